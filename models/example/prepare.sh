@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Writes the example model's input files into a run folder.
+# Arguments: the run folder, the fixture writer.
+set -euo pipefail
+cd "$1"
+"$2" acd EXAMPLE.acd
+"$2" mdb EXAMPLE.MDB

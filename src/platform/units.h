@@ -1,0 +1,65 @@
+// Numbered units: the run's files are reached by unit number, as the model
+// program and the printers expect. Unit 6 is standard output until it is
+// reconnected to a file. Formatted units hold text records (lines);
+// unformatted units hold record files whose records are framed by a 4-byte
+// little-endian byte count before and after.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tna {
+
+// I/O status values. 0 is success, -1 end of file; positive values are
+// failures (errno values for failures of the operating system).
+inline constexpr int kIoEnd = -1;
+inline constexpr int kIoShortRecord = 5001;   // a read asked for more than the record holds
+inline constexpr int kIoNotOpen = 5002;       // the unit is not connected
+inline constexpr int kIoBadFraming = 5003;    // a record file whose framing is broken
+inline constexpr int kIoBadArgument = 5004;   // bad form or status word, or a bad unit
+inline constexpr int kIoWrongForm = 5005;     // formatted access to an unformatted unit or back
+
+inline constexpr int kStdoutUnit = 6;
+
+// Opens the named file on unit. form: "FORMATTED" or "UNFORMATTED"; status:
+// "OLD" (must exist), "NEW" (must not exist), "UNKNOWN", "REPLACE",
+// "SCRATCH". An open unit is closed first. Returns the I/O status.
+int unit_open(int unit, std::string_view name, std::string_view form, std::string_view status,
+              bool blank_as_zero = false);
+// Closes unit with "KEEP" or "DELETE". Closing a unit that is not open does
+// nothing and returns 0. Closing unit 6 reconnects it to standard output.
+int unit_close(int unit, std::string_view status = "KEEP");
+int unit_rewind(int unit);
+int unit_flush(int unit);
+bool unit_is_open(int unit);
+bool unit_blank_as_zero(int unit);
+// The name of the file on the unit; blank when none.
+std::string unit_file_name(int unit);
+// Tests whether a named file exists; returns the I/O status of the test.
+int file_exists(std::string_view name, bool& exists);
+
+// Formatted output. unit_write_line ends the record; unit_write_open leaves it
+// open, so the next write continues the same line.
+int unit_write_line(int unit, std::string_view text);
+int unit_write_open(int unit, std::string_view text);
+// Formatted input: the next record, without its line end.
+int unit_read_line(int unit, std::string& line);
+
+// Unformatted records.
+int unit_write_record(int unit, const void* data, std::size_t nbytes);
+int unit_read_record(int unit, std::vector<unsigned char>& record);
+
+// Tests: the unit writes into memory instead of its file until released.
+void unit_capture(int unit);
+std::string unit_captured(int unit);
+void unit_release_capture(int unit);
+
+// Closes every unit (KEEP) after flushing; used at the end of the process.
+void units_close_all_at_exit();
+// Tests: closes every unit and restores unit 6 to standard output.
+void units_reset();
+
+}  // namespace tna

@@ -1,0 +1,211 @@
+// The run's entry after the model program has set the model sizes, and its two
+// ends. A set-up failure prints its fixed text and ends the run with exit
+// code 1 through the full close sequence.
+#include "run/startup.h"
+
+#include <hdf5.h>
+
+#include <string>
+
+#include "boundary/acd_arrays.h"
+#include "boundary/acd_solution.h"
+#include "params/param_driver.h"
+#include "platform/units.h"
+#include "run/model_load.h"
+#include "run/progress_monitor.h"
+#include "run/state_snapshot.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+#include "store/model_sizes.h"
+#include "store/run_files.h"
+
+namespace tna {
+
+namespace {
+// Set when MAINA reaches the end of a run without a set-up failure.
+bool setup_failed = false;
+}  // namespace
+
+std::int32_t& PRTINF_t::word(int i) {
+  static constexpr std::int32_t PRTINF_t::*words[] = {&PRTINF_t::PageLength, &PRTINF_t::LineCount,
+                                                      &PRTINF_t::PrintUnit,  &PRTINF_t::PageNumber,
+                                                      &PRTINF_t::Word5,      &PRTINF_t::Word6};
+  return this->*words[i - 1];
+}
+
+void print_setup_failure(std::int32_t status) {
+  const int u = kStdoutUnit;
+  if (status == 1) {
+    unit_write_line(u, "");
+    unit_write_line(u, " *** PROGRAM FAILS TO FIND OR LOAD FROM DATABASE ***");
+    unit_write_line(u, "       *** CONTACT VARNOK CENTRAL SUPPORT ***");
+    unit_write_line(u, "");
+    unit_write_line(u, "");
+    return;
+  }
+  const char* text = " *** FAILURE IN VARNOK GENERATED PROGRAM ***";
+  switch (status) {
+    case 2: text = " *** PROGRAM FAILS TO FIND PARAMETERS FILE ***"; break;
+    case 3: text = " *** PROGRAM FAILS TO OPEN SCRATCH FILE ***"; break;
+    case 4: text = " *** PROGRAM FAILS IN USING SCRATCH FILE ***"; break;
+    case 5: text = " *** PROGRAM FAILS IN READING PARAMETERS FILE ***"; break;
+    case 6: text = " *** PROGRAM FAILS TO RESTORE OR CHANGE COMMONS ***"; break;
+    default: break;
+  }
+  unit_write_line(u, "");
+  unit_write_line(u, "");
+  unit_write_line(u, text);
+  unit_write_line(u, "");
+  unit_write_line(u, "");
+}
+
+void MAINA(std::string_view model_name) {
+  const std::string name = padded(model_name, 24);
+  H5open();
+
+  // Room for the ACD file's arrays in the user-array stores.
+  acda_open(name);
+  std::int32_t n_int = 0, n_real = 0;
+  acda_getnumberofarrayvalues(n_int, n_real);
+  acda_close();
+  gfl_setnumintegerarrayelements(gfl_getnumintegerarrayelements() + n_int);
+  gfl_setnumrealarrayelements(gfl_getnumrealarrayelements() + n_real);
+
+  gar_allocate(gfl_getlenarrayinfolist(), gfl_getlendynamiccore(), 18, gfl_getlenpcsfluid(), gfl_getlenpcsthermal(),
+               gfl_getlenpcsthermalold(), gfl_getnumallarrays(), gfl_getnumallcontrolconstants(),
+               gfl_getnumalluserconstants(), gfl_getnumchararrayelements(), gfl_getnumcharuserconstants(),
+               gfl_getnumcharuserelements(), gfl_getnumfluidicconds(), gfl_getnumfluidnodes(),
+               gfl_getnumintegerarrayelements(), gfl_getnumintegeruserconstants(), gfl_getnumlinearconds(),
+               gfl_getnummassflowlinks(), gfl_getnumnodealiases(), gfl_getnumradiativeconds(),
+               gfl_getnumrealarrayelements(), gfl_getnumrealuserconstants(), gfl_getnumsubmodels(),
+               gfl_getnumthermalnodes(), SPRSIZ.NumUserCharEntities, SPRSIZ.NumUserIntEntities,
+               SPRSIZ.NumUserRealEntities, gfl_getnumvfacconds());
+
+  std::int32_t par_flag = 0, status = 0;
+  LSETUP(par_flag, 3, name, 262, 6, 106, 4, 2, 4, 6, 3, 10, 13, 6, status);
+  if (status != 0) {
+    print_setup_failure(status);
+    setup_failed = true;
+    return;
+  }
+  gar_free_nodepairs();
+
+  std::int32_t par_status = 0;
+  PARAMX(par_flag, name, par_status, 2, 3, 11);
+  if (par_status != 0) {
+    print_setup_failure(5);
+    setup_failed = true;
+  }
+}
+
+void SLDINA(std::string_view model_name) {
+  JOBINF.JobDate = ZDAYDT();
+  JOBINF.JobTime = ZDAYTM();
+  JOBINF.JobName = model_name;
+}
+
+void SLDINB(std::int32_t ebuffi2, std::int32_t len_ppllot, std::int32_t len_prtinf, std::int32_t len_ebuff,
+            std::int32_t ebuffi3, std::int32_t dmp_unit, std::int32_t ebuffi1, std::int32_t print_unit) {
+  for (int i = 1; i <= len_prtinf && i <= PRTINF_t::kWords; ++i) PRTINF.word(i) = 0;
+  PRTINF.PageLength = 60;
+  PRTINF.LineCount = 1;
+  PRTINF.PrintUnit = print_unit;
+  PRTINF.PageNumber = 1;
+  for (int i = 0; i < len_ebuff && i < 106; ++i) {
+    EBUFFI[i] = 0;
+    EBUFFC[i] = "";
+  }
+  EBUFFI[0] = ebuffi1;
+  EBUFFI[1] = ebuffi2;
+  EBUFFI[2] = ebuffi3;
+  for (int i = 0; i < len_ppllot && i < 262; ++i) PPLLOT[i] = 0;
+  PPLLOT[1] = dmp_unit;
+}
+
+void LSETUP(std::int32_t& par_flag, std::int32_t ebuffi2, std::string_view model_name, std::int32_t len_ppllot,
+            std::int32_t len_prtinf, std::int32_t len_ebuff, std::int32_t ebuffi3, std::int32_t com_unit,
+            std::int32_t dmp_unit, std::int32_t ebuffi1, std::int32_t par_unit, std::int32_t mdb_unit,
+            std::int32_t tra_unit, std::int32_t print_unit, std::int32_t& status) {
+  status = 0;
+  par_flag = 0;
+  SLDINA(model_name);
+  SLDINB(ebuffi2, len_ppllot, len_prtinf, len_ebuff, ebuffi3, dmp_unit, ebuffi1, print_unit);
+
+  std::int32_t load_status = 0;
+  SCOMLD(mdb_unit, load_status);
+  if (load_status != 0) {
+    status = 1;
+    return;
+  }
+
+  Array1<Text<40>> files(22);
+  std::int32_t name_status = 0;
+  SFLNAM(model_name, 22, files, name_status);
+  if (name_status != 0) {
+    // No run-file names can be built from this model name: stop set-up here
+    // rather than open a file of an undefined name.
+    status = name_status;
+    return;
+  }
+
+  SOPSQ(files(10).view(), "UNFORMATTED", "UNKNOWN", dmp_unit, status);
+  if (status == 0) status = unit_rewind(dmp_unit);
+  if (status == 0) prm_open(files(20).view());
+  if (status == 0) SOPSQ(files(22).view(), "FORMATTED", "UNKNOWN", tra_unit, status);
+  if (status != 0) return;
+
+  acds_open(trim_right(model_name));
+  acds_staticload();
+
+  const std::string_view par_name = files(12).view();
+  bool exists = false;
+  std::int32_t test_status = 0;
+  SFLXST(&par_name, 1, exists, test_status);
+  if (test_status != 0 || !exists) {
+    par_flag = 0;
+    status = test_status;
+    return;
+  }
+  par_flag = 1;
+  std::int32_t open_status = 0;
+  SOPSQ(files(12).view(), "FORMATTED", "OLD", par_unit, open_status);
+  SOPSQ(files(13).view(), "UNFORMATTED", "UNKNOWN", com_unit, open_status);
+  std::int32_t dump_status = 0;
+  DMPCOM(com_unit, dump_status);
+  if (dump_status != 0) status = 4;
+}
+
+void LFIN(std::int32_t first, std::int32_t second, std::int32_t third) {
+  std::int32_t status = 0;
+  if (unit_is_open(first)) SCLFIL("DELETE", first, status);
+  if (unit_is_open(third)) SCLFIL("KEEP", third, status);
+  if (unit_is_open(second)) SCLFIL("DELETE", second, status);
+}
+
+void PROGCL() {
+  LFIN(4, 2, 3);
+  prm_close();
+  acds_close();
+  H5close();
+}
+
+void SUCCES() {
+  PROGCL();
+  // Decision of this project: a run whose set-up failed did not reach its end.
+  EEXIT(setup_failed ? 1 : 0);
+}
+
+void FAILUR() {
+  PROGCL();
+  EEXIT(1);
+}
+
+void CHKTRM() {
+  const std::string stem(trim_right(gfl_gettruncatedmodelname()));
+  bool exists = false;
+  file_exists(stem + ".kill", exists);
+  if (exists) FAILUR();
+}
+
+}  // namespace tna

@@ -1,0 +1,54 @@
+// Start-up and close of a run: MAINA (allocation, set-up, the parameter-case
+// driver), the two ends SUCCES and FAILUR with the close sequence PROGCL, the
+// kill-file test CHKTRM, and the job, print-state and bookkeeping records.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/text.h"
+
+namespace tna {
+
+struct JOBINF_t {
+  Text<17> JobDate;
+  Text<8> JobTime;
+  Text<24> JobName;
+};
+static_assert(sizeof(JOBINF_t) == 49);
+
+struct PRTINF_t {
+  std::int32_t PageLength = 0;
+  std::int32_t LineCount = 0;
+  std::int32_t PrintUnit = 0;
+  std::int32_t PageNumber = 0;
+  std::int32_t Word5 = 0;
+  std::int32_t Word6 = 0;
+  static constexpr int kWords = 6;
+  std::int32_t& word(int i);
+};
+
+inline JOBINF_t JOBINF;
+inline PRTINF_t PRTINF;
+inline std::int32_t EBUFFI[106] = {};  // words 1..106 at [0..105]
+inline Text<6> EBUFFC[106];
+inline std::int32_t PPLLOT[262] = {};
+
+void MAINA(std::string_view model_name);
+void LSETUP(std::int32_t& par_flag, std::int32_t ebuffi2, std::string_view model_name, std::int32_t len_ppllot,
+            std::int32_t len_prtinf, std::int32_t len_ebuff, std::int32_t ebuffi3, std::int32_t com_unit,
+            std::int32_t dmp_unit, std::int32_t ebuffi1, std::int32_t par_unit, std::int32_t mdb_unit,
+            std::int32_t tra_unit, std::int32_t print_unit, std::int32_t& status);
+void SLDINA(std::string_view model_name);
+void SLDINB(std::int32_t ebuffi2, std::int32_t len_ppllot, std::int32_t len_prtinf, std::int32_t len_ebuff,
+            std::int32_t ebuffi3, std::int32_t dmp_unit, std::int32_t ebuffi1, std::int32_t print_unit);
+[[noreturn]] void SUCCES();
+[[noreturn]] void FAILUR();
+void PROGCL();
+void LFIN(std::int32_t first, std::int32_t second, std::int32_t third);
+void CHKTRM();
+
+// The text MAINA prints for a non-zero set-up status, one line per element.
+void print_setup_failure(std::int32_t status);
+
+}  // namespace tna

@@ -1,0 +1,39 @@
+// Message reporting: SETERX (the system's boxed messages, with severities and
+// the message-level controls), ERRNEW (the file and data-base box, never
+// ending the run), ERROR (the unrecoverable-error banner, ends the run),
+// EEXIT, EFLUSH and the loop guard that every open-ended loop carries.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tna {
+
+void SETERX(std::string_view text, std::int32_t severity, std::int32_t number, std::string_view routine);
+// A severity outside 1 to 4 becomes 1 and is stored back.
+void ERRNEW(std::string_view text, std::int32_t& severity, std::int32_t number, std::string_view routine);
+inline void ERRNEW(std::string_view text, std::int32_t&& severity, std::int32_t number, std::string_view routine) {
+  ERRNEW(text, severity, number, routine);
+}
+[[noreturn]] void ERROR(std::string_view name);
+[[noreturn]] void EEXIT(std::int32_t code);
+void EFLUSH(std::int32_t unit);
+
+// The pass counter of an open-ended loop: tick() once per pass; past
+// 2,000,000,000 passes the run ends through ERROR with the routine's name.
+class LoopGuard {
+ public:
+  explicit LoopGuard(std::string_view routine) : routine_(routine) {}
+  void tick() {
+    if (++passes_ > kLimit) ERROR(routine_);
+  }
+  std::int64_t passes() const { return passes_; }
+  static constexpr std::int64_t kLimit = 2000000000;
+
+ private:
+  std::string_view routine_;
+  std::int64_t passes_ = 0;
+};
+
+}  // namespace tna

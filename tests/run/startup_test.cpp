@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <hdf5.h>
+
+#include <filesystem>
+
+#include "platform/clock.h"
+#include "platform/units.h"
+#include "run/startup.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/model_sizes.h"
+#include "support/run_state.h"
+
+namespace tna {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StartUp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::int32_t flags[41] = {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 49, 25, 16, 0, 92, 0, 0, 0, 0,
+                                    0, 0, 0, 0, 1, 133, 100, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+    for (int i = 1; i <= 41; ++i) FLAGS.word(i) = flags[i - 1];
+    SVMNAM("RADIATOR_PANEL");
+    clock_fix(DateTime{2026, 5, 3, 9, 5, 7});
+    unit_capture(kStdoutUnit);
+  }
+  void TearDown() override { testing::reset_run_state(); }
+
+  static void write_inputs(bool mdb, bool acd) {
+    if (mdb) {
+      unit_open(30, "RADIATOR.MDB", "UNFORMATTED", "REPLACE");
+      unit_close(30);
+    }
+    if (acd) {
+      hid_t f = H5Fcreate("RADIATOR_PANEL.acd", H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+      H5Fclose(f);
+    }
+  }
+  static int run() {
+    return testing::exit_code_of([] {
+      MAINA("RADIATOR_PANEL");
+      SUCCES();
+    });
+  }
+  testing::ScratchDir dir{"startup"};
+};
+
+TEST_F(StartUp, RunThatReachesItsEndExitsZeroAfterInitialAndExecution) {
+  write_inputs(true, true);
+  std::string order;
+  testing::test_blocks().initial = [&] { order += "I"; };
+  testing::test_blocks().execution = [&] {
+    order += "E";
+    EXPECT_EQ(GLOC.PARNAM.trimmed(), "ORIGINAL");
+    EXPECT_TRUE(unit_is_open(4));
+    EXPECT_TRUE(fs::exists("RADIATOR.DMP"));
+  };
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(order, "IE");
+  EXPECT_EQ(JOBINF.JobDate.view(), "03 May       2026");
+  EXPECT_EQ(JOBINF.JobTime.view(), "09:05:07");
+  EXPECT_EQ(JOBINF.JobName.trimmed(), "RADIATOR_PANEL");
+  EXPECT_EQ(PRTINF.PrintUnit, 6);
+  EXPECT_EQ(EBUFFI[0], 6);
+  EXPECT_EQ(EBUFFI[1], 3);
+  EXPECT_EQ(EBUFFI[2], 4);
+  EXPECT_EQ(PPLLOT[1], 4);
+  // Close: scratch file deleted, monitor's last row written, trace file kept.
+  EXPECT_FALSE(fs::exists("RADIATOR.DMP"));
+  EXPECT_FALSE(fs::exists("RADIATOR.COM"));
+  EXPECT_TRUE(fs::exists("RADIATOR.TRA"));
+  const std::string mon = testing::read_file("RADIATOR.MON");
+  EXPECT_EQ(mon.substr(mon.size() - 16), "09:05:07,  EXIT\n");
+  // The node-pair arrays only loading needs are gone after set-up.
+  EXPECT_FALSE(gar_linearcondnodepairs.allocated());
+  EXPECT_TRUE(gar_vfaccondnodepairs.allocated());
+}
+
+TEST_F(StartUp, MissingModelDataBasePrintsTheStatusTextAndExitsOne) {
+  write_inputs(false, true);
+  bool ran = false;
+  testing::test_blocks().initial = [&] { ran = true; };
+  EXPECT_EQ(run(), 1);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(unit_captured(kStdoutUnit),
+            "\n *** PROGRAM FAILS TO FIND OR LOAD FROM DATABASE ***\n"
+            "       *** CONTACT VARNOK CENTRAL SUPPORT ***\n\n\n");
+  // The monitor was never opened, so close wrote nothing to it.
+  EXPECT_FALSE(fs::exists("RADIATOR.MON"));
+  EXPECT_TRUE(gar_linearcondnodepairs.allocated());
+}
+
+TEST_F(StartUp, MissingAcdFileIsFatal) {
+  write_inputs(true, false);
+  EXPECT_EQ(run(), 1);
+  EXPECT_NE(unit_captured(kStdoutUnit).find("Cannot open ACD file"), std::string::npos);
+  EXPECT_FALSE(fs::exists("RADIATOR.DMP"));
+}
+
+TEST_F(StartUp, KillFileEndsTheRunAtVariables1) {
+  write_inputs(true, true);
+  bool after = false;
+  testing::test_blocks().execution = [&] {
+    { std::FILE* f = std::fopen("RADIATOR.kill", "w"); std::fclose(f); }
+    CHKTRM();
+    after = true;
+  };
+  EXPECT_EQ(run(), 1);
+  EXPECT_FALSE(after);
+  EXPECT_FALSE(fs::exists("RADIATOR.DMP"));
+  const std::string mon = testing::read_file("RADIATOR.MON");
+  EXPECT_NE(mon.find(",  EXIT\n"), std::string::npos);
+}
+
+TEST_F(StartUp, KillFileOfAShortModelNameHasNoPadding) {
+  SVMNAM("PANEL");
+  { std::FILE* f = std::fopen("PANEL.kill", "w"); std::fclose(f); }
+  EXPECT_EQ(testing::exit_code_of(CHKTRM), 1);
+  fs::remove("PANEL.kill");
+  EXPECT_EQ(testing::exit_code_of(CHKTRM), -1);
+}
+
+TEST_F(StartUp, ParameterFilePresentOpensItAndKeepsItAtClose) {
+  write_inputs(true, true);
+  { std::FILE* f = std::fopen("RADIATOR.PAR", "w"); std::fputs("$PARAMETERS\n", f); std::fclose(f); }
+  testing::test_blocks().execution = [&] {
+    EXPECT_TRUE(unit_is_open(3));
+    EXPECT_TRUE(unit_is_open(2));
+    EXPECT_TRUE(fs::exists("RADIATOR.COM"));
+  };
+  EXPECT_EQ(run(), 0);
+  EXPECT_TRUE(fs::exists("RADIATOR.PAR"));
+  EXPECT_FALSE(fs::exists("RADIATOR.COM"));
+  EXPECT_FALSE(fs::exists("RADIATOR.DMP"));
+}
+
+}  // namespace
+}  // namespace tna

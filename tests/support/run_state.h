@@ -1,0 +1,47 @@
+// Test support: intercepting the end of the process and putting the
+// process-wide state back between tests.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/process.h"
+
+namespace tna::testing {
+
+// While alive, the end of the process throws ProcessEnded instead of exiting.
+class ExitTrap {
+ public:
+  ExitTrap();
+  ~ExitTrap();
+};
+
+// Runs f and returns the exit code it ended the process with, or -1 when it
+// returned normally.
+int exit_code_of(const std::function<void()>& f);
+
+// Clears every record, frees the global arrays, closes every unit and restores
+// the real clock.
+void reset_run_state();
+
+// Behaviour of the operation blocks of the test executable; empty by default.
+struct TestBlocks {
+  std::function<void()> execution, initial, variables1, variables2, outputs;
+};
+TestBlocks& test_blocks();
+
+// A fresh scratch folder for one test, made the working directory while alive.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& name);
+  ~ScratchDir();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+std::string read_file(const std::string& path);
+
+}  // namespace tna::testing
