@@ -11,9 +11,11 @@
 #include "platform/clock.h"
 #include "platform/units.h"
 #include "run/model_program.h"
+#include "run/progress_monitor.h"
 #include "run/startup.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
+#include "store/messages.h"
 #include "store/model_sizes.h"
 
 namespace tna::testing {
@@ -47,6 +49,8 @@ void reset_run_state() {
   units_reset();
   clock_fix(std::nullopt);
   test_blocks() = TestBlocks{};
+  message_counters_reset();
+  prm_reset();
 }
 
 TestBlocks& test_blocks() {
