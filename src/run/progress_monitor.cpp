@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
 #include "platform/edit.h"
 #include "platform/process.h"
@@ -54,6 +55,16 @@ void write_line(const std::string& line) {
   EFLUSH(mfileunit);
 }
 
+void add_reals(std::initializer_list<double GLOR_t::*> fields, std::string& line) {
+  for (double GLOR_t::*f : fields) addrealdptolist(GLOR.*f, line);
+}
+
+void add_integers(std::initializer_list<std::int32_t GLOI_t::*> fields, std::string& line) {
+  for (std::int32_t GLOI_t::*f : fields) addinttolist(GLOI.*f, line);
+}
+
+// The columns of the header in order; a fluid model (type 2) has the fluid
+// loop counters and relaxation values as well.
 void write_row(const char* status) {
   const bool fluid = (mmodeltype == 2);
   std::string line(kLineLength, ' ');
@@ -61,32 +72,13 @@ void write_row(const char* status) {
   addstrtolist(status, line);
   addstrtolist(GLOC.MODULE.view(), line);
   addstrtolist(edit_A(GLOC.SOLVER.trimmed(), static_cast<int>(GLOC.SOLVER.length)), line);
-  addrealdptolist(GLOR.TIMEN, line);
-  addrealdptolist(GLOR.TIMEND, line);
-  addrealdptolist(GLOR.DTIMEU, line);
-  addinttolist(GLOI.STEPCT, line);
-  addinttolist(GLOI.LOOPCT, line);
-  addinttolist(GLOI.NLOOP, line);
-  if (fluid) {
-    addinttolist(GLOI.SUMTHL, line);
-    addinttolist(GLOI.NLOOPT, line);
-    addinttolist(GLOI.SUMFLL, line);
-    addinttolist(GLOI.NLOOPH, line);
-  }
-  addrealdptolist(GLOR.RELXCC, line);
-  addrealdptolist(GLOR.RELXCA, line);
-  if (fluid) {
-    addrealdptolist(GLOR.FRLXCC, line);
-    addrealdptolist(GLOR.FRLXCA, line);
-    addrealdptolist(GLOR.RELXMC, line);
-    addrealdptolist(GLOR.RELXMA, line);
-  }
-  addrealdptolist(GLOR.ENBNDM, line);
-  addrealdptolist(GLOR.INBNDM, line);
-  addrealdptolist(GLOR.ENBALA, line);
-  addrealdptolist(GLOR.INBALA, line);
-  addrealdptolist(GLOR.ENBALR, line);
-  addrealdptolist(GLOR.INBALR, line);
+  add_reals({&GLOR_t::TIMEN, &GLOR_t::TIMEND, &GLOR_t::DTIMEU}, line);
+  add_integers({&GLOI_t::STEPCT, &GLOI_t::LOOPCT, &GLOI_t::NLOOP}, line);
+  if (fluid) add_integers({&GLOI_t::SUMTHL, &GLOI_t::NLOOPT, &GLOI_t::SUMFLL, &GLOI_t::NLOOPH}, line);
+  add_reals({&GLOR_t::RELXCC, &GLOR_t::RELXCA}, line);
+  if (fluid) add_reals({&GLOR_t::FRLXCC, &GLOR_t::FRLXCA, &GLOR_t::RELXMC, &GLOR_t::RELXMA}, line);
+  add_reals({&GLOR_t::ENBNDM, &GLOR_t::INBNDM, &GLOR_t::ENBALA, &GLOR_t::INBALA, &GLOR_t::ENBALR, &GLOR_t::INBALR},
+            line);
   write_line(line);
 }
 

@@ -97,8 +97,7 @@ void write_part(BoxWriter& out, std::string_view part, std::size_t w, std::strin
   for (;;) {
     guard.tick();
     const std::size_t nl = part.find(kNewLine, start);
-    write_segment(out, part.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start), w,
-                  cell, guard);
+    write_segment(out, part.substr(start, nl - start), w, cell, guard);  // to the end without "<NL>"
     if (nl == std::string_view::npos) return;
     start = nl + kNewLine.size();
   }
@@ -114,7 +113,7 @@ void write_text_rows(BoxWriter& out, std::string_view text, const BoxStyle& styl
   std::size_t start = 0;
   for (int k = 1; k <= 4; ++k) {
     const std::size_t at = text.find('@', start);
-    const std::string_view part = text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+    const std::string_view part = text.substr(start, at - start);  // to the end when there is no "@"
     if (k == 1 || !short_box) {
       const bool labelled = (k == 1 || at_signs >= 2);
       write_part(out, part, style.width, labelled ? label_cell(style.labels[k - 1]) : blank_cell(), guard);

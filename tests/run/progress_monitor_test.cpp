@@ -32,15 +32,7 @@ const char* const kHeaderType2 =
     "               INBALA,                ENBALR,                INBALR";
 
 std::vector<std::string> lines_of_file(const std::string& path) {
-  const std::string text = testing::read_file(path);
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t nl = text.find('\n', start);
-    lines.push_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
-  return lines;
+  return testing::lines_of(testing::read_file(path));
 }
 
 // The status field of a row: "   SOL", "   END" or "  EXIT".

@@ -26,16 +26,7 @@ const std::string kInfo = "@     Info...............: ";
 const std::string kContext = "@     Context............: ";
 const std::string kReference = "@     Reference..........: ";
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t nl = text.find('\n', start);
-    lines.push_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
-  return lines;
-}
+using testing::lines_of;
 
 class Messages : public ::testing::Test {
  protected:
