@@ -5,6 +5,7 @@
 
 #include <hdf5.h>
 
+#include <cstdio>
 #include <string>
 
 #include "boundary/acd_arrays.h"
@@ -199,6 +200,13 @@ void SUCCES() {
 void FAILUR() {
   PROGCL();
   EEXIT(1);
+}
+
+void consistency_stop(std::string_view text) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  std::fflush(stderr);
+  H5close();
+  end_process(1);
 }
 
 void CHKTRM() {
