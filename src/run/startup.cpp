@@ -11,6 +11,7 @@
 #include "boundary/acd_arrays.h"
 #include "boundary/acd_solution.h"
 #include "params/param_driver.h"
+#include "platform/process.h"
 #include "platform/units.h"
 #include "run/model_load.h"
 #include "run/progress_monitor.h"
