@@ -63,6 +63,7 @@ void print_setup_failure(std::int32_t status) {
 }
 
 void MAINA(std::string_view model_name) {
+  setup_failed = false;
   const std::string name = padded(model_name, 24);
   H5open();
 
