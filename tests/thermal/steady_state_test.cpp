@@ -10,6 +10,7 @@
 #include "store/real_tests.h"
 #include "support/network_builder.h"
 #include "support/run_state.h"
+#include "thermal/message_boxes.h"
 #include "thermal/steady_state.h"
 #include "thermal/steady_state_matrix.h"
 
@@ -33,10 +34,12 @@ class SteadyState : public ::testing::Test {
   void TearDown() override { testing::reset_run_state(); }
 
   static std::string printed() { return unit_captured(kStdoutUnit); }
-  static int occurrences(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (std::size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
-    return n;
+  // The one box that holds `text`, with its banner and reference.
+  static void expect_one_box(const std::string& text, const std::string& banner, const std::string& reference) {
+    const std::vector<testing::MessageBox> found = testing::boxes_with(printed(), text);
+    ASSERT_EQ(found.size(), 1u) << printed();
+    EXPECT_EQ(found[0].banner, banner);
+    EXPECT_EQ(found[0].reference, reference);
   }
   static double T(const testing::NetworkBuilder& b, testing::At at) { return gar_thermalnodetemps(b.index(at)); }
 };
@@ -64,7 +67,7 @@ TEST_F(SteadyState, SeriesChainMatchesTheAnalyticProfile) {
   EXPECT_LT(GLOR.ENBALR, 1e-9);
   EXPECT_EQ(GLOC.MODULE.trimmed(), "SOLVFM");
   EXPECT_TRUE(GLOC.SOLVER.blank());
-  EXPECT_EQ(printed().find("converge"), std::string::npos) << printed();
+  EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
 }
 
 // One node radiating to a boundary at absolute zero with Q = STEFAN 400^4 settles
@@ -161,19 +164,20 @@ TEST_F(SteadyState, NodesJoinedOnlyToEachOtherAreASingularSubmatrix) {
   b.gl(7, 9, 3.0);
   b.build();
   EXPECT_EQ(testing::exit_code_of(SOLVFM), 1);
-  const std::string out = printed();
-  EXPECT_NE(out.find("Singular submatrix encountered - run aborted"), std::string::npos) << out;
-  EXPECT_NE(out.find("but not to a boundary - including node         9 of submodel"), std::string::npos) << out;
-  EXPECT_NE(out.find("S3slve"), std::string::npos);
+  expect_one_box(
+      "Singular submatrix encountered - run aborted@A group of nodes are connected to each other but not to a "
+      "boundary - including node         9 of submodel",
+      "FATAL ERROR", "(S3slve,   1)");
 }
 
 TEST_F(SteadyState, MissingRequiredConstantsEndTheRun) {
   struct Case {
     const char* name;
     void (*unset)();
+    const char* reference;
   };
-  const Case cases[] = {{"NLOOP", [] { GLOI.NLOOP = SKUNDF(); }},
-                        {"RELXCA", [] { GLOR.RELXCA = undefined_real(); }}};
+  const Case cases[] = {{"NLOOP", [] { GLOI.NLOOP = SKUNDF(); }, "(SOLVFM,   1)"},
+                        {"RELXCA", [] { GLOR.RELXCA = undefined_real(); }, "(SOLVFM,   2)"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::NetworkBuilder b;
@@ -183,9 +187,9 @@ TEST_F(SteadyState, MissingRequiredConstantsEndTheRun) {
     b.build();
     c.unset();
     EXPECT_EQ(testing::exit_code_of(SOLVFM), 1);
-    const std::string out = printed();
-    EXPECT_NE(out.find(std::string("SOLVFM: Control constant ") + c.name + " not specified"), std::string::npos) << out;
-    EXPECT_NE(out.find("required control constants"), std::string::npos);
+    expect_one_box(std::string("SOLVFM: Control constant ") + c.name +
+                       " not specified@See User Manual description of SOLVFM for a list of required control constants",
+                   "FATAL ERROR", c.reference);
     testing::reset_run_state();
     SetUp();
   }
@@ -195,7 +199,7 @@ TEST_F(SteadyState, ModelWithoutThermalNodesEndsTheRun) {
   testing::NetworkBuilder b;
   b.build();
   EXPECT_EQ(testing::exit_code_of(SOLVFM), 1);
-  EXPECT_NE(printed().find("SOLVFM: Model does not contain any thermal nodes"), std::string::npos);
+  expect_one_box("SOLVFM: Model does not contain any thermal nodes", "FATAL ERROR", "(SOLVFM,   5)");
 }
 
 TEST_F(SteadyState, UnconnectedDiffusionNodeIsWarnedAndKeepsItsTemperature) {
@@ -208,10 +212,13 @@ TEST_F(SteadyState, UnconnectedDiffusionNodeIsWarnedAndKeepsItsTemperature) {
   b.gl(44, 45, 1.0);  // its only partner has status X
   b.build();
   EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
-  const std::string out = printed();
-  EXPECT_NE(out.find("SOLVFM: Zero diagonal element in conductance matrix"), std::string::npos) << out;
-  EXPECT_NE(out.find("Check for unconnected node, Node=       44, Model="), std::string::npos) << out;
-  EXPECT_NE(out.find("S3COND"), std::string::npos);
+  // Every iteration assembles afresh and warns again.
+  const std::vector<testing::MessageBox> found = testing::boxes_with(
+      printed(), "SOLVFM: Zero diagonal element in conductance matrix@Check for unconnected node, Node=       44, Model=");
+  EXPECT_EQ(found.size(), static_cast<std::size_t>(GLOI.LOOPCT));
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found[0].banner, "WARNING");
+  EXPECT_EQ(found[0].reference, "(S3COND,   1)");
   EXPECT_EQ(T(b, 44), 33.0);
   EXPECT_NEAR(T(b, 1), 7.0, 1e-9);
 }
@@ -232,9 +239,7 @@ TEST_F(SteadyState, NonConvergenceIsAlwaysReportedAndOutputsStillRun) {
     testing::test_blocks().variables2 = [&] { blocks += '2'; };
     testing::test_blocks().outputs = [&] { blocks += 'O'; };
     EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
-    const std::string out = printed();
-    EXPECT_EQ(occurrences(out, "SOLVFM: Solution failed to converge"), 1) << out;
-    EXPECT_NE(out.find("NLOOP count exceeded"), std::string::npos);
+    expect_one_box("SOLVFM: Solution failed to converge@NLOOP count exceeded", "FAILURE", "(S3slve,   4)");
     EXPECT_EQ(GLOI.LOOPCT, GLOI.NLOOP);
     EXPECT_EQ(blocks, "2O");
     if (balance_unmet) {

@@ -12,6 +12,7 @@
 #include "store/real_tests.h"
 #include "support/network_builder.h"
 #include "support/run_state.h"
+#include "thermal/message_boxes.h"
 #include "thermal/transient_frame.h"
 
 namespace tna {
@@ -30,6 +31,12 @@ class TransientFrameTest : public ::testing::Test {
   }
   void TearDown() override { testing::reset_run_state(); }
   static std::string printed() { return unit_captured(kStdoutUnit); }
+  static void expect_one_box(const std::string& text, const std::string& banner, const std::string& reference) {
+    const std::vector<testing::MessageBox> found = testing::boxes_with(printed(), text);
+    ASSERT_EQ(found.size(), 1u) << printed();
+    EXPECT_EQ(found[0].banner, banner);
+    EXPECT_EQ(found[0].reference, reference);
+  }
 };
 
 // A driver on the frame without a scheme of its own: every step is accepted
@@ -155,8 +162,8 @@ TEST_F(TransientFrameTest, EndTimeNotAfterStartTimeMakesNoStep) {
   const ToyRun run = run_toy_driver();
   EXPECT_TRUE(run.steps.empty());
   EXPECT_TRUE(run.outputs.empty());
-  EXPECT_NE(printed().find("SLTEST: TIMEND is not greater than TIMEO"), std::string::npos) << printed();
-  EXPECT_NE(printed().find("See Engineering Manual for control constant definitions"), std::string::npos);
+  expect_one_box("SLTEST: TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions",
+                 "FAILURE", "(SLTEST,   1)");
   EXPECT_EQ(GLOR.TIMEN, 1.0);
   EXPECT_EQ(GLOR.TIMEM, 2.0);
   EXPECT_EQ(FLAGS.NextFreeRealCore, 7);
@@ -172,9 +179,10 @@ TEST_F(TransientFrameTest, UnspecifiedOutputIntervalDefaultsToTheWholeRun) {
   const ToyRun run = run_toy_driver();
   EXPECT_EQ(GLOR.OUTINT, 4.0);
   expect_times(run.outputs, {0, 4});
-  const std::string out = printed();
-  EXPECT_NE(out.find("SLTEST: Control constant OUTINT not specified"), std::string::npos) << out;
-  EXPECT_NE(out.find("Default is TIMEND - TIMEO. See User Manual description of SLTEST"), std::string::npos);
+  expect_one_box(
+      "SLTEST: Control constant OUTINT not specified@Default is TIMEND - TIMEO. See User Manual description of SLTEST "
+      "for a list of control constants",
+      "WARNING", "(SLTEST,   2)");
 }
 
 TEST_F(TransientFrameTest, FirstMissingRequiredConstantEndsTheRunUnderItsNumber) {
@@ -185,10 +193,11 @@ TEST_F(TransientFrameTest, FirstMissingRequiredConstantEndsTheRunUnderItsNumber)
   GLOR.DTIMEI = undefined_real();
   GLOR.RELXCA = undefined_real();
   EXPECT_EQ(testing::exit_code_of([] { run_toy_driver(); }), 1);
-  const std::string out = printed();
-  EXPECT_NE(out.find("SLTEST: Control constant DTIMEI not specified"), std::string::npos) << out;
-  EXPECT_NE(out.find("SLTEST,   4"), std::string::npos) << out;
-  EXPECT_EQ(out.find("RELXCA"), std::string::npos);
+  expect_one_box(
+      "SLTEST: Control constant DTIMEI not specified@See User Manual description of SLTEST for a list of required "
+      "control constants",
+      "FATAL ERROR", "(SLTEST,   4)");
+  EXPECT_EQ(testing::boxes_in(printed()).size(), 1u);
 }
 
 TEST_F(TransientFrameTest, CyclicSolutionCodeIsNeitherOverwrittenNorBlanked) {
@@ -226,15 +235,13 @@ TEST_F(TransientFrameTest, StepIsRejectableOnlyAboveTheSmallestStep) {
 TEST_F(TransientFrameTest, EndReportNamesEachExceededCriterion) {
   TransientFrame frame("SLCRNC");
   frame.end_report("S9Slve", 40, {{"RELXCA", 3, 3, 4}, {"DTPMAX", 4, 5, 6}, {"DTROCA", 0, 7, 8}});
-  const std::string out = printed();
-  const auto up_to = out.find("SLCRNC: RELXCA exceeded in up to 10% of time steps");
-  const auto more = out.find("SLCRNC: DTPMAX exceeded in more than 10% of time steps");
-  EXPECT_NE(up_to, std::string::npos) << out;
-  EXPECT_NE(more, std::string::npos) << out;
-  EXPECT_LT(up_to, more);
-  EXPECT_EQ(out.find("DTROCA"), std::string::npos);
-  EXPECT_NE(out.find("S9Slve,   3"), std::string::npos);
-  EXPECT_NE(out.find("S9Slve,   6"), std::string::npos);
+  const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
+  ASSERT_EQ(boxes.size(), 2u) << printed();
+  EXPECT_EQ(boxes[0].text, "SLCRNC: RELXCA exceeded in up to 10% of time steps");
+  EXPECT_EQ(boxes[0].reference, "(S9Slve,   3)");
+  EXPECT_EQ(boxes[1].text, "SLCRNC: DTPMAX exceeded in more than 10% of time steps");
+  EXPECT_EQ(boxes[1].reference, "(S9Slve,   6)");
+  EXPECT_EQ(boxes[1].banner, "WARNING");
 }
 
 TEST_F(TransientFrameTest, WorkSpaceShortageEndsTheRunWithTheExtraWords) {
@@ -246,8 +253,10 @@ TEST_F(TransientFrameTest, WorkSpaceShortageEndsTheRunWithTheExtraWords) {
               frame.test_work_space(50, 120, slcrnc_insufficient_work_space_text, 6);
             }),
             1);
-  EXPECT_NE(printed().find("SLCRNC: Insufficient work space@An extra        21 words needed"), std::string::npos)
-      << printed();
+  expect_one_box(
+      "SLCRNC: Insufficient work space@An extra        21 words needed; increase DYSTOR on $EXECUTION line. See "
+      "User Manual description of $EXECUTION block",
+      "FATAL ERROR", "(SLCRNC,   6)");
 }
 
 TEST_F(TransientFrameTest, MoreEventArraysThanFreeWordsEndTheRun) {
@@ -260,10 +269,8 @@ TEST_F(TransientFrameTest, MoreEventArraysThanFreeWordsEndTheRun) {
               frame.list_time_events();
             }),
             1);
-  EXPECT_NE(printed().find("SLTEST: Insufficient dynamic core@Increase DYSTOR setting on $EXECUTION statement"),
-            std::string::npos)
-      << printed();
-  EXPECT_NE(printed().find("SGTEVT"), std::string::npos);
+  expect_one_box("SLTEST: Insufficient dynamic core@Increase DYSTOR setting on $EXECUTION statement", "FATAL ERROR",
+                 "(SGTEVT,   1)");
 }
 
 TEST_F(TransientFrameTest, EventListHoldsTheTimeEventArraysInOrder) {
