@@ -23,19 +23,19 @@ std::int32_t ENTYP(std::int32_t code) {
   return 0;
 }
 
-void SPRNAM(std::int32_t code, std::int32_t& kind, std::int32_t& index, std::span<char> name) {
+void SPRNAM(std::int32_t code, std::int32_t& kind, std::int32_t& index, TextRef name) {
   // In 64 bits: codes near the ends of the 32-bit range must not overflow.
   const std::int64_t k = (static_cast<std::int64_t>(code) - 100) / 100 + 1;
   const std::int64_t i = code - 100 * k;
   const std::int64_t entry = (k - 1) * SPRSIZ.MaxUserEntities + i;
   kind = 0;
   index = 0;
-  set_text(name.data(), name.size(), "");
+  name.blank();
   if (k < 1 || k > SPRSIZ.NumUserEntityKinds || i < 1 || i > SPRSIZ.MaxUserEntities) return;
   if (entry > SPRNOD.size() || SPRNOD(entry).blank()) return;
   kind = static_cast<std::int32_t>(k);
   index = static_cast<std::int32_t>(i);
-  set_text(name.data(), name.size(), SPRNOD(entry).view());
+  name.assign(SPRNOD(entry).view());
 }
 
 }  // namespace tna

@@ -7,10 +7,10 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 #include "platform/text.h"
+#include "store/text_services.h"
 
 namespace tna {
 
@@ -41,6 +41,6 @@ std::int32_t ENTYP(std::int32_t code);
 // Decodes a user-defined code: kind = (code - 100) / 100 + 1, index = code -
 // 100 kind, and the SPRNOD name blank-padded to the caller's field; kind and
 // index 0 and a blank name when the code is not declared.
-void SPRNAM(std::int32_t code, std::int32_t& kind, std::int32_t& index, std::span<char> name);
+void SPRNAM(std::int32_t code, std::int32_t& kind, std::int32_t& index, TextRef name);
 
 }  // namespace tna

@@ -94,7 +94,7 @@ void SOFNDI(Slice1<std::int32_t> A, std::int32_t N, std::int32_t KEY, std::int32
       [&](std::int32_t i) { return A(i) == KEY; }, "SOFNDI", FOUND, POS);
 }
 
-void SOFNDZ(TextColumn A, std::int32_t N, std::string_view KEY, std::int32_t& STATUS, std::int32_t& FOUND,
+void SOFNDZ(TextSlice A, std::int32_t N, std::string_view KEY, std::int32_t& STATUS, std::int32_t& FOUND,
             std::int32_t& POS) {
   FOUND = 0;
   POS = 0;
@@ -102,8 +102,8 @@ void SOFNDZ(TextColumn A, std::int32_t N, std::string_view KEY, std::int32_t& ST
   if (STATUS != 0) return;
   // The walk back compares the preceding element fitted to 255 characters.
   bisect(
-      N, [&](std::int32_t i) { return compare_padded(A(i), KEY); },
-      [&](std::int32_t i) { return compare_padded(A(i).substr(0, 255), KEY) == 0; }, "SOFNDZ", FOUND, POS);
+      N, [&](std::int32_t i) { return compare_padded(A(i).view(), KEY); },
+      [&](std::int32_t i) { return compare_padded(A(i).view().substr(0, 255), KEY) == 0; }, "SOFNDZ", FOUND, POS);
 }
 
 void SOFNDM(Slice1<std::int32_t> A, std::int32_t NW, std::int32_t N, Slice1<std::int32_t> KEY, std::int32_t& STATUS,
@@ -137,7 +137,7 @@ void SRFNDI(Slice1<std::int32_t> A, std::int32_t N, std::int32_t KEY, std::int32
   }
 }
 
-void SRFNDZ(TextColumn A, std::int32_t N, std::string_view KEY, std::int32_t& STATUS, std::int32_t& FOUND,
+void SRFNDZ(TextSlice A, std::int32_t N, std::string_view KEY, std::int32_t& STATUS, std::int32_t& FOUND,
             std::int32_t& POS) {
   FOUND = 0;
   POS = 0;
@@ -146,7 +146,7 @@ void SRFNDZ(TextColumn A, std::int32_t N, std::string_view KEY, std::int32_t& ST
   LoopGuard guard("SRFNDZ");
   for (std::int32_t i = 1; i <= N; ++i) {
     guard.tick();
-    if (compare_padded(A(i), KEY) == 0) {
+    if (compare_padded(A(i).view(), KEY) == 0) {
       FOUND = 1;
       POS = i;
       return;

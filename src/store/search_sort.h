@@ -11,33 +11,9 @@
 
 #include "platform/array1.h"
 #include "platform/text.h"
+#include "store/text_services.h"
 
 namespace tna {
-
-// A one-based column of fixed-length texts of one width, as the character
-// searches read it: a view of a text array or of a slice of one.
-class TextColumn {
- public:
-  template <std::size_t L>
-  TextColumn(Slice1<Text<L>> s)  // NOLINT: any text slice is a column
-      : base_(reinterpret_cast<const char*>(s.data())), width_(L), extent_(s.size()) {
-    static_assert(sizeof(Text<L>) == L);
-  }
-  template <std::size_t L>
-  TextColumn(Array1<Text<L>>& a) : TextColumn(a.all()) {}  // NOLINT
-  std::string_view operator()(std::int64_t i) const {
-#ifdef TNA_BOUNDS_CHECK
-    if (i < 1 || i > extent_) array_bounds_failure(i, extent_);
-#endif
-    return std::string_view(base_ + (i - 1) * static_cast<std::int64_t>(width_), width_);
-  }
-  std::int64_t size() const { return extent_; }
-
- private:
-  const char* base_;
-  std::size_t width_;
-  std::int64_t extent_;
-};
 
 // Blank-padded comparison by unsigned character codes: -1, 0 or 1.
 std::int32_t compare_padded(std::string_view a, std::string_view b);
@@ -48,7 +24,7 @@ std::int32_t compare_padded(std::string_view a, std::string_view b);
 // linear searches give the first equal element or 0.
 void SOFNDI(Slice1<std::int32_t> A, std::int32_t N, std::int32_t KEY, std::int32_t& STATUS, std::int32_t& FOUND,
             std::int32_t& POS);
-void SOFNDZ(TextColumn A, std::int32_t N, std::string_view KEY, std::int32_t& STATUS, std::int32_t& FOUND,
+void SOFNDZ(TextSlice A, std::int32_t N, std::string_view KEY, std::int32_t& STATUS, std::int32_t& FOUND,
             std::int32_t& POS);
 // Rows of NW integers, row i at elements (i - 1) NW + 1 to i NW, ascending in
 // signed order; STATUS 1 also when NW <= 0.
@@ -56,7 +32,7 @@ void SOFNDM(Slice1<std::int32_t> A, std::int32_t NW, std::int32_t N, Slice1<std:
             std::int32_t& FOUND, std::int32_t& POS);
 void SRFNDI(Slice1<std::int32_t> A, std::int32_t N, std::int32_t KEY, std::int32_t& STATUS, std::int32_t& FOUND,
             std::int32_t& POS);
-void SRFNDZ(TextColumn A, std::int32_t N, std::string_view KEY, std::int32_t& STATUS, std::int32_t& FOUND,
+void SRFNDZ(TextSlice A, std::int32_t N, std::string_view KEY, std::int32_t& STATUS, std::int32_t& FOUND,
             std::int32_t& POS);
 
 // Row comparisons, first element most significant: RESULT 1, -1 or 0.

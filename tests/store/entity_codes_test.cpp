@@ -88,7 +88,7 @@ TEST_F(UserEntities, DeclaredCodesDecodeToKindIndexAndName) {
   // A shorter field takes the name cut.
   std::int32_t kind = 0, index = 0;
   char short_field[4];
-  SPRNAM(150, kind, index, short_field);
+  SPRNAM(150, kind, index, TextRef(short_field, 4));
   EXPECT_EQ(std::string(short_field, 4), "HEAT");
 }
 
