@@ -101,8 +101,8 @@ void SCCNAM(const Array2<std::int32_t>& directory, std::int32_t nwords, std::int
   const std::int32_t level = directory(kDirLevel, m);
   if (static_cast<std::int64_t>(level) + 1 > out.size()) {
     status = 4;
-    SETERX("Submodel nested too deep@A submodel path holds at most " + IToC(static_cast<std::int32_t>(out.size())) +
-               " names",
+    SETERX("Submodel nested too deep@A submodel path holds at most " +
+               std::string(trim_right(IToC(static_cast<std::int32_t>(out.size())))) + " names",
            3, 3, "SCCNAM");
     return;
   }
@@ -167,6 +167,8 @@ void LSUBMD(std::string_view option, std::int32_t m, std::int32_t& length, TextR
     }
     ++i;
   } while (i <= last);
+  // Drop the ":" after the last name.
+  if (status == 0) path(static_cast<std::size_t>(len)) = ' ';
   length = static_cast<std::int32_t>(len - 1);
 }
 

@@ -256,7 +256,8 @@ TEST_F(SubmodelPaths, PathsDeeperThanTheNameListFailWithTheirMessage) {
   LSUBMD("SUBMODEL", 101, length, path, status);
   EXPECT_EQ(status, 2);
   EXPECT_EQ(length, 1);
-  EXPECT_TRUE(testing::message_shown(shown(), "Submodel nested too deep@A submodel path holds at most 100 names"));
+  EXPECT_TRUE(testing::message_shown(shown(), "Submodel nested too deep@A submodel path holds at most 100 names"))
+      << shown();
   EXPECT_EQ(SUBMDN(100, "ALL", 24), padded("SUBMDN: Unexpected error", 24));
 }
 

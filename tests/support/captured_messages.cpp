@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "support/run_state.h"
+
 namespace tna::testing {
 namespace {
 std::string without_at(std::string_view s) {
@@ -14,15 +16,12 @@ std::string without_at(std::string_view s) {
 
 std::string message_stream(std::string_view captured) {
   std::string joined;
-  std::size_t start = 0;
-  while (start < captured.size()) {
-    std::size_t end = captured.find('\n', start);
-    if (end == std::string_view::npos) end = captured.size();
-    std::string_view line = captured.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!line.empty() && line.front() == '@') line = line.size() >= 27 ? line.substr(27) : std::string_view();
-    joined += line;
-    start = end + 1;
+  for (const std::string& line : lines_of(std::string(captured))) {
+    if (!line.empty() && line.front() == '@') {
+      if (line.size() > 27) joined += line.substr(27);
+    } else {
+      joined += line;
+    }
   }
   return without_at(joined);
 }
