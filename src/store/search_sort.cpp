@@ -23,10 +23,17 @@ void copy_row(Slice1<std::int32_t> from, Slice1<std::int32_t> to, std::int32_t N
 // The bisection shared by the three ordered searches. order(i) compares
 // element i with the key (-1, 0, 1); same_as_key(i) is the test of the walk
 // back to the first of equal elements.
+// Every search: STATUS 1 and nothing searched without elements.
+bool search_start(bool searchable, std::int32_t& STATUS, std::int32_t& FOUND, std::int32_t& POS) {
+  FOUND = 0;
+  POS = 0;
+  STATUS = searchable ? 0 : 1;
+  return searchable;
+}
+
 template <class Order, class SameAsKey>
 void bisect(std::int32_t N, Order order, SameAsKey same_as_key, std::string_view routine, std::int32_t& FOUND,
             std::int32_t& POS) {
-  FOUND = 0;
   const std::int32_t first = order(1);
   if (first == 0) {
     FOUND = 1;
@@ -69,6 +76,20 @@ void bisect(std::int32_t N, Order order, SameAsKey same_as_key, std::string_view
   }
 }
 
+// The first i in 1 to N with equal(i).
+template <class Equal>
+void linear(std::int32_t N, Equal equal, std::string_view routine, std::int32_t& FOUND, std::int32_t& POS) {
+  LoopGuard guard(routine);
+  for (std::int32_t i = 1; i <= N; ++i) {
+    guard.tick();
+    if (equal(i)) {
+      FOUND = 1;
+      POS = i;
+      return;
+    }
+  }
+}
+
 std::int32_t sign_of(std::int64_t d) { return d > 0 ? 1 : (d < 0 ? -1 : 0); }
 
 }  // namespace
@@ -85,10 +106,7 @@ std::int32_t compare_padded(std::string_view a, std::string_view b) {
 
 void SOFNDI(Slice1<std::int32_t> A, std::int32_t N, std::int32_t KEY, std::int32_t& STATUS, std::int32_t& FOUND,
             std::int32_t& POS) {
-  FOUND = 0;
-  POS = 0;
-  STATUS = N <= 0 ? 1 : 0;
-  if (STATUS != 0) return;
+  if (!search_start(N > 0, STATUS, FOUND, POS)) return;
   bisect(
       N, [&](std::int32_t i) { return sign_of(static_cast<std::int64_t>(A(i)) - KEY); },
       [&](std::int32_t i) { return A(i) == KEY; }, "SOFNDI", FOUND, POS);
@@ -96,10 +114,7 @@ void SOFNDI(Slice1<std::int32_t> A, std::int32_t N, std::int32_t KEY, std::int32
 
 void SOFNDZ(TextSlice A, std::int32_t N, std::string_view KEY, std::int32_t& STATUS, std::int32_t& FOUND,
             std::int32_t& POS) {
-  FOUND = 0;
-  POS = 0;
-  STATUS = N <= 0 ? 1 : 0;
-  if (STATUS != 0) return;
+  if (!search_start(N > 0, STATUS, FOUND, POS)) return;
   // The walk back compares the preceding element fitted to 255 characters.
   bisect(
       N, [&](std::int32_t i) { return compare_padded(A(i).view(), KEY); },
@@ -108,10 +123,7 @@ void SOFNDZ(TextSlice A, std::int32_t N, std::string_view KEY, std::int32_t& STA
 
 void SOFNDM(Slice1<std::int32_t> A, std::int32_t NW, std::int32_t N, Slice1<std::int32_t> KEY, std::int32_t& STATUS,
             std::int32_t& FOUND, std::int32_t& POS) {
-  FOUND = 0;
-  POS = 0;
-  STATUS = (N <= 0 || NW <= 0) ? 1 : 0;
-  if (STATUS != 0) return;
+  if (!search_start(N > 0 && NW > 0, STATUS, FOUND, POS)) return;
   auto order = [&](std::int32_t i) {
     std::int32_t result = 0, status = 0;
     SCOMPI(row(A, NW, i), KEY, NW, result, status);
@@ -122,36 +134,14 @@ void SOFNDM(Slice1<std::int32_t> A, std::int32_t NW, std::int32_t N, Slice1<std:
 
 void SRFNDI(Slice1<std::int32_t> A, std::int32_t N, std::int32_t KEY, std::int32_t& STATUS, std::int32_t& FOUND,
             std::int32_t& POS) {
-  FOUND = 0;
-  POS = 0;
-  STATUS = N <= 0 ? 1 : 0;
-  if (STATUS != 0) return;
-  LoopGuard guard("SRFNDI");
-  for (std::int32_t i = 1; i <= N; ++i) {
-    guard.tick();
-    if (A(i) == KEY) {
-      FOUND = 1;
-      POS = i;
-      return;
-    }
-  }
+  if (!search_start(N > 0, STATUS, FOUND, POS)) return;
+  linear(N, [&](std::int32_t i) { return A(i) == KEY; }, "SRFNDI", FOUND, POS);
 }
 
 void SRFNDZ(TextSlice A, std::int32_t N, std::string_view KEY, std::int32_t& STATUS, std::int32_t& FOUND,
             std::int32_t& POS) {
-  FOUND = 0;
-  POS = 0;
-  STATUS = N <= 0 ? 1 : 0;
-  if (STATUS != 0) return;
-  LoopGuard guard("SRFNDZ");
-  for (std::int32_t i = 1; i <= N; ++i) {
-    guard.tick();
-    if (compare_padded(A(i).view(), KEY) == 0) {
-      FOUND = 1;
-      POS = i;
-      return;
-    }
-  }
+  if (!search_start(N > 0, STATUS, FOUND, POS)) return;
+  linear(N, [&](std::int32_t i) { return compare_padded(A(i).view(), KEY) == 0; }, "SRFNDZ", FOUND, POS);
 }
 
 void SCOMPI(Slice1<std::int32_t> V1, Slice1<std::int32_t> V2, std::int32_t N, std::int32_t& RESULT,

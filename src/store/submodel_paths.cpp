@@ -39,6 +39,15 @@ bool dimensions_bad(const Array2<std::int32_t>& directory, std::int32_t nwords, 
          names.size() < nsub;
 }
 
+// The status of a walk down from start: -1 directory dimensions not
+// positive, 1 start out of range, 2 nothing to walk, else 0.
+std::int32_t walk_status(const Array2<std::int32_t>& directory, std::int32_t nwords, std::int32_t nsub,
+                         TextSlice names, std::int32_t start, bool nothing_to_walk) {
+  if (dimensions_bad(directory, nwords, nsub, names)) return -1;
+  if (start < 1 || start > nsub) return 1;
+  return nothing_to_walk ? 2 : 0;
+}
+
 }  // namespace
 
 std::int32_t NDSSMD(std::int32_t node) {
@@ -198,14 +207,7 @@ std::string SUBMOD(std::string_view option, std::size_t length) {
 void SNMLVL(const Array2<std::int32_t>& directory, std::int32_t nwords, std::int32_t nsub, std::int32_t start,
             std::int32_t level, std::string_view name, TextSlice names, std::int32_t& found, std::int32_t& status) {
   found = 0;
-  status = 0;
-  if (dimensions_bad(directory, nwords, nsub, names)) {
-    status = -1;
-  } else if (start < 1 || start > nsub) {
-    status = 1;
-  } else if (level < 0) {
-    status = 2;
-  }
+  status = walk_status(directory, nwords, nsub, names, start, level < 0);
   if (status != 0) return;
   const std::string upper = SLTOU(name, 24);
   const std::int32_t last = subtree_end(directory, nsub, start);
@@ -220,14 +222,7 @@ void SNMLVL(const Array2<std::int32_t>& directory, std::int32_t nwords, std::int
 void SNMLVX(const Array2<std::int32_t>& directory, std::int32_t nwords, std::int32_t nsub, std::int32_t start,
             TextSlice levels, std::int32_t nlevels, TextSlice names, std::int32_t& reached, std::int32_t& status) {
   reached = 0;
-  status = 0;
-  if (dimensions_bad(directory, nwords, nsub, names)) {
-    status = -1;
-  } else if (start < 1 || start > nsub) {
-    status = 1;
-  } else if (nlevels <= 0) {
-    status = 2;
-  }
+  status = walk_status(directory, nwords, nsub, names, start, nlevels <= 0);
   if (status != 0) return;
   std::int32_t at = start;
   for (std::int32_t i = 1; i <= nlevels; ++i) {

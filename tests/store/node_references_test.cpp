@@ -66,6 +66,8 @@ TEST_F(NodeReferences, HashListSelectsNodesOfTheSelectionAndOfPrefixedSubmodels)
   EXPECT_EQ(select(2, 2, "#COLD"), (Nodes{12, 18}));
   // Aliases belong to their submodel: PUMP is MAIN's.
   EXPECT_EQ(select(1, -1, "#PUMP;SUB:4"), (Nodes{16}));
+  // Each group's prefix is read within the group.
+  EXPECT_EQ(select(1, 1, "#SUB:1;SUB:2"), (Nodes{11, 12, 18}));
   // A trailing "," is ignored.
   EXPECT_EQ(select(1, 1, "#1,"), (Nodes{1}));
   EXPECT_EQ(shown(), "");

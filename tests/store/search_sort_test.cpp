@@ -60,19 +60,18 @@ TEST(OrderedSearch, TextKeysCompareBlankPaddedByCharacterCode) {
   names(2) = "BETA";
   names(3) = "BETA";
   names(4) = "zeta";  // lower case sorts after upper case
-  Found r{};
-  SOFNDZ(names, 4, "BETA      ", r.status, r.found, r.pos);
-  EXPECT_EQ(r, (Found{0, 1, 2}));
-  SOFNDZ(names, 4, "Z", r.status, r.found, r.pos);
-  EXPECT_EQ(r, (Found{0, 0, 4}));
-  SOFNDZ(names, 4, "BET", r.status, r.found, r.pos);
-  EXPECT_EQ(r, (Found{0, 0, 2}));
-  SRFNDZ(names, 4, "zeta", r.status, r.found, r.pos);
-  EXPECT_EQ(r, (Found{0, 1, 4}));
-  SRFNDZ(names, 4, "ZETA", r.status, r.found, r.pos);
-  EXPECT_EQ(r, (Found{0, 0, 0}));
-  SRFNDZ(names, 0, "ZETA", r.status, r.found, r.pos);
-  EXPECT_EQ(r, (Found{1, 0, 0}));
+  using Search = void (*)(TextSlice, std::int32_t, std::string_view, std::int32_t&, std::int32_t&, std::int32_t&);
+  auto search = [&](Search fn, std::int32_t n, std::string_view key) {
+    Found r{};
+    fn(names, n, key, r.status, r.found, r.pos);
+    return r;
+  };
+  EXPECT_EQ(search(SOFNDZ, 4, "BETA      "), (Found{0, 1, 2}));
+  EXPECT_EQ(search(SOFNDZ, 4, "Z"), (Found{0, 0, 4}));
+  EXPECT_EQ(search(SOFNDZ, 4, "BET"), (Found{0, 0, 2}));
+  EXPECT_EQ(search(SRFNDZ, 4, "zeta"), (Found{0, 1, 4}));
+  EXPECT_EQ(search(SRFNDZ, 4, "ZETA"), (Found{0, 0, 0}));
+  EXPECT_EQ(search(SRFNDZ, 0, "ZETA"), (Found{1, 0, 0}));
 }
 
 TEST(OrderedSearch, RowsAreOrderedBySignedValueFirstElementFirst) {

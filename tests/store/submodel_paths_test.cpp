@@ -293,6 +293,8 @@ TEST_F(SubmodelPaths, OwnersOfNodesAndListEntries) {
   EXPECT_EQ(m, 0);
   SUBMDE(1, 16, m);
   EXPECT_EQ(m, 2);
+  SUBMDE(1, 19, m);  // no such directory word
+  EXPECT_EQ(m, 0);
   // Conductors by their kind's word: GL 4, GR 6, GF 5, GV 7, mass-flow links 17.
   const std::int32_t words[] = {4, 6, 5, 7, 17};
   for (std::int32_t type = 1; type <= 5; ++type) {
