@@ -12,7 +12,8 @@
 #include "store/messages.h"
 #include "store/real_tests.h"
 #include "thermal/energy_balance.h"
-#include "thermal/node_texts.h"
+#include "store/node_references.h"
+#include "store/submodel_paths.h"
 #include "thermal/transient_frame.h"
 
 namespace tna {
@@ -26,13 +27,13 @@ double capped(double from, double t) {
   return t;
 }
 
-[[noreturn]] void singular_submatrix_stops(const ThermalNetwork& net, std::int32_t node) {
+[[noreturn]] void singular_submatrix_stops(std::int32_t node) {
   std::string text =
       "Singular submatrix encountered - run aborted@A group of nodes are connected to each other but not to a "
       "boundary - including node";
-  text += edit_I(net.node_numbers(node), 10);
+  text += edit_I(NODNUM(node), 10);
   text += " of submodel ";
-  text += submodel_path_of(node);
+  text += trim_right(SUBMDN(node, "ALL"));
   SETERX(text, 4, 1, "S3slve");
   ERROR("S3slve");  // not reached: severity 4 ends the run
 }
@@ -160,7 +161,7 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
     failure = S3COND(net, masks, layout, STEFAN, T, TABS, work.profile.all(), work.x.all());
     if (failure != 0) break;
     const std::int32_t failing_row = S3SFCT(layout, N, work.profile.all());
-    if (failing_row != 0) singular_submatrix_stops(net, layout.rownd(failing_row));
+    if (failing_row != 0) singular_submatrix_stops(layout.rownd(failing_row));
     S3SSUB(layout, N, work.profile.all(), work.x.all());
 
     const std::int32_t done = GLOI.LOOPCT;  // iterations completed before this one

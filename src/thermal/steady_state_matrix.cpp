@@ -7,9 +7,10 @@
 #include <string>
 
 #include "platform/edit.h"
+#include "platform/text.h"
 #include "store/messages.h"
 #include "store/real_tests.h"
-#include "thermal/node_texts.h"
+#include "store/submodel_paths.h"
 
 namespace tna {
 namespace {
@@ -24,7 +25,7 @@ void report_zero_diagonal(const ThermalNetwork& net, std::int32_t node) {
   std::string text = "SOLVFM: Zero diagonal element in conductance matrix@Check for unconnected node, Node=";
   text += edit_I(net.node_numbers(node), 9);
   text += ", Model=";
-  text += submodel_path_of(node);
+  text += trim_right(SUBMDN(node, "ALL"));
   SETERX(text, 2, 1, "S3COND");
 }
 

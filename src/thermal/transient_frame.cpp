@@ -13,7 +13,7 @@
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
 #include "thermal/conductance_sums.h"
-#include "thermal/node_texts.h"
+#include "store/node_references.h"
 
 namespace tna {
 namespace {
@@ -272,7 +272,9 @@ void TransientFrame::end_report(std::string_view routine, std::int64_t steps,
 void TransientFrame::finish_run() { GLOR.TIMEM = GLOR.TIMEN = GLOR.TIMEO = GLOR.TIMEND; }
 
 void TransientFrame::temperature_limit_stops(std::int32_t node, std::int32_t number, std::string_view routine) const {
-  SETERX(with_node_reference(driver_ + ": Temperature > 1.0D10 detected@", node), 4, number, routine);
+  std::string text = padded(driver_ + ": Temperature > 1.0D10 detected@", 1024);
+  MESBLD(node, text);
+  SETERX(text, 4, number, routine);
   ERROR(routine);  // not reached: severity 4 ends the run
 }
 

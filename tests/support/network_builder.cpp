@@ -83,8 +83,8 @@ int NetworkBuilder::submodel(const std::string& name, int level) {
   return static_cast<int>(submodels_.size());
 }
 
-NodeSpec& NetworkBuilder::node(At at, char status, double T, double C) {
-  NodeSpec n;
+NetworkNode& NetworkBuilder::node(At at, char status, double T, double C) {
+  NetworkNode n;
   n.submodel = at.submodel;
   n.number = at.number;
   n.status = status;
@@ -286,6 +286,8 @@ void NetworkBuilder::build() {
       while (m - 1 + size < M && submodels_[m - 1 + size].level > submodels_[m - 1].level) ++size;
       gar_modeldirectory(2, m) = size;
       gar_modelnames(m) = submodels_[m - 1].name;
+      gar_submodelnames(m) = submodels_[m - 1].name;
+      gar_modelstatuses(m) = "A";
     }
     gar_modeldirectory(3, m) = nodes_before[m];
     gar_modeldirectory(4, m) = before[GL][m];
@@ -295,7 +297,7 @@ void NetworkBuilder::build() {
 
   // Nodes and conductors.
   for (std::int32_t i = 1; i <= N; ++i) {
-    const NodeSpec& n = nodes_[node_at[i]];
+    const NetworkNode& n = nodes_[node_at[i]];
     gar_thermalnodenums(i) = n.number;
     gar_thermalnodestatuses(i) = std::string(1, status[i]);
     gar_thermalnodetemps(i) = n.T;

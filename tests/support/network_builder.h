@@ -21,7 +21,7 @@ struct At {
   std::int32_t number;
 };
 
-struct NodeSpec {
+struct NetworkNode {
   int submodel = 1;
   std::int32_t number = 0;
   char status = 'D';
@@ -42,7 +42,7 @@ class NetworkBuilder {
   int submodel(const std::string& name, int level);
 
   // A node; the returned record may be changed until build().
-  NodeSpec& node(At at, char status = 'D', double T = 0.0, double C = 0.0);
+  NetworkNode& node(At at, char status = 'D', double T = 0.0, double C = 0.0);
 
   // A conductor from a to b (for GF: heat flows from a into b). owner is the
   // submodel whose block defines it (0: the submodel of a). Returns a handle
@@ -89,7 +89,7 @@ class NetworkBuilder {
   };
 
   std::vector<Submodel> submodels_;
-  std::deque<NodeSpec> nodes_;
+  std::deque<NetworkNode> nodes_;
   std::vector<Conductor> conductors_;
   std::vector<Tie> ties_;
   std::vector<std::pair<int, std::vector<double>>> event_arrays_;

@@ -1,27 +1,28 @@
 // Test support for the thermal tests: the message boxes in printed output,
-// each with its banner, its text rows joined back into one text and its
-// reference. Part separators ("@") are not visible in a box, so a message
-// text compares with plain(text).
+// one by one, each with its banner, its text rows and its reference, so a
+// test can tell how often a message came, with which severity and from which
+// routine. Texts are read back with message_stream / message_shown.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/captured_messages.h"
 #include "support/run_state.h"
 
 namespace tna::testing {
 
 struct MessageBox {
   std::string banner;     // "FATAL ERROR", "WARNING", ...
-  std::string text;       // the rows of all parts, joined
+  std::string rows;       // the text rows of all parts, one per line
   std::string reference;  // "(ROUTINE, number)"
+
+  std::string text() const { return message_stream(rows); }
+  bool shows(std::string_view text) const { return message_shown(rows, text); }
 };
 
 inline std::vector<MessageBox> boxes_in(const std::string& printed) {
-  static const std::string kCells[] = {"@     Problem............: ", "@     Current action.....: ",
-                                       "@     Info...............: ", "@     Context............: ",
-                                       "@                          "};
   static const std::string kReference = "@     Reference..........: ";
   std::vector<MessageBox> boxes;
   bool in_text = false;
@@ -29,43 +30,28 @@ inline std::vector<MessageBox> boxes_in(const std::string& printed) {
     if (line.find("| MESSAGE") != std::string::npos) {
       boxes.emplace_back();
       in_text = false;
+    } else if (boxes.empty()) {
       continue;
-    }
-    if (boxes.empty()) continue;
-    MessageBox& box = boxes.back();
-    if (line.rfind("@@@@  ", 0) == 0) {
-      std::string b = line.substr(6);
-      b.erase(b.find_last_not_of(' ') + 1);
-      box.banner = b;
+    } else if (line.rfind("@@@@  ", 0) == 0) {
+      std::string banner = line.substr(6);
+      banner.erase(banner.find_last_not_of(' ') + 1);
+      boxes.back().banner = banner;
       in_text = true;
     } else if (line.rfind(kReference, 0) == 0) {
-      box.reference = line.substr(kReference.size());
+      boxes.back().reference = line.substr(kReference.size());
       in_text = false;
     } else if (in_text) {
-      for (const std::string& cell : kCells) {
-        if (line.rfind(cell, 0) == 0) {
-          box.text += line.substr(cell.size());
-          break;
-        }
-      }
+      boxes.back().rows += line + "\n";
     }
   }
   return boxes;
 }
 
-// A message text as its box shows it: without part separators and line breaks.
-inline std::string plain(std::string_view text) {
-  std::string s(text);
-  for (std::size_t p; (p = s.find("<NL>")) != std::string::npos;) s.erase(p, 4);
-  for (std::size_t p; (p = s.find('@')) != std::string::npos;) s.erase(p, 1);
-  return s;
-}
-
-// The boxes whose text holds `part` (given with its "@" separators or not).
-inline std::vector<MessageBox> boxes_with(const std::string& printed, std::string_view part) {
+// The boxes whose text holds `text` (its "@" separators ignored).
+inline std::vector<MessageBox> boxes_with(const std::string& printed, std::string_view text) {
   std::vector<MessageBox> found;
   for (const MessageBox& b : boxes_in(printed)) {
-    if (b.text.find(plain(part)) != std::string::npos) found.push_back(b);
+    if (b.shows(text)) found.push_back(b);
   }
   return found;
 }

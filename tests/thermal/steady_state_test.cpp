@@ -52,7 +52,7 @@ TEST_F(SteadyState, SeriesChainMatchesTheAnalyticProfile) {
   b.node(0, 'B', 0.0);
   b.node(6, 'B', 100.0);
   for (int i = 1; i <= 5; ++i) {
-    testing::NodeSpec& n = b.node(i, 'D', 20.0);
+    testing::NetworkNode& n = b.node(i, 'D', 20.0);
     double* loads[] = {&n.QS, &n.QA, &n.QE, &n.QI, &n.QR};
     *loads[i - 1] = 1.0;
   }
@@ -132,7 +132,7 @@ TEST_F(SteadyState, GridNodesEachMeetTheirHeatBalance) {
   for (int r = 0; r <= 5; ++r) {
     for (int c = 0; c <= 5; ++c) {
       const bool ring = r == 0 || c == 0 || r == 5 || c == 5;
-      testing::NodeSpec& n = b.node(id(r, c), ring ? 'B' : 'D', ring ? 10.0 * r - 3.0 * c : 0.0);
+      testing::NetworkNode& n = b.node(id(r, c), ring ? 'B' : 'D', ring ? 10.0 * r - 3.0 * c : 0.0);
       if (!ring) n.QI = r * c;
     }
   }
@@ -159,14 +159,18 @@ TEST_F(SteadyState, GridNodesEachMeetTheirHeatBalance) {
 
 TEST_F(SteadyState, NodesJoinedOnlyToEachOtherAreASingularSubmatrix) {
   testing::NetworkBuilder b;
-  b.node(7, 'D', 10.0);
-  b.node(9, 'D', 20.0).QI = 1.0;
-  b.gl(7, 9, 3.0);
+  const int panel = b.submodel("PANEL", 1);
+  b.node(1, 'D', 0.0);
+  b.node(2, 'B', 5.0);
+  b.gl(1, 2, 1.0);
+  b.node({panel, 7}, 'D', 10.0);
+  b.node({panel, 9}, 'D', 20.0).QI = 1.0;
+  b.gl({panel, 7}, {panel, 9}, 3.0);
   b.build();
   EXPECT_EQ(testing::exit_code_of(SOLVFM), 1);
   expect_one_box(
       "Singular submatrix encountered - run aborted@A group of nodes are connected to each other but not to a "
-      "boundary - including node         9 of submodel",
+      "boundary - including node         9 of submodel MAIN:PANEL",
       "FATAL ERROR", "(S3slve,   1)");
 }
 
@@ -214,7 +218,7 @@ TEST_F(SteadyState, UnconnectedDiffusionNodeIsWarnedAndKeepsItsTemperature) {
   EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
   // Every iteration assembles afresh and warns again.
   const std::vector<testing::MessageBox> found = testing::boxes_with(
-      printed(), "SOLVFM: Zero diagonal element in conductance matrix@Check for unconnected node, Node=       44, Model=");
+      printed(), "SOLVFM: Zero diagonal element in conductance matrix@Check for unconnected node, Node=       44, Model=MAIN");
   EXPECT_EQ(found.size(), static_cast<std::size_t>(GLOI.LOOPCT));
   ASSERT_FALSE(found.empty());
   EXPECT_EQ(found[0].banner, "WARNING");

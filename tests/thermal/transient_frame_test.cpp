@@ -217,6 +217,21 @@ TEST_F(TransientFrameTest, CyclicSolutionCodeIsNeitherOverwrittenNorBlanked) {
   EXPECT_TRUE(GLOC.SOLVER.blank());
 }
 
+TEST_F(TransientFrameTest, TemperatureAboveTheLimitEndsTheRunNamingTheNode) {
+  testing::NetworkBuilder b;
+  const int panel = b.submodel("PANEL", 1);
+  b.node(3);
+  b.node({panel, 5});
+  b.build();
+  EXPECT_EQ(testing::exit_code_of([&] {
+              TransientFrame frame("SLTEST");
+              frame.temperature_limit_stops(b.index({panel, 5}), 1, "S9NewT");
+            }),
+            1);
+  expect_one_box("SLTEST: Temperature > 1.0D10 detected@ Node 5 in model PANEL (MAIN:PANEL)", "FATAL ERROR",
+                 "(S9NewT,   1)");
+}
+
 TEST_F(TransientFrameTest, StepIsRejectableOnlyAboveTheSmallestStep) {
   GLOR.DTMIN = 0.1;
   GLOR.DTMAX = 1.0;
@@ -237,9 +252,9 @@ TEST_F(TransientFrameTest, EndReportNamesEachExceededCriterion) {
   frame.end_report("S9Slve", 40, {{"RELXCA", 3, 3, 4}, {"DTPMAX", 4, 5, 6}, {"DTROCA", 0, 7, 8}});
   const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
   ASSERT_EQ(boxes.size(), 2u) << printed();
-  EXPECT_EQ(boxes[0].text, "SLCRNC: RELXCA exceeded in up to 10% of time steps");
+  EXPECT_EQ(boxes[0].text(), "SLCRNC: RELXCA exceeded in up to 10% of time steps");
   EXPECT_EQ(boxes[0].reference, "(S9Slve,   3)");
-  EXPECT_EQ(boxes[1].text, "SLCRNC: DTPMAX exceeded in more than 10% of time steps");
+  EXPECT_EQ(boxes[1].text(), "SLCRNC: DTPMAX exceeded in more than 10% of time steps");
   EXPECT_EQ(boxes[1].reference, "(S9Slve,   6)");
   EXPECT_EQ(boxes[1].banner, "WARNING");
 }
