@@ -15,6 +15,19 @@ double fourth_power(double x) {
   const double x2 = x * x;
   return x2 * x2;
 }
+// Adds G and G (T(partner) + offset) of every counted pair of node's GL or GF
+// section (GF: positive conductor numbers only) to sumG and sumGT.
+void add_conductances(const ThermalNetwork& net, const StatusMasks& masks, std::int32_t node, ConductorKind kind,
+                      Slice1<double> T, double offset, double& sumG, double& sumGT) {
+  const Slice1<double> values = kind == kGL ? net.GL : net.GF;
+  const Slice1<Logical> flags = kind == kGL ? masks.gl : masks.gf;
+  net.for_each_pair(node, kind, [&](std::int32_t p, std::int32_t c) {
+    if (c <= 0 || flags(c) == 0 || !masks.counts(p)) return;
+    sumG += values(c);
+    sumGT += values(c) * (T(p) + offset);
+  });
+}
+
 // Letters A-per-flag for one conductor kind.
 void active_flags(std::int64_t n, Slice1<Text<1>> letters, Slice1<Logical> flags) {
   for (std::int64_t i = 1; i <= n; ++i) flags(i) = active(letters(i)) ? 1 : 0;
@@ -29,8 +42,8 @@ StatusMaskArrays::StatusMaskArrays(const ThermalNetwork& net)
       node(std::max<std::int64_t>(1, net.N)) {}
 
 void SLOGST(std::int64_t nGF, std::int64_t nGL, std::int64_t nGR, std::int64_t nNodes, Slice1<Text<1>> gf_letters,
-            Slice1<Text<1>> gl_letters, Slice1<Text<1>> gr_letters, Slice1<Text<1>> statuses,
-            Slice1<Logical> gf_flags, Slice1<Logical> gl_flags, Slice1<Logical> gr_flags, Slice1<Logical> node_flags) {
+            Slice1<Text<1>> gl_letters, Slice1<Text<1>> gr_letters, Slice1<Text<1>> statuses, Slice1<Logical> gf_flags,
+            Slice1<Logical> gl_flags, Slice1<Logical> gr_flags, Slice1<Logical> node_flags) {
   active_flags(nGF, gf_letters, gf_flags);
   active_flags(nGL, gl_letters, gl_flags);
   active_flags(nGR, gr_letters, gr_flags);
@@ -123,16 +136,8 @@ void S4GSUM(const ThermalNetwork& net, const StatusMasks& masks, std::int32_t no
     sumG += g;
     sumGT += g * T(p);
   });
-  net.for_each_pair(node, kGL, [&](std::int32_t p, std::int32_t c) {
-    if (masks.gl(c) == 0 || !masks.counts(p)) return;
-    sumG += net.GL(c);
-    sumGT += net.GL(c) * T(p);
-  });
-  net.for_each_pair(node, kGF, [&](std::int32_t p, std::int32_t c) {
-    if (c <= 0 || masks.gf(c) == 0 || !masks.counts(p)) return;
-    sumG += net.GF(c);
-    sumGT += net.GF(c) * T(p);
-  });
+  add_conductances(net, masks, node, kGL, T, 0.0, sumG, sumGT);
+  add_conductances(net, masks, node, kGF, T, 0.0, sumG, sumGT);
 }
 
 void S1GSUM(const ThermalNetwork& net, const StatusMasks& masks, std::int32_t node, double STEFAN, Slice1<double> T,
@@ -143,16 +148,8 @@ void S1GSUM(const ThermalNetwork& net, const StatusMasks& masks, std::int32_t no
     sumR += net.GR(c);
     sumRT4 += net.GR(c) * fourth_power(T(p) + TABS);
   });
-  net.for_each_pair(node, kGL, [&](std::int32_t p, std::int32_t c) {
-    if (masks.gl(c) == 0 || !masks.counts(p)) return;
-    sumG += net.GL(c);
-    sumGTabs += net.GL(c) * (T(p) + TABS);
-  });
-  net.for_each_pair(node, kGF, [&](std::int32_t p, std::int32_t c) {
-    if (c <= 0 || masks.gf(c) == 0 || !masks.counts(p)) return;
-    sumG += net.GF(c);
-    sumGTabs += net.GF(c) * (T(p) + TABS);
-  });
+  add_conductances(net, masks, node, kGL, T, TABS, sumG, sumGTabs);
+  add_conductances(net, masks, node, kGF, T, TABS, sumG, sumGTabs);
   sumR *= STEFAN;
   sumRT4 *= STEFAN;
 }
@@ -176,11 +173,7 @@ void SCondSumsAbsTempGrT4(const ThermalNetwork& net, const StatusMasks& masks, c
     sumR += copies.grfull(a);
     sumRT4 += copies.grfull(a) * T4abs(p);
   });
-  net.for_each_pair(node, kGF, [&](std::int32_t p, std::int32_t c) {
-    if (c <= 0 || masks.gf(c) == 0 || !masks.counts(p)) return;
-    sumG += net.GF(c);
-    sumGTabs += net.GF(c) * (T(p) + TABS);
-  });
+  add_conductances(net, masks, node, kGF, T, TABS, sumG, sumGTabs);
   sumR *= STEFAN;
   sumRT4 *= STEFAN;
 }

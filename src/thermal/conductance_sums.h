@@ -24,9 +24,7 @@ struct StatusMasks {
   Slice1<Logical> gf, gl, gr;  // conductor active ("A")
   Slice1<Logical> node;        // node status "B" or "D"
 
-  bool counts(std::int64_t partner) const {
-    return partner >= 1 && partner <= node.size() && node(partner) != 0;
-  }
+  bool counts(std::int64_t partner) const { return partner >= 1 && partner <= node.size() && node(partner) != 0; }
 };
 
 // Owning storage for the masks of one solution call: one flag per conductor
@@ -40,8 +38,8 @@ struct StatusMaskArrays {
 // Writes the masks from the letters. A count of 0 or less leaves its mask
 // untouched.
 void SLOGST(std::int64_t nGF, std::int64_t nGL, std::int64_t nGR, std::int64_t nNodes, Slice1<Text<1>> gf_letters,
-            Slice1<Text<1>> gl_letters, Slice1<Text<1>> gr_letters, Slice1<Text<1>> statuses,
-            Slice1<Logical> gf_flags, Slice1<Logical> gl_flags, Slice1<Logical> gr_flags, Slice1<Logical> node_flags);
+            Slice1<Text<1>> gl_letters, Slice1<Text<1>> gr_letters, Slice1<Text<1>> statuses, Slice1<Logical> gf_flags,
+            Slice1<Logical> gl_flags, Slice1<Logical> gr_flags, Slice1<Logical> node_flags);
 // The usual call: the network's counts and letters into the masks.
 void SLOGST(const ThermalNetwork& net, const StatusMasks& masks);
 

@@ -10,10 +10,10 @@
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
-#include "store/real_tests.h"
-#include "thermal/energy_balance.h"
 #include "store/node_references.h"
+#include "store/real_tests.h"
 #include "store/submodel_paths.h"
+#include "thermal/energy_balance.h"
 #include "thermal/transient_frame.h"
 
 namespace tna {

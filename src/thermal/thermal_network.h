@@ -15,7 +15,7 @@ namespace tna {
 enum ConductorKind : std::int32_t { kGL = 1, kGR = 2, kGF = 3 };
 
 struct ThermalNetwork {
-  std::int32_t N = 0;  // thermal nodes
+  std::int32_t N = 0;                 // thermal nodes
   Slice1<std::int32_t> node_numbers;  // user node numbers
   Slice1<Text<1>> status;
   Slice1<double> C;
@@ -34,7 +34,9 @@ struct ThermalNetwork {
   bool has_status(std::int64_t i, char letter) const { return status(i)[0] == letter; }
   // First position and number of pairs of node i's section of the given kind
   // in the compact list.
-  std::int64_t section_start(std::int64_t i, ConductorKind kind) const { return head_table(6 * (i - 1) + 2 * kind - 1); }
+  std::int64_t section_start(std::int64_t i, ConductorKind kind) const {
+    return head_table(6 * (i - 1) + 2 * kind - 1);
+  }
   std::int64_t section_count(std::int64_t i, ConductorKind kind) const { return head_table(6 * (i - 1) + 2 * kind); }
   // Calls f(partner, conductor) for each pair of node i's compact section of
   // the given kind, in list order.

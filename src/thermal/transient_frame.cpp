@@ -11,9 +11,9 @@
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
+#include "store/node_references.h"
 #include "store/real_tests.h"
 #include "thermal/conductance_sums.h"
-#include "store/node_references.h"
 
 namespace tna {
 namespace {
@@ -90,9 +90,8 @@ void SGTEVT(std::int64_t capacity, std::string_view routine, std::int32_t& count
     if (count > capacity) {
       failed = 1;
       count = 0;
-      const std::string text =
-          padded(std::string(routine) + ": Insufficient dynamic core@Increase DYSTOR setting on $EXECUTION statement",
-                 255);
+      const std::string text = padded(
+          std::string(routine) + ": Insufficient dynamic core@Increase DYSTOR setting on $EXECUTION statement", 255);
       SETERX(text, 4, 1, "SGTEVT");
       return;
     }
@@ -160,7 +159,8 @@ void TransientFrame::default_output_interval(std::string_view text) {
   if (!SDUNDF(GLOR.OUTINT)) return;
   GLOR.OUTINT = GLOR.TIMEND - GLOR.TIMEO;
   if (text.empty()) {
-    SETERX(driver_ + ": Control constant OUTINT not specified@Default is TIMEND - TIMEO. See User Manual description of " +
+    SETERX(driver_ +
+               ": Control constant OUTINT not specified@Default is TIMEND - TIMEO. See User Manual description of " +
                driver_ + " for a list of control constants",
            2, 2, driver_);
   } else {
@@ -172,9 +172,8 @@ void TransientFrame::require(std::initializer_list<RequiredConstant> constants, 
   std::int32_t number = first_number;
   for (const RequiredConstant& c : constants) {
     if (!c.specified) {
-      SETERX(driver_ + ": Control constant " + std::string(c.name) +
-                 " not specified@See User Manual description of " + driver_ +
-                 " for a list of required control constants",
+      SETERX(driver_ + ": Control constant " + std::string(c.name) + " not specified@See User Manual description of " +
+                 driver_ + " for a list of required control constants",
              4, number, driver_);
       return;
     }
@@ -263,8 +262,8 @@ void TransientFrame::end_report(std::string_view routine, std::int64_t steps,
   for (const CriterionCount& c : counts) {
     if (c.count <= 0) continue;
     const bool few = steps > 0 && static_cast<double>(c.count) / static_cast<double>(steps) < c.threshold;
-    SETERX(driver_ + ": " + std::string(c.criterion) + (few ? " exceeded in up to 10% of time steps"
-                                                             : " exceeded in more than 10% of time steps"),
+    SETERX(driver_ + ": " + std::string(c.criterion) +
+               (few ? " exceeded in up to 10% of time steps" : " exceeded in more than 10% of time steps"),
            2, few ? c.number_up_to : c.number_more, routine);
   }
 }

@@ -181,7 +181,8 @@ void NetworkBuilder::build() {
         if (ia != i && ib != i) continue;
         const bool inter = c.a.submodel != c.b.submodel;
         // End 1 of an inter-model conductor: the lower (model, user number).
-        const bool a_is_end1 = c.a.submodel < c.b.submodel || (c.a.submodel == c.b.submodel && c.a.number <= c.b.number);
+        const bool a_is_end1 =
+            c.a.submodel < c.b.submodel || (c.a.submodel == c.b.submodel && c.a.number <= c.b.number);
         if (ia == ib) {
           entries.push_back({i, c.number, 2});
           continue;

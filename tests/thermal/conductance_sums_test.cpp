@@ -1,3 +1,5 @@
+#include "thermal/conductance_sums.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include "store/global_arrays.h"
 #include "support/network_builder.h"
 #include "support/run_state.h"
-#include "thermal/conductance_sums.h"
 
 namespace tna {
 namespace {
@@ -62,9 +63,8 @@ TEST_F(ConductanceSums, MasksFollowActivityLettersAndStatuses) {
 TEST_F(ConductanceSums, WalkerReturnsEntriesSectionBySectionAndSkipsXPartners) {
   for (bool include_all : {false, true}) {
     std::vector<std::tuple<int, int, int>> seen;  // kind, partner, conductor
-    for_each_chained_entry(net, 1, include_all, [&](std::int32_t kind, std::int32_t c, std::int32_t p) {
-      seen.emplace_back(kind, p, c);
-    });
+    for_each_chained_entry(net, 1, include_all,
+                           [&](std::int32_t kind, std::int32_t c, std::int32_t p) { seen.emplace_back(kind, p, c); });
     std::vector<std::tuple<int, int, int>> expected{{1, 2, 1}, {1, 3, 2}};
     if (include_all) expected.emplace_back(1, 4, 3);
     expected.insert(expected.end(), {{2, 5, 1}, {3, 5, 1}, {3, 2, -2}});
@@ -143,9 +143,8 @@ TEST_F(ConductanceSums, AppearanceCopySumsEqualTheConductorArraySums) {
 
 TEST(MethodBits, BitTestFollowsTheBinaryDigitsOfANonNegativeMethod) {
   const std::tuple<std::int32_t, std::int32_t, bool> cases[] = {
-      {1, 2, false},     {4, 2, false},       {2, 2, true},       {3, 2, true},      {6, 2, true},
-      {7, 2, true},      {1024, 1024, true},  {1025, 1024, true}, {1023, 1024, false}, {-2, 2, false},
-      {-1024, 1024, false}};
+      {1, 2, false},      {4, 2, false},      {2, 2, true},        {3, 2, true},   {6, 2, true},        {7, 2, true},
+      {1024, 1024, true}, {1025, 1024, true}, {1023, 1024, false}, {-2, 2, false}, {-1024, 1024, false}};
   for (const auto& [method, bit, expected] : cases) {
     GLOI.METHOD = method;
     EXPECT_EQ(MTDTST(bit), expected) << "METHOD " << method << " bit " << bit;

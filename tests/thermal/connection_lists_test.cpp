@@ -105,7 +105,8 @@ TEST_F(ConnectionLists, SecondSubmodelIsNumberedAfterTheFirst) {
   EXPECT_EQ(gar_modeldirectory(2, 1), 2);  // the main model's subtree holds both models
   // Node 3 (PANEL:5): the inter-model entry (2, 2) first, then its own (4, 3).
   const std::int64_t h = gar_pcsptrsthermalold(3);
-  EXPECT_EQ(words(gar_pcsthermalold, h, h + 5), (std::vector<std::int32_t>{2, 2, 4, 3, static_cast<std::int32_t>(-(h + 5)), 0}));
+  EXPECT_EQ(words(gar_pcsthermalold, h, h + 5),
+            (std::vector<std::int32_t>{2, 2, 4, 3, static_cast<std::int32_t>(-(h + 5)), 0}));
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "thermal/energy_balance.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include "store/global_arrays.h"
 #include "support/network_builder.h"
 #include "support/run_state.h"
-#include "thermal/energy_balance.h"
 
 namespace tna {
 namespace {
@@ -35,13 +36,13 @@ TEST_F(EnergyBalance, BoundaryFlowsAndFluidicFlowsAgainstHeatLoads) {
   b.gl(1, 5, 2.0);
   b.build();
 
-  const double in = 1.0 * 50.0         // B1 into D2
-                    + 3.0 * 60.0       // GF from B5 into D3, counted at D3
-                    + 2.0 * 20.0;      // B1 into B5
+  const double in = 1.0 * 50.0     // B1 into D2
+                    + 3.0 * 60.0   // GF from B5 into D3, counted at D3
+                    + 2.0 * 20.0;  // B1 into B5
   const double radiated = 0.25 * kStefan * (std::pow(50.0 + kTabs, 4) - std::pow(kTabs, 4));
-  const double out = 2.0 * 30.0        // GF: D2 receives from the colder D3
-                     + radiated        // D2 to B4, counted at B4
-                     + 2.0 * 20.0;     // B5 from B1
+  const double out = 2.0 * 30.0     // GF: D2 receives from the colder D3
+                     + radiated     // D2 to B4, counted at B4
+                     + 2.0 * 20.0;  // B5 from B1
   SENGBL(thermal_network(), kStefan, gar_thermalnodetemps.all(), kTabs);
   const double expected = std::fabs(5.0 + in - out);
   EXPECT_NEAR(GLOR.ENBALA, expected, 1e-9);

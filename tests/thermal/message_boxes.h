@@ -4,6 +4,8 @@
 // routine. Texts are read back with message_stream / message_shown.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +56,15 @@ inline std::vector<MessageBox> boxes_with(const std::string& printed, std::strin
     if (b.shows(text)) found.push_back(b);
   }
   return found;
+}
+
+// Expects exactly one box holding `text`, with the banner and reference given.
+inline void expect_one_box(const std::string& printed, const std::string& text, const std::string& banner,
+                           const std::string& reference) {
+  const std::vector<MessageBox> found = boxes_with(printed, text);
+  ASSERT_EQ(found.size(), 1u) << printed;
+  EXPECT_EQ(found[0].banner, banner);
+  EXPECT_EQ(found[0].reference, reference);
 }
 
 }  // namespace tna::testing

@@ -1,3 +1,5 @@
+#include "thermal/steady_state.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "support/network_builder.h"
 #include "support/run_state.h"
 #include "thermal/message_boxes.h"
-#include "thermal/steady_state.h"
 #include "thermal/steady_state_matrix.h"
 
 namespace tna {
@@ -34,13 +35,6 @@ class SteadyState : public ::testing::Test {
   void TearDown() override { testing::reset_run_state(); }
 
   static std::string printed() { return unit_captured(kStdoutUnit); }
-  // The one box that holds `text`, with its banner and reference.
-  static void expect_one_box(const std::string& text, const std::string& banner, const std::string& reference) {
-    const std::vector<testing::MessageBox> found = testing::boxes_with(printed(), text);
-    ASSERT_EQ(found.size(), 1u) << printed();
-    EXPECT_EQ(found[0].banner, banner);
-    EXPECT_EQ(found[0].reference, reference);
-  }
   static double T(const testing::NetworkBuilder& b, testing::At at) { return gar_thermalnodetemps(b.index(at)); }
 };
 
@@ -119,7 +113,7 @@ TEST_F(SteadyState, ChangesAreCappedAtFiftyDegreesAndBoundariesKeepTheirValue) {
   EXPECT_NEAR(changes[3], 20.0, 1e-9);
   EXPECT_NEAR(changes[4], 0.0, 1e-9);
   EXPECT_EQ(blocks, "1111112O");  // four iterations, the balance check, then the final blocks
-  EXPECT_EQ(T(b, 2), 0.1);  // (0.1 + 273.15) - 273.15 would not be 0.1
+  EXPECT_EQ(T(b, 2), 0.1);        // (0.1 + 273.15) - 273.15 would not be 0.1
   EXPECT_NEAR(T(b, 1), 0.1, 1e-9);
   EXPECT_EQ(GLOI.NRLXCC, 1);
 }
@@ -168,7 +162,8 @@ TEST_F(SteadyState, NodesJoinedOnlyToEachOtherAreASingularSubmatrix) {
   b.gl({panel, 7}, {panel, 9}, 3.0);
   b.build();
   EXPECT_EQ(testing::exit_code_of(SOLVFM), 1);
-  expect_one_box(
+  testing::expect_one_box(
+      printed(),
       "Singular submatrix encountered - run aborted@A group of nodes are connected to each other but not to a "
       "boundary - including node         9 of submodel MAIN:PANEL",
       "FATAL ERROR", "(S3slve,   1)");
@@ -191,9 +186,11 @@ TEST_F(SteadyState, MissingRequiredConstantsEndTheRun) {
     b.build();
     c.unset();
     EXPECT_EQ(testing::exit_code_of(SOLVFM), 1);
-    expect_one_box(std::string("SOLVFM: Control constant ") + c.name +
-                       " not specified@See User Manual description of SOLVFM for a list of required control constants",
-                   "FATAL ERROR", c.reference);
+    testing::expect_one_box(
+        printed(),
+        std::string("SOLVFM: Control constant ") + c.name +
+            " not specified@See User Manual description of SOLVFM for a list of required control constants",
+        "FATAL ERROR", c.reference);
     testing::reset_run_state();
     SetUp();
   }
@@ -203,7 +200,8 @@ TEST_F(SteadyState, ModelWithoutThermalNodesEndsTheRun) {
   testing::NetworkBuilder b;
   b.build();
   EXPECT_EQ(testing::exit_code_of(SOLVFM), 1);
-  expect_one_box("SOLVFM: Model does not contain any thermal nodes", "FATAL ERROR", "(SOLVFM,   5)");
+  testing::expect_one_box(printed(), "SOLVFM: Model does not contain any thermal nodes", "FATAL ERROR",
+                          "(SOLVFM,   5)");
 }
 
 TEST_F(SteadyState, UnconnectedDiffusionNodeIsWarnedAndKeepsItsTemperature) {
@@ -218,7 +216,8 @@ TEST_F(SteadyState, UnconnectedDiffusionNodeIsWarnedAndKeepsItsTemperature) {
   EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
   // Every iteration assembles afresh and warns again.
   const std::vector<testing::MessageBox> found = testing::boxes_with(
-      printed(), "SOLVFM: Zero diagonal element in conductance matrix@Check for unconnected node, Node=       44, Model=MAIN");
+      printed(),
+      "SOLVFM: Zero diagonal element in conductance matrix@Check for unconnected node, Node=       44, Model=MAIN");
   EXPECT_EQ(found.size(), static_cast<std::size_t>(GLOI.LOOPCT));
   ASSERT_FALSE(found.empty());
   EXPECT_EQ(found[0].banner, "WARNING");
@@ -243,7 +242,8 @@ TEST_F(SteadyState, NonConvergenceIsAlwaysReportedAndOutputsStillRun) {
     testing::test_blocks().variables2 = [&] { blocks += '2'; };
     testing::test_blocks().outputs = [&] { blocks += 'O'; };
     EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
-    expect_one_box("SOLVFM: Solution failed to converge@NLOOP count exceeded", "FAILURE", "(S3slve,   4)");
+    testing::expect_one_box(printed(), "SOLVFM: Solution failed to converge@NLOOP count exceeded", "FAILURE",
+                            "(S3slve,   4)");
     EXPECT_EQ(GLOI.LOOPCT, GLOI.NLOOP);
     EXPECT_EQ(blocks, "2O");
     if (balance_unmet) {

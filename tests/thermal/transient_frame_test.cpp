@@ -1,3 +1,5 @@
+#include "thermal/transient_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +15,6 @@
 #include "support/network_builder.h"
 #include "support/run_state.h"
 #include "thermal/message_boxes.h"
-#include "thermal/transient_frame.h"
 
 namespace tna {
 namespace {
@@ -31,12 +32,6 @@ class TransientFrameTest : public ::testing::Test {
   }
   void TearDown() override { testing::reset_run_state(); }
   static std::string printed() { return unit_captured(kStdoutUnit); }
-  static void expect_one_box(const std::string& text, const std::string& banner, const std::string& reference) {
-    const std::vector<testing::MessageBox> found = testing::boxes_with(printed(), text);
-    ASSERT_EQ(found.size(), 1u) << printed();
-    EXPECT_EQ(found[0].banner, banner);
-    EXPECT_EQ(found[0].reference, reference);
-  }
 };
 
 // A driver on the frame without a scheme of its own: every step is accepted
@@ -162,8 +157,9 @@ TEST_F(TransientFrameTest, EndTimeNotAfterStartTimeMakesNoStep) {
   const ToyRun run = run_toy_driver();
   EXPECT_TRUE(run.steps.empty());
   EXPECT_TRUE(run.outputs.empty());
-  expect_one_box("SLTEST: TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions",
-                 "FAILURE", "(SLTEST,   1)");
+  testing::expect_one_box(
+      printed(), "SLTEST: TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions",
+      "FAILURE", "(SLTEST,   1)");
   EXPECT_EQ(GLOR.TIMEN, 1.0);
   EXPECT_EQ(GLOR.TIMEM, 2.0);
   EXPECT_EQ(FLAGS.NextFreeRealCore, 7);
@@ -179,7 +175,8 @@ TEST_F(TransientFrameTest, UnspecifiedOutputIntervalDefaultsToTheWholeRun) {
   const ToyRun run = run_toy_driver();
   EXPECT_EQ(GLOR.OUTINT, 4.0);
   expect_times(run.outputs, {0, 4});
-  expect_one_box(
+  testing::expect_one_box(
+      printed(),
       "SLTEST: Control constant OUTINT not specified@Default is TIMEND - TIMEO. See User Manual description of SLTEST "
       "for a list of control constants",
       "WARNING", "(SLTEST,   2)");
@@ -193,7 +190,8 @@ TEST_F(TransientFrameTest, FirstMissingRequiredConstantEndsTheRunUnderItsNumber)
   GLOR.DTIMEI = undefined_real();
   GLOR.RELXCA = undefined_real();
   EXPECT_EQ(testing::exit_code_of([] { run_toy_driver(); }), 1);
-  expect_one_box(
+  testing::expect_one_box(
+      printed(),
       "SLTEST: Control constant DTIMEI not specified@See User Manual description of SLTEST for a list of required "
       "control constants",
       "FATAL ERROR", "(SLTEST,   4)");
@@ -228,8 +226,8 @@ TEST_F(TransientFrameTest, TemperatureAboveTheLimitEndsTheRunNamingTheNode) {
               frame.temperature_limit_stops(b.index({panel, 5}), 1, "S9NewT");
             }),
             1);
-  expect_one_box("SLTEST: Temperature > 1.0D10 detected@ Node 5 in model PANEL (MAIN:PANEL)", "FATAL ERROR",
-                 "(S9NewT,   1)");
+  testing::expect_one_box(printed(), "SLTEST: Temperature > 1.0D10 detected@ Node 5 in model PANEL (MAIN:PANEL)",
+                          "FATAL ERROR", "(S9NewT,   1)");
 }
 
 TEST_F(TransientFrameTest, StepIsRejectableOnlyAboveTheSmallestStep) {
@@ -268,7 +266,8 @@ TEST_F(TransientFrameTest, WorkSpaceShortageEndsTheRunWithTheExtraWords) {
               frame.test_work_space(50, 120, slcrnc_insufficient_work_space_text, 6);
             }),
             1);
-  expect_one_box(
+  testing::expect_one_box(
+      printed(),
       "SLCRNC: Insufficient work space@An extra        21 words needed; increase DYSTOR on $EXECUTION line. See "
       "User Manual description of $EXECUTION block",
       "FATAL ERROR", "(SLCRNC,   6)");
@@ -284,8 +283,9 @@ TEST_F(TransientFrameTest, MoreEventArraysThanFreeWordsEndTheRun) {
               frame.list_time_events();
             }),
             1);
-  expect_one_box("SLTEST: Insufficient dynamic core@Increase DYSTOR setting on $EXECUTION statement", "FATAL ERROR",
-                 "(SGTEVT,   1)");
+  testing::expect_one_box(printed(),
+                          "SLTEST: Insufficient dynamic core@Increase DYSTOR setting on $EXECUTION statement",
+                          "FATAL ERROR", "(SGTEVT,   1)");
 }
 
 TEST_F(TransientFrameTest, EventListHoldsTheTimeEventArraysInOrder) {
@@ -317,9 +317,9 @@ TEST_F(TransientFrameTest, EventTimesLowerACandidateOnlyStrictlyBetween) {
     double t0, tc, expected;
   };
   const Case cases[] = {
-      {{2}, "OUTPUT", 0, 10, 10},    {{2}, "TIMESTEP", 0, 10, 4},  {{1}, "TIMESTEP", 3, 10, 10},
-      {{1}, "TIMESTEP", 0, 3, 3},    {{3}, "OUTPUT", 2, 20, 7},    {{3}, "OUTPUT", 0, 1.5, 1.5},
-      {{4}, "TIMESTEP", 2.5, 9, 3.5}, {{}, "TIMESTEP", 0, 9, 9},    {{1, 2, 3, 4}, "TIMESTEP", 0, 10, 0.5},
+      {{2}, "OUTPUT", 0, 10, 10},        {{2}, "TIMESTEP", 0, 10, 4}, {{1}, "TIMESTEP", 3, 10, 10},
+      {{1}, "TIMESTEP", 0, 3, 3},        {{3}, "OUTPUT", 2, 20, 7},   {{3}, "OUTPUT", 0, 1.5, 1.5},
+      {{4}, "TIMESTEP", 2.5, 9, 3.5},    {{}, "TIMESTEP", 0, 9, 9},   {{1, 2, 3, 4}, "TIMESTEP", 0, 10, 0.5},
       {{1, 2, 3, 4}, "OUTPUT", 0, 10, 2}};
   for (const Case& c : cases) {
     Array1<std::int32_t> list(static_cast<std::int64_t>(c.arrays.size()));
@@ -339,7 +339,8 @@ TEST_F(TransientFrameTest, EventSeriesThatNeverAdvancesEndsTheRunAtOnce) {
   b.event_array(5, {4.0, 0.0});
   b.build();
   Array1<std::int32_t> list(1);
-  for (const auto& [array, t0, expected_exit] : {std::tuple{1, 2.0, 1}, std::tuple{2, 0.0, 1}, std::tuple{3, 2.0, -1}}) {
+  for (const auto& [array, t0, expected_exit] :
+       {std::tuple{1, 2.0, 1}, std::tuple{2, 0.0, 1}, std::tuple{3, 2.0, -1}}) {
     list(1) = array;
     double tc = 10.0;
     EXPECT_EQ(testing::exit_code_of([&] { LEVTIM(list.all(), "TIMESTEP", 1, t0, tc); }), expected_exit)
