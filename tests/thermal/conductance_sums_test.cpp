@@ -1,5 +1,3 @@
-#include "thermal/conductance_sums.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +9,7 @@
 #include "store/global_arrays.h"
 #include "support/network_builder.h"
 #include "support/run_state.h"
+#include "thermal/conductance_sums.h"
 
 namespace tna {
 namespace {

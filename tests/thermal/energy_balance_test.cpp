@@ -1,5 +1,3 @@
-#include "thermal/energy_balance.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include "store/global_arrays.h"
 #include "support/network_builder.h"
 #include "support/run_state.h"
+#include "thermal/energy_balance.h"
 
 namespace tna {
 namespace {

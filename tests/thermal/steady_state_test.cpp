@@ -1,5 +1,3 @@
-#include "thermal/steady_state.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +11,7 @@
 #include "support/network_builder.h"
 #include "support/run_state.h"
 #include "thermal/message_boxes.h"
+#include "thermal/steady_state.h"
 #include "thermal/steady_state_matrix.h"
 
 namespace tna {

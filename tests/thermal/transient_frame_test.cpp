@@ -1,5 +1,3 @@
-#include "thermal/transient_frame.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +13,7 @@
 #include "support/network_builder.h"
 #include "support/run_state.h"
 #include "thermal/message_boxes.h"
+#include "thermal/transient_frame.h"
 
 namespace tna {
 namespace {
