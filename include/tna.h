@@ -15,3 +15,4 @@
 #include "store/messages.h"
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
+#include "thermal/tied_nodes.h"
