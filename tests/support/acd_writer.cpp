@@ -30,11 +30,22 @@ struct Writer {
   void close_group(hid_t g) {
     if (g >= 0) H5Gclose(g);
   }
+  // A scalar attribute `name` of the object at path `object` below `location`.
+  void scalar_attribute(hid_t location, const char* object, const char* name, hid_t type, const void* value) {
+    const hid_t space = H5Screate(H5S_SCALAR);
+    const hid_t a = check(H5Acreate_by_name(location, object, name, type, space, H5P_DEFAULT, H5P_DEFAULT,
+                                            H5P_DEFAULT));
+    if (a >= 0) {
+      check_status(H5Awrite(a, type == H5T_STD_I32LE ? H5T_NATIVE_INT32 : H5T_NATIVE_DOUBLE, value));
+      H5Aclose(a);
+    }
+    H5Sclose(space);
+  }
   void int_attribute(hid_t location, const char* object, const char* name, std::int32_t value) {
-    check_status(H5LTset_attribute_int(location, object, name, &value, 1));
+    scalar_attribute(location, object, name, H5T_STD_I32LE, &value);
   }
   void real_attribute(hid_t location, const char* object, const char* name, double value) {
-    check_status(H5LTset_attribute_double(location, object, name, &value, 1));
+    scalar_attribute(location, object, name, H5T_IEEE_F64LE, &value);
   }
   void dataset(hid_t location, const char* name, hid_t type, const std::vector<hsize_t>& shape, const void* data) {
     check_status(H5LTmake_dataset(location, name, static_cast<int>(shape.size()), shape.data(), type, data));

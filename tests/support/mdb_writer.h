@@ -22,7 +22,7 @@ struct MdbNode {
   std::int32_t number = 0;
   char status = 'D';
   double T = 0, C = 0, QA = 0, QE = 0, QI = 0, QS = 0, QR = 0, A = 0, ALP = 0, EPS = 0;
-  std::string label;
+  std::string label{};
   double QAI = 0, QEI = 0, QSI = 0;
   double x = 0, y = 0, z = 0;
 };
@@ -63,7 +63,7 @@ struct MdbFluidNode {
   double A = 0, FD = 0, FL = 0, P = 0, FE = 0, T = 0, FF = 0, FQ = 0, FM = 0, FH = 0, FR = 0;
   double x = 0, y = 0, z = 0;
   std::string fluid = "WATER";
-  std::string label;
+  std::string label{};
   double VQ = 0;
   std::string regime = "LIQ";
   double FLA = 0, VOL = 0, PHI = 0, FW = 0, CMP = 0, VDT = 0;
