@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "platform/text.h"
-#include "platform/units.h"
 #include "run/startup.h"
 #include "store/messages.h"
 
@@ -22,13 +21,6 @@ namespace {
 
 hid_t mfileid = -1;
 std::string mfilename;
-
-// An internal stop of the manager: its text on the printed output, then the
-// failing end of the run.
-[[noreturn]] void stop_run(std::string_view text) {
-  unit_write_line(kStdoutUnit, std::string(text));
-  FAILUR();
-}
 
 // Reads the analysis-case type of the model group at `group` and, in name
 // order, of every group below its `Submodels` group.
@@ -41,7 +33,7 @@ void check_model_group(hid_t group, std::string_view group_name) {
                "@Model group: " + std::string(trim_right(group_name)),
            4, 3, "(acds)SetMissionData");
   }
-  if (type < 0 || type > 4) stop_run("(acds)SetMissionData");
+  if (type < 0 || type > 4) consistency_stop("(acds)SetMissionData");
   if (type != 0) {
     SETERX("ACD analysis case type " + std::to_string(type) +
                " is not supported@Initialising ACD Solution Manager@ACD file name: " + mfilename +

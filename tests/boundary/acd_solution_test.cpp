@@ -42,10 +42,11 @@ TEST_F(AcdSolutionManager, MissingFileIsFatal) {
   EXPECT_EQ(open_run("RADIATOR_PANEL"), 1);
   const std::string out = printed();
   EXPECT_NE(out.find("FATAL ERROR"), std::string::npos) << out;
-  EXPECT_NE(out.find("Cannot open ACD file@Initialising ACD Solution Manager@ACD file name: RADIATOR_PANEL.acd@"),
-            std::string::npos)
-      << out;
-  EXPECT_NE(out.find("(acds)OpenFile"), std::string::npos) << out;
+  for (const char* piece : {"Problem............: Cannot open ACD file",
+                            "Current action.....: Initialising ACD Solution Manager",
+                            "Info...............: ACD file name: RADIATOR_PANEL.acd", "((acds)OpenFile,   2)"}) {
+    EXPECT_NE(out.find(piece), std::string::npos) << piece << "\n" << out;
+  }
 }
 
 TEST_F(AcdSolutionManager, CaseTypeOutsideZeroToFourStopsTheRun) {
@@ -54,8 +55,9 @@ TEST_F(AcdSolutionManager, CaseTypeOutsideZeroToFourStopsTheRun) {
   AcdModelGroup root;
   root.submodels = {{"PANEL", bad}};
   ASSERT_TRUE(testing::write_acd("M.acd", root));
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(open_run("M"), 1);
-  EXPECT_NE(printed().find("(acds)SetMissionData"), std::string::npos) << printed();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "(acds)SetMissionData\n");
 }
 
 // Heat loads and conductors over time are not applied by this manager yet:

@@ -40,6 +40,11 @@ class MdbReaders : public ::testing::Test {
     return code;
   }
 
+  // Each piece stands within one line of the printed box.
+  static void expect_pieces(const std::string& out, std::initializer_list<const char*> pieces) {
+    for (const char* p : pieces) EXPECT_NE(out.find(p), std::string::npos) << p << "\n" << out;
+  }
+
   testing::ScratchDir dir{"mdb_reader"};
 };
 
@@ -244,10 +249,9 @@ TEST_F(MdbReaders, ShortRecordEndsTheRunWithTheInputFailureReport) {
       },
       out);
   EXPECT_EQ(code, 1);
-  EXPECT_NE(out.find("File input error has occurred@File name = \"TEST.MDB\",  Unit no.= 10,  POSIX I/O error "
-                     "=5001             For an explanation: see your POSIX Manual"),
-            std::string::npos)
-      << out;
+  expect_pieces(out, {"SYSTEM ERROR", "Problem............: File input error has occurred",
+                      "File name = \"TEST.MDB\",  Unit no.= 10,  POSIX I/O", "error =5001",
+                      "For an explanation: see your", "POSIX Manual", "(DBQRII,   1)"});
   EXPECT_NE(out.find("SYSTEM ERROR"), std::string::npos);
   EXPECT_NE(out.find("Unrecoverable error condition in module DBQRII"), std::string::npos);
 }
@@ -264,11 +268,11 @@ TEST_F(MdbReaders, RealReaderReportsInItsOwnWords) {
       },
       out);
   EXPECT_EQ(code, 1);
-  EXPECT_NE(out.find("File input error has occurred@Reading double precision data from the model data file@Try "
-                     "pre-processing again@File name = \"TEST.MDB\",  Unit no.= 10,  POSIX I/O error =5001<NL>For "
-                     "an explanation: see your POSIX Manual"),
-            std::string::npos)
-      << out;
+  expect_pieces(out, {"Problem............: File input error has occurred",
+                      "Current action.....: Reading double precision data from the model data",
+                      "Comment............: Try pre-processing again",
+                      "Additional info....: File name = \"TEST.MDB\",  Unit no.= 10,  POSIX I/O", "error =5001",
+                      "For an explanation: see your POSIX Manual", "(Dbqrdd,   1)"});
   EXPECT_NE(out.find("Unrecoverable error condition in module Dbqrdd"), std::string::npos);
 }
 
@@ -300,7 +304,7 @@ TEST_F(MdbReaders, EndOfFileInsideABlockEndsTheRunInTheReaderThatMetIt) {
     next_int();  // the list header; the file ends after it
     std::string out;
     EXPECT_EQ(failing_read(c.read, out), 1) << c.routine;
-    EXPECT_NE(out.find("POSIX I/O error =  -1"), std::string::npos) << c.routine << out;
+    EXPECT_NE(out.find("error =  -1"), std::string::npos) << c.routine << out;
     EXPECT_NE(out.find(std::string("Unrecoverable error condition in module ") + c.routine), std::string::npos)
         << out;
   }
