@@ -17,3 +17,4 @@
 #include "store/node_references.h"
 #include "store/real_tests.h"
 #include "store/submodel_paths.h"
+#include "thermal/tied_nodes.h"
