@@ -14,6 +14,7 @@
 #include "store/real_tests.h"
 #include "store/submodel_paths.h"
 #include "thermal/energy_balance.h"
+#include "thermal/tied_nodes.h"
 #include "thermal/transient_frame.h"
 
 namespace tna {
@@ -203,8 +204,7 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
     if (nrlxcc != 0) GLOI.NRLXCC = nrlxcc;
     if (failure != 0) SETERX("SOLVFM: Temperature > 1.0D10 detected", 4, 2, "S3slve");
 
-    // TODO(lead): SSNCNT(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, N, gar_pcsthermalold,
-    // gar_thermalnodetemps) (tied nodes, branch h-mdb) once tied_nodes.h is on main.
+    SSNCNT(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, N, gar_pcsthermalold, gar_thermalnodetemps);
     ++GLOI.LOOPCT;
 
     if (GLOR.RELXCC < crit) {

@@ -150,6 +150,25 @@ TEST_F(SteadyState, GridNodesEachMeetTheirHeatBalance) {
   EXPECT_LT(GLOR.ENBALA, 1e-9);
 }
 
+// Node 3 is tied to node 2: its conductor to the boundary at 10 acts on the
+// master, and it ends with the master's temperature.
+TEST_F(SteadyState, TiedNodeFollowsItsMaster) {
+  testing::NetworkBuilder b;
+  b.node(1, 'B', 0.0);
+  b.node(2, 'D', 0.0).QI = 3.0;
+  b.node(3, 'D', -50.0);
+  b.node(4, 'B', 10.0);
+  b.gl(1, 2, 1.0);
+  b.gl(3, 4, 2.0);
+  b.tie(2, {3});
+  b.build();
+  EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
+  // 1 (0 - T) + 2 (10 - T) + 3 = 0
+  EXPECT_NEAR(T(b, 2), 23.0 / 3.0, 1e-9);
+  EXPECT_EQ(T(b, 3), T(b, 2));
+  EXPECT_LT(GLOR.ENBALR, 1e-9);
+}
+
 TEST_F(SteadyState, NodesJoinedOnlyToEachOtherAreASingularSubmatrix) {
   testing::NetworkBuilder b;
   const int panel = b.submodel("PANEL", 1);
