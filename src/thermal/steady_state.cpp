@@ -177,7 +177,8 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
       const double before = T(n);
       double t = capped(before, before + DAMPT * (work.x(r) - TABS - before));
       if (exceeds(t, 1.0e10)) {
-        // TODO(lead): PRTWAR(n) (warning block, branch h-format) once it is on main.
+        // TODO(lead): PRTWAR(n) from "output/solution_reports.h" (the warning
+        // block, branch h-format) once it is on main.
         failure = 3;
       }
       switch (done % 10) {

@@ -272,6 +272,16 @@ TEST_F(SteadyState, NonConvergenceIsAlwaysReportedAndOutputsStillRun) {
   }
 }
 
+TEST_F(SteadyState, TemperatureAboveTheLimitEndsTheRun) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 1.0e10 - 10.0);
+  b.node(2, 'B', 2.0e10);
+  b.gl(1, 2, 1.0);
+  b.build();
+  EXPECT_EQ(testing::exit_code_of(SOLVFM), 1);
+  testing::expect_one_box(printed(), "SOLVFM: Temperature > 1.0D10 detected", "FATAL ERROR", "(S3slve,   2)");
+}
+
 TEST_F(SteadyState, CyclicSolutionCodeIsKept) {
   testing::NetworkBuilder b;
   b.node(1, 'D');
