@@ -1,5 +1,8 @@
-// Integer and character edit descriptors.
+// Integer and character edit descriptors, and 1PEw.d through the format
+// engine's exponent form.
 #include "platform/edit.h"
+
+#include "platform/format.h"
 
 namespace tna {
 
@@ -24,6 +27,11 @@ std::string edit_A(std::string_view text, int w) {
   if (w < 0) return std::string(text);
   if (static_cast<int>(text.size()) >= w) return std::string(text.substr(0, w));
   return std::string(w - text.size(), ' ') + std::string(text);
+}
+
+std::string edit_1PE(double value, int w, int d) {
+  if (w <= 0) return std::string();
+  return edit_E(value, w, d, 1);
 }
 
 }  // namespace tna

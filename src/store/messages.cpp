@@ -1,5 +1,11 @@
-// The message reporters and the unrecoverable-error banner.
+// The message reporters and the unrecoverable-error banner. Both reporters
+// draw the same 14-row box: a 27-character cell begins every line, the rules
+// and the text wrap follow the reporter's line width, and the text is cut
+// into its parts at "@" and into segments at "<NL>".
 #include "store/messages.h"
+
+#include <cstddef>
+#include <string>
 
 #include "platform/edit.h"
 #include "platform/process.h"
@@ -10,49 +16,173 @@
 
 namespace tna {
 namespace {
-std::int32_t seterx_counter = 0;
-std::int32_t errnew_counter = 0;
 
-void write_simple_box(int unit, std::string_view banner, std::string_view text, std::int32_t number,
-                      std::string_view routine, std::int32_t counter) {
-  unit_write_line(unit, std::string("@@@@  ") + std::string(banner) + " MESSAGE " + edit_I(counter, 4));
-  unit_write_line(unit, std::string(trim_right(text)));
-  unit_write_line(unit, "(" + std::string(routine) + ", " + edit_I(number, 3) + ")");
+// Message counters: each call adds 1 first, printed or not; never reset in a
+// run. Kept in 64 bits so that a very long run cannot overflow them.
+std::int64_t seterx_counter = 0;
+std::int64_t errnew_counter = 0;
+
+constexpr std::size_t kCellWidth = 27;
+constexpr int kTraceUnit = 13;
+
+struct BoxStyle {
+  const char* reporter;           // the name its loop guard stops under
+  std::size_t width;              // W: the rules are 27 + W long, a text line holds W + 1 characters
+  const char* banners[4];         // severities 1 to 4
+  const char* labels[4];          // Problem, Current action, and the labels of parts 3 and 4
+};
+
+constexpr BoxStyle kSeterxStyle{"SETERX", 44,
+                                {"DIAGNOSTIC", "WARNING", "FAILURE", "FATAL ERROR"},
+                                {"Problem", "Current action", "Info", "Context"}};
+constexpr BoxStyle kErrnewStyle{"ERRNEW", 52,
+                                {"SYSTEM ERROR", "SYNTAX ERROR", "SEMANTIC ERROR", "WARNING"},
+                                {"Problem", "Current action", "Comment", "Additional info"}};
+
+std::string blank_cell() { return "@" + std::string(kCellWidth - 1, ' '); }
+
+std::string rule_cell() { return "@" + std::string(kCellWidth - 1, '-'); }
+
+// "@", five blanks, the label, dots to 25 characters, ": ".
+std::string label_cell(std::string_view label) {
+  std::string cell = "@     " + std::string(label);
+  cell.resize(kCellWidth - 2, '.');
+  return cell + ": ";
 }
+
+// Where the lines of one box go: a unit, and whether each line counts on the
+// printed page.
+class BoxWriter {
+ public:
+  BoxWriter(int unit, bool count_lines) : unit_(unit), count_lines_(count_lines) {}
+  void line(const std::string& text) {
+    unit_write_line(unit_, text);
+    if (count_lines_) ++PRTINF.LineCount;
+  }
+
+ private:
+  int unit_;
+  bool count_lines_;
+};
+
+// One segment (a part's text between "<NL>"s): lines of at most W + 1
+// characters, broken after the last blank among the characters 2 to W + 1 of
+// the rest, or after exactly W + 1 characters when there is none.
+void write_segment(BoxWriter& out, std::string_view segment, std::size_t w, std::string& cell, LoopGuard& guard) {
+  std::size_t p = 0;
+  while (segment.size() - p >= w + 1) {
+    guard.tick();
+    std::size_t end = p + w;  // last character of the line, 0-based
+    for (std::size_t q = p + w; q > p; --q) {
+      if (segment[q] == ' ') {
+        end = q;
+        break;
+      }
+    }
+    out.line(cell + std::string(segment.substr(p, end - p + 1)));
+    cell = blank_cell();
+    p = end + 1;
+  }
+  if (p < segment.size()) {
+    out.line(cell + std::string(segment.substr(p)));
+    cell = blank_cell();
+  }
+}
+
+// One text part: its first line carries `cell`, every further line the blank
+// cell. An empty part, or one made only of "<NL>"s, writes nothing.
+void write_part(BoxWriter& out, std::string_view part, std::size_t w, std::string cell, LoopGuard& guard) {
+  static constexpr std::string_view kNewLine = "<NL>";
+  std::size_t start = 0;
+  for (;;) {
+    guard.tick();
+    const std::size_t nl = part.find(kNewLine, start);
+    write_segment(out, part.substr(start, nl - start), w, cell, guard);  // to the end without "<NL>"
+    if (nl == std::string_view::npos) return;
+    start = nl + kNewLine.size();
+  }
+}
+
+// Rows 6 to 9: the parts of the text cut at "@". Parts 2 to 4 carry their
+// labels only when the text holds two "@" or more; with exactly one, part 2
+// continues the problem under the blank cell. A short box shows part 1 only.
+void write_text_rows(BoxWriter& out, std::string_view text, const BoxStyle& style, bool short_box,
+                     LoopGuard& guard) {
+  std::size_t at_signs = 0;
+  for (char c : text) at_signs += (c == '@');
+  std::size_t start = 0;
+  for (int k = 1; k <= 4; ++k) {
+    const std::size_t at = text.find('@', start);
+    const std::string_view part = text.substr(start, at - start);  // to the end when there is no "@"
+    if (k == 1 || !short_box) {
+      const bool labelled = (k == 1 || at_signs >= 2);
+      write_part(out, part, style.width, labelled ? label_cell(style.labels[k - 1]) : blank_cell(), guard);
+    }
+    if (at == std::string_view::npos) return;
+    start = at + 1;
+  }
+}
+
+void write_box(BoxWriter& out, const BoxStyle& style, std::string_view text, std::int32_t severity,
+               std::int32_t number, std::string_view routine, std::int64_t counter, bool short_box) {
+  LoopGuard guard(style.reporter);
+  std::string header = " | MESSAGE XXXX |-";
+  header.replace(11, 4, edit_I(counter, 4));
+  out.line(blank_cell());
+  out.line(rule_cell() + std::string(style.width - 18, '-') + header);
+  out.line(blank_cell());
+  out.line(padded(std::string("@@@@  ") + style.banners[severity - 1], kCellWidth));
+  out.line(blank_cell());
+  write_text_rows(out, trim_right(text), style, short_box, guard);
+  out.line(blank_cell());
+  out.line(label_cell("Reference") + "(" + std::string(routine) + ", " + edit_I(number, 3) + ")");
+  out.line(blank_cell());
+  out.line(rule_cell() + std::string(style.width, '-'));
+  out.line(blank_cell());
+}
+
 }  // namespace
+
+void message_counters_reset() {
+  seterx_counter = 0;
+  errnew_counter = 0;
+}
 
 void SETERX(std::string_view text, std::int32_t severity, std::int32_t number, std::string_view routine) {
   ++seterx_counter;
-  const std::int32_t sev = (severity >= 1 && severity <= 4) ? severity : 4;
+  const std::int32_t effective = (severity >= 1 && severity <= 4) ? severity : 4;
   if (GLOI.MLEVEL < 0 || GLOI.MLEVEL > 3) GLOI.MLEVEL = 0;
-  static const char* const banners[] = {"DIAGNOSTIC", "WARNING", "FAILURE", "FATAL ERROR"};
-  if (sev > GLOI.MLEVEL) {
-    write_simple_box(GLOI.TRACE == 1 ? 13 : kStdoutUnit, banners[sev - 1], text, number, routine, seterx_counter);
+  if (effective > GLOI.MLEVEL) {
+    // A box meant for the trace file goes to standard output while no trace
+    // file is open (messages of the data-base load come before it is), so
+    // that no message is lost.
+    int unit = GLOI.TRACE == 1 ? kTraceUnit : kStdoutUnit;
+    if (!unit_is_open(unit)) unit = kStdoutUnit;
+    BoxWriter out(unit, true);
+    write_box(out, kSeterxStyle, text, effective, number, routine, seterx_counter, GLOI.MSHORT == 1);
   }
-  if (sev == 4) FAILUR();
+  if (effective == 4) FAILUR();
 }
 
 void ERRNEW(std::string_view text, std::int32_t& severity, std::int32_t number, std::string_view routine) {
   ++errnew_counter;
   if (severity < 1 || severity > 4) severity = 1;
-  static const char* const banners[] = {"SYSTEM ERROR", "SYNTAX ERROR", "SEMANTIC ERROR", "WARNING"};
-  write_simple_box(kStdoutUnit, banners[severity - 1], text, number, routine, errnew_counter);
+  BoxWriter out(kStdoutUnit, false);
+  write_box(out, kErrnewStyle, text, severity, number, routine, errnew_counter, false);
 }
 
 void ERROR(std::string_view name) {
   const int u = kStdoutUnit;
-  unit_write_line(u, "");
-  unit_write_line(u, "");
-  unit_write_line(u, "");
+  for (int i = 0; i < 3; ++i) unit_write_line(u, "");
   unit_write_line(u, " @@@@ Unrecoverable error condition in module " + std::string(name) + " @@@@");
   unit_write_line(u, "");
-  unit_write_line(u, "             @@@@ Program will terminate @@@@");
+  unit_write_line(u, edit_X(12) + " @@@@ Program will terminate @@@@");
   unit_write_line(u, "");
   unit_write_line(u, "");
   unit_write_line(u, "    @@@@ Check log file for further messages and @@@@");
   unit_write_line(u, "");
   unit_write_line(u, "  @@@@ Consult Varnok Program Central Support if required @@@@ ");
-  unit_close(1, "KEEP");
+  if (unit_is_open(1)) unit_close(1, "KEEP");
   unit_close(u, "KEEP");
   FAILUR();
 }

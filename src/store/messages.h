@@ -20,6 +20,9 @@ inline void ERRNEW(std::string_view text, std::int32_t&& severity, std::int32_t 
 [[noreturn]] void EEXIT(std::int32_t code);
 void EFLUSH(std::int32_t unit);
 
+// Tests: both message counters back to 0 (a run never resets them).
+void message_counters_reset();
+
 // The pass counter of an open-ended loop: tick() once per pass; past
 // 2,000,000,000 passes the run ends through ERROR with the routine's name.
 class LoopGuard {
@@ -32,7 +35,7 @@ class LoopGuard {
   static constexpr std::int64_t kLimit = 2000000000;
 
  private:
-  std::string_view routine_;
+  std::string routine_;  // a copy: the guard may outlive the text it was given
   std::int64_t passes_ = 0;
 };
 

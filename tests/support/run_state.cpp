@@ -11,9 +11,11 @@
 #include "platform/clock.h"
 #include "platform/units.h"
 #include "run/model_program.h"
+#include "run/progress_monitor.h"
 #include "run/startup.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
+#include "store/messages.h"
 #include "store/model_sizes.h"
 
 namespace tna::testing {
@@ -47,6 +49,8 @@ void reset_run_state() {
   units_reset();
   clock_fix(std::nullopt);
   test_blocks() = TestBlocks{};
+  message_counters_reset();
+  prm_reset();
 }
 
 TestBlocks& test_blocks() {
@@ -75,6 +79,18 @@ std::string read_file(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t nl = text.find('\n', start);
+    lines.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return lines;
 }
 
 }  // namespace tna::testing

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/process.h"
 
@@ -43,5 +44,7 @@ class ScratchDir {
 };
 
 std::string read_file(const std::string& path);
+// The lines of a text, without their line ends.
+std::vector<std::string> lines_of(const std::string& text);
 
 }  // namespace tna::testing
