@@ -1,0 +1,180 @@
+// The solution status block: one status line chosen by the solver class in
+// SOLVER (broken in two when WIDTH is too narrow for it), the CSGMIN and
+// FCSGMN lines with their node and submodel path, and the blank lines around
+// them. Every real is printed with the descriptor LFMTR chooses for it.
+#include "output/status_header.h"
+
+#include <string>
+
+#include "output/page_frame.h"
+#include "platform/format.h"
+#include "run/startup.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+#include "store/model_sizes.h"
+#include "store/real_tests.h"
+
+namespace tna {
+namespace {
+
+enum class SolverClass { SteadyThermal, Thermal, SteadyFluid, FluidOnePhase, FluidFltmts, FluidTwoPhase, None };
+
+SolverClass solver_class() {
+  const std::string_view solver = GLOC.SOLVER.view();  // six characters, blank padded
+  if (text_equal(solver, "SSTH")) return SolverClass::SteadyThermal;
+  if (solver.substr(2, 2) == "TH") return SolverClass::Thermal;
+  if (solver.substr(0, 4) == "SSFL") return SolverClass::SteadyFluid;
+  if (solver.substr(2, 4) == "FL1P") {
+    return text_equal(GLOC.MODULE.view(), "FLTMTS") ? SolverClass::FluidFltmts : SolverClass::FluidOnePhase;
+  }
+  if (solver.substr(2, 4) == "FL2P") return SolverClass::FluidTwoPhase;
+  return SolverClass::None;
+}
+
+std::int32_t digit_count(std::int32_t n) {
+  return static_cast<std::int32_t>(std::to_string(n < 0 ? -static_cast<std::int64_t>(n) : n).size());
+}
+
+// The CSGMIN or FCSGMN line: label, value and, for a node number n > 0, the
+// node part "  AT NODE " n " IN SUB-MODEL  " followed by the path of the
+// node's submodel, which LSPCNM overprints from the column after it.
+void minimum_line(std::string_view label, const std::string& descriptor, double value, std::int32_t n,
+                  std::int32_t node) {
+  const int unit = PRTINF.PrintUnit;
+  const std::string head = "(1X, '" + std::string(label) + "', " + descriptor;
+  if (n <= 0) {
+    write_formatted(unit, head + ")", value);
+    return;
+  }
+  const std::int32_t d = digit_count(n);
+  write_formatted(unit, head + ", '  AT NODE ', I" + std::to_string(d) + ", ' IN SUB-MODEL  ')", value, n);
+  const std::vector<Text<24>> path = submodel_path_stand_in(owner_submodel_stand_in(node));
+  if (!path.empty()) LSPCNM(path, static_cast<std::int32_t>(path.size()), d + 44, GLOI.WIDTH);
+}
+
+}  // namespace
+
+std::int32_t user_node_number(std::int32_t i) {
+  const std::int32_t nt = FLAGS.NumThermalNodes;
+  if (i >= 1 && i <= nt && i <= gar_thermalnodenums.size()) return gar_thermalnodenums(i);
+  if (i > nt && i - nt <= FLAGS.NumFluidNodes && i - nt <= gar_fluidnodenums.size()) {
+    return gar_fluidnodenums(i - nt);
+  }
+  return 0;
+}
+
+std::int32_t owner_submodel_stand_in(std::int32_t i) {
+  const std::int32_t nt = FLAGS.NumThermalNodes;
+  const std::int32_t word = i <= nt ? 3 : 16;
+  const std::int32_t index = i <= nt ? i : i - nt;
+  const std::int32_t models = FLAGS.NumSubmodels;
+  LoopGuard guard("NDSSMD");
+  for (std::int32_t m = 1; m < models; ++m) {
+    guard.tick();
+    if (gar_modeldirectory(word, m + 1) >= index) return m;
+  }
+  return models;
+}
+
+std::vector<Text<24>> submodel_path_stand_in(std::int32_t m) {
+  if (m < 1 || m > FLAGS.NumSubmodels) return {};
+  std::int32_t wanted = gar_modeldirectory(1, m);
+  if (wanted < 0 || wanted >= m) return {};
+  std::vector<Text<24>> names(static_cast<std::size_t>(wanted) + 1);
+  LoopGuard guard("SCCNAM");
+  for (std::int32_t r = m; r >= 2 && wanted > 0; --r) {
+    guard.tick();
+    if (gar_modeldirectory(1, r) == wanted) {
+      names[static_cast<std::size_t>(wanted)] = gar_modelnames(r);
+      wanted = wanted - 1;
+    }
+  }
+  if (wanted != 0) return {};
+  names[0] = gar_modelnames(1);
+  return names;
+}
+
+void PRHEAD() {
+  const std::string f_timen = LFMTR(10, 2, 2, GLOR.TIMEN);
+  const std::string f_csgmin = LFMTR(10, 4, 4, GLOR.CSGMIN);
+  const std::string f_dtcour = LFMTR(10, 4, 4, GLOR.DTCOUR);
+  const std::string f_dtimeu = LFMTR(10, 4, 4, GLOR.DTIMEU);
+  const std::string f_enbala = LFMTR(10, 4, 4, GLOR.ENBALA);
+  const std::string f_enbalr = LFMTR(7, 4, 1, GLOR.ENBALR);
+  const std::string f_fcsgmn = LFMTR(10, 4, 4, GLOR.FCSGMN);
+  const std::string f_relxmc = LFMTR(10, 4, 4, GLOR.RELXMC);
+
+  // Node numbers; an index outside the nodes prints no node, as an undefined one.
+  const std::int32_t numc = SUNDCK(GLOI.NCSGMN) ? 0 : user_node_number(GLOI.NCSGMN);
+  const std::int32_t nt = FLAGS.NumThermalNodes;
+  const std::int32_t numf = SUNDCK(GLOI.FNCSGM) || GLOI.FNCSGM <= nt ? 0 : user_node_number(GLOI.FNCSGM);
+
+  if (PRTINF.PageLength - PRTINF.LineCount <= 9) PRPAGE();
+
+  const int unit = PRTINF.PrintUnit;
+  const SolverClass c = solver_class();
+  if (c == SolverClass::None) {
+    write_formatted(unit, "(1X, /, 1X, ' TIMEN =', " + f_timen + ", /, /)", GLOR.TIMEN);
+    PRTINF.LineCount = PRTINF.LineCount + 4;
+    return;
+  }
+
+  const std::string_view tag = GLOC.SOLVER.view().substr(0, 2) == "CY" ? "-CYC" : "    ";
+  const std::string head = "(/, 1X, ' TIMEN =', " + f_timen + ", '      MODULE ', A6, A4, ";
+  bool broken = false;
+  // The break point of the status line: a new line when WIDTH is at most the
+  // class's break width, six blanks otherwise.
+  const auto break_at = [&](std::int32_t width) {
+    broken = GLOI.WIDTH <= width;
+    return broken ? std::string("/, 1X, ") : std::string("6X, ");
+  };
+  const auto steady = [&](std::int32_t width) {
+    return "'  LOOPCT =', I6, " + break_at(width) + "'ENBALA =', " + f_enbala + ", '      ENBALR =', " + f_enbalr;
+  };
+  std::int32_t lines = 0;
+  switch (c) {
+    case SolverClass::SteadyThermal:
+      write_formatted(unit, head + steady(101) + ")", GLOC.MODULE, tag, GLOI.LOOPCT, GLOR.ENBALA, GLOR.ENBALR);
+      lines = 4;
+      break;
+    case SolverClass::SteadyFluid:
+      write_formatted(unit, head + steady(125) + ", '    DTCOUR = ', " + f_dtcour + ")", GLOC.MODULE, tag,
+                      GLOI.LOOPCT, GLOR.ENBALA, GLOR.ENBALR, GLOR.DTCOUR);
+      lines = 4;
+      break;
+    case SolverClass::Thermal:
+      write_formatted(unit, head + "'  DTIMEU =', " + f_dtimeu + ")", GLOC.MODULE, tag, GLOR.DTIMEU);
+      minimum_line("CSGMIN =", f_csgmin, GLOR.CSGMIN, numc, GLOI.NCSGMN);
+      lines = 5;
+      break;
+    case SolverClass::FluidOnePhase:
+      write_formatted(unit,
+                      head + "'  RELXMC =', " + f_relxmc + ", " + break_at(108) + "'DTIMEU =', " + f_dtimeu +
+                          ", '      DTCOUR =', " + f_dtcour + ")",
+                      GLOC.MODULE, tag, GLOR.RELXMC, GLOR.DTIMEU, GLOR.DTCOUR);
+      minimum_line("CSGMIN =", f_csgmin, GLOR.CSGMIN, numc, GLOI.NCSGMN);
+      lines = 5;
+      break;
+    case SolverClass::FluidFltmts:
+      write_formatted(unit,
+                      head + "'  RELXMC =', " + f_relxmc + ", " + break_at(128) + "'FSTEPS =', I6, '      DTIMEU =', " +
+                          f_dtimeu + ", '      DTCOUR =', " + f_dtcour + ")",
+                      GLOC.MODULE, tag, GLOR.RELXMC, GLOI.FSTEPS, GLOR.DTIMEU, GLOR.DTCOUR);
+      minimum_line("CSGMIN =", f_csgmin, GLOR.CSGMIN, numc, GLOI.NCSGMN);
+      minimum_line("FCSGMN =", f_fcsgmn, GLOR.FCSGMN, numf, GLOI.FNCSGM);
+      lines = 6;
+      break;
+    case SolverClass::FluidTwoPhase:
+      write_formatted(unit, head + "'  DTIMEU =', " + f_dtimeu + ", " + break_at(84) + "'DTCOUR =', " + f_dtcour + ", /)",
+                      GLOC.MODULE, tag, GLOR.DTIMEU, GLOR.DTCOUR);
+      lines = 5;
+      break;
+    case SolverClass::None:
+      break;
+  }
+  write_formatted(unit, "(/)");
+  PRTINF.LineCount = PRTINF.LineCount + lines + (broken ? 1 : 0);
+}
+
+}  // namespace tna
