@@ -135,16 +135,16 @@ void PRHEAD() {
   std::int32_t lines = 0;
   switch (c) {
     case SolverClass::SteadyThermal:
-      write_formatted(unit, head + steady(101) + ")", GLOC.MODULE, tag, GLOI.LOOPCT, GLOR.ENBALA, GLOR.ENBALR);
+      write_formatted(unit, head + steady(101) + ")", GLOR.TIMEN, GLOC.MODULE, tag, GLOI.LOOPCT, GLOR.ENBALA, GLOR.ENBALR);
       lines = 4;
       break;
     case SolverClass::SteadyFluid:
-      write_formatted(unit, head + steady(125) + ", '    DTCOUR = ', " + f_dtcour + ")", GLOC.MODULE, tag,
+      write_formatted(unit, head + steady(125) + ", '    DTCOUR = ', " + f_dtcour + ")", GLOR.TIMEN, GLOC.MODULE, tag,
                       GLOI.LOOPCT, GLOR.ENBALA, GLOR.ENBALR, GLOR.DTCOUR);
       lines = 4;
       break;
     case SolverClass::Thermal:
-      write_formatted(unit, head + "'  DTIMEU =', " + f_dtimeu + ")", GLOC.MODULE, tag, GLOR.DTIMEU);
+      write_formatted(unit, head + "'  DTIMEU =', " + f_dtimeu + ")", GLOR.TIMEN, GLOC.MODULE, tag, GLOR.DTIMEU);
       minimum_line("CSGMIN =", f_csgmin, GLOR.CSGMIN, numc, GLOI.NCSGMN);
       lines = 5;
       break;
@@ -152,7 +152,7 @@ void PRHEAD() {
       write_formatted(unit,
                       head + "'  RELXMC =', " + f_relxmc + ", " + break_at(108) + "'DTIMEU =', " + f_dtimeu +
                           ", '      DTCOUR =', " + f_dtcour + ")",
-                      GLOC.MODULE, tag, GLOR.RELXMC, GLOR.DTIMEU, GLOR.DTCOUR);
+                      GLOR.TIMEN, GLOC.MODULE, tag, GLOR.RELXMC, GLOR.DTIMEU, GLOR.DTCOUR);
       minimum_line("CSGMIN =", f_csgmin, GLOR.CSGMIN, numc, GLOI.NCSGMN);
       lines = 5;
       break;
@@ -160,14 +160,14 @@ void PRHEAD() {
       write_formatted(unit,
                       head + "'  RELXMC =', " + f_relxmc + ", " + break_at(128) + "'FSTEPS =', I6, '      DTIMEU =', " +
                           f_dtimeu + ", '      DTCOUR =', " + f_dtcour + ")",
-                      GLOC.MODULE, tag, GLOR.RELXMC, GLOI.FSTEPS, GLOR.DTIMEU, GLOR.DTCOUR);
+                      GLOR.TIMEN, GLOC.MODULE, tag, GLOR.RELXMC, GLOI.FSTEPS, GLOR.DTIMEU, GLOR.DTCOUR);
       minimum_line("CSGMIN =", f_csgmin, GLOR.CSGMIN, numc, GLOI.NCSGMN);
       minimum_line("FCSGMN =", f_fcsgmn, GLOR.FCSGMN, numf, GLOI.FNCSGM);
       lines = 6;
       break;
     case SolverClass::FluidTwoPhase:
       write_formatted(unit, head + "'  DTIMEU =', " + f_dtimeu + ", " + break_at(84) + "'DTCOUR =', " + f_dtcour + ", /)",
-                      GLOC.MODULE, tag, GLOR.DTIMEU, GLOR.DTCOUR);
+                      GLOR.TIMEN, GLOC.MODULE, tag, GLOR.DTIMEU, GLOR.DTCOUR);
       lines = 5;
       break;
     case SolverClass::None:
