@@ -39,14 +39,6 @@ const char* const kHeader2 =
     "             ENBNDM,                INBNDM,                ENBALA,                INBALA,                "
     "ENBALR,                INBALR";
 
-// An internal consistency stop: the stop text on the error output, then the
-// end of the process with exit code 1. The units are closed and kept on the
-// way out, so the rows written so far stay in the file.
-[[noreturn]] void consistency_stop(const char* text) {
-  std::fprintf(stderr, "%s\n", text);
-  std::fflush(stderr);
-  end_process(1);
-}
 
 bool positive_multiple(std::int32_t count, std::int32_t every) { return count > 0 && count % every == 0; }
 

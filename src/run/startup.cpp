@@ -5,11 +5,13 @@
 
 #include <hdf5.h>
 
+#include <cstdio>
 #include <string>
 
 #include "boundary/acd_arrays.h"
 #include "boundary/acd_solution.h"
 #include "params/param_driver.h"
+#include "platform/process.h"
 #include "platform/units.h"
 #include "run/model_load.h"
 #include "run/progress_monitor.h"
@@ -61,6 +63,7 @@ void print_setup_failure(std::int32_t status) {
 }
 
 void MAINA(std::string_view model_name) {
+  setup_failed = false;
   const std::string name = padded(model_name, 24);
   H5open();
 
@@ -199,6 +202,13 @@ void SUCCES() {
 void FAILUR() {
   PROGCL();
   EEXIT(1);
+}
+
+void consistency_stop(std::string_view text) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  std::fflush(stderr);
+  H5close();
+  end_process(1);
 }
 
 void CHKTRM() {
