@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/array1.h"
 #include "platform/text.h"
 
 namespace tna {
@@ -45,6 +46,10 @@ struct SPRSIZ_t {
 
 inline FLAGS_t FLAGS;
 inline SPRSIZ_t SPRSIZ;
+// The 18-character names of the user-defined nodal entities, set by the model
+// program beside SPRSIZ: entity i of kind k (1 real, 2 integer, 3 character)
+// at element (k - 1) * MaxUserEntities + i; a blank name is not declared.
+inline Array1<Text<18>> SPRNOD;
 
 void SVMNAM(std::string_view name);
 

@@ -38,6 +38,7 @@ int exit_code_of(const std::function<void()>& f) {
 void reset_run_state() {
   FLAGS = FLAGS_t{};
   SPRSIZ = SPRSIZ_t{};
+  SPRNOD.deallocate();
   GLOR = GLOR_t{};
   GLOI = GLOI_t{};
   GLOC = GLOC_t{};
