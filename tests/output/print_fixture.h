@@ -53,6 +53,13 @@ inline void make_model(const std::vector<ModelPart>& parts) {
   gar_modeldirectory(16, m + 1) = nf;
 }
 
+// The model most printer tests use: MAIN holds thermal nodes 1 and 2 (internal
+// 1, 2), SUB node 1234 (3) and fluid nodes 501 and 502 (internal 6, 7), PANEL
+// thermal nodes 12 and 13 (4, 5) and fluid node 7 (8).
+inline void make_main_sub_panel() {
+  make_model({{"MAIN", 0, {1, 2}, {}}, {"SUB", 1, {1234}, {501, 502}}, {"PANEL", 1, {12, 13}, {7}}});
+}
+
 // Print state on a captured unit 6 and a fixed job record.
 class PrintedOutput : public ::testing::Test {
  protected:

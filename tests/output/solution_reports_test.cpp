@@ -15,13 +15,11 @@ using Lines = std::vector<std::string>;
 
 const std::string kWarning = " TEMPERATURE GREATER THAN 1.0E10 DETECTED";
 
-// MAIN holds thermal nodes 1 and 2, SUB node 1234 and fluid nodes 501 and
-// 502, PANEL thermal nodes 12 and 13 and fluid node 7.
 class SolutionReports : public testing::PrintedOutput {
  protected:
   void SetUp() override {
     PrintedOutput::SetUp();
-    testing::make_model({{"MAIN", 0, {1, 2}, {}}, {"SUB", 1, {1234}, {501, 502}}, {"PANEL", 1, {12, 13}, {7}}});
+    testing::make_main_sub_panel();
     PRTINF.LineCount = 10;
   }
 };
