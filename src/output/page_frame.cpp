@@ -65,9 +65,11 @@ void PRPAGE() {
   PRTINF.PageNumber = PRTINF.PageNumber + 1;
 }
 
-void LSPCNM(std::span<const Text<24>> names, std::int32_t n, std::int32_t icol, std::int32_t iwidth) {
-  const auto length = [&](std::int32_t j) { return static_cast<std::int32_t>(names[j - 1].trimmed().size()); };
-  n = std::min<std::int32_t>(n, static_cast<std::int32_t>(names.size()));
+void LSPCNM(TextSlice names, std::int32_t n, std::int32_t icol, std::int32_t iwidth) {
+  // A name is taken up to its last non-blank character and never wider than a line.
+  const auto name = [&](std::int32_t j) { return trim_right(names(j).view()).substr(0, kLineBuffer - 1); };
+  const auto length = [&](std::int32_t j) { return static_cast<std::int32_t>(name(j).size()); };
+  n = static_cast<std::int32_t>(std::min<std::int64_t>(n, names.size()));
   // The line buffer is 132 characters: a wider line (an unchecked WIDTH) is
   // taken at 132 rather than written past it, a width below 1 at 1.
   const std::int32_t width = std::clamp<std::int32_t>(iwidth, 1, kLineBuffer);
@@ -103,7 +105,7 @@ void LSPCNM(std::span<const Text<24>> names, std::int32_t n, std::int32_t icol, 
       p = 0;
       std::fill(buffer.begin(), buffer.end(), ' ');
     }
-    buffer.replace(static_cast<std::size_t>(p), static_cast<std::size_t>(l), names[j - 1].trimmed());
+    buffer.replace(static_cast<std::size_t>(p), static_cast<std::size_t>(l), name(j));
     if (j < n) {
       p = p + l + 1;
       buffer[static_cast<std::size_t>(p - 1)] = ':';

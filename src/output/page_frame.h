@@ -7,11 +7,10 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
-#include "platform/text.h"
+#include "store/text_services.h"
 
 namespace tna {
 
@@ -22,11 +21,11 @@ inline constexpr std::string_view kVersionText = "2018 sp1            ";
 // ERROR before anything is written.
 void PRPAGE();
 
-// Prints the submodel path names(1..n) (main model first, 24-character names)
+// Prints the submodel path names(1..n) (main model first, as SCCNAM gives it)
 // from column icol of a line of width iwidth (column 1 is the first after the
 // control character), as overprint lines that wrap at name boundaries. Starts
 // a new page first when the page has fewer lines left than the path needs.
-void LSPCNM(std::span<const Text<24>> names, std::int32_t n, std::int32_t icol, std::int32_t iwidth);
+void LSPCNM(TextSlice names, std::int32_t n, std::int32_t icol, std::int32_t iwidth);
 
 // The edit descriptor for printing x in a field of iw columns, blank padded to
 // 14 characters: "Fiw.id" when x fits with id decimals, "1P, Eiw.(ie-1), 0P"

@@ -13,7 +13,10 @@
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
+#include "store/node_references.h"
 #include "store/real_tests.h"
+#include "store/submodel_paths.h"
+#include "store/text_services.h"
 
 namespace tna {
 namespace {
@@ -32,8 +35,11 @@ SolverClass solver_class() {
   return SolverClass::None;
 }
 
-std::int32_t digit_count(std::int32_t n) {
-  return static_cast<std::int32_t>(std::to_string(n < 0 ? -static_cast<std::int64_t>(n) : n).size());
+// The user number of internal node i; 0 for an undefined index or one
+// outside the nodes, which then prints no node.
+std::int32_t user_number_or_none(std::int32_t i, std::int32_t first) {
+  if (SUNDCK(i) || i < first || i > FLAGS.NumThermalNodes + FLAGS.NumFluidNodes) return 0;
+  return NODNUM(i);
 }
 
 // The CSGMIN or FCSGMN line: label, value and, for a node number n > 0, the
@@ -47,53 +53,15 @@ void minimum_line(std::string_view label, const std::string& descriptor, double 
     write_formatted(unit, head + ")", value);
     return;
   }
-  const std::int32_t d = digit_count(n);
+  const std::int32_t d = LENDGT(n);
   write_formatted(unit, head + ", '  AT NODE ', I" + std::to_string(d) + ", ' IN SUB-MODEL  ')", value, n);
-  const std::vector<Text<24>> path = submodel_path_stand_in(owner_submodel_stand_in(node));
-  if (!path.empty()) LSPCNM(path, static_cast<std::int32_t>(path.size()), d + 44, GLOI.WIDTH);
+  Array1<Text<24>> path(kPathNames);
+  std::int32_t count = 0, status = 0;
+  SCCNAM(gar_modeldirectory, kDirWords, FLAGS.NumSubmodels + 1, gar_modelnames, NDSSMD(node), path, count, status);
+  if (status == 0) LSPCNM(path, count, d + 44, GLOI.WIDTH);
 }
 
 }  // namespace
-
-std::int32_t user_node_number(std::int32_t i) {
-  const std::int32_t nt = FLAGS.NumThermalNodes;
-  if (i >= 1 && i <= nt && i <= gar_thermalnodenums.size()) return gar_thermalnodenums(i);
-  if (i > nt && i - nt <= FLAGS.NumFluidNodes && i - nt <= gar_fluidnodenums.size()) {
-    return gar_fluidnodenums(i - nt);
-  }
-  return 0;
-}
-
-std::int32_t owner_submodel_stand_in(std::int32_t i) {
-  const std::int32_t nt = FLAGS.NumThermalNodes;
-  const std::int32_t word = i <= nt ? 3 : 16;
-  const std::int32_t index = i <= nt ? i : i - nt;
-  const std::int32_t models = FLAGS.NumSubmodels;
-  LoopGuard guard("NDSSMD");
-  for (std::int32_t m = 1; m < models; ++m) {
-    guard.tick();
-    if (gar_modeldirectory(word, m + 1) >= index) return m;
-  }
-  return models;
-}
-
-std::vector<Text<24>> submodel_path_stand_in(std::int32_t m) {
-  if (m < 1 || m > FLAGS.NumSubmodels) return {};
-  std::int32_t wanted = gar_modeldirectory(1, m);
-  if (wanted < 0 || wanted >= m) return {};
-  std::vector<Text<24>> names(static_cast<std::size_t>(wanted) + 1);
-  LoopGuard guard("SCCNAM");
-  for (std::int32_t r = m; r >= 2 && wanted > 0; --r) {
-    guard.tick();
-    if (gar_modeldirectory(1, r) == wanted) {
-      names[static_cast<std::size_t>(wanted)] = gar_modelnames(r);
-      wanted = wanted - 1;
-    }
-  }
-  if (wanted != 0) return {};
-  names[0] = gar_modelnames(1);
-  return names;
-}
 
 void PRHEAD() {
   const std::string f_timen = LFMTR(10, 2, 2, GLOR.TIMEN);
@@ -105,10 +73,9 @@ void PRHEAD() {
   const std::string f_fcsgmn = LFMTR(10, 4, 4, GLOR.FCSGMN);
   const std::string f_relxmc = LFMTR(10, 4, 4, GLOR.RELXMC);
 
-  // Node numbers; an index outside the nodes prints no node, as an undefined one.
-  const std::int32_t numc = SUNDCK(GLOI.NCSGMN) ? 0 : user_node_number(GLOI.NCSGMN);
-  const std::int32_t nt = FLAGS.NumThermalNodes;
-  const std::int32_t numf = SUNDCK(GLOI.FNCSGM) || GLOI.FNCSGM <= nt ? 0 : user_node_number(GLOI.FNCSGM);
+  // The CSGMIN node is any node, the FCSGMN node a fluid node.
+  const std::int32_t numc = user_number_or_none(GLOI.NCSGMN, 1);
+  const std::int32_t numf = user_number_or_none(GLOI.FNCSGM, FLAGS.NumThermalNodes + 1);
 
   if (PRTINF.PageLength - PRTINF.LineCount <= 9) PRPAGE();
 

@@ -70,18 +70,17 @@ TEST_F(PageFrame, WidthOutsideItsLimitsEndsTheRunBeforeThePage) {
   }
 }
 
-const std::vector<Text<24>> kPath = {"MAIN", "SUBA", "SUBB"};
-
 TEST_F(PageFrame, PathFitsOnOneOverprintLine) {
   PRTINF.LineCount = 10;
-  LSPCNM(kPath, 3, 1, 80);
+  Array1<Text<24>> path = testing::path_of({"MAIN", "SUBA", "SUBB"});
+  LSPCNM(path, 3, 1, 80);
   EXPECT_EQ(printed(), Lines{"+MAIN:SUBA:SUBB" + blanks(66)});
   EXPECT_EQ(PRTINF.LineCount, 11);
 }
 
 TEST_F(PageFrame, PathWrapsBeforeANameThatWouldReachTheWidth) {
   PRTINF.LineCount = 10;
-  const std::vector<Text<24>> path = {"MAIN", "SUBMODEL_NUMBER_TWO"};
+  Array1<Text<24>> path = testing::path_of({"MAIN", "SUBMODEL_NUMBER_TWO"});
   LSPCNM(path, 2, 70, 80);
   EXPECT_EQ(printed(), (Lines{"+" + blanks(69) + "MAIN:" + blanks(6), "", "+SUBMODEL_NUMBER_TWO" + blanks(61)}));
   EXPECT_EQ(PRTINF.LineCount, 12);  // the estimate: two lines
@@ -93,7 +92,8 @@ TEST_F(PageFrame, PathWrapsBeforeANameThatWouldReachTheWidth) {
 
 TEST_F(PageFrame, PathStartsANewPageWhenTooFewLinesAreLeft) {
   PRTINF.LineCount = 60;
-  LSPCNM(kPath, 3, 1, 80);
+  Array1<Text<24>> path = testing::path_of({"MAIN", "SUBA", "SUBB"});
+  LSPCNM(path, 3, 1, 80);
   const Lines lines = printed();
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], "1");
@@ -102,7 +102,8 @@ TEST_F(PageFrame, PathStartsANewPageWhenTooFewLinesAreLeft) {
 }
 
 TEST_F(PageFrame, PathWiderThanTheLineBufferIsCutToIt) {
-  LSPCNM(kPath, 3, 1, 200);
+  Array1<Text<24>> path = testing::path_of({"MAIN", "SUBA", "SUBB"});
+  LSPCNM(path, 3, 1, 200);
   EXPECT_EQ(printed(), Lines{"+MAIN:SUBA:SUBB" + blanks(132 - 14)});
 }
 

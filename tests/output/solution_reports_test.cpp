@@ -39,15 +39,17 @@ TEST_F(SolutionReports, NodeOfTheMainModelHasTheMainModelAloneOnItsPath) {
 TEST_F(SolutionReports, LongPathIsSplitAtNameBoundaries) {
   PrintedOutput::SetUp();
   // Seven levels of names that fill all 24 characters.
-  std::vector<testing::ModelPart> parts;
+  testing::ModelBuilder model;
+  std::vector<std::string> names;
   for (int level = 0; level < 7; ++level) {
-    parts.push_back({"LEVEL" + std::to_string(level) + std::string(18, 'X'), level, {level + 100}, {}});
+    names.push_back("LEVEL" + std::to_string(level) + std::string(18, 'X'));
+    model.submodel(names.back(), level).thermal_nodes(level + 100, level + 100);
   }
-  testing::make_model(parts);
+  model.build();
   PRTWAR(7);
   std::string first;
-  for (int level = 0; level < 5; ++level) first += parts[level].name + ":";
-  const std::string second = parts[5].name + ":" + parts[6].name + " ";
+  for (int level = 0; level < 5; ++level) first += names[level] + ":";
+  const std::string second = names[5] + ":" + names[6] + " ";
   ASSERT_EQ(first.size(), 125u);
   EXPECT_EQ(printed(), (Lines{kWarning, "", " AT NODE NUMBER        106 IN SUBMODEL", "", " " + first + blanks(7),
                               " " + second + blanks(132 - 50), "", ""}));
