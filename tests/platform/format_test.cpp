@@ -185,6 +185,8 @@ TEST(InternalWrite, FillsTheTextAndReportsWhatDoesNotFit) {
   std::string field(26, '?');
   EXPECT_EQ(write_internal(field, "(G12.6)", 293.15), 0);
   EXPECT_EQ(field, " 293.150                  ");
+  EXPECT_EQ(write_internal(field, "(1PE13.6)", 293.15), 0);  // a model's own real format
+  EXPECT_EQ(field, " 2.931500E+02             ");
   std::string narrow(8, '?');
   EXPECT_EQ(write_internal(narrow, "(1PE13.6)", 293.15), kIoRecordOverflow);
   EXPECT_EQ(write_internal(narrow, "(F10.", 1.0), kIoBadFormat);
