@@ -14,4 +14,7 @@
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
+#include "store/node_references.h"
 #include "store/real_tests.h"
+#include "store/submodel_paths.h"
+#include "thermal/tied_nodes.h"

@@ -1,5 +1,5 @@
 // A model program in the generated form: one submodel, three thermal nodes,
-// no conductors, empty operation blocks.
+// no conductors, no user statements.
 #include "tna.h"
 
 namespace tna {
@@ -30,6 +30,8 @@ void V10001() {
 void V20001() {
   GLOC.OPBLOK = "VARIABLES2";
   GLOI.MODEL = 1;
+  SSNCNT(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, FLAGS.NumThermalNodes > 0 ? FLAGS.NumThermalNodes : 1,
+         gar_pcsthermalold, gar_thermalnodetemps);
   GLOI.STEPCT = GLOI.STEPCT + 1;
   PRMUPD();
   HEATER_UPDATE();
@@ -51,8 +53,7 @@ void GM0001(bool /*thermal_or_humid*/) {}
 
 int main() {
   using namespace tna;
-  const std::int32_t flags[41] = {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 49, 25, 16, 0, 92, 0, 0, 0, 0,
-                                  0, 0, 0, 0, 1, 133, 1000, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+  const std::int32_t flags[41] = {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 49, 25, 16, 0, 92, 0, 0, 0, 0, 0, 0, 20, 2, 1, 133, 1000, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
   for (int i = 1; i <= 41; ++i) FLAGS.word(i) = flags[i - 1];
   SVMNAM("MINIMAL");
   const std::int32_t sprsiz[5] = {1, 3, 0, 0, 0};

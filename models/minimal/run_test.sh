@@ -1,44 +1,44 @@
-#!/usr/bin/env bash
 # Whole runs of the minimal model program: start-up, close and exit codes.
-# Arguments: the model program, a scratch folder, the fixture writer.
-set -u
-prog=$1 scratch=$2 fixture=$3
-fail() { echo "FAIL: $*"; exit 1; }
-fresh() { rm -rf "$scratch"; mkdir -p "$scratch"; cd "$scratch" || exit 1; }
+# Sourced by tests/support/tools/run_model_test.sh, which gives the helpers.
+check_flags minimal
 
 # No model data base: the set-up failure text, exit code 1.
 fresh
-"$fixture" acd MINIMAL.acd || fail "fixture"
-"$prog" > out.txt 2>&1; rc=$?
-[ $rc -eq 1 ] || fail "missing MDB: exit code $rc"
-grep -qx ' \*\*\* PROGRAM FAILS TO FIND OR LOAD FROM DATABASE \*\*\*' out.txt || fail "missing MDB: no status text"
-grep -qx '       \*\*\* CONTACT VARNOK CENTRAL SUPPORT \*\*\*' out.txt || fail "missing MDB: no second line"
-[ ! -e MINIMAL.MON ] || fail "missing MDB: monitor file written"
+acd MINIMAL
+run
+expect_exit 1 "missing MDB"
+expect_line ' *** PROGRAM FAILS TO FIND OR LOAD FROM DATABASE ***' "missing MDB"
+expect_line '       *** CONTACT VARNOK CENTRAL SUPPORT ***' "missing MDB"
+expect_no_file MINIMAL.MON "missing MDB"
 
 # A run that reaches its end: exit code 0, scratch file deleted, monitor closed.
 fresh
-"$fixture" acd MINIMAL.acd && "$fixture" mdb MINIMAL.MDB || fail "fixture"
-"$prog" > out.txt 2>&1; rc=$?
-[ $rc -eq 0 ] || { cat out.txt; fail "normal run: exit code $rc"; }
-[ ! -e MINIMAL.DMP ] || fail "normal run: .DMP left behind"
-[ -e MINIMAL.TRA ] || fail "normal run: no .TRA"
+acd MINIMAL
+mdb minimal MINIMAL
+run
+expect_exit 0 "normal run"
+expect_no_file MINIMAL.DMP "normal run"
+expect_file MINIMAL.TRA "normal run"
 head -1 MINIMAL.MON | grep -q '^RealTime,Status,MODULE,SOLVER,' || fail "normal run: monitor header"
 tail -1 MINIMAL.MON | grep -Eq '^[0-9]{2}:[0-9]{2}:[0-9]{2},  EXIT$' || fail "normal run: monitor EXIT row"
 
 # The kill file ends the run at the first VARIABLES1 with exit code 1.
 fresh
-"$fixture" acd MINIMAL.acd && "$fixture" mdb MINIMAL.MDB || fail "fixture"
+acd MINIMAL
+mdb minimal MINIMAL
 touch MINIMAL.kill
-"$prog" > out.txt 2>&1; rc=$?
-[ $rc -eq 1 ] || fail "kill file: exit code $rc"
-[ ! -e MINIMAL.DMP ] || fail "kill file: .DMP left behind"
+run
+expect_exit 1 "kill file"
+expect_no_file MINIMAL.DMP "kill file"
 tail -1 MINIMAL.MON | grep -q ',  EXIT$' || fail "kill file: monitor EXIT row"
 
-# No ACD file: fatal, exit code 1.
+# No ACD file: the fatal box, exit code 1, the close sequence done.
 fresh
-"$fixture" mdb MINIMAL.MDB || fail "fixture"
-"$prog" > out.txt 2>&1; rc=$?
-[ $rc -eq 1 ] || fail "missing ACD: exit code $rc"
-grep -q 'Cannot open ACD file' out.txt || fail "missing ACD: no message"
-
-echo "minimal model: all runs as expected"
+mdb minimal MINIMAL
+run
+expect_exit 1 "missing ACD"
+expect_text 'FATAL ERROR' "missing ACD"
+expect_text 'Cannot open ACD file' "missing ACD"
+expect_text 'MINIMAL.acd' "missing ACD"
+expect_no_file MINIMAL.DMP "missing ACD"
+tail -1 MINIMAL.MON | grep -q ',  EXIT$' || fail "missing ACD: monitor EXIT row"

@@ -22,7 +22,6 @@ void acda_open(std::string_view model_name) {
            "(acda)OpenFile");
     return;
   }
-  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
   acd_file = H5Fopen(name.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
   if (acd_file < 0) {
     acd_file = -1;

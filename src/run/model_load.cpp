@@ -4,6 +4,7 @@
 #include "run/model_load.h"
 
 #include "platform/units.h"
+#include "run/mdb_reader.h"
 #include "run/startup.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
@@ -15,19 +16,10 @@ namespace tna {
 
 void SCOMLD(std::int32_t unit, std::int32_t& status) {
   status = 0;
-  Array1<Text<32>> names(1);
-  std::int32_t name_status = 0;
-  SFLNAM(gfl_getmodelname(), 1, names, name_status);
-  bool exists = false;
-  if (name_status == 0) file_exists(names(1).view(), exists);
-  if (name_status != 0 || !exists) {
-    status = 1;
-    PRTINF.PageLength = GLOI.LENGTH;
-    return;
-  }
-  std::int32_t open_status = 0;
-  SOPSQ(names(1).view(), "UNFORMATTED", "OLD", unit, open_status);
-  if (open_status != 0) {
+  std::int32_t exists = 0, found_status = 0, open_status = 0;
+  SMODCH(gfl_getmodelname(), exists, found_status);
+  if (exists == 1) SOPEXT(gfl_getmodelname(), unit, open_status);
+  if (exists != 1 || open_status != 0) {
     status = 1;
     PRTINF.PageLength = GLOI.LENGTH;
     return;

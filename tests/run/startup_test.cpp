@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <hdf5.h>
-
 #include <filesystem>
 
 #include "platform/clock.h"
@@ -10,6 +8,7 @@
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
+#include "support/acd_writer.h"
 #include "support/run_state.h"
 
 namespace tna {
@@ -35,8 +34,7 @@ class StartUp : public ::testing::Test {
       unit_close(30);
     }
     if (acd) {
-      hid_t f = H5Fcreate("RADIATOR_PANEL.acd", H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
-      H5Fclose(f);
+      ASSERT_TRUE(testing::write_acd("RADIATOR_PANEL.acd"));
     }
   }
   static int run() {

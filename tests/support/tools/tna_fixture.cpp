@@ -1,29 +1,47 @@
-// Writes the input files of whole-run tests:
-//   tna_fixture acd NAME.acd    an ACD file without ACD arrays
-//   tna_fixture mdb NAME.MDB    a model data base (no lists yet)
-#include <hdf5.h>
-
+// Writes the input files of whole runs:
+//   tna_fixture acd FILE                 a type-0 analysis-case file
+//   tna_fixture mdb DESCRIPTION FILE     the model data base of a bundled description
+//   tna_fixture flags DESCRIPTION        the 41 FLAGS words of that model program,
+//                                        comma separated, on one line
 #include <cstdio>
 #include <string>
 
-#include "platform/units.h"
+#include "support/acd_writer.h"
+#include "support/mdb_models.h"
+#include "support/mdb_writer.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr, "usage: tna_fixture acd FILE | mdb DESCRIPTION FILE | flags DESCRIPTION\n");
+  return 2;
+}
+
+std::optional<tna::testing::MdbModel> described(const char* name) {
+  auto model = tna::testing::bundled_model(name);
+  if (!model) std::fprintf(stderr, "tna_fixture: no model description named %s\n", name);
+  return model;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: tna_fixture acd|mdb FILE\n");
-    return 2;
-  }
+  if (argc < 3) return usage();
   const std::string kind = argv[1];
-  if (kind == "acd") {
-    hid_t f = H5Fcreate(argv[2], H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
-    if (f < 0) return 1;
-    H5Fclose(f);
+  if (kind == "acd" && argc == 3) return tna::testing::write_acd(argv[2]) ? 0 : 1;
+  if (kind == "mdb" && argc == 4) {
+    const auto model = described(argv[2]);
+    if (!model) return 2;
+    return tna::testing::write_mdb(argv[3], *model) ? 0 : 1;
+  }
+  if (kind == "flags" && argc == 3) {
+    const auto model = described(argv[2]);
+    if (!model) return 2;
+    const auto flags = tna::testing::mdb_flags(*model);
+    std::string line;
+    for (std::size_t i = 0; i < flags.size(); ++i) line += (i ? ", " : "") + std::to_string(flags[i]);
+    std::printf("%s\n", line.c_str());
     return 0;
   }
-  if (kind == "mdb") {
-    if (tna::unit_open(20, argv[2], "UNFORMATTED", "REPLACE") != 0) return 1;
-    return tna::unit_close(20, "KEEP") == 0 ? 0 : 1;
-  }
-  std::fprintf(stderr, "unknown kind %s\n", argv[1]);
-  return 2;
+  return usage();
 }

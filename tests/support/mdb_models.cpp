@@ -1,0 +1,70 @@
+// The descriptions behind the bundled model programs.
+#include "support/mdb_models.h"
+
+namespace tna::testing {
+namespace {
+
+// Control constants a model usually sets in its data base.
+void usual_control_constants(MdbSubmodel& s) {
+  s.control_constants["LENGTH"] = 60;
+  s.control_constants["WIDTH"] = 132;
+  s.control_constants["MLEVEL"] = 0;
+  s.control_constants["TABS"] = 273.15;
+  s.control_constants["STEFAN"] = 5.67e-8;
+}
+
+// Three nodes without conductors.
+MdbModel minimal() {
+  MdbModel m;
+  m.name = "MINIMAL";
+  m.main.name = "MINIMAL";
+  m.main.nodes = {{.number = 1, .T = 20, .C = 100, .label = "PANEL"},
+                  {.number = 2, .T = 20, .C = 0, .label = "FACE"},
+                  {.number = 3, .status = 'B', .T = -270, .label = "SPACE"}};
+  usual_control_constants(m.main);
+  return m;
+}
+
+// Nodes 10, 20, 30 with GL1 (10, 20), GL2 (20, 30), GR1 (10, 30) and
+// GF1 (30, 10), a real user constant and a real interpolation array.
+MdbModel example() {
+  MdbModel m;
+  m.name = "EXAMPLE";
+  m.main.name = "EXAMPLE";
+  m.main.nodes = {{.number = 10, .T = 20, .C = 500, .QI = 5, .label = "PLATE"},
+                  {.number = 20, .T = 20, .C = 0, .label = "BRACKET"},
+                  {.number = 30, .status = 'B', .T = -270, .label = "SPACE"}};
+  m.main.gl = {{10, 20, 0.5}, {20, 30, 0.25}};
+  m.main.gr = {{10, 30, 0.8}};
+  m.main.gf = {{30, 10, 0.1}};
+  m.main.real_constants = {{"PERIOD", 5736.6298828125}};
+  MdbArray heater;  // a (2, 3) pair table of time and power
+  heater.name = "HEATER";
+  heater.dims = {2, 3};
+  heater.reals = {0, 0, 3000, 10, 5736.63, 0};
+  m.main.arrays = {heater};
+  usual_control_constants(m.main);
+  return m;
+}
+
+// No thermal nodes at all: the operation blocks still run.
+MdbModel frame() {
+  MdbModel m;
+  m.name = "FRAME";
+  m.main.name = "FRAME";
+  usual_control_constants(m.main);
+  return m;
+}
+
+}  // namespace
+
+std::optional<MdbModel> bundled_model(std::string_view name) {
+  if (name == "minimal") return minimal();
+  if (name == "example") return example();
+  if (name == "frame") return frame();
+  return std::nullopt;
+}
+
+std::vector<std::string_view> bundled_model_names() { return {"minimal", "example", "frame"}; }
+
+}  // namespace tna::testing

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Whole runs of one model program: runs models/<name>/run_test.sh with the
+# helpers below. Each run happens in a fresh scratch folder holding the input
+# files the test asks for; the helpers check the exit code, the printed output
+# and the files left behind.
+# Arguments: the model folder, the model program, a scratch folder, the fixture writer.
+set -u
+model_dir=$1 prog=$2 scratch=$3 fixture=$4
+model=$(basename "$model_dir")
+
+fail() {
+  echo "FAIL ($model): $*"
+  if [ -f "$scratch/out.txt" ]; then sed 's/^/  | /' "$scratch/out.txt"; fi
+  exit 1
+}
+# A new empty scratch folder as the working directory.
+fresh() { rm -rf "$scratch" && mkdir -p "$scratch" && cd "$scratch" || exit 1; }
+# acd NAME: the type-0 analysis-case file NAME.acd.
+acd() { "$fixture" acd "$1.acd" || fail "fixture: $1.acd"; }
+# mdb DESCRIPTION NAME: the model data base of a bundled description, named
+# from the first 8 characters of the model name.
+mdb() { "$fixture" mdb "$1" "${2:0:8}.MDB" || fail "fixture: $2 data base"; }
+# run: runs the model program; printed output in out.txt, exit code in rc.
+run() { "$prog" > out.txt 2> err.txt; rc=$?; }
+expect_exit() { [ "$rc" -eq "$1" ] || fail "$2: exit code $rc, expected $1"; }
+expect_line() { grep -qxF -- "$1" out.txt || fail "$2: no line '$1'"; }
+expect_text() { grep -qF -- "$1" out.txt || fail "$2: no text '$1'"; }
+expect_file() { [ -e "$1" ] || fail "$2: no $1"; }
+expect_no_file() { [ ! -e "$1" ] || fail "$2: $1 left behind"; }
+# check_flags DESCRIPTION: the model program states the sizes its description gives.
+check_flags() {
+  local words
+  words=$("$fixture" flags "$1") || fail "fixture: flags of $1"
+  grep -qF "flags[41] = {$words};" "$model_dir/main.cpp" || fail "FLAGS of main.cpp differ from description $1: {$words}"
+}
+
+# shellcheck source=/dev/null
+source "$model_dir/run_test.sh"
+echo "$model: all runs as expected"
