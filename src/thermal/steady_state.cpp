@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "output/solution_reports.h"
 #include "platform/edit.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
@@ -177,8 +178,7 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
       const double before = T(n);
       double t = capped(before, before + DAMPT * (work.x(r) - TABS - before));
       if (exceeds(t, 1.0e10)) {
-        // TODO(lead): PRTWAR(n) from "output/solution_reports.h" (the warning
-        // block, branch h-format) once it is on main.
+        PRTWAR(n);
         failure = 3;
       }
       switch (done % 10) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/units.h"
+#include "run/startup.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/real_tests.h"
@@ -272,14 +273,26 @@ TEST_F(SteadyState, NonConvergenceIsAlwaysReportedAndOutputsStillRun) {
   }
 }
 
-TEST_F(SteadyState, TemperatureAboveTheLimitEndsTheRun) {
+// Both nodes pass 1e10 in one iteration: each is warned, then the run ends.
+TEST_F(SteadyState, TemperatureAboveTheLimitEndsTheRunAfterWarningEveryNode) {
   testing::NetworkBuilder b;
   b.node(1, 'D', 1.0e10 - 10.0);
   b.node(2, 'B', 2.0e10);
+  b.node(3, 'D', 1.0e10 - 20.0);
   b.gl(1, 2, 1.0);
+  b.gl(3, 2, 1.0);
   b.build();
+  PRTINF.PageLength = 60;
+  PRTINF.LineCount = 1;
+  PRTINF.PrintUnit = kStdoutUnit;
+  GLOI.WIDTH = 80;
   EXPECT_EQ(testing::exit_code_of(SOLVFM), 1);
-  testing::expect_one_box(printed(), "SOLVFM: Temperature > 1.0D10 detected", "FATAL ERROR", "(S3slve,   2)");
+  const std::string out = printed();
+  const auto warning = out.find("TEMPERATURE GREATER THAN 1.0E10 DETECTED");
+  ASSERT_NE(warning, std::string::npos) << out;
+  EXPECT_NE(out.find("TEMPERATURE GREATER THAN 1.0E10 DETECTED", warning + 1), std::string::npos) << out;
+  testing::expect_one_box(out, "SOLVFM: Temperature > 1.0D10 detected", "FATAL ERROR", "(S3slve,   2)");
+  EXPECT_LT(warning, out.find("| MESSAGE"));
 }
 
 TEST_F(SteadyState, CyclicSolutionCodeIsKept) {
