@@ -71,6 +71,11 @@ void walk_section(Chain& chain, std::int64_t start, std::int64_t& zero, std::int
   }
 }
 
+// One key per (submodel, user number).
+std::int64_t node_key(int submodel, std::int32_t number) {
+  return (static_cast<std::int64_t>(submodel) << 32) | static_cast<std::uint32_t>(number);
+}
+
 }  // namespace
 
 NetworkBuilder::NetworkBuilder() { submodels_.push_back({"MAIN", 0}); }
@@ -106,9 +111,8 @@ void NetworkBuilder::event_array(int type, const std::vector<double>& values) {
 }
 
 int NetworkBuilder::position_of(At at) const {
-  for (std::size_t k = 0; k < nodes_.size(); ++k) {
-    if (nodes_[k].submodel == at.submodel && nodes_[k].number == at.number) return static_cast<int>(k);
-  }
+  const auto found = position_by_key_.find(node_key(at.submodel, at.number));
+  if (found != position_by_key_.end()) return found->second;
   throw std::invalid_argument("no node " + std::to_string(at.number) + " in submodel " + std::to_string(at.submodel));
 }
 
@@ -125,6 +129,9 @@ void NetworkBuilder::build() {
   built_ = true;
   const int M = static_cast<int>(submodels_.size());
   const std::int32_t N = static_cast<std::int32_t>(nodes_.size());
+  for (std::size_t k = 0; k < nodes_.size(); ++k) {
+    position_by_key_.emplace(node_key(nodes_[k].submodel, nodes_[k].number), static_cast<int>(k));
+  }
 
   // Internal indices: model by model in directory order, ascending user
   // numbers within a model.
@@ -132,12 +139,14 @@ void NetworkBuilder::build() {
   std::vector<std::int32_t> nodes_before(M + 2, 0);
   std::vector<int> node_at(N + 1, 0);  // internal index -> position in nodes_
   std::int32_t next = 0;
+  std::vector<std::vector<int>> own_nodes(M + 1);  // positions in nodes_, by submodel
+  for (std::size_t k = 0; k < nodes_.size(); ++k) {
+    const int m = nodes_[k].submodel;
+    if (m >= 1 && m <= M) own_nodes[m].push_back(static_cast<int>(k));
+  }
   for (int m = 1; m <= M; ++m) {
     nodes_before[m] = next;
-    std::vector<int> own;
-    for (std::size_t k = 0; k < nodes_.size(); ++k) {
-      if (nodes_[k].submodel == m) own.push_back(static_cast<int>(k));
-    }
+    std::vector<int>& own = own_nodes[m];
     std::sort(own.begin(), own.end(), [&](int x, int y) { return nodes_[x].number < nodes_[y].number; });
     for (std::size_t k = 0; k < own.size(); ++k) {
       if (k > 0 && nodes_[own[k]].number == nodes_[own[k - 1]].number) {
@@ -169,16 +178,25 @@ void NetworkBuilder::build() {
 
   // Chained list: node by node, sections GL, GR, GF, each its entries, a link
   // word pointing at the 0 after it, and the 0.
+  // The conductors at each node, in the order given (a conductor from a node
+  // to itself once).
+  std::vector<std::vector<std::size_t>> at_node(N + 1);
+  std::vector<std::pair<std::int32_t, std::int32_t>> ends(conductors_.size());
+  for (std::size_t k = 0; k < conductors_.size(); ++k) {
+    ends[k] = {index(conductors_[k].a), index(conductors_[k].b)};
+    at_node[ends[k].first].push_back(k);
+    if (ends[k].second != ends[k].first) at_node[ends[k].second].push_back(k);
+  }
   Chain chain;
   std::vector<std::int32_t> heads(N, 0);
   for (std::int32_t i = 1; i <= N; ++i) {
     heads[i - 1] = static_cast<std::int32_t>(chain.used() + 1);
     for (int kind = 1; kind <= 3; ++kind) {
       std::vector<Entry> entries;
-      for (const Conductor& c : conductors_) {
+      for (const std::size_t k : at_node[i]) {
+        const Conductor& c = conductors_[k];
         if (c.kind != kind) continue;
-        const std::int32_t ia = index(c.a), ib = index(c.b);
-        if (ia != i && ib != i) continue;
+        const auto [ia, ib] = ends[k];
         const bool inter = c.a.submodel != c.b.submodel;
         // End 1 of an inter-model conductor: the lower (model, user number).
         const bool a_is_end1 =

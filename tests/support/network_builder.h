@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tna::testing {
@@ -96,6 +97,9 @@ class NetworkBuilder {
   std::int32_t dynamic_core_ = 1000;
   std::int32_t spare_pcs_words_ = 0;
   std::vector<std::int32_t> index_of_node_;  // by position in nodes_
+  // Position in nodes_ of the first node of each (submodel, number), filled
+  // by build(): networks of 100,000 nodes are built for the benchmarks.
+  std::unordered_map<std::int64_t, int> position_by_key_;
   bool built_ = false;
 
   int position_of(At at) const;
