@@ -3,6 +3,7 @@
 #include "thermal/steady_state_matrix.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -90,46 +91,102 @@ std::int32_t S3COND(const ThermalNetwork& net, const StatusMasks& masks, Profile
 
 std::int32_t S3SFCT(const ProfileLayout& layout, std::int64_t N, Slice1<double> profile) {
   std::int32_t status = 0;
-  const auto at = [&](std::int64_t row, std::int64_t col) -> double& {
-    return profile(layout.diagnl(row) - (row - col));
-  };
+  // Element (row, col) lies at base(row) + col.
+  const auto base = [&](std::int64_t row) { return layout.diagnl(row) - row; };
   for (std::int32_t i = 1; i <= N; ++i) {
     const std::int32_t a = layout.skyln(i);
-    for (std::int32_t j = a; j < i; ++j) {
+    const std::int64_t bi = base(i);
+    // Each element of row i takes the dot product of the row's finished part
+    // with row j over their common columns, added in ascending column order.
+    // Four successive columns j are reduced together: their sums run as
+    // independent chains over the columns before the block, in the same
+    // order as one at a time, so the factor comes out to the same bits.
+    std::int32_t j = a;
+    for (; j + 3 < i; j += 4) {
+      std::array<std::int64_t, 4> bj{};
+      std::array<std::int32_t, 4> lo{};
+      std::array<double, 4> sum{};
+      std::int32_t common = a;
+      for (int t = 0; t < 4; ++t) {
+        bj[t] = base(j + t);
+        lo[t] = std::max(layout.skyln(j + t), a);
+        common = std::max(common, lo[t]);
+      }
+      common = std::min(common, j);
+      for (int t = 0; t < 4; ++t) {
+        for (std::int32_t k = lo[t]; k < common; ++k) sum[t] += profile(bi + k) * profile(bj[t] + k);
+      }
+      double s0 = sum[0], s1 = sum[1], s2 = sum[2], s3 = sum[3];
+      for (std::int32_t k = common; k < j; ++k) {
+        const double x = profile(bi + k);
+        s0 += x * profile(bj[0] + k);
+        s1 += x * profile(bj[1] + k);
+        s2 += x * profile(bj[2] + k);
+        s3 += x * profile(bj[3] + k);
+      }
+      sum = {s0, s1, s2, s3};
+      // The columns inside the block, each once the one before is final.
+      for (int t = 0; t < 4; ++t) {
+        const std::int32_t col = j + t;
+        for (std::int32_t k = std::max(lo[t], j); k < col; ++k) sum[t] += profile(bi + k) * profile(bj[t] + k);
+        profile(bi + col) = (profile(bi + col) - sum[t]) / profile(bj[t] + col);
+      }
+    }
+    for (; j < i; ++j) {
+      const std::int64_t bj = base(j);
       double sum = 0.0;
-      for (std::int32_t k = std::max(layout.skyln(j), a); k < j; ++k) sum += at(i, k) * at(j, k);
-      at(i, j) = (at(i, j) - sum) / at(j, j);
+      for (std::int32_t k = std::max(layout.skyln(j), a); k < j; ++k) sum += profile(bi + k) * profile(bj + k);
+      profile(bi + j) = (profile(bi + j) - sum) / profile(bj + j);
     }
     double sum = 0.0;
-    for (std::int32_t k = a; k < i; ++k) sum += at(i, k) * at(i, k);
-    const double diagonal = at(i, i);
+    for (std::int32_t k = a; k < i; ++k) sum += profile(bi + k) * profile(bi + k);
+    const double diagonal = profile(bi + i);
     const double c = diagonal - sum;
     // A pivot that is not positive fails as well as a small one: the square
     // root of a negative reduced diagonal is never taken.
     if (!(c > 0.0) || !(c / diagonal >= 1.0e-8)) {
       status = i;
     } else {
-      at(i, i) = std::sqrt(c);
+      profile(bi + i) = std::sqrt(c);
     }
   }
   return status;
 }
 
-void S3SSUB(const ProfileLayout& layout, std::int64_t N, Slice1<double> profile, Slice1<double> rhs) {
+void S3SSUB(ProfileLayout& layout, std::int64_t N, Slice1<double> profile, Slice1<double> rhs) {
   const auto at = [&](std::int64_t row, std::int64_t col) { return profile(layout.diagnl(row) - (row - col)); };
   for (std::int32_t i = 1; i <= N; ++i) {
     double sum = 0.0;
     for (std::int32_t j = layout.skyln(i); j < i; ++j) sum += at(i, j) * rhs(j);
     rhs(i) = (rhs(i) - sum) / at(i, i);
   }
-  // Backward: row i gathers from the rows below it whose profile reaches
-  // column i; the last such row only moves up as i decreases.
-  std::int64_t last = N;
+  // Backward: row i gathers, in ascending order, from the rows below it
+  // whose profile reaches column i. Those rows are kept in a list in
+  // ascending order: row i + 1 joins at its head, and a row leaves for good
+  // once the columns pass its first one. Each row is thus passed over at most
+  // once where it does not reach, however far other rows reach.
+  Slice1<std::int32_t> next = layout.reaching.all();
+  std::int32_t head = 0;  // 0 ends the list
   for (std::int64_t i = N; i >= 1; --i) {
-    while (last > i && layout.skyln(last) > i) --last;
+    if (i < N) {
+      next(i + 1) = head;
+      head = static_cast<std::int32_t>(i + 1);
+    }
     double sum = 0.0;
-    for (std::int64_t j = i + 1; j <= last; ++j) {
-      if (layout.skyln(j) <= i) sum += at(j, i) * rhs(j);
+    std::int32_t previous = 0;
+    for (std::int32_t j = head; j != 0;) {
+      const std::int32_t following = next(j);
+      if (layout.skyln(j) > i) {
+        if (previous == 0) {
+          head = following;
+        } else {
+          next(previous) = following;
+        }
+      } else {
+        sum += at(j, i) * rhs(j);
+        previous = j;
+      }
+      j = following;
     }
     rhs(i) = (rhs(i) - sum) / at(i, i);
   }

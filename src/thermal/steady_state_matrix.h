@@ -24,8 +24,9 @@ struct ProfileLayout {
   Array1<std::int32_t> skyln;   // first column of each row
   Array1<std::int64_t> diagnl;  // position of each row's diagonal
   std::int64_t P = 0;           // profile length
+  Array1<std::int32_t> reaching;  // work list of the backward substitution
 
-  explicit ProfileLayout(std::int64_t n) : rownd(n), ndrow(n), skyln(n), diagnl(n) {}
+  explicit ProfileLayout(std::int64_t n) : rownd(n), ndrow(n), skyln(n), diagnl(n), reaching(n) {}
 };
 
 // Zeroes and assembles the profile store and the right-hand side for the
@@ -43,7 +44,7 @@ std::int32_t S3COND(const ThermalNetwork& net, const StatusMasks& masks, Profile
 std::int32_t S3SFCT(const ProfileLayout& layout, std::int64_t N, Slice1<double> profile);
 
 // Forward and backward substitution with the factor; the solution replaces
-// the right-hand side.
-void S3SSUB(const ProfileLayout& layout, std::int64_t N, Slice1<double> profile, Slice1<double> rhs);
+// the right-hand side. Uses the layout's work list; allocates nothing.
+void S3SSUB(ProfileLayout& layout, std::int64_t N, Slice1<double> profile, Slice1<double> rhs);
 
 }  // namespace tna
