@@ -1,0 +1,41 @@
+// Benchmark networks: a rectangular plate of nx by ny diffusion nodes with a
+// linear conductor between grid neighbours, one edge held at a fixed
+// temperature by boundary nodes, heat loads on every tenth node and, in the
+// radiative form, one node in twenty radiating to a deep-space sink. Built
+// into the global model arrays through the tests' network builder.
+#pragma once
+
+#include <cstdint>
+
+namespace tna::bench {
+
+struct PlateSpec {
+  std::int32_t nx = 40, ny = 25;  // nodes along the long and the short side
+  bool radiation = true;          // false: GL only, no sink node
+};
+
+// The plate whose node count is closest to `nodes` at an aspect of 1.6 (exact
+// for 1,000, 10,000 and 100,000).
+PlateSpec plate_of(std::int64_t nodes, bool radiation);
+
+// What build_plate made: plate nodes, those on the fixed edge, radiating and
+// loaded ones, and the internal index of the sink (0 without radiation).
+struct PlateInfo {
+  std::int32_t nodes = 0, edge = 0, radiating = 0, loaded = 0;
+  std::int32_t sink = 0;
+};
+
+// Clears the run state, builds the plate into the global model arrays with
+// every node at its start temperature, and sets the control constants of the
+// steady-state and Crank-Nicolson solutions.
+PlateInfo build_plate(const PlateSpec& spec);
+
+// Puts every node back to its start temperature (the sink keeps its own).
+void restart_temperatures(const PlateInfo& info);
+
+// Constants of the plate: 1 m^2 of 2 mm aluminium with a 10 W load, the
+// fixed edge at 20 C, radiating 0.05 m^2 in all to a sink at -270 C.
+inline constexpr double kStartTemperature = 20.0;
+inline constexpr double kSinkTemperature = -270.0;
+
+}  // namespace tna::bench
