@@ -43,6 +43,9 @@ class NodeTable : public ::testing::Test {
   void TearDown() override { testing::reset_run_state(); }
 
   Lines printed() { return testing::lines_of(unit_captured(6)); }
+  // The printout of the model program's request on the small model, from
+  // its first title line on.
+  Lines outputs_list_at(std::int32_t width);
 };
 
 // A line of `width` blanks with the pieces placed from their columns.
@@ -114,20 +117,32 @@ TEST_F(NodeTable, SortedTableBreaksPagesAndRepeatsItsHeading) {
   EXPECT_EQ(FLAGS.NextFreeRealCore, 1);
 }
 
-TEST_F(NodeTable, OutputsListPrintsOnePartAtWidth132) {
+// The request's lines of the OUTPUTS list up to the table of MAIN: the two
+// title lines, the separator, the path and the line holding one blank before
+// the first part's heading.
+Lines request_head(std::size_t width) {
+  return {" TABLE OUTPUT WITH ZENTS = 'L,T,QS,QE,QA,QI,C'",
+          " FOR NODES OF ZLABEL = ' '",
+          "",
+          " " + std::string(width, '='),
+          "",
+          "",
+          placed(width + 1, {{1, "+MAIN"}}),
+          " ",
+          " "};
+}
+
+Lines NodeTable::outputs_list_at(std::int32_t width) {
   make_small_model();
-  GLOI.WIDTH = 132;
+  GLOI.WIDTH = width;
   PRNDTB(" ", "L, T, QS, QE, QA, QI, C", 1);
-  const Lines expected = {
-      " TABLE OUTPUT WITH ZENTS = 'L,T,QS,QE,QA,QI,C'",
-      " FOR NODES OF ZLABEL = ' '",
-      "",
-      " " + std::string(132, '='),
-      "",
-      "",
-      placed(133, {{1, "+MAIN"}}),
-      " ",
-      " ",
+  return from_title(printed());
+}
+
+TEST_F(NodeTable, OutputsListPrintsOnePartAtWidth132) {
+  const Lines printout = outputs_list_at(132);
+  Lines expected = request_head(132);
+  expected.insert(expected.end(), {
       placed(132, {{11, "NODE"}, {18, "LABEL"}, {53, "T"}, {67, "QS"}, {81, "QE"}, {95, "QA"}, {109, "QI"}, {123, "C"}}),
       "",
       "            1    PANEL_A                          20.50          1.25          0.00          0.00          0.00"
@@ -137,25 +152,15 @@ TEST_F(NodeTable, OutputsListPrintsOnePartAtWidth132) {
       " ",
       // T is the only entity of a fluid node: the five skips follow it.
       "           10    PIPE                             55.00" + std::string(70, ' '),
-  };
-  EXPECT_EQ(from_title(printed()), expected);
+  });
+  EXPECT_EQ(printout, expected);
   EXPECT_EQ(PRTINF.LineCount, 7 + 4 + 2 + 4 + 1 + 1 + 3 + 2 + 1 + 1);
 }
 
 TEST_F(NodeTable, OutputsListContinuesInASecondPartAtWidth80) {
-  make_small_model();
-  GLOI.WIDTH = 80;
-  PRNDTB(" ", "L, T, QS, QE, QA, QI, C", 1);
-  const Lines expected = {
-      " TABLE OUTPUT WITH ZENTS = 'L,T,QS,QE,QA,QI,C'",
-      " FOR NODES OF ZLABEL = ' '",
-      "",
-      " " + std::string(80, '='),
-      "",
-      "",
-      placed(81, {{1, "+MAIN"}}),
-      " ",
-      " ",
+  const Lines printout = outputs_list_at(80);
+  Lines expected = request_head(80);
+  expected.insert(expected.end(), {
       placed(80, {{11, "NODE"}, {18, "LABEL"}, {53, "T"}, {67, "QS"}}),
       "",
       "            1    PANEL_A                          20.50          1.25",
@@ -171,8 +176,8 @@ TEST_F(NodeTable, OutputsListContinuesInASecondPartAtWidth80) {
       " X          2          0.00          0.00          3.00    1234567.00",
       " ",
       "           10" + std::string(56, ' '),
-  };
-  EXPECT_EQ(from_title(printed()), expected);
+  });
+  EXPECT_EQ(printout, expected);
 }
 
 TEST_F(NodeTable, SubmodelRangeAndNodeSelection) {
