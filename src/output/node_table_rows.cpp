@@ -223,7 +223,7 @@ int LS1TB2(const RowFormat& format, std::int32_t number, const RowItems& items, 
   // The end marker shows that every descriptor of the row format took an
   // item; items left after it would start the format again on a new line.
   for (std::size_t r = 0; r < records.size(); ++r) {
-    const std::size_t at = records[r].find(kFormatEnd);
+    const std::size_t at = records[r].rfind(kFormatEnd);
     if (at == std::string::npos) continue;
     if (r + 1 != records.size() || status != 0) return kRowTooMany;
     records[r].erase(at, 1);

@@ -309,6 +309,14 @@ TEST_F(NodeTable, UserRowFormatMustHoldEveryValue) {
   // The fluid rows keep the default layout.
   EXPECT_EQ(lines[15], "            7         60.00" + std::string(14, ' '));
 
+  // Descriptors left over are fine: the row ends before the first of them.
+  unit_capture(6);
+  GLOC.TFORM = "(I10, 2F10.3, ' W', F10.3)";
+  PRNDTB(" ", "T,QI,T-DEC", -2);
+  lines = from_title(printed());
+  ASSERT_GE(lines.size(), 12u);
+  EXPECT_EQ(lines[11], " X          2  1234.500     2.750 W");
+
   // One descriptor for two values: the row is refused, not continued on a
   // new line, and the request ends.
   unit_capture(6);
