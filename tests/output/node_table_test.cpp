@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "output/node_table_rows.h"
+#include "output/print_fixture.h"
 #include "platform/clock.h"
 #include "platform/units.h"
 #include "run/startup.h"
@@ -25,24 +26,17 @@ using testing::message_shown;
 using Lines = std::vector<std::string>;
 
 // A request as the model program makes it: the print state on a captured
-// unit 6, a fixed clock for the date line, default control constants.
-class NodeTable : public ::testing::Test {
+// unit 6, the job record of a fixed clock, default control constants.
+class NodeTable : public testing::PrintedOutput {
  protected:
   void SetUp() override {
-    testing::reset_run_state();
-    unit_capture(6);
+    PrintedOutput::SetUp();
     clock_fix(DateTime{2026, 3, 14, 15, 9, 26});
     SLDINA("RADIATOR");
     SLDINC();
-    PRTINF.PageLength = 60;
-    PRTINF.LineCount = 1;
-    PRTINF.PrintUnit = 6;
-    PRTINF.PageNumber = 1;
     GLOR.TIMEN = 100.0;
   }
-  void TearDown() override { testing::reset_run_state(); }
 
-  Lines printed() { return testing::lines_of(unit_captured(6)); }
   // The printout of the model program's request on the small model, from
   // its first title line on.
   Lines outputs_list_at(std::int32_t width);
