@@ -3,9 +3,13 @@
 // own numbering; in a bounds-checked build every access is checked.
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace tna {
@@ -42,6 +46,43 @@ class Slice1 {
   std::int64_t n_ = 0;
 };
 
+// The storage of the owning arrays. Arrays of 8 MiB or more (the profile
+// store of a large steady-state system, the big global arrays) are laid on
+// 2 MiB boundaries and offered huge pages: first touching a fresh array of
+// 4 KiB pages costs one page fault per page, which on a virtual machine can
+// take longer than the solution that fills the array.
+template <class T>
+struct ArrayStorage {
+  using value_type = T;
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  static constexpr std::size_t kLarge = std::size_t{8} << 20;
+
+  ArrayStorage() = default;
+  template <class U>
+  ArrayStorage(const ArrayStorage<U>&) {}  // NOLINT: rebinding, as allocators do
+
+  T* allocate(std::size_t n) {
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < kLarge) return std::allocator<T>().allocate(n);
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (p == nullptr) throw std::bad_alloc();
+    ::madvise(p, rounded, MADV_HUGEPAGE);  // only advice: refused, the array keeps small pages
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (n * sizeof(T) < kLarge) {
+      std::allocator<T>().deallocate(p, n);
+    } else {
+      std::free(p);
+    }
+  }
+  template <class U>
+  bool operator==(const ArrayStorage<U>&) const {
+    return true;
+  }
+};
+
 // An owning one-based array; elements are value-initialised on allocation.
 template <class T>
 class Array1 {
@@ -54,7 +95,7 @@ class Array1 {
     allocated_ = true;
   }
   void deallocate() {
-    std::vector<T>().swap(v_);
+    std::vector<T, ArrayStorage<T>>().swap(v_);
     allocated_ = false;
   }
   bool allocated() const { return allocated_; }
@@ -79,7 +120,7 @@ class Array1 {
   void fill(const T& value) { std::fill(v_.begin(), v_.end(), value); }
 
  private:
-  std::vector<T> v_;
+  std::vector<T, ArrayStorage<T>> v_;
   bool allocated_ = false;
 };
 
@@ -94,7 +135,7 @@ class Array2 {
     allocated_ = true;
   }
   void deallocate() {
-    std::vector<T>().swap(v_);
+    std::vector<T, ArrayStorage<T>>().swap(v_);
     n1_ = n2_ = 0;
     allocated_ = false;
   }
@@ -117,7 +158,7 @@ class Array2 {
   Slice1<T> all() { return Slice1<T>(v_.data(), size()); }
 
  private:
-  std::vector<T> v_;
+  std::vector<T, ArrayStorage<T>> v_;
   std::int64_t n1_ = 0, n2_ = 0;
   bool allocated_ = false;
 };
