@@ -17,16 +17,16 @@ namespace {
 
 constexpr const char* kReference = "EigenLDLT/linear";
 
-// Seconds per run of each case by node count (the median where runs were
-// repeated), and the case's "loops" counter where it has one.
+// Seconds per run of each case by node count (the fastest where runs were
+// repeated), and per loop where the case counts its loops.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_ColorTabular : OO_Tabular) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
+      const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+      if (run.error_occurred || (run.run_type != Run::RT_Iteration && !fastest)) continue;
       const long long nodes = std::atoll(run.run_name.args.c_str());
       const std::string& name = run.run_name.function_name;
       seconds_[name][nodes] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);

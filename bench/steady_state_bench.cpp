@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "eigen_reference.h"
 #include "plate_network.h"
@@ -98,6 +99,8 @@ void BM_EigenLinear(benchmark::State& state) {
 
 void plate_sizes(benchmark::internal::Benchmark* b) {
   b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+  // On a shared machine the fastest of repeated runs is the steadiest figure.
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 }  // namespace
