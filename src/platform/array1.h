@@ -3,13 +3,10 @@
 // own numbering; in a bounds-checked build every access is checked.
 #pragma once
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 namespace tna {
@@ -46,35 +43,34 @@ class Slice1 {
   std::int64_t n_ = 0;
 };
 
+// Storage of `bytes` (kLargeArrayBytes or more) on 2 MiB boundaries, offered
+// huge pages; freed by large_array_free.
+inline constexpr std::size_t kLargeArrayBytes = std::size_t{8} << 20;
+void* large_array_allocate(std::size_t bytes);
+void large_array_free(void* p);
+
 // The storage of the owning arrays. Arrays of 8 MiB or more (the profile
-// store of a large steady-state system, the big global arrays) are laid on
-// 2 MiB boundaries and offered huge pages: first touching a fresh array of
-// 4 KiB pages costs one page fault per page, which on a virtual machine can
-// take longer than the solution that fills the array.
+// store of a large steady-state system, the big global arrays) are offered
+// huge pages: first touching a fresh array of 4 KiB pages costs one page
+// fault per page, which on a virtual machine can take longer than the
+// solution that fills the array.
 template <class T>
 struct ArrayStorage {
   using value_type = T;
-  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  static constexpr std::size_t kLarge = std::size_t{8} << 20;
 
   ArrayStorage() = default;
   template <class U>
   ArrayStorage(const ArrayStorage<U>&) {}  // NOLINT: rebinding, as allocators do
 
   T* allocate(std::size_t n) {
-    const std::size_t bytes = n * sizeof(T);
-    if (bytes < kLarge) return std::allocator<T>().allocate(n);
-    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* p = std::aligned_alloc(kHugePage, rounded);
-    if (p == nullptr) throw std::bad_alloc();
-    ::madvise(p, rounded, MADV_HUGEPAGE);  // only advice: refused, the array keeps small pages
-    return static_cast<T*>(p);
+    if (n * sizeof(T) < kLargeArrayBytes) return std::allocator<T>().allocate(n);
+    return static_cast<T*>(large_array_allocate(n * sizeof(T)));
   }
   void deallocate(T* p, std::size_t n) {
-    if (n * sizeof(T) < kLarge) {
+    if (n * sizeof(T) < kLargeArrayBytes) {
       std::allocator<T>().deallocate(p, n);
     } else {
-      std::free(p);
+      large_array_free(p);
     }
   }
   template <class U>
