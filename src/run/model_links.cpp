@@ -18,7 +18,6 @@ namespace tna {
 namespace {
 
 constexpr std::int32_t kRecordWords = 5;
-constexpr std::int32_t kNoRoom = 11;
 
 // Link area k (1 GL, 2 GR, 3 GF): start and length in core words 2k - 1, 2k.
 struct LinkArea {
@@ -240,7 +239,7 @@ void SLKCTR(std::int64_t DYSTOR, std::int64_t LenPcsThermalOld, std::int64_t& us
   const std::int64_t length = LenPcsThermalOld < pcs.size() ? LenPcsThermalOld : pcs.size();
   std::int64_t r = 0, w = 1, a = 0;
   if (used > length || !move_to_tail(pcs, length, used, r)) {
-    status = kNoRoom;
+    status = kPcsStorageStatus;
     return;
   }
   LoopGuard guard("SLKCTR");
@@ -248,7 +247,7 @@ void SLKCTR(std::int64_t DYSTOR, std::int64_t LenPcsThermalOld, std::int64_t& us
     heads(i) = static_cast<std::int32_t>(w);
     for (int k = 1; k <= 3; ++k) {
       if (!add_node_links(core, DYSTOR, N, k, i, pcs, w, r, a, guard)) {
-        status = kNoRoom;
+        status = kPcsStorageStatus;
         return;
       }
       // The node's own section: entries unchanged, the link word moved by the
@@ -256,7 +255,7 @@ void SLKCTR(std::int64_t DYSTOR, std::int64_t LenPcsThermalOld, std::int64_t& us
       for (bool end = false; !end;) {
         guard.tick();
         if (r + 1 > length) {
-          status = kNoRoom;
+          status = kPcsStorageStatus;
           return;
         }
         const std::int32_t word = pcs(r);
@@ -266,7 +265,7 @@ void SLKCTR(std::int64_t DYSTOR, std::int64_t LenPcsThermalOld, std::int64_t& us
         r += 2;
         w += 2;
         if (w >= r) {
-          status = kNoRoom;
+          status = kPcsStorageStatus;
           return;
         }
       }
@@ -284,7 +283,7 @@ void SFLCTR(std::int64_t DYSTOR, std::int64_t LenPcsFluid, std::int64_t& used, s
   const std::int64_t length = LenPcsFluid < pcs.size() ? LenPcsFluid : pcs.size();
   std::int64_t r = 0, w = 1, a = 0;
   if (used > length || !move_to_tail(pcs, length, used, r)) {
-    status = kNoRoom;
+    status = kPcsStorageStatus;
     return;
   }
   LoopGuard guard("SFLCTR");
@@ -300,13 +299,13 @@ void SFLCTR(std::int64_t DYSTOR, std::int64_t LenPcsFluid, std::int64_t& used, s
     for (bool end = false; !end;) {
       guard.tick();
       if (r + 1 > length) {
-        status = kNoRoom;
+        status = kPcsStorageStatus;
         return;
       }
       const std::int32_t word = pcs(r);
       end = word < 0;
       if (!copy(end ? static_cast<std::int32_t>(word - a) : word) || !copy(pcs(r))) {
-        status = kNoRoom;
+        status = kPcsStorageStatus;
         return;
       }
     }
@@ -315,17 +314,17 @@ void SFLCTR(std::int64_t DYSTOR, std::int64_t LenPcsFluid, std::int64_t& used, s
       for (;;) {
         guard.tick();
         if (r > length) {
-          status = kNoRoom;
+          status = kPcsStorageStatus;
           return;
         }
         if (pcs(r) == 0) break;
         if (r + 1 > length || !copy(pcs(r)) || !copy(pcs(r))) {
-          status = kNoRoom;
+          status = kPcsStorageStatus;
           return;
         }
       }
       if (!add_node_links(core, DYSTOR, N, k, NumThermalNodes + f, pcs, w, r, a, guard) || !copy(0)) {
-        status = kNoRoom;
+        status = kPcsStorageStatus;
         return;
       }
     }

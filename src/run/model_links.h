@@ -12,6 +12,9 @@
 
 namespace tna {
 
+// The status of a splice that runs out of room ("PCS STORAGE ERROR").
+inline constexpr std::int32_t kPcsStorageStatus = 11;
+
 // The n MDB entries (a, u1, b, u2) at array(s0 .. s0 + 4n - 1) become n link
 // records from array(1): models a + m and b + m, ends ordered by (model,
 // user number), word 5 := c1 + j - 1, negated on a swap when negate is set.
