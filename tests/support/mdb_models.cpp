@@ -11,6 +11,8 @@ void usual_control_constants(MdbSubmodel& s) {
   s.control_constants["MLEVEL"] = 0;
   s.control_constants["TABS"] = 273.15;
   s.control_constants["STEFAN"] = 5.67e-8;
+  s.control_constants["STEPCT"] = 0;
+  s.control_constants["LOOPCT"] = 0;
 }
 
 // Three nodes without conductors.
