@@ -119,12 +119,27 @@ struct MdbTie {
   std::vector<std::pair<std::int32_t, std::int32_t>> tied;
 };
 
+// One list of one block changed on purpose after the description has been
+// turned into lists: it replaces the block's list of that number (or adds
+// it); remove drops it. Texts when width > 0, else reals when any are given,
+// else integers.
+struct MdbListEdit {
+  std::int32_t block = 1;
+  std::int32_t list = 0;
+  bool remove = false;
+  std::vector<std::int32_t> ints{};
+  std::vector<double> reals{};
+  std::vector<std::string> texts{};
+  std::size_t width = 0;
+};
+
 struct MdbModel {
   std::string name;  // the model name; its first 8 characters name the file
   MdbSubmodel main;
   std::vector<MdbTie> ties;
   std::int32_t dystor = 0;  // 0: the least the load needs, at least 1000
   std::int32_t format = 20;
+  std::vector<MdbListEdit> edits{};
 };
 
 // The submodels in model-directory order (depth first, the main model first),
