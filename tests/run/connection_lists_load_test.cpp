@@ -9,17 +9,12 @@
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
 #include "support/acd_writer.h"
+#include "support/list_builder.h"
 #include "support/mdb_writer.h"
 #include "support/run_state.h"
 
 namespace tna {
 namespace {
-
-std::vector<std::int32_t> words_of(const Array1<std::int32_t>& a, std::int64_t first, std::int64_t last) {
-  std::vector<std::int32_t> v;
-  for (std::int64_t i = first; i <= last; ++i) v.push_back(a(i));
-  return v;
-}
 
 class LoadedLists : public ::testing::Test {
  protected:
@@ -52,10 +47,10 @@ TEST_F(LoadedLists, WorkedExampleFromTheDataBase) {
   EXPECT_EQ(run(m,
                 [&] {
                   checked = true;
-                  EXPECT_EQ(words_of(gar_pcsthermalold, 1, 36),
+                  EXPECT_EQ(testing::list_words(gar_pcsthermalold, 1, 36),
                             (std::vector<std::int32_t>{2,  1, -4, 0, 3, 1,   -8, 0, 3,   1, -12, 0,  1,   1, 3, 2, -18, 0,
                                                        -20, 0, -22, 0, 2, 2, -26, 0, 1, 1, -30, 0, 1, -1, -34, 0, 2, 0}));
-                  EXPECT_EQ(words_of(gar_pcsthermal, 1, 16),
+                  EXPECT_EQ(testing::list_words(gar_pcsthermal, 1, 16),
                             (std::vector<std::int32_t>{2, 1, 3, 1, 3, 1, 1, 1, 3, 2, 2, 2, 1, 1, 1, -1}));
                   const std::vector<std::int32_t> heads = {1, 1, 3, 1, 5, 1, 7, 2, 11, 0, 11, 0, 11, 1, 13, 1, 15, 1};
                   std::vector<std::int32_t> table;
@@ -90,20 +85,20 @@ TEST_F(LoadedLists, SubmodelsWithFluidNodesLinksAndTiesLoadTheirLists) {
                   checked = true;
                   // Thermal 1..5 = MAIN 1, 2, 3, SUB 4, 6; fluid 6..8 = MAIN 7, 8, SUB 5.
                   EXPECT_EQ(gar_thermalnodestatuses(3), "C");
-                  EXPECT_EQ(words_of(gar_massflowlinkcondnodepairs, 1, 4), (std::vector<std::int32_t>{1, 2, 3, 1}));
-                  EXPECT_EQ(words_of(gar_fluidnodemodelnums, 1, 3), (std::vector<std::int32_t>{1, 1, 2}));
+                  EXPECT_EQ(testing::list_words(gar_massflowlinkcondnodepairs, 1, 4), (std::vector<std::int32_t>{1, 2, 3, 1}));
+                  EXPECT_EQ(testing::list_words(gar_fluidnodemodelnums, 1, 3), (std::vector<std::int32_t>{1, 1, 2}));
                   // Fluid 7: links to 8 and SUB 5; GF entry -1 to thermal 1.
                   const std::int32_t h = gar_pcsptrsfluid(1);
-                  EXPECT_EQ(words_of(gar_pcsfluid, h, h + 10),
+                  EXPECT_EQ(testing::list_words(gar_pcsfluid, h, h + 10),
                             (std::vector<std::int32_t>{2, 1, 3, 2, -(h + 5), 0, 0, 0, 1, -1, 0}));
                   // The master SUB 6 (internal 5) now holds tied MAIN 3's GL and GF entries.
                   EXPECT_EQ(gar_pcsptrsthermal(2, 5), 1);
                   EXPECT_EQ(gar_pcsptrsthermal(6, 5), 1);
                   const std::int32_t gf = gar_pcsptrsthermal(5, 5);
-                  EXPECT_EQ(words_of(gar_pcsthermal, gf, gf + 1), (std::vector<std::int32_t>{4, 2}));
+                  EXPECT_EQ(testing::list_words(gar_pcsthermal, gf, gf + 1), (std::vector<std::int32_t>{4, 2}));
                   // SUB 4's inter-model GF entry gives (negative) to the master.
                   const std::int32_t gf4 = gar_pcsptrsthermal(5, 4);
-                  EXPECT_EQ(words_of(gar_pcsthermal, gf4, gf4 + 1), (std::vector<std::int32_t>{5, -2}));
+                  EXPECT_EQ(testing::list_words(gar_pcsthermal, gf4, gf4 + 1), (std::vector<std::int32_t>{5, -2}));
                 }),
             0);
   EXPECT_TRUE(checked);
