@@ -12,6 +12,9 @@
 
 namespace tna {
 
+// The status of a splice that runs out of room ("PCS STORAGE ERROR").
+inline constexpr std::int32_t kPcsStorageStatus = 11;
+
 // The n MDB entries (a, u1, b, u2) at array(s0 .. s0 + 4n - 1) become n link
 // records from array(1): models a + m and b + m, ends ordered by (model,
 // user number), word 5 := c1 + j - 1, negated on a swap when negate is set.
@@ -26,10 +29,14 @@ void SLKALL(std::int64_t DYSTOR, Slice1<std::int32_t> fluid_numbers, const Array
             std::int32_t NumSubmodels, std::int32_t NumFluidNodes, std::int32_t NumThermalNodes,
             Slice1<std::int32_t> thermal_numbers, Slice1<Text<24>> model_names, Slice1<std::int32_t> core,
             std::int32_t& status);
-// Resolves the ends of model m in one link area (records at area, count
-// records). Status 1: an end of model m not among its nodes.
+// Resolves the ends of model m in the three link areas (SLKUPD), one area's
+// count records at a time (SLKNDT). Status 1: an end of model m not among its
+// nodes.
 void SLKUPD(const Array2<std::int32_t>& moddir, std::int32_t m, std::int32_t NumThermalNodes,
-            Slice1<std::int32_t> thermal_numbers, Slice1<std::int32_t> fluid_numbers, Slice1<std::int32_t> area,
+            Slice1<std::int32_t> thermal_numbers, Slice1<std::int32_t> fluid_numbers, Slice1<std::int32_t> core,
+            std::int32_t& status);
+void SLKNDT(const Array2<std::int32_t>& moddir, std::int32_t m, std::int32_t NumThermalNodes,
+            Slice1<std::int32_t> thermal_numbers, Slice1<std::int32_t> fluid_numbers, Slice1<std::int32_t> records,
             std::int32_t count, std::int32_t& status);
 
 // Chains the records of each link area per node and end (heads at the top

@@ -308,6 +308,15 @@ void add_block_lists(const MdbModel& model, const MdbSubmodel& s, bool first_blo
     b.reals(222, collect<double>(s.links, [](const L& l) { return l.fitting_loss; }));
     b.texts(223, 1, collect<std::string>(s.links, [](const L& l) { return std::string(1, l.status); }));
   }
+  if (!s.inter_links.empty()) {
+    using I = MdbInterLink;
+    std::vector<std::int32_t> entries;
+    for (const I& l : s.inter_links) entries.insert(entries.end(), {l.model1, l.node1, l.model2, l.node2});
+    b.ints(224, entries);
+    b.reals(225, collect<double>(s.inter_links, [](const I& l) { return l.flow; }));
+    b.reals(227, collect<double>(s.inter_links, [](const I& l) { return l.fitting_loss; }));
+    b.texts(228, 1, collect<std::string>(s.inter_links, [](const I& l) { return std::string(1, l.status); }));
+  }
 }
 
 // Totals over all blocks.
@@ -340,7 +349,7 @@ Totals totals(const MdbModel& model) {
     t.array_ints += static_cast<std::int64_t>(a.ints.size());
     t.array_texts += static_cast<std::int64_t>(a.texts.size());
     t.fluid_nodes += static_cast<std::int64_t>(s->fluid_nodes.size());
-    t.links += static_cast<std::int64_t>(s->links.size());
+    t.links += static_cast<std::int64_t>(s->links.size() + s->inter_links.size());
     t.fluid_ends += fluid_connected(*s, s->gl) + fluid_connected(*s, s->gr) + fluid_connected(*s, s->gf);
     t.aliases += static_cast<std::int64_t>(s->aliases.size());
   }
@@ -383,8 +392,9 @@ std::array<std::int32_t, 41> mdb_flags(const MdbModel& model) {
   // link word and a 0 more each.
   const std::int64_t pcs = 6 * t.nodes + 4 * (t.gl + t.gr + t.gf + t.gv) + 4 * t.inter + copy;
   // Mass-flow section (link word and 0) and three single 0s per fluid node; an
-  // entry of two words per link end and per conductor end at a fluid node.
-  const std::int64_t fpcs = 5 * t.fluid_nodes + 4 * t.links + 2 * t.fluid_ends;
+  // entry of two words per link end and per conductor end at a fluid node
+  // (both ends of an inter-model conductor may be fluid nodes).
+  const std::int64_t fpcs = 5 * t.fluid_nodes + 4 * t.links + 2 * t.fluid_ends + 4 * t.inter;
   // The load-time layout of the integer dynamic core: pointer table, link
   // areas, list 66, block scratch, list 35, chain heads.
   const std::int64_t least = 12 + 5 * t.inter + 205 + 5 * t.links + 3 * t.nodes + t.gl + t.gr + t.gf + 6 +
