@@ -128,12 +128,12 @@ void resolve_links(LoadState& s) {
   if (status == 0 && FLAGS.NumThermalNodes > 0) {
     SLKCTR(dystor, gar_pcsthermalold.size(), s.thermal_length, FLAGS.NumFluidNodes, FLAGS.NumThermalNodes, core,
            gar_pcsthermalold.all(), gar_pcsptrsthermalold.all(), status);
-    if (status == 11) s.step = "PCS STORAGE ERROR";
+    if (status == kPcsStorageStatus) s.step = "PCS STORAGE ERROR";
   }
   if (status == 0 && FLAGS.NumFluidNodes > 0) {
     SFLCTR(dystor, gar_pcsfluid.size(), s.fluid_length, FLAGS.NumFluidNodes, FLAGS.NumThermalNodes, core,
            gar_pcsfluid.all(), gar_pcsptrsfluid.all(), status);
-    if (status == 11) s.step = "PCS STORAGE ERROR";
+    if (status == kPcsStorageStatus) s.step = "PCS STORAGE ERROR";
   }
   s.status = status;
 }

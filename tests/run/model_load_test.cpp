@@ -136,8 +136,44 @@ TEST_F(ModelLoad, TwoNodeModelHoldsWhatWasWritten) {
   EXPECT_EQ(LOCI(2), SKUNDF());
   EXPECT_EQ(gar_controlconstnames(4).trimmed(), "MODEL");
   EXPECT_EQ(PRTINF.PageLength, 60);
-  EXPECT_EQ(FLAGS.LenNodeCopyList, 2);
   EXPECT_FALSE(unit_is_open(10));
+  // Connection lists: GL 1 at both nodes, the node-copy list (2, 0) at the tail.
+  EXPECT_EQ(FLAGS.LenNodeCopyList, 2);
+  std::vector<std::int32_t> compact(gar_pcsthermal.data(), gar_pcsthermal.data() + gar_pcsthermal.size());
+  EXPECT_EQ(compact, (std::vector<std::int32_t>{2, 1, 1, 1}));
+  EXPECT_EQ(gar_pcsptrsthermal(1, 2), 3);
+  EXPECT_EQ(gar_pcsptrsthermal(2, 2), 1);
+  const std::int64_t n = gar_pcsthermalold.size();
+  EXPECT_EQ(gar_pcsthermalold(n - 1), 2);
+  EXPECT_EQ(gar_pcsthermalold(n), 0);
+}
+
+TEST_F(ModelLoad, InterModelConductorAndTiedNodeJoinTheConnectionLists) {
+  MdbModel m;
+  m.name = "BUS";
+  m.main.name = "BUS";
+  m.main.nodes = {{.number = 1, .T = 1}, {.number = 2, .T = 2}};
+  m.main.inter_gl = {{.model1 = 0, .node1 = 2, .model2 = 1, .node2 = 5, .value = 3.0}};
+  MdbSubmodel panel;
+  panel.name = "PANEL";
+  panel.nodes = {{.number = 5, .T = 5}, {.number = 6, .T = 6}};
+  m.main.children = {panel};
+  m.ties = {{{1, 1}, {{2, 6}}}};
+  ASSERT_EQ(load(m), -1);
+  ASSERT_EQ(status, 0) << unit_captured(kStdoutUnit);
+  EXPECT_EQ(gar_linearconds(1), 3.0);
+  EXPECT_EQ(gar_modeldirectory(4, 2), 1);
+  // Node 2 of the main model (index 2) and node 5 of the panel (index 3).
+  EXPECT_EQ(gar_pcsptrsthermal(2, 2), 1);
+  EXPECT_EQ(gar_pcsthermal(gar_pcsptrsthermal(1, 2)), 3);
+  EXPECT_EQ(gar_pcsthermal(gar_pcsptrsthermal(1, 3)), 2);
+  EXPECT_EQ(gar_pcsthermal(gar_pcsptrsthermal(1, 3) + 1), 1);
+  // The panel's node 6 copies the main model's node 1.
+  EXPECT_EQ(gar_thermalnodestatuses(4), "C");
+  EXPECT_EQ(FLAGS.LenNodeCopyList, 5);
+  const std::int64_t n = gar_pcsthermalold.size();
+  std::vector<std::int32_t> copy(gar_pcsthermalold.data() + n - 5, gar_pcsthermalold.data() + n);
+  EXPECT_EQ(copy, (std::vector<std::int32_t>{5, 1, 1, 1, 4}));
 }
 
 TEST_F(ModelLoad, HeaderNameLongerThanTheProgramsReplacesTheJobName) {
