@@ -349,6 +349,9 @@ TEST_F(ModelLoad, EveryLoadFailureEndsTheRunWithItsMessage) {
        "CONTROL CONSTANTS  Zerror =  1"},
       {"incident fluxes one short", {{.list = 74, .reals = {0.0}}}, "ENTITIES QAI, QEI AND QSI  Zerror =  1"},
       {"list the steps do not take", {{.list = 245, .ints = {1}}}, "MARKER BLOCK  Zerror = **"},
+      {"character values beyond their store", {{.list = 51, .texts = {"X"}, .width = 133}},
+       "USER CONSTANTS  Zerror =  2"},
+      {"array names without information", {{.list = 52, .texts = {"HEATER"}, .width = 18}}, "ARRAYS  Zerror =  2"},
       {"GV pairs beyond the GV conductors", {{.list = 34, .ints = {1, 2}}}, "GV NODE PAIRS  Zerror =  2"},
   };
   for (const Case& c : cases) {
@@ -377,6 +380,18 @@ TEST_F(ModelLoad, FailureInALaterBlockNamesThatBlock) {
   m.edits.pop_back();
   EXPECT_EQ(load(m), 1);
   EXPECT_TRUE(shown("Error in reading model PANEL                   (  2)@CONTROL CONSTANTS  Zerror =  1"));
+  // Real values that leave no room for the panel's ACD values in the store.
+  testing::reset_run_state();
+  unit_capture(kStdoutUnit);
+  m.edits = {{.block = 2, .list = 60, .reals = {1, 2, 3, 4, 5, 6}}};
+  EXPECT_EQ(load(m), 1);
+  EXPECT_TRUE(shown("Error in reading model PANEL                   (  2)@ARRAYS  Zerror =  2"));
+  // Character constants named but without their values.
+  testing::reset_run_state();
+  unit_capture(kStdoutUnit);
+  m.edits = {{.block = 2, .list = 51, .remove = true}};
+  EXPECT_EQ(load(m), 1);
+  EXPECT_TRUE(shown("Error in reading model PANEL                   (  2)@USER CONSTANTS  Zerror =  1"));
 }
 
 TEST_F(ModelLoad, SectionBetweenBlocksThatCannotBeSizedFailsTheLoad) {
