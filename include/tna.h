@@ -4,6 +4,7 @@
 #pragma once
 
 #include "boundary/acd_solution.h"
+#include "output/node_table.h"
 #include "params/param_driver.h"
 #include "platform/array1.h"
 #include "platform/text.h"

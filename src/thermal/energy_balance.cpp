@@ -1,0 +1,78 @@
+// The energy balance sums of diffusion and boundary nodes and the network
+// balance ENBALA, ENBALR.
+#include "thermal/energy_balance.h"
+
+#include <cmath>
+
+#include "store/control_constants.h"
+#include "store/messages.h"
+#include "store/real_tests.h"
+#include "thermal/conductance_sums.h"
+
+namespace tna {
+namespace {
+
+void add_flow(double f, EnergySums& sums) {
+  if (f > 0.0) {
+    sums.in += f;
+  } else {
+    sums.out -= f;
+  }
+}
+
+double fourth_power(double x) {
+  const double x2 = x * x;
+  return x2 * x2;
+}
+
+}  // namespace
+
+void SEBDIF(const ThermalNetwork& net, std::int32_t node, Slice1<double> T, EnergySums& sums) {
+  sums.source += net.heat_load(node);
+  LoopGuard guard("SEBDIF");
+  for_each_chained_entry(net, node, false, [&](std::int32_t kind, std::int32_t c, std::int32_t p) {
+    guard.tick();
+    if (kind != kGF || c <= 0 || p > net.N || net.GF_act(c)[0] != 'A') return;
+    add_flow(net.GF(c) * (T(p) - T(node)), sums);
+  });
+}
+
+void SEBBND(const ThermalNetwork& net, std::int32_t node, double STEFAN, Slice1<double> T, double TABS,
+            EnergySums& sums) {
+  const double Ti = T(node) + TABS;
+  std::int32_t kind = 1, c = 0, p = 0;
+  std::int64_t cursor = 0;
+  LoopGuard guard("SEBBND");
+  for (;;) {
+    guard.tick();
+    SUNPAK(false, node, net.status, net.pcs_old, net.heads_old, kind, cursor, c, p);
+    if (kind >= kGF) return;  // the GF section and the end are not summed
+    if (p > net.N) continue;
+    const double Tj = T(p) + TABS;
+    double f = 0.0;
+    if (kind == kGL) {
+      if (net.GL_act(c)[0] == 'A') f = net.GL(c) * (Ti - Tj);
+    } else if (net.GR_act(c)[0] == 'A') {
+      f = net.GR(c) * STEFAN * (fourth_power(Ti) - fourth_power(Tj));
+    }
+    add_flow(f, sums);
+  }
+}
+
+void SENGBL(const ThermalNetwork& net, double STEFAN, Slice1<double> T, double TABS) {
+  EnergySums sums;
+  LoopGuard guard("SENGBL");
+  for (std::int32_t i = 1; i <= net.N; ++i) {
+    guard.tick();
+    if (net.has_status(i, 'D')) {
+      SEBDIF(net, i, T, sums);
+    } else if (net.has_status(i, 'B')) {
+      SEBBND(net, i, STEFAN, T, TABS, sums);
+    }
+  }
+  GLOR.ENBALA = std::fabs(sums.source + sums.in - sums.out);
+  const double d = sums.out > sums.in + sums.source ? sums.out : sums.in + sums.source;
+  GLOR.ENBALR = SMINRL(d) ? 0.0 : GLOR.ENBALA / d;
+}
+
+}  // namespace tna

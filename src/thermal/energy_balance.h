@@ -1,0 +1,36 @@
+// Energy balance of the thermal network: the heat that enters and leaves it
+// through its boundary nodes and fluidic conductors against the heat loads of
+// its diffusion nodes. SEBDIF and SEBBND add one node's share to the three
+// sums; SENGBL walks all nodes and writes ENBALA and ENBALR.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/array1.h"
+#include "thermal/thermal_network.h"
+
+namespace tna {
+
+// The three sums of one balance pass, zero at its start.
+struct EnergySums {
+  double in = 0.0;      // heat entering the network
+  double out = 0.0;     // heat leaving it
+  double source = 0.0;  // heat loads of the diffusion nodes
+};
+
+// Diffusion node: its five heat loads into source, and the flow u = GF (Tj -
+// Ti) of each active GF entry with a positive conductor number into in (u >
+// 0) or out. GL and GR entries are not counted.
+void SEBDIF(const ThermalNetwork& net, std::int32_t node, Slice1<double> T, EnergySums& sums);
+
+// Boundary node: f = GL (Ti - Tj) and f = STEFAN GR (Ti^4 - Tj^4) (absolute
+// temperatures) of its GL and GR entries, up to its first GF entry; f > 0
+// into in, else -f into out. An inactive conductor gives f = 0.
+void SEBBND(const ThermalNetwork& net, std::int32_t node, double STEFAN, Slice1<double> T, double TABS,
+            EnergySums& sums);
+
+// ENBALA := |source + in - out|; ENBALR := ENBALA / max(out, in + source), or 0
+// when that maximum counts as zero. Nodes other than D and B add nothing.
+void SENGBL(const ThermalNetwork& net, double STEFAN, Slice1<double> T, double TABS);
+
+}  // namespace tna

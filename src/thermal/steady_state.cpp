@@ -1,0 +1,259 @@
+// SOLVFM with its row ordering S3PNTR and its iteration S3SLVE.
+#include "thermal/steady_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "output/solution_reports.h"
+#include "platform/edit.h"
+#include "run/model_program.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+#include "store/node_references.h"
+#include "store/real_tests.h"
+#include "store/submodel_paths.h"
+#include "thermal/energy_balance.h"
+#include "thermal/tied_nodes.h"
+#include "thermal/transient_frame.h"
+
+namespace tna {
+namespace {
+
+constexpr double kStepCap = 50.0;  // largest temperature change of one iteration
+
+// t limited to `from` +- kStepCap.
+double capped(double from, double t) {
+  if (std::fabs(t - from) > kStepCap) return t - from > 0.0 ? from + kStepCap : from - kStepCap;
+  return t;
+}
+
+[[noreturn]] void singular_submatrix_stops(std::int32_t node) {
+  std::string text =
+      "Singular submatrix encountered - run aborted@A group of nodes are connected to each other but not to a "
+      "boundary - including node";
+  text += edit_I(NODNUM(node), 10);
+  text += " of submodel ";
+  text += trim_right(SUBMDN(node, "ALL"));
+  SETERX(text, 4, 1, "S3slve");
+  ERROR("S3slve");  // not reached: severity 4 ends the run
+}
+
+// The periodic extrapolation of one node's new value t from its value before
+// the iteration, using the iterates saved at loop counts 6 and 8 (mod 10).
+double extrapolated(double before, double t, double t6, double t8) {
+  const double d1 = t8 - t6;
+  const double d2 = t - t8;
+  if (!(std::fabs(d1) > 1.0e-37)) return t;
+  if (d2 / d1 >= 1.0) return before + 10.0 * d2;
+  if (d1 * d2 > 0.0) {
+    const double e = (t6 * t - t8 * t8) / (t6 + t - 2.0 * t8);
+    return std::fabs(e - before) > 10.0 * std::fabs(d2) ? before + 10.0 * d2 : e;
+  }
+  return t;
+}
+
+}  // namespace
+
+void S3PNTR(const ThermalNetwork& net, ProfileLayout& layout) {
+  const std::int32_t N = net.N;
+  if (N < 1) {
+    layout.P = 0;
+    return;
+  }
+  // state: -1 a D node not yet reached, 0 any other node, 1 in the front,
+  // 3 numbered.
+  Array1<std::int32_t> w2(N), score(N), state(N), front(N);
+  std::int64_t front_size = 0;
+  for (std::int32_t n = 1; n <= N; ++n) {
+    w2(n) = N;
+    score(n) = 0;
+    layout.ndrow(n) = 0;
+    layout.rownd(n) = 0;
+    state(n) = net.has_status(n, 'D') ? -1 : 0;
+  }
+  const auto in_range = [&](std::int32_t p) { return p >= 1 && p <= N; };
+  layout.rownd(1) = 1;
+  layout.ndrow(1) = 1;
+  if (state(1) == -1) state(1) = 3;
+  std::int32_t lowest_unnumbered = 1;
+
+  for (std::int32_t j = 1; j <= N; ++j) {
+    const std::int32_t f = layout.rownd(j);
+    net.for_each_pair(f, kGL, [&](std::int32_t p, std::int32_t) {
+      if (!in_range(p)) return;
+      w2(p) = std::min(w2(p), j);
+      if (state(f) == 0 || !net.has_status(p, 'D')) return;
+      if (state(p) == -1) {
+        std::int32_t s = 0;
+        net.for_each_pair(p, kGL, [&](std::int32_t h, std::int32_t) {
+          if (!in_range(h)) return;
+          s += state(h);
+          if (state(h) == 1) score(h) += 2;
+        });
+        state(p) = 1;
+        score(p) = s;
+        front(++front_size) = p;
+      } else if (state(p) == 1) {
+        score(p) += 2;
+      }
+    });
+    if (j >= N) break;
+
+    std::int32_t chosen = 0;
+    std::int32_t best = -1000000;
+    for (std::int64_t e = 1; e <= front_size; ++e) {
+      const std::int32_t q = front(e);
+      if (state(q) == 1 && score(q) > best) {
+        best = score(q);
+        chosen = q;
+      }
+    }
+    if (j % 20 == 0) {
+      std::int64_t kept = 0;
+      for (std::int64_t e = 1; e <= front_size; ++e) {
+        if (state(front(e)) == 1) front(++kept) = front(e);
+      }
+      front_size = kept;
+    }
+    if (chosen == 0) {
+      while (layout.ndrow(lowest_unnumbered) != 0) ++lowest_unnumbered;
+      chosen = lowest_unnumbered;
+    }
+    layout.rownd(j + 1) = chosen;
+    layout.ndrow(chosen) = j + 1;
+    if (state(chosen) != 0) state(chosen) = 3;
+  }
+
+  std::int64_t previous = 0;
+  for (std::int32_t j = 1; j <= N; ++j) {
+    layout.skyln(j) = std::min(j, w2(layout.rownd(j)));
+    layout.diagnl(j) = previous + j - layout.skyln(j) + 1;
+    previous = layout.diagnl(j);
+  }
+  layout.P = previous;
+}
+
+SteadyStateWork::SteadyStateWork(const ThermalNetwork& net)
+    : layout(net.N), x(net.N), T6(net.N), T8(net.N), masks(net) {
+  S3PNTR(net, layout);
+  profile.allocate(layout.P);
+}
+
+std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<double> T) {
+  const std::int32_t N = net.N;
+  const double DAMPT = defined_or(GLOR.DAMPT, 1.0);
+  const double INBALA = defined_or(GLOR.INBALA, 1.0e38);
+  const double INBALR = defined_or(GLOR.INBALR, 1.0e38);
+  const double STEFAN = GLOR.STEFAN;
+  const double TABS = GLOR.TABS;
+  const std::int32_t NLOOP = GLOI.NLOOP;
+  double crit = GLOR.RELXCA;
+  work.T6.fill(0.0);
+  work.T8.fill(0.0);
+  const StatusMasks masks = work.masks.view();
+  ProfileLayout& layout = work.layout;
+
+  std::int32_t failure = 0;
+  bool converged = false;
+  while (GLOI.LOOPCT < NLOOP && !converged) {
+    V10001();
+    SLOGST(net, masks);
+    failure = S3COND(net, masks, layout, STEFAN, T, TABS, work.profile.all(), work.x.all());
+    if (failure != 0) break;
+    const std::int32_t failing_row = S3SFCT(layout, N, work.profile.all());
+    if (failing_row != 0) singular_submatrix_stops(layout.rownd(failing_row));
+    S3SSUB(layout, N, work.profile.all(), work.x.all());
+
+    const std::int32_t done = GLOI.LOOPCT;  // iterations completed before this one
+    double relxcc = 0.0;
+    std::int32_t nrlxcc = 0;
+    for (std::int32_t r = 1; r <= N; ++r) {
+      const std::int32_t n = layout.rownd(r);
+      // Only D nodes are solved for: every other node keeps its temperature
+      // exactly (its row would give it back only up to the rounding of adding
+      // and removing TABS).
+      if (!net.has_status(n, 'D')) continue;
+      const double before = T(n);
+      double t = capped(before, before + DAMPT * (work.x(r) - TABS - before));
+      if (exceeds(t, 1.0e10)) {
+        PRTWAR(n);
+        failure = 3;
+      }
+      switch (done % 10) {
+        case 6:
+          work.T6(n) = t;
+          break;
+        case 8:
+          work.T8(n) = t;
+          break;
+        case 0:
+          if (done > 0 && std::fabs(t - work.T6(n)) > crit) t = extrapolated(before, t, work.T6(n), work.T8(n));
+          break;
+        default:
+          break;
+      }
+      T(n) = capped(before, t);
+      const double change = std::fabs(T(n) - before);
+      if (change > relxcc) {
+        relxcc = change;
+        nrlxcc = n;
+      }
+    }
+    GLOR.RELXCC = relxcc;
+    if (nrlxcc != 0) GLOI.NRLXCC = nrlxcc;
+    if (failure != 0) SETERX("SOLVFM: Temperature > 1.0D10 detected", 4, 2, "S3slve");
+
+    SSNCNT(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, N, gar_pcsthermalold, gar_thermalnodetemps);
+    ++GLOI.LOOPCT;
+
+    if (GLOR.RELXCC < crit) {
+      V10001();
+      SENGBL(net, STEFAN, T, TABS);
+      if (GLOR.ENBALA <= INBALA && GLOR.ENBALR <= INBALR) {
+        converged = true;
+      } else {
+        crit = 0.75 * crit;
+      }
+    }
+  }
+  // Ending without convergence is always reported, also when the changes met
+  // the criterion but the energy balance did not.
+  if (failure == 0 && !converged) SETERX("SOLVFM: Solution failed to converge@NLOOP count exceeded", 3, 4, "S3slve");
+  return failure;
+}
+
+void SOLVFM() {
+  GLOC.MODULE = "SOLVFM";
+  set_solver_class("SSTH");
+  GLOI.LOOPCT = 0;
+  if (FLAGS.NumThermalNodes <= 0) SETERX("SOLVFM: Model does not contain any thermal nodes", 4, 5, "SOLVFM");
+  if (SUNDCK(GLOI.NLOOP)) {
+    SETERX(
+        "SOLVFM: Control constant NLOOP not specified@See User Manual description of SOLVFM for a list of required "
+        "control constants",
+        4, 1, "SOLVFM");
+  }
+  if (SDUNDF(GLOR.RELXCA)) {
+    SETERX(
+        "SOLVFM: Control constant RELXCA not specified@See User Manual description of SOLVFM for a list of required "
+        "control constants",
+        4, 2, "SOLVFM");
+  }
+  const ThermalNetwork net = thermal_network();
+  Slice1<double> T = gar_thermalnodetemps.all();
+  {
+    SteadyStateWork work(net);
+    const std::int32_t failure = S3SLVE(net, work, T);
+    if (failure < 1) {
+      V10001();
+      SENGBL(net, GLOR.STEFAN, T, GLOR.TABS);
+      V20001();
+      OUTPUT();
+    }
+  }
+  clear_solver_class();
+}
+
+}  // namespace tna

@@ -1,0 +1,286 @@
+// The shared transient frame: solver class, entry checks, time-event list
+// and event times, work-space test, step timing, rejection, end report and
+// end state; and the stability measure CSGMIN.
+#include "thermal/transient_frame.h"
+
+#include <string>
+
+#include "platform/text.h"
+#include "run/model_program.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+#include "store/model_sizes.h"
+#include "store/node_references.h"
+#include "store/real_tests.h"
+#include "thermal/conductance_sums.h"
+
+namespace tna {
+namespace {
+
+double dtmin() { return defined_or(GLOR.DTMIN, 0.0); }
+double dtmax() { return defined_or(GLOR.DTMAX, 1.0e38); }
+
+// The first-step bound: limited to DTMAX, then raised to DTMIN (DTMIN
+// prevails). A candidate that is not a number takes the bound.
+double first_step_length(double dt) {
+  const double limited = dt < dtmax() ? dt : dtmax();
+  return limited > dtmin() ? limited : dtmin();
+}
+// The after-step bound: raised to DTMIN, then limited to DTMAX (DTMAX prevails).
+double later_step_length(double dt) {
+  const double raised = dt > dtmin() ? dt : dtmin();
+  return raised < dtmax() ? raised : dtmax();
+}
+// An output time limited to TIMEND (TIMEND also when the time is not a number).
+double limited_to_end(double t) { return t <= GLOR.TIMEND ? t : GLOR.TIMEND; }
+
+// A user array's descriptor as the event walk needs it; false when the array
+// number, its descriptor or its values lie outside the stores.
+// TODO(lead): read through APARS (user-array descriptors, time-dependent
+// boundary data) once it exists; it validates the same descriptor words.
+struct EventArray {
+  std::int32_t type = 0;
+  std::int64_t values = 0;  // product of the extents
+  std::int64_t first = 0;   // position of the first value in the real store
+};
+bool read_event_array(std::int32_t number, EventArray& a) {
+  if (number < 1 || number > gar_arrayinfopointers.size()) return false;
+  const std::int64_t p = gar_arrayinfopointers(number);
+  if (p < 1 || p + 3 > gar_arrayinfolist.size()) return false;
+  a.type = gar_arrayinfolist(p);
+  const std::int64_t allocated = gar_arrayinfolist(p + 1);
+  a.first = gar_arrayinfolist(p + 2);
+  const std::int64_t dims = gar_arrayinfolist(p + 3);
+  if (dims < 0 || p + 3 + dims > gar_arrayinfolist.size()) return false;
+  a.values = 1;
+  for (std::int64_t k = 1; k <= dims; ++k) {
+    a.values *= gar_arrayinfolist(p + 3 + k);
+    if (a.values < 1 || a.values > allocated) return false;
+  }
+  const std::int64_t read = a.values > 1 ? 2 : 1;  // one time, or a first time and an interval
+  return a.values <= allocated && a.first >= 1 && a.first - 1 + read <= gar_arrayvaluesreal.size();
+}
+
+}  // namespace
+
+bool in_cyclic_solution() { return GLOC.SOLVER.view().substr(0, 2) == "CY"; }
+
+void set_solver_class(std::string_view code) {
+  if (!in_cyclic_solution()) GLOC.SOLVER = code;
+}
+
+void clear_solver_class() {
+  if (!in_cyclic_solution()) GLOC.SOLVER = "";
+}
+
+void SGTEVT(std::int64_t capacity, std::string_view routine, std::int32_t& count, Slice1<std::int32_t> list,
+            std::int32_t& failed) {
+  count = 0;
+  failed = 0;
+  LoopGuard guard("SGTEVT");
+  for (std::int32_t i = 1; i <= FLAGS.NumAllArrays && failed == 0; ++i) {
+    guard.tick();
+    if (i > gar_arrayinfopointers.size()) break;
+    const std::int64_t p = gar_arrayinfopointers(i);
+    if (p < 1 || p > gar_arrayinfolist.size()) continue;
+    const std::int32_t type = gar_arrayinfolist(p);
+    if (type != 5 && type != 6) continue;
+    ++count;
+    if (count > capacity) {
+      failed = 1;
+      count = 0;
+      const std::string text = padded(
+          std::string(routine) + ": Insufficient dynamic core@Increase DYSTOR setting on $EXECUTION statement", 255);
+      SETERX(text, 4, 1, "SGTEVT");
+      return;
+    }
+    list(count) = i;
+  }
+}
+
+void LEVTIM(Slice1<std::int32_t> list, std::string_view kind, std::int32_t count, double t0, double& tc) {
+  const bool output_events_only = text_equal(kind, "OUTPUT");
+  for (std::int32_t k = 1; k <= count; ++k) {
+    EventArray a;
+    if (!read_event_array(list(k), a)) continue;
+    if (a.type != 6 && (output_events_only || a.type != 5)) continue;
+    if (a.values == 1) {
+      const double x = gar_arrayvaluesreal(a.first);
+      if (t0 < x && x < tc) tc = x;
+      continue;
+    }
+    double t = gar_arrayvaluesreal(a.first);
+    const double interval = gar_arrayvaluesreal(a.first + 1);
+    // A walk that could never pass tc would only end at the loop guard's
+    // limit: end the run at once instead.
+    if (tc > t && (interval < 0.0 || (interval == 0.0 && !(t > t0)))) ERROR("LEVTIM");
+    LoopGuard guard("LEVTIM");
+    while (tc > t) {
+      guard.tick();
+      if (t > t0) tc = t;
+      t += interval;
+    }
+  }
+}
+
+void S5CSGM(const ThermalNetwork& net, Slice1<double> T, double STEFAN, double TABS) {
+  GLOR.CSGMIN = SRLMAX();
+  LoopGuard guard("S5CSGM");
+  for (std::int32_t i = 1; i <= net.N; ++i) {
+    guard.tick();
+    if (!net.has_status(i, 'D') || SMINRL(net.C(i))) continue;
+    const double sumG = SDGSUM(net, i, STEFAN, T, TABS);
+    if (!SMINRL(sumG) && net.C(i) / sumG < GLOR.CSGMIN) {
+      GLOR.CSGMIN = net.C(i) / sumG;
+      GLOI.NCSGMN = i;
+    }
+  }
+}
+
+RequiredConstant required(std::string_view name, double value) { return {name, !SDUNDF(value)}; }
+RequiredConstant required(std::string_view name, std::int32_t value) { return {name, !SUNDCK(value)}; }
+
+TransientFrame::TransientFrame(std::string_view driver, std::string_view solver_code) : driver_(driver) {
+  GLOC.MODULE = driver;
+  set_solver_class(solver_code);
+}
+
+TransientFrame::~TransientFrame() { clear_solver_class(); }
+
+void TransientFrame::check_end_time() {
+  if (GLOR.TIMEO < GLOR.TIMEND) return;
+  runs_ = false;
+  SETERX(driver_ + ": TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions", 3, 1,
+         driver_);
+}
+
+void TransientFrame::default_output_interval(std::string_view text) {
+  if (!SDUNDF(GLOR.OUTINT)) return;
+  GLOR.OUTINT = GLOR.TIMEND - GLOR.TIMEO;
+  if (text.empty()) {
+    SETERX(driver_ +
+               ": Control constant OUTINT not specified@Default is TIMEND - TIMEO. See User Manual description of " +
+               driver_ + " for a list of control constants",
+           2, 2, driver_);
+  } else {
+    SETERX(text, 2, 2, driver_);
+  }
+}
+
+void TransientFrame::require(std::initializer_list<RequiredConstant> constants, std::int32_t first_number) {
+  std::int32_t number = first_number;
+  for (const RequiredConstant& c : constants) {
+    if (!c.specified) {
+      SETERX(driver_ + ": Control constant " + std::string(c.name) + " not specified@See User Manual description of " +
+                 driver_ + " for a list of required control constants",
+             4, number, driver_);
+      return;
+    }
+    ++number;
+  }
+}
+
+void TransientFrame::list_time_events() {
+  const std::int64_t first = FLAGS.NextFreeIntegerCore;
+  const std::int64_t capacity = static_cast<std::int64_t>(FLAGS.LenDynamicCore) - first;
+  const std::int64_t room = capacity > 0 && first >= 1 ? capacity : 0;
+  events_ = room > 0 ? gar_dynamiccoreint.slice(first, room) : Slice1<std::int32_t>();
+  std::int32_t failed = 0;
+  SGTEVT(room, driver_, event_count_, events_, failed);
+  loan_.take_int(event_count_);
+  events_ = room > 0 ? gar_dynamiccoreint.slice(first, event_count_) : Slice1<std::int32_t>();
+}
+
+void TransientFrame::test_work_space(std::int64_t int_need, std::int64_t real_need,
+                                     const std::function<std::string(std::int64_t)>& text, std::int32_t number) {
+  const std::int64_t len = FLAGS.LenDynamicCore;
+  const std::int64_t int_extra = FLAGS.NextFreeIntegerCore + int_need - len;
+  const std::int64_t real_extra = FLAGS.NextFreeRealCore + real_need - len;
+  const std::int64_t extra = int_extra > real_extra ? int_extra : real_extra;
+  if (extra > 0) SETERX(text(extra), 4, number, driver_);
+}
+
+void TransientFrame::set_step_end(Timem timem) {
+  const double two_steps = GLOR.TIMEO + 2.0 * GLOR.DTIMEU;
+  GLOR.TIMEN = two_steps < next_output_time ? two_steps : next_output_time;
+  LEVTIM(events_, "TIMESTEP", event_count_, GLOR.TIMEO, GLOR.TIMEN);
+  // A target more than two steps ahead gives a step of DTIMEU; one between one
+  // and two steps ahead is reached in two equal steps.
+  if (GLOR.TIMEN > GLOR.TIMEO + GLOR.DTIMEU) GLOR.TIMEN = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
+  GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
+  if (timem == Timem::kStepStart) GLOR.TIMEM = GLOR.TIMEO;
+  if (timem == Timem::kMidpoint) GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
+}
+
+void TransientFrame::first_step(Timem timem) {
+  regular_output_time = GLOR.TIMEO + GLOR.OUTINT;
+  next_output_time = limited_to_end(regular_output_time);
+  LEVTIM(events_, "OUTPUT", event_count_, GLOR.TIMEO, next_output_time);
+  GLOR.DTIMEU = first_step_length(GLOR.DTIMEI);
+  set_step_end(timem);
+}
+
+void TransientFrame::outputs_at_start() {
+  const double timen = GLOR.TIMEN;
+  GLOR.TIMEN = GLOR.TIMEO;
+  OUTPUT();
+  GLOR.TIMEN = timen;
+}
+
+void TransientFrame::after_step(double candidate, Timem timem) {
+  V20001();
+  outputs_when_due();
+  next_step(candidate, timem);
+}
+
+void TransientFrame::outputs_when_due() {
+  if (!(GLOR.TIMEN >= next_output_time)) return;
+  OUTPUT();
+  if (GLOR.TIMEN >= regular_output_time) regular_output_time += GLOR.OUTINT;
+  next_output_time = limited_to_end(regular_output_time);
+  LEVTIM(events_, "OUTPUT", event_count_, GLOR.TIMEN, next_output_time);
+}
+
+void TransientFrame::next_step(double candidate, Timem timem) {
+  GLOR.DTIMEU = later_step_length(candidate);
+  GLOR.TIMEO = GLOR.TIMEN;
+  set_step_end(timem);
+}
+
+bool TransientFrame::run_ended() { return !(GLOR.TIMEO < GLOR.TIMEND); }
+
+bool TransientFrame::step_may_be_rejected() { return GLOR.DTIMEU > dtmin() * 1.0001; }
+
+void TransientFrame::reject_step(double candidate) {
+  GLOR.DTIMEU = later_step_length(candidate);
+  GLOR.TIMEN = GLOR.TIMEO + GLOR.DTIMEU;
+}
+
+void TransientFrame::end_report(std::string_view routine, std::int64_t steps,
+                                std::initializer_list<CriterionCount> counts) const {
+  for (const CriterionCount& c : counts) {
+    if (c.count <= 0) continue;
+    const bool few = steps > 0 && static_cast<double>(c.count) / static_cast<double>(steps) < c.threshold;
+    SETERX(driver_ + ": " + std::string(c.criterion) +
+               (few ? " exceeded in up to 10% of time steps" : " exceeded in more than 10% of time steps"),
+           2, few ? c.number_up_to : c.number_more, routine);
+  }
+}
+
+void TransientFrame::finish_run() { GLOR.TIMEM = GLOR.TIMEN = GLOR.TIMEO = GLOR.TIMEND; }
+
+void TransientFrame::temperature_limit_stops(std::int32_t node, std::int32_t number, std::string_view routine) const {
+  std::string text = padded(driver_ + ": Temperature > 1.0D10 detected@", 1024);
+  MESBLD(node, text);
+  SETERX(text, 4, number, routine);
+  ERROR(routine);  // not reached: severity 4 ends the run
+}
+
+void StepLimit::tick() {
+  if (++steps_ > LoopGuard::kLimit) {
+    SETERX(driver_ + ": Maximum number of timesteps exceeded", 4, number_, routine_);
+  }
+}
+
+}  // namespace tna

@@ -1,0 +1,201 @@
+// The frame every transient solution shares: how a driver announces itself in
+// MODULE and SOLVER, which control constants it checks and with which
+// messages, the time-event list, borrowing work space from the dynamic core,
+// the timing of the first step and of every step after an accepted one, step
+// rejection, the end report and the end state of the time control constants.
+// Each driver keeps its own scheme (its kernels and its step candidate) and
+// calls these pieces in its own order; a driver that departs from a rule uses
+// the smaller pieces (outputs_when_due, next_step) around its own code.
+//
+// Typical use, in the order of a driver's entry and time loop:
+//
+//   TransientFrame frame("SLCRNC");                 // MODULE, SOLVER, marks saved
+//   frame.check_end_time();                         // 3, number 1
+//   frame.default_output_interval();                // 2, number 2
+//   frame.require({required("NLOOP", GLOI.NLOOP), required("DTIMEI", GLOR.DTIMEI), ...});  // 4, numbers 3, 4, ...
+//   frame.list_time_events();
+//   frame.test_work_space(int_need, real_need, slcrnc_insufficient_work_space_text, 6);
+//   ... take_int / take_real ...
+//   if (frame.runs()) {
+//     frame.first_step(Timem::kStepStart);
+//     ... VARIABLES1, SSNCNT, S5CSGM, frame.outputs_at_start() ...
+//     while (!frame.run_ended()) { ...step...; if (broken && frame.step_may_be_rejected()) frame.reject_step(c);
+//                                  else frame.after_step(c, Timem::kUnchanged); }
+//     frame.end_report("S9Slve", steps, {{"RELXCA", n, 3, 4}, ...});
+//     frame.finish_run();
+//   }
+//   // leaving scope restores the free-word marks and blanks SOLVER
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "platform/array1.h"
+#include "store/dynamic_core.h"
+#include "thermal/thermal_network.h"
+
+namespace tna {
+
+// --- Solver class code in SOLVER ---------------------------------------------
+
+// True while a cyclic solution runs (SOLVER begins with "CY"): the code then
+// stays from the first cycle to the last.
+bool in_cyclic_solution();
+// SOLVER := code, unless a cyclic solution runs.
+void set_solver_class(std::string_view code);
+// SOLVER := blanks, unless a cyclic solution runs.
+void clear_solver_class();
+
+// --- The four routines of the frame ------------------------------------------
+
+// Lists the numbers of the time-event arrays (user-array types 5 and 6) in
+// ascending order. More than `capacity` of them is FATAL (reported under
+// "SGTEVT" with the caller's name); failed is then 1 and count 0.
+void SGTEVT(std::int64_t capacity, std::string_view routine, std::int32_t& count, Slice1<std::int32_t> list,
+            std::int32_t& failed);
+
+// Lowers the candidate time tc to the first event time strictly between t0
+// and tc. kind "OUTPUT" uses the output events (type 6 arrays) only; any
+// other kind uses the step events of types 5 and 6. An event series whose
+// interval would never let the walk pass tc (an interval below zero, or zero
+// with a first time at or before t0) ends the run through ERROR at once.
+void LEVTIM(Slice1<std::int32_t> list, std::string_view kind, std::int32_t count, double t0, double& tc);
+
+// CSGMIN := the smallest capacitance over summed conductance (SDGSUM) among
+// the D nodes with capacitance, NCSGMN := its node (the lower node on ties);
+// CSGMIN stays 1e38 and NCSGMN unchanged when no node qualifies.
+void S5CSGM(const ThermalNetwork& net, Slice1<double> T, double STEFAN, double TABS);
+
+// --- The frame of one driver call --------------------------------------------
+
+// A control constant a driver requires, with whether it holds a value.
+struct RequiredConstant {
+  std::string_view name;
+  bool specified;
+};
+RequiredConstant required(std::string_view name, double value);
+RequiredConstant required(std::string_view name, std::int32_t value);
+
+// What TIMEM becomes when a step is set up.
+enum class Timem { kUnchanged, kStepStart, kMidpoint };
+
+// One criterion's count of accepted steps that broke it, with the message
+// numbers of its two end-report texts and the ratio below which it is "in up
+// to 10%".
+struct CriterionCount {
+  std::string_view criterion;
+  std::int64_t count;
+  std::int32_t number_up_to;
+  std::int32_t number_more;
+  double threshold = 0.1;
+};
+
+class TransientFrame {
+ public:
+  // Entry step 1: MODULE := driver; SOLVER := solver_code unless a cyclic
+  // solution runs. The free-word marks of the dynamic core are saved.
+  explicit TransientFrame(std::string_view driver, std::string_view solver_code = "TRTH");
+  // Exit steps 2 and 3: the free-word marks are restored (the time-event list
+  // included) and SOLVER blanked unless a cyclic solution runs.
+  ~TransientFrame();
+  TransientFrame(const TransientFrame&) = delete;
+  TransientFrame& operator=(const TransientFrame&) = delete;
+
+  const std::string& driver() const { return driver_; }
+
+  // Entry step 2: TIMEO >= TIMEND is a FAILURE (number 1); the driver then
+  // makes no step but completes its entry.
+  void check_end_time();
+  // Entry step 3: an unspecified OUTINT becomes TIMEND - TIMEO after a WARNING
+  // (number 2). `text` replaces the standard wording when given.
+  void default_output_interval(std::string_view text = {});
+  // Entry step 4: the first constant without a value is FATAL, numbered
+  // first_number + its place in the list; later ones are not tested.
+  void require(std::initializer_list<RequiredConstant> constants, std::int32_t first_number = 3);
+  // Entry step 5: the time-event list at the first free integer word.
+  void list_time_events();
+  // Entry step 6: the words missing beyond the free words for the given
+  // integer and real needs; when any are missing, text(missing) is FATAL with
+  // the number.
+  void test_work_space(std::int64_t int_need, std::int64_t real_need,
+                       const std::function<std::string(std::int64_t)>& text, std::int32_t number);
+  // Work arrays, carved at the first free words after the test.
+  std::int64_t take_int(std::int64_t words) { return loan_.take_int(words); }
+  std::int64_t take_real(std::int64_t words) { return loan_.take_real(words); }
+  // False after the TIMEND check failed.
+  bool runs() const { return runs_; }
+
+  // First-step rule: output times, DTIMEU from DTIMEI within DTMIN and DTMAX
+  // (DTMIN prevails), the first step's TIMEN and DTIMEU, then TIMEM.
+  void first_step(Timem timem);
+  // OUTPUTS at the start time: TIMEN := TIMEO for the call, restored after.
+  void outputs_at_start();
+
+  // After-step rule for an accepted step: VARIABLES2, outputs_when_due,
+  // next_step(candidate).
+  void after_step(double candidate, Timem timem);
+  // After-step rule step 2: OUTPUTS when TIMEN has reached the next output
+  // time, then the regular and the next output time move on.
+  void outputs_when_due();
+  // After-step rule steps 3 to 5: DTIMEU := the candidate within DTMIN and
+  // DTMAX (DTMAX prevails), TIMEO := TIMEN, the next TIMEN and DTIMEU.
+  void next_step(double candidate, Timem timem);
+  // The run has ended when TIMEO >= TIMEND.
+  static bool run_ended();
+
+  // Step rejection rule: a step that broke a criterion may be rejected only
+  // while DTIMEU > DTMIN x 1.0001.
+  static bool step_may_be_rejected();
+  // DTIMEU := the candidate within DTMIN and DTMAX, TIMEN := TIMEO + DTIMEU.
+  // The driver brings its state back to the start of the step itself.
+  static void reject_step(double candidate);
+
+  // End report: for each criterion with a positive count, a WARNING "<driver>:
+  // <criterion> exceeded in up to 10% of time steps" (count / steps below the
+  // threshold) or "... in more than 10% of time steps", under `routine`.
+  void end_report(std::string_view routine, std::int64_t steps, std::initializer_list<CriterionCount> counts) const;
+
+  // Exit step 1, after a run: TIMEM := TIMEN := TIMEO := TIMEND.
+  static void finish_run();
+
+  // A temperature above 1e10: FATAL "<driver>: Temperature > 1.0D10 detected@"
+  // with the node's reference.
+  [[noreturn]] void temperature_limit_stops(std::int32_t node, std::int32_t number, std::string_view routine) const;
+
+  // The time-event list of this run.
+  Slice1<std::int32_t> events() const { return events_; }
+  std::int32_t event_count() const { return event_count_; }
+  // The regular output time (advancing by OUTINT) and the next output time
+  // (the regular one limited to TIMEND and lowered to the first output event).
+  double regular_output_time = 0.0;
+  double next_output_time = 0.0;
+
+ private:
+  std::string driver_;
+  CoreLoan loan_;
+  bool runs_ = true;
+  Slice1<std::int32_t> events_;
+  std::int32_t event_count_ = 0;
+
+  void set_step_end(Timem timem);
+};
+
+// Counts the steps of a bounded step loop: past 2,000,000,000 steps FATAL
+// "<driver>: Maximum number of timesteps exceeded" under routine and number.
+class StepLimit {
+ public:
+  StepLimit(std::string_view driver, std::string_view routine, std::int32_t number)
+      : driver_(driver), routine_(routine), number_(number) {}
+  void tick();
+
+ private:
+  std::string driver_;
+  std::string routine_;
+  std::int32_t number_;
+  std::int64_t steps_ = 0;
+};
+
+}  // namespace tna

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "support/network_builder.h"
+#include "support/run_state.h"
+#include "thermal/energy_balance.h"
+
+namespace tna {
+namespace {
+
+constexpr double kStefan = 5.670374419e-8;
+constexpr double kTabs = 273.15;
+
+class EnergyBalance : public ::testing::Test {
+ protected:
+  void TearDown() override { testing::reset_run_state(); }
+};
+
+// B1 (100) -GL 1- D2 (50, 5 W) <-GF 2- D3 (20); B4 (0) -GR 0.25- D2;
+// B5 (80) -GF 3-> D3 and a GL 2 between the boundaries B1 and B5.
+TEST_F(EnergyBalance, BoundaryFlowsAndFluidicFlowsAgainstHeatLoads) {
+  testing::NetworkBuilder b;
+  b.node(1, 'B', 100.0);
+  b.node(2, 'D', 50.0).QS = 5.0;
+  b.node(3, 'D', 20.0);
+  b.node(4, 'B', 0.0);
+  b.node(5, 'B', 80.0);
+  b.gl(1, 2, 1.0);
+  b.gf(3, 2, 2.0);
+  b.gr(4, 2, 0.25);
+  b.gf(5, 3, 3.0);
+  b.gl(1, 5, 2.0);
+  b.build();
+
+  const double in = 1.0 * 50.0     // B1 into D2
+                    + 3.0 * 60.0   // GF from B5 into D3, counted at D3
+                    + 2.0 * 20.0;  // B1 into B5
+  const double radiated = 0.25 * kStefan * (std::pow(50.0 + kTabs, 4) - std::pow(kTabs, 4));
+  const double out = 2.0 * 30.0     // GF: D2 receives from the colder D3
+                     + radiated     // D2 to B4, counted at B4
+                     + 2.0 * 20.0;  // B5 from B1
+  SENGBL(thermal_network(), kStefan, gar_thermalnodetemps.all(), kTabs);
+  const double expected = std::fabs(5.0 + in - out);
+  EXPECT_NEAR(GLOR.ENBALA, expected, 1e-9);
+  EXPECT_NEAR(GLOR.ENBALR, expected / std::max(out, in + 5.0), 1e-12);
+}
+
+TEST_F(EnergyBalance, NetworkWithoutFlowsHasZeroRelativeImbalance) {
+  testing::NetworkBuilder b;
+  b.node(1, 'B', 10.0);
+  b.node(2, 'D', 10.0);
+  b.gl(1, 2, 1.0);
+  b.build();
+  SENGBL(thermal_network(), kStefan, gar_thermalnodetemps.all(), kTabs);
+  EXPECT_EQ(GLOR.ENBALA, 0.0);
+  EXPECT_EQ(GLOR.ENBALR, 0.0);
+}
+
+}  // namespace
+}  // namespace tna

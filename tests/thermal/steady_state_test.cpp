@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/units.h"
+#include "run/startup.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/real_tests.h"
+#include "support/network_builder.h"
+#include "support/run_state.h"
+#include "thermal/message_boxes.h"
+#include "thermal/steady_state.h"
+#include "thermal/steady_state_matrix.h"
+
+namespace tna {
+namespace {
+
+constexpr double kStefan = 5.670374419e-8;
+
+class SteadyState : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unit_capture(kStdoutUnit);
+    GLOI.NLOOP = 200;
+    GLOR.RELXCA = 1.0e-10;
+    GLOR.DAMPT = 1.0;
+    GLOR.INBALA = 1.0e38;
+    GLOR.INBALR = 1.0e38;
+    GLOR.STEFAN = kStefan;
+    GLOR.TABS = 273.15;
+  }
+  void TearDown() override { testing::reset_run_state(); }
+
+  static std::string printed() { return unit_captured(kStdoutUnit); }
+  static double T(const testing::NetworkBuilder& b, testing::At at) { return gar_thermalnodetemps(b.index(at)); }
+};
+
+// Five diffusion nodes in series between boundaries at 0 and 100, GL 2 on every
+// link and 1 W on each node (one node per kind of heat load):
+// T_i = 100 i / 6 + 0.25 i (6 - i).
+TEST_F(SteadyState, SeriesChainMatchesTheAnalyticProfile) {
+  testing::NetworkBuilder b;
+  b.node(0, 'B', 0.0);
+  b.node(6, 'B', 100.0);
+  for (int i = 1; i <= 5; ++i) {
+    testing::NetworkNode& n = b.node(i, 'D', 20.0);
+    double* loads[] = {&n.QS, &n.QA, &n.QE, &n.QI, &n.QR};
+    *loads[i - 1] = 1.0;
+  }
+  for (int i = 0; i < 6; ++i) b.gl(i, i + 1, 2.0);
+  b.build();
+
+  EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
+  for (int i = 1; i <= 5; ++i) EXPECT_NEAR(T(b, i), 100.0 * i / 6.0 + 0.25 * i * (6 - i), 1e-8) << "node " << i;
+  EXPECT_EQ(T(b, 0), 0.0);
+  EXPECT_EQ(T(b, 6), 100.0);
+  EXPECT_LT(GLOR.ENBALA, 1e-9);
+  EXPECT_LT(GLOR.ENBALR, 1e-9);
+  EXPECT_EQ(GLOC.MODULE.trimmed(), "SOLVFM");
+  EXPECT_TRUE(GLOC.SOLVER.blank());
+  EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+}
+
+// One node radiating to a boundary at absolute zero with Q = STEFAN 400^4 settles
+// at 400 K; a GL 10 to a boundary at 0 with 1268.5 W more keeps it there.
+TEST_F(SteadyState, RadiatingNodeSettlesAtItsRadiativeBalance) {
+  for (bool with_linear : {false, true}) {
+    SCOPED_TRACE(with_linear ? "with GL" : "GR only");
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 0.0).QI = kStefan * std::pow(400.0, 4) + (with_linear ? 1268.5 : 0.0);
+    b.node(2, 'B', -273.15);
+    b.gr(1, 2, 1.0);
+    if (with_linear) {
+      b.node(3, 'B', 0.0);
+      b.gl(1, 3, 10.0);
+    }
+    b.build();
+    EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
+    EXPECT_NEAR(T(b, 1), 126.85, 1e-8);
+    EXPECT_LT(GLOR.ENBALR, 1e-9);
+    testing::reset_run_state();
+    SetUp();
+  }
+}
+
+// Starting 120 degrees off with DAMPT 1: changes 50, 50, 20, then 0 ends it in
+// the fourth iteration; a boundary keeps its exact value throughout.
+TEST_F(SteadyState, ChangesAreCappedAtFiftyDegreesAndBoundariesKeepTheirValue) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 120.1);
+  b.node(2, 'B', 0.1);
+  b.gl(1, 2, 1.0);
+  b.build();
+  std::vector<double> changes;
+  std::string blocks;
+  testing::test_blocks().variables1 = [&] {
+    blocks += '1';
+    changes.push_back(GLOR.RELXCC);
+    EXPECT_EQ(GLOC.SOLVER.trimmed(), "SSTH");
+  };
+  testing::test_blocks().variables2 = [&] { blocks += '2'; };
+  testing::test_blocks().outputs = [&] { blocks += 'O'; };
+  GLOR.RELXCC = -1.0;
+
+  EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
+  EXPECT_EQ(GLOI.LOOPCT, 4);
+  ASSERT_EQ(changes.size(), 6u);
+  EXPECT_DOUBLE_EQ(changes[1], 50.0);
+  EXPECT_DOUBLE_EQ(changes[2], 50.0);
+  EXPECT_NEAR(changes[3], 20.0, 1e-9);
+  EXPECT_NEAR(changes[4], 0.0, 1e-9);
+  EXPECT_EQ(blocks, "1111112O");  // four iterations, the balance check, then the final blocks
+  EXPECT_EQ(T(b, 2), 0.1);        // (0.1 + 273.15) - 273.15 would not be 0.1
+  EXPECT_NEAR(T(b, 1), 0.1, 1e-9);
+  EXPECT_EQ(GLOI.NRLXCC, 1);
+}
+
+// A 4 x 4 grid of diffusion nodes with a boundary ring: every node balances
+// its load against its linear conductors.
+TEST_F(SteadyState, GridNodesEachMeetTheirHeatBalance) {
+  testing::NetworkBuilder b;
+  auto id = [](int r, int c) { return 100 + 10 * r + c; };  // rows and columns 0..5, ring at 0 and 5
+  for (int r = 0; r <= 5; ++r) {
+    for (int c = 0; c <= 5; ++c) {
+      const bool ring = r == 0 || c == 0 || r == 5 || c == 5;
+      testing::NetworkNode& n = b.node(id(r, c), ring ? 'B' : 'D', ring ? 10.0 * r - 3.0 * c : 0.0);
+      if (!ring) n.QI = r * c;
+    }
+  }
+  for (int r = 0; r <= 5; ++r) {
+    for (int c = 0; c <= 5; ++c) {
+      if (c < 5 && r > 0 && r < 5) b.gl(id(r, c), id(r, c + 1), 1.0 + 0.1 * r);
+      if (r < 5 && c > 0 && c < 5) b.gl(id(r, c), id(r + 1, c), 2.0 - 0.1 * c);
+    }
+  }
+  b.build();
+  EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
+  for (int r = 1; r <= 4; ++r) {
+    for (int c = 1; c <= 4; ++c) {
+      const double t = T(b, id(r, c));
+      const double gh = 1.0 + 0.1 * r;
+      const double gv_up = 2.0 - 0.1 * c;
+      const double residual = r * c + gh * (T(b, id(r, c - 1)) - t) + gh * (T(b, id(r, c + 1)) - t) +
+                              gv_up * (T(b, id(r - 1, c)) - t) + gv_up * (T(b, id(r + 1, c)) - t);
+      EXPECT_NEAR(residual, 0.0, 1e-9) << r << "," << c;
+    }
+  }
+  EXPECT_LT(GLOR.ENBALA, 1e-9);
+}
+
+// Node 3 is tied to node 2: its conductor to the boundary at 10 acts on the
+// master, and it ends with the master's temperature.
+TEST_F(SteadyState, TiedNodeFollowsItsMaster) {
+  testing::NetworkBuilder b;
+  b.node(1, 'B', 0.0);
+  b.node(2, 'D', 0.0).QI = 3.0;
+  b.node(3, 'D', -50.0);
+  b.node(4, 'B', 10.0);
+  b.gl(1, 2, 1.0);
+  b.gl(3, 4, 2.0);
+  b.tie(2, {3});
+  b.build();
+  EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
+  // 1 (0 - T) + 2 (10 - T) + 3 = 0
+  EXPECT_NEAR(T(b, 2), 23.0 / 3.0, 1e-9);
+  EXPECT_EQ(T(b, 3), T(b, 2));
+  EXPECT_LT(GLOR.ENBALR, 1e-9);
+}
+
+TEST_F(SteadyState, NodesJoinedOnlyToEachOtherAreASingularSubmatrix) {
+  testing::NetworkBuilder b;
+  const int panel = b.submodel("PANEL", 1);
+  b.node(1, 'D', 0.0);
+  b.node(2, 'B', 5.0);
+  b.gl(1, 2, 1.0);
+  b.node({panel, 7}, 'D', 10.0);
+  b.node({panel, 9}, 'D', 20.0).QI = 1.0;
+  b.gl({panel, 7}, {panel, 9}, 3.0);
+  b.build();
+  EXPECT_EQ(testing::exit_code_of(SOLVFM), 1);
+  testing::expect_one_box(
+      printed(),
+      "Singular submatrix encountered - run aborted@A group of nodes are connected to each other but not to a "
+      "boundary - including node         9 of submodel MAIN:PANEL",
+      "FATAL ERROR", "(S3slve,   1)");
+}
+
+TEST_F(SteadyState, MissingRequiredConstantsEndTheRun) {
+  struct Case {
+    const char* name;
+    void (*unset)();
+    const char* reference;
+  };
+  const Case cases[] = {{"NLOOP", [] { GLOI.NLOOP = SKUNDF(); }, "(SOLVFM,   1)"},
+                        {"RELXCA", [] { GLOR.RELXCA = undefined_real(); }, "(SOLVFM,   2)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::NetworkBuilder b;
+    b.node(1, 'D');
+    b.node(2, 'B');
+    b.gl(1, 2, 1.0);
+    b.build();
+    c.unset();
+    EXPECT_EQ(testing::exit_code_of(SOLVFM), 1);
+    testing::expect_one_box(
+        printed(),
+        std::string("SOLVFM: Control constant ") + c.name +
+            " not specified@See User Manual description of SOLVFM for a list of required control constants",
+        "FATAL ERROR", c.reference);
+    testing::reset_run_state();
+    SetUp();
+  }
+}
+
+TEST_F(SteadyState, ModelWithoutThermalNodesEndsTheRun) {
+  testing::NetworkBuilder b;
+  b.build();
+  EXPECT_EQ(testing::exit_code_of(SOLVFM), 1);
+  testing::expect_one_box(printed(), "SOLVFM: Model does not contain any thermal nodes", "FATAL ERROR",
+                          "(SOLVFM,   5)");
+}
+
+TEST_F(SteadyState, UnconnectedDiffusionNodeIsWarnedAndKeepsItsTemperature) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 0.0).QI = 2.0;
+  b.node(2, 'B', 5.0);
+  b.node(44, 'D', 33.0).QI = 7.0;
+  b.node(45, 'X', 0.0);
+  b.gl(1, 2, 1.0);
+  b.gl(44, 45, 1.0);  // its only partner has status X
+  b.build();
+  EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
+  // Every iteration assembles afresh and warns again.
+  const std::vector<testing::MessageBox> found = testing::boxes_with(
+      printed(),
+      "SOLVFM: Zero diagonal element in conductance matrix@Check for unconnected node, Node=       44, Model=MAIN");
+  EXPECT_EQ(found.size(), static_cast<std::size_t>(GLOI.LOOPCT));
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found[0].banner, "WARNING");
+  EXPECT_EQ(found[0].reference, "(S3COND,   1)");
+  EXPECT_EQ(T(b, 44), 33.0);
+  EXPECT_NEAR(T(b, 1), 7.0, 1e-9);
+}
+
+// Not converging within NLOOP is reported on both paths: the changes still
+// above the criterion, and the changes met while the energy balance is not.
+TEST_F(SteadyState, NonConvergenceIsAlwaysReportedAndOutputsStillRun) {
+  for (bool balance_unmet : {false, true}) {
+    SCOPED_TRACE(balance_unmet ? "energy balance unmet" : "changes too large");
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 0.0).QI = 1000.0;
+    b.node(2, 'B', 0.0);
+    b.gl(1, 2, 1.0);
+    b.build();
+    GLOI.NLOOP = balance_unmet ? 30 : 2;
+    if (balance_unmet) GLOR.INBALA = -1.0;  // never met
+    std::string blocks;
+    testing::test_blocks().variables2 = [&] { blocks += '2'; };
+    testing::test_blocks().outputs = [&] { blocks += 'O'; };
+    EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
+    testing::expect_one_box(printed(), "SOLVFM: Solution failed to converge@NLOOP count exceeded", "FAILURE",
+                            "(S3slve,   4)");
+    EXPECT_EQ(GLOI.LOOPCT, GLOI.NLOOP);
+    EXPECT_EQ(blocks, "2O");
+    if (balance_unmet) {
+      EXPECT_NEAR(T(b, 1), 1000.0, 1e-9);
+    }
+    testing::reset_run_state();
+    SetUp();
+  }
+}
+
+// Both nodes pass 1e10 in one iteration: each is warned, then the run ends.
+TEST_F(SteadyState, TemperatureAboveTheLimitEndsTheRunAfterWarningEveryNode) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 1.0e10 - 10.0);
+  b.node(2, 'B', 2.0e10);
+  b.node(3, 'D', 1.0e10 - 20.0);
+  b.gl(1, 2, 1.0);
+  b.gl(3, 2, 1.0);
+  b.build();
+  PRTINF.PageLength = 60;
+  PRTINF.LineCount = 1;
+  PRTINF.PrintUnit = kStdoutUnit;
+  GLOI.WIDTH = 80;
+  EXPECT_EQ(testing::exit_code_of(SOLVFM), 1);
+  const std::string out = printed();
+  const auto warning = out.find("TEMPERATURE GREATER THAN 1.0E10 DETECTED");
+  ASSERT_NE(warning, std::string::npos) << out;
+  EXPECT_NE(out.find("TEMPERATURE GREATER THAN 1.0E10 DETECTED", warning + 1), std::string::npos) << out;
+  testing::expect_one_box(out, "SOLVFM: Temperature > 1.0D10 detected", "FATAL ERROR", "(S3slve,   2)");
+  EXPECT_LT(warning, out.find("| MESSAGE"));
+}
+
+TEST_F(SteadyState, CyclicSolutionCodeIsKept) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D');
+  b.node(2, 'B', 4.0);
+  b.gl(1, 2, 1.0);
+  b.build();
+  GLOC.SOLVER = "CYTH";
+  EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
+  EXPECT_EQ(GLOC.SOLVER.trimmed(), "CYTH");
+}
+
+// A reduced pivot below zero fails the pivot test even where its magnitude
+// relative to the diagonal is large; no square root of it is taken.
+TEST_F(SteadyState, NegativeReducedPivotFailsTheFactorisation) {
+  ProfileLayout layout(2);
+  layout.skyln(1) = 1;
+  layout.skyln(2) = 1;
+  layout.diagnl(1) = 1;
+  layout.diagnl(2) = 3;
+  layout.P = 3;
+  Array1<double> profile(3);
+  profile(1) = 1.0;
+  profile(2) = 2.0;  // A(2,1)
+  profile(3) = 1.0;  // A(2,2): c = 1 - 4 = -3
+  EXPECT_EQ(S3SFCT(layout, 2, profile.all()), 2);
+  EXPECT_EQ(profile(3), 1.0);
+
+  profile(1) = 4.0;
+  profile(2) = 2.0;
+  profile(3) = 5.0;  // [[4,2],[2,5]] = L L^T with L = [[2,0],[1,2]]
+  EXPECT_EQ(S3SFCT(layout, 2, profile.all()), 0);
+  EXPECT_DOUBLE_EQ(profile(1), 2.0);
+  EXPECT_DOUBLE_EQ(profile(2), 1.0);
+  EXPECT_DOUBLE_EQ(profile(3), 2.0);
+  Array1<double> rhs(2);
+  rhs(1) = 8.0;  // A x = b with x = (1, 2)
+  rhs(2) = 12.0;
+  S3SSUB(layout, 2, profile.all(), rhs.all());
+  EXPECT_DOUBLE_EQ(rhs(1), 1.0);
+  EXPECT_DOUBLE_EQ(rhs(2), 2.0);
+}
+
+}  // namespace
+}  // namespace tna

@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/units.h"
+#include "store/control_constants.h"
+#include "store/dynamic_core.h"
+#include "store/global_arrays.h"
+#include "store/model_sizes.h"
+#include "store/real_tests.h"
+#include "support/network_builder.h"
+#include "support/run_state.h"
+#include "thermal/message_boxes.h"
+#include "thermal/transient_frame.h"
+
+namespace tna {
+namespace {
+
+class TransientFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unit_capture(kStdoutUnit);
+    GLOR.TIMEO = 0.0;
+    GLOR.DTMIN = 0.0;
+    GLOR.DTMAX = 1.0e38;
+    GLOR.DTIMEI = 1.0;
+    GLOI.NLOOP = 10;
+    GLOR.RELXCA = 0.01;
+  }
+  void TearDown() override { testing::reset_run_state(); }
+  static std::string printed() { return unit_captured(kStdoutUnit); }
+};
+
+// A driver on the frame without a scheme of its own: every step is accepted
+// with the candidate DTIMEI; the times of VARIABLES2 and OUTPUTS are recorded.
+struct ToyRun {
+  std::vector<double> steps, outputs, midpoints;
+};
+ToyRun run_toy_driver() {
+  ToyRun run;
+  testing::test_blocks().variables2 = [&] {
+    run.steps.push_back(GLOR.TIMEN);
+    run.midpoints.push_back(GLOR.TIMEM);
+  };
+  testing::test_blocks().outputs = [&] { run.outputs.push_back(GLOR.TIMEN); };
+  TransientFrame frame("SLTEST");
+  frame.check_end_time();
+  frame.default_output_interval();
+  frame.require({required("NLOOP", GLOI.NLOOP), required("DTIMEI", GLOR.DTIMEI), required("RELXCA", GLOR.RELXCA)});
+  frame.list_time_events();
+  frame.test_work_space(0, 0, slcrnc_insufficient_work_space_text, 6);
+  if (frame.runs()) {
+    frame.first_step(Timem::kMidpoint);
+    frame.outputs_at_start();
+    while (!TransientFrame::run_ended()) frame.after_step(GLOR.DTIMEI, Timem::kMidpoint);
+    TransientFrame::finish_run();
+  }
+  return run;
+}
+
+void expect_times(const std::vector<double>& actual, const std::vector<double>& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (std::size_t k = 0; k < actual.size(); ++k) EXPECT_NEAR(actual[k], expected[k], 1e-12) << "at " << k;
+}
+
+// DTIMEI 0.3 from TIMEO 0 with OUTINT = TIMEND: a target beyond two steps gives
+// a step of DTIMEI, one between one and two steps two equal steps, one within a
+// step is stepped onto.
+TEST_F(TransientFrameTest, FirstStepReachesItsTargetInAtMostTwoEqualSteps) {
+  for (const auto& [timend, dt] : {std::pair{1.0, 0.3}, std::pair{0.5, 0.25}, std::pair{0.3, 0.3}}) {
+    testing::NetworkBuilder b;
+    b.build();
+    GLOR.TIMEND = timend;
+    GLOR.OUTINT = timend;
+    GLOR.DTIMEI = 0.3;
+    TransientFrame frame("SLTEST");
+    frame.list_time_events();
+    frame.first_step(Timem::kStepStart);
+    EXPECT_DOUBLE_EQ(GLOR.DTIMEU, dt) << "TIMEND " << timend;
+    EXPECT_DOUBLE_EQ(GLOR.TIMEN, dt);
+    EXPECT_EQ(GLOR.TIMEM, 0.0);
+    testing::reset_run_state();
+    SetUp();
+  }
+}
+
+TEST_F(TransientFrameTest, DtminPrevailsForTheFirstStepAndDtmaxAfterwards) {
+  testing::NetworkBuilder b;
+  b.build();
+  GLOR.TIMEND = 100.0;
+  GLOR.OUTINT = 100.0;
+  GLOR.DTMIN = 2.0;
+  GLOR.DTMAX = 1.0;
+  TransientFrame frame("SLTEST");
+  frame.list_time_events();
+  frame.first_step(Timem::kMidpoint);
+  EXPECT_DOUBLE_EQ(GLOR.DTIMEU, 2.0);
+  EXPECT_DOUBLE_EQ(GLOR.TIMEM, 1.0);
+  frame.after_step(5.0, Timem::kMidpoint);
+  EXPECT_DOUBLE_EQ(GLOR.DTIMEU, 1.0);
+  EXPECT_DOUBLE_EQ(GLOR.TIMEO, 2.0);
+  EXPECT_DOUBLE_EQ(GLOR.TIMEN, 3.0);
+}
+
+TEST_F(TransientFrameTest, OutputIntervalBeyondTheEndMakesTheEndTheNextOutputTime) {
+  testing::NetworkBuilder b;
+  b.build();
+  GLOR.TIMEND = 3.0;
+  GLOR.OUTINT = 50.0;
+  TransientFrame frame("SLTEST");
+  frame.list_time_events();
+  frame.first_step(Timem::kMidpoint);
+  EXPECT_EQ(frame.next_output_time, 3.0);
+  EXPECT_EQ(frame.regular_output_time, 50.0);
+}
+
+TEST_F(TransientFrameTest, StepsApproachOutputTimesAndStopAtThem) {
+  testing::NetworkBuilder b;
+  b.build();
+  GLOR.TIMEND = 10.0;
+  GLOR.OUTINT = 2.5;
+  const ToyRun run = run_toy_driver();
+  expect_times(run.steps, {1, 1.75, 2.5, 3.5, 4.25, 5, 6, 6.75, 7.5, 8.5, 9.25, 10});
+  expect_times(run.outputs, {0, 2.5, 5, 7.5, 10});
+  EXPECT_DOUBLE_EQ(run.midpoints[1], 1.375);
+  EXPECT_EQ(GLOR.TIMEO, 10.0);
+  EXPECT_EQ(GLOR.TIMEN, 10.0);
+  EXPECT_EQ(GLOR.TIMEM, 10.0);
+}
+
+// A step event at 3.2 (type 5) and an output series from 6.1 every 10 (type 6).
+TEST_F(TransientFrameTest, EventTimesLowerStepEndsAndOutputTimes) {
+  testing::NetworkBuilder b;
+  b.event_array(5, {3.2});
+  b.event_array(6, {6.1, 10.0});
+  b.build();
+  GLOR.TIMEND = 10.0;
+  GLOR.OUTINT = 2.5;
+  const ToyRun run = run_toy_driver();
+  expect_times(run.steps, {1, 1.75, 2.5, 3.2, 4.1, 5, 5.55, 6.1, 6.8, 7.5, 8.5, 9.25, 10});
+  expect_times(run.outputs, {0, 2.5, 5, 6.1, 7.5, 10});
+  EXPECT_EQ(FLAGS.NextFreeIntegerCore, 1);  // the event list is given back
+}
+
+TEST_F(TransientFrameTest, EndTimeNotAfterStartTimeMakesNoStep) {
+  testing::NetworkBuilder b;
+  b.build();
+  GLOR.TIMEO = 5.0;
+  GLOR.TIMEND = 5.0;
+  GLOR.TIMEN = 1.0;
+  GLOR.TIMEM = 2.0;
+  GLOR.OUTINT = 1.0;
+  FLAGS.NextFreeRealCore = 7;
+  const ToyRun run = run_toy_driver();
+  EXPECT_TRUE(run.steps.empty());
+  EXPECT_TRUE(run.outputs.empty());
+  testing::expect_one_box(
+      printed(), "SLTEST: TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions",
+      "FAILURE", "(SLTEST,   1)");
+  EXPECT_EQ(GLOR.TIMEN, 1.0);
+  EXPECT_EQ(GLOR.TIMEM, 2.0);
+  EXPECT_EQ(FLAGS.NextFreeRealCore, 7);
+  EXPECT_TRUE(GLOC.SOLVER.blank());
+  EXPECT_EQ(GLOC.MODULE.trimmed(), "SLTEST");
+}
+
+TEST_F(TransientFrameTest, UnspecifiedOutputIntervalDefaultsToTheWholeRun) {
+  testing::NetworkBuilder b;
+  b.build();
+  GLOR.TIMEND = 4.0;
+  GLOR.OUTINT = undefined_real();
+  const ToyRun run = run_toy_driver();
+  EXPECT_EQ(GLOR.OUTINT, 4.0);
+  expect_times(run.outputs, {0, 4});
+  testing::expect_one_box(
+      printed(),
+      "SLTEST: Control constant OUTINT not specified@Default is TIMEND - TIMEO. See User Manual description of SLTEST "
+      "for a list of control constants",
+      "WARNING", "(SLTEST,   2)");
+}
+
+TEST_F(TransientFrameTest, FirstMissingRequiredConstantEndsTheRunUnderItsNumber) {
+  testing::NetworkBuilder b;
+  b.build();
+  GLOR.TIMEND = 4.0;
+  GLOR.OUTINT = 1.0;
+  GLOR.DTIMEI = undefined_real();
+  GLOR.RELXCA = undefined_real();
+  EXPECT_EQ(testing::exit_code_of([] { run_toy_driver(); }), 1);
+  testing::expect_one_box(
+      printed(),
+      "SLTEST: Control constant DTIMEI not specified@See User Manual description of SLTEST for a list of required "
+      "control constants",
+      "FATAL ERROR", "(SLTEST,   4)");
+  EXPECT_EQ(testing::boxes_in(printed()).size(), 1u);
+}
+
+TEST_F(TransientFrameTest, CyclicSolutionCodeIsNeitherOverwrittenNorBlanked) {
+  testing::NetworkBuilder b;
+  b.build();
+  GLOC.SOLVER = "CYFL1P";
+  {
+    TransientFrame frame("SLTEST");
+    EXPECT_EQ(GLOC.SOLVER.trimmed(), "CYFL1P");
+  }
+  EXPECT_EQ(GLOC.SOLVER.trimmed(), "CYFL1P");
+  GLOC.SOLVER = "";
+  {
+    TransientFrame frame("SLTEST");
+    EXPECT_EQ(GLOC.SOLVER.trimmed(), "TRTH");
+  }
+  EXPECT_TRUE(GLOC.SOLVER.blank());
+}
+
+TEST_F(TransientFrameTest, TemperatureAboveTheLimitEndsTheRunNamingTheNode) {
+  testing::NetworkBuilder b;
+  const int panel = b.submodel("PANEL", 1);
+  b.node(3);
+  b.node({panel, 5});
+  b.build();
+  EXPECT_EQ(testing::exit_code_of([&] {
+              TransientFrame frame("SLTEST");
+              frame.temperature_limit_stops(b.index({panel, 5}), 1, "S9NewT");
+            }),
+            1);
+  testing::expect_one_box(printed(), "SLTEST: Temperature > 1.0D10 detected@ Node 5 in model PANEL (MAIN:PANEL)",
+                          "FATAL ERROR", "(S9NewT,   1)");
+}
+
+TEST_F(TransientFrameTest, StepIsRejectableOnlyAboveTheSmallestStep) {
+  GLOR.DTMIN = 0.1;
+  GLOR.DTMAX = 1.0;
+  GLOR.TIMEO = 3.0;
+  GLOR.DTIMEU = 0.1 * 1.0001;
+  EXPECT_FALSE(TransientFrame::step_may_be_rejected());
+  GLOR.DTIMEU = 0.2;
+  EXPECT_TRUE(TransientFrame::step_may_be_rejected());
+  TransientFrame::reject_step(0.05);
+  EXPECT_DOUBLE_EQ(GLOR.DTIMEU, 0.1);
+  EXPECT_DOUBLE_EQ(GLOR.TIMEN, 3.1);
+  TransientFrame::reject_step(7.0);
+  EXPECT_DOUBLE_EQ(GLOR.DTIMEU, 1.0);
+}
+
+TEST_F(TransientFrameTest, EndReportNamesEachExceededCriterion) {
+  TransientFrame frame("SLCRNC");
+  frame.end_report("S9Slve", 40, {{"RELXCA", 3, 3, 4}, {"DTPMAX", 4, 5, 6}, {"DTROCA", 0, 7, 8}});
+  const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
+  ASSERT_EQ(boxes.size(), 2u) << printed();
+  EXPECT_EQ(boxes[0].text(), "SLCRNC: RELXCA exceeded in up to 10% of time steps");
+  EXPECT_EQ(boxes[0].reference, "(S9Slve,   3)");
+  EXPECT_EQ(boxes[1].text(), "SLCRNC: DTPMAX exceeded in more than 10% of time steps");
+  EXPECT_EQ(boxes[1].reference, "(S9Slve,   6)");
+  EXPECT_EQ(boxes[1].banner, "WARNING");
+}
+
+TEST_F(TransientFrameTest, WorkSpaceShortageEndsTheRunWithTheExtraWords) {
+  testing::NetworkBuilder b;
+  b.dynamic_core(100);
+  b.build();
+  EXPECT_EQ(testing::exit_code_of([] {
+              TransientFrame frame("SLCRNC");
+              frame.test_work_space(50, 120, slcrnc_insufficient_work_space_text, 6);
+            }),
+            1);
+  testing::expect_one_box(
+      printed(),
+      "SLCRNC: Insufficient work space@An extra        21 words needed; increase DYSTOR on $EXECUTION line. See "
+      "User Manual description of $EXECUTION block",
+      "FATAL ERROR", "(SLCRNC,   6)");
+}
+
+TEST_F(TransientFrameTest, MoreEventArraysThanFreeWordsEndTheRun) {
+  testing::NetworkBuilder b;
+  b.dynamic_core(3);  // room for two list words
+  for (double t : {1.0, 2.0, 3.0}) b.event_array(5, {t});
+  b.build();
+  EXPECT_EQ(testing::exit_code_of([] {
+              TransientFrame frame("SLTEST");
+              frame.list_time_events();
+            }),
+            1);
+  testing::expect_one_box(printed(),
+                          "SLTEST: Insufficient dynamic core@Increase DYSTOR setting on $EXECUTION statement",
+                          "FATAL ERROR", "(SGTEVT,   1)");
+}
+
+TEST_F(TransientFrameTest, EventListHoldsTheTimeEventArraysInOrder) {
+  testing::NetworkBuilder b;
+  b.event_array(2, {9.0});
+  b.event_array(6, {1.0});
+  b.event_array(5, {2.0, 1.0});
+  b.build();
+  Array1<std::int32_t> list(3);
+  std::int32_t count = -1, failed = -1;
+  SGTEVT(3, "SLTEST", count, list.all(), failed);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(list(1), 2);
+  EXPECT_EQ(list(2), 3);
+}
+
+// Arrays: 1 type 6 at 3; 2 type 5 at 4; 3 type 6 from 2 every 5; 4 type 5 from 0.5 every 1.
+TEST_F(TransientFrameTest, EventTimesLowerACandidateOnlyStrictlyBetween) {
+  testing::NetworkBuilder b;
+  b.event_array(6, {3.0});
+  b.event_array(5, {4.0});
+  b.event_array(6, {2.0, 5.0});
+  b.event_array(5, {0.5, 1.0});
+  b.build();
+  struct Case {
+    std::vector<std::int32_t> arrays;
+    const char* kind;
+    double t0, tc, expected;
+  };
+  const Case cases[] = {
+      {{2}, "OUTPUT", 0, 10, 10},        {{2}, "TIMESTEP", 0, 10, 4}, {{1}, "TIMESTEP", 3, 10, 10},
+      {{1}, "TIMESTEP", 0, 3, 3},        {{3}, "OUTPUT", 2, 20, 7},   {{3}, "OUTPUT", 0, 1.5, 1.5},
+      {{4}, "TIMESTEP", 2.5, 9, 3.5},    {{}, "TIMESTEP", 0, 9, 9},   {{1, 2, 3, 4}, "TIMESTEP", 0, 10, 0.5},
+      {{1, 2, 3, 4}, "OUTPUT", 0, 10, 2}};
+  for (const Case& c : cases) {
+    Array1<std::int32_t> list(static_cast<std::int64_t>(c.arrays.size()));
+    for (std::size_t k = 0; k < c.arrays.size(); ++k) list(static_cast<std::int64_t>(k + 1)) = c.arrays[k];
+    double tc = c.tc;
+    LEVTIM(list.all(), c.kind, static_cast<std::int32_t>(c.arrays.size()), c.t0, tc);
+    EXPECT_EQ(tc, c.expected) << c.kind << " from " << c.t0 << " with " << c.arrays.size() << " arrays";
+  }
+}
+
+// A series that could never pass the candidate ends the run at once instead of
+// spinning through the loop guard's two billion passes.
+TEST_F(TransientFrameTest, EventSeriesThatNeverAdvancesEndsTheRunAtOnce) {
+  testing::NetworkBuilder b;
+  b.event_array(5, {1.0, 0.0});
+  b.event_array(5, {1.0, -2.0});
+  b.event_array(5, {4.0, 0.0});
+  b.build();
+  Array1<std::int32_t> list(1);
+  for (const auto& [array, t0, expected_exit] :
+       {std::tuple{1, 2.0, 1}, std::tuple{2, 0.0, 1}, std::tuple{3, 2.0, -1}}) {
+    list(1) = array;
+    double tc = 10.0;
+    EXPECT_EQ(testing::exit_code_of([&] { LEVTIM(list.all(), "TIMESTEP", 1, t0, tc); }), expected_exit)
+        << "array " << array;
+    if (expected_exit == -1) {
+      EXPECT_EQ(tc, 4.0);
+    }
+  }
+}
+
+// C / sumG of nodes 1 and 3 are both 2; node 2 is a boundary, node 4 has no
+// capacitance, node 5 no conductance.
+TEST_F(TransientFrameTest, StabilityMeasureTakesTheLowerNodeOnTies) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 0.0, 4.0);
+  b.node(2, 'B', 0.0, 1.0);
+  b.node(3, 'D', 0.0, 2.0);
+  b.node(4, 'D', 0.0, 0.0);
+  b.node(5, 'D', 0.0, 0.5);
+  b.gl(1, 2, 2.0);
+  b.gl(2, 3, 0.5);
+  b.gl(3, 4, 0.5);
+  b.build();
+  S5CSGM(thermal_network(), gar_thermalnodetemps.all(), 5.670374419e-8, 273.15);
+  EXPECT_EQ(GLOR.CSGMIN, 2.0);
+  EXPECT_EQ(GLOI.NCSGMN, 1);
+
+  gar_thermalnodestatuses(1) = "B";
+  gar_thermalnodestatuses(3) = "B";
+  GLOI.NCSGMN = 77;
+  S5CSGM(thermal_network(), gar_thermalnodetemps.all(), 5.670374419e-8, 273.15);
+  EXPECT_EQ(GLOR.CSGMIN, 1.0e38);
+  EXPECT_EQ(GLOI.NCSGMN, 77);
+}
+
+}  // namespace
+}  // namespace tna
