@@ -81,6 +81,11 @@ class ModelLoad : public ::testing::Test {
     JOBINF.JobName = program;
     return testing::exit_code_of([&] { SCOMLD(10, status); });
   }
+  // Clears the state of one load before the next in the same test.
+  static void next_run() {
+    testing::reset_run_state();
+    unit_capture(kStdoutUnit);
+  }
   bool shown(std::string_view text) const { return testing::message_shown(unit_captured(kStdoutUnit), text); }
 
   std::int32_t status = -1;
@@ -361,37 +366,39 @@ TEST_F(ModelLoad, EveryLoadFailureEndsTheRunWithItsMessage) {
     EXPECT_EQ(load(m), 1);
     EXPECT_TRUE(shown(block + "@" + c.text)) << unit_captured(kStdoutUnit);
     EXPECT_NE(unit_captured(kStdoutUnit).find("FATAL ERROR"), std::string::npos);
-    testing::reset_run_state();
-    unit_capture(kStdoutUnit);
+    next_run();
   }
 }
 
 TEST_F(ModelLoad, FailureInALaterBlockNamesThatBlock) {
+  struct Case {
+    const char* what;
+    std::vector<MdbListEdit> edits;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      // The array step comes before the control constants.
+      {"information record of type 7",
+       {{.block = 2, .list = 68, .reals = {3.0}},
+        {.block = 2, .list = 55, .ints = {7, 3, 1, 1, 3, 1, 2, 1, 1, 2, 2, 0, 4, 1, 0, 3, 2, 1, 1, 2}}},
+       "ARRAYS  Zerror =  3"},
+      {"fewer than the two local control constants", {{.block = 2, .list = 68, .reals = {3.0}}},
+       "CONTROL CONSTANTS  Zerror =  1"},
+      {"no room left for the ACD values", {{.block = 2, .list = 60, .reals = {1, 2, 3, 4, 5, 6}}},
+       "ARRAYS  Zerror =  2"},
+      {"character constants without values", {{.block = 2, .list = 51, .remove = true}},
+       "USER CONSTANTS  Zerror =  1"},
+  };
   write_satellite_acd();
-  MdbModel m = satellite();
-  m.edits = {{.block = 2, .list = 68, .reals = {3.0}},  // fewer than its two local constants
-             {.block = 2, .list = 55, .ints = {7, 3, 1, 1, 3, 1, 2, 1, 1, 2, 2, 0, 4, 1, 0, 3, 2, 1, 1, 2}}};
-  EXPECT_EQ(load(m), 1);
-  // The array step comes first: an information record of type 7.
-  EXPECT_TRUE(shown("Error in reading model PANEL                   (  2)@ARRAYS  Zerror =  3"))
-      << unit_captured(kStdoutUnit);
-  testing::reset_run_state();
-  unit_capture(kStdoutUnit);
-  m.edits.pop_back();
-  EXPECT_EQ(load(m), 1);
-  EXPECT_TRUE(shown("Error in reading model PANEL                   (  2)@CONTROL CONSTANTS  Zerror =  1"));
-  // Real values that leave no room for the panel's ACD values in the store.
-  testing::reset_run_state();
-  unit_capture(kStdoutUnit);
-  m.edits = {{.block = 2, .list = 60, .reals = {1, 2, 3, 4, 5, 6}}};
-  EXPECT_EQ(load(m), 1);
-  EXPECT_TRUE(shown("Error in reading model PANEL                   (  2)@ARRAYS  Zerror =  2"));
-  // Character constants named but without their values.
-  testing::reset_run_state();
-  unit_capture(kStdoutUnit);
-  m.edits = {{.block = 2, .list = 51, .remove = true}};
-  EXPECT_EQ(load(m), 1);
-  EXPECT_TRUE(shown("Error in reading model PANEL                   (  2)@USER CONSTANTS  Zerror =  1"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MdbModel m = satellite();
+    m.edits = c.edits;
+    EXPECT_EQ(load(m), 1);
+    EXPECT_TRUE(shown(std::string("Error in reading model PANEL                   (  2)@") + c.text))
+        << unit_captured(kStdoutUnit);
+    next_run();
+  }
 }
 
 TEST_F(ModelLoad, SectionBetweenBlocksThatCannotBeSizedFailsTheLoad) {
@@ -411,8 +418,7 @@ TEST_F(ModelLoad, FormatNumbersOtherThanTwentyAreRefusedByTheirOwnMessages) {
   EXPECT_EQ(load(m), 1);
   EXPECT_TRUE(shown("Different VARNOK version for MDB file and solution@Repreprocess input file to produce "
                     "consistent  MDB file"));
-  testing::reset_run_state();
-  unit_capture(kStdoutUnit);
+  next_run();
   m.format = 21;
   EXPECT_EQ(load(m), 1);
   EXPECT_TRUE(shown("Different Varnok version for MDB file and solution@Repreprocess input file to produce "
@@ -454,8 +460,7 @@ TEST_F(ModelLoad, DynamicStoreTooSmallForTheLoadNamesTheDystorNeeded) {
   EXPECT_TRUE(shown("Need at least " + std::to_string(least) + " storage locations."));
   EXPECT_TRUE(shown("$EXECUTION, DYSTOR = 10000"));
   // The least layout itself loads.
-  testing::reset_run_state();
-  unit_capture(kStdoutUnit);
+  next_run();
   m.dystor = static_cast<std::int32_t>(least);
   EXPECT_EQ(load(m), -1);
   EXPECT_EQ(status, 0);
