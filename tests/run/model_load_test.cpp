@@ -43,6 +43,11 @@ class ModelLoad : public ::testing::Test {
   int load(const MdbModel& m, std::string program = "") {
     if (program.empty()) program = m.name;
     EXPECT_TRUE(testing::write_mdb(program.substr(0, 8) + ".MDB", m));
+    return load_file(m, program);
+  }
+  // The same for a data base already written (by hand, or none at all).
+  int load_file(const MdbModel& m, std::string program = "") {
+    if (program.empty()) program = m.name;
     testing::apply_model_sizes(m);
     SVMNAM(program);
     acda_open(program);
@@ -153,7 +158,9 @@ TEST_F(ModelLoad, TwoNodeModelHoldsWhatWasWritten) {
   EXPECT_EQ(gar_pcsthermalold(n), 0);
 }
 
-TEST_F(ModelLoad, InterModelConductorAndTiedNodeJoinTheConnectionLists) {
+// Main nodes 1, 2 and panel nodes 5, 6; a GL from main node 2 to panel node 5
+// held by the main model; panel node 6 tied to main node 1.
+MdbModel bus() {
   MdbModel m;
   m.name = "BUS";
   m.main.name = "BUS";
@@ -164,7 +171,11 @@ TEST_F(ModelLoad, InterModelConductorAndTiedNodeJoinTheConnectionLists) {
   panel.nodes = {{.number = 5, .T = 5}, {.number = 6, .T = 6}};
   m.main.children = {panel};
   m.ties = {{{1, 1}, {{2, 6}}}};
-  ASSERT_EQ(load(m), -1);
+  return m;
+}
+
+TEST_F(ModelLoad, InterModelConductorAndTiedNodeJoinTheConnectionLists) {
+  ASSERT_EQ(load(bus()), -1);
   ASSERT_EQ(status, 0) << unit_captured(kStdoutUnit);
   EXPECT_EQ(gar_linearconds(1), 3.0);
   EXPECT_EQ(gar_modeldirectory(4, 2), 1);
@@ -181,6 +192,29 @@ TEST_F(ModelLoad, InterModelConductorAndTiedNodeJoinTheConnectionLists) {
   EXPECT_EQ(copy, (std::vector<std::int32_t>{5, 1, 1, 1, 4}));
 }
 
+TEST_F(ModelLoad, InterModelNodePairsMustBeFourPerConductor) {
+  MdbModel m = bus();
+  m.edits = {{.block = 1, .list = 30, .ints = {0, 2, 1, 5, 0}}};
+  EXPECT_EQ(load(m), 1);
+  EXPECT_TRUE(shown("Error in reading model BUS                     (  1)@INTER-MODEL NODE PAIRS  Zerror =  1"))
+      << unit_captured(kStdoutUnit);
+}
+
+TEST_F(ModelLoad, SubmodelRecordThatIsNoDepthFirstTreeFailsTheLoad) {
+  for (const std::vector<std::int32_t>& tree : {std::vector<std::int32_t>{1, 1, 0},  // main model not at level 0
+                                               std::vector<std::int32_t>{0, 2, 0}}) {  // subtree beyond the blocks
+    {
+      testing::MdbFile f("TWONODE.MDB");
+      f.header("TWONODE", 1).ints(tree);
+      ASSERT_TRUE(f.close());
+    }
+    EXPECT_EQ(load_file(two_node()), 1);
+    EXPECT_TRUE(shown("Error in reading model                         (  0)@Master/virtual directory  Zerror =  1"))
+        << unit_captured(kStdoutUnit);
+    next_run();
+  }
+}
+
 TEST_F(ModelLoad, HeaderNameLongerThanTheProgramsReplacesTheJobName) {
   MdbModel m = two_node();
   m.name = "RADIATOR_V2";
@@ -190,16 +224,13 @@ TEST_F(ModelLoad, HeaderNameLongerThanTheProgramsReplacesTheJobName) {
 }
 
 TEST_F(ModelLoad, MissingDataBaseReturnsOneWithoutAMessage) {
-  testing::apply_model_sizes(two_node());
-  GarSizes s;
-  s.ModelDirectoryRows = 18;
-  s.NumSubmodels = 1;
-  gar_allocate(s);
-  JOBINF.JobName = "TWONODE";
   GLOI.LENGTH = 55;
-  EXPECT_EQ(testing::exit_code_of([&] { SCOMLD(10, status); }), -1);
+  EXPECT_EQ(load_file(two_node()), -1);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(unit_captured(kStdoutUnit), "");
+  // Only the sizing pass's box about the ACD file is there.
+  const std::string out = unit_captured(kStdoutUnit);
+  EXPECT_EQ(out.find("FATAL"), std::string::npos);
+  EXPECT_EQ(out.find("MESSAGE    2"), std::string::npos);
   EXPECT_EQ(PRTINF.PageLength, 55);
 }
 
@@ -342,6 +373,8 @@ TEST_F(ModelLoad, EveryLoadFailureEndsTheRunWithItsMessage) {
       {"letters missing", {{.list = 18, .remove = true}}, "SIMPLE CONDUCTORS  Zerror =  1"},
       {"no node-copy source", {{.list = 35, .remove = true}}, "SKIP LIST 35  Zerror =  1"},
       {"node-copy source shorter than it says", {{.list = 35, .ints = {8, 0, 0, 0}}}, "SKIP LIST 35  Zerror =  1"},
+      {"node-copy source beyond its room", {{.list = 35, .ints = {6, 0, 1, 0, 0, -1, 1, 0, 0, 2}}},
+       "SKIP LIST 35  Zerror =  2"},
       {"ID card one short", {{.list = 66, .ints = std::vector<std::int32_t>(204, 0)}}, "ID CARD INFO  Zerror =  1"},
       {"75 control constants", {{.list = 68, .reals = std::vector<double>(75, 1.0)}},
        "CONTROL CONSTANTS  Zerror =  1"},
@@ -370,24 +403,27 @@ TEST_F(ModelLoad, EveryLoadFailureEndsTheRunWithItsMessage) {
   }
 }
 
-TEST_F(ModelLoad, FailureInALaterBlockNamesThatBlock) {
+TEST_F(ModelLoad, FailureInEitherBlockNamesThatBlock) {
   struct Case {
     const char* what;
     std::vector<MdbListEdit> edits;
     const char* text;
   };
   const std::vector<Case> cases = {
+      {"information pointer beyond the block's information",
+       {{.block = 1, .list = 56, .ints = {40}}},
+       "(  1)@ARRAYS  Zerror =  3"},
       // The array step comes before the control constants.
       {"information record of type 7",
        {{.block = 2, .list = 68, .reals = {3.0}},
         {.block = 2, .list = 55, .ints = {7, 3, 1, 1, 3, 1, 2, 1, 1, 2, 2, 0, 4, 1, 0, 3, 2, 1, 1, 2}}},
-       "ARRAYS  Zerror =  3"},
+       "(  2)@ARRAYS  Zerror =  3"},
       {"fewer than the two local control constants", {{.block = 2, .list = 68, .reals = {3.0}}},
-       "CONTROL CONSTANTS  Zerror =  1"},
+       "(  2)@CONTROL CONSTANTS  Zerror =  1"},
       {"no room left for the ACD values", {{.block = 2, .list = 60, .reals = {1, 2, 3, 4, 5, 6}}},
-       "ARRAYS  Zerror =  2"},
+       "(  2)@ARRAYS  Zerror =  2"},
       {"character constants without values", {{.block = 2, .list = 51, .remove = true}},
-       "USER CONSTANTS  Zerror =  1"},
+       "(  2)@USER CONSTANTS  Zerror =  1"},
   };
   write_satellite_acd();
   for (const Case& c : cases) {
@@ -395,8 +431,8 @@ TEST_F(ModelLoad, FailureInALaterBlockNamesThatBlock) {
     MdbModel m = satellite();
     m.edits = c.edits;
     EXPECT_EQ(load(m), 1);
-    EXPECT_TRUE(shown(std::string("Error in reading model PANEL                   (  2)@") + c.text))
-        << unit_captured(kStdoutUnit);
+    const std::string name = c.text[3] == '1' ? "SATELLITE               " : "PANEL                   ";
+    EXPECT_TRUE(shown("Error in reading model " + name + c.text)) << unit_captured(kStdoutUnit);
     next_run();
   }
 }
@@ -432,16 +468,7 @@ TEST_F(ModelLoad, BlockCountIsCheckedBeforeTheFormatNumber) {
     f.header("TWONODE", 2, 21);
     ASSERT_TRUE(f.close());
   }
-  testing::apply_model_sizes(two_node());
-  GarSizes s;
-  s.ModelDirectoryRows = 18;
-  s.NumSubmodels = 1;
-  s.NumThermalNodes = 2;
-  s.LenDynamicCore = FLAGS.LenDynamicCore;
-  s.NumAllControlConstants = 92;
-  gar_allocate(s);
-  JOBINF.JobName = "TWONODE";
-  EXPECT_EQ(testing::exit_code_of([&] { SCOMLD(10, status); }), 1);
+  EXPECT_EQ(load_file(two_node()), 1);
   EXPECT_TRUE(shown("Different number of submodels in MDB file and C++"));
   EXPECT_FALSE(shown("Varnok"));
 }
