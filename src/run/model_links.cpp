@@ -83,6 +83,26 @@ bool move_to_tail(Slice1<std::int32_t> pcs, std::int64_t length, std::int64_t us
   return status == 0;
 }
 
+// A splice reads a list moved to its own tail (from r) and writes it again
+// from its first word (at w), a words ahead of where each word stood.
+struct Splice {
+  std::int64_t N = 0, length = 0, r = 0, w = 1, a = 0;
+  bool ok = false;
+};
+Splice start_splice(std::int64_t declared, std::int64_t used, std::int32_t NumFluidNodes,
+                    std::int32_t NumThermalNodes, Slice1<std::int32_t> pcs) {
+  Splice s;
+  s.N = static_cast<std::int64_t>(NumThermalNodes) + NumFluidNodes;
+  s.length = declared < pcs.size() ? declared : pcs.size();
+  s.ok = used <= s.length && move_to_tail(pcs, s.length, used, s.r);
+  return s;
+}
+// The used length grows by the words inserted; what is left of the moved copy is cleared.
+void finish_splice(const Splice& s, Slice1<std::int32_t> pcs, std::int64_t& used) {
+  used += s.a;
+  for (std::int64_t i = used + 1; i <= s.length; ++i) pcs(i) = 0;
+}
+
 }  // namespace
 
 void SLKMOD(std::int32_t negate, std::int64_t s0, std::int32_t c1, std::int64_t capacity, std::int32_t n,
@@ -235,13 +255,13 @@ void SLKCTR(std::int64_t DYSTOR, std::int64_t LenPcsThermalOld, std::int64_t& us
             std::int32_t NumThermalNodes, Slice1<std::int32_t> core, Slice1<std::int32_t> pcs,
             Slice1<std::int32_t> heads, std::int32_t& status) {
   status = 0;
-  const std::int64_t N = static_cast<std::int64_t>(NumThermalNodes) + NumFluidNodes;
-  const std::int64_t length = LenPcsThermalOld < pcs.size() ? LenPcsThermalOld : pcs.size();
-  std::int64_t r = 0, w = 1, a = 0;
-  if (used > length || !move_to_tail(pcs, length, used, r)) {
+  Splice sp = start_splice(LenPcsThermalOld, used, NumFluidNodes, NumThermalNodes, pcs);
+  if (!sp.ok) {
     status = kPcsStorageStatus;
     return;
   }
+  const std::int64_t N = sp.N, length = sp.length;
+  std::int64_t &r = sp.r, &w = sp.w, &a = sp.a;
   LoopGuard guard("SLKCTR");
   for (std::int32_t i = 1; i <= NumThermalNodes; ++i) {
     heads(i) = static_cast<std::int32_t>(w);
@@ -271,21 +291,20 @@ void SLKCTR(std::int64_t DYSTOR, std::int64_t LenPcsThermalOld, std::int64_t& us
       }
     }
   }
-  used += a;
-  for (std::int64_t i = used + 1; i <= length; ++i) pcs(i) = 0;
+  finish_splice(sp, pcs, used);
 }
 
 void SFLCTR(std::int64_t DYSTOR, std::int64_t LenPcsFluid, std::int64_t& used, std::int32_t NumFluidNodes,
             std::int32_t NumThermalNodes, Slice1<std::int32_t> core, Slice1<std::int32_t> pcs,
             Slice1<std::int32_t> heads, std::int32_t& status) {
   status = 0;
-  const std::int64_t N = static_cast<std::int64_t>(NumThermalNodes) + NumFluidNodes;
-  const std::int64_t length = LenPcsFluid < pcs.size() ? LenPcsFluid : pcs.size();
-  std::int64_t r = 0, w = 1, a = 0;
-  if (used > length || !move_to_tail(pcs, length, used, r)) {
+  Splice sp = start_splice(LenPcsFluid, used, NumFluidNodes, NumThermalNodes, pcs);
+  if (!sp.ok) {
     status = kPcsStorageStatus;
     return;
   }
+  const std::int64_t N = sp.N, length = sp.length;
+  std::int64_t &r = sp.r, &w = sp.w, &a = sp.a;
   LoopGuard guard("SFLCTR");
   // Copies one word from r to w; false when the list has no room.
   auto copy = [&](std::int32_t word) {
@@ -329,8 +348,7 @@ void SFLCTR(std::int64_t DYSTOR, std::int64_t LenPcsFluid, std::int64_t& used, s
       }
     }
   }
-  used += a;
-  for (std::int64_t i = used + 1; i <= length; ++i) pcs(i) = 0;
+  finish_splice(sp, pcs, used);
 }
 
 namespace {

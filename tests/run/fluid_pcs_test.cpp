@@ -20,24 +20,11 @@ namespace tna {
 namespace {
 
 using testing::build_lists;
+using testing::list_words;
 using testing::ListModel;
 using testing::ListSubmodel;
 
-std::vector<std::int32_t> words_of(const Array1<std::int32_t>& a, std::int64_t first, std::int64_t last) {
-  std::vector<std::int32_t> v;
-  for (std::int64_t i = first; i <= last; ++i) v.push_back(a(i));
-  return v;
-}
-
-ListSubmodel sub(std::string name, std::int32_t level, std::vector<std::int32_t> thermal,
-                 std::vector<std::int32_t> fluid) {
-  ListSubmodel s;
-  s.name = std::move(name);
-  s.level = level;
-  s.thermal = std::move(thermal);
-  s.fluid = std::move(fluid);
-  return s;
-}
+constexpr auto sub = testing::list_submodel;
 
 class FluidLists : public ::testing::Test {
  protected:
@@ -52,10 +39,10 @@ TEST_F(FluidLists, UnconnectedFluidNodeHasTheEmptySectionsAndGfSignsFollowTheFlo
   model.subs[0].gf = {5, 7};
   model.subs[0].fluid_connected = {0, 0, 1};
   ASSERT_EQ(build_lists(model).status, 0);
-  EXPECT_EQ(words_of(gar_pcsfluid, 1, 12), (std::vector<std::int32_t>{-2, 0, 0, 0, 1, -1, 0, -9, 0, 0, 0, 0}));
-  EXPECT_EQ(words_of(gar_pcsptrsfluid, 1, 2), (std::vector<std::int32_t>{1, 8}));
+  EXPECT_EQ(list_words(gar_pcsfluid, 1, 12), (std::vector<std::int32_t>{-2, 0, 0, 0, 1, -1, 0, -9, 0, 0, 0, 0}));
+  EXPECT_EQ(list_words(gar_pcsptrsfluid, 1, 2), (std::vector<std::int32_t>{1, 8}));
   // Thermal node 7: empty GL and GR, GF entry +1 naming fluid node 5 (internal 2).
-  EXPECT_EQ(words_of(gar_pcsthermalold, 1, 8), (std::vector<std::int32_t>{-2, 0, -4, 0, 2, 1, -8, 0}));
+  EXPECT_EQ(list_words(gar_pcsthermalold, 1, 8), (std::vector<std::int32_t>{-2, 0, -4, 0, 2, 1, -8, 0}));
 }
 
 TEST_F(FluidLists, MassFlowLinkFromModel2ToModel1GetsItsDirectionAndAnEntryAtBothEnds) {
@@ -65,13 +52,13 @@ TEST_F(FluidLists, MassFlowLinkFromModel2ToModel1GetsItsDirectionAndAnEntryAtBot
   model.subs[0].inter_links = {1, 5, 0, 7};     // link 2: SUB node 5 to MAIN node 7
   const auto built = build_lists(model);
   ASSERT_EQ(built.status, 0);
-  EXPECT_EQ(words_of(gar_massflowlinkcondnodepairs, 1, 4), (std::vector<std::int32_t>{1, 2, 3, 1}));
-  EXPECT_EQ(words_of(gar_pcsptrsfluid, 1, 3), (std::vector<std::int32_t>{1, 10, 17}));
-  EXPECT_EQ(words_of(gar_pcsfluid, 1, 23), (std::vector<std::int32_t>{2, 1, 3, 2, -6, 0, 0, 0, 0,  //
+  EXPECT_EQ(list_words(gar_massflowlinkcondnodepairs, 1, 4), (std::vector<std::int32_t>{1, 2, 3, 1}));
+  EXPECT_EQ(list_words(gar_pcsptrsfluid, 1, 3), (std::vector<std::int32_t>{1, 10, 17}));
+  EXPECT_EQ(list_words(gar_pcsfluid, 1, 23), (std::vector<std::int32_t>{2, 1, 3, 2, -6, 0, 0, 0, 0,  //
                                                                       1, 1, -13, 0, 0, 0, 0,        //
                                                                       1, 2, -20, 0, 0, 0, 0}));
   EXPECT_EQ(gar_dynamiccoreint(10), 0);
-  EXPECT_EQ(words_of(gar_fluidnodemodelnums, 1, 3), (std::vector<std::int32_t>{1, 1, 2}));
+  EXPECT_EQ(list_words(gar_fluidnodemodelnums, 1, 3), (std::vector<std::int32_t>{1, 1, 2}));
 }
 
 TEST_F(FluidLists, LinkWithinOneModelIsFilledBeforeRenumbering) {
@@ -79,8 +66,8 @@ TEST_F(FluidLists, LinkWithinOneModelIsFilledBeforeRenumbering) {
   model.subs = {sub("MAIN", 0, {}, {3, 4})};
   model.subs[0].inter_links = {0, 4, 0, 3};  // written from 4 to 3
   ASSERT_EQ(build_lists(model).status, 0);
-  EXPECT_EQ(words_of(gar_massflowlinkcondnodepairs, 1, 2), (std::vector<std::int32_t>{2, 1}));
-  EXPECT_EQ(words_of(gar_pcsfluid, 1, 14),
+  EXPECT_EQ(list_words(gar_massflowlinkcondnodepairs, 1, 2), (std::vector<std::int32_t>{2, 1}));
+  EXPECT_EQ(list_words(gar_pcsfluid, 1, 14),
             (std::vector<std::int32_t>{2, 1, -4, 0, 0, 0, 0, 1, 1, -11, 0, 0, 0, 0}));
 }
 
@@ -133,7 +120,7 @@ TEST_F(FluidLists, FluidNodesOfTheThirdModelAfterTwoWithoutFluidNodesBelongToIt)
   b.build();
   gar_fluidnodemodelnums.fill(0);
   SETFNM(gar_modeldirectory, 3, 2);
-  EXPECT_EQ(words_of(gar_fluidnodemodelnums, 1, 2), (std::vector<std::int32_t>{3, 3}));
+  EXPECT_EQ(list_words(gar_fluidnodemodelnums, 1, 2), (std::vector<std::int32_t>{3, 3}));
 }
 
 // The loaders of a block's fluid lists, reading a file that holds just those lists.
@@ -191,18 +178,18 @@ TEST_F(FluidLoaders, BlockListsLoadAtTheModelsOffsets) {
   EXPECT_EQ(moddir(16, 3), 3);
   EXPECT_EQ(moddir(17, 3), 2);
   EXPECT_EQ(words, 4);
-  EXPECT_EQ(words_of(gar_fluidnodenums, 2, 3), (std::vector<std::int32_t>{4, 5}));
+  EXPECT_EQ(list_words(gar_fluidnodenums, 2, 3), (std::vector<std::int32_t>{4, 5}));
   EXPECT_EQ(gar_fluidnodepressures(3), 205.25);
   EXPECT_EQ(gar_fluidnodecoordsz(2), 215.5);
   EXPECT_EQ(gar_fluidnodefluidtypes(3), "AIR");
   EXPECT_EQ(gar_fluidnodestatuses(3), "H");
-  EXPECT_EQ(words_of(gar_massflowlinkcondnodepairs, 3, 4), (std::vector<std::int32_t>{4, 5}));
+  EXPECT_EQ(list_words(gar_massflowlinkcondnodepairs, 3, 4), (std::vector<std::int32_t>{4, 5}));
   EXPECT_EQ(gar_massflowlinkflowrates(2), 0.5);
   EXPECT_EQ(gar_massflowlinkfittinglosses(2), 2.0);
   EXPECT_EQ(gar_massflowlinkstatuses(2), "I");
   EXPECT_EQ(gar_massflowlinkflowrates(3), 0.75);
   EXPECT_EQ(gar_massflowlinkstatuses(3), "A");
-  EXPECT_EQ(words_of(gar_dynamiccoreint, 40, 43), (std::vector<std::int32_t>{0, 5, -1, 1}));
+  EXPECT_EQ(list_words(gar_dynamiccoreint, 40, 43), (std::vector<std::int32_t>{0, 5, -1, 1}));
   EXPECT_EQ(gar_fluidnodeflowregimes(3), "HEM");
   EXPECT_EQ(gar_fluidnodevolumechangerates(3), 238.25);
   EXPECT_EQ(gar_fluidnodestatedescriptors(3), "PFE");

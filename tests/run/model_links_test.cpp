@@ -16,14 +16,9 @@ namespace tna {
 namespace {
 
 using testing::build_lists;
+using testing::list_words;
 using testing::ListModel;
 using testing::ListSubmodel;
-
-std::vector<std::int32_t> words_of(const Array1<std::int32_t>& a, std::int64_t first, std::int64_t last) {
-  std::vector<std::int32_t> v;
-  for (std::int64_t i = first; i <= last; ++i) v.push_back(a(i));
-  return v;
-}
 
 // The entries of one section of a thermal node, walked from its head
 // through link words up to the 0 that ends it.
@@ -45,11 +40,7 @@ std::vector<std::int32_t> section_of(std::int32_t node, int section) {
 }
 
 ListSubmodel sub(std::string name, std::int32_t level, std::vector<std::int32_t> thermal) {
-  ListSubmodel s;
-  s.name = std::move(name);
-  s.level = level;
-  s.thermal = std::move(thermal);
-  return s;
+  return testing::list_submodel(std::move(name), level, std::move(thermal));
 }
 
 class ModelLinks : public ::testing::Test {
@@ -65,9 +56,9 @@ TEST_F(ModelLinks, InterModelGfConductorIsSwappedNegativeAndPositiveAtTheReceivi
   model.subs[0].inter_gf = {1, 5, 0, 7};
   const auto built = build_lists(model);
   ASSERT_EQ(built.status, 0);
-  EXPECT_EQ(words_of(gar_pcsthermalold, 1, 16),
+  EXPECT_EQ(list_words(gar_pcsthermalold, 1, 16),
             (std::vector<std::int32_t>{-2, 0, -4, 0, 2, 1, -8, 0, -10, 0, -12, 0, 1, -1, -16, 0}));
-  EXPECT_EQ(words_of(gar_pcsptrsthermalold, 1, 2), (std::vector<std::int32_t>{1, 9}));
+  EXPECT_EQ(list_words(gar_pcsptrsthermalold, 1, 2), (std::vector<std::int32_t>{1, 9}));
   EXPECT_EQ(built.used_thermal, 16);
 }
 
@@ -78,8 +69,8 @@ TEST_F(ModelLinks, InterModelEntriesComeFirstEndOneBeforeEndTwoAndLinkWordsKeepT
   model.subs[1].gl = {5, 6};                          // GL 3
   const auto built = build_lists(model);
   ASSERT_EQ(built.status, 0);
-  EXPECT_EQ(words_of(gar_pcsptrsthermalold, 1, 4), (std::vector<std::int32_t>{1, 9, 21, 29}));
-  EXPECT_EQ(words_of(gar_pcsthermalold, 9, 20),
+  EXPECT_EQ(list_words(gar_pcsptrsthermalold, 1, 4), (std::vector<std::int32_t>{1, 9, 21, 29}));
+  EXPECT_EQ(list_words(gar_pcsthermalold, 9, 20),
             (std::vector<std::int32_t>{4, 2, 1, 1, 3, 3, -16, 0, -18, 0, -20, 0}));
   EXPECT_EQ(section_of(4, 1), (std::vector<std::int32_t>{2, 2}));
   EXPECT_EQ(built.used_thermal, 36);
@@ -100,8 +91,8 @@ TEST_F(ModelLinks, MasterWalksItsOwnEntriesThenEachTiedNodesAndTheCompactListNam
   EXPECT_EQ(gar_thermalnodestatuses(1), "D");
   // Node-copy list with its groups last first.
   const std::int64_t len = gar_pcsthermalold.size();
-  EXPECT_EQ(words_of(gar_pcsthermalold, len - 8, len), (std::vector<std::int32_t>{9, 2, 5, 1, 6, 1, 2, 2, 3}));
-  EXPECT_EQ(words_of(gar_pcsthermal, 1, 12), (std::vector<std::int32_t>{1, 1, 1, 1, 1, 2, 1, 2, 4, 3, 1, 3}));
+  EXPECT_EQ(list_words(gar_pcsthermalold, len - 8, len), (std::vector<std::int32_t>{9, 2, 5, 1, 6, 1, 2, 2, 3}));
+  EXPECT_EQ(list_words(gar_pcsthermal, 1, 12), (std::vector<std::int32_t>{1, 1, 1, 1, 1, 2, 1, 2, 4, 3, 1, 3}));
   for (std::int32_t tied : {2, 3, 6})
     for (int r = 1; r <= 6; ++r) EXPECT_EQ(gar_pcsptrsthermal(r, tied), 0);
   EXPECT_EQ(gar_pcsptrsthermal(1, 1), 1);

@@ -15,14 +15,9 @@ namespace tna {
 namespace {
 
 using testing::build_lists;
+using testing::list_words;
 using testing::ListModel;
 using testing::ListSubmodel;
-
-std::vector<std::int32_t> words_of(const Array1<std::int32_t>& a, std::int64_t first, std::int64_t last) {
-  std::vector<std::int32_t> v;
-  for (std::int64_t i = first; i <= last; ++i) v.push_back(a(i));
-  return v;
-}
 
 std::vector<std::int32_t> head_column(std::int32_t j) {
   std::vector<std::int32_t> v;
@@ -60,9 +55,9 @@ TEST_F(ThermalLists, WorkedExampleGivesTheChainedWordsTailCompactListAndHeadTabl
   EXPECT_EQ(built.used_thermal, 34);
   std::vector<std::int32_t> expected = kExampleChained;
   expected.insert(expected.end(), {2, 0});
-  EXPECT_EQ(words_of(gar_pcsthermalold, 1, 36), expected);
-  EXPECT_EQ(words_of(gar_pcsptrsthermalold, 1, 3), (std::vector<std::int32_t>{1, 13, 23}));
-  EXPECT_EQ(words_of(gar_pcsthermal, 1, 16),
+  EXPECT_EQ(list_words(gar_pcsthermalold, 1, 36), expected);
+  EXPECT_EQ(list_words(gar_pcsptrsthermalold, 1, 3), (std::vector<std::int32_t>{1, 13, 23}));
+  EXPECT_EQ(list_words(gar_pcsthermal, 1, 16),
             (std::vector<std::int32_t>{2, 1, 3, 1, 3, 1, 1, 1, 3, 2, 2, 2, 1, 1, 1, -1}));
   EXPECT_EQ(head_column(1), (std::vector<std::int32_t>{1, 1, 3, 1, 5, 1}));
   EXPECT_EQ(head_column(2), (std::vector<std::int32_t>{7, 2, 11, 0, 11, 0}));
@@ -78,7 +73,7 @@ TEST_F(ThermalLists, BothSegmentFormsRenumberToTheSameChainedList) {
     model.subs[0].fluid_connected = z;
     model.len_thermal_old = 36;
     ASSERT_EQ(build_lists(model).status, 0);
-    EXPECT_EQ(words_of(gar_pcsthermalold, 1, 34), kExampleChained) << z[0] << z[2];
+    EXPECT_EQ(list_words(gar_pcsthermalold, 1, 34), kExampleChained) << z[0] << z[2];
     testing::reset_run_state();
   }
 }
@@ -92,7 +87,7 @@ TEST_F(ThermalLists, NegativeSecondNodeOfAGfPairGivesPositiveEntriesAtBothEnds) 
   model.subs = {s};
   ASSERT_EQ(build_lists(model).status, 0);
   // Node 10: empty GL and GR, GF (2, +1); node 30: GF (1, +1).
-  EXPECT_EQ(words_of(gar_pcsthermalold, 1, 18),
+  EXPECT_EQ(list_words(gar_pcsthermalold, 1, 18),
             (std::vector<std::int32_t>{-2, 0, -4, 0, 2, 1, -8, 0, -10, 0, -12, 0, 1, 1, -16, 0, 2, 0}));
 }
 
@@ -108,9 +103,9 @@ TEST_F(ThermalLists, SecondModelUsesGlobalIndicesAndNumbersAndStartsAfterTheFirs
   model.subs.push_back(sub);
   const auto built = build_lists(model);
   ASSERT_EQ(built.status, 0);
-  EXPECT_EQ(words_of(gar_pcsptrsthermalold, 1, 6), (std::vector<std::int32_t>{1, 13, 23, 35, 45, 55}));
+  EXPECT_EQ(list_words(gar_pcsptrsthermalold, 1, 6), (std::vector<std::int32_t>{1, 13, 23, 35, 45, 55}));
   // Internal 4, 5 and 6; GL 3 (after the first model's two), GF 2.
-  EXPECT_EQ(words_of(gar_pcsthermalold, 35, 60),
+  EXPECT_EQ(list_words(gar_pcsthermalold, 35, 60),
             (std::vector<std::int32_t>{5, 3, -38, 0, -40, 0, 5, 2, -44, 0, 4, 3, -48, 0, -50, 0, 4, -2, -54, 0,
                                        -56, 0, -58, 0, -60, 0}));
   EXPECT_EQ(built.used_thermal, 60);
@@ -123,10 +118,10 @@ TEST_F(ThermalLists, ViewFactorPairsFollowTheRadiativeEntriesNumberedAfterThem) 
   model.subs = {s};
   ASSERT_EQ(build_lists(model).status, 0);
   // GR section of node 1: GR1 to node 3, then GV 1 (to 2) and GV 2 (to 3) as 2 and 3.
-  EXPECT_EQ(words_of(gar_pcsthermalold, 5, 12), (std::vector<std::int32_t>{3, 1, 2, 2, 3, 3, -12, 0}));
+  EXPECT_EQ(list_words(gar_pcsthermalold, 5, 12), (std::vector<std::int32_t>{3, 1, 2, 2, 3, 3, -12, 0}));
   // Node 3's GR section: GR1, GV 2 and GV 3.
   const std::int32_t head3 = gar_pcsptrsthermalold(3);
-  EXPECT_EQ(words_of(gar_pcsthermalold, head3 + 4, head3 + 11),
+  EXPECT_EQ(list_words(gar_pcsthermalold, head3 + 4, head3 + 11),
             (std::vector<std::int32_t>{1, 1, 1, 3, 2, 4, -(head3 + 11), 0}));
 }
 

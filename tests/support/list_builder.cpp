@@ -26,6 +26,22 @@ void copy_into(Array1<std::int32_t>& a, std::int64_t offset, const std::vector<s
 
 }  // namespace
 
+ListSubmodel list_submodel(std::string name, std::int32_t level, std::vector<std::int32_t> thermal,
+                           std::vector<std::int32_t> fluid) {
+  ListSubmodel s;
+  s.name = std::move(name);
+  s.level = level;
+  s.thermal = std::move(thermal);
+  s.fluid = std::move(fluid);
+  return s;
+}
+
+std::vector<std::int32_t> list_words(const Array1<std::int32_t>& list, std::int64_t first, std::int64_t last) {
+  std::vector<std::int32_t> v;
+  for (std::int64_t i = first; i <= last; ++i) v.push_back(list(i));
+  return v;
+}
+
 std::vector<std::int32_t> tie_source(const std::vector<TieGroup>& groups) {
   std::vector<std::int32_t> s = {0, 0, static_cast<std::int32_t>(groups.size()), 0};
   for (const TieGroup& g : groups) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/array1.h"
+
 namespace tna::testing {
 
 struct ListSubmodel {
@@ -41,6 +43,13 @@ struct ListBuild {
 };
 
 ListBuild build_lists(const ListModel& model);
+
+// A submodel with its thermal and fluid nodes and nothing else.
+ListSubmodel list_submodel(std::string name, std::int32_t level, std::vector<std::int32_t> thermal,
+                           std::vector<std::int32_t> fluid = {});
+
+// Words first..last of a list.
+std::vector<std::int32_t> list_words(const Array1<std::int32_t>& list, std::int64_t first, std::int64_t last);
 
 // The node-copy source of tie groups given as (master block, master number,
 // {(block, number) of each tied node}).
