@@ -1,6 +1,7 @@
 // A model program in the generated form: one diffusion node joined by GL 2.0
 // to a boundary node at 20. EXECUTION prints what the loaded model holds, so
-// that a whole run shows the data base reached the operation blocks.
+// that a whole run shows the data base reached the operation blocks, then
+// solves the steady state: the diffusion node's 10 W over GL 2.0 put it at 25.
 #include "tna.h"
 
 #include <string>
@@ -19,6 +20,9 @@ void EXECTN() {
   unit_write_line(kStdoutUnit, "T " + edit_1PE(gar_thermalnodetemps(1), 12, 4) + edit_1PE(gar_thermalnodetemps(2), 12, 4) +
                                    " GL " + edit_1PE(gar_linearconds(1), 12, 4));
   unit_write_line(kStdoutUnit, "TIMEND " + edit_1PE(GLOR.TIMEND, 12, 4) + " NLOOP " + std::to_string(GLOI.NLOOP));
+  SOLVFM();
+  unit_write_line(kStdoutUnit, "STEADY " + edit_1PE(gar_thermalnodetemps(1), 12, 4) +
+                                   edit_1PE(gar_thermalnodetemps(2), 12, 4));
 }
 
 void IN0001() {

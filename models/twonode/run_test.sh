@@ -12,6 +12,7 @@ expect_line 'INITIAL TWONODE' "loaded run"
 expect_line 'NODES 1 D 2 B' "loaded run"
 expect_line 'T   5.0000E+01  2.0000E+01 GL   2.0000E+00' "loaded run"
 expect_line 'TIMEND   1.0000E+02 NLOOP 100' "loaded run"
+expect_line 'STEADY   2.5000E+01  2.0000E+01' "loaded run"
 expect_no_file TWONODE.DMP "loaded run"
 
 # A data base of another model: the header check ends the run.

@@ -128,12 +128,12 @@ void resolve_links(LoadState& s) {
   if (status == 0 && FLAGS.NumThermalNodes > 0) {
     SLKCTR(dystor, gar_pcsthermalold.size(), s.thermal_length, FLAGS.NumFluidNodes, FLAGS.NumThermalNodes, core,
            gar_pcsthermalold.all(), gar_pcsptrsthermalold.all(), status);
-    if (status == 11) s.step = "PCS STORAGE ERROR";
+    if (status == kPcsStorageStatus) s.step = "PCS STORAGE ERROR";
   }
   if (status == 0 && FLAGS.NumFluidNodes > 0) {
     SFLCTR(dystor, gar_pcsfluid.size(), s.fluid_length, FLAGS.NumFluidNodes, FLAGS.NumThermalNodes, core,
            gar_pcsfluid.all(), gar_pcsptrsfluid.all(), status);
-    if (status == 11) s.step = "PCS STORAGE ERROR";
+    if (status == kPcsStorageStatus) s.step = "PCS STORAGE ERROR";
   }
   s.status = status;
 }
@@ -268,13 +268,14 @@ void LOADB(Text<24>& name, std::int32_t unit, std::int32_t& status) {
   LoadState s;
   Slice1<std::int32_t> core = gar_dynamiccoreint.all();
   const std::int32_t ns = FLAGS.NumSubmodels;
-  for (std::int64_t i = 1; i <= core.size(); ++i) core(i) = 0;
+  // The layout is checked against the core's size before any word is written.
   std::int64_t needed = 0;
   if (!lay_out_load_core(core, needed)) {
     status = 7;
     SETERX(insufficient_dynamic_storage_text("Laying out the dynamic store for loading", needed), 4, 6, "LOADB");
     return;
   }
+  for (std::int64_t i = kFirstLinkWord; i <= core.size(); ++i) core(i) = 0;
 
   MdbHeader header;
   if (read_header(unit, header) != 0) {

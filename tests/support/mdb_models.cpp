@@ -61,6 +61,7 @@ MdbModel twonode() {
   m.main.control_constants["TIMEND"] = 100;
   m.main.control_constants["DTIMEI"] = 1;
   m.main.control_constants["NLOOP"] = 100;
+  m.main.control_constants["RELXCA"] = 1.0e-6;
   return m;
 }
 
