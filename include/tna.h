@@ -18,4 +18,5 @@
 #include "store/node_references.h"
 #include "store/real_tests.h"
 #include "store/submodel_paths.h"
+#include "thermal/steady_state.h"
 #include "thermal/tied_nodes.h"
