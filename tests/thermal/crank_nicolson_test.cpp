@@ -181,6 +181,31 @@ TEST_F(CrankNicolson, ArithmeticNodeKeepsItsBalanceWithinEveryIteration) {
   }
 }
 
+// User logic sets both GL of the middle node to 5 (its appearances seen from
+// the lower and from the higher end), switches a third GL off and takes a GR
+// to absolute zero down to 0: what is left is GL 10, the one-node decay.
+TEST_F(CrankNicolson, ConductorChangesByUserLogicTakeEffect) {
+  testing::NetworkBuilder b;
+  b.node(1, 'B', 0.0);
+  b.node(2, 'D', 100.0, 1000.0);
+  b.node(3, 'B', 0.0);
+  b.node(4, 'B', -273.15);
+  b.gl(2, 1, 2.0);
+  b.gl(2, 3, 2.0);
+  b.gl(2, 3, 100.0);
+  b.gr(1, 4, 3.0);
+  b.gr(2, 4, 1.0);
+  b.build();
+  testing::test_blocks().variables1 = [] {
+    gar_linearconds(1) = 5.0;
+    gar_linearconds(2) = 5.0;
+    gar_linearcondacts(3) = "I";
+    gar_radiativeconds(2) = 0.0;
+  };
+  ASSERT_TRUE(run()) << printed();
+  EXPECT_NEAR(T(2), 100.0 * std::pow(0.95 / 1.05, 50), 1e-9);
+}
+
 // Heat balance of a node without capacitance by each branch of the sweep:
 // GL only, GR only (fourth root), GL and GR (Newton). 400 K = 126.85 C.
 TEST_F(CrankNicolson, ArithmeticNodeSettlesAtItsHeatBalance) {
