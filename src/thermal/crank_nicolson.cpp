@@ -74,16 +74,15 @@ void SLCRNC() {
   w.masks.gl = frame.int_words(nGL);
   w.masks.gr = frame.int_words(nGR);
   w.masks.node = frame.int_words(N);
-  for (Slice1<double>* slot : {&w.Tstart, &w.rate0, &w.newton_a, &w.newton_b, &w.before_sweeps, &w.last_change,
-                               &w.tau, &w.sweep_a, &w.sweep_b}) {
+  for (Slice1<double>* slot : {&w.Tstart, &w.rate0, &w.newton_a, &w.newton_b, &w.before_sweeps, &w.last_change, &w.tau,
+                               &w.sweep_a, &w.sweep_b}) {
     *slot = frame.real_words(N);
   }
   if (!frame.runs()) return;
 
   frame.first_step(Timem::kStepStart);
   V10001();
-  SSNCNT(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, FLAGS.NumThermalNodes, gar_pcsthermalold,
-         gar_thermalnodetemps);
+  SSNCNT(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, FLAGS.NumThermalNodes, gar_pcsthermalold, gar_thermalnodetemps);
   S5CSGM(net, gar_thermalnodetemps.all(), GLOR.STEFAN, GLOR.TABS);
   frame.outputs_at_start();
   S9SLVE(frame, net, w);

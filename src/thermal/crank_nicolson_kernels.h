@@ -46,14 +46,14 @@ struct AppearanceStore {
 // dynamic core, and views of the time loop's appearance copies.
 struct CrankNicolsonWork {
   StatusMasks masks;
-  Slice1<double> Tstart;          // 1: T at the start of the step
-  Slice1<double> rate0;           // 2: start rate f0 (arithmetic nodes: (T - Tstart) / DTIMEU)
-  Slice1<double> newton_a;        // 3, 4: saved iterates of the S9NEWT extrapolation
+  Slice1<double> Tstart;    // 1: T at the start of the step
+  Slice1<double> rate0;     // 2: start rate f0 (arithmetic nodes: (T - Tstart) / DTIMEU)
+  Slice1<double> newton_a;  // 3, 4: saved iterates of the S9NEWT extrapolation
   Slice1<double> newton_b;
-  Slice1<double> before_sweeps;   // 5: T at entry to S9ARTH
-  Slice1<double> last_change;     // 6: last correction of each node in S9ARTH
-  Slice1<double> tau;             // 7: C / sumG
-  Slice1<double> sweep_a;         // 8, 9: saved iterates of the S9ARTH extrapolation
+  Slice1<double> before_sweeps;  // 5: T at entry to S9ARTH
+  Slice1<double> last_change;    // 6: last correction of each node in S9ARTH
+  Slice1<double> tau;            // 7: C / sumG
+  Slice1<double> sweep_a;        // 8, 9: saved iterates of the S9ARTH extrapolation
   Slice1<double> sweep_b;
 
   AppearanceCopies copies;

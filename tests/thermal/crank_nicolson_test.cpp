@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,15 @@ void build_coupled() {
   b.build();
 }
 
+// Halving the step of 10 s divides the error, below 0.1, by 3.5 to 4.5.
+void expect_second_order(const std::function<double(double)>& error_at) {
+  const double coarse = error_at(10.0);
+  const double fine = error_at(5.0);
+  EXPECT_LT(coarse, 0.1);
+  EXPECT_GE(coarse / fine, 3.5);
+  EXPECT_LE(coarse / fine, 4.5);
+}
+
 // A fixed step of 10 s is the trapezoidal rule exactly: each step multiplies
 // by (1 - 0.05) / (1 + 0.05); halving the step quarters the error.
 TEST_F(CrankNicolson, DecayingNodeFollowsTheTrapezoidalRuleToSecondOrder) {
@@ -119,11 +129,7 @@ TEST_F(CrankNicolson, CoupledNodesConvergeAtSecondOrder) {
     const double a = 50.0 * std::exp(-1.0), b = 50.0 * std::exp(-3.0);
     return std::max(std::fabs(T(1) - (a + b)), std::fabs(T(2) - (a - b)));
   };
-  const double coarse = error_at(10.0);
-  const double fine = error_at(5.0);
-  EXPECT_LT(coarse, 0.1);
-  EXPECT_GE(coarse / fine, 3.5);
-  EXPECT_LE(coarse / fine, 4.5);
+  expect_second_order(error_at);
 }
 
 // A black body of C 1000 radiating through GR 0.01 to absolute zero from
@@ -141,11 +147,7 @@ TEST_F(CrankNicolson, RadiatingNodeCoolsAtSecondOrderWithExactFourthPowers) {
     const double exact = std::pow(1.0e-9 + 3.0 * kStefan * 0.01 * 500.0 / 1000.0, -1.0 / 3.0) - 273.15;
     return std::fabs(T(1) - exact);
   };
-  const double coarse = error_at(10.0);
-  const double fine = error_at(5.0);
-  EXPECT_LT(coarse, 0.1);
-  EXPECT_GE(coarse / fine, 3.5);
-  EXPECT_LE(coarse / fine, 4.5);
+  expect_second_order(error_at);
 }
 
 // A boundary that user logic moves with TIMEM (B = t) enters each step at its
@@ -212,7 +214,8 @@ TEST_F(CrankNicolson, ArithmeticNodeSettlesAtItsHeatBalance) {
   struct Case {
     double gl, gr, q;
   };
-  const Case cases[] = {{10.0, 0.0, 1268.5}, {0.0, 1.0, kStefan * std::pow(400.0, 4)},
+  const Case cases[] = {{10.0, 0.0, 1268.5},
+                        {0.0, 1.0, kStefan * std::pow(400.0, 4)},
                         {10.0, 1.0, kStefan * std::pow(400.0, 4) + 1268.5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gl);
@@ -402,8 +405,8 @@ TEST_F(CrankNicolson, MissingRequiredConstantEndsTheRunUnderItsNumber) {
     const char* name;
     const char* reference;
   };
-  for (const Case& c : {Case{"NLOOP", "(SLCRNC,   3)"}, Case{"DTIMEI", "(SLCRNC,   4)"},
-                        Case{"RELXCA", "(SLCRNC,   5)"}}) {
+  for (const Case& c :
+       {Case{"NLOOP", "(SLCRNC,   3)"}, Case{"DTIMEI", "(SLCRNC,   4)"}, Case{"RELXCA", "(SLCRNC,   5)"}}) {
     restart();
     build_decay();
     const std::string name = c.name;
@@ -481,9 +484,10 @@ TEST_F(CrankNicolson, IterationLimitIsReportedInEveryStepAndAtTheEnd) {
   EXPECT_EQ(boxes[5].reference, "(S9Slve,   4)");
 }
 
-// At DTMIN (here also DTMAX) a broken criterion is only counted. From 100 with steps of 10 the
-// change passes 5 in the first 7 of 100 steps ("up to 10%"); the change of
-// rate, dt |r1 - r0| = 0.1 x the change, passes 0.1 in the first 23.
+// At DTMIN (here also DTMAX) a broken criterion is only counted. From 100
+// with steps of 10 the change passes 5 in the first 7 of 100 steps ("up to
+// 10%"); the change of rate, dt |r1 - r0| = 0.1 x the change, passes 0.1 in
+// the first 23.
 TEST_F(CrankNicolson, CriteriaBrokenAtTheSmallestStepAreCountedInTheEndReport) {
   build_decay();
   GLOR.DTMIN = 10.0;
@@ -514,8 +518,8 @@ TEST_F(CrankNicolson, TemperatureAboveTheLimitEndsTheRunWhereItIsFound) {
     Where where;
     const char* reference;
   };
-  for (const Case& c : {Case{kFirstPass, "(S9Lop1,   1)"}, Case{kArithmetic, "(S9Arth,   1)"},
-                        Case{kIteration, "(S9NewT,   1)"}}) {
+  for (const Case& c :
+       {Case{kFirstPass, "(S9Lop1,   1)"}, Case{kArithmetic, "(S9Arth,   1)"}, Case{kIteration, "(S9NewT,   1)"}}) {
     SCOPED_TRACE(c.reference);
     restart();
     testing::NetworkBuilder b;
