@@ -4,6 +4,7 @@
 #pragma once
 
 #include "boundary/acd_solution.h"
+#include "output/node_table.h"
 #include "params/param_driver.h"
 #include "platform/array1.h"
 #include "platform/text.h"
@@ -17,4 +18,5 @@
 #include "store/node_references.h"
 #include "store/real_tests.h"
 #include "store/submodel_paths.h"
+#include "thermal/steady_state.h"
 #include "thermal/tied_nodes.h"

@@ -9,6 +9,7 @@
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
 #include "support/acd_writer.h"
+#include "support/mdb_writer.h"
 #include "support/run_state.h"
 
 namespace tna {
@@ -16,13 +17,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Three nodes of one submodel, without conductors.
+testing::MdbModel radiator_panel() {
+  testing::MdbModel m;
+  m.name = "RADIATOR_PANEL";
+  m.main.name = "RADIATOR_PANEL";
+  m.main.nodes = {{.number = 1, .T = 20, .C = 10}, {.number = 2, .T = 20}, {.number = 3, .status = 'B', .T = -270}};
+  m.main.control_constants = {{"LENGTH", 60}, {"MLEVEL", 0}, {"STEPCT", 0}};
+  return m;
+}
+
 class StartUp : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::int32_t flags[41] = {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 49, 25, 16, 0, 92, 0, 0, 0, 0,
-                                    0, 0, 0, 0, 1, 133, 100, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
-    for (int i = 1; i <= 41; ++i) FLAGS.word(i) = flags[i - 1];
-    SVMNAM("RADIATOR_PANEL");
+    testing::apply_model_sizes(radiator_panel());
     clock_fix(DateTime{2026, 5, 3, 9, 5, 7});
     unit_capture(kStdoutUnit);
   }
@@ -30,8 +38,7 @@ class StartUp : public ::testing::Test {
 
   static void write_inputs(bool mdb, bool acd) {
     if (mdb) {
-      unit_open(30, "RADIATOR.MDB", "UNFORMATTED", "REPLACE");
-      unit_close(30);
+      ASSERT_TRUE(testing::write_mdb("RADIATOR.MDB", radiator_panel()));
     }
     if (acd) {
       ASSERT_TRUE(testing::write_acd("RADIATOR_PANEL.acd"));

@@ -11,6 +11,8 @@ void usual_control_constants(MdbSubmodel& s) {
   s.control_constants["MLEVEL"] = 0;
   s.control_constants["TABS"] = 273.15;
   s.control_constants["STEFAN"] = 5.67e-8;
+  s.control_constants["STEPCT"] = 0;
+  s.control_constants["LOOPCT"] = 0;
 }
 
 // Three nodes without conductors.
@@ -47,6 +49,22 @@ MdbModel example() {
   return m;
 }
 
+// One diffusion node joined by GL 2.0 to a boundary node at 20.
+MdbModel twonode() {
+  MdbModel m;
+  m.name = "TWONODE";
+  m.main.name = "TWONODE";
+  m.main.nodes = {{.number = 1, .T = 50, .C = 400, .QI = 10, .label = "BLOCK"},
+                  {.number = 2, .status = 'B', .T = 20, .label = "SINK"}};
+  m.main.gl = {{1, 2, 2.0}};
+  usual_control_constants(m.main);
+  m.main.control_constants["TIMEND"] = 100;
+  m.main.control_constants["DTIMEI"] = 1;
+  m.main.control_constants["NLOOP"] = 100;
+  m.main.control_constants["RELXCA"] = 1.0e-6;
+  return m;
+}
+
 // No thermal nodes at all: the operation blocks still run.
 MdbModel frame() {
   MdbModel m;
@@ -62,9 +80,10 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "minimal") return minimal();
   if (name == "example") return example();
   if (name == "frame") return frame();
+  if (name == "twonode") return twonode();
   return std::nullopt;
 }
 
-std::vector<std::string_view> bundled_model_names() { return {"minimal", "example", "frame"}; }
+std::vector<std::string_view> bundled_model_names() { return {"minimal", "example", "frame", "twonode"}; }
 
 }  // namespace tna::testing

@@ -62,17 +62,33 @@ std::int32_t array_values(const MdbArray& a) {
   return static_cast<std::int32_t>(a.reals.size());
 }
 
+// Character values as the packed character store holds them: each text
+// followed by a NUL, one after another, cut into 133-character elements (the
+// last one blank padded). starts receives each text's character position.
+std::vector<std::string> pack(const std::vector<std::string>& values, std::vector<std::int32_t>& starts) {
+  std::string chars;
+  for (const std::string& v : values) {
+    starts.push_back(static_cast<std::int32_t>(chars.size()) + 1);
+    chars += v;
+    chars += '\0';
+  }
+  std::vector<std::string> elements;
+  for (std::size_t i = 0; i < chars.size(); i += kLenCharValue) elements.push_back(chars.substr(i, kLenCharValue));
+  return elements;
+}
+
 // The block's user-array lists: names by group, descriptors, pointers and values.
 struct ArrayLists {
   std::array<std::vector<std::string>, 3> names;
   std::array<std::vector<std::int32_t>, 3> pointers;
   std::vector<std::int32_t> info, ints;
   std::vector<double> reals;
-  std::vector<std::string> texts;
+  std::vector<std::string> texts;  // packed 133-character elements
 };
 
 ArrayLists array_lists(const MdbSubmodel& s) {
   ArrayLists l;
+  std::vector<std::string> char_values;
   for (int g = 1; g <= 3; ++g) {
     for (const MdbArray& a : s.arrays) {
       if (array_group(a) != g) continue;
@@ -84,9 +100,10 @@ ArrayLists array_lists(const MdbSubmodel& s) {
         position = static_cast<std::int32_t>(l.ints.size()) + 1;
         l.ints.insert(l.ints.end(), a.ints.begin(), a.ints.end());
       } else if (a.type == 3) {
-        // Character arrays are placed by character position.
-        position = static_cast<std::int32_t>(l.texts.size()) * kLenCharValue + 1;
-        l.texts.insert(l.texts.end(), a.texts.begin(), a.texts.end());
+        // Character arrays are placed by the character position of their first text.
+        position = 1;
+        for (const std::string& v : char_values) position += static_cast<std::int32_t>(v.size()) + 1;
+        char_values.insert(char_values.end(), a.texts.begin(), a.texts.end());
       } else {
         position = static_cast<std::int32_t>(l.reals.size()) + 1;
         l.reals.insert(l.reals.end(), a.reals.begin(), a.reals.end());
@@ -100,6 +117,8 @@ ArrayLists array_lists(const MdbSubmodel& s) {
       }
     }
   }
+  std::vector<std::int32_t> starts;
+  l.texts = pack(char_values, starts);
   return l;
 }
 
@@ -141,6 +160,7 @@ class BlockLists {
   void texts(std::int32_t n, std::size_t w, std::vector<std::string> v) {
     lists_[n] = List{2, {}, {}, std::move(v), w};
   }
+  void erase(std::int32_t n) { lists_.erase(n); }
   void write(MdbFile& f, std::int32_t block) const {
     std::vector<std::int32_t> directory(580, 0);
     for (const auto& [n, l] : lists_) directory[2 * (n - 1) + 1] = 1;
@@ -233,9 +253,10 @@ void add_block_lists(const MdbModel& model, const MdbSubmodel& s, bool first_blo
   if (!s.char_constants.empty()) {
     b.texts(49, 18, collect<std::string>(s.char_constants, [](const auto& c) { return c.first; }));
     std::vector<std::int32_t> pointers;
-    for (std::size_t i = 1; i <= s.char_constants.size(); ++i) pointers.push_back(static_cast<std::int32_t>(i));
+    const auto elements =
+        pack(collect<std::string>(s.char_constants, [](const auto& c) { return c.second; }), pointers);
     b.ints(50, pointers);
-    b.texts(51, kLenCharValue, collect<std::string>(s.char_constants, [](const auto& c) { return c.second; }));
+    b.texts(51, kLenCharValue, elements);
   }
   // User arrays: names (52-54), descriptors (55), pointers (56-58), values (59-61).
   if (!s.arrays.empty()) {
@@ -287,12 +308,21 @@ void add_block_lists(const MdbModel& model, const MdbSubmodel& s, bool first_blo
     b.reals(222, collect<double>(s.links, [](const L& l) { return l.fitting_loss; }));
     b.texts(223, 1, collect<std::string>(s.links, [](const L& l) { return std::string(1, l.status); }));
   }
+  if (!s.inter_links.empty()) {
+    using I = MdbInterLink;
+    std::vector<std::int32_t> entries;
+    for (const I& l : s.inter_links) entries.insert(entries.end(), {l.model1, l.node1, l.model2, l.node2});
+    b.ints(224, entries);
+    b.reals(225, collect<double>(s.inter_links, [](const I& l) { return l.flow; }));
+    b.reals(227, collect<double>(s.inter_links, [](const I& l) { return l.fitting_loss; }));
+    b.texts(228, 1, collect<std::string>(s.inter_links, [](const I& l) { return std::string(1, l.status); }));
+  }
 }
 
 // Totals over all blocks.
 struct Totals {
   std::int64_t nodes = 0, gl = 0, gr = 0, gf = 0, gv = 0, inter = 0;
-  std::int64_t real_consts = 0, int_consts = 0, char_consts = 0;
+  std::int64_t real_consts = 0, int_consts = 0, char_consts = 0, char_elements = 0;
   std::int64_t info = 0, arrays = 0, array_reals = 0, array_ints = 0, array_texts = 0;
   std::int64_t fluid_nodes = 0, links = 0, fluid_ends = 0, aliases = 0;
 };
@@ -309,6 +339,9 @@ Totals totals(const MdbModel& model) {
     t.real_consts += static_cast<std::int64_t>(s->real_constants.size());
     t.int_consts += static_cast<std::int64_t>(s->int_constants.size());
     t.char_consts += static_cast<std::int64_t>(s->char_constants.size());
+    std::vector<std::int32_t> starts;
+    t.char_elements += static_cast<std::int64_t>(
+        pack(collect<std::string>(s->char_constants, [](const auto& c) { return c.second; }), starts).size());
     const ArrayLists a = array_lists(*s);
     t.info += static_cast<std::int64_t>(a.info.size());
     t.arrays += static_cast<std::int64_t>(s->arrays.size());
@@ -316,7 +349,7 @@ Totals totals(const MdbModel& model) {
     t.array_ints += static_cast<std::int64_t>(a.ints.size());
     t.array_texts += static_cast<std::int64_t>(a.texts.size());
     t.fluid_nodes += static_cast<std::int64_t>(s->fluid_nodes.size());
-    t.links += static_cast<std::int64_t>(s->links.size());
+    t.links += static_cast<std::int64_t>(s->links.size() + s->inter_links.size());
     t.fluid_ends += fluid_connected(*s, s->gl) + fluid_connected(*s, s->gr) + fluid_connected(*s, s->gf);
     t.aliases += static_cast<std::int64_t>(s->aliases.size());
   }
@@ -359,8 +392,9 @@ std::array<std::int32_t, 41> mdb_flags(const MdbModel& model) {
   // link word and a 0 more each.
   const std::int64_t pcs = 6 * t.nodes + 4 * (t.gl + t.gr + t.gf + t.gv) + 4 * t.inter + copy;
   // Mass-flow section (link word and 0) and three single 0s per fluid node; an
-  // entry of two words per link end and per conductor end at a fluid node.
-  const std::int64_t fpcs = 5 * t.fluid_nodes + 4 * t.links + 2 * t.fluid_ends;
+  // entry of two words per link end and per conductor end at a fluid node
+  // (both ends of an inter-model conductor may be fluid nodes).
+  const std::int64_t fpcs = 5 * t.fluid_nodes + 4 * t.links + 2 * t.fluid_ends + 4 * t.inter;
   // The load-time layout of the integer dynamic core: pointer table, link
   // areas, list 66, block scratch, list 35, chain heads.
   const std::int64_t least = 12 + 5 * t.inter + 205 + 5 * t.links + 3 * t.nodes + t.gl + t.gr + t.gf + 6 +
@@ -375,7 +409,7 @@ std::array<std::int32_t, 41> mdb_flags(const MdbModel& model) {
   set(5, t.gv);
   set(6, t.real_consts);
   set(7, t.int_consts);
-  set(8, t.char_consts);
+  set(8, t.char_elements);
   set(9, t.char_consts);
   set(10, 0);
   set(11, 2);
@@ -436,6 +470,18 @@ bool write_mdb(const std::string& path, const MdbModel& model) {
     const MdbSubmodel& s = *blocks[b - 1].first;
     BlockLists lists;
     add_block_lists(model, s, b == 1, lists);
+    for (const MdbListEdit& e : model.edits) {
+      if (e.block != b) continue;
+      if (e.remove) {
+        lists.erase(e.list);
+      } else if (e.width > 0) {
+        lists.texts(e.list, e.width, e.texts);
+      } else if (!e.reals.empty()) {
+        lists.reals(e.list, e.reals);
+      } else {
+        lists.ints(e.list, e.ints);
+      }
+    }
     lists.write(f, b);
     f.marker();
     if (b < nblocks) {

@@ -76,6 +76,15 @@ struct MdbMassFlowLink {
   char status = 'A';
 };
 
+// A mass-flow link joining fluid nodes of two submodels, held by the
+// submodel whose block lists it (list 224); models are offsets as for
+// MdbInterConductor. Its link number follows the holder's own links.
+struct MdbInterLink {
+  std::int32_t model1 = 0, node1 = 0, model2 = 0, node2 = 0;
+  double flow = 0, fitting_loss = 0;
+  char status = 'A';
+};
+
 struct MdbSubmodel {
   std::string name;           // its entry of the model names record
   std::string original_name;  // its entry of the original submodel names record; blank: name
@@ -92,6 +101,7 @@ struct MdbSubmodel {
   std::vector<std::pair<std::string, std::int32_t>> aliases;  // alias name, user node number
   std::vector<MdbFluidNode> fluid_nodes;  // ascending user numbers
   std::vector<MdbMassFlowLink> links;
+  std::vector<MdbInterLink> inter_links;
   // Control-constant values of list 68 by name (NODES, NODESM and the global
   // integer and real constants); every other one is written undefined. Only
   // the main model's global values are loaded.
@@ -109,12 +119,27 @@ struct MdbTie {
   std::vector<std::pair<std::int32_t, std::int32_t>> tied;
 };
 
+// One list of one block changed on purpose after the description has been
+// turned into lists: it replaces the block's list of that number (or adds
+// it); remove drops it. Texts when width > 0, else reals when any are given,
+// else integers.
+struct MdbListEdit {
+  std::int32_t block = 1;
+  std::int32_t list = 0;
+  bool remove = false;
+  std::vector<std::int32_t> ints{};
+  std::vector<double> reals{};
+  std::vector<std::string> texts{};
+  std::size_t width = 0;
+};
+
 struct MdbModel {
   std::string name;  // the model name; its first 8 characters name the file
   MdbSubmodel main;
   std::vector<MdbTie> ties;
   std::int32_t dystor = 0;  // 0: the least the load needs, at least 1000
   std::int32_t format = 20;
+  std::vector<MdbListEdit> edits{};
 };
 
 // The submodels in model-directory order (depth first, the main model first),
