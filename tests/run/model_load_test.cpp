@@ -535,7 +535,9 @@ TEST(ControlConstantIntegers, StoredRealsBecomeTruncatedIntegersOrAreRefused) {
   for (const Case& c : cases) {
     std::int32_t v = 0;
     EXPECT_EQ(stored_integer(c.stored, v), c.fits) << c.stored;
-    if (c.fits) EXPECT_EQ(v, c.value) << c.stored;
+    if (c.fits) {
+      EXPECT_EQ(v, c.value) << c.stored;
+    }
   }
 }
 

@@ -51,10 +51,10 @@ struct MdbInterConductor {
 struct MdbArray {
   std::string name;
   std::int32_t type = 2;
-  std::vector<std::int32_t> dims;  // empty: one dimension of the value count
-  std::vector<std::int32_t> ints;
-  std::vector<double> reals;
-  std::vector<std::string> texts;
+  std::vector<std::int32_t> dims = {};  // empty: one dimension of the value count
+  std::vector<std::int32_t> ints = {};
+  std::vector<double> reals = {};
+  std::vector<std::string> texts = {};
 };
 
 struct MdbFluidNode {
