@@ -118,6 +118,17 @@ TEST_F(CrankNicolson, DecayingNodeFollowsTheTrapezoidalRuleToSecondOrder) {
   EXPECT_LE(ratio, 4.4);
 }
 
+// ARITH 0, DAMPT 1, no step limits and no step criteria: the fixed step of
+// DTIMEI again.
+TEST_F(CrankNicolson, UnsetOptionalConstantsTakeTheirDefaults) {
+  build_decay();
+  for (double* c : {&GLOR.ARITH, &GLOR.DAMPT, &GLOR.DTMIN, &GLOR.DTMAX, &GLOR.DTPMAX, &GLOR.DTROCA}) {
+    *c = undefined_real();
+  }
+  ASSERT_TRUE(run()) << printed();
+  EXPECT_NEAR(T(1), 100.0 * std::pow(0.95 / 1.05, 50), 1e-9);
+}
+
 TEST_F(CrankNicolson, CoupledNodesConvergeAtSecondOrder) {
   const auto error_at = [&](double dt) {
     restart();
