@@ -18,5 +18,6 @@
 #include "store/node_references.h"
 #include "store/real_tests.h"
 #include "store/submodel_paths.h"
+#include "thermal/crank_nicolson.h"
 #include "thermal/steady_state.h"
 #include "thermal/tied_nodes.h"

@@ -271,7 +271,12 @@ void TransientFrame::end_report(std::string_view routine, std::int64_t steps,
 void TransientFrame::finish_run() { GLOR.TIMEM = GLOR.TIMEN = GLOR.TIMEO = GLOR.TIMEND; }
 
 void TransientFrame::temperature_limit_stops(std::int32_t node, std::int32_t number, std::string_view routine) const {
-  std::string text = padded(driver_ + ": Temperature > 1.0D10 detected@", 1024);
+  tna::temperature_limit_stops(driver_, node, number, routine);
+}
+
+void temperature_limit_stops(std::string_view driver, std::int32_t node, std::int32_t number,
+                             std::string_view routine) {
+  std::string text = padded(std::string(driver) + ": Temperature > 1.0D10 detected@", 1024);
   MESBLD(node, text);
   SETERX(text, 4, number, routine);
   ERROR(routine);  // not reached: severity 4 ends the run

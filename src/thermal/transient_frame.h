@@ -125,6 +125,9 @@ class TransientFrame {
   // Work arrays, carved at the first free words after the test.
   std::int64_t take_int(std::int64_t words) { return loan_.take_int(words); }
   std::int64_t take_real(std::int64_t words) { return loan_.take_real(words); }
+  // The same, as views of the carved words.
+  Slice1<std::int32_t> int_words(std::int64_t words) { return loan_.int_slice(take_int(words), words); }
+  Slice1<double> real_words(std::int64_t words) { return loan_.real_slice(take_real(words), words); }
   // False after the TIMEND check failed.
   bool runs() const { return runs_; }
 
@@ -182,6 +185,10 @@ class TransientFrame {
 
   void set_step_end(Timem timem);
 };
+
+// The same message for a scheme's kernels, which name their driver.
+[[noreturn]] void temperature_limit_stops(std::string_view driver, std::int32_t node, std::int32_t number,
+                                          std::string_view routine);
 
 // Counts the steps of a bounded step loop: past 2,000,000,000 steps FATAL
 // "<driver>: Maximum number of timesteps exceeded" under routine and number.

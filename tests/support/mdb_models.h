@@ -11,7 +11,8 @@
 
 namespace tna::testing {
 
-// "minimal", "example", "frame" or "twonode"; nothing for another name.
+// "minimal", "example", "frame", "twonode", "chain" or "decay"; nothing for
+// another name.
 std::optional<MdbModel> bundled_model(std::string_view name);
 std::vector<std::string_view> bundled_model_names();
 

@@ -1,0 +1,92 @@
+// SLCRNC, its entry on the transient frame and its time loop S9SLVE.
+#include "thermal/crank_nicolson.h"
+
+#include <cmath>
+
+#include "run/model_program.h"
+#include "store/control_constants.h"
+#include "store/dynamic_core.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+#include "store/model_sizes.h"
+#include "thermal/tied_nodes.h"
+
+namespace tna {
+namespace {
+
+// The largest |T - Tstart| over the diffusion nodes. Without diffusion nodes
+// it is 0, so that the step comes from DTIMEI: a negative largest change
+// would make a negative DTPMAX candidate and, with DTMIN 0, a step of zero
+// length that never reaches TIMEND.
+double largest_step_change(const ThermalNetwork& net, const CrankNicolsonWork& w, Slice1<double> T) {
+  double largest = 0.0;
+  for (std::int32_t i = 1; i <= net.N; ++i) {
+    if (!w.is_diffusion(net, i)) continue;
+    const double change = std::fabs(T(i) - w.Tstart(i));
+    if (!(change <= largest)) largest = change;
+  }
+  return largest;
+}
+
+}  // namespace
+
+void S9SLVE(TransientFrame& frame, const ThermalNetwork& net, CrankNicolsonWork& w) {
+  AppearanceStore store(net);
+  w.attach(store);
+  Slice1<double> T = gar_thermalnodetemps.all();
+  ExceedanceCounts counts;
+  std::int32_t steps = 0;
+  // Every pass ends in an accepted or a rejected attempt.
+  LoopGuard guard("S9Slve");
+  while (!TransientFrame::run_ended()) {
+    guard.tick();
+    ++steps;
+    GLOI.LOOPCT = 0;
+    GLOR.TIMEM = GLOR.TIMEO;
+    V10001();
+    SLOGST(net, w.masks);
+    S9LOP1(net, w, T);
+    bool rejected = true;
+    while (rejected) {
+      guard.tick();
+      GLOR.TIMEM = GLOR.TIMEN;
+      S9NEWT(net, w, T);
+      rejected = S9TIME(frame, w, largest_step_change(net, w, T), counts, T);
+    }
+  }
+  frame.end_report("S9Slve", steps,
+                   {{"RELXCA", counts.relxca, 3, 4}, {"DTPMAX", counts.dtpmax, 5, 6}, {"DTROCA", counts.dtroca, 7, 8}});
+}
+
+void SLCRNC() {
+  TransientFrame frame("SLCRNC");
+  frame.check_end_time();
+  frame.default_output_interval();
+  frame.require({required("NLOOP", GLOI.NLOOP), required("DTIMEI", GLOR.DTIMEI), required("RELXCA", GLOR.RELXCA)});
+  frame.list_time_events();
+
+  const ThermalNetwork net = thermal_network();
+  const std::int64_t N = net.N;
+  const std::int64_t nGF = net.GF.size(), nGL = net.GL.size(), nGR = net.GR.size();
+  frame.test_work_space(N + nGL + nGF + nGR, 9 * N + 1, slcrnc_insufficient_work_space_text, 6);
+  CrankNicolsonWork w;
+  w.masks.gf = frame.int_words(nGF);
+  w.masks.gl = frame.int_words(nGL);
+  w.masks.gr = frame.int_words(nGR);
+  w.masks.node = frame.int_words(N);
+  for (Slice1<double>* slot : {&w.Tstart, &w.rate0, &w.newton_a, &w.newton_b, &w.before_sweeps, &w.last_change, &w.tau,
+                               &w.sweep_a, &w.sweep_b}) {
+    *slot = frame.real_words(N);
+  }
+  if (!frame.runs()) return;
+
+  frame.first_step(Timem::kStepStart);
+  V10001();
+  SSNCNT(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, FLAGS.NumThermalNodes, gar_pcsthermalold, gar_thermalnodetemps);
+  S5CSGM(net, gar_thermalnodetemps.all(), GLOR.STEFAN, GLOR.TABS);
+  frame.outputs_at_start();
+  S9SLVE(frame, net, w);
+  TransientFrame::finish_run();
+}
+
+}  // namespace tna

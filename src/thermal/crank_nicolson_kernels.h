@@ -1,0 +1,123 @@
+// The kernels of one Crank-Nicolson step of SLCRNC. S9LOP1 starts a step
+// (node classes, the implicit first estimate, the start rates), S9NEWT
+// iterates the diffusion nodes to the trapezoidal balance node by node (damped
+// Newton, radiation by exact fourth powers, S9TCLC per node) and the
+// arithmetic nodes to their heat balance (S9ARTH), with the periodic
+// extrapolation S9EXTR; S9TIME accepts the step or shortens it and pulls the
+// temperatures back. They change the temperatures and the result constants
+// (RELXCC, NRLXCC, DTROCC, NDTROC, LOOPCT, CSGMIN, NCSGMN) and, through the
+// transient frame, the time constants.
+//
+// Node classes, fixed at the start of each step by tau = C / sumG (0 without
+// capacitance, 1e38 without conductance): a status-D node is a diffusion node
+// when tau > ARITH x DTIMEU and an arithmetic node otherwise; B nodes are
+// boundaries; nodes of any other status take no part.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/array1.h"
+#include "thermal/conductance_sums.h"
+#include "thermal/thermal_network.h"
+#include "thermal/transient_frame.h"
+
+namespace tna {
+
+// The per-appearance conductor copies of one time loop, from the heap. In the
+// compact list every GL and GR conductor stands once in the section of each
+// end node; walking nodes 1 to N and their GL (then GR) entries in order
+// numbers the appearances 1, 2, ... (one count per kind). map1 of a conductor
+// is its appearance at the end node with the lower index, map2 at the one
+// with the higher index (both for a conductor on one node; 0 where an end is
+// not a thermal node). grold holds the GR values last copied.
+struct AppearanceStore {
+  Array1<std::int32_t> pcsfull;
+  Array1<double> glfull, grfull;
+  Array1<Logical> glactivefull, gractivefull;
+  Array1<std::int32_t> glmap1, glmap2, grmap1, grmap2;
+  Array1<double> grold;
+  Array1<double> t3, t4;  // (T + TABS)^3 and ^4 of every node
+
+  // Numbers the appearances and copies the GL and GR values.
+  explicit AppearanceStore(const ThermalNetwork& net);
+};
+
+// What the kernels work on: the status masks and the nine real slots of the
+// dynamic core, and views of the time loop's appearance copies.
+struct CrankNicolsonWork {
+  StatusMasks masks;
+  Slice1<double> Tstart;    // 1: T at the start of the step
+  Slice1<double> rate0;     // 2: start rate f0 (arithmetic nodes: (T - Tstart) / DTIMEU)
+  Slice1<double> newton_a;  // 3, 4: saved iterates of the S9NEWT extrapolation
+  Slice1<double> newton_b;
+  Slice1<double> before_sweeps;  // 5: T at entry to S9ARTH
+  Slice1<double> last_change;    // 6: last correction of each node in S9ARTH
+  Slice1<double> tau;            // 7: C / sumG
+  Slice1<double> sweep_a;        // 8, 9: saved iterates of the S9ARTH extrapolation
+  Slice1<double> sweep_b;
+
+  AppearanceCopies copies;
+  Slice1<std::int32_t> glmap1, glmap2, grmap1, grmap2;
+  Slice1<double> grold, t3, t4;
+
+  void attach(AppearanceStore& store);
+  bool is_diffusion(const ThermalNetwork& net, std::int32_t i) const;
+  bool is_arithmetic(const ThermalNetwork& net, std::int32_t i) const;
+};
+
+// The accepted steps that broke a criterion, for the end report.
+struct ExceedanceCounts {
+  std::int32_t relxca = 0;  // RELXCC > RELXCA at the end of the step
+  std::int32_t dtpmax = 0;  // kept at DTMIN with the largest change above DTPMAX
+  std::int32_t dtroca = 0;  // kept at DTMIN with DTROCC above DTROCA
+};
+
+// One node's sums from SCondSumsAbsTempGrT4.
+struct NodeSums {
+  double G = 0.0, GTabs = 0.0, R = 0.0, RT4 = 0.0;
+};
+
+// Start of a step (masks already built): CSGMIN, the appearance copies from
+// the masks and values, Tstart, tau, and for each diffusion node the
+// one-step implicit estimate and its start rate, all from sums at the start
+// temperatures; then the arithmetic nodes are balanced against the estimates.
+// An estimate above 1e10 is FATAL (number 1, "S9Lop1").
+void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
+
+// The iterations of one attempt, LOOPCT going on from its value at entry.
+// VARIABLES1 runs in the first two (every one with METHOD bit 2). Returns when
+// RELXCC <= RELXCA, at NLOOP (FAILURE number 2, "S9NewT"), or when the
+// attempt is close and only DTROCA is broken. A diffusion node above 1e10 is
+// FATAL at the end of its iteration (number 1, "S9NewT") after PRTWAR.
+void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
+
+// One damped Newton update of diffusion node j towards the trapezoidal
+// balance; updates RELXCC, DTROCC and their nodes. Above 1e10 in magnitude:
+// PRTWAR and over_limit := j.
+void S9TCLC(const ThermalNetwork& net, CrankNicolsonWork& w, std::int32_t j, const NodeSums& sums, Slice1<double> T,
+            std::int32_t& over_limit);
+
+// Sweeps of the arithmetic nodes to their heat balance, until the largest
+// correction is at most RELXCA or NLOOP sweeps; a node whose correction met
+// RELXCA stays for the rest of the call. RELXCC then takes the largest change
+// of any node over the call. Above 1e10: FATAL (number 1, "S9Arth").
+void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
+
+// Extrapolation of period P and spacing q on iteration k: T saved in A at
+// k mod P = P - 2q and in B at P - q; at k mod P = 0 each node whose last
+// change c = T - B passes the threshold and whose change before, d = B - A,
+// is at least 1e-37 in magnitude moves on by 10 c while it keeps growing, to
+// its Aitken value while it shrinks in one direction (at most 10 c away).
+void S9EXTR(std::int32_t P, std::int32_t q, std::int32_t k, std::int32_t N, double threshold, Slice1<double> A,
+            Slice1<double> B, Slice1<double> T);
+
+// Judges the step with its largest change over the diffusion nodes. Accepted:
+// the frame's after-step rule (VARIABLES2, outputs, next step from the
+// DTPMAX and DTROCA candidates, DTIMEI when neither limits) and the counts;
+// returns false. Rejected (a criterion broken above DTMIN): the shorter step
+// and every temperature pulled back along the line from its start value;
+// returns true.
+bool S9TIME(TransientFrame& frame, const CrankNicolsonWork& w, double largest_change, ExceedanceCounts& counts,
+            Slice1<double> T);
+
+}  // namespace tna

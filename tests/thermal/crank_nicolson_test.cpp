@@ -1,0 +1,568 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/units.h"
+#include "run/startup.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/model_sizes.h"
+#include "store/real_tests.h"
+#include "support/network_builder.h"
+#include "support/run_state.h"
+#include "thermal/crank_nicolson.h"
+#include "thermal/crank_nicolson_kernels.h"
+#include "thermal/message_boxes.h"
+
+namespace tna {
+namespace {
+
+constexpr double kStefan = 5.670374419e-8;
+
+class CrankNicolson : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unit_capture(kStdoutUnit);
+    GLOR.TIMEO = 0.0;
+    GLOR.TIMEND = 500.0;
+    GLOR.OUTINT = 500.0;
+    GLOR.DTIMEI = 10.0;
+    GLOR.DTMIN = 0.0;
+    GLOR.DTMAX = 1.0e38;
+    GLOR.DTPMAX = 1.0e10;
+    GLOR.DTROCA = 1.0e10;
+    GLOR.DAMPT = 1.0;
+    GLOR.ARITH = 0.0;
+    GLOR.RELXCA = 1.0e-12;
+    GLOI.NLOOP = 100;
+    GLOR.STEFAN = kStefan;
+    GLOR.TABS = 273.15;
+    PRTINF.PageLength = 60;
+    PRTINF.LineCount = 1;
+    PRTINF.PrintUnit = kStdoutUnit;
+    GLOI.WIDTH = 80;
+  }
+  void TearDown() override { testing::reset_run_state(); }
+  void restart() {
+    testing::reset_run_state();
+    SetUp();
+  }
+
+  static std::string printed() { return unit_captured(kStdoutUnit); }
+  static double T(std::int32_t i) { return gar_thermalnodetemps(i); }
+  // Runs SLCRNC to its end; false when it ended the process.
+  static bool run() { return testing::exit_code_of(SLCRNC) == -1; }
+};
+
+// One diffusion node, C 1000, GL 10 to a boundary at 0 (tau 100 s).
+void build_decay(double T0 = 100.0) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', T0, 1000.0);
+  b.node(2, 'B', 0.0);
+  b.gl(1, 2, 10.0);
+  b.build();
+}
+
+// Two nodes of C 1000 joined by G 10, each with GL 10 to a boundary at 0:
+// T1,2 = 50 (exp(-0.01 t) +- exp(-0.03 t)) from 100 and 0.
+void build_coupled() {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 100.0, 1000.0);
+  b.node(2, 'D', 0.0, 1000.0);
+  b.node(3, 'B', 0.0);
+  b.gl(1, 2, 10.0);
+  b.gl(1, 3, 10.0);
+  b.gl(2, 3, 10.0);
+  b.build();
+}
+
+// Halving the step of 10 s divides the error, below 0.1, by 3.5 to 4.5.
+void expect_second_order(const std::function<double(double)>& error_at) {
+  const double coarse = error_at(10.0);
+  const double fine = error_at(5.0);
+  EXPECT_LT(coarse, 0.1);
+  EXPECT_GE(coarse / fine, 3.5);
+  EXPECT_LE(coarse / fine, 4.5);
+}
+
+// A fixed step of 10 s is the trapezoidal rule exactly: each step multiplies
+// by (1 - 0.05) / (1 + 0.05); halving the step quarters the error.
+TEST_F(CrankNicolson, DecayingNodeFollowsTheTrapezoidalRuleToSecondOrder) {
+  build_decay();
+  FLAGS.NextFreeRealCore = 3;
+  ASSERT_TRUE(run()) << printed();
+  EXPECT_NEAR(T(1), 100.0 * std::pow(0.95 / 1.05, 50), 1e-9);
+  const double coarse_error = std::fabs(T(1) - 100.0 * std::exp(-5.0));
+  EXPECT_EQ(T(2), 0.0);
+  EXPECT_EQ(GLOR.TIMEO, 500.0);
+  EXPECT_EQ(GLOR.TIMEN, 500.0);
+  EXPECT_EQ(GLOR.TIMEM, 500.0);
+  EXPECT_EQ(FLAGS.NextFreeRealCore, 3);
+  EXPECT_EQ(FLAGS.NextFreeIntegerCore, 1);
+  EXPECT_EQ(GLOC.MODULE.trimmed(), "SLCRNC");
+  EXPECT_TRUE(GLOC.SOLVER.blank());
+  EXPECT_DOUBLE_EQ(GLOR.CSGMIN, 100.0);
+  EXPECT_EQ(GLOI.NCSGMN, 1);
+  EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+
+  restart();
+  build_decay();
+  GLOR.DTIMEI = 5.0;
+  ASSERT_TRUE(run());
+  const double ratio = coarse_error / std::fabs(T(1) - 100.0 * std::exp(-5.0));
+  EXPECT_GE(ratio, 3.6);
+  EXPECT_LE(ratio, 4.4);
+}
+
+// ARITH 0, DAMPT 1, no step limits and no step criteria: the fixed step of
+// DTIMEI again.
+TEST_F(CrankNicolson, UnsetOptionalConstantsTakeTheirDefaults) {
+  build_decay();
+  for (double* c : {&GLOR.ARITH, &GLOR.DAMPT, &GLOR.DTMIN, &GLOR.DTMAX, &GLOR.DTPMAX, &GLOR.DTROCA}) {
+    *c = undefined_real();
+  }
+  ASSERT_TRUE(run()) << printed();
+  EXPECT_NEAR(T(1), 100.0 * std::pow(0.95 / 1.05, 50), 1e-9);
+}
+
+TEST_F(CrankNicolson, CoupledNodesConvergeAtSecondOrder) {
+  const auto error_at = [&](double dt) {
+    restart();
+    build_coupled();
+    GLOR.TIMEND = 100.0;
+    GLOR.OUTINT = 100.0;
+    GLOR.DTIMEI = dt;
+    EXPECT_TRUE(run()) << printed();
+    const double a = 50.0 * std::exp(-1.0), b = 50.0 * std::exp(-3.0);
+    return std::max(std::fabs(T(1) - (a + b)), std::fabs(T(2) - (a - b)));
+  };
+  expect_second_order(error_at);
+}
+
+// A black body of C 1000 radiating through GR 0.01 to absolute zero from
+// 1000 K: Ta = (Ta0^-3 + 3 STEFAN GR t / C)^(-1/3).
+TEST_F(CrankNicolson, RadiatingNodeCoolsAtSecondOrderWithExactFourthPowers) {
+  const auto error_at = [&](double dt) {
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 1000.0 - 273.15, 1000.0);
+    b.node(2, 'B', -273.15);
+    b.gr(1, 2, 0.01);
+    b.build();
+    GLOR.DTIMEI = dt;
+    EXPECT_TRUE(run()) << printed();
+    const double exact = std::pow(1.0e-9 + 3.0 * kStefan * 0.01 * 500.0 / 1000.0, -1.0 / 3.0) - 273.15;
+    return std::fabs(T(1) - exact);
+  };
+  expect_second_order(error_at);
+}
+
+// A boundary that user logic moves with TIMEM (B = t) enters each step at its
+// start and end values: T(n+1) = (T(n) (1 - a) + a (B(n) + B(n+1))) / (1 + a).
+TEST_F(CrankNicolson, UserLogicSetsTheBoundaryAtBothEndsOfTheStep) {
+  build_decay(0.0);
+  testing::test_blocks().variables1 = [] { gar_thermalnodetemps(2) = GLOR.TIMEM; };
+  ASSERT_TRUE(run()) << printed();
+  const double a = 0.05;
+  double expected = 0.0;
+  for (int n = 0; n < 50; ++n) expected = (expected * (1.0 - a) + a * (10.0 * n + 10.0 * (n + 1))) / (1.0 + a);
+  EXPECT_NEAR(T(1), expected, 1e-9);
+}
+
+// The diffusion node reaches the boundary through a node without capacitance
+// (or, with ARITH 1, one whose C / G is below DTIMEU): the pair acts as GL 10,
+// so the decay is the one-node decay exactly.
+TEST_F(CrankNicolson, ArithmeticNodeKeepsItsBalanceWithinEveryIteration) {
+  for (const double middle_c : {0.0, 1.0e-3}) {
+    SCOPED_TRACE(middle_c);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 100.0, 1000.0);
+    b.node(2, 'D', 50.0, middle_c);
+    b.node(3, 'B', 0.0);
+    b.gl(1, 2, 20.0);
+    b.gl(2, 3, 20.0);
+    b.build();
+    GLOR.ARITH = 1.0;
+    ASSERT_TRUE(run()) << printed();
+    EXPECT_NEAR(T(1), 100.0 * std::pow(0.95 / 1.05, 50), 1e-9);
+    EXPECT_NEAR(T(2), T(1) / 2.0, 1e-9);
+  }
+}
+
+// User logic sets both GL of the middle node to 5 (its appearances seen from
+// the lower and from the higher end), switches a third GL off and takes a GR
+// to absolute zero down to 0: what is left is GL 10, the one-node decay.
+TEST_F(CrankNicolson, ConductorChangesByUserLogicTakeEffect) {
+  testing::NetworkBuilder b;
+  b.node(1, 'B', 0.0);
+  b.node(2, 'D', 100.0, 1000.0);
+  b.node(3, 'B', 0.0);
+  b.node(4, 'B', -273.15);
+  b.gl(2, 1, 2.0);
+  b.gl(2, 3, 2.0);
+  b.gl(2, 3, 100.0);
+  b.gr(1, 4, 3.0);
+  b.gr(2, 4, 1.0);
+  b.build();
+  testing::test_blocks().variables1 = [] {
+    gar_linearconds(1) = 5.0;
+    gar_linearconds(2) = 5.0;
+    gar_linearcondacts(3) = "I";
+    gar_radiativeconds(2) = 0.0;
+  };
+  ASSERT_TRUE(run()) << printed();
+  EXPECT_NEAR(T(2), 100.0 * std::pow(0.95 / 1.05, 50), 1e-9);
+}
+
+// Heat balance of a node without capacitance by each branch of the sweep:
+// GL only, GR only (fourth root), GL and GR (Newton). 400 K = 126.85 C.
+TEST_F(CrankNicolson, ArithmeticNodeSettlesAtItsHeatBalance) {
+  struct Case {
+    double gl, gr, q;
+  };
+  const Case cases[] = {{10.0, 0.0, 1268.5},
+                        {0.0, 1.0, kStefan * std::pow(400.0, 4)},
+                        {10.0, 1.0, kStefan * std::pow(400.0, 4) + 1268.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gl);
+    SCOPED_TRACE(c.gr);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 0.0).QI = c.q;
+    b.node(2, 'B', 0.0);
+    b.node(3, 'B', -273.15);
+    if (c.gl > 0.0) b.gl(1, 2, c.gl);
+    if (c.gr > 0.0) b.gr(1, 3, c.gr);
+    b.build();
+    GLOR.TIMEND = 20.0;
+    ASSERT_TRUE(run()) << printed();
+    EXPECT_NEAR(T(1), 126.85, 1e-8);
+  }
+}
+
+// Without diffusion nodes the largest change of a step counts as 0: the step
+// stays DTIMEI instead of falling to a zero DTMIN, and the run reaches TIMEND.
+TEST_F(CrankNicolson, NetworkOfArithmeticNodesStepsByDtimei) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 20.0);
+  b.node(2, 'B', 0.0);
+  b.node(3, 'B', 100.0);
+  b.gl(1, 2, 1.0);
+  b.gl(1, 3, 3.0);
+  b.build();
+  GLOR.DTPMAX = 1.0;
+  GLOR.DTIMEI = 1.0;
+  GLOR.TIMEND = 10.0;
+  GLOR.OUTINT = 10.0;
+  std::vector<double> steps;
+  testing::test_blocks().variables2 = [&] { steps.push_back(GLOR.TIMEN); };
+  ASSERT_TRUE(run()) << printed();
+  ASSERT_EQ(steps.size(), 10u);
+  EXPECT_DOUBLE_EQ(steps.back(), 10.0);
+  EXPECT_NEAR(T(1), 75.0, 1e-9);
+}
+
+// VARIABLES1 runs once before the first step, at the start of each step with
+// TIMEM = TIMEO, and in the first two iterations of each attempt with TIMEM =
+// TIMEN (every iteration with METHOD bit 2); VARIABLES2 once per accepted step.
+TEST_F(CrankNicolson, VariablesBlocksRunAtTheirPlacesInEveryStep) {
+  for (const std::int32_t method : {0, 2}) {
+    SCOPED_TRACE(method);
+    restart();
+    build_coupled();
+    GLOI.METHOD = method;
+    GLOR.TIMEND = 30.0;
+    GLOR.OUTINT = 30.0;
+    std::string calls;
+    testing::test_blocks().variables1 = [&] {
+      if (GLOI.LOOPCT == 0 && GLOR.TIMEM == GLOR.TIMEO) {
+        calls += 's';
+      } else if (GLOR.TIMEM == GLOR.TIMEN) {
+        calls += 'i';
+      } else {
+        calls += '?';
+      }
+    };
+    std::string expected = "s";  // before the first step
+    testing::test_blocks().variables2 = [&] {
+      ASSERT_GT(GLOI.LOOPCT, 2);
+      const int iterations = method == 2 ? GLOI.LOOPCT : 2;
+      expected += "s" + std::string(static_cast<std::size_t>(iterations), 'i');
+      calls += '|';
+      expected += '|';
+    };
+    ASSERT_TRUE(run()) << printed();
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), '|'), 3);
+  }
+}
+
+// OUTINT 25 with steps of 10: outputs at the start and at every multiple of
+// 25, each with the temperature of that time; no step passes an output time.
+TEST_F(CrankNicolson, OutputsLandOnEveryOutputInterval) {
+  build_decay();
+  GLOR.TIMEND = 100.0;
+  GLOR.OUTINT = 25.0;
+  std::vector<double> times, temps;
+  testing::test_blocks().outputs = [&] {
+    times.push_back(GLOR.TIMEN);
+    temps.push_back(T(1));
+  };
+  ASSERT_TRUE(run());
+  ASSERT_EQ(times, (std::vector<double>{0.0, 25.0, 50.0, 75.0, 100.0}));
+  for (std::size_t k = 0; k < times.size(); ++k) {
+    const double exact = 100.0 * std::exp(-times[k] / 100.0);
+    EXPECT_NEAR(temps[k], exact, 1e-3 * exact) << "at " << times[k];
+  }
+}
+
+// DTPMAX 2: every accepted step changes the node by at most 2 degrees, the
+// rejected attempts make no VARIABLES2, and each accepted step, however often
+// it was shortened and pulled back, is the trapezoidal step of its length.
+TEST_F(CrankNicolson, StepsShortenToKeepTheChangeWithinDtpmax) {
+  build_decay();
+  GLOR.DTPMAX = 2.0;
+  GLOR.TIMEND = 100.0;
+  GLOR.OUTINT = 100.0;
+  std::vector<double> times, temps;
+  testing::test_blocks().variables2 = [&] {
+    times.push_back(GLOR.TIMEN);
+    temps.push_back(T(1));
+  };
+  ASSERT_TRUE(run()) << printed();
+  double t0 = 0.0, before = 100.0;
+  for (std::size_t k = 0; k < times.size(); ++k) {
+    const double a = (times[k] - t0) / 200.0;
+    EXPECT_LE(before - temps[k], 2.0) << "step " << k;
+    EXPECT_NEAR(temps[k], before * (1.0 - a) / (1.0 + a), 1e-10) << "step " << k;
+    t0 = times[k];
+    before = temps[k];
+  }
+  EXPECT_GT(times.size(), 30u);
+  EXPECT_NEAR(T(1), 100.0 * std::exp(-1.0), 0.01);
+  EXPECT_EQ(GLOR.TIMEO, 100.0);
+  EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+}
+
+// maxdT = 2 DTPMAX: the new step is 0.475 of the old one, TIMEO stays, and
+// every temperature lies 0.475 of the way from its start to its failed value.
+TEST_F(CrankNicolson, RejectedStepIsShortenedAndInterpolatedBack) {
+  build_coupled();
+  GLOR.DTPMAX = 5.0;
+  GLOR.DTROCA = 1.0e10;
+  GLOR.TIMEO = 20.0;
+  GLOR.DTIMEU = 10.0;
+  GLOR.TIMEN = 30.0;
+  GLOR.DTROCC = 0.5;
+  Array1<double> start(2);
+  CrankNicolsonWork w;
+  w.Tstart = start.all();
+  start(1) = 100.0;
+  start(2) = 0.0;
+  gar_thermalnodetemps(1) = 90.0;
+  gar_thermalnodetemps(2) = 4.0;
+  TransientFrame frame("SLCRNC");
+  ExceedanceCounts counts;
+  int variables2 = 0;
+  testing::test_blocks().variables2 = [&] { ++variables2; };
+  EXPECT_TRUE(S9TIME(frame, w, 10.0, counts, gar_thermalnodetemps.all()));
+  EXPECT_DOUBLE_EQ(GLOR.DTIMEU, 4.75);
+  EXPECT_DOUBLE_EQ(GLOR.TIMEN, 24.75);
+  EXPECT_EQ(GLOR.TIMEO, 20.0);
+  EXPECT_DOUBLE_EQ(T(1), 95.25);
+  EXPECT_DOUBLE_EQ(T(2), 1.9);
+  EXPECT_EQ(variables2, 0);
+  EXPECT_EQ(counts.dtpmax, 0);
+}
+
+// Saves on iterations 2 and 3 of four, extrapolation on the fourth.
+TEST_F(CrankNicolson, ExtrapolationFollowsTheTrendOfTheSavedIterates) {
+  struct Case {
+    double a, b, t, expected;
+    const char* what;
+  };
+  const Case cases[] = {
+      {1.0, 1.5, 1.75, 2.0, "shrinking rise goes to its limit"},
+      {3.0, 2.5, 2.25, 2.0, "shrinking fall goes to its limit"},
+      {1.0, 1.5, 2.5, 12.5, "growing change goes on tenfold"},
+      {1.0, 1.5, 1.25, 1.25, "change of direction stays"},
+      {1.5, 1.5, 2.0, 2.0, "no earlier change stays"},
+      {1.0, 1.5, 1.5 + 1e-9, 1.5 + 1e-9, "change within the threshold stays"},
+  };
+  for (const Case& c : cases) {
+    Array1<double> A(1), B(1), T(1);
+    T(1) = c.a;
+    S9EXTR(4, 1, 1, 1, 1e-6, A.all(), B.all(), T.all());
+    S9EXTR(4, 1, 2, 1, 1e-6, A.all(), B.all(), T.all());
+    EXPECT_EQ(T(1), c.a) << c.what;
+    T(1) = c.b;
+    S9EXTR(4, 1, 3, 1, 1e-6, A.all(), B.all(), T.all());
+    EXPECT_EQ(T(1), c.b) << c.what;
+    EXPECT_EQ(A(1), c.a) << c.what;
+    EXPECT_EQ(B(1), c.b) << c.what;
+    T(1) = c.t;
+    S9EXTR(4, 1, 4, 1, 1e-6, A.all(), B.all(), T.all());
+    EXPECT_DOUBLE_EQ(T(1), c.expected) << c.what;
+  }
+}
+
+TEST_F(CrankNicolson, MissingRequiredConstantEndsTheRunUnderItsNumber) {
+  struct Case {
+    const char* name;
+    const char* reference;
+  };
+  for (const Case& c :
+       {Case{"NLOOP", "(SLCRNC,   3)"}, Case{"DTIMEI", "(SLCRNC,   4)"}, Case{"RELXCA", "(SLCRNC,   5)"}}) {
+    restart();
+    build_decay();
+    const std::string name = c.name;
+    if (name == "NLOOP") GLOI.NLOOP = SKUNDF();
+    if (name == "DTIMEI") GLOR.DTIMEI = undefined_real();
+    if (name == "RELXCA") GLOR.RELXCA = undefined_real();
+    EXPECT_EQ(testing::exit_code_of(SLCRNC), 1);
+    testing::expect_one_box(printed(),
+                            "SLCRNC: Control constant " + name +
+                                " not specified@See User Manual description of SLCRNC for a list of required control "
+                                "constants",
+                            "FATAL ERROR", c.reference);
+  }
+}
+
+TEST_F(CrankNicolson, EndTimeNotAfterStartTimeMakesNoStep) {
+  build_decay();
+  GLOR.TIMEO = 500.0;
+  GLOR.TIMEN = 7.0;
+  GLOR.TIMEM = 8.0;
+  GLOR.OUTINT = undefined_real();
+  int blocks = 0;
+  testing::test_blocks().variables1 = [&] { ++blocks; };
+  testing::test_blocks().outputs = [&] { ++blocks; };
+  ASSERT_TRUE(run());
+  EXPECT_EQ(blocks, 0);
+  EXPECT_EQ(T(1), 100.0);
+  EXPECT_EQ(GLOR.TIMEN, 7.0);
+  EXPECT_EQ(GLOR.TIMEM, 8.0);
+  EXPECT_EQ(GLOR.OUTINT, 0.0);
+  EXPECT_EQ(FLAGS.NextFreeRealCore, 1);
+  EXPECT_EQ(FLAGS.NextFreeIntegerCore, 1);
+  const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
+  ASSERT_EQ(boxes.size(), 2u) << printed();
+  EXPECT_EQ(boxes[0].reference, "(SLCRNC,   1)");
+  EXPECT_EQ(boxes[0].banner, "FAILURE");
+  EXPECT_EQ(boxes[1].reference, "(SLCRNC,   2)");
+  EXPECT_EQ(boxes[1].banner, "WARNING");
+}
+
+// Two nodes and one GL ask for 3 integer and 18 + 1 real words.
+TEST_F(CrankNicolson, ShortDynamicCoreEndsTheRunWithTheExtraWords) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 100.0, 1000.0);
+  b.node(2, 'B', 0.0);
+  b.gl(1, 2, 10.0);
+  b.dynamic_core(22);
+  b.build();
+  FLAGS.NextFreeRealCore = 5;
+  EXPECT_EQ(testing::exit_code_of(SLCRNC), 1);
+  testing::expect_one_box(
+      printed(),
+      "SLCRNC: Insufficient work space@An extra         2 words needed; increase DYSTOR on $EXECUTION line. See "
+      "User Manual description of $EXECUTION block",
+      "FATAL ERROR", "(SLCRNC,   6)");
+}
+
+// NLOOP 1: each step stops after one iteration short of RELXCA, says so, and
+// is counted for the end report.
+TEST_F(CrankNicolson, IterationLimitIsReportedInEveryStepAndAtTheEnd) {
+  build_decay();
+  GLOI.NLOOP = 1;
+  GLOR.TIMEND = 50.0;
+  GLOR.OUTINT = 50.0;
+  ASSERT_TRUE(run()) << printed();
+  const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
+  ASSERT_EQ(boxes.size(), 6u) << printed();
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_TRUE(boxes[k].shows("SLCRNC: Solution failed to converge@NLOOP exceeded")) << boxes[k].rows;
+    EXPECT_EQ(boxes[k].banner, "FAILURE");
+    EXPECT_EQ(boxes[k].reference, "(S9NewT,   2)");
+  }
+  EXPECT_EQ(boxes[5].text(), "SLCRNC: RELXCA exceeded in more than 10% of time steps");
+  EXPECT_EQ(boxes[5].banner, "WARNING");
+  EXPECT_EQ(boxes[5].reference, "(S9Slve,   4)");
+}
+
+// At DTMIN (here also DTMAX) a broken criterion is only counted. From 100
+// with steps of 10 the change passes 5 in the first 7 of 100 steps ("up to
+// 10%"); the change of rate, dt |r1 - r0| = 0.1 x the change, passes 0.1 in
+// the first 23.
+TEST_F(CrankNicolson, CriteriaBrokenAtTheSmallestStepAreCountedInTheEndReport) {
+  build_decay();
+  GLOR.DTMIN = 10.0;
+  GLOR.DTMAX = 10.0;
+  GLOR.TIMEND = 1000.0;
+  GLOR.OUTINT = 1000.0;
+  GLOR.DTPMAX = 5.0;
+  GLOR.DTROCA = 0.1;
+  int steps = 0;
+  testing::test_blocks().variables2 = [&] { ++steps; };
+  ASSERT_TRUE(run()) << printed();
+  EXPECT_EQ(steps, 100);
+  const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
+  ASSERT_EQ(boxes.size(), 2u) << printed();
+  EXPECT_EQ(boxes[0].text(), "SLCRNC: DTPMAX exceeded in up to 10% of time steps");
+  EXPECT_EQ(boxes[0].reference, "(S9Slve,   5)");
+  EXPECT_EQ(boxes[1].text(), "SLCRNC: DTROCA exceeded in more than 10% of time steps");
+  EXPECT_EQ(boxes[1].reference, "(S9Slve,   8)");
+  EXPECT_EQ(boxes[1].banner, "WARNING");
+}
+
+// A start estimate above 1e10, a node without capacitance or conductors but
+// with a load (moved by 1e20), and a load that user logic raises inside the
+// iterations each end the run under their own routine.
+TEST_F(CrankNicolson, TemperatureAboveTheLimitEndsTheRunWhereItIsFound) {
+  enum Where { kFirstPass, kArithmetic, kIteration };
+  struct Case {
+    Where where;
+    const char* reference;
+  };
+  for (const Case& c :
+       {Case{kFirstPass, "(S9Lop1,   1)"}, Case{kArithmetic, "(S9Arth,   1)"}, Case{kIteration, "(S9NewT,   1)"}}) {
+    SCOPED_TRACE(c.reference);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'B', 0.0);
+    b.node(7, 'D', 100.0, c.where == kArithmetic ? 0.0 : 1000.0).QI = c.where == kFirstPass ? 1.0e15 : 1.0;
+    if (c.where != kArithmetic) b.gl(1, 7, 10.0);
+    b.build();
+    if (c.where == kIteration) {
+      testing::test_blocks().variables1 = [] {
+        if (GLOR.TIMEM > GLOR.TIMEO) gar_thermalnodeheatsourcesinternal(2) = 1.0e18;
+      };
+    }
+    EXPECT_EQ(testing::exit_code_of(SLCRNC), 1);
+    const std::string out = printed();
+    testing::expect_one_box(out, "SLCRNC: Temperature > 1.0D10 detected@ Node 7 in main model", "FATAL ERROR",
+                            c.reference);
+    const auto warning = out.find("TEMPERATURE GREATER THAN 1.0E10 DETECTED");
+    if (c.where == kIteration) {
+      ASSERT_NE(warning, std::string::npos) << out;
+      EXPECT_LT(warning, out.find("| MESSAGE"));
+    } else {
+      EXPECT_EQ(warning, std::string::npos) << out;
+    }
+  }
+}
+
+TEST_F(CrankNicolson, CyclicSolutionCodeIsKept) {
+  build_decay();
+  GLOC.SOLVER = "CYTH";
+  ASSERT_TRUE(run());
+  EXPECT_EQ(GLOC.SOLVER.trimmed(), "CYTH");
+}
+
+}  // namespace
+}  // namespace tna
