@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kReference = "EigenLDLT/linear";
 
 // Seconds per run of each case by node count (the fastest where runs were
-// repeated), and per loop where the case counts its loops.
+// repeated), and per loop or step where the case counts its loops or steps.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_ColorTabular : OO_Tabular) {}
@@ -30,9 +30,11 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       const long long nodes = std::atoll(run.run_name.args.c_str());
       const std::string& name = run.run_name.function_name;
       seconds_[name][nodes] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      const auto loops = run.counters.find("loops");
-      if (loops != run.counters.end() && loops->second.value > 0) {
-        seconds_[name + " per loop"][nodes] = seconds_[name][nodes] / loops->second.value;
+      for (const char* unit : {"loops", "steps"}) {
+        const auto count = run.counters.find(unit);
+        if (count == run.counters.end() || !(count->second.value > 0)) continue;
+        seconds_[name + " per " + std::string(unit, std::string(unit).size() - 1)][nodes] =
+            seconds_[name][nodes] / count->second.value;
       }
     }
     ConsoleReporter::ReportRuns(runs);

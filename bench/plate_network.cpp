@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/units.h"
+#include "run/startup.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
@@ -90,8 +91,12 @@ PlateInfo build_plate(const PlateSpec& spec) {
       if (spec.radiation && !on_edge(i) && radiating(k)) b.gr(k, sink, gr);
     }
   }
+  // The Crank-Nicolson work space: nine reals a node, and a flag a node and
+  // a conductor.
+  b.dynamic_core(9 * (info.nodes + 1) + 1 + info.nodes + 1 + 3 * info.nodes + 1000);
   b.build();
   if (spec.radiation) info.sink = b.index(sink);
+  info.node_time_constant = kCapacitancePerArea * node_area / (4.0 * kConductance);
 
   GLOI.NLOOP = 500;
   GLOR.RELXCA = 1.0e-4;
@@ -100,13 +105,27 @@ PlateInfo build_plate(const PlateSpec& spec) {
   GLOR.INBALR = 1.0e38;
   GLOR.STEFAN = kStefan;
   GLOR.TABS = 273.15;
+  GLOR.TIMEO = 0.0;
+  GLOR.DTIMEI = 2.0 * info.node_time_constant;
+  GLOR.TIMEND = kTransientSteps * GLOR.DTIMEI;
+  GLOR.OUTINT = GLOR.TIMEND;
+  GLOR.DTMIN = 0.0;
+  GLOR.DTMAX = GLOR.DTIMEI;
+  GLOR.DTPMAX = 1.0e10;  // neither the temperature change nor the change of
+  GLOR.DTROCA = 1.0e10;  // rate shortens a step
+  GLOR.ARITH = 0.0;
+  PRTINF.PageLength = 60;
+  PRTINF.LineCount = 1;
+  PRTINF.PrintUnit = kStdoutUnit;
+  GLOI.WIDTH = 80;
   return info;
 }
 
-void restart_temperatures(const PlateInfo& info) {
+void restart_plate(const PlateInfo& info) {
   for (std::int32_t i = 1; i <= FLAGS.NumThermalNodes; ++i) {
     gar_thermalnodetemps(i) = i == info.sink ? kSinkTemperature : kStartTemperature;
   }
+  GLOR.TIMEO = 0.0;
 }
 
 }  // namespace tna::bench

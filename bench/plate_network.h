@@ -23,19 +23,24 @@ PlateSpec plate_of(std::int64_t nodes, bool radiation);
 struct PlateInfo {
   std::int32_t nodes = 0, edge = 0, radiating = 0, loaded = 0;
   std::int32_t sink = 0;
+  double node_time_constant = 0.0;  // C / sum G of an inner node, s
 };
 
 // Clears the run state, builds the plate into the global model arrays with
 // every node at its start temperature, and sets the control constants of the
-// steady-state and Crank-Nicolson solutions.
+// steady-state solution (NLOOP 500, RELXCA 1e-4, DAMPT 1) and of a transient
+// of kTransientSteps steps of twice an inner node's time constant from time 0,
+// outputs only at its start and end.
 PlateInfo build_plate(const PlateSpec& spec);
 
-// Puts every node back to its start temperature (the sink keeps its own).
-void restart_temperatures(const PlateInfo& info);
+// Puts every node back to its start temperature (the sink keeps its own) and
+// the time back to 0.
+void restart_plate(const PlateInfo& info);
 
 // Constants of the plate: 1 m^2 of 2 mm aluminium with a 10 W load, the
 // fixed edge at 20 C, radiating 0.05 m^2 in all to a sink at -270 C.
 inline constexpr double kStartTemperature = 20.0;
 inline constexpr double kSinkTemperature = -270.0;
+inline constexpr int kTransientSteps = 20;
 
 }  // namespace tna::bench

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_cases.h"
 #include "eigen_reference.h"
 #include "plate_network.h"
 #include "platform/units.h"
@@ -21,25 +22,12 @@
 namespace tna::bench {
 namespace {
 
-// Stops the case when a solution printed anything or ended the process.
-bool failed(benchmark::State& state, int exit_code) {
-  const std::string printed = unit_captured(kStdoutUnit);
-  if (exit_code == -1 && printed.empty()) return false;
-  state.SkipWithError(("the solution ended with code " + std::to_string(exit_code) + ": " + printed).c_str());
-  return true;
-}
-
-void set_size_counters(benchmark::State& state, const PlateInfo& info) {
-  state.counters["nodes"] = info.nodes;
-  state.counters["radiating"] = info.radiating;
-}
-
 void SolvfmToConvergence(benchmark::State& state, bool radiation) {
   const PlateInfo info = build_plate(plate_of(state.range(0), radiation));
   set_size_counters(state, info);
   for (auto _ : state) {
     state.PauseTiming();
-    restart_temperatures(info);
+    restart_plate(info);
     state.ResumeTiming();
     if (failed(state, testing::exit_code_of(SOLVFM))) return;
   }
@@ -95,12 +83,6 @@ void BM_EigenLinear(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(T.data());
   }
-}
-
-void plate_sizes(benchmark::internal::Benchmark* b) {
-  b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-  // On a shared machine the fastest of repeated runs is the steadiest figure.
-  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 }  // namespace

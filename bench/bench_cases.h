@@ -1,0 +1,38 @@
+// What every benchmark case shares: the plate sizes, the error stop and the
+// size counters.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "plate_network.h"
+#include "platform/units.h"
+
+namespace tna::bench {
+
+// Plates of 1,000, 10,000 and 100,000 nodes, timed in milliseconds of real
+// time; on a shared machine the fastest of repeated runs is the steadiest
+// figure, so repetitions also report their minimum.
+inline void plate_sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
+// Stops the case when a solution printed anything or ended the process
+// (exit_code -1: it returned).
+inline bool failed(benchmark::State& state, int exit_code) {
+  const std::string printed = unit_captured(kStdoutUnit);
+  if (exit_code == -1 && printed.empty()) return false;
+  state.SkipWithError(("the solution ended with code " + std::to_string(exit_code) + ": " + printed).c_str());
+  return true;
+}
+
+inline void set_size_counters(benchmark::State& state, const PlateInfo& info) {
+  state.counters["nodes"] = info.nodes;
+  state.counters["radiating"] = info.radiating;
+}
+
+}  // namespace tna::bench
