@@ -56,7 +56,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         const double s = lookup(name, nodes);
         const double reference = lookup(kReference, nodes);
         print_or_dash(s > 0.0, " %12.3f", 1e3 * s, 12);
-        print_or_dash(s > 0.0 && reference > 0.0, " %7.1f", s / (reference > 0.0 ? reference : 1.0), 7);
+        print_or_dash(s > 0.0 && reference > 0.0, " %7.2f", s / (reference > 0.0 ? reference : 1.0), 7);
       }
       std::printf("  ");
       const std::pair<const long long, double>* previous = nullptr;
