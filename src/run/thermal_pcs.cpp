@@ -135,6 +135,25 @@ void SPCS3(const PcsSegmentInput& in, const Pairs& pairs, std::int32_t sign, std
 
 constexpr std::int32_t kOverflow = 1;
 
+// The per-node chains and running indices of the thermal-only form need each
+// kind's pairs ordered by their first node, and for GL and GR the first node
+// before the second. Pairs out of that order would lose entries without a
+// trace, so they are refused.
+bool pairs_in_builder_order(const PcsSegmentInput& in, const Pairs& pairs, bool two_way) {
+  std::int32_t previous = 0;
+  for (std::int32_t c = 1; c <= pairs.count; ++c) {
+    const std::int32_t first = position_of(in.thermal_numbers, in.n, pairs.first(c));
+    if (first == 0) continue;  // a partner outside the model is passed over
+    if (first < previous) return false;
+    previous = first;
+    if (two_way) {
+      const std::int32_t second = position_of(in.thermal_numbers, in.n, pairs.second(c));
+      if (second != 0 && second <= first) return false;
+    }
+  }
+  return true;
+}
+
 void report_pcs_failure(std::string_view text, std::int32_t m, std::string_view routine) {
   SETERX(std::string(text) + edit_I(m, 3), 4, 2, routine);
 }
@@ -147,6 +166,13 @@ void SPCS(const PcsSegmentInput& in, Slice1<std::int32_t> scratch, Slice1<std::i
   const Pairs kinds[3] = {pairs_of(in.gl_pairs, in.n_gl), pairs_of(in.gr_pairs, in.n_gr),
                           pairs_of(in.gf_pairs, in.n_gf)};
   const Pairs gv = pairs_of(in.gr_pairs, in.n_gv, in.n_gr);
+  for (int s = 0; s < 3; ++s) {
+    if (!pairs_in_builder_order(in, kinds[s], s < 2)) {
+      status = kOverflow;
+      w = 0;
+      return;
+    }
+  }
   // Scratch: three head arrays of n words, then three next arrays of one word
   // per conductor (at least one each).
   Slice1<std::int32_t> head[3], next[3];

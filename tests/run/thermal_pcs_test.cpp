@@ -141,6 +141,28 @@ TEST_F(ThermalLists, ListShorterThanASegmentFailsAndIsNeverOverrun) {
   }
 }
 
+TEST_F(ThermalLists, PairsOutOfBuilderOrderAreRefusedNotSilentlyDropped) {
+  // GL pairs not ordered by their first node, a GL pair whose first node
+  // comes after its second, and GF pairs out of order would each lose
+  // entries in the thermal-only builder.
+  const std::vector<std::vector<std::int32_t>> gl_cases = {{20, 30, 10, 20}, {20, 10, 20, 30}};
+  for (const auto& gl : gl_cases) {
+    ListModel model;
+    model.subs = {three_nodes()};
+    model.subs[0].gl = gl;
+    model.len_thermal_old = 36;
+    EXPECT_EQ(testing::exit_code_of([&] { build_lists(model); }), 1);
+    EXPECT_TRUE(testing::message_shown(unit_captured(6), "Failed to create PCS for model   1"));
+    testing::reset_run_state();
+    unit_capture(6);
+  }
+  ListModel model;
+  model.subs = {three_nodes()};
+  model.subs[0].gf = {30, 10, 10, 20};
+  model.len_thermal_old = 40;
+  EXPECT_EQ(testing::exit_code_of([&] { build_lists(model); }), 1);
+}
+
 TEST_F(ThermalLists, RenumberingThatWouldOverrunTheListFailsTheUpdate) {
   // The scanning form writes one 0 per section (21 words); renumbered it needs
   // the 34 words of the chained form, which a 30-word list cannot hold.
