@@ -1,20 +1,30 @@
-// The bundled example model program, in the generated form: one submodel,
-// three thermal nodes joined by GL, GR and GF conductors, a real user
-// constant and a real user array. It grows with the run-time; EXECUTION sets
-// its control constants as the generator writes them.
+// The bundled example model program, in the generated form: an avionics box
+// on a spacecraft panel in three submodels, EXAMPLE (the housing: six walls of
+// 36 nodes, the mounting panel at 20 C and deep space at -269 C as boundary
+// nodes), EXAMPLE:CARD (a circuit card of 80 nodes, those under the processor's
+// heat spreader tied to its centre node) and EXAMPLE:CARD:COMPONENTS (six
+// components, a case and a junction node each). VARIABLES1 sets the
+// components' dissipations from the orbit time; EXECUTION solves the steady
+// state and then one orbit by the Crank-Nicolson transient; OUTPUTS prints the
+// node tables. The data base (EXAMPLE.MDB) holds the network itself.
 #include "tna.h"
+
+#include <cmath>
 
 namespace tna {
 
-// EXECUTION: no solution yet; one VARIABLES1 call stands in for the first
-// call a solution makes, so that the kill file is looked for.
 void EXECTN() {
+  GLOR.RELXCA = static_cast<double>(0.001f);
+  GLOI.NLOOP = 500;
+  GLOR.INBALA = static_cast<double>(0.01f);
+  SOLVFM();
+  GLOR.TIMEND = gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 1);
+  GLOR.OUTINT = GLOR.TIMEND / 9;
+  GLOR.DTIMEI = static_cast<double>(10.0f);
   GLOR.RELXCA = static_cast<double>(0.01f);
   GLOI.NLOOP = 100;
-  GLOR.TIMEND = gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 1);
-  GLOR.DTIMEI = GLOR.TIMEND / 100;
-  GLOR.OUTINT = GLOR.TIMEND / 10;
-  V10001();
+  GLOI.PRGFBK = 60;
+  SLCRNC();
 }
 
 void IN0001() {
@@ -32,7 +42,25 @@ void V10001() {
   ACDDYU();
   HEATER_UPDATE();
   GLOI.MODEL = 1;
-  gar_thermalnodeheatsourcesinternal(gar_modeldirectory(3, 1) + 1) = static_cast<double>(5.0f);
+  gar_thermalnodeheatsourcesinternal(gar_modeldirectory(3, 3) + 2) = static_cast<double>(4.0f);
+  gar_thermalnodeheatsourcesinternal(gar_modeldirectory(3, 3) + 4) = static_cast<double>(3.0f);
+  gar_thermalnodeheatsourcesinternal(gar_modeldirectory(3, 3) + 6) = static_cast<double>(0.5f);
+  gar_thermalnodeheatsourcesinternal(gar_modeldirectory(3, 3) + 8) = static_cast<double>(0.5f);
+  if (std::fmod(GLOR.TIMEM, gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 1)) >=
+          gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 2) &&
+      std::fmod(GLOR.TIMEM, gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 1)) <
+          gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 3)) {
+    gar_thermalnodeheatsourcesinternal(gar_modeldirectory(3, 3) + 10) = static_cast<double>(6.0f);
+  } else {
+    gar_thermalnodeheatsourcesinternal(gar_modeldirectory(3, 3) + 10) = static_cast<double>(1.0f);
+  }
+  gar_thermalnodeheatsourcesinternal(gar_modeldirectory(3, 3) + 12) =
+      (gar_thermalnodeheatsourcesinternal(gar_modeldirectory(3, 3) + 2) +
+       gar_thermalnodeheatsourcesinternal(gar_modeldirectory(3, 3) + 4) +
+       gar_thermalnodeheatsourcesinternal(gar_modeldirectory(3, 3) + 6) +
+       gar_thermalnodeheatsourcesinternal(gar_modeldirectory(3, 3) + 8) +
+       gar_thermalnodeheatsourcesinternal(gar_modeldirectory(3, 3) + 10)) *
+      (static_cast<double>(1.0f) / gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 4) - static_cast<double>(1.0f));
   GM0001(thermal);
   GLOC.OPBLOK = "";
 }
@@ -53,6 +81,11 @@ void V20001() {
 void OUTPUT() {
   if (!(GLOC.OUTIME == "ALL")) return;
   GLOC.OPBLOK = "OUTPUTS";
+  if (GLOC.MODULE == "SOLVFM") {
+    PRNDTB(" ", "L, T, QI, C", 1);
+  } else {
+    PRNDTB(" ", "L, T, QI, T-DEC", -3);
+  }
   GLOC.OPBLOK = "";
   PARWRT("OUTPUTS");
 }
@@ -63,7 +96,7 @@ void GM0001(bool /*thermal_or_humid*/) {}
 
 int main() {
   using namespace tna;
-  const std::int32_t flags[41] = {3, 2, 1, 1, 0, 1, 0, 0, 0, 0, 2, 0, 49, 25, 16, 1, 92, 6, 1, 6, 0, 0, 0, 36, 2, 1, 133, 1000, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+  const std::int32_t flags[41] = {310, 606, 0, 382, 0, 4, 0, 0, 0, 0, 2, 0, 49, 25, 16, 4, 92, 0, 0, 0, 0, 0, 0, 6576, 12, 3, 133, 100000, 1, 0, 0, 0, 0, 0, 752, 1, 0, 0, 0, 0, 0};
   for (int i = 1; i <= 41; ++i) FLAGS.word(i) = flags[i - 1];
   SVMNAM("EXAMPLE");
   const std::int32_t sprsiz[5] = {1, 3, 0, 0, 0};

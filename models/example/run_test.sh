@@ -1,5 +1,7 @@
-# The bundled example model runs through with the input files prepare.sh
-# writes, as `./dev run` does. Sourced by tests/support/tools/run_model_test.sh.
+# The bundled example model (an avionics box on a spacecraft panel) runs
+# through with the input files prepare.sh writes, as `./dev run` does, and
+# its results hold what physics asks of them. Sourced by
+# tests/support/tools/run_model_test.sh.
 check_flags example
 
 fresh
@@ -7,3 +9,74 @@ bash "$model_dir/prepare.sh" "$scratch" "$fixture" || fail "prepare.sh"
 run
 expect_exit 0 "example run"
 expect_no_file EXAMPLE.DMP "example run"
+if grep -q 'MESSAGE' out.txt; then fail "example run: a message box"; fi
+
+# The steady state: its status line, then one table of every node of the
+# three submodels; then one table of the components at every output time of
+# the transient, 0 to 5400 s by 600 s.
+steady_status=$(grep 'MODULE SOLVFM' out.txt) || fail "no SOLVFM status line"
+expect_text "TABLE OUTPUT WITH ZENTS = 'L,T,QI,C'" "steady-state table"
+for path in EXAMPLE EXAMPLE:CARD EXAMPLE:CARD:COMPONENTS; do
+  grep -qE "^\+$path +$" out.txt || fail "steady-state table: no submodel $path"
+done
+[ "$(grep -c 'MODULE SLCRNC' out.txt)" -eq 10 ] || fail "transient: not ten outputs"
+[ "$(grep -c "ZENTS = 'L,T,QI,T-DEC'" out.txt)" -eq 10 ] || fail "transient: not ten component tables"
+for t in 0 600 1200 1800 2400 3000 3600 4200 4800 5400; do
+  grep -qE "TIMEN = +$t\.00 +MODULE SLCRNC" out.txt || fail "transient: no output at $t s"
+done
+
+# The energy balance of the steady state met INBALA (0.01 W as EXECUTION sets
+# it in single precision).
+enbala=$(sed -E 's/.*ENBALA = *([^ ]+).*/\1/' <<< "$steady_status")
+awk -v e="$enbala" 'BEGIN { exit !(e + 0 >= 0 && e + 0 <= 0.0099999998) }' ||
+  fail "steady state: ENBALA $enbala above INBALA"
+
+# Rows of a table section: label, T, QI.
+rows() { awk '/^ +[0-9]+ +[A-Z][A-Z0-9_]* +-?[0-9.]+ +-?[0-9.]+/ { print $2, $3, $4 }'; }
+sed -n "/ZENTS = 'L,T,QI,C'/,/ZENTS = 'L,T,QI,T-DEC'/p" out.txt | rows > steady.txt
+[ "$(wc -l < steady.txt)" -eq 310 ] || fail "steady-state table: $(wc -l < steady.txt) rows, not 310"
+temperature() { awk -v l="$1" '$1 == l { print $2 }' "${2:-steady.txt}"; }
+
+# Boundary nodes keep their temperatures.
+[ "$(temperature MOUNTING_PANEL)" = "20.00" ] || fail "mounting panel moved"
+[ "$(temperature DEEP_SPACE)" = "-269.00" ] || fail "deep space moved"
+
+# The card nodes under the processor's heat spreader follow their master.
+master=$(temperature PCB_3_4)
+for tied in PCB_2_3 PCB_2_4 PCB_2_5 PCB_3_3 PCB_3_5 PCB_4_3 PCB_4_4 PCB_4_5; do
+  [ "$(temperature $tied)" = "$master" ] || fail "tied node $tied at $(temperature $tied), master at $master"
+done
+
+# The dissipations VARIABLES1 sets: 9 W outside the transmitter's window and
+# the converter's loss at 85 % efficiency, 9 / 0.85 W in all.
+awk '{ q += $3 } END { exit !(q > 10.585 && q < 10.595) }' steady.txt || fail "steady state: total QI not 10.59 W"
+
+# The hottest node is a junction (a source), and every node lies between the
+# sink and it.
+hottest=$(grep -v DEEP_SPACE steady.txt | sort -k2,2 -g | tail -1)
+[[ $hottest == *_JUNCTION* ]] || fail "steady state: hottest node not a junction: $hottest"
+awk -v top="$(cut -d' ' -f2 <<< "$hottest")" '$1 != "DEEP_SPACE" && ($2 <= -269 || $2 > top) { exit 1 }' steady.txt ||
+  fail "steady state: a node outside sink and hottest junction"
+
+# The transient from the steady state stays there until the transmitter's
+# window (1200 to 1800 s) opens; at its end the transmitter is the hottest
+# component, and it cools down again afterwards.
+table_at() { sed -n "/TIMEN = \+$1\.00 \+MODULE SLCRNC/,/^1\$/p" out.txt | rows; }
+table_at 600 > t600.txt
+table_at 1800 > t1800.txt
+table_at 5400 > t5400.txt
+[ "$(wc -l < t600.txt)" -eq 12 ] || fail "transient: component table at 600 s has $(wc -l < t600.txt) rows"
+while read -r label t q; do
+  awk -v a="$t" -v b="$(temperature "$label")" 'BEGIN { d = a - b; exit !(d < 0.015 && d > -0.015) }' ||
+    fail "transient: $label at $t at 600 s, $(temperature "$label") in the steady state"
+done < t600.txt
+[ "$(head -1 t1800.txt | cut -d' ' -f1)" = TRANSMITTER_JUNCTION ] || fail "transient: transmitter not hottest at 1800 s"
+awk -v a="$(temperature TRANSMITTER_JUNCTION t1800.txt)" -v b="$(temperature TRANSMITTER_JUNCTION t5400.txt)" \
+  -v s="$(temperature TRANSMITTER_JUNCTION)" 'BEGIN { exit !(a > s + 10 && b < a && b > s - 1) }' ||
+  fail "transient: transmitter does not warm up in its window and cool down after it"
+
+# The progress monitor: the end rows of both solutions and the exit row.
+expect_file EXAMPLE.MON "example run"
+grep -q '^[0-9:]*, *END,SOLVFM' EXAMPLE.MON || fail "monitor: no SOLVFM end row"
+grep -q '^[0-9:]*, *END,SLCRNC' EXAMPLE.MON || fail "monitor: no SLCRNC end row"
+tail -1 EXAMPLE.MON | grep -q 'EXIT' || fail "monitor: no EXIT row"

@@ -1,6 +1,10 @@
 // The descriptions behind the bundled model programs.
 #include "support/mdb_models.h"
 
+#include <algorithm>
+#include <string>
+#include <tuple>
+
 namespace tna::testing {
 namespace {
 
@@ -27,12 +31,13 @@ MdbModel minimal() {
   return m;
 }
 
-// Nodes 10, 20, 30 with GL1 (10, 20), GL2 (20, 30), GR1 (10, 30) and
-// GF1 (30, 10), a real user constant and a real interpolation array.
-MdbModel example() {
+// The worked connection-list example: nodes 10, 20, 30 with GL1 (10, 20),
+// GL2 (20, 30), GR1 (10, 30) and GF1 (30, 10), a real user constant and a
+// real interpolation array.
+MdbModel threenode() {
   MdbModel m;
-  m.name = "EXAMPLE";
-  m.main.name = "EXAMPLE";
+  m.name = "THREENODE";
+  m.main.name = "THREENODE";
   m.main.nodes = {{.number = 10, .T = 20, .C = 500, .QI = 5, .label = "PLATE"},
                   {.number = 20, .T = 20, .C = 0, .label = "BRACKET"},
                   {.number = 30, .status = 'B', .T = -270, .label = "SPACE"}};
@@ -46,6 +51,241 @@ MdbModel example() {
   heater.reals = {0, 0, 3000, 10, 5736.63, 0};
   m.main.arrays = {heater};
   usual_control_constants(m.main);
+  return m;
+}
+
+// --- The bundled example: an avionics box on a spacecraft panel --------------
+//
+// An aluminium box of 300 x 200 x 150 mm (x, y, z), its six walls of 6 x 6
+// nodes each, bolted by four feet to a mounting panel held at 20 C; its lid is
+// a white-painted radiator that sees deep space (-269 C), its four side walls
+// are wrapped in MLI. Inside, at half height, a printed circuit card with a
+// thermal core (10 x 8 nodes) is clamped by wedge-locks into the left and right
+// walls and radiates to the lid and the base. On the card sit six components,
+// each a case node (with capacitance) and a junction node (without): the
+// junctions carry the dissipations, which the model program's VARIABLES1 sets.
+// The card nodes under the processor's copper heat spreader are tied to the
+// one beneath its centre. Submodels: EXAMPLE (the housing), EXAMPLE:CARD and
+// EXAMPLE:CARD:COMPONENTS.
+namespace box {
+
+constexpr int kCells = 6;                              // nodes along each edge of a wall
+constexpr double kSize[3] = {0.30, 0.20, 0.15};         // m, along x, y, z
+constexpr double kAluK = 150, kAluRhoCp = 2700 * 900;   // W/m K, J/m3 K
+constexpr double kCardK = 60, kCardRhoCp = 2.0e6;       // in-plane, with its thermal core
+constexpr double kCardThickness = 0.002;
+constexpr int kCardX = 10, kCardY = 8;
+constexpr double kCardY0 = 0.01, kCardWidth = 0.18;     // the card spans x 0 to 0.30, y 0.01 to 0.19
+constexpr double kWedgeLock = 0.25;                     // W/K per card edge node
+constexpr double kFoot = 0.8;                           // W/K per mounting foot
+// Effective emissivities of the exchanges inside the box and below it.
+constexpr double kCardToWall = 0.739;                   // two faces of 0.85
+constexpr double kCaseToLid = 0.6;
+constexpr double kBaseToPanel = 0.1;
+constexpr std::int32_t kPanel = 900, kSpace = 999;
+
+struct Wall {
+  const char* name;
+  int normal, side;          // the axis the wall faces along; 0 at the origin, 1 opposite
+  int u, v;                  // the axes along its node rows and columns
+  double thickness;
+  double space_emissivity;   // effective emissivity towards space; 0: none
+};
+
+// Walls 1 to 6; node (iu, iv) of wall w is number 100 w + 10 iu + iv.
+constexpr int kBase = 1, kLid = 2, kLeft = 5, kRight = 6;
+constexpr Wall kWalls[6] = {{"BASE", 2, 0, 0, 1, 0.004, 0.0},  {"LID", 2, 1, 0, 1, 0.002, 0.80},
+                            {"FRONT", 1, 0, 0, 2, 0.002, 0.02}, {"BACK", 1, 1, 0, 2, 0.002, 0.02},
+                            {"LEFT", 0, 0, 1, 2, 0.002, 0.02},  {"RIGHT", 0, 1, 1, 2, 0.002, 0.02}};
+
+struct Component {
+  const char* name;
+  int ix, iy;          // the card node beneath it
+  double C;            // case capacitance, J/K
+  double area;         // case top face, m2
+  double junction_case, case_card;  // W/K
+};
+
+// Components 1 to 6: case node 10 p + 1, junction node 10 p + 2.
+constexpr Component kComponents[6] = {{"CPU", 3, 4, 12, 0.035 * 0.035, 2.0, 3.0},
+                                      {"FPGA", 7, 4, 10, 0.03 * 0.03, 1.5, 2.0},
+                                      {"RAM_A", 5, 2, 3, 0.02 * 0.012, 0.25, 0.5},
+                                      {"RAM_B", 5, 7, 3, 0.02 * 0.012, 0.25, 0.5},
+                                      {"TRANSMITTER", 9, 2, 20, 0.04 * 0.03, 1.0, 1.5},
+                                      {"DCDC", 9, 7, 25, 0.04 * 0.04, 0.7, 1.2}};
+
+double cell(int axis) { return kSize[axis] / kCells; }
+int cell_at(int axis, double x) { return std::clamp(static_cast<int>(x / cell(axis)) + 1, 1, kCells); }
+
+// The node of wall w (1-based) at cell index ia along axis a and ib along the
+// wall's other axis.
+std::int32_t wall_node(int w, int a, int ia, int ib) {
+  const Wall& wall = kWalls[w - 1];
+  const int iu = wall.u == a ? ia : ib;
+  const int iv = wall.u == a ? ib : ia;
+  return 100 * w + 10 * iu + iv;
+}
+
+double card_dx() { return kSize[0] / kCardX; }
+double card_dy() { return kCardWidth / kCardY; }
+std::int32_t card_node(int ix, int iy) { return 100 * ix + iy; }
+double card_x(int ix) { return (ix - 0.5) * card_dx(); }
+double card_y(int iy) { return kCardY0 + (iy - 0.5) * card_dy(); }
+
+std::string indexed(const char* name, int i, int j) {
+  return std::string(name) + "_" + std::to_string(i) + "_" + std::to_string(j);
+}
+
+// Conductors as the data base holds them: the lower node first, sorted.
+void add_sorted(std::vector<MdbConductor>& list, std::int32_t a, std::int32_t b, double value) {
+  list.push_back({std::min(a, b), std::max(a, b), value});
+}
+void sort_pairs(std::vector<MdbConductor>& list) {
+  std::sort(list.begin(), list.end(), [](const MdbConductor& x, const MdbConductor& y) {
+    return std::tie(x.node1, x.node2) < std::tie(y.node1, y.node2);
+  });
+}
+
+MdbSubmodel housing() {
+  MdbSubmodel s;
+  s.name = "EXAMPLE";
+  for (int w = 1; w <= 6; ++w) {
+    const Wall& wall = kWalls[w - 1];
+    const double du = cell(wall.u), dv = cell(wall.v);
+    for (int iu = 1; iu <= kCells; ++iu) {
+      for (int iv = 1; iv <= kCells; ++iv) {
+        MdbNode n{.number = 100 * w + 10 * iu + iv, .T = 20, .C = kAluRhoCp * wall.thickness * du * dv,
+                  .label = indexed(wall.name, iu, iv)};
+        double* xyz[3] = {&n.x, &n.y, &n.z};
+        *xyz[wall.normal] = wall.side * kSize[wall.normal];
+        *xyz[wall.u] = (iu - 0.5) * du;
+        *xyz[wall.v] = (iv - 0.5) * dv;
+        s.nodes.push_back(n);
+        // Conduction within the wall, to the next node along u and along v.
+        if (iu < kCells) add_sorted(s.gl, n.number, n.number + 10, kAluK * wall.thickness * dv / du);
+        if (iv < kCells) add_sorted(s.gl, n.number, n.number + 1, kAluK * wall.thickness * du / dv);
+        if (wall.space_emissivity > 0) add_sorted(s.gr, n.number, kSpace, wall.space_emissivity * du * dv);
+      }
+    }
+  }
+  // The twelve edges: the rows of two walls that meet, node by node, each
+  // half cell conducting in series.
+  for (int a = 1; a <= 6; ++a) {
+    for (int b = a + 1; b <= 6; ++b) {
+      const Wall& A = kWalls[a - 1];
+      const Wall& B = kWalls[b - 1];
+      if (A.normal == B.normal) continue;
+      const int along = 3 - A.normal - B.normal;
+      const int edge_a = B.side == 0 ? 1 : kCells;  // A's row next to B
+      const int edge_b = A.side == 0 ? 1 : kCells;
+      const double length = cell(along);
+      const double resistance = 0.5 * cell(B.normal) / (kAluK * A.thickness * length) +
+                                0.5 * cell(A.normal) / (kAluK * B.thickness * length);
+      for (int k = 1; k <= kCells; ++k) {
+        add_sorted(s.gl, wall_node(a, along, k, edge_a), wall_node(b, along, k, edge_b),
+                   1.0 / resistance);
+      }
+    }
+  }
+  // The base: four feet bolted to the panel, and its face radiating to it.
+  for (int iu : {1, kCells}) {
+    for (int iv : {1, kCells}) add_sorted(s.gl, 100 * kBase + 10 * iu + iv, kPanel, kFoot);
+  }
+  for (int iu = 1; iu <= kCells; ++iu) {
+    for (int iv = 1; iv <= kCells; ++iv) {
+      add_sorted(s.gr, 100 * kBase + 10 * iu + iv, kPanel, kBaseToPanel * cell(0) * cell(1));
+    }
+  }
+  s.nodes.push_back({.number = kPanel, .status = 'B', .T = 20, .label = "MOUNTING_PANEL"});
+  s.nodes.push_back({.number = kSpace, .status = 'B', .T = -269, .label = "DEEP_SPACE"});
+  sort_pairs(s.gl);
+  sort_pairs(s.gr);
+  // The card's links to the housing (the card is the next submodel, offset 1):
+  // wedge-locks into the left and right walls at half height, and radiation
+  // from its two faces to the lid and the base.
+  const int half_height = cell_at(2, 0.5 * kSize[2]);
+  for (int iy = 1; iy <= kCardY; ++iy) {
+    const double edge = 1.0 / (1.0 / kWedgeLock + 0.5 * card_dx() / (kCardK * kCardThickness * card_dy()));
+    const int iu = cell_at(1, card_y(iy));
+    s.inter_gl.push_back({0, wall_node(kLeft, 1, iu, half_height), 1, card_node(1, iy), edge});
+    s.inter_gl.push_back({0, wall_node(kRight, 1, iu, half_height), 1, card_node(kCardX, iy), edge});
+  }
+  for (int ix = 1; ix <= kCardX; ++ix) {
+    for (int iy = 1; iy <= kCardY; ++iy) {
+      const int iu = cell_at(0, card_x(ix)), iv = cell_at(1, card_y(iy));
+      const double gr = kCardToWall * card_dx() * card_dy();
+      s.inter_gr.push_back({0, wall_node(kLid, 0, iu, iv), 1, card_node(ix, iy), gr});
+      s.inter_gr.push_back({0, wall_node(kBase, 0, iu, iv), 1, card_node(ix, iy), gr});
+    }
+  }
+  // The operating schedule of the model program's VARIABLES1: the orbit
+  // period, the transmitter's window in each orbit, the converter efficiency.
+  s.real_constants = {{"PERIOD", 5400}, {"TXSTART", 1200}, {"TXEND", 1800}, {"DCDCEFF", 0.85}};
+  usual_control_constants(s);
+  s.control_constants["TIMEO"] = 0;
+  s.control_constants["TIMEN"] = 0;
+  s.control_constants["TIMEM"] = 0;
+  return s;
+}
+
+MdbSubmodel card() {
+  MdbSubmodel s;
+  s.name = "CARD";
+  const double dx = card_dx(), dy = card_dy();
+  for (int ix = 1; ix <= kCardX; ++ix) {
+    for (int iy = 1; iy <= kCardY; ++iy) {
+      const std::int32_t n = card_node(ix, iy);
+      s.nodes.push_back({.number = n, .T = 20, .C = kCardRhoCp * kCardThickness * dx * dy,
+                         .label = indexed("PCB", ix, iy), .x = card_x(ix), .y = card_y(iy), .z = 0.5 * kSize[2]});
+      if (ix < kCardX) add_sorted(s.gl, n, card_node(ix + 1, iy), kCardK * kCardThickness * dy / dx);
+      if (iy < kCardY) add_sorted(s.gl, n, card_node(ix, iy + 1), kCardK * kCardThickness * dx / dy);
+    }
+  }
+  sort_pairs(s.gl);
+  return s;
+}
+
+MdbSubmodel components() {
+  MdbSubmodel s;
+  s.name = "COMPONENTS";
+  for (int p = 1; p <= 6; ++p) {
+    const Component& c = kComponents[p - 1];
+    const std::int32_t case_node = 10 * p + 1, junction = 10 * p + 2;
+    const double x = card_x(c.ix), y = card_y(c.iy), z = 0.5 * kSize[2] + 0.005;
+    s.nodes.push_back({.number = case_node, .T = 20, .C = c.C, .label = std::string(c.name) + "_CASE",
+                       .x = x, .y = y, .z = z});
+    s.nodes.push_back(
+        {.number = junction, .T = 20, .label = std::string(c.name) + "_JUNCTION", .x = x, .y = y, .z = z});
+    s.gl.push_back({case_node, junction, c.junction_case});
+    // To the card beneath (the parent, offset -1) and to the lid above (the
+    // main model, offset -2).
+    s.inter_gl.push_back({0, case_node, -1, card_node(c.ix, c.iy), c.case_card});
+    s.inter_gr.push_back({0, case_node, -2, wall_node(kLid, 0, cell_at(0, x), cell_at(1, y)), kCaseToLid * c.area});
+  }
+  return s;
+}
+
+}  // namespace box
+
+// The bundled example model of `./dev run` (see namespace box).
+MdbModel example() {
+  MdbModel m;
+  m.name = "EXAMPLE";
+  m.main = box::housing();
+  MdbSubmodel card = box::card();
+  card.children = {box::components()};
+  m.main.children = {card};
+  // The processor's heat spreader: the card nodes around the one beneath its
+  // centre (card block 2) copy its temperature.
+  const box::Component& cpu = box::kComponents[0];
+  MdbTie spreader{{2, box::card_node(cpu.ix, cpu.iy)}, {}};
+  for (int ix = cpu.ix - 1; ix <= cpu.ix + 1; ++ix) {
+    for (int iy = cpu.iy - 1; iy <= cpu.iy + 1; ++iy) {
+      if (ix != cpu.ix || iy != cpu.iy) spreader.tied.push_back({2, box::card_node(ix, iy)});
+    }
+  }
+  m.ties = {spreader};
+  m.dystor = 100000;
   return m;
 }
 
@@ -125,6 +365,7 @@ MdbModel frame() {
 std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "minimal") return minimal();
   if (name == "example") return example();
+  if (name == "threenode") return threenode();
   if (name == "frame") return frame();
   if (name == "twonode") return twonode();
   if (name == "chain") return chain();
@@ -132,6 +373,8 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   return std::nullopt;
 }
 
-std::vector<std::string_view> bundled_model_names() { return {"minimal", "example", "frame", "twonode", "chain", "decay"}; }
+std::vector<std::string_view> bundled_model_names() { 
+  return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay"};
+}
 
 }  // namespace tna::testing

@@ -11,8 +11,9 @@
 
 namespace tna::testing {
 
-// "minimal", "example", "frame", "twonode", "chain" or "decay"; nothing for
-// another name.
+// "minimal", "example", "threenode", "frame", "twonode", "chain" or "decay";
+// nothing for another name. "example" is the bundled example model that
+// `./dev run` runs: an avionics box on a spacecraft panel.
 std::optional<MdbModel> bundled_model(std::string_view name);
 std::vector<std::string_view> bundled_model_names();
 
