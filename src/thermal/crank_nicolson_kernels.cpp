@@ -342,7 +342,7 @@ bool S9TIME(TransientFrame& frame, const CrankNicolsonWork& w, double largest_ch
     if (relxca_missed) ++counts.relxca;
     return false;
   }
-  TransientFrame::reject_step(candidate);
+  frame.reject_step(candidate);
   const double f = GLOR.DTIMEU / dt;
   for (std::int64_t i = 1; i <= w.Tstart.size(); ++i) T(i) = w.Tstart(i) * (1.0 - f) + f * T(i);
   return true;

@@ -211,6 +211,16 @@ void TransientFrame::set_step_end(Timem timem) {
   GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
   if (timem == Timem::kStepStart) GLOR.TIMEM = GLOR.TIMEO;
   if (timem == Timem::kMidpoint) GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
+  stop_when_step_vanishes();
+}
+
+// A step that no longer advances time (a DTPMAX or DTROCA of 0 with DTMIN 0
+// shrinks every step to nothing) would repeat until the pass guard: the run
+// stops at once instead.
+void TransientFrame::stop_when_step_vanishes() const {
+  if (GLOR.TIMEO < GLOR.TIMEND && !(GLOR.TIMEN > GLOR.TIMEO)) {
+    SETERX(driver_ + ": Time step reduced to zero@Check DTPMAX, DTROCA and DTMIN", 4, 90, driver_);
+  }
 }
 
 void TransientFrame::first_step(Timem timem) {
@@ -255,6 +265,7 @@ bool TransientFrame::step_may_be_rejected() { return GLOR.DTIMEU > dtmin() * 1.0
 void TransientFrame::reject_step(double candidate) {
   GLOR.DTIMEU = later_step_length(candidate);
   GLOR.TIMEN = GLOR.TIMEO + GLOR.DTIMEU;
+  stop_when_step_vanishes();
 }
 
 void TransientFrame::end_report(std::string_view routine, std::int64_t steps,

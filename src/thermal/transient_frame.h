@@ -154,7 +154,7 @@ class TransientFrame {
   static bool step_may_be_rejected();
   // DTIMEU := the candidate within DTMIN and DTMAX, TIMEN := TIMEO + DTIMEU.
   // The driver brings its state back to the start of the step itself.
-  static void reject_step(double candidate);
+  void reject_step(double candidate);
 
   // End report: for each criterion with a positive count, a WARNING "<driver>:
   // <criterion> exceeded in up to 10% of time steps" (count / steps below the
@@ -184,6 +184,7 @@ class TransientFrame {
   std::int32_t event_count_ = 0;
 
   void set_step_end(Timem timem);
+  void stop_when_step_vanishes() const;
 };
 
 // The same message for a scheme's kernels, which name their driver.

@@ -13,6 +13,7 @@
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
 #include "support/network_builder.h"
+#include "support/captured_messages.h"
 #include "support/run_state.h"
 #include "thermal/crank_nicolson.h"
 #include "thermal/crank_nicolson_kernels.h"
@@ -347,6 +348,17 @@ TEST_F(CrankNicolson, StepsShortenToKeepTheChangeWithinDtpmax) {
   EXPECT_NEAR(T(1), 100.0 * std::exp(-1.0), 0.01);
   EXPECT_EQ(GLOR.TIMEO, 100.0);
   EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+}
+
+// A DTPMAX of 0 with DTMIN 0 shrinks every step to nothing: the run stops at
+// once with a fatal message instead of taking empty steps until the guard.
+TEST_F(CrankNicolson, StepShrunkToNothingStopsTheRun) {
+  build_decay();
+  GLOR.DTPMAX = 0.0;
+  EXPECT_EQ(testing::exit_code_of(SLCRNC), 1);
+  EXPECT_TRUE(testing::message_shown(printed(), "SLCRNC: Time step reduced to zero@Check DTPMAX, DTROCA and DTMIN"))
+      << printed();
+  EXPECT_LT(GLOR.TIMEO, GLOR.TIMEND);
 }
 
 // maxdT = 2 DTPMAX: the new step is 0.475 of the old one, TIMEO stays, and

@@ -237,10 +237,11 @@ TEST_F(TransientFrameTest, StepIsRejectableOnlyAboveTheSmallestStep) {
   EXPECT_FALSE(TransientFrame::step_may_be_rejected());
   GLOR.DTIMEU = 0.2;
   EXPECT_TRUE(TransientFrame::step_may_be_rejected());
-  TransientFrame::reject_step(0.05);
+  TransientFrame frame("SLTEST");
+  frame.reject_step(0.05);
   EXPECT_DOUBLE_EQ(GLOR.DTIMEU, 0.1);
   EXPECT_DOUBLE_EQ(GLOR.TIMEN, 3.1);
-  TransientFrame::reject_step(7.0);
+  frame.reject_step(7.0);
   EXPECT_DOUBLE_EQ(GLOR.DTIMEU, 1.0);
 }
 
