@@ -330,6 +330,27 @@ MdbModel chain() {
   return m;
 }
 
+// One diffusion node radiating through GR 1 to a boundary at -273.15 with
+// STEFAN x 400^4 W on it, and an inactive GL 10 to a boundary at 0: the node
+// settles at 126.85 (400 K) with or without the GL once 1268.5 W more is on.
+MdbModel radiator() {
+  MdbModel m;
+  m.name = "RADIATOR";
+  m.main.name = "RADIATOR";
+  m.main.nodes = {{.number = 1, .T = 20, .QI = 5.67e-8 * 400.0 * 400.0 * 400.0 * 400.0, .label = "PLATE"},
+                  {.number = 2, .status = 'B', .T = -273.15, .label = "SPACE"},
+                  {.number = 3, .status = 'B', .T = 0, .label = "MOUNT"}};
+  m.main.gl = {{1, 3, 10.0, 'I'}};
+  m.main.gr = {{1, 2, 1.0}};
+  usual_control_constants(m.main);
+  m.main.control_constants["NLOOP"] = 200;
+  m.main.control_constants["RELXCA"] = 1.0e-10;
+  m.main.control_constants["DAMPT"] = 1.0;
+  m.main.control_constants["INBALA"] = 1.0e-6;
+  m.main.control_constants["INBALR"] = 1.0e-9;
+  return m;
+}
+
 // One diffusion node of C 1000 joined by GL 10 to a boundary node at 0,
 // starting at 100, with a fixed step of 10 s over 500 s.
 MdbModel decay() {
@@ -370,11 +391,12 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "twonode") return twonode();
   if (name == "chain") return chain();
   if (name == "decay") return decay();
+  if (name == "radiator") return radiator();
   return std::nullopt;
 }
 
 std::vector<std::string_view> bundled_model_names() { 
-  return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay"};
+  return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator"};
 }
 
 }  // namespace tna::testing
