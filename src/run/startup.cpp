@@ -67,23 +67,7 @@ void MAINA(std::string_view model_name) {
   const std::string name = padded(model_name, 24);
   H5open();
 
-  // Room for the ACD file's arrays in the user-array stores.
-  acda_open(name);
-  std::int32_t n_int = 0, n_real = 0;
-  acda_getnumberofarrayvalues(n_int, n_real);
-  acda_close();
-  gfl_setnumintegerarrayelements(gfl_getnumintegerarrayelements() + n_int);
-  gfl_setnumrealarrayelements(gfl_getnumrealarrayelements() + n_real);
-
-  gar_allocate(gfl_getlenarrayinfolist(), gfl_getlendynamiccore(), 18, gfl_getlenpcsfluid(), gfl_getlenpcsthermal(),
-               gfl_getlenpcsthermalold(), gfl_getnumallarrays(), gfl_getnumallcontrolconstants(),
-               gfl_getnumalluserconstants(), gfl_getnumchararrayelements(), gfl_getnumcharuserconstants(),
-               gfl_getnumcharuserelements(), gfl_getnumfluidicconds(), gfl_getnumfluidnodes(),
-               gfl_getnumintegerarrayelements(), gfl_getnumintegeruserconstants(), gfl_getnumlinearconds(),
-               gfl_getnummassflowlinks(), gfl_getnumnodealiases(), gfl_getnumradiativeconds(),
-               gfl_getnumrealarrayelements(), gfl_getnumrealuserconstants(), gfl_getnumsubmodels(),
-               gfl_getnumthermalnodes(), SPRSIZ.NumUserCharEntities, SPRSIZ.NumUserIntEntities,
-               SPRSIZ.NumUserRealEntities, gfl_getnumvfacconds());
+  allocate_global_arrays(name);
 
   std::int32_t par_flag = 0, status = 0;
   LSETUP(par_flag, 3, name, 262, 6, 106, 4, 2, 4, 6, 3, 10, 13, 6, status);
@@ -100,6 +84,17 @@ void MAINA(std::string_view model_name) {
     print_setup_failure(5);
     setup_failed = true;
   }
+}
+
+void allocate_global_arrays(std::string_view model_name) {
+  // Room for the ACD file's arrays in the user-array stores.
+  acda_open(model_name);
+  std::int32_t n_int = 0, n_real = 0;
+  acda_getnumberofarrayvalues(n_int, n_real);
+  acda_close();
+  gfl_setnumintegerarrayelements(gfl_getnumintegerarrayelements() + n_int);
+  gfl_setnumrealarrayelements(gfl_getnumrealarrayelements() + n_real);
+  gar_allocate(gar_sizes_from_model_sizes());
 }
 
 void SLDINA(std::string_view model_name) {

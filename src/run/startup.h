@@ -35,6 +35,9 @@ inline Text<6> EBUFFC[106];
 inline std::int32_t PPLLOT[262] = {};
 
 void MAINA(std::string_view model_name);
+// Start-up steps 2 to 4: the ACD file's array values added to the user-array
+// counts, then every global model array allocated from the model sizes.
+void allocate_global_arrays(std::string_view model_name);
 void LSETUP(std::int32_t& par_flag, std::int32_t ebuffi2, std::string_view model_name, std::int32_t len_ppllot,
             std::int32_t len_prtinf, std::int32_t len_ebuff, std::int32_t ebuffi3, std::int32_t com_unit,
             std::int32_t dmp_unit, std::int32_t ebuffi1, std::int32_t par_unit, std::int32_t mdb_unit,

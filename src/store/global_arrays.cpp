@@ -10,6 +10,7 @@
 
 #include "platform/process.h"
 #include "platform/units.h"
+#include "store/model_sizes.h"
 
 namespace tna {
 namespace {
@@ -239,6 +240,39 @@ void gar_allocate(const GarSizes& sizes) {
   allocate1(gar_userconstvaluesreal, "gar_userconstvaluesreal", a.NumRealUserConstants);
   allocate1(gar_vfaccondacts, "gar_vfaccondacts", a.NumVfacConds);
   allocate1(gar_vfacconds, "gar_vfacconds", a.NumVfacConds);
+}
+
+GarSizes gar_sizes_from_model_sizes() {
+  GarSizes s;
+  s.LenArrayInfoList = gfl_getlenarrayinfolist();
+  s.LenDynamicCore = gfl_getlendynamiccore();
+  s.ModelDirectoryRows = 18;
+  s.LenPcsFluid = gfl_getlenpcsfluid();
+  s.LenPcsThermal = gfl_getlenpcsthermal();
+  s.LenPcsThermalOld = gfl_getlenpcsthermalold();
+  s.NumAllArrays = gfl_getnumallarrays();
+  s.NumAllControlConstants = gfl_getnumallcontrolconstants();
+  s.NumAllUserConstants = gfl_getnumalluserconstants();
+  s.NumCharArrayElements = gfl_getnumchararrayelements();
+  s.NumCharUserConstants = gfl_getnumcharuserconstants();
+  s.NumCharUserElements = gfl_getnumcharuserelements();
+  s.NumFluidicConds = gfl_getnumfluidicconds();
+  s.NumFluidNodes = gfl_getnumfluidnodes();
+  s.NumIntegerArrayElements = gfl_getnumintegerarrayelements();
+  s.NumIntegerUserConstants = gfl_getnumintegeruserconstants();
+  s.NumLinearConds = gfl_getnumlinearconds();
+  s.NumMassFlowLinks = gfl_getnummassflowlinks();
+  s.NumNodeAliases = gfl_getnumnodealiases();
+  s.NumRadiativeConds = gfl_getnumradiativeconds();
+  s.NumRealArrayElements = gfl_getnumrealarrayelements();
+  s.NumRealUserConstants = gfl_getnumrealuserconstants();
+  s.NumSubmodels = gfl_getnumsubmodels();
+  s.NumThermalNodes = gfl_getnumthermalnodes();
+  s.NumUserCharEntities = SPRSIZ.NumUserCharEntities;
+  s.NumUserIntEntities = SPRSIZ.NumUserIntEntities;
+  s.NumUserRealEntities = SPRSIZ.NumUserRealEntities;
+  s.NumVfacConds = gfl_getnumvfacconds();
+  return s;
 }
 
 void gar_free_nodepairs() {

@@ -157,6 +157,9 @@ struct GarSizes {
 
 void gar_allocate(std::int64_t LenArrayInfoList, std::int64_t LenDynamicCore, std::int64_t ModelDirectoryRows, std::int64_t LenPcsFluid, std::int64_t LenPcsThermal, std::int64_t LenPcsThermalOld, std::int64_t NumAllArrays, std::int64_t NumAllControlConstants, std::int64_t NumAllUserConstants, std::int64_t NumCharArrayElements, std::int64_t NumCharUserConstants, std::int64_t NumCharUserElements, std::int64_t NumFluidicConds, std::int64_t NumFluidNodes, std::int64_t NumIntegerArrayElements, std::int64_t NumIntegerUserConstants, std::int64_t NumLinearConds, std::int64_t NumMassFlowLinks, std::int64_t NumNodeAliases, std::int64_t NumRadiativeConds, std::int64_t NumRealArrayElements, std::int64_t NumRealUserConstants, std::int64_t NumSubmodels, std::int64_t NumThermalNodes, std::int64_t NumUserCharEntities, std::int64_t NumUserIntEntities, std::int64_t NumUserRealEntities, std::int64_t NumVfacConds);
 void gar_allocate(const GarSizes& sizes);
+// The sizes start-up passes: the model-size getters, 18 model-directory rows
+// and SPRSIZ words 3 to 5.
+GarSizes gar_sizes_from_model_sizes();
 // Frees the three conductor node-pair arrays that only loading needs.
 void gar_free_nodepairs();
 // Clears the six user-defined nodal entity value arrays.

@@ -2,7 +2,6 @@
 // and the date and time texts.
 #include "store/run_files.h"
 
-#include <cstdio>
 
 #include "platform/clock.h"
 #include "platform/edit.h"
@@ -114,19 +113,13 @@ std::string ZDAYDT() {
   static const char* const months[12] = {"January", "February", "March",     "April",   "May",      "June",
                                          "July",    "August",   "September", "October", "November", "December"};
   const DateTime d = clock_now();
-  char day[16];
-  std::snprintf(day, sizeof day, "%02d", d.day);
   const int m = (d.month >= 1 && d.month <= 12) ? d.month : 1;
-  char year[16];
-  std::snprintf(year, sizeof year, "%04d", d.year);
-  return padded(std::string(day) + " " + padded(months[m - 1], 9) + " " + year, 17);
+  return edit_I(d.day, 2, 2) + " " + padded(months[m - 1], 9) + " " + edit_I(d.year, 4, 4);
 }
 
 std::string ZDAYTM() {
   const DateTime d = clock_now();
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", d.hour, d.minute, d.second);
-  return padded(buf, 8);
+  return edit_I(d.hour, 2, 2) + ":" + edit_I(d.minute, 2, 2) + ":" + edit_I(d.second, 2, 2);
 }
 
 }  // namespace tna

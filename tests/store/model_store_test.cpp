@@ -28,17 +28,7 @@ void set_example_flags() {
   for (int i = 1; i <= 5; ++i) SPRSIZ.word(i) = sprsiz[i - 1];
 }
 
-void allocate_from_flags() {
-  gar_allocate(gfl_getlenarrayinfolist(), gfl_getlendynamiccore(), 18, gfl_getlenpcsfluid(), gfl_getlenpcsthermal(),
-               gfl_getlenpcsthermalold(), gfl_getnumallarrays(), gfl_getnumallcontrolconstants(),
-               gfl_getnumalluserconstants(), gfl_getnumchararrayelements(), gfl_getnumcharuserconstants(),
-               gfl_getnumcharuserelements(), gfl_getnumfluidicconds(), gfl_getnumfluidnodes(),
-               gfl_getnumintegerarrayelements(), gfl_getnumintegeruserconstants(), gfl_getnumlinearconds(),
-               gfl_getnummassflowlinks(), gfl_getnumnodealiases(), gfl_getnumradiativeconds(),
-               gfl_getnumrealarrayelements(), gfl_getnumrealuserconstants(), gfl_getnumsubmodels(),
-               gfl_getnumthermalnodes(), SPRSIZ.NumUserCharEntities, SPRSIZ.NumUserIntEntities,
-               SPRSIZ.NumUserRealEntities, gfl_getnumvfacconds());
-}
+void allocate_from_flags() { gar_allocate(gar_sizes_from_model_sizes()); }
 
 TEST_F(ModelStore, ExampleSizesGiveTheStatedExtents) {
   set_example_flags();

@@ -17,7 +17,7 @@
 #include "support/run_state.h"
 #include "thermal/crank_nicolson.h"
 #include "thermal/crank_nicolson_kernels.h"
-#include "thermal/message_boxes.h"
+#include "support/message_boxes.h"
 
 namespace tna {
 namespace {

@@ -12,7 +12,7 @@
 #include "store/real_tests.h"
 #include "support/network_builder.h"
 #include "support/run_state.h"
-#include "thermal/message_boxes.h"
+#include "support/message_boxes.h"
 #include "thermal/transient_frame.h"
 
 namespace tna {

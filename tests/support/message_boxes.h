@@ -1,4 +1,4 @@
-// Test support for the thermal tests: the message boxes in printed output,
+// Test support: the message boxes in printed output,
 // one by one, each with its banner, its text rows and its reference, so a
 // test can tell how often a message came, with which severity and from which
 // routine. Texts are read back with message_stream / message_shown.
