@@ -285,6 +285,25 @@ TEST_F(ForwardBackward, NodeWithoutCapacitanceIsDampedTwice) {
   }
 }
 
+// The per-node update as another solution calls it: a node without
+// capacitance that only radiates, with a load that outweighs what it
+// receives, has no balance (no fourth root of a negative number); its
+// temperature is not a number and fails the limit.
+TEST_F(ForwardBackward, NodeUpdateRefusesATemperatureThatIsNotANumber) {
+  testing::NetworkBuilder b;
+  b.node(1, 'B', -273.15);
+  b.node(7, 'D', 20.0);
+  b.gr(1, 7, 1.0);
+  b.build();
+  ForwardBackwardNode n;
+  n.node = 2;
+  n.Q = -1.0e3;
+  n.sums.R = kStefan;
+  EXPECT_EQ(testing::exit_code_of([&] { S4TCLC(n, gar_thermalnodetemps.all()); }), 1);
+  testing::expect_one_box(printed(), "Temperature > 1.0D10 detected@ Node 7 in main model", "FATAL ERROR",
+                          "(S4TCLC,   1)");
+}
+
 // NLOOP 2 leaves one iteration after the first pass: every step whose
 // correction is still above RELXCA says so and stands. At DTMIN = DTMAX = 10
 // the steps above DTPMAX are kept and counted. Both counts are reported over
