@@ -5,66 +5,36 @@
 #include <string>
 #include <vector>
 
-#include "platform/units.h"
-#include "run/startup.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
-#include "support/message_boxes.h"
 #include "support/network_builder.h"
-#include "support/run_state.h"
+#include "support/transient_run_fixture.h"
 #include "thermal/forward_backward.h"
 
 namespace tna {
 namespace {
 
-constexpr double kStefan = 5.670374419e-8;
-// 100 (0.95 / 1.05)^50: fifty trapezoidal steps of 10 s of the decay below.
+using testing::build_decay;
+using testing::kStefan;
+
+// 100 (0.95 / 1.05)^50: fifty trapezoidal steps of 10 s of the decay.
 constexpr double kTrapezoidalAt500 = 0.670988861592705;
 
-class ForwardBackward : public ::testing::Test {
+class ForwardBackward : public testing::TransientRunTest {
  protected:
-  void SetUp() override {
-    unit_capture(kStdoutUnit);
-    GLOR.TIMEO = 0.0;
-    GLOR.TIMEND = 500.0;
-    GLOR.OUTINT = 500.0;
+  void set_constants() override {
     GLOR.DTIMEI = 10.0;
     GLOR.DTMIN = 0.0;
     GLOR.DTMAX = 1.0e38;
     GLOR.DTPMAX = 1.0e9;
     GLOR.DAMPT = 1.0;
-    GLOR.RELXCA = 1.0e-12;
-    GLOI.NLOOP = 100;
     GLOI.METHOD = 0;
-    GLOR.STEFAN = kStefan;
-    GLOR.TABS = 273.15;
-    PRTINF.PageLength = 60;
-    PRTINF.LineCount = 1;
-    PRTINF.PrintUnit = kStdoutUnit;
-    GLOI.WIDTH = 80;
   }
-  void TearDown() override { testing::reset_run_state(); }
-  void restart() {
-    testing::reset_run_state();
-    SetUp();
-  }
-
-  static std::string printed() { return unit_captured(kStdoutUnit); }
-  static double T(std::int32_t i) { return gar_thermalnodetemps(i); }
   // Runs SLFWBK to its end; false when it ended the process.
   static bool run() { return testing::exit_code_of(SLFWBK) == -1; }
 };
-
-// One diffusion node, C 1000, GL 10 to a boundary at 0 (C / G = 100 s).
-void build_decay() {
-  testing::NetworkBuilder b;
-  b.node(1, 'D', 100.0, 1000.0);
-  b.node(2, 'B', 0.0);
-  b.gl(1, 2, 10.0);
-  b.build();
-}
 
 // With DTPMAX of 1e9 or more (or unset) every step is DTIMEI, and the mean
 // of the start and end balances is the trapezoidal rule exactly.
@@ -460,13 +430,7 @@ TEST_F(ForwardBackward, SetUpMessagesCarryTheirTextsAndNumbers) {
     testing::test_blocks().outputs = [&] { ++blocks; };
     EXPECT_EQ(testing::exit_code_of(SLFWBK), c.exit_code);
     EXPECT_EQ(blocks, 0);
-    const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
-    ASSERT_EQ(boxes.size(), c.texts.size()) << printed();
-    for (std::size_t k = 0; k < boxes.size(); ++k) {
-      EXPECT_EQ(boxes[k].text(), testing::message_stream(c.texts[k]));
-      EXPECT_EQ(boxes[k].banner, c.banners[k]);
-      EXPECT_EQ(boxes[k].reference, c.references[k]);
-    }
+    testing::expect_boxes(printed(), c.texts, c.banners, c.references);
     if (c.exit_code == -1) {
       EXPECT_EQ(T(1), 100.0);
       EXPECT_EQ(GLOR.OUTINT, 0.0);

@@ -5,59 +5,40 @@
 #include <string>
 #include <vector>
 
-#include "platform/units.h"
-#include "run/startup.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
-#include "support/message_boxes.h"
 #include "support/network_builder.h"
-#include "support/run_state.h"
+#include "support/transient_run_fixture.h"
 #include "thermal/forward_difference.h"
 
 namespace tna {
 namespace {
 
-constexpr double kStefan = 5.670374419e-8;
+using testing::build_decay;
+using testing::kStefan;
 
-class ForwardDifference : public ::testing::Test {
+class ForwardDifference : public testing::TransientRunTest {
  protected:
-  void SetUp() override {
-    unit_capture(kStdoutUnit);
-    GLOR.TIMEO = 0.0;
-    GLOR.TIMEND = 500.0;
-    GLOR.OUTINT = 500.0;
+  void set_constants() override {
     GLOR.DTIMEI = undefined_real();
     GLOR.DTMIN = undefined_real();
     GLOR.DTMAX = undefined_real();
-    GLOR.RELXCA = 1.0e-12;
-    GLOI.NLOOP = 100;
-    GLOR.STEFAN = kStefan;
-    GLOR.TABS = 273.15;
-    PRTINF.PageLength = 60;
-    PRTINF.LineCount = 1;
-    PRTINF.PrintUnit = kStdoutUnit;
-    GLOI.WIDTH = 80;
   }
-  void TearDown() override { testing::reset_run_state(); }
-  void restart() {
-    testing::reset_run_state();
-    SetUp();
-  }
-
-  static std::string printed() { return unit_captured(kStdoutUnit); }
-  static double T(std::int32_t i) { return gar_thermalnodetemps(i); }
   // Runs SLFRWD to its end; false when it ended the process.
   static bool run() { return testing::exit_code_of(SLFRWD) == -1; }
 };
 
-// One diffusion node, C 1000, GL 10 to a boundary at 0 (C / G = 100 s).
-void build_decay() {
+// A diffusion node of C 1000 at 100 reaches a boundary at 0 through a node
+// without capacitance, at its balance of 25: GL 10 and GL 30.
+void build_series() {
   testing::NetworkBuilder b;
   b.node(1, 'D', 100.0, 1000.0);
-  b.node(2, 'B', 0.0);
+  b.node(2, 'D', 25.0);
+  b.node(3, 'B', 0.0);
   b.gl(1, 2, 10.0);
+  b.gl(2, 3, 30.0);
   b.build();
 }
 
@@ -113,13 +94,7 @@ TEST_F(ForwardDifference, StepIsTheStabilityLimitUnlessAnOutputIsNear) {
 // multiplies by 1 - 0.95 G2 / (G1 + G2), the middle node following at a
 // quarter. Without NLOOP one sweep per step, and NLOOP 1 and RELXCA 1e10 stay.
 TEST_F(ForwardDifference, ArithmeticNodeFollowsTheDiffusionNodeWithinEachStep) {
-  testing::NetworkBuilder b;
-  b.node(1, 'D', 100.0, 1000.0);
-  b.node(2, 'D', 25.0);
-  b.node(3, 'B', 0.0);
-  b.gl(1, 2, 10.0);
-  b.gl(2, 3, 30.0);
-  b.build();
+  build_series();
   GLOI.NLOOP = SKUNDF();
   GLOR.RELXCA = undefined_real();
   GLOR.TIMEND = 950.0;
@@ -187,13 +162,7 @@ TEST_F(ForwardDifference, StepsAboveRelxcaAreReportedAtTheEnd) {
                         Case{1.0e-3, "SLFRWD: RELXCA exceeded in more than 10% of time steps", "(S7SLVE,   3)"}}) {
     SCOPED_TRACE(c.relxca);
     restart();
-    testing::NetworkBuilder b;
-    b.node(1, 'D', 100.0, 1000.0);
-    b.node(2, 'D', 25.0);
-    b.node(3, 'B', 0.0);
-    b.gl(1, 2, 10.0);
-    b.gl(2, 3, 30.0);
-    b.build();
+    build_series();
     GLOI.NLOOP = 1;
     GLOR.RELXCA = c.relxca;
     GLOR.TIMEND = 1900.0;
@@ -291,13 +260,7 @@ TEST_F(ForwardDifference, SetUpMessagesCarryTheirTextsAndNumbers) {
     testing::test_blocks().variables1 = [&] { ++blocks; };
     EXPECT_EQ(testing::exit_code_of(SLFRWD), c.exit_code);
     EXPECT_EQ(blocks, 0);
-    const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
-    ASSERT_EQ(boxes.size(), c.texts.size()) << printed();
-    for (std::size_t k = 0; k < boxes.size(); ++k) {
-      EXPECT_EQ(boxes[k].text(), testing::message_stream(c.texts[k]));
-      EXPECT_EQ(boxes[k].banner, c.banners[k]);
-      EXPECT_EQ(boxes[k].reference, c.references[k]);
-    }
+    testing::expect_boxes(printed(), c.texts, c.banners, c.references);
     if (c.exit_code == -1) {
       EXPECT_EQ(T(1), 100.0);
       EXPECT_EQ(GLOR.OUTINT, 0.0);
