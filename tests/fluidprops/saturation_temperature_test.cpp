@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "fluidprops/reported_messages.h"
 #include "fluidprops/saturation_pressure.h"
+#include "fluidprops/saturation_temperature_data.h"
 
 namespace tna {
 namespace {
@@ -68,6 +70,28 @@ TEST_F(SaturationTemperature, EveryJointValueComesOutAtItsPressure) {
     expect_one("WARNING", std::string("(") + m.routine + " ,   1)",
                "Pressure out of range for saturation temperature function");
   }
+}
+
+TEST_F(SaturationTemperature, EveryTablePressureGivesItsEntry) {
+  // Segment joints included (from the upper segment), last steps included;
+  // in kelvin (TABS 0) to within a few ulp of the result.
+  namespace data = saturation_temperature_data;
+  struct Table {
+    double (*pts)(std::int32_t, double, double, double);
+    std::span<const QuadraticSegment<float>> segments;
+  };
+  for (const Table& t : {Table{PTS02, data::kPts02}, Table{PTS04, data::kPts04}, Table{PTS06, data::kPts06},
+                         Table{PTS08, data::kPts08}, Table{PTS10, data::kPts10}, Table{PTS12, data::kPts12},
+                         Table{PTS14, data::kPts14}, Table{PTS16, data::kPts16}}) {
+    for (const QuadraticSegment<float>& s : t.segments) {
+      const double h = (s.e - s.s) / (s.n - 1);
+      for (std::int32_t j = 0; j < s.n - 1; ++j) {
+        const double expected = static_cast<double>(s.v[j]) + 273.15;
+        EXPECT_NEAR(t.pts(0, 0.0, s.s + j * h, 0.0), expected, 4e-13) << s.s + j * h;
+      }
+    }
+  }
+  expect_none();
 }
 
 TEST_F(SaturationTemperature, InvertsTheSaturationPressureEquations) {
