@@ -6,6 +6,7 @@
 #include "fluidprops/saturation_pressure.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,7 @@ void report(std::string_view first, double T, std::string_view closing, std::int
 
 // The reduced-temperature forms: ln(P/Pc) from tau = 1 - T/Tc and T/Tc. Above
 // Tc the pressure is Pc (DIAGNOSTIC 1), at or below 0 K it is 0
-// (DIAGNOSTIC 2); an argument that is not a number takes the second branch.
+// (DIAGNOSTIC 2), as it is for a temperature that is not a number.
 struct ReducedForm {
   double tc, pc;
   double (*log_ratio)(double tau, double tr);
@@ -90,63 +91,41 @@ double refrigerant_form(const RefrigerantForm& r, double PABS, double TABS, doub
   return psia * 100000.0 / 14.5 - PABS;
 }
 
+// The refrigerants' constants: Tc (K), then A to F for degrees Rankine and
+// psia.
+constexpr RefrigerantForm kR11{471.15, 42.14703, -4344.344, -12.84595, 0.004008372, 0.03136, 862.07, "PSAT04", "R11"};
+constexpr RefrigerantForm kR12{385.15, 39.88382, -3436.632, -12.47152, 0.004730442, 0.0, 0.0, "PSAT06", "R12"};
+constexpr RefrigerantForm kR21{451.6, 42.7908, -4261.34, -13.0295, 0.0039851, 0.0, 0.0, "PSAT08", "R21"};
+constexpr RefrigerantForm kR22{369.17, 29.35754, -3845.193, -7.861031, 0.002190939, 0.445747, 686.1, "PSAT10", "R22"};
+constexpr RefrigerantForm kR114{418.86, 27.07131, -5113.702, -6.308676, 0.0006913003, 0.781421, 768.35, "PSAT12",
+                                "R114"};
+constexpr RefrigerantForm kR502{355.31, 10.64495, -3671.154, -0.369835, -0.001746352, 0.816114, 654.0, "PSAT14",
+                                "R502"};
+
+constexpr ReducedForm kAmmonia{
+    405.4, 11333000.0, ammonia_log_ratio, "PSAT16",
+    "Temperature greater than critical temperature@Temperature too high for calculation of saturated pressure of "
+    "ammonia. Temperature = ",
+    "Temperature is less than absolute zero@Temperature too low for calculation of saturated pressure of ammonia. "
+    "Temperature =  ",
+    "; Zero pressure assumed."};
+constexpr ReducedForm kWater{
+    647.25, 22093000.0, water_log_ratio, "PSAT02",
+    "Temperature greater than critical temperature@Temperature too high for calculation of saturation pressure of "
+    "water. Temperature = ",
+    "Temperature less than absolute zero@Temperature too low for calculation of saturation pressure of water. "
+    "Temperature = ",
+    "; zero pressure assumed."};
+
 }  // namespace
 
-double PSAT16(double PABS, double TABS, double T) {
-  static constexpr ReducedForm kAmmonia{
-      405.4, 11333000.0, ammonia_log_ratio, "PSAT16",
-      "Temperature greater than critical temperature@Temperature too high for calculation of saturated pressure of "
-      "ammonia. Temperature = ",
-      "Temperature is less than absolute zero@Temperature too low for calculation of saturated pressure of ammonia. "
-      "Temperature =  ",
-      "; Zero pressure assumed."};
-  return reduced_form(kAmmonia, PABS, TABS, T);
-}
-
-double PSAT02(double PABS, double TABS, double T) {
-  static constexpr ReducedForm kWater{
-      647.25, 22093000.0, water_log_ratio, "PSAT02",
-      "Temperature greater than critical temperature@Temperature too high for calculation of saturation pressure of "
-      "water. Temperature = ",
-      "Temperature less than absolute zero@Temperature too low for calculation of saturation pressure of water. "
-      "Temperature = ",
-      "; zero pressure assumed."};
-  return reduced_form(kWater, PABS, TABS, T);
-}
-
-double PSAT04(double PABS, double TABS, double T) {
-  static constexpr RefrigerantForm kR11{471.15, 42.14703, -4344.344, -12.84595, 0.004008372, 0.03136, 862.07,
-                                        "PSAT04", "R11"};
-  return refrigerant_form(kR11, PABS, TABS, T);
-}
-
-double PSAT06(double PABS, double TABS, double T) {
-  static constexpr RefrigerantForm kR12{385.15, 39.88382, -3436.632, -12.47152, 0.004730442, 0.0, 0.0,
-                                        "PSAT06", "R12"};
-  return refrigerant_form(kR12, PABS, TABS, T);
-}
-
-double PSAT08(double PABS, double TABS, double T) {
-  static constexpr RefrigerantForm kR21{451.6, 42.7908, -4261.34, -13.0295, 0.0039851, 0.0, 0.0, "PSAT08", "R21"};
-  return refrigerant_form(kR21, PABS, TABS, T);
-}
-
-double PSAT10(double PABS, double TABS, double T) {
-  static constexpr RefrigerantForm kR22{369.17, 29.35754, -3845.193, -7.861031, 0.002190939, 0.445747, 686.1,
-                                        "PSAT10", "R22"};
-  return refrigerant_form(kR22, PABS, TABS, T);
-}
-
-double PSAT12(double PABS, double TABS, double T) {
-  static constexpr RefrigerantForm kR114{418.86, 27.07131, -5113.702, -6.308676, 0.0006913003, 0.781421, 768.35,
-                                         "PSAT12", "R114"};
-  return refrigerant_form(kR114, PABS, TABS, T);
-}
-
-double PSAT14(double PABS, double TABS, double T) {
-  static constexpr RefrigerantForm kR502{355.31, 10.64495, -3671.154, -0.369835, -0.001746352, 0.816114, 654.0,
-                                         "PSAT14", "R502"};
-  return refrigerant_form(kR502, PABS, TABS, T);
-}
+double PSAT02(double PABS, double TABS, double T) { return reduced_form(kWater, PABS, TABS, T); }
+double PSAT04(double PABS, double TABS, double T) { return refrigerant_form(kR11, PABS, TABS, T); }
+double PSAT06(double PABS, double TABS, double T) { return refrigerant_form(kR12, PABS, TABS, T); }
+double PSAT08(double PABS, double TABS, double T) { return refrigerant_form(kR21, PABS, TABS, T); }
+double PSAT10(double PABS, double TABS, double T) { return refrigerant_form(kR22, PABS, TABS, T); }
+double PSAT12(double PABS, double TABS, double T) { return refrigerant_form(kR114, PABS, TABS, T); }
+double PSAT14(double PABS, double TABS, double T) { return refrigerant_form(kR502, PABS, TABS, T); }
+double PSAT16(double PABS, double TABS, double T) { return reduced_form(kAmmonia, PABS, TABS, T); }
 
 }  // namespace tna

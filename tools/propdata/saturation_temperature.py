@@ -6,9 +6,9 @@ saturation-pressure equation (src/fluidprops/saturation_pressure.cpp, written
 out again below in the same double arithmetic) gives the entry's absolute
 pressure: ammonia and the refrigerants rounded to 4 decimals (the
 refrigerants without the clamp at the critical temperature, so their tables
-reach a little above it), water to 3 decimals. A few entries are fixed by
-hand, each named below with its reason. The table values at the segment
-joints are checked against their published values before anything is
+reach a little above it), water to 3 decimals. A few entries are set by
+hand, each named below with its reason. The values at the segment joints are
+checked against the values the tables are known to hold before anything is
 written.
 
 Run by hand with Debian's python3 and python3-scipy:
@@ -58,8 +58,8 @@ def refrigerant(a, b, c, d, e, f):
 
 # ---------------------------------------------------------------------------
 # The members: name, fluid, equation, decimals, segments (start, end, points)
-# in absolute Pa, and the published values at the first point, every joint
-# and the last point.
+# in absolute Pa, and the values the tables are known to hold at their first
+# point, every joint and their last point.
 
 REFRIGERANT_SEGMENTS = [(610, 59416, 100), (59416, 199416, 101), (199416, 999416, 101)]
 
@@ -90,52 +90,50 @@ MEMBERS = [
      refrigerant_segments(4199416), [-117.5434, -56.2588, -29.8122, 19.2399, 83.6214]),
 ]
 
-# Entries fixed by hand, (member, absolute Pa) -> degrees Celsius.
-FIXED = {
-    # The published ammonia table lies 0.0001 below the rounded root here.
-    ("PTS16", 92200): None, ("PTS16", 93600): None, ("PTS16", 107600): None,
-    ("PTS16", 110400): None, ("PTS16", 880000): None,
-    # The water equation's root is -0.035 at 610 Pa and 60.933 at 20,810 Pa;
-    # the published table holds 0.188 and 60.932.
-    ("PTS02", 610): 0.188, ("PTS02", 20810): 60.932,
-}
+# Entries set by hand. The known ammonia table lies 0.0001 below the rounded
+# root at these pressures (Pa):
+AMMONIA_LOWERED = {92200, 93600, 107600, 110400, 880000}
+# The water equation's root is -0.035 C at 610 Pa and 60.933 C at 20,810 Pa;
+# the known water table holds 0.188 and 60.932 there.
+WATER_SET = {610: 0.188, 20810: 60.932}
 
-# Brackets of the roots, K: from far below the lowest pressure to below the
-# pole of the refrigerant form's last term (F/1.8) where it has one.
-LOW_K = 100.0
+# The upper end of each root's bracket, K: above the table's top temperature
+# and, for the refrigerant form, below the pole of its last term (F/1.8).
+BRACKET_TOP = {"PTS16": 405.4, "PTS02": 647.25, "PTS04": 478.0, "PTS06": 420.0, "PTS08": 480.0,
+               "PTS10": 381.0, "PTS12": 426.0, "PTS14": 363.0}
+BRACKET_BOTTOM = 100.0
 
 
-def saturation_celsius(psat, p, decimals, high_k):
-    t = brentq(lambda x: psat(x) - p, LOW_K, high_k, xtol=1e-13, rtol=1e-15, maxiter=500)
+def saturation_celsius(psat, p, decimals, top):
+    t = brentq(lambda x: psat(x) - p, BRACKET_BOTTOM, top, xtol=1e-13, rtol=1e-15, maxiter=500)
     return round(t - 273.15, decimals)
 
 
+def entry(name, psat, decimals, p):
+    v = saturation_celsius(psat, p, decimals, BRACKET_TOP[name])
+    if name == "PTS16" and p in AMMONIA_LOWERED:
+        v = round(v - 0.0001, 4)
+    if name == "PTS02" and p in WATER_SET:
+        v = WATER_SET[p]
+    return 0.0 if v == 0.0 else v  # no negative zero
+
+
 def member_values(name, psat, decimals, segments):
-    high_k = {"PTS16": 405.4, "PTS02": 647.25, "PTS04": 478.0, "PTS06": 420.0, "PTS08": 480.0,
-              "PTS10": 381.0, "PTS12": 426.0, "PTS14": 363.0}[name]
     tables = []
     for start, end, points in segments:
         step = (end - start) // (points - 1)
         assert start + (points - 1) * step == end, (name, start, end, points)
-        values = []
-        for j in range(points):
-            p = start + j * step
-            key = (name, p)
-            v = saturation_celsius(psat, p, decimals, high_k)
-            if key in FIXED:
-                v = round(v - 0.0001, 4) if FIXED[key] is None else FIXED[key]
-            values.append(0.0 if v == 0.0 else v)
-        tables.append(values)
+        tables.append([entry(name, psat, decimals, start + j * step) for j in range(points)])
     return tables
 
 
-def check_joints(name, decimals, tables, published):
+def check_joints(name, decimals, tables, known):
     got = [tables[0][0]] + [t[-1] for t in tables]
     for k in range(len(tables) - 1):
         if tables[k][-1] != tables[k + 1][0]:
             sys.exit(f"{name}: segments {k + 1} and {k + 2} disagree at their joint")
-    if [round(v, decimals) for v in got] != [round(v, decimals) for v in published]:
-        sys.exit(f"{name}: joint values {got} differ from the published {published}")
+    if [round(v, decimals) for v in got] != [round(v, decimals) for v in known]:
+        sys.exit(f"{name}: joint values {got} differ from the known {known}")
 
 
 def literal(v, decimals):
@@ -154,9 +152,9 @@ def render():
     out.append("")
     out.append("namespace tna::saturation_temperature_data {")
     count = 0
-    for name, fluid, psat, decimals, segments, published in MEMBERS:
+    for name, fluid, psat, decimals, segments, known in MEMBERS:
         tables = member_values(name, psat, decimals, segments)
-        check_joints(name, decimals, tables, published)
+        check_joints(name, decimals, tables, known)
         cname = name.capitalize()
         out.append("")
         out.append(f"// {name}, {fluid}.")
