@@ -35,9 +35,9 @@ double PCP00(double T, double TABS) { return polynomial(kSpecificHeat, T + TABS)
 double PRHO00(double P, double PABS, double T, double TABS) {
   double t = T + TABS;
   if (t < 1.0) {
-    const std::string text = padded(
-        "Temperature less than minimum temperature@ Temperature = " + edit_F(T, 10, 2) + ": Minimum temperature assumed.",
-        255);
+    const std::string text = padded("Temperature less than minimum temperature@ Temperature = " + edit_F(T, 10, 2) +
+                                        ": Minimum temperature assumed.",
+                                    255);
     SETERX(text, 2, 1, "PRHO00");
     t = 1.0;
   }

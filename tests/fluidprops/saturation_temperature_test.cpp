@@ -131,7 +131,8 @@ TEST_F(SaturationTemperature, OutOfRangePressuresTakeTheEndValueWithTheWarning) 
   const double last = PTS16(0, 0.0, 11100000.0, kTabs);
   EXPECT_NEAR(last, 131.0773, 1e-5);
   boxes();
-  for (double p : {11100000.0, 2e7, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  for (double p : {11100000.0, 2e7, kInf, std::numeric_limits<double>::quiet_NaN()}) {
     EXPECT_EQ(PTS16(0, 0.0, p, kTabs), last) << p;
     expect_one("WARNING", "(PTS16 ,   1)", "Pressure out of range for saturation temperature function");
   }
