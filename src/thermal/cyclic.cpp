@@ -17,6 +17,8 @@
 #include "thermal/crank_nicolson.h"
 #include "thermal/cyclic_fluid_services.h"
 #include "thermal/cyclic_heat_flows.h"
+#include "thermal/forward_backward.h"
+#include "thermal/forward_difference.h"
 
 namespace tna {
 namespace {
@@ -32,8 +34,8 @@ struct CycledSolution {
 
 std::array<CycledSolution, 10> solver_table() {
   const CyclicFluidServices& fluids = cyclic_fluid_services();
-  return {{{"SLFRWD", "CYTH", nullptr},
-           {"SLFWBK", "CYTH", nullptr},
+  return {{{"SLFRWD", "CYTH", SLFRWD},
+           {"SLFWBK", "CYTH", SLFWBK},
            {"SLCRNC", "CYTH", SLCRNC},
            {"SLGEAR", "CYTH", nullptr},
            {"SLGRDJ", "CYTH", nullptr},

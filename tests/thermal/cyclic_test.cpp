@@ -17,6 +17,8 @@
 #include "thermal/cyclic.h"
 #include "thermal/cyclic_fluid_services.h"
 #include "thermal/cyclic_heat_flows.h"
+#include "thermal/forward_backward.h"
+#include "thermal/forward_difference.h"
 
 namespace tna {
 namespace {
@@ -108,6 +110,29 @@ TEST_F(Cyclic, CrankNicolsonCyclesApproachThePeriodicStateGeometrically) {
   ASSERT_TRUE(returns(SLCRNC));
   EXPECT_NEAR(gar_thermalnodetemps(1) - 100.0, (T_after_cycles - 100.0) * rho, 1e-9);
   EXPECT_TRUE(GLOC.SOLVER.blank());
+}
+
+// Every thermal transient can be cycled: each runs under the cyclic class
+// code, which it neither overwrites nor blanks, and the cycles reach the
+// periodic state of the heated node (steady, 100) within the tolerance.
+TEST_F(Cyclic, EveryThermalTransientCyclesUnderTheCyclicClassCode) {
+  const std::vector<std::pair<std::string, void (*)()>> solutions = {
+      {"SLCRNC", SLCRNC}, {"SLFRWD", SLFRWD}, {"SLFWBK", SLFWBK}};
+  for (const auto& [name, routine] : solutions) {
+    build_heated_node();
+    std::vector<std::string> codes;
+    testing::test_blocks().variables2 = [&codes] { codes.push_back(GLOC.SOLVER.str()); };
+    GLOR.DTMAX = 10.0;
+    ASSERT_TRUE(returns([&name] { SOLCYC(name, 0.1, 1.0e10, 100.0, 50, " ", "NONE"); })) << name << printed();
+    ASSERT_FALSE(codes.empty()) << name;
+    for (const std::string& code : codes) EXPECT_EQ(code, "CYTH  ") << name;
+    EXPECT_NEAR(gar_thermalnodetemps(1), 100.0, 0.5) << name;
+    EXPECT_TRUE(GLOC.SOLVER.blank()) << name;
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << name << printed();
+    testing::test_blocks() = {};
+    testing::reset_run_state();
+    SetUp();
+  }
 }
 
 TEST_F(Cyclic, GivesUpAfterMaxcycCyclesWithAFailure) {
