@@ -1,6 +1,7 @@
-// The walker of a fluid node's connection list: one connection per call, in
-// the order mass-flow links, GL, GR, GF, from a section and cursor the caller
-// keeps between calls. Reads the list only; allocates and changes nothing.
+// The walkers of the connection lists: one connection per call from a
+// section and cursor the caller keeps between calls, over a fluid node's list
+// (mass-flow links, GL, GR, GF) or a thermal node's chained list (GL, GR,
+// GF). They read the lists only; allocate and change nothing.
 #pragma once
 
 #include <cstdint>
@@ -19,5 +20,13 @@ namespace tna {
 void SFUNPK(std::int32_t include_x, std::int32_t node, Slice1<Text<1>> thermal_statuses, Slice1<std::int32_t> fpcs,
             Slice1<std::int32_t> fheads, std::int32_t& section, std::int64_t& cursor, std::int32_t& conductor,
             std::int32_t& partner);
+
+// The same over thermal node `node`'s chained list: sections 1 (GL), 2 (GR)
+// and 3 (GF), the end with section 4 and cursor 0. Partners above NT are
+// fluid nodes and always returned; a thermal partner of status X or C is
+// passed over unless include_xc is non-zero.
+void STUNPK(std::int32_t include_xc, std::int32_t NT, std::int32_t node, Slice1<Text<1>> thermal_statuses,
+            Slice1<std::int32_t> pcs, Slice1<std::int32_t> heads, std::int32_t& section, std::int64_t& cursor,
+            std::int32_t& conductor, std::int32_t& partner);
 
 }  // namespace tna
