@@ -80,6 +80,11 @@ void read_member(hid_t location, std::string_view name, std::string_view member,
                  void* buffer, std::string_view routine) {
   const Dataset set(open_dataset(location, name, routine));
   const std::string m(member);
+  // A member the file's records lack would leave the buffer as it was.
+  const Type stored(H5Dget_type(set.get()));
+  if (!stored.ok() || H5Tget_class(stored.get()) != H5T_COMPOUND || H5Tget_member_index(stored.get(), m.c_str()) < 0) {
+    dataset_failure(routine, acd_item_path(location, name) + " member " + m);
+  }
   const Type compound(H5Tcreate(H5T_COMPOUND, H5Tget_size(member_type)));
   if (!compound.ok() || H5Tinsert(compound.get(), m.c_str(), 0, member_type) < 0) {
     dataset_failure(routine, acd_item_path(location, name) + " member " + m);
