@@ -201,6 +201,17 @@ void Load2DCompoundDatasetColChar(hid_t location, std::string_view name, std::st
   }
 }
 
+void acd_require_rows(hid_t location, std::string_view name, std::int64_t rows, std::string_view routine) {
+  if (rows <= 0) return;
+  const Dataset set(open_dataset(location, name, routine));
+  const Space space(H5Dget_space(set.get()));
+  hsize_t dims[H5S_MAX_RANK] = {};
+  if (!space.ok() || H5Sget_simple_extent_ndims(space.get()) < 1 ||
+      H5Sget_simple_extent_dims(space.get(), dims, nullptr) < 1 || dims[0] < static_cast<hsize_t>(rows)) {
+    dataset_failure(routine, acd_object_path(set.get()));
+  }
+}
+
 std::int64_t acd_row_reads() { return row_reads; }
 
 }  // namespace tna

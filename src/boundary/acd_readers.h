@@ -37,6 +37,11 @@ void Load2DCompoundDatasetColDble(hid_t location, std::string_view name, std::st
 void Load2DCompoundDatasetColChar(hid_t location, std::string_view name, std::string_view member, std::int32_t n,
                                   std::size_t length, std::string& buffer);
 
+// Ends the run with the reader's failure unless the dataset `name` below
+// location holds at least `rows` elements in its first dimension; callers
+// check this before they allocate for a count the file gives.
+void acd_require_rows(hid_t location, std::string_view name, std::int64_t rows, std::string_view routine);
+
 // The number of row reads (of either row reader) that touched the file since
 // start; tests look at how many rows an update read.
 std::int64_t acd_row_reads();

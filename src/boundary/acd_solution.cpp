@@ -109,6 +109,7 @@ void SetMissionData(hid_t G, AcdModelNode& N) {
   if (N.numberOfTimes < 1) {
     refuse(routine, attribute_path(G, "Mission", "numberOfTimes"), std::to_string(N.numberOfTimes));
   }
+  acd_require_rows(G, "Mission/Times", N.numberOfTimes, routine);
   N.times.allocate(N.numberOfTimes);
   Load1DDatasetByNameDble(G, "Mission/Times", N.numberOfTimes, N.times.all());
   switch (N.analysisCaseType) {
@@ -123,6 +124,7 @@ void SetMissionData(hid_t G, AcdModelNode& N) {
       if (N.numberOfArcs < 1) {
         refuse(routine, attribute_path(G, "Mission", "numberOfArcs"), std::to_string(N.numberOfArcs));
       }
+      acd_require_rows(G, "Mission/OrbitalArcTimes", N.numberOfArcs, routine);
       N.orbitalArcTimes.allocate(4, N.numberOfArcs);
       Array1<double> column(N.numberOfArcs);
       const char* members[4] = {"start", "startFirst", "endFirst", "endAll"};
@@ -137,6 +139,7 @@ void SetMissionData(hid_t G, AcdModelNode& N) {
       if (N.numberOfWavebands < 1) {
         refuse(routine, attribute_path(G, "Mission", "numberOfWavebands"), std::to_string(N.numberOfWavebands));
       }
+      acd_require_rows(G, "Mission/Wavebands", std::int64_t{N.numberOfWavebands} + 1, routine);
       N.wavebands.allocate(std::int64_t{N.numberOfWavebands} + 1);
       Load1DDatasetByNameDble(G, "Mission/Wavebands", N.numberOfWavebands + 1, N.wavebands.all());
       break;
@@ -173,6 +176,7 @@ void SetTimeDepHandles(hid_t G, AcdModelNode& N) {
 }
 
 void CreateNodeMap(hid_t G, const std::string& path, std::int32_t count, std::int32_t m, Array1<std::int32_t>& map) {
+  acd_require_rows(G, path, count, "(acds)CreateNodeMap");
   Array1<std::int32_t> numbers(count);
   Load1DDatasetByNameInt(G, path, count, numbers.all());
   map.allocate(count);
@@ -213,6 +217,7 @@ std::int32_t own_conductor(std::int32_t nI, std::int32_t nJ, std::int32_t m) {
 void CreateRadiativeConductorMaps(hid_t G, std::int32_t count, std::int32_t m, Array1<std::int32_t>& conductors,
                                   Array1<std::int32_t>& nodesI, Array1<std::int32_t>& nodesJ) {
   const std::string pairs = std::string(kRadiativeConductors) + "/NodePairs";
+  acd_require_rows(G, pairs, count, "(acds)CreateRadiativeConductorMaps");
   std::string pathsI, pathsJ;
   Array1<std::int32_t> numbersI(count), numbersJ(count);
   Load2DCompoundDatasetColChar(G, pairs, "relativeSubmodelPathI", count, kPathLength, pathsI);

@@ -227,6 +227,28 @@ TEST_F(AcdSolutionManager, UnusableMissionDataIsFatal) {
   }
 }
 
+// A count is checked against the dataset it governs before anything is
+// allocated for it.
+TEST_F(AcdSolutionManager, CountBeyondItsDatasetIsFatal) {
+  SmallModel model;
+  AcdModelGroup root;
+  root.case_type = 1;
+  root.static_nodes = {1, 2};
+  root.static_albedo = root.static_planet = root.static_remainder = root.static_solar = {0.0, 0.0};
+  ASSERT_TRUE(testing::write_acd("M.acd", root));
+  const hid_t file = H5Fopen("M.acd", H5F_ACC_RDWR, H5P_DEFAULT);
+  const hid_t count = H5Aopen_by_name(file, "ModelData/NodeList", "count", H5P_DEFAULT, H5P_DEFAULT);
+  const int huge = 2000000000;
+  H5Awrite(count, H5T_NATIVE_INT, &huge);
+  H5Aclose(count);
+  H5Fclose(file);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(testing::exit_code_of([] { acds_open("M"); }), 1);
+  ::testing::internal::GetCapturedStderr();
+  testing::expect_one_box(printed(), "Cannot read ACD datasetDataset: /ModelData/NodeListACD file: M.acd",
+                          "FATAL ERROR", "((acds)CreateNodeMap,   1)");
+}
+
 // The GR conductor of each NodePairs row, seen through a transient update of
 // a type-2 group with one data time.
 TEST_F(AcdSolutionManager, NodePairsFindTheModelsOwnConductor) {
