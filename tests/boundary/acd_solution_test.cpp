@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <hdf5.h>
+#include <hdf5_hl.h>
 
 #include <string>
 #include <vector>
@@ -237,10 +238,8 @@ TEST_F(AcdSolutionManager, CountBeyondItsDatasetIsFatal) {
   root.static_albedo = root.static_planet = root.static_remainder = root.static_solar = {0.0, 0.0};
   ASSERT_TRUE(testing::write_acd("M.acd", root));
   const hid_t file = H5Fopen("M.acd", H5F_ACC_RDWR, H5P_DEFAULT);
-  const hid_t count = H5Aopen_by_name(file, "ModelData/NodeList", "count", H5P_DEFAULT, H5P_DEFAULT);
   const int huge = 2000000000;
-  H5Awrite(count, H5T_NATIVE_INT, &huge);
-  H5Aclose(count);
+  ASSERT_GE(H5LTset_attribute_int(file, "ModelData/NodeList", "count", &huge, 1), 0);
   H5Fclose(file);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(testing::exit_code_of([] { acds_open("M"); }), 1);
