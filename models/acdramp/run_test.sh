@@ -1,7 +1,8 @@
 # Whole runs of the ramp model program under SLCRNC: the solar load of the
 # analysis-case file (type 2, rising 1 W/s) reaches the node at every step,
 # so T follows (1/10)(t - 100 (1 - e^(-t/100))) within 1e-3 K; a missing
-# analysis-case file ends the run at set-up. Sourced by
+# analysis-case file, or one the run cannot use, ends the run at set-up.
+# Sourced by
 # tests/support/tools/run_model_test.sh, which gives the helpers.
 check_flags acdramp
 
@@ -28,3 +29,13 @@ expect_exit 1 "no ACD file"
 expect_text 'Cannot open ACD file' "no ACD file"
 expect_text 'ACD file name: ACDRAMP.acd' "no ACD file"
 if grep -q '^ TIME' out.txt; then fail "no ACD file: an output"; fi
+
+# An analysis-case type outside 0 to 4 stops the run at set-up with its stop
+# text on the error output.
+fresh
+acd ACDRAMP badtype
+mdb acdramp ACDRAMP
+run
+expect_exit 1 "case type 5"
+grep -qxF '(acds)SetMissionData' err.txt || fail "case type 5: no stop text"
+if grep -q '^ TIME' out.txt; then fail "case type 5: an output"; fi

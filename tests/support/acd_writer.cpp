@@ -246,8 +246,12 @@ void write_model_group(Writer& w, hid_t g, const AcdModelGroup& m) {
 }  // namespace
 
 std::optional<AcdModelGroup> bundled_acd(std::string_view name) {
-  if (name != "acdramp") return std::nullopt;
   AcdModelGroup g;
+  if (name == "badtype") {
+    g.case_type = 5;
+    return g;
+  }
+  if (name != "acdramp") return std::nullopt;
   g.case_type = 2;
   g.times = {0.0, 1000.0};
   g.period = 1000.0;
