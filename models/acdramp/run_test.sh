@@ -2,8 +2,7 @@
 # analysis-case file (type 2, rising 1 W/s) reaches the node at every step,
 # so T follows (1/10)(t - 100 (1 - e^(-t/100))) within 1e-3 K; a missing
 # analysis-case file, or one the run cannot use, ends the run at set-up.
-# Sourced by
-# tests/support/tools/run_model_test.sh, which gives the helpers.
+# Sourced by tests/support/tools/run_model_test.sh, which gives the helpers.
 check_flags acdramp
 
 fresh

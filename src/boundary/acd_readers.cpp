@@ -5,6 +5,8 @@
 // Reads the open ACD file; leaves only the count of row reads.
 #include "boundary/acd_readers.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 

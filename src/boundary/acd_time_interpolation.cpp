@@ -7,7 +7,6 @@
 #include "boundary/acd_time_interpolation.h"
 
 #include <cmath>
-#include <string>
 #include <utility>
 
 #include "boundary/acd_model_tree.h"
@@ -17,7 +16,6 @@
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
-#include "store/model_sizes.h"
 #include "store/real_tests.h"
 
 namespace tna {
