@@ -385,6 +385,19 @@ MdbModel cyclic() {
   return m;
 }
 
+// The decay model's node starting at 0: its load (QS, from the analysis-case
+// file) ramps at 1 W/s, so T = (1/10)(t - 100 (1 - e^(-t/100))).
+MdbModel acdramp() {
+  MdbModel m = decay();
+  m.name = "ACDRAMP";
+  m.main.name = "ACDRAMP";
+  m.main.nodes[0].T = 0;
+  m.main.control_constants["TIMEND"] = 200;
+  m.main.control_constants["OUTINT"] = 50;
+  m.main.control_constants["DTIMEI"] = 1;
+  return m;
+}
+
 // No thermal nodes at all: the operation blocks still run.
 MdbModel frame() {
   MdbModel m;
@@ -406,11 +419,12 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "decay") return decay();
   if (name == "radiator") return radiator();
   if (name == "cyclic") return cyclic();
+  if (name == "acdramp") return acdramp();
   return std::nullopt;
 }
 
 std::vector<std::string_view> bundled_model_names() { 
-  return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic"};
+  return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp"};
 }
 
 }  // namespace tna::testing
