@@ -130,7 +130,7 @@ TEST_F(StartUp, KillFileOfAShortModelNameHasNoPadding) {
 
 TEST_F(StartUp, ParameterFilePresentOpensItAndKeepsItAtClose) {
   write_inputs(true, true);
-  { std::FILE* f = std::fopen("RADIATOR.PAR", "w"); std::fputs("$PARAMETERS\n", f); std::fclose(f); }
+  { std::FILE* f = std::fopen("RADIATOR.PAR", "w"); std::fputs("$PARAMETERS\n!FINAL\n", f); std::fclose(f); }
   testing::test_blocks().execution = [&] {
     EXPECT_TRUE(unit_is_open(3));
     EXPECT_TRUE(unit_is_open(2));
