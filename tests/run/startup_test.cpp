@@ -23,7 +23,7 @@ testing::MdbModel radiator_panel() {
   m.name = "RADIATOR_PANEL";
   m.main.name = "RADIATOR_PANEL";
   m.main.nodes = {{.number = 1, .T = 20, .C = 10}, {.number = 2, .T = 20}, {.number = 3, .status = 'B', .T = -270}};
-  m.main.control_constants = {{"LENGTH", 60}, {"MLEVEL", 0}, {"STEPCT", 0}};
+  m.main.control_constants = {{"LENGTH", 60}, {"WIDTH", 132}, {"MLEVEL", 0}, {"STEPCT", 0}};
   return m;
 }
 

@@ -372,6 +372,26 @@ MdbModel decay() {
   return m;
 }
 
+// One diffusion node with QI 60 joined by GL 2.0 to a boundary node at 20,
+// starting at 0, and a real user constant: the model of the parameter-case
+// runs (steady state 20 + QI / 2).
+MdbModel heatpipe() {
+  MdbModel m;
+  m.name = "HEATPIPE";
+  m.main.name = "HEATPIPE";
+  m.main.nodes = {{.number = 1, .T = 0, .C = 100, .QI = 60, .label = "PIPE"},
+                  {.number = 2, .status = 'B', .T = 20, .label = "SINK"}};
+  m.main.gl = {{1, 2, 2.0}};
+  m.main.real_constants = {{"LENGTH_M", 1.5}};
+  usual_control_constants(m.main);
+  m.main.control_constants["NLOOP"] = 200;
+  m.main.control_constants["RELXCA"] = 1.0e-10;
+  m.main.control_constants["DAMPT"] = 1.0;
+  m.main.control_constants["INBALA"] = 1.0e-6;
+  m.main.control_constants["INBALR"] = 1.0e-6;
+  return m;
+}
+
 // No thermal nodes at all: the operation blocks still run.
 MdbModel frame() {
   MdbModel m;
@@ -392,11 +412,12 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "chain") return chain();
   if (name == "decay") return decay();
   if (name == "radiator") return radiator();
+  if (name == "heatpipe") return heatpipe();
   return std::nullopt;
 }
 
 std::vector<std::string_view> bundled_model_names() { 
-  return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator"};
+  return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "heatpipe"};
 }
 
 }  // namespace tna::testing
