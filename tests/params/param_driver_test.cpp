@@ -177,11 +177,16 @@ TEST_F(ParameterCases, TheTenThousandthCaseStopsTheRun) {
   std::string par = "$PARAMETERS,CHECK\n";
   for (int i = 1; i <= 10000; ++i) par += "!FINAL\n";
   par_file(par);
+  // Ten thousand pages go to a file rather than into memory.
+  unit_release_capture(kStdoutUnit);
+  ASSERT_EQ(unit_open(kStdoutUnit, "printed.txt", "FORMATTED", "REPLACE"), 0);
   EXPECT_EQ(run(), 1);
+  unit_close(kStdoutUnit);
+  printed = testing::read_file("printed.txt");
   EXPECT_EQ(count(" ########################################\n"), 2u * 9999u);
   EXPECT_NE(printed.find("# Parameter Case No.:  9999 "), std::string::npos);
-  testing::expect_one_box(printed, "Too many parameter cases in a single run@Only 9999 allowed", "FAILURE",
-                          "(PARAMX,   4)");
+  testing::expect_one_box(printed.substr(printed.size() - 2000),
+                          "Too many parameter cases in a single run@Only 9999 allowed", "FAILURE", "(PARAMX,   4)");
 }
 
 TEST_F(ParameterCases, AFailedSnapshotRestoreIsReportedWithTheSnapshotFile) {
