@@ -6,6 +6,7 @@
 // case is solved with a statement left out.
 #include "params/case_reading.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/units.h"
@@ -116,7 +117,7 @@ void PARRD(std::int32_t par_unit, std::int32_t print_unit, Text<7>& command, std
       SETERX(padded("Unrecognised Parameter Case command@" + line, 150), 3, 2, "PARRD");
       return;
     }
-    SDBLKH(after < line.size() ? std::string_view(line).substr(after) : std::string_view(), inquote, text, length);
+    SDBLKH(std::string_view(line).substr(std::min(after, line.size())), inquote, text, length);
     unit_write_line(print_unit, " " + command.str() + " " + std::string(text.view().substr(0, length)));
     return;
   }

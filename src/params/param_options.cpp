@@ -20,7 +20,7 @@ void report_option(std::string_view text, std::int32_t code, std::int32_t& statu
 
 // The part of s from position `from` (1-based) on, empty past its end.
 std::string_view from_position(std::string_view s, std::size_t from) {
-  return from - 1 < s.size() ? s.substr(from - 1) : std::string_view();
+  return s.substr(from - 1 < s.size() ? from - 1 : s.size());
 }
 
 // The value after "=" of SINGLE / MULTIPLE options: 0, 1, or -1 when neither.
@@ -35,7 +35,7 @@ int single_or_multiple(std::string_view rest) {
 bool quoted_list(std::string_view option, std::string_view& list) {
   const std::size_t n = trim_right(option).size();
   if (option.substr(12, 2) != "='" || n < 14 || option[n - 1] != '\'') return false;
-  list = n > 15 ? option.substr(14, n - 15) : std::string_view();
+  list = option.substr(14, n > 15 ? n - 15 : 0);
   return true;
 }
 

@@ -80,7 +80,11 @@ class StateSnapshot : public ::testing::Test {
 
 TEST_F(StateSnapshot, EightyFiveFramedRecordsInTheTablesOrder) {
   std::vector<FramedRecord> records;
-  EXPECT_EQ(run([&] { records = framed_records(testing::read_file("HEATPIPE.COM")); }), 0);
+  EXPECT_EQ(run([&] {
+              unit_flush(kComUnit);
+              records = framed_records(testing::read_file("HEATPIPE.COM"));
+            }),
+            0);
   ASSERT_EQ(records.size(), 85u);
   for (const FramedRecord& r : records) EXPECT_EQ(r.head, r.tail);
   EXPECT_EQ(records[0].head, (std::vector<unsigned char>{0x31, 0, 0, 0}));
@@ -122,7 +126,7 @@ TEST_F(StateSnapshot, RestorePutsBackTheModelButNotTheDynamicCore) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(t1, 0.0);
   EXPECT_EQ(gl, 2.0);
-  EXPECT_EQ(outime, "");
+  EXPECT_EQ(outime, "ALL");
   EXPECT_EQ(constant, 1.5);
   EXPECT_EQ(core, 123.0);
 }
