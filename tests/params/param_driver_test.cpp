@@ -14,9 +14,7 @@
 #include "run/startup.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
-#include "support/acd_writer.h"
 #include "support/mdb_models.h"
-#include "support/mdb_writer.h"
 #include "support/message_boxes.h"
 #include "support/run_state.h"
 
@@ -30,11 +28,7 @@ const std::string kFailureLine = "\n\n *** PROGRAM FAILS IN READING PARAMETERS F
 class ParameterCases : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto model = testing::bundled_model("heatpipe");
-    ASSERT_TRUE(model);
-    testing::apply_model_sizes(*model);
-    ASSERT_TRUE(testing::write_mdb("HEATPIPE.MDB", *model));
-    ASSERT_TRUE(testing::write_acd("HEATPIPE.acd"));
+    ASSERT_TRUE(testing::prepare_bundled_run("heatpipe"));
     clock_fix(DateTime{2026, 5, 3, 9, 5, 7});
     unit_capture(kStdoutUnit);
     testing::test_blocks().initial = [this] { ++initial; };

@@ -15,9 +15,7 @@
 #include "run/state_snapshot.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
-#include "support/acd_writer.h"
 #include "support/mdb_models.h"
-#include "support/mdb_writer.h"
 #include "support/run_state.h"
 
 namespace tna {
@@ -55,11 +53,7 @@ std::vector<FramedRecord> framed_records(const std::string& bytes) {
 class StateSnapshot : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto model = testing::bundled_model("heatpipe");
-    ASSERT_TRUE(model);
-    testing::apply_model_sizes(*model);
-    ASSERT_TRUE(testing::write_mdb("HEATPIPE.MDB", *model));
-    ASSERT_TRUE(testing::write_acd("HEATPIPE.acd"));
+    ASSERT_TRUE(testing::prepare_bundled_run("heatpipe"));
     std::ofstream("HEATPIPE.PAR") << "$PARAMETERS\n!FINAL\n";
     unit_capture(kStdoutUnit);
   }

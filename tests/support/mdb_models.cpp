@@ -5,6 +5,8 @@
 #include <string>
 #include <tuple>
 
+#include "support/acd_writer.h"
+
 namespace tna::testing {
 namespace {
 
@@ -383,12 +385,7 @@ MdbModel heatpipe() {
                   {.number = 2, .status = 'B', .T = 20, .label = "SINK"}};
   m.main.gl = {{1, 2, 2.0}};
   m.main.real_constants = {{"LENGTH_M", 1.5}};
-  usual_control_constants(m.main);
-  m.main.control_constants["NLOOP"] = 200;
-  m.main.control_constants["RELXCA"] = 1.0e-10;
-  m.main.control_constants["DAMPT"] = 1.0;
-  m.main.control_constants["INBALA"] = 1.0e-6;
-  m.main.control_constants["INBALR"] = 1.0e-6;
+  m.main.control_constants = chain().main.control_constants;  // the same steady-state settings
   return m;
 }
 
@@ -418,6 +415,13 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
 
 std::vector<std::string_view> bundled_model_names() { 
   return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "heatpipe"};
+}
+
+bool prepare_bundled_run(std::string_view name) {
+  const auto model = bundled_model(name);
+  if (!model) return false;
+  apply_model_sizes(*model);
+  return write_mdb(model->name.substr(0, 8) + ".MDB", *model) && write_acd(model->name + ".acd");
 }
 
 }  // namespace tna::testing

@@ -18,4 +18,9 @@ namespace tna::testing {
 std::optional<MdbModel> bundled_model(std::string_view name);
 std::vector<std::string_view> bundled_model_names();
 
+// Prepares a whole run of a bundled model in the working directory: its model
+// sizes applied, its data base (<stem>.MDB) and an empty analysis-case file
+// (<name>.acd) written. False when the name is unknown or a write fails.
+bool prepare_bundled_run(std::string_view name);
+
 }  // namespace tna::testing
