@@ -374,6 +374,19 @@ MdbModel decay() {
   return m;
 }
 
+// The decay node heated by 1000 W from 0 (steady value 100), cycled over
+// periods of 100 s with a fixed step of 10 s.
+MdbModel cyclic() {
+  MdbModel m = decay();
+  m.name = "CYCLIC";
+  m.main.name = "CYCLIC";
+  m.main.nodes[0].T = 0;
+  m.main.nodes[0].QI = 1000;
+  m.main.control_constants["TIMEND"] = 100;
+  m.main.control_constants["OUTINT"] = 50;
+  return m;
+}
+
 // One diffusion node with QI 60 joined by GL 2.0 to a boundary node at 20,
 // starting at 0, and a real user constant: the model of the parameter-case
 // runs (steady state 20 + QI / 2).
@@ -409,12 +422,14 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "chain") return chain();
   if (name == "decay") return decay();
   if (name == "radiator") return radiator();
+  if (name == "cyclic") return cyclic();
   if (name == "heatpipe") return heatpipe();
   return std::nullopt;
 }
 
 std::vector<std::string_view> bundled_model_names() { 
-  return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "heatpipe"};
+  return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic",
+          "heatpipe"};
 }
 
 bool prepare_bundled_run(std::string_view name) {
