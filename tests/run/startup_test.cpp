@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "params/param_driver.h"
 #include "platform/clock.h"
 #include "platform/units.h"
 #include "run/startup.h"
@@ -140,6 +141,18 @@ TEST_F(StartUp, ParameterFilePresentOpensItAndKeepsItAtClose) {
   EXPECT_TRUE(fs::exists("RADIATOR.PAR"));
   EXPECT_FALSE(fs::exists("RADIATOR.COM"));
   EXPECT_FALSE(fs::exists("RADIATOR.DMP"));
+}
+
+TEST_F(StartUp, WithoutAnInstalledCaseDriverTheRunStopsUnrecoverably) {
+  write_inputs(true, true);
+  bool ran = false;
+  testing::test_blocks().initial = [&] { ran = true; };
+  set_case_driver(nullptr);
+  const int code = run();
+  set_case_driver(&PARAMX);
+  EXPECT_EQ(code, 1);
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(fs::exists("RADIATOR.DMP"));  // closed through the failing end
 }
 
 }  // namespace
