@@ -10,7 +10,6 @@
 
 #include "boundary/acd_arrays.h"
 #include "boundary/acd_solution.h"
-#include "params/param_driver.h"
 #include "platform/process.h"
 #include "platform/units.h"
 #include "run/model_load.h"
@@ -27,6 +26,7 @@ namespace tna {
 namespace {
 // Set when MAINA reaches the end of a run without a set-up failure.
 bool setup_failed = false;
+CaseDriver case_driver = nullptr;
 }  // namespace
 
 std::int32_t& PRTINF_t::word(int i) {
@@ -62,6 +62,8 @@ void print_setup_failure(std::int32_t status) {
   unit_write_line(u, "");
 }
 
+void set_case_driver(CaseDriver driver) { case_driver = driver; }
+
 void MAINA(std::string_view model_name) {
   setup_failed = false;
   const std::string name = padded(model_name, 24);
@@ -79,8 +81,9 @@ void MAINA(std::string_view model_name) {
   }
   gar_free_nodepairs();
 
+  if (case_driver == nullptr) ERROR("MAINA");
   std::int32_t par_status = 0;
-  PARAMX(par_flag, name, par_status, 2, 3, 11);
+  case_driver(par_flag, name, par_status, 2, 3, 11);
   if (par_status != 0) {
     print_setup_failure(5);
     setup_failed = true;

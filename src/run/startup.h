@@ -35,6 +35,14 @@ inline Text<6> EBUFFC[106];
 inline std::int32_t PPLLOT[262] = {};
 
 void MAINA(std::string_view model_name);
+
+// The parameter-case driver MAINA hands over to after set-up: the .PAR flag,
+// the model name, the status out and the units of the .COM, .PAR and
+// parameter-case CSV files. The parameter-case area installs it before MAINA
+// runs; without one MAINA stops the run as an unrecoverable error.
+using CaseDriver = void (*)(std::int32_t par_flag, std::string_view model_name, std::int32_t& status,
+                            std::int32_t com_unit, std::int32_t par_unit, std::int32_t csv_unit);
+void set_case_driver(CaseDriver driver);
 // Start-up steps 2 to 4: the ACD file's array values added to the user-array
 // counts, then every global model array allocated from the model sizes.
 void allocate_global_arrays(std::string_view model_name);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "params/param_driver.h"
 #include "platform/clock.h"
 #include "platform/units.h"
 #include "run/startup.h"
@@ -23,7 +24,7 @@ testing::MdbModel radiator_panel() {
   m.name = "RADIATOR_PANEL";
   m.main.name = "RADIATOR_PANEL";
   m.main.nodes = {{.number = 1, .T = 20, .C = 10}, {.number = 2, .T = 20}, {.number = 3, .status = 'B', .T = -270}};
-  m.main.control_constants = {{"LENGTH", 60}, {"MLEVEL", 0}, {"STEPCT", 0}};
+  m.main.control_constants = {{"LENGTH", 60}, {"WIDTH", 132}, {"MLEVEL", 0}, {"STEPCT", 0}};
   return m;
 }
 
@@ -130,7 +131,7 @@ TEST_F(StartUp, KillFileOfAShortModelNameHasNoPadding) {
 
 TEST_F(StartUp, ParameterFilePresentOpensItAndKeepsItAtClose) {
   write_inputs(true, true);
-  { std::FILE* f = std::fopen("RADIATOR.PAR", "w"); std::fputs("$PARAMETERS\n", f); std::fclose(f); }
+  { std::FILE* f = std::fopen("RADIATOR.PAR", "w"); std::fputs("$PARAMETERS\n!FINAL\n", f); std::fclose(f); }
   testing::test_blocks().execution = [&] {
     EXPECT_TRUE(unit_is_open(3));
     EXPECT_TRUE(unit_is_open(2));
@@ -140,6 +141,18 @@ TEST_F(StartUp, ParameterFilePresentOpensItAndKeepsItAtClose) {
   EXPECT_TRUE(fs::exists("RADIATOR.PAR"));
   EXPECT_FALSE(fs::exists("RADIATOR.COM"));
   EXPECT_FALSE(fs::exists("RADIATOR.DMP"));
+}
+
+TEST_F(StartUp, WithoutAnInstalledCaseDriverTheRunStopsUnrecoverably) {
+  write_inputs(true, true);
+  bool ran = false;
+  testing::test_blocks().initial = [&] { ran = true; };
+  set_case_driver(nullptr);
+  const int code = run();
+  set_case_driver(&PARAMX);
+  EXPECT_EQ(code, 1);
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(fs::exists("RADIATOR.DMP"));  // closed through the failing end
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <tuple>
 
+#include "support/acd_writer.h"
+
 namespace tna::testing {
 namespace {
 
@@ -398,6 +400,21 @@ MdbModel acdramp() {
   return m;
 }
 
+// One diffusion node with QI 60 joined by GL 2.0 to a boundary node at 20,
+// starting at 0, and a real user constant: the model of the parameter-case
+// runs (steady state 20 + QI / 2).
+MdbModel heatpipe() {
+  MdbModel m;
+  m.name = "HEATPIPE";
+  m.main.name = "HEATPIPE";
+  m.main.nodes = {{.number = 1, .T = 0, .C = 100, .QI = 60, .label = "PIPE"},
+                  {.number = 2, .status = 'B', .T = 20, .label = "SINK"}};
+  m.main.gl = {{1, 2, 2.0}};
+  m.main.real_constants = {{"LENGTH_M", 1.5}};
+  m.main.control_constants = chain().main.control_constants;  // the same steady-state settings
+  return m;
+}
+
 // No thermal nodes at all: the operation blocks still run.
 MdbModel frame() {
   MdbModel m;
@@ -420,11 +437,20 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "radiator") return radiator();
   if (name == "cyclic") return cyclic();
   if (name == "acdramp") return acdramp();
+  if (name == "heatpipe") return heatpipe();
   return std::nullopt;
 }
 
 std::vector<std::string_view> bundled_model_names() { 
-  return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp"};
+  return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
+          "heatpipe"};
+}
+
+bool prepare_bundled_run(std::string_view name) {
+  const auto model = bundled_model(name);
+  if (!model) return false;
+  apply_model_sizes(*model);
+  return write_mdb(model->name.substr(0, 8) + ".MDB", *model) && write_acd(model->name + ".acd");
 }
 
 }  // namespace tna::testing

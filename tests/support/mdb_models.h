@@ -11,10 +11,16 @@
 
 namespace tna::testing {
 
-// "minimal", "example", "threenode", "frame", "twonode", "chain" or "decay";
+// "minimal", "example", "threenode", "frame", "twonode", "chain", "decay",
+// "radiator", "cyclic" or "heatpipe";
 // nothing for another name. "example" is the bundled example model that
 // `./dev run` runs: an avionics box on a spacecraft panel.
 std::optional<MdbModel> bundled_model(std::string_view name);
 std::vector<std::string_view> bundled_model_names();
+
+// Prepares a whole run of a bundled model in the working directory: its model
+// sizes applied, its data base (<stem>.MDB) and an empty analysis-case file
+// (<name>.acd) written. False when the name is unknown or a write fails.
+bool prepare_bundled_run(std::string_view name);
 
 }  // namespace tna::testing

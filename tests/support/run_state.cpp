@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/clock.h"
+#include "params/param_driver.h"
 #include "platform/units.h"
 #include "run/model_program.h"
 #include "run/progress_monitor.h"
@@ -45,6 +46,8 @@ void reset_run_state() {
   LOCI.deallocate();
   LOCR.deallocate();
   JOBINF = JOBINF_t{};
+  PARNUM = PARNUM_t{};
+  PARCHR = PARCHR_t{};
   PRTINF = PRTINF_t{};
   gar_deallocate_all();
   units_reset();

@@ -1,0 +1,91 @@
+# Whole runs of the heat-pipe model program with parameter-case files: the
+# base case and the cases of a .PAR file, PARMONLY, CHECK with its case
+# banners, and a .PAR file that holds no $PARAMETERS line. Sourced by
+# tests/support/tools/run_model_test.sh.
+check_flags heatpipe
+
+# par LINE...: the parameter-case file HEATPIPE.PAR, one argument a line.
+par() { printf '%s\n' "$@" > HEATPIPE.PAR; }
+# expect_lines NAME PATTERN EXPECTED: the lines matching PATTERN, in order.
+expect_lines() {
+  local got
+  got=$(grep -- "$2" out.txt)
+  [ "$got" = "$3" ] || fail "$1: lines '$2' were
+$got
+expected
+$3"
+}
+count() { grep -c -- "$1" out.txt; }
+
+# Base case, a !FINAL case from where it ended, an !INITIAL case from the
+# snapshot taken at start-up with INITIAL rerun.
+fresh
+acd HEATPIPE
+mdb heatpipe HEATPIPE
+par '$PARAMETERS' "!FINAL = 'Hot'" "  # a comment line" "" "!INITIAL = 'Cold case'"
+run
+expect_exit 0 "cases"
+expect_lines "cases" '^ START' " START    0.000   70.000 ORIGINAL
+ START   55.000   70.000 Hot
+ START    0.000   70.000 Cold case"
+[ "$(count '^ END   55.000$')" -eq 3 ] || fail "cases: each solution ends at 55"
+[ "$(count '^ INITIAL$')" -eq 2 ] || fail "cases: INITIAL in the base case and the !INITIAL case"
+expect_line ' # Parameter Case No.:     2            #' "cases"
+expect_line ' # Type: !INITIAL                       #' "cases"
+expect_file HEATPIPE.PAR "cases"
+expect_no_file HEATPIPE.COM "cases"
+if grep -q 'MESSAGE' out.txt; then fail "cases: a message box"; fi
+
+# PARMONLY: no base case; the first case starts from the loaded model.
+fresh
+acd HEATPIPE
+mdb heatpipe HEATPIPE
+par '$PARAMETERS, PARMONLY' "!FINAL = 'Hot'" "!INITIAL = 'Cold case'"
+run
+expect_exit 0 "PARMONLY"
+expect_lines "PARMONLY" '^ START' " START    0.000   60.000 Hot
+ START    0.000   70.000 Cold case"
+[ "$(count '^ INITIAL$')" -eq 1 ] || fail "PARMONLY: INITIAL only in the !INITIAL case"
+
+# CHECK: twelve cases, banners only; nothing runs.
+fresh
+acd HEATPIPE
+mdb heatpipe HEATPIPE
+{
+  echo '$PARAMETERS,CHECK'
+  for i in 1 2 3 4 5 6 7 8 9 10 11; do echo "!INITIAL = 'Case $i'"; done
+  echo "!FINAL = 'Cold case'"
+} > HEATPIPE.PAR
+run
+expect_exit 0 "CHECK"
+[ "$(count '^ INITIAL$')" -eq 0 ] || fail "CHECK: INITIAL ran"
+[ "$(count '^ START')" -eq 0 ] || fail "CHECK: EXECUTION ran"
+[ "$(count '^ ########################################$')" -eq 24 ] || fail "CHECK: twelve banners"
+tail -n 8 out.txt > tail.txt
+printf '%s\n' \
+  ' ########################################' \
+  ' #                                      #' \
+  ' # Parameter Case No.:    12            #' \
+  ' # Type: !FINAL                         #' \
+  ' # Title: Cold case                     #' \
+  ' #                                      #' \
+  ' ########################################' \
+  '' > banner.txt
+cmp -s tail.txt banner.txt || fail "CHECK: the output does not end with the last case's banner"
+[ "$(tail -n 15 out.txt | head -n 1)" = "1" ] || fail "CHECK: the banner does not follow a page frame"
+
+# A .PAR file of comments only: nothing runs, the read failure is reported,
+# then the failure line; exit code 1.
+fresh
+acd HEATPIPE
+mdb heatpipe HEATPIPE
+par '# nothing but comments' '   ' '  # and blanks'
+run
+expect_exit 1 "comments only"
+[ "$(count '^ INITIAL$')" -eq 0 ] || fail "comments only: INITIAL ran"
+expect_text 'Reference..........: (PARAMX,   1)' "comments only"
+expect_text 'Error reading from Parameter Case file' "comments only"
+expect_text 'I/O error   -1' "comments only"
+tail -n 5 out.txt > tail.txt
+printf '%s\n' '' '' ' *** PROGRAM FAILS IN READING PARAMETERS FILE ***' '' '' > line.txt
+cmp -s tail.txt line.txt || fail "comments only: the failure line between two empty lines either side"

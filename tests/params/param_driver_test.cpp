@@ -1,0 +1,203 @@
+// Whole parameter-case runs of the heat-pipe model through start-up, with the
+// operation blocks of the test executable: what runs in which case, the case
+// titles and numbers, and every way a run of cases stops.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "params/param_driver.h"
+#include "platform/clock.h"
+#include "platform/units.h"
+#include "run/startup.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "support/mdb_models.h"
+#include "support/message_boxes.h"
+#include "support/run_state.h"
+
+namespace tna {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFailureLine = "\n\n *** PROGRAM FAILS IN READING PARAMETERS FILE ***\n\n\n";
+
+class ParameterCases : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(testing::prepare_bundled_run("heatpipe"));
+    clock_fix(DateTime{2026, 5, 3, 9, 5, 7});
+    unit_capture(kStdoutUnit);
+    testing::test_blocks().initial = [this] { ++initial; };
+    testing::test_blocks().execution = [this] {
+      titles.push_back(std::string(GLOC.PARNAM.trimmed()));
+      numbers.push_back(PARNUM.CaseNumber);
+    };
+  }
+  void TearDown() override { testing::reset_run_state(); }
+
+  // The state of a new process, for the next run within one test.
+  void fresh() {
+    testing::reset_run_state();
+    initial = 0;
+    titles.clear();
+    numbers.clear();
+    SetUp();
+  }
+  static void par_file(const std::string& text) { std::ofstream("HEATPIPE.PAR") << text; }
+  int run() {
+    const int code = testing::exit_code_of([] {
+      MAINA("HEATPIPE");
+      SUCCES();
+    });
+    printed = unit_captured(kStdoutUnit);
+    return code;
+  }
+  std::vector<std::string> references() const {
+    std::vector<std::string> r;
+    for (const auto& b : testing::boxes_in(printed)) r.push_back(b.reference);
+    return r;
+  }
+  static bool ends_with(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+  }
+  std::size_t count(const std::string& text) const {
+    std::size_t n = 0;
+    for (std::size_t p = printed.find(text); p != std::string::npos; p = printed.find(text, p + 1)) ++n;
+    return n;
+  }
+
+  testing::ScratchDir dir{"param_driver"};
+  int initial = 0;
+  std::vector<std::string> titles;
+  std::vector<std::int32_t> numbers;
+  std::string printed;
+};
+
+TEST_F(ParameterCases, WithoutAParameterFileOnlyTheBaseCaseRuns) {
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(initial, 1);
+  EXPECT_EQ(titles, (std::vector<std::string>{"ORIGINAL"}));
+  EXPECT_EQ(numbers, (std::vector<std::int32_t>{0}));
+}
+
+TEST_F(ParameterCases, CasesRunInFileOrderWithTheirTitlesAndNumbers) {
+  par_file("# options first\n$PARAMETERS\n!INITIALX = 'A'\n!FINAL\n!FINAL = 'with # inside'  # comment\n"
+           "!INITIAL='A title longer than twenty-four'\n");
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(initial, 3);  // base case, and the two !INITIAL cases
+  EXPECT_EQ(titles, (std::vector<std::string>{"ORIGINAL", "A", "", "with # inside", "A title longer than twen"}));
+  EXPECT_EQ(numbers, (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
+  EXPECT_NE(printed.find(" # Type: !INITIAL                       #\n"), std::string::npos);
+  EXPECT_NE(printed.find(" # Title: " + std::string(30, ' ') + "#\n"), std::string::npos);
+  EXPECT_TRUE(testing::boxes_in(printed).empty()) << printed;
+}
+
+TEST_F(ParameterCases, ATitleWithoutQuotesIsReportedAndThePreviousTitleKept) {
+  par_file("$PARAMETERS\n!FINAL = Hot\n!FINAL = 'Warm'\n!FINAL = Cold\n");
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(titles, (std::vector<std::string>{"ORIGINAL", "ORIGINAL", "Warm", "Warm"}));
+  EXPECT_EQ(references(), (std::vector<std::string>{"(PARZVL,   1)", "(PARZVL,   1)"}));
+}
+
+TEST_F(ParameterCases, EachCaseStartsWithItsMessageBufferWordsCleared) {
+  par_file("$PARAMETERS\n!FINAL\n");
+  std::vector<std::int32_t> seen;
+  testing::test_blocks().execution = [&] {
+    seen.push_back(EBUFFI[3] + EBUFFI[4] + EBUFFI[5]);
+    EBUFFI[3] = EBUFFI[4] = EBUFFI[5] = 7;
+  };
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(seen, (std::vector<std::int32_t>{0, 0}));
+}
+
+TEST_F(ParameterCases, AFailureStopsTheCasesAndEndsTheRunWithItsFailureLine) {
+  struct Case {
+    const char* name;
+    const char* par;
+    std::vector<std::string> refs;
+    std::vector<std::string> titles;  // of the EXECUTION runs
+    int initial;
+  };
+  const Case cases[] = {
+      {"comments only", "# nothing\n\n   # here\n", {"(PARAMX,   1)"}, {}, 0},
+      {"bad options", "$PARAMETERS,OUTPUTX=SINGLE,\n!FINAL\n", {"(PAROPT,   2)", "(PAROPT,   7)"}, {}, 0},
+      {"a header first", "!FINAL\n", {"(PAROPT,   8)"}, {}, 0},
+      {"no case", "$PARAMETERS\n# no case\n", {"(PARAMX,   3)"}, {"ORIGINAL"}, 1},
+      {"bad case type", "$PARAMETERS\n!FINALX\n!FINAL\n", {"(PARAMX,   5)"}, {"ORIGINAL"}, 1},
+      {"unrecognised command", "$PARAMETERS\n!FINAL='Hot'\nCHANGES T1=2\n!FINAL='Next'\n", {"(PARRD,   2)"},
+       {"ORIGINAL"}, 1},
+      {"statement not applied", "$PARAMETERS\n!INITIAL='Hot'\nCHANGE T1=2\nGET 0\n!FINAL='Next'\n",
+       {"(PARAMC,   4)"}, {"ORIGINAL"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    par_file(c.par);
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(references(), c.refs);
+    EXPECT_EQ(titles, c.titles);
+    EXPECT_EQ(initial, c.initial);
+    EXPECT_TRUE(ends_with(printed, kFailureLine)) << printed;
+    EXPECT_FALSE(fs::exists("HEATPIPE.COM"));
+    fresh();
+  }
+  // The texts of the driver's own messages.
+  par_file("# nothing\n");
+  run();
+  testing::expect_one_box(printed, "Error reading from Parameter Case file@ I/O error   -1", "FAILURE",
+                          "(PARAMX,   1)");
+  fresh();
+  par_file("$PARAMETERS\n!FINALX\n");
+  run();
+  testing::expect_one_box(printed, "Unrecognised Parameter Case type@!FINALX", "FAILURE", "(PARAMX,   5)");
+}
+
+TEST_F(ParameterCases, CheckAppliesEveryCaseAndSolvesNothing) {
+  par_file("$PARAMETERS,CHECK\n!INITIAL='One'\nCHANGE T1=5\n!FINAL='Two'\nGET 0\n!FINAL='Three'\n");
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(initial, 0);
+  EXPECT_TRUE(titles.empty());
+  EXPECT_EQ(count(" ########################################\n"), 6u);
+  EXPECT_EQ(references(), (std::vector<std::string>{"(PARAMC,   4)"}));
+  EXPECT_NE(printed.find(" # Parameter Case No.:     3            #\n # Type: !FINAL                         #\n"
+                         " # Title: Three                         #\n"),
+            std::string::npos);
+}
+
+TEST_F(ParameterCases, TheTenThousandthCaseStopsTheRun) {
+  std::string par = "$PARAMETERS,CHECK\n";
+  for (int i = 1; i <= 10000; ++i) par += "!FINAL\n";
+  par_file(par);
+  // Ten thousand pages go to a file rather than into memory.
+  unit_release_capture(kStdoutUnit);
+  ASSERT_EQ(unit_open(kStdoutUnit, "printed.txt", "FORMATTED", "REPLACE"), 0);
+  EXPECT_EQ(run(), 1);
+  unit_close(kStdoutUnit);
+  printed = testing::read_file("printed.txt");
+  EXPECT_EQ(count(" ########################################\n"), 2u * 9999u);
+  EXPECT_NE(printed.find("# Parameter Case No.:  9999 "), std::string::npos);
+  testing::expect_one_box(printed.substr(printed.size() - 2000),
+                          "Too many parameter cases in a single run@Only 9999 allowed", "FAILURE", "(PARAMX,   4)");
+}
+
+TEST_F(ParameterCases, AFailedSnapshotRestoreIsReportedWithTheSnapshotFile) {
+  par_file("$PARAMETERS\n!INITIAL='Cold'\n!FINAL='Never'\n");
+  testing::test_blocks().execution = [this] {
+    titles.push_back(std::string(GLOC.PARNAM.trimmed()));
+    fs::resize_file("HEATPIPE.COM", 100);
+  };
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(initial, 2);  // INITIAL runs although the restore failed
+  EXPECT_EQ(titles, (std::vector<std::string>{"ORIGINAL"}));
+  const auto boxes = testing::boxes_with(printed, "HEATPIPE.COM");
+  ASSERT_EQ(boxes.size(), 1u) << printed;
+  EXPECT_EQ(boxes[0].banner, "FAILURE");
+  EXPECT_EQ(boxes[0].reference.substr(0, 8), "(PARAMX,");
+  EXPECT_TRUE(ends_with(printed, kFailureLine));
+}
+
+}  // namespace
+}  // namespace tna
