@@ -15,6 +15,8 @@
 #include "support/network_builder.h"
 #include "support/run_state.h"
 #include "thermal/gear.h"
+#include "thermal/gear_corrector.h"
+#include "thermal/gear_history.h"
 
 namespace tna {
 namespace {
@@ -118,6 +120,246 @@ TEST_F(Gear, DecayingNodeFollowsTheExponentialAtEveryOutput) {
     EXPECT_EQ(GLOC.MODULE.trimmed(), s.name);
     EXPECT_TRUE(GLOC.SOLVER.blank());
     EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+  }
+}
+
+
+// Other networks with an exact solution, under both solutions: a node without
+// capacitance between the diffusion node and the boundary (solved within the
+// same system: GL 2 + 2 in series act as GL 1), the load of a GF conductor
+// received from the boundary (one sent to a second boundary counts nothing),
+// and a black body cooling by GR 0.01 to absolute zero, TABS 273.15.
+TEST_F(Gear, NetworksWithExactSolutionsAreFollowed) {
+  enum Network { kArithmetic, kFluidic, kRadiating };
+  for (const Solution& s : kSolutions) {
+    for (const Network n : {kArithmetic, kFluidic, kRadiating}) {
+      SCOPED_TRACE(s.name);
+      SCOPED_TRACE(n);
+      restart();
+      GLOI.NLOOP = s.nloop;
+      testing::NetworkBuilder b;
+      std::function<double(double)> exact = [](double t) { return 1.0 + std::exp(-t); };
+      if (n == kArithmetic) {
+        b.node(1, 'D', 2.0, 1.0);
+        b.node(2, 'D', 1.5, 0.0);
+        b.node(3, 'B', 1.0);
+        b.gl(1, 2, 2.0);
+        b.gl(2, 3, 2.0);
+      } else if (n == kFluidic) {
+        b.node(1, 'D', 2.0, 1.0);
+        b.node(2, 'B', 1.0);
+        b.node(3, 'B', 100.0);
+        b.gf(2, 1, 1.0);
+        b.gf(1, 3, 5.0);
+      } else {
+        b.node(1, 'D', 1000.0 - 273.15, 1000.0);
+        b.node(2, 'B', -273.15);
+        b.gr(1, 2, 0.01);
+        GLOR.TABS = 273.15;
+        GLOR.TIMEND = 500.0;
+        GLOR.OUTINT = 50.0;
+        GLOR.DTMAX = 50.0;
+        GLOR.DTIMEI = 1.0;
+        exact = [](double t) { return std::pow(1.0e-9 + 3.0 * kStefan * 0.01 * t / 1000.0, -1.0 / 3.0) - 273.15; };
+      }
+      b.build();
+      std::vector<Output>& outputs = record_outputs();
+      ASSERT_TRUE(run(s)) << printed();
+      ASSERT_EQ(outputs.size(), 11u);
+      for (const Output& o : outputs) {
+        EXPECT_NEAR(o.T1, exact(o.t), 1e-4 * std::fabs(exact(o.t))) << "at " << o.t;
+        if (n == kArithmetic) {
+          EXPECT_NEAR(o.T2, (o.T1 + 1.0) / 2.0, 1e-7) << "at " << o.t;
+        }
+      }
+    }
+  }
+}
+
+// The first attempt starts from the start temperatures (no prediction) and
+// its accepted result is the backward-Euler step of DTIMEI.
+TEST_F(Gear, FirstStepIsBackwardEuler) {
+  for (const Solution& s : kSolutions) {
+    SCOPED_TRACE(s.name);
+    restart();
+    build_decay();
+    GLOI.NLOOP = s.nloop;
+    std::vector<double> first_pass;  // T at the corrector's first pass of each attempt
+    testing::test_blocks().variables1 = [&] {
+      if (GLOI.LOOPCT == 1 && GLOR.TIMEN > GLOR.TIMEO) first_pass.push_back(T(1));
+    };
+    double first_step = 0.0, first_t = -1.0;
+    testing::test_blocks().variables2 = [&] {
+      if (first_t < 0.0) {
+        first_t = T(1);
+        first_step = GLOR.TIMEN - GLOR.TIMEO;
+      }
+    };
+    ASSERT_TRUE(run(s)) << printed();
+    ASSERT_FALSE(first_pass.empty());
+    EXPECT_EQ(first_pass[0], 2.0);
+    EXPECT_DOUBLE_EQ(first_step, 1.0e-3);
+    EXPECT_NEAR(first_t, (2.0 / 1.0e-3 + 1.0) / (1.0 / 1.0e-3 + 1.0), GLOR.RELXCA);
+  }
+}
+
+// A stiff pair, C 1e-3 and 1 joined by G 1, the second by G 1 to a boundary
+// at 0 (eigenvalues -0.999998 and -1001.000999): the implicit steps grow far
+// beyond the fast time constant and stay within 1e-3 of the exact solution.
+TEST_F(Gear, StiffPairIsFollowedWithFewSteps) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 2.0, 1.0e-3);
+  b.node(2, 'D', 1.0, 1.0);
+  b.node(3, 'B', 0.0);
+  b.gl(1, 2, 1.0);
+  b.gl(2, 3, 1.0);
+  b.build();
+  GLOR.TIMEND = 10.0;
+  GLOR.OUTINT = 1.0;
+  GLOR.DTIMEI = 1.0e-4;
+  GLOR.DTMAX = 1.0;
+  GLOR.RELXCA = 1.0e-6;
+  std::vector<Output>& outputs = record_outputs();
+  int& steps = count_steps();
+  ASSERT_TRUE(run(kSolutions[0])) << printed();
+  // x' = A x with A = [[-1000, 1000], [1, -2]]; for distinct eigenvalues
+  // exp(At) = (l1 e2 - l2 e1) / (l1 - l2) I + (e1 - e2) / (l1 - l2) A.
+  const double a11 = -1000.0, a12 = 1000.0, a21 = 1.0, a22 = -2.0;
+  const double mean = (a11 + a22) / 2.0, root = std::sqrt(mean * mean - (a11 * a22 - a12 * a21));
+  const double l1 = mean + root, l2 = mean - root;
+  ASSERT_EQ(outputs.size(), 11u);
+  for (const Output& o : outputs) {
+    const double e1 = std::exp(l1 * o.t), e2 = std::exp(l2 * o.t);
+    const double p = (l1 * e2 - l2 * e1) / (l1 - l2), q = (e1 - e2) / (l1 - l2);
+    EXPECT_NEAR(o.T1, p * 2.0 + q * (a11 * 2.0 + a12 * 1.0), 1e-3) << "at " << o.t;
+    EXPECT_NEAR(o.T2, p * 1.0 + q * (a21 * 2.0 + a22 * 1.0), 1e-3) << "at " << o.t;
+  }
+  EXPECT_LT(steps, 200);
+  EXPECT_GT(steps, 10);
+}
+
+
+// A solution polynomial in time of degree up to the order, pushed into the
+// ring at uneven steps over two turns of the ring: once order + 1 levels are
+// known, S5PRED extrapolates it exactly to the next time and S5OUTP
+// interpolates it exactly between the last two, and both leave the accepted
+// state as it was. Node 3, a boundary, is never moved.
+TEST_F(Gear, RingPredictsAndInterpolatesPolynomialsOfTheOrderExactly) {
+  for (std::int32_t K = 1; K <= kHighestOrder; ++K) {
+    SCOPED_TRACE(K);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 0.0, 1.0);
+    b.node(2, 'D', 0.0, 1.0);
+    b.node(3, 'B', 7.0);
+    b.gl(1, 2, 1.0);
+    b.build();
+    const auto poly = [K](std::int32_t node, double t) {
+      double v = 0.0;
+      for (std::int32_t d = K; d >= 0; --d) v = v * t + (node == 1 ? 1.0 + 0.5 * d : 2.0 - 0.25 * d * d);
+      return v;
+    };
+    const auto set_exact = [&](double t) {
+      gar_thermalnodetemps(1) = poly(1, t);
+      gar_thermalnodetemps(2) = poly(2, t);
+    };
+    const ThermalNetwork net = thermal_network();
+    Array1<double> work(13 * 3);
+    GearState g(3, work.all());
+    GLOR.TIMEO = 0.3;
+    GLOR.TIMEND = 100.0;
+    set_exact(GLOR.TIMEO);
+    Slice1<double> Tn = gar_thermalnodetemps.all();
+    g.start(Tn, 0.0, GLOR.TIMEO);
+    g.order = K;
+    TransientFrame frame("SLGEAR");
+    std::vector<double> interpolated;
+    testing::test_blocks().outputs = [&] {
+      interpolated = {GLOR.TIMEN, T(1), T(2), T(3)};
+    };
+    for (int n = 0; n < 2 * kRingSize; ++n) {
+      GLOR.TIMEN = GLOR.TIMEO + 0.1 * (1.0 + 0.4 * std::sin(1.7 * n));
+      S5PRED(net, g, Tn);
+      if (n >= K) {
+        EXPECT_NEAR(T(1), poly(1, GLOR.TIMEN), 1e-10) << "step " << n;
+        EXPECT_NEAR(T(2), poly(2, GLOR.TIMEN), 1e-10) << "step " << n;
+      }
+      EXPECT_EQ(T(3), 7.0);
+      set_exact(GLOR.TIMEN);
+      S5STAK(net, g, Tn);
+      g.history = 1;
+      EXPECT_EQ(g.ring, n % kRingSize + 2 > kRingSize ? 1 : n % kRingSize + 2);
+      const double t_out = GLOR.TIMEO + 0.3 * (GLOR.TIMEN - GLOR.TIMEO);
+      frame.next_output_time = t_out;
+      frame.regular_output_time = 1000.0;
+      const double timen = GLOR.TIMEN;
+      S5OUTP(frame, net, g, Tn);
+      ASSERT_EQ(interpolated.size(), 4u);
+      EXPECT_EQ(interpolated[0], t_out);
+      if (n + 1 >= K) {
+        EXPECT_NEAR(interpolated[1], poly(1, t_out), 1e-10) << "step " << n;
+        EXPECT_NEAR(interpolated[2], poly(2, t_out), 1e-10) << "step " << n;
+      }
+      EXPECT_EQ(interpolated[3], 7.0);
+      EXPECT_EQ(GLOR.TIMEN, timen);
+      EXPECT_EQ(T(1), poly(1, timen));
+      EXPECT_EQ(T(2), poly(2, timen));
+      EXPECT_EQ(frame.next_output_time, 100.0);  // the regular output time lies beyond TIMEND
+      GLOR.TIMEO = GLOR.TIMEN;
+    }
+  }
+}
+
+// The order review from the weighted differences e_i of the ring (made
+// exact: level times TIMEN - 1, -2, -4, -8, ..., weights 1, RELXCA 81/16
+// 2^-10): the factor of order i is min((RELXCA / e_i)^(1 / (i + 1)), growth
+// limit i), the largest factor wins (the lower order on a tie) and scales the
+// step within DTMIN and DTMAX, unless it lies within 0.1 of 1 below its limit.
+TEST_F(Gear, OrderReviewPicksTheOrderOfTheLargestStepGrowth) {
+  const double R = 81.0 / 16.0 / 1024.0;
+  struct Case {
+    const char* what;
+    std::int32_t order;
+    std::vector<double> ratios;  // RELXCA / e_i, 0 for a zero difference
+    std::int32_t chosen;
+    double step;  // DTIMEU after the review, from 1
+  };
+  const Case cases[] = {
+      {"no differences: tenfold at order 1, limited by DTMAX", 1, {0.0, 0.0}, 1, 5.0},
+      {"a tie keeps the lower order", 2, {2.25, 1.0, 5.0625}, 1, 1.5},
+      {"within 0.1 of 1: step kept, order changed", 2, {1.0, 1.157625, 1.0}, 2, 1.0},
+      {"jump down from order 4", 4, {4.0, 1.0 / 16, 1.0 / 16, 1.0 / 16, 1.0 / 16}, 1, 2.0},
+      {"shrinking below DTMIN", 1, {1.0e-4, 1.0e-8}, 1, 0.1},
+      {"growth limit of the higher order", 3, {1.0, 1.0, 1.0, 0.0}, 4, 1.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 0.0, 1.0);
+    b.node(2, 'B', 0.0);
+    b.build();
+    const ThermalNetwork net = thermal_network();
+    Array1<double> work(13 * 2);
+    GearState g(2, work.all());
+    g.start(gar_thermalnodetemps.all(), 0.0, 0.0);
+    GLOR.RELXCA = R;
+    GLOR.DTMIN = 0.1;
+    GLOR.DTMAX = 5.0;
+    GLOR.DTIMEU = 1.0;
+    GLOR.TIMEN = 100.0;
+    g.ring = 3;  // levels back from p wrap round the ring
+    g.order = c.order;
+    for (std::int32_t k = 1; k < kRingSize; ++k) g.ring_times(g.level(k)) = 100.0 - std::ldexp(1.0, k - 1);
+    for (std::size_t i = 1; i <= c.ratios.size(); ++i) {
+      const double e = c.ratios[i - 1] > 0.0 ? R / c.ratios[i - 1] : 0.0;
+      const double S = 2.0 - std::ldexp(1.0, 1 - static_cast<int>(i));  // sum of 1 / 2^(k-1), k = 1..i
+      g.ring_word(g.level(static_cast<std::int32_t>(i) + 1), 1) = e * std::ldexp(1.0, static_cast<int>(i)) * S;
+      g.ring_word(g.level(static_cast<std::int32_t>(i) + 1), 2) = 1.0e30;  // a boundary's words count nothing
+    }
+    S5ORDR(net, g);
+    EXPECT_EQ(g.order, c.chosen);
+    EXPECT_NEAR(GLOR.DTIMEU, c.step, 1e-12);
   }
 }
 
