@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -360,6 +361,276 @@ TEST_F(Gear, OrderReviewPicksTheOrderOfTheLargestStepGrowth) {
     S5ORDR(net, g);
     EXPECT_EQ(g.order, c.chosen);
     EXPECT_NEAR(GLOR.DTIMEU, c.step, 1e-12);
+  }
+}
+
+
+// Three chained status-D nodes (N 3): the driver asks for 13N = 39 words
+// beyond the first free one, the SLGEAR corrector for 12N + nD (nD - 1) + N =
+// 45 from it. SLGRDJ forms no matrix.
+TEST_F(Gear, WorkSpaceIsTestedByTheDriverAndByTheCorrector) {
+  struct Case {
+    std::int32_t words;
+    const Solution* solution;
+    const char* text;  // empty: the run reaches its end
+    const char* reference;
+  };
+  const char* corrector = 
+      "SLGEAR: Insufficient double precision work space@Increase DYSTOR on $EXECUTION record, see User Manual "
+      "description of $EXECUTION block";
+  const Case cases[] = {
+      {39, &kSolutions[0],
+       "SLGEAR: Insufficient work space@An extra         1 words needed, increase DYSTOR on $EXECUTION record, see "
+       "User Manual description of $EXECUTION block",
+       "(SLGEAR,   5)"},
+      {39, &kSolutions[1],
+       "SLGRDJ: Insufficient work space@An extra         1 words needed, increase DYSTOR on $EXECUTION record, see "
+       "User Manual description of $EXECUTION block",
+       "(SLGRDJ,   5)"},
+      {40, &kSolutions[0], corrector, "(S5JINT,   1)"},
+      {44, &kSolutions[0], corrector, "(S5JINT,   1)"},
+      {45, &kSolutions[0], "", ""},
+      {40, &kSolutions[1], "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    SCOPED_TRACE(c.solution->name);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 2.0, 1.0);
+    b.node(2, 'D', 1.0, 1.0);
+    b.node(3, 'D', 0.0, 1.0);
+    b.gl(1, 2, 1.0);
+    b.gl(2, 3, 1.0);
+    b.dynamic_core(c.words);
+    b.build();
+    GLOI.NLOOP = c.solution->nloop;
+    GLOR.TIMEND = 0.5;
+    const int code = testing::exit_code_of(c.solution->run);
+    if (std::string(c.text).empty()) {
+      EXPECT_EQ(code, -1) << printed();
+      EXPECT_NEAR(T(1) + T(2) + T(3), 3.0, 1e-6);  // no heat leaves the chain
+    } else {
+      EXPECT_EQ(code, 1);
+      testing::expect_one_box(printed(), c.text, "FATAL ERROR", c.reference);
+    }
+  }
+}
+
+// Every message of the two solutions with its severity, number and routine.
+TEST_F(Gear, MessagesCarryTheirTextsNumbersAndRoutines) {
+  enum Setup { kNoTime, kNoOutint, kNoNloop, kNoRelxca, kNloopReached, kAtDtmin, kIsolatedNode };
+  struct Case {
+    Setup setup;
+    const Solution* solution;
+    const char* text;
+    const char* banner;
+    const char* reference;
+    int exit_code;
+  };
+  const Solution* gear = &kSolutions[0];
+  const Solution* grdj = &kSolutions[1];
+  const Case cases[] = {
+      {kNoTime, gear, "SLGEAR: TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions",
+       "FAILURE", "(SLGEAR,   1)", -1},
+      {kNoTime, grdj, "SLGRDJ: TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions",
+       "FAILURE", "(SLGRDJ,   1)", -1},
+      {kNoOutint, gear,
+       "SLGEAR: Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual description of SLGEAR "
+       "for a list of control constants",
+       "WARNING", "(SLGEAR,   2)", -1},
+      {kNoOutint, grdj,
+       "SLGRDJ: Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual description of SLGRDJ "
+       "for a list of control constants",
+       "WARNING", "(SLGRDJ,   2)", -1},
+      {kNoNloop, gear,
+       "SLGEAR: Control constant NLOOP not specified@See User Manual description of SLGEAR for a list of required "
+       "control constants",
+       "FATAL ERROR", "(SLGEAR,   3)", 1},
+      {kNoRelxca, grdj,
+       "SLGRDJ: Control constant RELXCA not specified@See User Manual description of SLGRDJ for a list of required "
+       "control constants",
+       "FATAL ERROR", "(SLGRDJ,   4)", 1},
+      {kNloopReached, gear, "SLGEAR: Failed to converge within NLOOP iterations", "FATAL ERROR", "(S5CONV,   1)", 1},
+      {kNloopReached, grdj, "SLGRDJ: Failed to converge within NLOOP iterations", "FATAL ERROR", "(S6CONV,   1)", 1},
+      {kAtDtmin, grdj, "SLGEAR: Required timestep is less than DTMIN", "FATAL ERROR", "(S5TSET,   1)", 1},
+      // A status-D node with neither capacitance nor conductor has no balance
+      // to solve: a zero pivot of the full matrix ends SLGEAR at once; SLGRDJ
+      // rejects the step down to DTMIN.
+      {kIsolatedNode, gear, "SLGEAR: Failed to converge within NLOOP iterations", "FATAL ERROR", "(S5CONV,   1)", 1},
+      {kIsolatedNode, grdj, "SLGEAR: Required timestep is less than DTMIN", "FATAL ERROR", "(S5TSET,   1)", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reference);
+    SCOPED_TRACE(c.solution->name);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 2.0, 1.0);
+    b.node(2, 'B', 1.0);
+    b.gl(1, 2, 1.0);
+    if (c.setup == kIsolatedNode) b.node(3, 'D', 5.0, 0.0);
+    b.build();
+    GLOI.NLOOP = c.solution->nloop;
+    switch (c.setup) {
+      case kNoTime:
+        GLOR.TIMEO = 5.0;
+        GLOR.OUTINT = undefined_real();
+        break;
+      case kNoOutint:
+        GLOR.OUTINT = undefined_real();
+        break;
+      case kNoNloop:
+        GLOI.NLOOP = SKUNDF();
+        break;
+      case kNoRelxca:
+        GLOR.RELXCA = undefined_real();
+        break;
+      case kNloopReached:
+        GLOI.NLOOP = 1;
+        break;
+      case kAtDtmin:
+        // A load that jumps in the second pass makes the correction grow.
+        GLOR.DTMIN = GLOR.DTMAX = GLOR.DTIMEI;
+        testing::test_blocks().variables1 = [] { gar_thermalnodeheatsourcesinternal(1) = GLOI.LOOPCT == 2 ? 1e6 : 0.0; };
+        break;
+      case kIsolatedNode:
+        break;
+    }
+    int outputs = 0;
+    testing::test_blocks().outputs = [&] { ++outputs; };
+    EXPECT_EQ(testing::exit_code_of(c.solution->run), c.exit_code);
+    testing::expect_one_box(printed(), c.text, c.banner, c.reference);
+    if (c.setup == kNoTime) {
+      EXPECT_EQ(outputs, 0);
+      EXPECT_EQ(GLOR.TIMEO, 5.0);
+      EXPECT_EQ(T(1), 2.0);
+      EXPECT_EQ(testing::boxes_in(printed()).size(), 2u) << printed();  // and the OUTINT default
+    }
+    if (c.setup == kNoOutint) {
+      EXPECT_EQ(GLOR.OUTINT, 5.0);
+    }
+    if (c.setup == kIsolatedNode) {
+      EXPECT_EQ(T(3), 5.0);
+    }
+    if (c.exit_code == -1) {
+      EXPECT_EQ(FLAGS.NextFreeRealCore, 1);
+      EXPECT_EQ(FLAGS.NextFreeIntegerCore, 1);
+      EXPECT_TRUE(GLOC.SOLVER.blank());
+    }
+  }
+}
+
+// SLGRDJ gives up an attempt whose largest correction grows (here a load
+// that jumps in the second pass) and retries it with 0.9 DTIMEU RELXCA /
+// RELXCC from the start temperatures, without VARIABLES2; later attempts
+// run normally.
+TEST_F(Gear, DiagonalCorrectorRetriesAShorterStepWhenItsCorrectionGrows) {
+  build_decay();
+  GLOI.NLOOP = 200;
+  GLOR.TIMEND = 0.5;
+  GLOR.DTMIN = 0.0;
+  struct Pass {
+    double timeo, timen, T1;
+    std::int32_t loopct;
+  };
+  std::vector<Pass> passes;
+  double grown = 0.0;
+  testing::test_blocks().variables1 = [&] {
+    if (GLOR.TIMEN == GLOR.TIMEO) return;
+    passes.push_back({GLOR.TIMEO, GLOR.TIMEN, T(1), GLOI.LOOPCT});
+    gar_thermalnodeheatsourcesinternal(1) = passes.size() == 2 ? 1.0e3 : 0.0;
+    if (passes.size() == 3) grown = GLOR.RELXCC;
+  };
+  int& steps = count_steps();
+  ASSERT_TRUE(run(kSolutions[1])) << printed();
+  ASSERT_GE(passes.size(), 4u);
+  EXPECT_EQ(passes[1].loopct, 2);
+  EXPECT_EQ(passes[2].loopct, 1);  // the retry
+  EXPECT_EQ(passes[2].timeo, 0.0);
+  EXPECT_EQ(passes[2].T1, 2.0);
+  EXPECT_GT(grown, 0.5);
+  EXPECT_DOUBLE_EQ(passes[2].timen, 0.9 * 1.0e-3 * 1.0e-8 / grown);
+  EXPECT_GT(steps, 1);
+  EXPECT_NEAR(T(1), 1.0 + std::exp(-0.5), 1e-4);
+}
+
+// OUTINT 1/32, shorter than most steps: several outputs follow one accepted
+// step, each interpolated at its own time, and the integration goes on from
+// the accepted state exactly as without them.
+TEST_F(Gear, SeveralOutputsFollowOneLongStep) {
+  for (const Solution& s : kSolutions) {
+    SCOPED_TRACE(s.name);
+    double without_outputs = 0.0;
+    int steps_without = 0;
+    for (const double outint : {5.0, 1.0 / 32}) {
+      restart();
+      build_decay();
+      GLOI.NLOOP = s.nloop;
+      GLOR.DTMAX = 2.0;
+      GLOR.OUTINT = outint;
+      std::vector<Output>& outputs = record_outputs();
+      int steps = 0;
+      std::size_t most_outputs = 0, outputs_before = 1;
+      testing::test_blocks().variables2 = [&] {
+        ++steps;
+        most_outputs = std::max(most_outputs, outputs.size() - outputs_before);
+        outputs_before = outputs.size();
+      };
+      ASSERT_TRUE(run(s)) << printed();
+      if (outint == 5.0) {
+        without_outputs = T(1);
+        steps_without = steps;
+        continue;
+      }
+      EXPECT_EQ(T(1), without_outputs);
+      EXPECT_EQ(steps, steps_without);
+      ASSERT_EQ(outputs.size(), 161u);
+      EXPECT_GE(std::max(most_outputs, outputs.size() - outputs_before), 3u);
+      for (std::size_t k = 0; k < outputs.size(); ++k) {
+        EXPECT_EQ(outputs[k].t, k / 32.0);
+        EXPECT_NEAR(outputs[k].T1, 1.0 + std::exp(-outputs[k].t), 1e-3) << "at " << outputs[k].t;
+      }
+    }
+  }
+}
+
+// The end and output tests measure slack against the step, not against the
+// absolute time: started at 1e5, the run goes to TIMEND = 1e5 + 5 with the
+// outputs and temperatures of the same run started at 0.
+TEST_F(Gear, RunStartedLateMatchesTheSameRunStartedAtZero) {
+  for (const Solution& s : kSolutions) {
+    SCOPED_TRACE(s.name);
+    std::vector<Output> at_zero;
+    for (const double start : {0.0, 1.0e5}) {
+      restart();
+      build_decay();
+      GLOI.NLOOP = s.nloop;
+      GLOR.TIMEO = start;
+      GLOR.TIMEND = start + 5.0;
+      std::vector<Output>& outputs = record_outputs();
+      ASSERT_TRUE(run(s)) << printed();
+      EXPECT_EQ(GLOR.TIMEO, start + 5.0);
+      if (start == 0.0) {
+        at_zero = outputs;
+        continue;
+      }
+      ASSERT_EQ(outputs.size(), at_zero.size());
+      for (std::size_t k = 0; k < outputs.size(); ++k) {
+        EXPECT_NEAR(outputs[k].t - start, at_zero[k].t, 1e-9);
+        EXPECT_NEAR(outputs[k].T1, at_zero[k].T1, 1e-7) << "output " << k;
+      }
+    }
+  }
+}
+
+TEST_F(Gear, CyclicSolutionCodeIsKept) {
+  for (const Solution& s : kSolutions) {
+    restart();
+    build_decay();
+    GLOI.NLOOP = s.nloop;
+    GLOC.SOLVER = "CYTH";
+    ASSERT_TRUE(run(s));
+    EXPECT_EQ(GLOC.SOLVER.trimmed(), "CYTH");
   }
 }
 
