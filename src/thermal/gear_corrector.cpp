@@ -92,19 +92,45 @@ void S5JROW(const ThermalNetwork& net, const GearState& g, std::int32_t i, std::
 
 std::int64_t S5FACT(const GearState& g, std::int64_t nD) {
   if (nD >= 1 && matrix(g, nD, 1, 1) == 0.0) return 1;
+  if (nD <= 1) return 0;
+  // Column i is worked on in W(1 .. nD), words the work area leaves unused,
+  // so that both factors of every product are read in storage order. Every
+  // element's products are summed in ascending k as in the plain loops; the
+  // rows of L are reduced four at a time as independent sums.
+  const Slice1<double> col = g.W.slice(1, nD);
+  const auto row = [&](std::int64_t j) { return g.W.slice(12 * std::int64_t{g.N} + nD * (j - 1) + 1, nD); };
   for (std::int64_t i = 2; i <= nD; ++i) {
-    for (std::int64_t j = 1; j <= nD; ++j) {
+    for (std::int64_t k = 1; k <= nD; ++k) col(k) = matrix(g, nD, k, i);
+    for (std::int64_t j = 1; j < i; ++j) {
+      const Slice1<double> a = row(j);
       double sum = 0.0;
-      if (j < i) {
-        for (std::int64_t k = 1; k <= j - 1; ++k) sum += matrix(g, nD, j, k) * matrix(g, nD, k, i);
-        matrix(g, nD, j, i) = (matrix(g, nD, j, i) - sum) / matrix(g, nD, j, j);
-      } else {
-        for (std::int64_t k = 1; k <= i - 1; ++k) sum += matrix(g, nD, j, k) * matrix(g, nD, k, i);
-        matrix(g, nD, j, i) = matrix(g, nD, j, i) - sum;
-      }
+      for (std::int64_t k = 1; k <= j - 1; ++k) sum += a(k) * col(k);
+      col(j) = (col(j) - sum) / a(j);
     }
+    std::int64_t j = i;
+    for (; j + 3 <= nD; j += 4) {
+      const Slice1<double> a0 = row(j), a1 = row(j + 1), a2 = row(j + 2), a3 = row(j + 3);
+      double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+      for (std::int64_t k = 1; k <= i - 1; ++k) {
+        s0 += a0(k) * col(k);
+        s1 += a1(k) * col(k);
+        s2 += a2(k) * col(k);
+        s3 += a3(k) * col(k);
+      }
+      col(j) = col(j) - s0;
+      col(j + 1) = col(j + 1) - s1;
+      col(j + 2) = col(j + 2) - s2;
+      col(j + 3) = col(j + 3) - s3;
+    }
+    for (; j <= nD; ++j) {
+      const Slice1<double> a = row(j);
+      double sum = 0.0;
+      for (std::int64_t k = 1; k <= i - 1; ++k) sum += a(k) * col(k);
+      col(j) = col(j) - sum;
+    }
+    for (std::int64_t k = 1; k <= nD; ++k) matrix(g, nD, k, i) = col(k);
     // L(i, i) is final now and divides the rest of row i of U.
-    if (matrix(g, nD, i, i) == 0.0) return i;
+    if (col(i) == 0.0) return i;
   }
   return 0;
 }

@@ -634,5 +634,62 @@ TEST_F(Gear, CyclicSolutionCodeIsKept) {
   }
 }
 
+
+// The dense factorisation without pivoting (L with its diagonal, U with a
+// unit one) reproduces the matrix, agrees word for word with the plain
+// column-by-column Crout loops, and the substitution solves the system.
+TEST_F(Gear, DenseFactorisationWithoutPivotingSolvesTheSystem) {
+  constexpr std::int32_t n = 9;  // two blocks of four rows and one left over
+  Array1<double> work(12 * n + n * n);
+  GearState g(n, work.all());
+  const auto A = [&](std::int64_t r, std::int64_t c) -> double& { return g.W(12 * n + n * (r - 1) + c); };
+  std::vector<double> original(n * n), x(n);
+  for (std::int32_t r = 1; r <= n; ++r) {
+    x[r - 1] = std::sin(1.3 * r);
+    for (std::int32_t c = 1; c <= n; ++c) A(r, c) = r == c ? 10.0 + r : std::cos(0.7 * r * c + r);
+  }
+  for (std::int32_t r = 1; r <= n; ++r) {
+    double b = 0.0;
+    for (std::int32_t c = 1; c <= n; ++c) {
+      original[(r - 1) * n + c - 1] = A(r, c);
+      b += A(r, c) * x[c - 1];
+    }
+    g.correction(r) = b;
+  }
+  // The plain loops on a copy.
+  std::vector<double> plain = original;
+  const auto P = [&](std::int64_t r, std::int64_t c) -> double& { return plain[(r - 1) * n + c - 1]; };
+  for (std::int32_t i = 2; i <= n; ++i) {
+    for (std::int32_t j = 1; j <= n; ++j) {
+      double sum = 0.0;
+      for (std::int32_t k = 1; k <= (j < i ? j - 1 : i - 1); ++k) sum += P(j, k) * P(k, i);
+      P(j, i) = j < i ? (P(j, i) - sum) / P(j, j) : P(j, i) - sum;
+    }
+  }
+  ASSERT_EQ(S5FACT(g, n), 0);
+  for (std::int32_t r = 1; r <= n; ++r) {
+    for (std::int32_t c = 1; c <= n; ++c) {
+      EXPECT_EQ(A(r, c), P(r, c)) << r << ", " << c;
+      double lu = 0.0;
+      for (std::int32_t k = 1; k <= std::min(r, c); ++k) lu += A(r, k) * (k == c ? 1.0 : A(k, c));
+      EXPECT_NEAR(lu, original[(r - 1) * n + c - 1], 1e-12) << r << ", " << c;
+    }
+  }
+  S5MATS(g, n);
+  for (std::int32_t r = 1; r <= n; ++r) EXPECT_NEAR(g.correction(r), x[r - 1], 1e-13);
+
+  // A zero pivot is found in the row where it arises.
+  struct Case {
+    std::vector<double> matrix;
+    std::int64_t row;
+  };
+  const Case singular[] = {{{0.0}, 1}, {{1.0, 1.0, 1.0, 1.0}, 2}, {{2.0, 1.0, 0.0, 1.0, 3.0, 1.0, 0.0, 1.0, 0.4}, 3}};
+  for (const Case& c : singular) {
+    const auto m = static_cast<std::int64_t>(std::lround(std::sqrt(c.matrix.size())));
+    for (std::int64_t k = 1; k <= m * m; ++k) g.W(12 * n + k) = c.matrix[k - 1];
+    EXPECT_EQ(S5FACT(g, m), c.row);
+  }
+}
+
 }  // namespace
 }  // namespace tna
