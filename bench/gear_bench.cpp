@@ -1,10 +1,14 @@
 // Gear transient SLGEAR on small benchmark plates: its corrector factorises a
-// dense matrix of the status-D nodes at every Newton iteration, so plates of
-// 250 to 2,000 nodes stand for the others' 1,000 to 100,000. A run is
+// dense matrix of the status-D nodes at every Newton iteration (nD^2 words,
+// about nD^3 / 3 multiply-adds), so plates of 250, 500 and 1,000 nodes stand
+// for the others' 1,000 to 100,000. A run is
 // kGearSteps steps of twice an inner node's time constant (DTMIN = DTMAX, so
 // the step is fixed); reports the steps and iterations (loops) of one run and
 // the matrix words.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "bench_cases.h"
 #include "plate_network.h"
@@ -18,7 +22,7 @@ namespace {
 constexpr int kGearSteps = 5;
 
 void gear_sizes(benchmark::internal::Benchmark* b) {
-  b->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+  b->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
   b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
