@@ -691,5 +691,67 @@ TEST_F(Gear, DenseFactorisationWithoutPivotingSolvesTheSystem) {
   }
 }
 
+
+// A retry: the new step raised to DTMIN but not limited to DTMAX, ending at
+// TIMEND at the latest, TIMEM at its middle, every node back at the last
+// accepted level; a new step that is not a number takes DTMIN.
+TEST_F(Gear, RetriedStepIsBoundedByDtminAndTimendOnly) {
+  struct Case {
+    const char* what;
+    double h;
+    double timen;  // expected, from TIMEO 10
+  };
+  const Case cases[] = {{"longer than DTMAX", 3.0, 13.0},
+                        {"shorter than DTMIN", 0.01, 10.5},
+                        {"beyond TIMEND", 30.0, 20.0},
+                        {"not a number", std::nan(""), 10.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 5.0, 1.0);
+    b.node(2, 'B', 7.0);
+    b.build();
+    Array1<double> work(13 * 2);
+    GearState g(2, work.all());
+    GLOR.TABS = 100.0;
+    g.start(gar_thermalnodetemps.all(), GLOR.TABS, 10.0);
+    gar_thermalnodetemps(1) = 50.0;
+    gar_thermalnodetemps(2) = 60.0;
+    GLOR.TIMEO = 10.0;
+    GLOR.TIMEND = 20.0;
+    GLOR.DTIMEU = 4.0;
+    GLOR.DTMIN = 0.5;
+    GLOR.DTMAX = 1.0;
+    S5TSET(g, c.h, gar_thermalnodetemps.all());
+    EXPECT_EQ(g.stop, 0);
+    EXPECT_EQ(GLOR.TIMEN, c.timen);
+    EXPECT_EQ(GLOR.DTIMEU, c.timen - 10.0);
+    EXPECT_EQ(GLOR.TIMEM, (10.0 + c.timen) / 2.0);
+    EXPECT_EQ(T(1), 5.0);
+    EXPECT_EQ(T(2), 7.0);
+  }
+}
+
+// Without status-D nodes there is nothing to solve: every step converges at
+// once and the run reaches TIMEND with its outputs.
+TEST_F(Gear, NetworkWithoutStatusDNodesStepsToTheEnd) {
+  for (const Solution& s : kSolutions) {
+    SCOPED_TRACE(s.name);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'B', 3.0);
+    b.node(2, 'B', 1.0);
+    b.gl(1, 2, 1.0);
+    b.build();
+    std::vector<Output>& outputs = record_outputs();
+    ASSERT_TRUE(run(s)) << printed();
+    EXPECT_EQ(outputs.size(), 11u);
+    EXPECT_EQ(GLOR.TIMEO, 5.0);
+    EXPECT_EQ(T(1), 3.0);
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+  }
+}
+
 }  // namespace
 }  // namespace tna
