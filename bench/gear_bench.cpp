@@ -13,7 +13,6 @@
 #include "bench_cases.h"
 #include "plate_network.h"
 #include "store/control_constants.h"
-#include "support/run_state.h"
 #include "thermal/gear.h"
 
 namespace tna::bench {
@@ -35,23 +34,8 @@ void BM_Slgear(benchmark::State& state) {
   GLOR.DTMIN = GLOR.DTMAX = GLOR.DTIMEI;
   GLOR.TIMEND = kGearSteps * GLOR.DTIMEI;
   GLOR.OUTINT = GLOR.TIMEND;
-  double steps = 0.0, loops = 0.0;
-  testing::test_blocks().variables2 = [&] {
-    steps += 1.0;
-    loops += GLOI.LOOPCT;
-  };
-  double runs = 0.0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    restart_plate(info);
-    state.ResumeTiming();
-    if (failed(state, testing::exit_code_of(SLGEAR))) return;
-    runs += 1.0;
-  }
-  testing::test_blocks().variables2 = nullptr;
+  time_transient(state, info, SLGEAR);
   const double diffusion = info.nodes - info.edge;
-  state.counters["steps"] = steps / runs;
-  state.counters["loops"] = loops / runs;
   state.counters["matrix_words"] = diffusion * diffusion;
 }
 

@@ -19,7 +19,27 @@ namespace {
 
 enum class Corrector { kFull, kDiagonal };
 
-bool run_ended(const GearState& g) { return g.stop != 0 || GLOR.TIMEO >= GLOR.TIMEND - gear_time_slack(g); }
+// The time loop of either corrector: predictor, corrector, judgement, until
+// the stop flag or TIMEND. The SLGEAR corrector's FATAL status also ends it.
+void gear_time_loop(TransientFrame& frame, const ThermalNetwork& net, GearState& g, Corrector corrector) {
+  const bool full = corrector == Corrector::kFull;
+  const Slice1<double> T = gar_thermalnodetemps.all();
+  g.start(T, GLOR.TABS, GLOR.TIMEO);
+  StepLimit limit(full ? "SLGEAR" : "SLGRDJ", full ? "S5SLVE" : "S6SLVE", 1);
+  for (;;) {
+    limit.tick();
+    S5PRED(net, g, T);
+    if (full) {
+      std::int32_t status = 0;
+      S5CORR(net, g, T, status);
+      if (status != 0) return;
+    } else {
+      S6CORR(net, g, T);
+    }
+    S5CHCK(frame, net, g, !full, T);
+    if (g.stop != 0 || GLOR.TIMEO >= GLOR.TIMEND - gear_time_slack(g)) return;
+  }
+}
 
 // The entry of either driver, then its time loop on the work area W: 13N
 // real words are required from the first free one, 12N + 1 kept reserved
@@ -61,31 +81,11 @@ void run_gear(std::string_view driver, Corrector corrector) {
 }  // namespace
 
 void S5SLVE(TransientFrame& frame, const ThermalNetwork& net, GearState& g) {
-  const Slice1<double> T = gar_thermalnodetemps.all();
-  g.start(T, GLOR.TABS, GLOR.TIMEO);
-  StepLimit limit("SLGEAR", "S5SLVE", 1);
-  for (;;) {
-    limit.tick();
-    S5PRED(net, g, T);
-    std::int32_t status = 0;
-    S5CORR(net, g, T, status);
-    if (status != 0) return;
-    S5CHCK(frame, net, g, false, T);
-    if (run_ended(g)) return;
-  }
+  gear_time_loop(frame, net, g, Corrector::kFull);
 }
 
 void S6SLVE(TransientFrame& frame, const ThermalNetwork& net, GearState& g) {
-  const Slice1<double> T = gar_thermalnodetemps.all();
-  g.start(T, GLOR.TABS, GLOR.TIMEO);
-  StepLimit limit("SLGRDJ", "S6SLVE", 1);
-  for (;;) {
-    limit.tick();
-    S5PRED(net, g, T);
-    S6CORR(net, g, T);
-    S5CHCK(frame, net, g, true, T);
-    if (run_ended(g)) return;
-  }
+  gear_time_loop(frame, net, g, Corrector::kDiagonal);
 }
 
 void SLGEAR() { run_gear("SLGEAR", Corrector::kFull); }
