@@ -419,7 +419,7 @@ TEST_F(Gear, WorkSpaceIsTestedByTheDriverAndByTheCorrector) {
 
 // Every message of the two solutions with its severity, number and routine.
 TEST_F(Gear, MessagesCarryTheirTextsNumbersAndRoutines) {
-  enum Setup { kNoTime, kNoOutint, kNoNloop, kNoRelxca, kNloopReached, kAtDtmin, kIsolatedNode };
+  enum Setup { kNoTime, kNoOutint, kNoNloop, kNoRelxca, kNloopReached, kAtDtmin, kGrowingAtNloop, kIsolatedNode };
   struct Case {
     Setup setup;
     const Solution* solution;
@@ -454,6 +454,8 @@ TEST_F(Gear, MessagesCarryTheirTextsNumbersAndRoutines) {
       {kNloopReached, gear, "SLGEAR: Failed to converge within NLOOP iterations", "FATAL ERROR", "(S5CONV,   1)", 1},
       {kNloopReached, grdj, "SLGRDJ: Failed to converge within NLOOP iterations", "FATAL ERROR", "(S6CONV,   1)", 1},
       {kAtDtmin, grdj, "SLGEAR: Required timestep is less than DTMIN", "FATAL ERROR", "(S5TSET,   1)", 1},
+      // The NLOOP test comes before the divergence stop.
+      {kGrowingAtNloop, grdj, "SLGRDJ: Failed to converge within NLOOP iterations", "FATAL ERROR", "(S6CONV,   1)", 1},
       // A status-D node with neither capacitance nor conductor has no balance
       // to solve: a zero pivot of the full matrix ends SLGEAR at once; SLGRDJ
       // rejects the step down to DTMIN.
@@ -489,8 +491,10 @@ TEST_F(Gear, MessagesCarryTheirTextsNumbersAndRoutines) {
         GLOI.NLOOP = 1;
         break;
       case kAtDtmin:
+      case kGrowingAtNloop:
         // A load that jumps in the second pass makes the correction grow.
-        GLOR.DTMIN = GLOR.DTMAX = GLOR.DTIMEI;
+        if (c.setup == kAtDtmin) GLOR.DTMIN = GLOR.DTMAX = GLOR.DTIMEI;
+        if (c.setup == kGrowingAtNloop) GLOI.NLOOP = 2;
         testing::test_blocks().variables1 = [] { gar_thermalnodeheatsourcesinternal(1) = GLOI.LOOPCT == 2 ? 1e6 : 0.0; };
         break;
       case kIsolatedNode:
