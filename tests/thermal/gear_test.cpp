@@ -757,5 +757,59 @@ TEST_F(Gear, NetworkWithoutStatusDNodesStepsToTheEnd) {
   }
 }
 
+
+// Two status-D nodes exchanging heat by radiation only (the partner's
+// fourth power enters the full matrix off its diagonal): the heat they hold
+// together stays what it was at every output, and they settle at one
+// temperature.
+TEST_F(Gear, RadiatingPairKeepsItsHeatAndSettles) {
+  for (const Solution& s : kSolutions) {
+    SCOPED_TRACE(s.name);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 500.0, 2.0);
+    b.node(2, 'D', 100.0, 1.0);
+    b.gr(1, 2, 1.0e-3);
+    b.build();
+    GLOR.TABS = 273.15;
+    GLOR.TIMEND = 200.0;
+    GLOR.OUTINT = 20.0;
+    GLOR.DTMAX = 20.0;
+    GLOI.NLOOP = s.nloop;
+    std::vector<Output>& outputs = record_outputs();
+    ASSERT_TRUE(run(s)) << printed();
+    ASSERT_EQ(outputs.size(), 11u);
+    for (const Output& o : outputs) EXPECT_NEAR(2.0 * o.T1 + o.T2, 1100.0, 1e-5) << "at " << o.t;
+    EXPECT_NEAR(T(1), 1100.0 / 3.0, 1e-3);
+    EXPECT_NEAR(T(2), 1100.0 / 3.0, 1e-3);
+  }
+}
+
+// A step event (type 5) ends a step exactly at its time; an output event
+// (type 6) adds an output at its time, interpolated like the others.
+TEST_F(Gear, EventTimesEndStepsAndAddOutputs) {
+  for (const Solution& s : kSolutions) {
+    SCOPED_TRACE(s.name);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 2.0, 1.0);
+    b.node(2, 'B', 1.0);
+    b.gl(1, 2, 1.0);
+    b.event_array(5, {1.3});
+    b.event_array(6, {0.7});
+    b.build();
+    GLOI.NLOOP = s.nloop;
+    std::vector<double> step_ends;
+    testing::test_blocks().variables2 = [&] { step_ends.push_back(GLOR.TIMEN); };
+    std::vector<Output>& outputs = record_outputs();
+    ASSERT_TRUE(run(s)) << printed();
+    EXPECT_NE(std::find(step_ends.begin(), step_ends.end(), 1.3), step_ends.end());
+    ASSERT_EQ(outputs.size(), 12u);
+    EXPECT_EQ(outputs[2].t, 0.7);
+    EXPECT_NEAR(outputs[2].T1, 1.0 + std::exp(-0.7), 1e-4);
+    EXPECT_EQ(outputs[3].t, 1.0);
+  }
+}
+
 }  // namespace
 }  // namespace tna
