@@ -8,7 +8,8 @@
 // The work area W starts at the first free real word of the dynamic core, in
 // blocks of N words: block L = 1..8 is ring level L (absolute temperatures of
 // the level, or a difference), 9 the history term, 10 the corrector's right
-// side and correction, 11 the error weights, 12 on the corrector's matrix.
+// side and correction, 11 the error weights, 12 on the corrector's matrix;
+// block 0 holds the column the factorisation works on.
 #pragma once
 
 #include <cstdint>
