@@ -395,6 +395,19 @@ MdbModel gear() {
   return m;
 }
 
+// The decay node heated by 1000 W from 0 (steady value 100), cycled over
+// periods of 100 s with a fixed step of 10 s.
+MdbModel cyclic() {
+  MdbModel m = decay();
+  m.name = "CYCLIC";
+  m.main.name = "CYCLIC";
+  m.main.nodes[0].T = 0;
+  m.main.nodes[0].QI = 1000;
+  m.main.control_constants["TIMEND"] = 100;
+  m.main.control_constants["OUTINT"] = 50;
+  return m;
+}
+
 // No thermal nodes at all: the operation blocks still run.
 MdbModel frame() {
   MdbModel m;
@@ -415,12 +428,13 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "chain") return chain();
   if (name == "decay") return decay();
   if (name == "radiator") return radiator();
+  if (name == "cyclic") return cyclic();
   if (name == "gear") return gear();
   return std::nullopt;
 }
 
 std::vector<std::string_view> bundled_model_names() { 
-  return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "gear"};
+  return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "gear"};
 }
 
 }  // namespace tna::testing

@@ -15,6 +15,7 @@
 #include "support/message_boxes.h"
 #include "support/network_builder.h"
 #include "support/run_state.h"
+#include "support/transient_run_fixture.h"
 #include "thermal/gear.h"
 #include "thermal/gear_corrector.h"
 #include "thermal/gear_history.h"
@@ -22,7 +23,7 @@
 namespace tna {
 namespace {
 
-constexpr double kStefan = 5.670374419e-8;
+using testing::kStefan;
 
 struct Solution {
   const char* name;
@@ -37,11 +38,11 @@ struct Output {
   double T1, T2;
 };
 
-class Gear : public ::testing::Test {
+// A run from 0 to 5 s with outputs every 0.5 s, variable steps from 1e-3
+// within 1e-9 and 0.25, TABS 0.
+class Gear : public testing::TransientRunTest {
  protected:
-  void SetUp() override {
-    unit_capture(kStdoutUnit);
-    GLOR.TIMEO = 0.0;
+  void set_constants() override {
     GLOR.TIMEND = 5.0;
     GLOR.OUTINT = 0.5;
     GLOR.DTIMEI = 1.0e-3;
@@ -49,21 +50,9 @@ class Gear : public ::testing::Test {
     GLOR.DTMAX = 0.25;
     GLOR.RELXCA = 1.0e-8;
     GLOI.NLOOP = 10;
-    GLOR.STEFAN = kStefan;
     GLOR.TABS = 0.0;
-    PRTINF.PageLength = 60;
-    PRTINF.LineCount = 1;
-    PRTINF.PrintUnit = kStdoutUnit;
-    GLOI.WIDTH = 80;
-  }
-  void TearDown() override { testing::reset_run_state(); }
-  void restart() {
-    testing::reset_run_state();
-    SetUp();
   }
 
-  static std::string printed() { return unit_captured(kStdoutUnit); }
-  static double T(std::int32_t i) { return gar_thermalnodetemps(i); }
   // Runs the solution to its end; false when it ended the process.
   static bool run(const Solution& s) { return testing::exit_code_of(s.run) == -1; }
   // Records every OUTPUTS call.
