@@ -38,9 +38,11 @@ inline void set_size_counters(benchmark::State& state, const PlateInfo& info) {
 }
 
 // Runs a transient solution on the plate once per iteration of the case, from
-// the start temperatures, and reports its accepted steps and iterations
-// ("loops", LOOPCT at each VARIABLES2) per run and its steps a second.
+// the start temperatures and DTIMEI (SLFRWD leaves its last step there), and
+// reports its accepted steps and iterations ("loops", LOOPCT at each
+// VARIABLES2) per run and its steps a second.
 inline void time_transient(benchmark::State& state, const PlateInfo& info, void (*solution)()) {
+  const double dtimei = GLOR.DTIMEI;
   double steps = 0.0, loops = 0.0;
   testing::test_blocks().variables2 = [&] {
     steps += 1.0;
@@ -50,6 +52,7 @@ inline void time_transient(benchmark::State& state, const PlateInfo& info, void 
   for (auto _ : state) {
     state.PauseTiming();
     restart_plate(info);
+    GLOR.DTIMEI = dtimei;
     state.ResumeTiming();
     if (failed(state, testing::exit_code_of(solution))) break;
     runs += 1.0;
