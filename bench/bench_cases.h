@@ -10,6 +10,8 @@
 
 #include "plate_network.h"
 #include "platform/units.h"
+#include "store/control_constants.h"
+#include "support/run_state.h"
 
 namespace tna::bench {
 
@@ -33,6 +35,33 @@ inline bool failed(benchmark::State& state, int exit_code) {
 inline void set_size_counters(benchmark::State& state, const PlateInfo& info) {
   state.counters["nodes"] = info.nodes;
   state.counters["radiating"] = info.radiating;
+}
+
+// Runs a transient solution on the plate once per iteration of the case, from
+// the start temperatures and DTIMEI (SLFRWD leaves its last step there), and
+// reports its accepted steps and iterations ("loops", LOOPCT at each
+// VARIABLES2) per run and its steps a second.
+inline void time_transient(benchmark::State& state, const PlateInfo& info, void (*solution)()) {
+  const double dtimei = GLOR.DTIMEI;
+  double steps = 0.0, loops = 0.0;
+  testing::test_blocks().variables2 = [&] {
+    steps += 1.0;
+    loops += GLOI.LOOPCT;
+  };
+  double runs = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    restart_plate(info);
+    GLOR.DTIMEI = dtimei;
+    state.ResumeTiming();
+    if (failed(state, testing::exit_code_of(solution))) break;
+    runs += 1.0;
+  }
+  testing::test_blocks().variables2 = nullptr;
+  if (runs == 0.0) return;
+  state.counters["steps"] = steps / runs;
+  state.counters["loops"] = loops / runs;
+  state.counters["steps_per_s"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
 }
 
 }  // namespace tna::bench

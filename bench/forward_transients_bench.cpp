@@ -9,7 +9,6 @@
 #include "bench_cases.h"
 #include "plate_network.h"
 #include "store/control_constants.h"
-#include "support/run_state.h"
 #include "thermal/forward_backward.h"
 #include "thermal/forward_difference.h"
 
@@ -21,27 +20,7 @@ void run_transient(benchmark::State& state, void (*solution)()) {
   set_size_counters(state, info);
   // SLFRWD takes its step from CSGMIN; DTMAX must not cut it.
   GLOR.DTMAX = 1.0e38;
-  const double dtimei = GLOR.DTIMEI;
-  double steps = 0.0, loops = 0.0;
-  // VARIABLES2 runs once after every accepted step, LOOPCT holding its
-  // iterations.
-  testing::test_blocks().variables2 = [&] {
-    steps += 1.0;
-    loops += GLOI.LOOPCT;
-  };
-  double runs = 0.0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    restart_plate(info);
-    GLOR.DTIMEI = dtimei;  // SLFRWD leaves its last step there
-    state.ResumeTiming();
-    if (failed(state, testing::exit_code_of(solution))) return;
-    runs += 1.0;
-  }
-  testing::test_blocks().variables2 = nullptr;
-  state.counters["steps"] = steps / runs;
-  state.counters["loops"] = loops / runs;
-  state.counters["steps_per_s"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
+  time_transient(state, info, solution);
 }
 
 void BM_Slfrwd(benchmark::State& state) { run_transient(state, SLFRWD); }

@@ -93,7 +93,7 @@ PlateInfo build_plate(const PlateSpec& spec) {
   }
   // The Crank-Nicolson work space: nine reals a node, and a flag a node and
   // a conductor.
-  b.dynamic_core(9 * (info.nodes + 1) + 1 + info.nodes + 1 + 3 * info.nodes + 1000);
+  b.dynamic_core(9 * (info.nodes + 1) + 1 + info.nodes + 1 + 3 * info.nodes + 1000 + spec.extra_core);
   b.build();
   if (spec.radiation) info.sink = b.index(sink);
   info.node_time_constant = kCapacitancePerArea * node_area / (4.0 * kConductance);

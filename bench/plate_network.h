@@ -12,6 +12,7 @@ namespace tna::bench {
 struct PlateSpec {
   std::int32_t nx = 40, ny = 25;  // nodes along the long and the short side
   bool radiation = true;          // false: GL only, no sink node
+  std::int32_t extra_core = 0;    // dynamic-core words beyond the Crank-Nicolson work space
 };
 
 // The plate whose node count is closest to `nodes` at an aspect of 1.6 (exact

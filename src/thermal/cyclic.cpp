@@ -19,6 +19,7 @@
 #include "thermal/cyclic_heat_flows.h"
 #include "thermal/forward_backward.h"
 #include "thermal/forward_difference.h"
+#include "thermal/gear.h"
 
 namespace tna {
 namespace {
@@ -37,8 +38,8 @@ std::array<CycledSolution, 10> solver_table() {
   return {{{"SLFRWD", "CYTH", SLFRWD},
            {"SLFWBK", "CYTH", SLFWBK},
            {"SLCRNC", "CYTH", SLCRNC},
-           {"SLGEAR", "CYTH", nullptr},
-           {"SLGRDJ", "CYTH", nullptr},
+           {"SLGEAR", "CYTH", SLGEAR},
+           {"SLGRDJ", "CYTH", SLGRDJ},
            {"SLMODE", "CYTH", nullptr},
            {"FLTNTS", "CYFL1P", fluids.FLTNTS},
            {"FLTMTS", "CYFL1P", fluids.FLTMTS},

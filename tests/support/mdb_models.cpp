@@ -374,6 +374,29 @@ MdbModel decay() {
   return m;
 }
 
+// One diffusion node of C 1 joined by GL 1 to a boundary node at 1, starting
+// at 2 with TABS 0: T = 1 + exp(-t), with the constants of the Gear
+// transients (variable steps from 1e-3, at most 0.25 s, to 5 s).
+MdbModel gear() {
+  MdbModel m;
+  m.name = "GEAR";
+  m.main.name = "GEAR";
+  m.main.nodes = {{.number = 1, .T = 2, .C = 1, .label = "MASS"},
+                  {.number = 2, .status = 'B', .T = 1, .label = "SINK"}};
+  m.main.gl = {{1, 2, 1.0}};
+  usual_control_constants(m.main);
+  m.main.control_constants["TABS"] = 0;
+  m.main.control_constants["TIMEO"] = 0;
+  m.main.control_constants["TIMEND"] = 5;
+  m.main.control_constants["OUTINT"] = 0.5;
+  m.main.control_constants["DTIMEI"] = 1.0e-3;
+  m.main.control_constants["DTMIN"] = 1.0e-9;
+  m.main.control_constants["DTMAX"] = 0.25;
+  m.main.control_constants["NLOOP"] = 10;
+  m.main.control_constants["RELXCA"] = 1.0e-8;
+  return m;
+}
+
 // The decay node heated by 1000 W from 0 (steady value 100), cycled over
 // periods of 100 s with a fixed step of 10 s.
 MdbModel cyclic() {
@@ -438,19 +461,13 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "cyclic") return cyclic();
   if (name == "acdramp") return acdramp();
   if (name == "heatpipe") return heatpipe();
+  if (name == "gear") return gear();
   return std::nullopt;
 }
 
 std::vector<std::string_view> bundled_model_names() { 
   return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
-          "heatpipe"};
-}
-
-bool prepare_bundled_run(std::string_view name) {
-  const auto model = bundled_model(name);
-  if (!model) return false;
-  apply_model_sizes(*model);
-  return write_mdb(model->name.substr(0, 8) + ".MDB", *model) && write_acd(model->name + ".acd");
+          "heatpipe", "gear"};
 }
 
 }  // namespace tna::testing

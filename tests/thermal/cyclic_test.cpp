@@ -19,6 +19,7 @@
 #include "thermal/cyclic_heat_flows.h"
 #include "thermal/forward_backward.h"
 #include "thermal/forward_difference.h"
+#include "thermal/gear.h"
 
 namespace tna {
 namespace {
@@ -117,7 +118,7 @@ TEST_F(Cyclic, CrankNicolsonCyclesApproachThePeriodicStateGeometrically) {
 // periodic state of the heated node (steady, 100) within the tolerance.
 TEST_F(Cyclic, EveryThermalTransientCyclesUnderTheCyclicClassCode) {
   const std::vector<std::pair<std::string, void (*)()>> solutions = {
-      {"SLCRNC", SLCRNC}, {"SLFRWD", SLFRWD}, {"SLFWBK", SLFWBK}};
+      {"SLCRNC", SLCRNC}, {"SLFRWD", SLFRWD}, {"SLFWBK", SLFWBK}, {"SLGEAR", SLGEAR}, {"SLGRDJ", SLGRDJ}};
   for (const auto& [name, routine] : solutions) {
     build_heated_node();
     std::vector<std::string> codes;

@@ -1,0 +1,46 @@
+// Gear transient SLGEAR on small benchmark plates: its corrector factorises a
+// dense matrix of the status-D nodes at every Newton iteration (nD^2 words,
+// about nD^3 / 3 multiply-adds), so plates of 250, 500 and 1,000 nodes stand
+// for the others' 1,000 to 100,000. A run is
+// kGearSteps steps of twice an inner node's time constant (DTMIN = DTMAX, so
+// the step is fixed); reports the steps and iterations (loops) of one run and
+// the matrix words.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "bench_cases.h"
+#include "plate_network.h"
+#include "store/control_constants.h"
+#include "thermal/gear.h"
+
+namespace tna::bench {
+namespace {
+
+constexpr int kGearSteps = 5;
+
+void gear_sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
+void BM_Slgear(benchmark::State& state) {
+  PlateSpec spec = plate_of(state.range(0), true);
+  const std::int64_t nodes = std::int64_t{spec.nx} * spec.ny + 1;
+  spec.extra_core = static_cast<std::int32_t>(13 * nodes + nodes * nodes);  // 12N + nD (nD - 1) + N at most
+  const PlateInfo info = build_plate(spec);
+  set_size_counters(state, info);
+  GLOR.DTMIN = GLOR.DTMAX = GLOR.DTIMEI;
+  GLOR.TIMEND = kGearSteps * GLOR.DTIMEI;
+  GLOR.OUTINT = GLOR.TIMEND;
+  time_transient(state, info, SLGEAR);
+  const double diffusion = info.nodes - info.edge;
+  state.counters["matrix_words"] = diffusion * diffusion;
+}
+
+}  // namespace
+
+BENCHMARK(BM_Slgear)->Name("SLGEAR/radiative")->Apply(gear_sizes);
+
+}  // namespace tna::bench

@@ -1,0 +1,213 @@
+// The SLGEAR corrector and its dense linear algebra: history term, Jacobian
+// rows, Crout factorisation without pivoting, substitution and the
+// convergence test.
+#include "thermal/gear_corrector.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "run/model_program.h"
+#include "store/control_constants.h"
+#include "store/messages.h"
+
+namespace tna {
+namespace {
+
+// Element (row, column) of the packed nD x nD matrix at W(12N + 1), row-major.
+double& matrix(const GearState& g, std::int64_t nD, std::int64_t row, std::int64_t column) {
+  return g.W(12 * std::int64_t{g.N} + nD * (row - 1) + column);
+}
+
+}  // namespace
+
+void gear_convergence_fails(std::string_view driver, std::string_view routine) {
+  SETERX(std::string(driver) + ": Failed to converge within NLOOP iterations", 4, 1, routine);
+}
+
+void gear_history_term(const ThermalNetwork& net, GearState& g, bool all_nodes) {
+  for (std::int32_t i = 1; i <= g.N; ++i) g.history_term(i) = 0.0;
+  double alpha = 0.0;
+  LoopGuard guard(all_nodes ? "S6JINT" : "S5JINT");
+  // k runs downwards, so the alpha used at k is the sum over orders k to K.
+  for (std::int32_t k = g.order; k >= 1; --k) {
+    alpha += 1.0 / (GLOR.TIMEN - g.time_back(k - 1));
+    const std::int32_t lev = g.level(k - 1);
+    for (std::int32_t i = 1; i <= g.N; ++i) {
+      guard.tick();
+      if (all_nodes || net.has_status(i, 'D')) g.history_term(i) += g.beta(k) * alpha * g.ring_word(lev, i);
+    }
+  }
+  for (std::int32_t i = 1; i <= g.N; ++i) g.history_term(i) = g.history_term(i) / alpha;
+  g.alpha = alpha;
+}
+
+std::int64_t S5JINT(const ThermalNetwork& net, GearState& g, std::int32_t& status) {
+  std::int64_t nD = 0;
+  for (std::int32_t i = 1; i <= g.N; ++i) {
+    if (net.has_status(i, 'D')) ++nD;
+  }
+  status = 0;
+  const std::int64_t N = g.N;
+  if (g.capacity() < 12 * N + (nD - 1) * nD + N) {
+    for (std::int32_t i = 1; i <= g.N; ++i) g.history_term(i) = 0.0;
+    status = 1;
+    SETERX(
+        "SLGEAR: Insufficient double precision work space@Increase DYSTOR on $EXECUTION record, see User Manual "
+        "description of $EXECUTION block",
+        4, 1, "S5JINT");
+    return nD;
+  }
+  gear_history_term(net, g, false);
+  return nD;
+}
+
+void S5JCLC(const ThermalNetwork& net, const GearState& g, std::int64_t nD, Slice1<double> T) {
+  const std::int64_t N = g.N;
+  std::int64_t r = 0;
+  for (std::int32_t i = 1; i <= g.N; ++i) {
+    if (!net.has_status(i, 'D')) continue;
+    ++r;
+    const std::int64_t start = 12 * N + nD * (r - 1);
+    for (std::int64_t j = 1; j <= N; ++j) g.W(start + j) = 0.0;
+    S5JROW(net, g, i, r, start, T);
+    // Pack the status-D columns, in node order, to the row's first nD words.
+    std::int64_t c = 0;
+    for (std::int32_t j = 1; j <= g.N; ++j) {
+      if (net.has_status(j, 'D')) g.W(start + ++c) = g.W(start + j);
+    }
+  }
+}
+
+void S5JROW(const ThermalNetwork& net, const GearState& g, std::int32_t i, std::int64_t r, std::int64_t start,
+            Slice1<double> T) {
+  const double Ti = T(i) + GLOR.TABS;
+  const double aC = g.alpha * net.C(i);
+  g.W(start + i) = aC;
+  const GearBalance b = gear_node_balance(net, i, T, GLOR.TABS, GLOR.STEFAN, "S5JROW",
+                                          [&](std::int32_t j, double slope) { g.W(start + j) += slope; });
+  g.W(start + i) += b.diagonal;
+  g.correction(r) = (g.history_term(i) - Ti) * aC + gear_heat_load(net, i) + b.flows(Ti);
+}
+
+std::int64_t S5FACT(const GearState& g, std::int64_t nD) {
+  if (nD >= 1 && matrix(g, nD, 1, 1) == 0.0) return 1;
+  if (nD <= 1) return 0;
+  // Column i is worked on in W(1 .. nD), words the work area leaves unused,
+  // so that both factors of every product are read in storage order. Every
+  // element's products are summed in ascending k as in the plain loops; the
+  // rows of L are reduced four at a time as independent sums.
+  const Slice1<double> col = g.W.slice(1, nD);
+  const auto row = [&](std::int64_t j) { return g.W.slice(12 * std::int64_t{g.N} + nD * (j - 1) + 1, nD); };
+  for (std::int64_t i = 2; i <= nD; ++i) {
+    for (std::int64_t k = 1; k <= nD; ++k) col(k) = matrix(g, nD, k, i);
+    for (std::int64_t j = 1; j < i; ++j) {
+      const Slice1<double> a = row(j);
+      double sum = 0.0;
+      for (std::int64_t k = 1; k <= j - 1; ++k) sum += a(k) * col(k);
+      col(j) = (col(j) - sum) / a(j);
+    }
+    std::int64_t j = i;
+    for (; j + 3 <= nD; j += 4) {
+      const Slice1<double> a0 = row(j), a1 = row(j + 1), a2 = row(j + 2), a3 = row(j + 3);
+      double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+      for (std::int64_t k = 1; k <= i - 1; ++k) {
+        s0 += a0(k) * col(k);
+        s1 += a1(k) * col(k);
+        s2 += a2(k) * col(k);
+        s3 += a3(k) * col(k);
+      }
+      col(j) = col(j) - s0;
+      col(j + 1) = col(j + 1) - s1;
+      col(j + 2) = col(j + 2) - s2;
+      col(j + 3) = col(j + 3) - s3;
+    }
+    for (; j <= nD; ++j) {
+      const Slice1<double> a = row(j);
+      double sum = 0.0;
+      for (std::int64_t k = 1; k <= i - 1; ++k) sum += a(k) * col(k);
+      col(j) = col(j) - sum;
+    }
+    for (std::int64_t k = 1; k <= nD; ++k) matrix(g, nD, k, i) = col(k);
+    // L(i, i) is final now and divides the rest of row i of U.
+    if (col(i) == 0.0) return i;
+  }
+  return 0;
+}
+
+void S5MATS(const GearState& g, std::int64_t nD) {
+  LoopGuard guard("S5MATS");
+  for (std::int64_t i = 1; i <= nD; ++i) {
+    guard.tick();
+    double sum = 0.0;
+    for (std::int64_t j = 1; j <= i - 1; ++j) sum += g.correction(j) * matrix(g, nD, i, j);
+    g.correction(i) = (g.correction(i) - sum) / matrix(g, nD, i, i);
+  }
+  for (std::int64_t r = nD; r >= 1; --r) {
+    guard.tick();
+    double sum = 0.0;
+    for (std::int64_t l = r + 1; l <= nD; ++l) sum += matrix(g, nD, r, l) * g.correction(l);
+    g.correction(r) = g.correction(r) - sum;
+  }
+}
+
+void gear_apply_corrections(const ThermalNetwork& net, const GearState& g, bool per_node, Slice1<double> T) {
+  double largest = 0.0;
+  bool finite = true;
+  std::int64_t r = 0;
+  for (std::int32_t i = 1; i <= g.N; ++i) {
+    if (!net.has_status(i, 'D')) continue;
+    const double b = g.correction(per_node ? i : ++r);
+    if (!std::isfinite(b)) {
+      if (finite) GLOI.NRLXCC = i;
+      finite = false;
+      continue;
+    }
+    T(i) += b;
+    if (finite && std::fabs(b) > largest) {
+      largest = std::fabs(b);
+      GLOI.NRLXCC = i;
+    }
+  }
+  GLOR.RELXCC = finite ? largest : std::numeric_limits<double>::infinity();
+}
+
+bool S5CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int32_t& status) {
+  status = 0;
+  gear_apply_corrections(net, g, false, T);
+  if (GLOR.RELXCC <= GLOR.RELXCA) {
+    g.converged = 1;
+    return true;
+  }
+  g.converged = 0;
+  if (std::isfinite(GLOR.RELXCC) && GLOI.LOOPCT < GLOI.NLOOP) return false;
+  status = 1;
+  gear_convergence_fails("SLGEAR", "S5CONV");
+  return true;
+}
+
+void S5CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int32_t& status) {
+  GLOI.LOOPCT = 0;
+  status = 0;
+  g.converged = 0;
+  LoopGuard guard("S5CORR");
+  for (;;) {
+    guard.tick();
+    ++GLOI.LOOPCT;
+    V10001();
+    const std::int64_t nD = S5JINT(net, g, status);
+    if (status != 0) return;
+    S5JCLC(net, g, nD, T);
+    // A zero pivot leaves the correction undefined: the step cannot converge.
+    if (S5FACT(g, nD) != 0) {
+      g.converged = 0;
+      status = 1;
+      gear_convergence_fails("SLGEAR", "S5CONV");
+      return;
+    }
+    S5MATS(g, nD);
+    if (S5CONV(net, g, T, status)) return;
+  }
+}
+
+}  // namespace tna

@@ -1,0 +1,118 @@
+// The SLGEAR corrector: Newton iterations of the backward-difference balance
+// of every status-D node at TIMEN with the full Jacobian. S5JINT forms the
+// history term and the alpha sum and tests the work space, S5JCLC/S5JROW build
+// the dense rows and right sides, S5FACT and S5MATS factorise and solve
+// without pivoting, S5CONV applies the correction and tests it against RELXCA.
+// They change the status-D temperatures, LOOPCT, RELXCC and NRLXCC, and leave
+// the last correction at W(10N + r), packed by status-D row r.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/array1.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+#include "thermal/conductance_sums.h"
+#include "thermal/gear_history.h"
+#include "thermal/thermal_network.h"
+
+namespace tna {
+
+// One corrector call for the step from TIMEO to TIMEN: VARIABLES1 at every
+// pass, then S5JINT, S5JCLC, S5FACT, S5MATS and S5CONV until RELXCC <=
+// RELXCA. status 1 after a FATAL message (work space, no convergence).
+void S5CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int32_t& status);
+
+// The history term W(9N + i) of the status-D nodes (0 for the others) and the
+// alpha sum of the current order; returns nD. Fewer than 12N + nD (nD - 1) +
+// N free words: FATAL (number 1, "S5JINT") and status 1.
+std::int64_t S5JINT(const ThermalNetwork& net, GearState& g, std::int32_t& status);
+
+// Every row of the Jacobian, built N words wide at W(12N + nD (r - 1) + 1)
+// and packed to the status-D columns, and its right side at W(10N + r).
+void S5JCLC(const ThermalNetwork& net, const GearState& g, std::int64_t nD, Slice1<double> T);
+
+// Row r of status-D node i at W(start + 1 .. start + N), node columns: the
+// Newton linearisation of C alpha (Ti - Zi) = Q + sum G (Tj - Ti) + STEFAN
+// sum GR (Tj^4 - Ti^4), absolute temperatures; the residual at W(10N + r).
+void S5JROW(const ThermalNetwork& net, const GearState& g, std::int32_t i, std::int64_t r, std::int64_t start,
+            Slice1<double> T);
+
+// Crout factorisation of the nD x nD matrix in place, without pivoting (L
+// with its diagonal, U with a unit diagonal). Returns the first row whose
+// pivot is zero, or 0.
+std::int64_t S5FACT(const GearState& g, std::int64_t nD);
+
+// Forward and back substitution of the right side at W(10N + 1 .. 10N + nD),
+// which the correction replaces.
+void S5MATS(const GearState& g, std::int64_t nD);
+
+// Adds correction r to the r-th status-D node; RELXCC := the largest magnitude
+// (the first node of it in NRLXCC). Returns true when the corrector is done:
+// converged (RELXCC <= RELXCA), or FATAL (number 1, "S5CONV", status 1) at
+// NLOOP passes or on a correction that is not a number, which is not applied.
+bool S5CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int32_t& status);
+
+// The history term W(9N + i) and alpha: alpha = sum over the order's levels
+// of 1 / (TIMEN - level time), Z = sum beta_k (alpha of orders k..K) level /
+// alpha. Only status-D nodes, or every node with all_nodes.
+void gear_history_term(const ThermalNetwork& net, GearState& g, bool all_nodes);
+
+// The sums of one status-D node's balance over its chained list (partners of
+// status X or C and above N passed over, GF only at its receiving end, only
+// active conductors), absolute temperatures.
+struct GearBalance {
+  double sumG = 0.0, sumGT = 0.0, sumR = 0.0, sumRT4 = 0.0;
+  double diagonal = 0.0;  // sum G + 4 STEFAN GR Ti^3
+  // The conductance flows into the node at Ti: sumGT - sumG Ti + sumRT4 - Ti^4 sumR.
+  double flows(double Ti) const { return sumGT - sumG * Ti + sumRT4 - Ti * Ti * Ti * Ti * sumR; }
+};
+
+// Walks node i's list; partner(j, slope) receives each partner's derivative
+// of the flows (-G, or -4 STEFAN GR Tj^3), in list order.
+template <class F>
+GearBalance gear_node_balance(const ThermalNetwork& net, std::int32_t i, Slice1<double> T, double TABS, double STEFAN,
+                              const char* routine, F&& partner) {
+  GearBalance b;
+  const double Ti = T(i) + TABS;
+  LoopGuard guard(routine);
+  for_each_chained_entry(net, i, false, [&](std::int32_t kind, std::int32_t c, std::int32_t j) {
+    guard.tick();
+    if (j > net.N) return;
+    const double Tj = T(j) + TABS;
+    if (kind == kGR) {
+      if (!(net.GR_act(c) == "A")) return;
+      const double s = net.GR(c) * STEFAN;
+      b.sumR += s;
+      b.sumRT4 += Tj * Tj * Tj * Tj * s;
+      partner(j, -4.0 * s * Tj * Tj * Tj);
+      b.diagonal += 4.0 * s * Ti * Ti * Ti;
+      return;
+    }
+    double G = 0.0;
+    if (kind == kGL && net.GL_act(c) == "A") G = net.GL(c);
+    if (kind == kGF && c > 0 && net.GF_act(c) == "A") G = net.GF(c);
+    if (G == 0.0) return;
+    b.sumG += G;
+    b.sumGT += G * Tj;
+    partner(j, -G);
+    b.diagonal += G;
+  });
+  return b;
+}
+
+// Q of node i in the correctors' order: QS + (QA + QE + QI + QR).
+inline double gear_heat_load(const ThermalNetwork& net, std::int64_t i) {
+  return net.QS(i) + (net.QA(i) + net.QE(i) + net.QI(i) + net.QR(i));
+}
+
+// Adds each status-D node's correction (W(10N + i) per node, or packed by
+// status-D row); RELXCC := the largest magnitude, NRLXCC its first node. A
+// correction that is not a number is not applied and makes RELXCC infinite.
+void gear_apply_corrections(const ThermalNetwork& net, const GearState& g, bool per_node, Slice1<double> T);
+
+// The FATAL "<driver>: Failed to converge within NLOOP iterations" (number 1).
+void gear_convergence_fails(std::string_view driver, std::string_view routine);
+
+}  // namespace tna

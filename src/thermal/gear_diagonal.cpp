@@ -1,0 +1,78 @@
+// The diagonal-Jacobian corrector of SLGRDJ: history term, diagonal and
+// residual per node, the update with its convergence test and the
+// divergence stop.
+#include "thermal/gear_diagonal.h"
+
+#include <cmath>
+#include <limits>
+
+#include "run/model_program.h"
+#include "store/control_constants.h"
+#include "store/messages.h"
+#include "thermal/gear_corrector.h"
+
+namespace tna {
+namespace {
+
+double& diagonal(const GearState& g, std::int64_t i) { return g.W(12 * std::int64_t{g.N} + i); }
+
+}  // namespace
+
+void S6JINT(const ThermalNetwork& net, GearState& g) { gear_history_term(net, g, true); }
+
+void S6JCLC(const ThermalNetwork& net, const GearState& g, Slice1<double> T) {
+  for (std::int32_t i = 1; i <= g.N; ++i) {
+    if (!net.has_status(i, 'D')) continue;
+    const double Ti = T(i) + GLOR.TABS;
+    const double aC = g.alpha * net.C(i);
+    const GearBalance b =
+        gear_node_balance(net, i, T, GLOR.TABS, GLOR.STEFAN, "S6JCLC", [](std::int32_t, double) {});
+    diagonal(g, i) = aC + b.diagonal;
+    g.correction(i) = (g.history_term(i) - Ti) * aC + gear_heat_load(net, i) + b.flows(Ti);
+  }
+}
+
+bool S6CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
+  gear_apply_corrections(net, g, true, T);
+  if (GLOR.RELXCC <= GLOR.RELXCA) {
+    g.converged = 1;
+    return true;
+  }
+  g.converged = 0;
+  if (GLOI.LOOPCT < GLOI.NLOOP) return false;
+  gear_convergence_fails("SLGRDJ", "S6CONV");
+  return true;
+}
+
+void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
+  GLOI.LOOPCT = 0;
+  g.converged = 0;
+  double previous = 1.0e11;
+  LoopGuard guard("S6CORR");
+  for (;;) {
+    guard.tick();
+    ++GLOI.LOOPCT;
+    V10001();
+    S6JINT(net, g);
+    S6JCLC(net, g, T);
+    for (std::int32_t i = 1; i <= g.N; ++i) {
+      if (!net.has_status(i, 'D')) {
+        g.correction(i) = 0.0;
+      } else if (diagonal(g, i) == 0.0) {
+        g.correction(i) = std::numeric_limits<double>::quiet_NaN();  // no balance to solve: never converged
+      } else {
+        g.correction(i) = g.correction(i) / diagonal(g, i);
+      }
+    }
+    bool done = S6CONV(net, g, T);
+    // The NLOOP test came first; a growing correction gives up the attempt.
+    if (GLOR.RELXCC > previous) {
+      done = true;
+    } else {
+      previous = GLOR.RELXCC;
+    }
+    if (done) return;
+  }
+}
+
+}  // namespace tna

@@ -1,0 +1,37 @@
+// The SLGRDJ corrector: the backward-difference balance of every status-D
+// node at TIMEN iterated with the Jacobian's diagonal only (each node's
+// correction its residual over its own diagonal term), giving up as soon as
+// the largest correction grows so that the step is retried shorter. Changes
+// the status-D temperatures, LOOPCT, RELXCC and NRLXCC; leaves the last
+// correction at W(10N + i), one per node (0 for nodes not of status D).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/array1.h"
+#include "thermal/gear_history.h"
+#include "thermal/thermal_network.h"
+
+namespace tna {
+
+// One corrector call: passes of VARIABLES1, S6JINT, S6JCLC, the corrections
+// and S6CONV until converged, or until the largest correction exceeds the
+// one of the pass before (the first pass is compared with 1e11), which
+// leaves the corrector unconverged.
+void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T);
+
+// The history term W(9N + i) of every node and the alpha sum, as S5JINT
+// forms them, without its work-space test.
+void S6JINT(const ThermalNetwork& net, GearState& g);
+
+// For each status-D node: the diagonal W(12N + i) (alpha C, the conductances
+// and 4 STEFAN GR Ti^3) and the balance residual W(10N + i), as SLGEAR's row.
+void S6JCLC(const ThermalNetwork& net, const GearState& g, Slice1<double> T);
+
+// Adds each status-D node's correction; RELXCC := the largest magnitude (a
+// correction that is not a number counts as infinitely large and is not
+// applied). Returns true when done: converged (RELXCC <= RELXCA), or FATAL
+// (number 1, "S6CONV") at NLOOP passes.
+bool S6CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T);
+
+}  // namespace tna

@@ -1,0 +1,230 @@
+// The Gear ring of time levels and its differences, the predictor, the step
+// judgement and retry, the close of an accepted step with its interpolated
+// outputs, and the order review.
+#include "thermal/gear_history.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "run/model_program.h"
+#include "store/control_constants.h"
+#include "store/messages.h"
+#include "store/real_tests.h"
+
+namespace tna {
+namespace {
+
+double dtmin() { return defined_or(GLOR.DTMIN, 0.0); }
+double dtmax() { return defined_or(GLOR.DTMAX, 1.0e38); }
+
+// max(a, |b|) where a value that is not a number counts as the largest.
+double larger_magnitude(double a, double b) {
+  const double m = std::fabs(b);
+  return m <= a ? a : m;
+}
+
+// T := the last accepted level - TABS, every node.
+void restore_accepted(const GearState& g, Slice1<double> T) {
+  for (std::int32_t i = 1; i <= g.N; ++i) T(i) = g.ring_word(g.ring, i) - GLOR.TABS;
+}
+
+}  // namespace
+
+GearState::GearState(std::int32_t nodes, Slice1<double> work)
+    : N(nodes), W(work), ring_times(kRingSize), beta(kRingSize), growth(kHighestOrder) {
+  const double limits[kHighestOrder] = {10.0, 2.6, 1.9, 1.5, 1.2, 1.05};
+  for (std::int32_t k = 1; k <= kHighestOrder; ++k) growth(k) = limits[k - 1];
+}
+
+void GearState::start(Slice1<double> T, double TABS, double TIMEO) {
+  for (std::int32_t i = 1; i <= N; ++i) {
+    ring_word(1, i) = T(i) + TABS;
+    weight(i) = 1.0;
+  }
+  for (std::int32_t lev = 2; lev <= kRingSize; ++lev) {
+    for (std::int32_t i = 1; i <= N; ++i) ring_word(lev, i) = 0.0;
+  }
+  // A level never written lies at the start of the solution: the first error
+  // test then measures against the first step itself, whatever TIMEO is.
+  ring_times.fill(TIMEO);
+  beta.fill(0.0);
+  order = 1;
+  ring = 1;
+  history = 0;
+  steps_at_order = 0;
+  converged = 0;
+  stop = 0;
+  last_step = 0.0;
+}
+
+void S5PRED(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
+  g.beta(1) = 1.0;
+  if (g.history == 0) return;
+  LoopGuard guard("S5PRED");
+  for (std::int32_t i = 1; i <= g.order; ++i) {
+    g.beta(i + 1) = g.beta(i) * (GLOR.TIMEN - g.time_back(i - 1)) / (GLOR.TIMEO - g.time_back(i));
+    const std::int32_t lev = g.level(i);
+    for (std::int32_t j = 1; j <= g.N; ++j) {
+      guard.tick();
+      if (net.has_status(j, 'D')) T(j) += g.beta(i + 1) * g.ring_word(lev, j);
+    }
+  }
+}
+
+void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool per_node, Slice1<double> T) {
+  double h = 0.0;
+  if (g.converged == 1) {
+    double E = 0.0;
+    std::int32_t r = 0;
+    LoopGuard guard("S5CHCK");
+    for (std::int32_t i = 1; i <= g.N; ++i) {
+      guard.tick();
+      if (!net.has_status(i, 'D')) continue;
+      ++r;
+      E = larger_magnitude(E, g.correction(per_node ? i : r) / g.weight(i));
+    }
+    E = E / (g.alpha * (GLOR.TIMEN - g.time_back(g.order)));
+    if (10.0 * GLOR.RELXCA >= E) {
+      V20001();
+      S5STUP(frame, net, g, T);
+      g.stop = 0;
+      return;
+    }
+    h = GLOR.DTIMEU * (GLOR.RELXCA / E) / (g.order + 1);
+  } else {
+    h = 0.9 * GLOR.DTIMEU * GLOR.RELXCA / GLOR.RELXCC;
+  }
+  S5TSET(g, h, T);
+}
+
+void S5TSET(GearState& g, double h, Slice1<double> T) {
+  if (!(GLOR.DTIMEU > 1.0001 * dtmin())) {
+    g.stop = 1;
+    SETERX("SLGEAR: Required timestep is less than DTMIN", 4, 1, "S5TSET");
+    return;
+  }
+  g.stop = 0;
+  // Only DTMIN bounds the retry; a new step that is not a number takes it.
+  GLOR.DTIMEU = h > dtmin() ? h : dtmin();
+  const double end = GLOR.TIMEO + GLOR.DTIMEU;
+  GLOR.TIMEN = end < GLOR.TIMEND ? end : GLOR.TIMEND;
+  GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
+  GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
+  restore_accepted(g, T);
+}
+
+void S5STUP(TransientFrame& frame, const ThermalNetwork& net, GearState& g, Slice1<double> T) {
+  S5STAK(net, g, T);
+  g.history = 1;
+  g.last_step = GLOR.TIMEN - GLOR.TIMEO;
+  LoopGuard guard("S5STUP");
+  while (frame.next_output_time <= GLOR.TIMEN + gear_time_slack(g)) {
+    guard.tick();
+    S5OUTP(frame, net, g, T);
+  }
+  for (std::int32_t i = 1; i <= g.N; ++i) {
+    const double Ta = T(i) + GLOR.TABS;
+    if (Ta > g.weight(i)) g.weight(i) = Ta;
+  }
+  if (g.steps_at_order > g.order) {
+    S5ORDR(net, g);
+    g.steps_at_order = 0;
+  } else {
+    ++g.steps_at_order;
+  }
+  gear_next_step(frame);
+}
+
+void S5STAK(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
+  const std::int32_t m = g.steps_at_order > g.order ? std::min(g.order + 2, kRingSize - 1) : g.order + 1;
+  g.ring = g.ring % kRingSize + 1;
+  g.ring_times(g.ring) = GLOR.TIMEN;
+  for (std::int32_t i = 1; i <= g.N; ++i) g.ring_word(g.ring, i) = T(i) + GLOR.TABS;
+  // Level p - j turns from Phi_j(n) into Phi_(j+1)(n+1) = Phi_j(n+1) - beta_j Phi_j(n).
+  LoopGuard guard("S5STAK");
+  for (std::int32_t j = 1; j <= m; ++j) {
+    const std::int32_t older = g.level(j), newer = g.level(j - 1);
+    for (std::int32_t i = 1; i <= g.N; ++i) {
+      guard.tick();
+      if (net.has_status(i, 'D')) g.ring_word(older, i) = g.ring_word(newer, i) - g.beta(j) * g.ring_word(older, i);
+    }
+  }
+}
+
+void S5OUTP(TransientFrame& frame, const ThermalNetwork& net, GearState& g, Slice1<double> T) {
+  const double t_out = frame.next_output_time;
+  // Newton form of the polynomial through the last order + 1 solutions.
+  double A = 1.0;
+  for (std::int32_t i = 1; i <= g.order; ++i) {
+    A = A * (t_out - g.time_back(i - 1)) / (g.time_back(0) - g.time_back(i));
+    const std::int32_t lev = g.level(i);
+    for (std::int32_t j = 1; j <= g.N; ++j) {
+      if (net.has_status(j, 'D')) T(j) += A * g.ring_word(lev, j);
+    }
+  }
+  const double timen = GLOR.TIMEN;
+  GLOR.TIMEN = t_out;
+  V10001();
+  S5CSGM(net, T, GLOR.STEFAN, GLOR.TABS);
+  OUTPUT();
+  if (t_out < GLOR.TIMEND) {
+    if (t_out >= frame.regular_output_time) frame.regular_output_time += GLOR.OUTINT;
+    frame.next_output_time =
+        frame.regular_output_time < GLOR.TIMEND ? frame.regular_output_time : GLOR.TIMEND;
+    LEVTIM(frame.events(), "OUTPUT", frame.event_count(), t_out, frame.next_output_time);
+  } else {
+    frame.next_output_time = SRLMAX();  // no output after the one at TIMEND
+  }
+  GLOR.TIMEN = timen;
+  restore_accepted(g, T);
+}
+
+void S5ORDR(const ThermalNetwork& net, GearState& g) {
+  const std::int32_t kmax = std::min(g.order + 1, kHighestOrder);
+  double S = 0.0, F = 0.0;
+  std::int32_t chosen = g.order;
+  LoopGuard guard("S5ORDR");
+  for (std::int32_t i = 1; i <= kmax; ++i) {
+    // The weighted norm of Phi_(i+2)(n+1).
+    double e = 0.0;
+    const std::int32_t lev = g.level(i + 1);
+    for (std::int32_t j = 1; j <= g.N; ++j) {
+      guard.tick();
+      if (net.has_status(j, 'D')) e = larger_magnitude(e, g.ring_word(lev, j) / g.weight(j));
+    }
+    S += 1.0 / (GLOR.TIMEN - g.time_back(i));
+    e = e / ((GLOR.TIMEN - g.time_back(i + 1)) * S);
+    double f = g.growth(i);
+    if (!(std::fabs(e) < 1.0e-37)) {
+      const double allowed = std::pow(GLOR.RELXCA / e, 1.0 / (i + 1));
+      if (allowed < f) f = allowed;
+    }
+    if (f > F) {
+      F = f;
+      chosen = i;
+    }
+  }
+  g.order = chosen;
+  if (std::fabs(F - 1.0) > 0.1 || std::fabs(F - g.growth(chosen)) < 1.0e-37) {
+    GLOR.DTIMEU = GLOR.DTIMEU * F;
+    if (GLOR.DTIMEU > dtmax()) {
+      GLOR.DTIMEU = dtmax();
+    } else if (GLOR.DTIMEU < dtmin()) {
+      GLOR.DTIMEU = dtmin();
+    }
+  }
+}
+
+void gear_next_step(const TransientFrame& frame) {
+  GLOR.TIMEO = GLOR.TIMEN;
+  const double two_steps = GLOR.TIMEO + 2.0 * GLOR.DTIMEU;
+  GLOR.TIMEN = two_steps < GLOR.TIMEND ? two_steps : GLOR.TIMEND;
+  LEVTIM(frame.events(), "TIMESTEP", frame.event_count(), GLOR.TIMEO, GLOR.TIMEN);
+  if (GLOR.TIMEN > GLOR.TIMEO + GLOR.DTIMEU) GLOR.TIMEN = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
+  GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
+  GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
+}
+
+double gear_time_slack(const GearState& g) { return 1.0e-4 * g.last_step; }
+
+}  // namespace tna

@@ -1,0 +1,112 @@
+// Step control and history of the Gear transients SLGEAR and SLGRDJ: the ring
+// of eight past time levels with its modified divided differences, the
+// predictor S5PRED, the step judgement S5CHCK with the retry S5TSET, and the
+// close of an accepted step (S5STUP: S5STAK, the interpolated outputs S5OUTP,
+// the error weights and the order review S5ORDR). They change the ring, the
+// order and the step, the temperatures and the time constants.
+//
+// The work area W starts at the first free real word of the dynamic core, in
+// blocks of N words: block L = 1..8 is ring level L (absolute temperatures of
+// the level, or a difference), 9 the history term, 10 the corrector's right
+// side and correction, 11 the error weights, 12 on the corrector's matrix;
+// block 0 holds the column the factorisation works on.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/array1.h"
+#include "thermal/thermal_network.h"
+#include "thermal/transient_frame.h"
+
+namespace tna {
+
+inline constexpr std::int32_t kRingSize = 8;
+inline constexpr std::int32_t kHighestOrder = 6;
+
+// What a Gear time loop carries from one step to the next.
+class GearState {
+ public:
+  // W(1) at the first free real word; the work area's length is the capacity
+  // FREE, the free real words from there on.
+  GearState(std::int32_t nodes, Slice1<double> work);
+
+  std::int32_t N = 0;
+  Slice1<double> W;
+  std::int32_t order = 1;           // K, 1 to 6
+  std::int32_t ring = 1;            // p, the level of the last accepted solution
+  std::int32_t history = 0;         // 0 until the first step is accepted
+  std::int32_t steps_at_order = 0;  // accepted steps since the last order review
+  std::int32_t converged = 0;       // the corrector met RELXCA
+  std::int32_t stop = 0;            // the step cannot be shortened any more
+  double alpha = 0.0;               // alpha sum of the current attempt
+  double last_step = 0.0;           // length of the last accepted step
+  Array1<double> ring_times;        // time of each level
+  Array1<double> beta;              // difference ratios beta_1..beta_8
+  Array1<double> growth;            // largest step growth when order k is chosen
+
+  std::int64_t capacity() const { return W.size(); }
+  // The ring level `back` levels before p, wrapping round the ring.
+  std::int32_t level(std::int32_t back) const {
+    const std::int32_t m = (ring - back - 1) % kRingSize;
+    return (m < 0 ? m + kRingSize : m) + 1;
+  }
+  double& ring_word(std::int32_t lev, std::int64_t i) const { return W(N * std::int64_t{lev} + i); }
+  double time_back(std::int32_t back) const { return ring_times(level(back)); }
+  double& history_term(std::int64_t i) const { return W(9 * std::int64_t{N} + i); }
+  double& correction(std::int64_t r) const { return W(10 * std::int64_t{N} + r); }
+  double& weight(std::int64_t i) const { return W(11 * std::int64_t{N} + i); }
+
+  // Start of a solution: level 1 := T + TABS, levels 2 to 8 := 0, weights
+  // 1, order 1, p 1, no history, beta 0; every level's time TIMEO (a level
+  // not yet written counts as lying at the start of the solution).
+  void start(Slice1<double> T, double TABS, double TIMEO);
+};
+
+// The predictor: beta of the step from TIMEO to TIMEN and the status-D
+// temperatures moved to the current order's extrapolation of the ring. The
+// first step is not predicted (the history flag is 0).
+void S5PRED(const ThermalNetwork& net, GearState& g, Slice1<double> T);
+
+// The step judgement after the corrector. Converged: the local error against
+// 10 RELXCA; accepted steps run VARIABLES2 and S5STUP. Otherwise, or not
+// converged (SLGRDJ), S5TSET retries with a shorter step. `per_node` says
+// whether the corrections lie one per node (SLGRDJ) or packed per status-D
+// row (SLGEAR).
+void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool per_node, Slice1<double> T);
+
+// Retry of a rejected step with the new step h: not shorter than DTMIN, not
+// beyond TIMEND, the temperatures back to the last accepted level. When the
+// failed step was already within 1.0001 DTMIN: FATAL (number 1, "S5TSET"),
+// stop flag 1.
+void S5TSET(GearState& g, double h, Slice1<double> T);
+
+// Close of an accepted step (VARIABLES2 has run): the ring advances, outputs
+// passed by the step are interpolated, the weights are raised, the order is
+// reviewed after order + 1 steps at it, and the next step is set up.
+void S5STUP(TransientFrame& frame, const ThermalNetwork& net, GearState& g, Slice1<double> T);
+
+// p advances, the new level takes T + TABS at TIMEN, and the differences of
+// order + 1 levels (order + 2, at most 7, before an order review) are renewed.
+void S5STAK(const ThermalNetwork& net, GearState& g, Slice1<double> T);
+
+// One output at the next output time: the status-D temperatures interpolated
+// from the ring, VARIABLES1, S5CSGM and OUTPUTS with TIMEN at that time; the
+// output times move on; TIMEN and the accepted temperatures are put back.
+void S5OUTP(TransientFrame& frame, const ThermalNetwork& net, GearState& g, Slice1<double> T);
+
+// The order review: the order among 1 to min(order + 1, 6) whose error
+// estimate allows the largest step growth (the lower on a tie), and the step
+// grown by that factor within DTMIN and DTMAX unless the factor is within 0.1
+// of 1 and below its growth limit.
+void S5ORDR(const ThermalNetwork& net, GearState& g);
+
+// The next step after an accepted one: TIMEO := TIMEN, TIMEN := TIMEO + 2
+// DTIMEU within TIMEND, lowered to a step event and halved when beyond one
+// step, TIMEM the midpoint, DTIMEU := TIMEN - TIMEO.
+void gear_next_step(const TransientFrame& frame);
+
+// The tolerance of the end and output tests: a ten-thousandth of the last
+// accepted step.
+double gear_time_slack(const GearState& g);
+
+}  // namespace tna

@@ -1,0 +1,804 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/units.h"
+#include "run/startup.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/model_sizes.h"
+#include "store/real_tests.h"
+#include "support/message_boxes.h"
+#include "support/network_builder.h"
+#include "support/run_state.h"
+#include "support/transient_run_fixture.h"
+#include "thermal/gear.h"
+#include "thermal/gear_corrector.h"
+#include "thermal/gear_history.h"
+
+namespace tna {
+namespace {
+
+using testing::kStefan;
+
+struct Solution {
+  const char* name;
+  void (*run)();
+  std::int32_t nloop;
+};
+const Solution kSolutions[] = {{"SLGEAR", SLGEAR, 10}, {"SLGRDJ", SLGRDJ, 200}};
+
+// An output: its time and the temperatures of the first nodes.
+struct Output {
+  double t;
+  double T1, T2;
+};
+
+// A run from 0 to 5 s with outputs every 0.5 s, variable steps from 1e-3
+// within 1e-9 and 0.25, TABS 0.
+class Gear : public testing::TransientRunTest {
+ protected:
+  void set_constants() override {
+    GLOR.TIMEND = 5.0;
+    GLOR.OUTINT = 0.5;
+    GLOR.DTIMEI = 1.0e-3;
+    GLOR.DTMIN = 1.0e-9;
+    GLOR.DTMAX = 0.25;
+    GLOR.RELXCA = 1.0e-8;
+    GLOI.NLOOP = 10;
+    GLOR.TABS = 0.0;
+  }
+
+  // Runs the solution to its end; false when it ended the process.
+  static bool run(const Solution& s) { return testing::exit_code_of(s.run) == -1; }
+  // Records every OUTPUTS call.
+  std::vector<Output>& record_outputs() {
+    outputs_.clear();
+    testing::test_blocks().outputs = [this] {
+      outputs_.push_back({GLOR.TIMEN, T(1), FLAGS.NumThermalNodes >= 2 ? T(2) : 0.0});
+    };
+    return outputs_;
+  }
+  // Counts the accepted steps.
+  int& count_steps() {
+    steps_ = 0;
+    testing::test_blocks().variables2 = [this] { ++steps_; };
+    return steps_;
+  }
+
+ private:
+  std::vector<Output> outputs_;
+  int steps_ = 0;
+};
+
+// C 1, GL 1 to a boundary at 1, from 2: T = 1 + exp(-t).
+void build_decay(double T0 = 2.0) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', T0, 1.0);
+  b.node(2, 'B', 1.0);
+  b.gl(1, 2, 1.0);
+  b.build();
+}
+
+// Outputs at 0, 0.5, ..., 5 (interpolated, not stepped onto), each within
+// 1e-4 of 1 + exp(-t); the run ends at TIMEND with the work space given back.
+TEST_F(Gear, DecayingNodeFollowsTheExponentialAtEveryOutput) {
+  for (const Solution& s : kSolutions) {
+    SCOPED_TRACE(s.name);
+    restart();
+    build_decay();
+    FLAGS.NextFreeRealCore = 3;
+    GLOI.NLOOP = s.nloop;
+    std::vector<Output>& outputs = record_outputs();
+    ASSERT_TRUE(run(s)) << printed();
+    ASSERT_EQ(outputs.size(), 11u);
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+      EXPECT_NEAR(outputs[k].t, 0.5 * k, 1e-12);
+      EXPECT_NEAR(outputs[k].T1, 1.0 + std::exp(-outputs[k].t), 1e-4) << "at " << outputs[k].t;
+    }
+    EXPECT_NEAR(T(1), 1.0 + std::exp(-5.0), 1e-4);
+    EXPECT_EQ(T(2), 1.0);
+    EXPECT_EQ(GLOR.TIMEO, 5.0);
+    EXPECT_EQ(GLOR.TIMEN, 5.0);
+    EXPECT_EQ(GLOR.TIMEM, 5.0);
+    EXPECT_EQ(FLAGS.NextFreeRealCore, 3);
+    EXPECT_EQ(FLAGS.NextFreeIntegerCore, 1);
+    EXPECT_EQ(GLOC.MODULE.trimmed(), s.name);
+    EXPECT_TRUE(GLOC.SOLVER.blank());
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+  }
+}
+
+
+// Other networks with an exact solution, under both solutions: a node without
+// capacitance between the diffusion node and the boundary (solved within the
+// same system: GL 2 + 2 in series act as GL 1), the load of a GF conductor
+// received from the boundary (one sent to a second boundary counts nothing),
+// and a black body cooling by GR 0.01 to absolute zero, TABS 273.15.
+TEST_F(Gear, NetworksWithExactSolutionsAreFollowed) {
+  enum Network { kArithmetic, kFluidic, kRadiating };
+  for (const Solution& s : kSolutions) {
+    for (const Network n : {kArithmetic, kFluidic, kRadiating}) {
+      SCOPED_TRACE(s.name);
+      SCOPED_TRACE(n);
+      restart();
+      GLOI.NLOOP = s.nloop;
+      testing::NetworkBuilder b;
+      std::function<double(double)> exact = [](double t) { return 1.0 + std::exp(-t); };
+      if (n == kArithmetic) {
+        b.node(1, 'D', 2.0, 1.0);
+        b.node(2, 'D', 1.5, 0.0);
+        b.node(3, 'B', 1.0);
+        b.gl(1, 2, 2.0);
+        b.gl(2, 3, 2.0);
+      } else if (n == kFluidic) {
+        b.node(1, 'D', 2.0, 1.0);
+        b.node(2, 'B', 1.0);
+        b.node(3, 'B', 100.0);
+        b.gf(2, 1, 1.0);
+        b.gf(1, 3, 5.0);
+      } else {
+        b.node(1, 'D', 1000.0 - 273.15, 1000.0);
+        b.node(2, 'B', -273.15);
+        b.gr(1, 2, 0.01);
+        GLOR.TABS = 273.15;
+        GLOR.TIMEND = 500.0;
+        GLOR.OUTINT = 50.0;
+        GLOR.DTMAX = 50.0;
+        GLOR.DTIMEI = 1.0;
+        exact = [](double t) { return std::pow(1.0e-9 + 3.0 * kStefan * 0.01 * t / 1000.0, -1.0 / 3.0) - 273.15; };
+      }
+      b.build();
+      std::vector<Output>& outputs = record_outputs();
+      ASSERT_TRUE(run(s)) << printed();
+      ASSERT_EQ(outputs.size(), 11u);
+      for (const Output& o : outputs) {
+        EXPECT_NEAR(o.T1, exact(o.t), 1e-4 * std::fabs(exact(o.t))) << "at " << o.t;
+        if (n == kArithmetic) {
+          EXPECT_NEAR(o.T2, (o.T1 + 1.0) / 2.0, 1e-7) << "at " << o.t;
+        }
+      }
+    }
+  }
+}
+
+// The first attempt starts from the start temperatures (no prediction) and
+// its accepted result is the backward-Euler step of DTIMEI.
+TEST_F(Gear, FirstStepIsBackwardEuler) {
+  for (const Solution& s : kSolutions) {
+    SCOPED_TRACE(s.name);
+    restart();
+    build_decay();
+    GLOI.NLOOP = s.nloop;
+    std::vector<double> first_pass;  // T at the corrector's first pass of each attempt
+    testing::test_blocks().variables1 = [&] {
+      if (GLOI.LOOPCT == 1 && GLOR.TIMEN > GLOR.TIMEO) first_pass.push_back(T(1));
+    };
+    double first_step = 0.0, first_t = -1.0;
+    testing::test_blocks().variables2 = [&] {
+      if (first_t < 0.0) {
+        first_t = T(1);
+        first_step = GLOR.TIMEN - GLOR.TIMEO;
+      }
+    };
+    ASSERT_TRUE(run(s)) << printed();
+    ASSERT_FALSE(first_pass.empty());
+    EXPECT_EQ(first_pass[0], 2.0);
+    EXPECT_DOUBLE_EQ(first_step, 1.0e-3);
+    EXPECT_NEAR(first_t, (2.0 / 1.0e-3 + 1.0) / (1.0 / 1.0e-3 + 1.0), GLOR.RELXCA);
+  }
+}
+
+// A stiff pair, C 1e-3 and 1 joined by G 1, the second by G 1 to a boundary
+// at 0 (eigenvalues -0.999998 and -1001.000999): the implicit steps grow far
+// beyond the fast time constant and stay within 1e-3 of the exact solution.
+TEST_F(Gear, StiffPairIsFollowedWithFewSteps) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 2.0, 1.0e-3);
+  b.node(2, 'D', 1.0, 1.0);
+  b.node(3, 'B', 0.0);
+  b.gl(1, 2, 1.0);
+  b.gl(2, 3, 1.0);
+  b.build();
+  GLOR.TIMEND = 10.0;
+  GLOR.OUTINT = 1.0;
+  GLOR.DTIMEI = 1.0e-4;
+  GLOR.DTMAX = 1.0;
+  GLOR.RELXCA = 1.0e-6;
+  std::vector<Output>& outputs = record_outputs();
+  int& steps = count_steps();
+  ASSERT_TRUE(run(kSolutions[0])) << printed();
+  // x' = A x with A = [[-1000, 1000], [1, -2]]; for distinct eigenvalues
+  // exp(At) = (l1 e2 - l2 e1) / (l1 - l2) I + (e1 - e2) / (l1 - l2) A.
+  const double a11 = -1000.0, a12 = 1000.0, a21 = 1.0, a22 = -2.0;
+  const double mean = (a11 + a22) / 2.0, root = std::sqrt(mean * mean - (a11 * a22 - a12 * a21));
+  const double l1 = mean + root, l2 = mean - root;
+  ASSERT_EQ(outputs.size(), 11u);
+  for (const Output& o : outputs) {
+    const double e1 = std::exp(l1 * o.t), e2 = std::exp(l2 * o.t);
+    const double p = (l1 * e2 - l2 * e1) / (l1 - l2), q = (e1 - e2) / (l1 - l2);
+    EXPECT_NEAR(o.T1, p * 2.0 + q * (a11 * 2.0 + a12 * 1.0), 1e-3) << "at " << o.t;
+    EXPECT_NEAR(o.T2, p * 1.0 + q * (a21 * 2.0 + a22 * 1.0), 1e-3) << "at " << o.t;
+  }
+  EXPECT_LT(steps, 200);
+  EXPECT_GT(steps, 10);
+}
+
+
+// A solution polynomial in time of degree up to the order, pushed into the
+// ring at uneven steps over two turns of the ring: once order + 1 levels are
+// known, S5PRED extrapolates it exactly to the next time and S5OUTP
+// interpolates it exactly between the last two, and both leave the accepted
+// state as it was. Node 3, a boundary, is never moved.
+TEST_F(Gear, RingPredictsAndInterpolatesPolynomialsOfTheOrderExactly) {
+  for (std::int32_t K = 1; K <= kHighestOrder; ++K) {
+    SCOPED_TRACE(K);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 0.0, 1.0);
+    b.node(2, 'D', 0.0, 1.0);
+    b.node(3, 'B', 7.0);
+    b.gl(1, 2, 1.0);
+    b.build();
+    const auto poly = [K](std::int32_t node, double t) {
+      double v = 0.0;
+      for (std::int32_t d = K; d >= 0; --d) v = v * t + (node == 1 ? 1.0 + 0.5 * d : 2.0 - 0.25 * d * d);
+      return v;
+    };
+    const auto set_exact = [&](double t) {
+      gar_thermalnodetemps(1) = poly(1, t);
+      gar_thermalnodetemps(2) = poly(2, t);
+    };
+    const ThermalNetwork net = thermal_network();
+    Array1<double> work(13 * 3);
+    GearState g(3, work.all());
+    GLOR.TIMEO = 0.3;
+    GLOR.TIMEND = 100.0;
+    set_exact(GLOR.TIMEO);
+    Slice1<double> Tn = gar_thermalnodetemps.all();
+    g.start(Tn, 0.0, GLOR.TIMEO);
+    g.order = K;
+    TransientFrame frame("SLGEAR");
+    std::vector<double> interpolated;
+    testing::test_blocks().outputs = [&] {
+      interpolated = {GLOR.TIMEN, T(1), T(2), T(3)};
+    };
+    for (int n = 0; n < 2 * kRingSize; ++n) {
+      GLOR.TIMEN = GLOR.TIMEO + 0.1 * (1.0 + 0.4 * std::sin(1.7 * n));
+      S5PRED(net, g, Tn);
+      if (n >= K) {
+        EXPECT_NEAR(T(1), poly(1, GLOR.TIMEN), 1e-10) << "step " << n;
+        EXPECT_NEAR(T(2), poly(2, GLOR.TIMEN), 1e-10) << "step " << n;
+      }
+      EXPECT_EQ(T(3), 7.0);
+      set_exact(GLOR.TIMEN);
+      S5STAK(net, g, Tn);
+      g.history = 1;
+      EXPECT_EQ(g.ring, n % kRingSize + 2 > kRingSize ? 1 : n % kRingSize + 2);
+      const double t_out = GLOR.TIMEO + 0.3 * (GLOR.TIMEN - GLOR.TIMEO);
+      frame.next_output_time = t_out;
+      frame.regular_output_time = 1000.0;
+      const double timen = GLOR.TIMEN;
+      S5OUTP(frame, net, g, Tn);
+      ASSERT_EQ(interpolated.size(), 4u);
+      EXPECT_EQ(interpolated[0], t_out);
+      if (n + 1 >= K) {
+        EXPECT_NEAR(interpolated[1], poly(1, t_out), 1e-10) << "step " << n;
+        EXPECT_NEAR(interpolated[2], poly(2, t_out), 1e-10) << "step " << n;
+      }
+      EXPECT_EQ(interpolated[3], 7.0);
+      EXPECT_EQ(GLOR.TIMEN, timen);
+      EXPECT_EQ(T(1), poly(1, timen));
+      EXPECT_EQ(T(2), poly(2, timen));
+      EXPECT_EQ(frame.next_output_time, 100.0);  // the regular output time lies beyond TIMEND
+      GLOR.TIMEO = GLOR.TIMEN;
+    }
+  }
+}
+
+// The order review from the weighted differences e_i of the ring (made
+// exact: level times TIMEN - 1, -2, -4, -8, ..., weights 1, RELXCA 81/16
+// 2^-10): the factor of order i is min((RELXCA / e_i)^(1 / (i + 1)), growth
+// limit i), the largest factor wins (the lower order on a tie) and scales the
+// step within DTMIN and DTMAX, unless it lies within 0.1 of 1 below its limit.
+TEST_F(Gear, OrderReviewPicksTheOrderOfTheLargestStepGrowth) {
+  const double R = 81.0 / 16.0 / 1024.0;
+  struct Case {
+    const char* what;
+    std::int32_t order;
+    std::vector<double> ratios;  // RELXCA / e_i, 0 for a zero difference
+    std::int32_t chosen;
+    double step;  // DTIMEU after the review, from 1
+  };
+  const Case cases[] = {
+      {"no differences: tenfold at order 1, limited by DTMAX", 1, {0.0, 0.0}, 1, 5.0},
+      {"a tie keeps the lower order", 2, {2.25, 1.0, 5.0625}, 1, 1.5},
+      {"within 0.1 of 1: step kept, order changed", 2, {1.0, 1.157625, 1.0}, 2, 1.0},
+      {"jump down from order 4", 4, {4.0, 1.0 / 16, 1.0 / 16, 1.0 / 16, 1.0 / 16}, 1, 2.0},
+      {"shrinking below DTMIN", 1, {1.0e-4, 1.0e-8}, 1, 0.1},
+      {"growth limit of the higher order", 3, {1.0, 1.0, 1.0, 0.0}, 4, 1.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 0.0, 1.0);
+    b.node(2, 'B', 0.0);
+    b.build();
+    const ThermalNetwork net = thermal_network();
+    Array1<double> work(13 * 2);
+    GearState g(2, work.all());
+    g.start(gar_thermalnodetemps.all(), 0.0, 0.0);
+    GLOR.RELXCA = R;
+    GLOR.DTMIN = 0.1;
+    GLOR.DTMAX = 5.0;
+    GLOR.DTIMEU = 1.0;
+    GLOR.TIMEN = 100.0;
+    g.ring = 3;  // levels back from p wrap round the ring
+    g.order = c.order;
+    for (std::int32_t k = 1; k < kRingSize; ++k) g.ring_times(g.level(k)) = 100.0 - std::ldexp(1.0, k - 1);
+    for (std::size_t i = 1; i <= c.ratios.size(); ++i) {
+      const double e = c.ratios[i - 1] > 0.0 ? R / c.ratios[i - 1] : 0.0;
+      const double S = 2.0 - std::ldexp(1.0, 1 - static_cast<int>(i));  // sum of 1 / 2^(k-1), k = 1..i
+      g.ring_word(g.level(static_cast<std::int32_t>(i) + 1), 1) = e * std::ldexp(1.0, static_cast<int>(i)) * S;
+      g.ring_word(g.level(static_cast<std::int32_t>(i) + 1), 2) = 1.0e30;  // a boundary's words count nothing
+    }
+    S5ORDR(net, g);
+    EXPECT_EQ(g.order, c.chosen);
+    EXPECT_NEAR(GLOR.DTIMEU, c.step, 1e-12);
+  }
+}
+
+
+// Three chained status-D nodes (N 3): the driver asks for 13N = 39 words
+// beyond the first free one, the SLGEAR corrector for 12N + nD (nD - 1) + N =
+// 45 from it. SLGRDJ forms no matrix.
+TEST_F(Gear, WorkSpaceIsTestedByTheDriverAndByTheCorrector) {
+  struct Case {
+    std::int32_t words;
+    const Solution* solution;
+    const char* text;  // empty: the run reaches its end
+    const char* reference;
+  };
+  const char* corrector = 
+      "SLGEAR: Insufficient double precision work space@Increase DYSTOR on $EXECUTION record, see User Manual "
+      "description of $EXECUTION block";
+  const Case cases[] = {
+      {39, &kSolutions[0],
+       "SLGEAR: Insufficient work space@An extra         1 words needed, increase DYSTOR on $EXECUTION record, see "
+       "User Manual description of $EXECUTION block",
+       "(SLGEAR,   5)"},
+      {39, &kSolutions[1],
+       "SLGRDJ: Insufficient work space@An extra         1 words needed, increase DYSTOR on $EXECUTION record, see "
+       "User Manual description of $EXECUTION block",
+       "(SLGRDJ,   5)"},
+      {40, &kSolutions[0], corrector, "(S5JINT,   1)"},
+      {44, &kSolutions[0], corrector, "(S5JINT,   1)"},
+      {45, &kSolutions[0], "", ""},
+      {40, &kSolutions[1], "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    SCOPED_TRACE(c.solution->name);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 2.0, 1.0);
+    b.node(2, 'D', 1.0, 1.0);
+    b.node(3, 'D', 0.0, 1.0);
+    b.gl(1, 2, 1.0);
+    b.gl(2, 3, 1.0);
+    b.dynamic_core(c.words);
+    b.build();
+    GLOI.NLOOP = c.solution->nloop;
+    GLOR.TIMEND = 0.5;
+    const int code = testing::exit_code_of(c.solution->run);
+    if (std::string(c.text).empty()) {
+      EXPECT_EQ(code, -1) << printed();
+      EXPECT_NEAR(T(1) + T(2) + T(3), 3.0, 1e-6);  // no heat leaves the chain
+    } else {
+      EXPECT_EQ(code, 1);
+      testing::expect_one_box(printed(), c.text, "FATAL ERROR", c.reference);
+    }
+  }
+}
+
+// Every message of the two solutions with its severity, number and routine.
+TEST_F(Gear, MessagesCarryTheirTextsNumbersAndRoutines) {
+  enum Setup { kNoTime, kNoOutint, kNoNloop, kNoRelxca, kNloopReached, kAtDtmin, kGrowingAtNloop, kIsolatedNode };
+  struct Case {
+    Setup setup;
+    const Solution* solution;
+    const char* text;
+    const char* banner;
+    const char* reference;
+    int exit_code;
+  };
+  const Solution* gear = &kSolutions[0];
+  const Solution* grdj = &kSolutions[1];
+  const Case cases[] = {
+      {kNoTime, gear, "SLGEAR: TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions",
+       "FAILURE", "(SLGEAR,   1)", -1},
+      {kNoTime, grdj, "SLGRDJ: TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions",
+       "FAILURE", "(SLGRDJ,   1)", -1},
+      {kNoOutint, gear,
+       "SLGEAR: Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual description of SLGEAR "
+       "for a list of control constants",
+       "WARNING", "(SLGEAR,   2)", -1},
+      {kNoOutint, grdj,
+       "SLGRDJ: Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual description of SLGRDJ "
+       "for a list of control constants",
+       "WARNING", "(SLGRDJ,   2)", -1},
+      {kNoNloop, gear,
+       "SLGEAR: Control constant NLOOP not specified@See User Manual description of SLGEAR for a list of required "
+       "control constants",
+       "FATAL ERROR", "(SLGEAR,   3)", 1},
+      {kNoRelxca, grdj,
+       "SLGRDJ: Control constant RELXCA not specified@See User Manual description of SLGRDJ for a list of required "
+       "control constants",
+       "FATAL ERROR", "(SLGRDJ,   4)", 1},
+      {kNloopReached, gear, "SLGEAR: Failed to converge within NLOOP iterations", "FATAL ERROR", "(S5CONV,   1)", 1},
+      {kNloopReached, grdj, "SLGRDJ: Failed to converge within NLOOP iterations", "FATAL ERROR", "(S6CONV,   1)", 1},
+      {kAtDtmin, grdj, "SLGEAR: Required timestep is less than DTMIN", "FATAL ERROR", "(S5TSET,   1)", 1},
+      // The NLOOP test comes before the divergence stop.
+      {kGrowingAtNloop, grdj, "SLGRDJ: Failed to converge within NLOOP iterations", "FATAL ERROR", "(S6CONV,   1)", 1},
+      // A status-D node with neither capacitance nor conductor has no balance
+      // to solve: a zero pivot of the full matrix ends SLGEAR at once; SLGRDJ
+      // rejects the step down to DTMIN.
+      {kIsolatedNode, gear, "SLGEAR: Failed to converge within NLOOP iterations", "FATAL ERROR", "(S5CONV,   1)", 1},
+      {kIsolatedNode, grdj, "SLGEAR: Required timestep is less than DTMIN", "FATAL ERROR", "(S5TSET,   1)", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reference);
+    SCOPED_TRACE(c.solution->name);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 2.0, 1.0);
+    b.node(2, 'B', 1.0);
+    b.gl(1, 2, 1.0);
+    if (c.setup == kIsolatedNode) b.node(3, 'D', 5.0, 0.0);
+    b.build();
+    GLOI.NLOOP = c.solution->nloop;
+    switch (c.setup) {
+      case kNoTime:
+        GLOR.TIMEO = 5.0;
+        GLOR.OUTINT = undefined_real();
+        break;
+      case kNoOutint:
+        GLOR.OUTINT = undefined_real();
+        break;
+      case kNoNloop:
+        GLOI.NLOOP = SKUNDF();
+        break;
+      case kNoRelxca:
+        GLOR.RELXCA = undefined_real();
+        break;
+      case kNloopReached:
+        GLOI.NLOOP = 1;
+        break;
+      case kAtDtmin:
+      case kGrowingAtNloop:
+        // A load that jumps in the second pass makes the correction grow.
+        if (c.setup == kAtDtmin) GLOR.DTMIN = GLOR.DTMAX = GLOR.DTIMEI;
+        if (c.setup == kGrowingAtNloop) GLOI.NLOOP = 2;
+        testing::test_blocks().variables1 = [] { gar_thermalnodeheatsourcesinternal(1) = GLOI.LOOPCT == 2 ? 1e6 : 0.0; };
+        break;
+      case kIsolatedNode:
+        break;
+    }
+    int outputs = 0;
+    testing::test_blocks().outputs = [&] { ++outputs; };
+    EXPECT_EQ(testing::exit_code_of(c.solution->run), c.exit_code);
+    testing::expect_one_box(printed(), c.text, c.banner, c.reference);
+    if (c.setup == kNoTime) {
+      EXPECT_EQ(outputs, 0);
+      EXPECT_EQ(GLOR.TIMEO, 5.0);
+      EXPECT_EQ(T(1), 2.0);
+      EXPECT_EQ(testing::boxes_in(printed()).size(), 2u) << printed();  // and the OUTINT default
+    }
+    if (c.setup == kNoOutint) {
+      EXPECT_EQ(GLOR.OUTINT, 5.0);
+    }
+    if (c.setup == kIsolatedNode) {
+      EXPECT_EQ(T(3), 5.0);
+    }
+    if (c.exit_code == -1) {
+      EXPECT_EQ(FLAGS.NextFreeRealCore, 1);
+      EXPECT_EQ(FLAGS.NextFreeIntegerCore, 1);
+      EXPECT_TRUE(GLOC.SOLVER.blank());
+    }
+  }
+}
+
+// SLGRDJ gives up an attempt whose largest correction grows (here a load
+// that jumps in the second pass) and retries it with 0.9 DTIMEU RELXCA /
+// RELXCC from the start temperatures, without VARIABLES2; later attempts
+// run normally.
+TEST_F(Gear, DiagonalCorrectorRetriesAShorterStepWhenItsCorrectionGrows) {
+  build_decay();
+  GLOI.NLOOP = 200;
+  GLOR.TIMEND = 0.5;
+  GLOR.DTMIN = 0.0;
+  struct Pass {
+    double timeo, timen, T1;
+    std::int32_t loopct;
+  };
+  std::vector<Pass> passes;
+  double grown = 0.0;
+  testing::test_blocks().variables1 = [&] {
+    if (GLOR.TIMEN == GLOR.TIMEO) return;
+    passes.push_back({GLOR.TIMEO, GLOR.TIMEN, T(1), GLOI.LOOPCT});
+    gar_thermalnodeheatsourcesinternal(1) = passes.size() == 2 ? 1.0e3 : 0.0;
+    if (passes.size() == 3) grown = GLOR.RELXCC;
+  };
+  int& steps = count_steps();
+  ASSERT_TRUE(run(kSolutions[1])) << printed();
+  ASSERT_GE(passes.size(), 4u);
+  EXPECT_EQ(passes[1].loopct, 2);
+  EXPECT_EQ(passes[2].loopct, 1);  // the retry
+  EXPECT_EQ(passes[2].timeo, 0.0);
+  EXPECT_EQ(passes[2].T1, 2.0);
+  EXPECT_GT(grown, 0.5);
+  EXPECT_DOUBLE_EQ(passes[2].timen, 0.9 * 1.0e-3 * 1.0e-8 / grown);
+  EXPECT_GT(steps, 1);
+  EXPECT_NEAR(T(1), 1.0 + std::exp(-0.5), 1e-4);
+}
+
+// OUTINT 1/32, shorter than most steps: several outputs follow one accepted
+// step, each interpolated at its own time, and the integration goes on from
+// the accepted state exactly as without them.
+TEST_F(Gear, SeveralOutputsFollowOneLongStep) {
+  for (const Solution& s : kSolutions) {
+    SCOPED_TRACE(s.name);
+    double without_outputs = 0.0;
+    int steps_without = 0;
+    for (const double outint : {5.0, 1.0 / 32}) {
+      restart();
+      build_decay();
+      GLOI.NLOOP = s.nloop;
+      GLOR.DTMAX = 2.0;
+      GLOR.OUTINT = outint;
+      std::vector<Output>& outputs = record_outputs();
+      int steps = 0;
+      std::size_t most_outputs = 0, outputs_before = 1;
+      testing::test_blocks().variables2 = [&] {
+        ++steps;
+        most_outputs = std::max(most_outputs, outputs.size() - outputs_before);
+        outputs_before = outputs.size();
+      };
+      ASSERT_TRUE(run(s)) << printed();
+      if (outint == 5.0) {
+        without_outputs = T(1);
+        steps_without = steps;
+        continue;
+      }
+      EXPECT_EQ(T(1), without_outputs);
+      EXPECT_EQ(steps, steps_without);
+      ASSERT_EQ(outputs.size(), 161u);
+      EXPECT_GE(std::max(most_outputs, outputs.size() - outputs_before), 3u);
+      for (std::size_t k = 0; k < outputs.size(); ++k) {
+        EXPECT_EQ(outputs[k].t, k / 32.0);
+        EXPECT_NEAR(outputs[k].T1, 1.0 + std::exp(-outputs[k].t), 1e-3) << "at " << outputs[k].t;
+      }
+    }
+  }
+}
+
+// The end and output tests measure slack against the step, not against the
+// absolute time: started at 1e5, the run goes to TIMEND = 1e5 + 5 with the
+// outputs and temperatures of the same run started at 0.
+TEST_F(Gear, RunStartedLateMatchesTheSameRunStartedAtZero) {
+  for (const Solution& s : kSolutions) {
+    SCOPED_TRACE(s.name);
+    std::vector<Output> at_zero;
+    for (const double start : {0.0, 1.0e5}) {
+      restart();
+      build_decay();
+      GLOI.NLOOP = s.nloop;
+      GLOR.TIMEO = start;
+      GLOR.TIMEND = start + 5.0;
+      std::vector<Output>& outputs = record_outputs();
+      ASSERT_TRUE(run(s)) << printed();
+      EXPECT_EQ(GLOR.TIMEO, start + 5.0);
+      if (start == 0.0) {
+        at_zero = outputs;
+        continue;
+      }
+      ASSERT_EQ(outputs.size(), at_zero.size());
+      for (std::size_t k = 0; k < outputs.size(); ++k) {
+        EXPECT_NEAR(outputs[k].t - start, at_zero[k].t, 1e-9);
+        EXPECT_NEAR(outputs[k].T1, at_zero[k].T1, 1e-7) << "output " << k;
+      }
+    }
+  }
+}
+
+TEST_F(Gear, CyclicSolutionCodeIsKept) {
+  for (const Solution& s : kSolutions) {
+    restart();
+    build_decay();
+    GLOI.NLOOP = s.nloop;
+    GLOC.SOLVER = "CYTH";
+    ASSERT_TRUE(run(s));
+    EXPECT_EQ(GLOC.SOLVER.trimmed(), "CYTH");
+  }
+}
+
+
+// The dense factorisation without pivoting (L with its diagonal, U with a
+// unit one) reproduces the matrix, agrees word for word with the plain
+// column-by-column Crout loops, and the substitution solves the system.
+TEST_F(Gear, DenseFactorisationWithoutPivotingSolvesTheSystem) {
+  constexpr std::int32_t n = 9;  // two blocks of four rows and one left over
+  Array1<double> work(12 * n + n * n);
+  GearState g(n, work.all());
+  const auto A = [&](std::int64_t r, std::int64_t c) -> double& { return g.W(12 * n + n * (r - 1) + c); };
+  std::vector<double> original(n * n), x(n);
+  for (std::int32_t r = 1; r <= n; ++r) {
+    x[r - 1] = std::sin(1.3 * r);
+    for (std::int32_t c = 1; c <= n; ++c) A(r, c) = r == c ? 10.0 + r : std::cos(0.7 * r * c + r);
+  }
+  for (std::int32_t r = 1; r <= n; ++r) {
+    double b = 0.0;
+    for (std::int32_t c = 1; c <= n; ++c) {
+      original[(r - 1) * n + c - 1] = A(r, c);
+      b += A(r, c) * x[c - 1];
+    }
+    g.correction(r) = b;
+  }
+  // The plain loops on a copy.
+  std::vector<double> plain = original;
+  const auto P = [&](std::int64_t r, std::int64_t c) -> double& { return plain[(r - 1) * n + c - 1]; };
+  for (std::int32_t i = 2; i <= n; ++i) {
+    for (std::int32_t j = 1; j <= n; ++j) {
+      double sum = 0.0;
+      for (std::int32_t k = 1; k <= (j < i ? j - 1 : i - 1); ++k) sum += P(j, k) * P(k, i);
+      P(j, i) = j < i ? (P(j, i) - sum) / P(j, j) : P(j, i) - sum;
+    }
+  }
+  ASSERT_EQ(S5FACT(g, n), 0);
+  for (std::int32_t r = 1; r <= n; ++r) {
+    for (std::int32_t c = 1; c <= n; ++c) {
+      EXPECT_EQ(A(r, c), P(r, c)) << r << ", " << c;
+      double lu = 0.0;
+      for (std::int32_t k = 1; k <= std::min(r, c); ++k) lu += A(r, k) * (k == c ? 1.0 : A(k, c));
+      EXPECT_NEAR(lu, original[(r - 1) * n + c - 1], 1e-12) << r << ", " << c;
+    }
+  }
+  S5MATS(g, n);
+  for (std::int32_t r = 1; r <= n; ++r) EXPECT_NEAR(g.correction(r), x[r - 1], 1e-13);
+
+  // A zero pivot is found in the row where it arises.
+  struct Case {
+    std::vector<double> matrix;
+    std::int64_t row;
+  };
+  const Case singular[] = {{{0.0}, 1}, {{1.0, 1.0, 1.0, 1.0}, 2}, {{2.0, 1.0, 0.0, 1.0, 3.0, 1.0, 0.0, 1.0, 0.4}, 3}};
+  for (const Case& c : singular) {
+    const auto m = static_cast<std::int64_t>(std::lround(std::sqrt(c.matrix.size())));
+    for (std::int64_t k = 1; k <= m * m; ++k) g.W(12 * n + k) = c.matrix[k - 1];
+    EXPECT_EQ(S5FACT(g, m), c.row);
+  }
+}
+
+
+// A retry: the new step raised to DTMIN but not limited to DTMAX, ending at
+// TIMEND at the latest, TIMEM at its middle, every node back at the last
+// accepted level; a new step that is not a number takes DTMIN.
+TEST_F(Gear, RetriedStepIsBoundedByDtminAndTimendOnly) {
+  struct Case {
+    const char* what;
+    double h;
+    double timen;  // expected, from TIMEO 10
+  };
+  const Case cases[] = {{"longer than DTMAX", 3.0, 13.0},
+                        {"shorter than DTMIN", 0.01, 10.5},
+                        {"beyond TIMEND", 30.0, 20.0},
+                        {"not a number", std::nan(""), 10.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 5.0, 1.0);
+    b.node(2, 'B', 7.0);
+    b.build();
+    Array1<double> work(13 * 2);
+    GearState g(2, work.all());
+    GLOR.TABS = 100.0;
+    g.start(gar_thermalnodetemps.all(), GLOR.TABS, 10.0);
+    gar_thermalnodetemps(1) = 50.0;
+    gar_thermalnodetemps(2) = 60.0;
+    GLOR.TIMEO = 10.0;
+    GLOR.TIMEND = 20.0;
+    GLOR.DTIMEU = 4.0;
+    GLOR.DTMIN = 0.5;
+    GLOR.DTMAX = 1.0;
+    S5TSET(g, c.h, gar_thermalnodetemps.all());
+    EXPECT_EQ(g.stop, 0);
+    EXPECT_EQ(GLOR.TIMEN, c.timen);
+    EXPECT_EQ(GLOR.DTIMEU, c.timen - 10.0);
+    EXPECT_EQ(GLOR.TIMEM, (10.0 + c.timen) / 2.0);
+    EXPECT_EQ(T(1), 5.0);
+    EXPECT_EQ(T(2), 7.0);
+  }
+}
+
+// Without status-D nodes there is nothing to solve: every step converges at
+// once and the run reaches TIMEND with its outputs.
+TEST_F(Gear, NetworkWithoutStatusDNodesStepsToTheEnd) {
+  for (const Solution& s : kSolutions) {
+    SCOPED_TRACE(s.name);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'B', 3.0);
+    b.node(2, 'B', 1.0);
+    b.gl(1, 2, 1.0);
+    b.build();
+    std::vector<Output>& outputs = record_outputs();
+    ASSERT_TRUE(run(s)) << printed();
+    EXPECT_EQ(outputs.size(), 11u);
+    EXPECT_EQ(GLOR.TIMEO, 5.0);
+    EXPECT_EQ(T(1), 3.0);
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+  }
+}
+
+
+// Two status-D nodes exchanging heat by radiation only (the partner's
+// fourth power enters the full matrix off its diagonal): the heat they hold
+// together stays what it was at every output, and they settle at one
+// temperature.
+TEST_F(Gear, RadiatingPairKeepsItsHeatAndSettles) {
+  for (const Solution& s : kSolutions) {
+    SCOPED_TRACE(s.name);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 500.0, 2.0);
+    b.node(2, 'D', 100.0, 1.0);
+    b.gr(1, 2, 1.0e-3);
+    b.build();
+    GLOR.TABS = 273.15;
+    GLOR.TIMEND = 200.0;
+    GLOR.OUTINT = 20.0;
+    GLOR.DTMAX = 20.0;
+    GLOI.NLOOP = s.nloop;
+    std::vector<Output>& outputs = record_outputs();
+    ASSERT_TRUE(run(s)) << printed();
+    ASSERT_EQ(outputs.size(), 11u);
+    for (const Output& o : outputs) EXPECT_NEAR(2.0 * o.T1 + o.T2, 1100.0, 1e-5) << "at " << o.t;
+    EXPECT_NEAR(T(1), 1100.0 / 3.0, 1e-3);
+    EXPECT_NEAR(T(2), 1100.0 / 3.0, 1e-3);
+  }
+}
+
+// A step event (type 5) ends a step exactly at its time; an output event
+// (type 6) adds an output at its time, interpolated like the others.
+TEST_F(Gear, EventTimesEndStepsAndAddOutputs) {
+  for (const Solution& s : kSolutions) {
+    SCOPED_TRACE(s.name);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 2.0, 1.0);
+    b.node(2, 'B', 1.0);
+    b.gl(1, 2, 1.0);
+    b.event_array(5, {1.3});
+    b.event_array(6, {0.7});
+    b.build();
+    GLOI.NLOOP = s.nloop;
+    std::vector<double> step_ends;
+    testing::test_blocks().variables2 = [&] { step_ends.push_back(GLOR.TIMEN); };
+    std::vector<Output>& outputs = record_outputs();
+    ASSERT_TRUE(run(s)) << printed();
+    EXPECT_NE(std::find(step_ends.begin(), step_ends.end(), 1.3), step_ends.end());
+    ASSERT_EQ(outputs.size(), 12u);
+    EXPECT_EQ(outputs[2].t, 0.7);
+    EXPECT_NEAR(outputs[2].T1, 1.0 + std::exp(-0.7), 1e-4);
+    EXPECT_EQ(outputs[3].t, 1.0);
+  }
+}
+
+}  // namespace
+}  // namespace tna
