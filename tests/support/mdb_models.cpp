@@ -470,4 +470,11 @@ std::vector<std::string_view> bundled_model_names() {
           "heatpipe", "gear"};
 }
 
+bool prepare_bundled_run(std::string_view name) {
+  const auto model = bundled_model(name);
+  if (!model) return false;
+  apply_model_sizes(*model);
+  return write_mdb(model->name.substr(0, 8) + ".MDB", *model) && write_acd(model->name + ".acd");
+}
+
 }  // namespace tna::testing
