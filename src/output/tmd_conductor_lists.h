@@ -40,6 +40,29 @@ void setnodeids(Slice1<std::int32_t> ids);
 // five row counts; status stays 0 (no HDF5 work).
 void getconductorinfo(std::int32_t& status);
 
+// Walks one node's part of a chained connection list from position pos
+// through `sections` sections: visit(section, partner word, reference word)
+// for every pair; a negative word continues at the position it names, a 0
+// closes a section.
+template <class Visit>
+void tmd_walk_sections(const Array1<std::int32_t>& list, std::int64_t pos, std::int32_t sections, LoopGuard& guard,
+                       Visit&& visit) {
+  std::int32_t section = 1;
+  while (section <= sections) {
+    guard.tick();
+    const std::int32_t w = list(pos);
+    if (w < 0) {
+      pos = -static_cast<std::int64_t>(w);
+    } else if (w == 0) {
+      ++section;
+      ++pos;
+    } else {
+      visit(section, w, list(pos + 1));
+      pos += 2;
+    }
+  }
+}
+
 // The walk: calls row(list, node, partner, conductor) for every row of the
 // request's conductor lists in list order. list 1 GL, 2 GR, 3 GF, 5 mass-flow
 // link; node the walking node, partner the other end (internal indices);
@@ -64,45 +87,25 @@ void tmd_conductor_walk(std::string_view routine, Row&& row) {
     const std::int32_t node = r.selectednodes(i);
     if (node <= NT) {
       if (gar_thermalnodestatuses(node) == "C") continue;
-      std::int64_t pos = gar_pcsptrsthermalold(node);
-      std::int32_t section = 1;
-      while (section <= 3) {
-        guard.tick();
-        const std::int32_t w = gar_pcsthermalold(pos);
-        if (w < 0) {
-          pos = -static_cast<std::int64_t>(w);
-        } else if (w == 0) {
-          ++section;
-          ++pos;
-        } else {
-          if (wanted(section) && node < w && w <= NT && selected(w)) row(section, node, w, gar_pcsthermalold(pos + 1));
-          pos += 2;
-        }
-      }
+      tmd_walk_sections(gar_pcsthermalold, gar_pcsptrsthermalold(node), 3, guard,
+                        [&](std::int32_t section, std::int32_t partner, std::int32_t conductor) {
+                          if (wanted(section) && node < partner && partner <= NT && selected(partner)) {
+                            row(section, node, partner, conductor);
+                          }
+                        });
     } else {
-      std::int64_t pos = gar_pcsptrsfluid(node - NT);
-      std::int32_t section = 1;
-      while (section <= 4) {
-        guard.tick();
-        const std::int32_t w = gar_pcsfluid(pos);
-        if (w < 0) {
-          pos = -static_cast<std::int64_t>(w);
-        } else if (w == 0) {
-          ++section;
-          ++pos;
-        } else {
-          const std::int32_t n = gar_pcsfluid(pos + 1);
-          if (section == 1) {
-            if (links_wanted && gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(n)) == w &&
-                selected(w + NT)) {
-              row(kTmdLinkList, node, w + NT, n);
-            }
-          } else if (wanted(section - 1) && selected(w)) {
-            row(section - 1, node, w, n);
-          }
-          pos += 2;
-        }
-      }
+      tmd_walk_sections(gar_pcsfluid, gar_pcsptrsfluid(node - NT), 4, guard,
+                        [&](std::int32_t section, std::int32_t partner, std::int32_t n) {
+                          if (section == 1) {
+                            // A link is listed from its first end: the partner is its second end.
+                            const std::int32_t second = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(n));
+                            if (links_wanted && second == partner && selected(partner + NT)) {
+                              row(kTmdLinkList, node, partner + NT, n);
+                            }
+                          } else if (wanted(section - 1) && selected(partner)) {
+                            row(section - 1, node, partner, n);
+                          }
+                        });
     }
   }
 }

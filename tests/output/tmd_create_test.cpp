@@ -28,7 +28,8 @@ namespace {
 using testing::build_sample_model;
 using testing::create_file;
 
-constexpr const char* kSampleEntities = "NODES(T, C, QI, FE, P, L, FT, HEATFLUX, ZONE, MATERIAL), CONDUCTORS(GL, GR, GF, M)";
+constexpr const char* kSampleEntities =
+    "NODES(T, C, QI, FE, P, L, FT, HEATFLUX, ZONE, MATERIAL), CONDUCTORS(GL, GR, GF, M)";
 
 // The standard output of a command.
 std::string output_of(const std::string& command) {

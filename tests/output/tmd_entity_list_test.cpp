@@ -147,7 +147,8 @@ TEST_F(EntityString, MessagesQuoteTheNameTheTextAndTheCaller) {
             "Entity name invalidParsing GFF entity string'TEMPERATUR' found in'NODES(T, TEMPERATURE)'DMPTMD called");
   const Parsed kind = parse("CONDUCTORS(GX)");
   ASSERT_EQ(kind.boxes.size(), 1u);
-  EXPECT_EQ(kind.boxes[0].text(), "Invalid conductor typeParsing GFF entity string'GX' found in'CONDUCTORS(GX)'DMPTMD called");
+  EXPECT_EQ(kind.boxes[0].text(),
+            "Invalid conductor typeParsing GFF entity string'GX' found in'CONDUCTORS(GX)'DMPTMD called");
   const Parsed block = parse("  NODE(T)");
   ASSERT_EQ(block.boxes.size(), 1u);
   EXPECT_EQ(block.boxes[0].text(), "Invalid block nameParsing GFF entity stringFound \"NODE\"DMPTMD called");
