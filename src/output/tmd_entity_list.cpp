@@ -135,7 +135,8 @@ void GffParseEntityList(std::string_view TEXT, std::string_view CALLER, TextSlic
       const std::int64_t open = pos;
       const std::int64_t close = find_from(TEXT, ')', open + 1);
       if (close == 0) {
-        report(2, "Close-bracket missing@Parsing GFF entity string@" + quoted_caret(TEXT, open) + caller_called(CALLER));
+        report(2,
+               "Close-bracket missing@Parsing GFF entity string@" + quoted_caret(TEXT, open) + caller_called(CALLER));
         TextRef(list).assign(TEXT.substr(static_cast<std::size_t>(open)));
         last_block = true;
         pos = static_cast<std::int32_t>(L + 1);

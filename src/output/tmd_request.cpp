@@ -75,7 +75,8 @@ void tmvvariablesupdate(std::int32_t NSMD, Slice1<std::int32_t> CONDFLAGS, std::
   r.selectednodes.allocate(nodes);
   if (WANTNODES != 0 || WANTCONDUCTORS != 0) {
     std::int32_t status = 0;
-    const auto capacity = static_cast<std::int32_t>(std::min<std::int64_t>(nodes, std::numeric_limits<std::int32_t>::max()));
+    constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
+    const auto capacity = static_cast<std::int32_t>(std::min(nodes, kMost));
     LSCHND(r.submodelreference, capacity, "BOTH", 1, r.mainroutine.view(), r.submodelreference,
            r.nodegroupspec.view(), status, r.selectednodes.all(), r.numselectednodes);
   }
