@@ -64,24 +64,25 @@ void node_list_create(hid_t location, bool thermal, std::int32_t& rows, std::int
               list.data(), status);
 }
 
-// A column list: the selected fixed columns, then the selected user entities
-// of one kind (flag 41 + before + p, name column `kind`). length := K when
-// the status is 0.
-void column_list_create(hid_t location, const char* name, std::span<const TmdColumn> fixed, std::int32_t kind,
-                        std::int64_t before, std::int32_t users, std::int32_t& length, std::int32_t& status) {
+// A column list: the names of the selected columns of one list; length :=
+// its K when the status is 0.
+void column_list_create(hid_t location, const char* name, const TmdNodeLayout& layout, TmdList list,
+                        std::int32_t& length, std::int32_t& status) {
   const TmvThermalModelVariables_t& r = tmv;
+  const std::vector<std::int32_t> codes = tmd_column_codes(layout, list, r.nodeattributeflags, r.numuserrealattributes,
+                                                           r.numuserintegerattributes, r.numuserstringattributes);
+  const std::span<const TmdColumn> fixed = list == TmdList::kReal ? layout.fixed_real : layout.fixed_string;
   std::string names;
-  std::int32_t K = 0;
-  const auto add = [&](std::string_view column) {
-    names += padded(column, kTmdColumnNameLength);
-    ++K;
-  };
-  for (const TmdColumn& c : fixed) {
-    if (c.code == 0 || r.nodeattributeflags(c.code) != 0) add(c.name);
+  for (const std::int32_t code : codes) {
+    if (code >= 100) {
+      names += r.user_attribute_name(code % 100, code / 100).view();
+      continue;
+    }
+    for (const TmdColumn& c : fixed) {
+      if (c.code == code) names += padded(c.name, kTmdColumnNameLength);
+    }
   }
-  for (std::int32_t p = 1; p <= users; ++p) {
-    if (r.nodeattributeflags(41 + before + p) != 0) add(r.user_attribute_name(p, kind).view());
-  }
+  const auto K = static_cast<std::int32_t>(codes.size());
   if (K > 0) {
     const H5Type text = hsrmakestringdatatype(kTmdColumnNameLength);
     const hsize_t shape[1] = {static_cast<hsize_t>(K)};
@@ -91,15 +92,12 @@ void column_list_create(hid_t location, const char* name, std::span<const TmdCol
 }
 
 void real_columns_create(hid_t location, const TmdNodeLayout& layout, std::int32_t& length, std::int32_t& status) {
-  column_list_create(location, layout.real_columns, layout.fixed_real, 1, 0, tmv.numuserrealattributes, length,
-                     status);
+  column_list_create(location, layout.real_columns, layout, TmdList::kReal, length, status);
 }
 
 void string_columns_create(hid_t location, const TmdNodeLayout& layout, std::int32_t& length,
                            std::int32_t& status) {
-  const std::int64_t before = static_cast<std::int64_t>(tmv.numuserrealattributes) + tmv.numuserintegerattributes;
-  column_list_create(location, layout.string_columns, layout.fixed_string, 3, before, tmv.numuserstringattributes,
-                     length, status);
+  column_list_create(location, layout.string_columns, layout, TmdList::kString, length, status);
 }
 
 // The node list, column lists and empty record datasets of one kind of node.
@@ -306,7 +304,7 @@ void fluidnodesstringattrscreate(hid_t location, std::int32_t& status) {
 }
 
 void integerattributescreate(const char* name, hid_t location, std::int32_t& count, std::int32_t& status) {
-  column_list_create(location, name, {}, 2, tmv.numuserrealattributes, tmv.numuserintegerattributes, count, status);
+  column_list_create(location, name, kTmdThermalNodes, TmdList::kInteger, count, status);
 }
 
 void datacreate(hid_t& identifier, const char* name, hid_t type, hid_t location, std::int32_t K, std::int32_t N,

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
+#include "platform/array1.h"
 #include "platform/hdf5_handles.h"
 
 namespace tna {
@@ -134,6 +136,18 @@ inline constexpr TmdNodeLayout kTmdFluidNodes{
     "fluidNodes",         "fluidNodesRealAttributes", "fluidNodesStringAttributes",
     "fluidNodesIntegerAttributes", "fluidNodesRealData", "fluidNodesStringData",
     "fluidNodesIntegerData", kTmdFluidRealColumns, kTmdFluidStringColumns};
+
+// The columns of one list of a kind of node, in column order, as entity
+// codes: the list's fixed columns whose flag is set ("Type", code 0, always),
+// then its user entities p = 1.. whose flag is set, as codes 100 x kind + p
+// (kind 1 real, 2 integer, 3 character). flags holds the 41 entity flags,
+// then NREAL real, NINT integer and NCHAR character user entity flags. The
+// column lists at creation and the planes of every record follow this one
+// order.
+enum class TmdList { kReal, kString, kInteger };
+std::vector<std::int32_t> tmd_column_codes(const TmdNodeLayout& layout, TmdList list,
+                                           const Array1<std::int32_t>& flags, std::int32_t NREAL, std::int32_t NINT,
+                                           std::int32_t NCHAR);
 
 // Conductor lists ([R][4] ints: id of the listing end, id of the other end,
 // sequence number, model row) and their record datasets ([T][R][2] doubles:
