@@ -160,10 +160,6 @@ inline constexpr const char* kTmdConductorLists[] = {"conductorsGL", "conductors
 inline constexpr const char* kTmdConductorData[] = {"conductorDataGL", "conductorDataGR", "conductorDataGF",
                                                     "conductorDataGV", "conductorDataM",  "conductorDataGP"};
 
-// The status value of a conductor or link: 1.0 for the letter "A", -2.0 for
-// any other.
-inline double tmd_status_value(char letter) { return letter == 'A' ? 1.0 : -2.0; }
-
 // Storage of every dataset: chunked, deflate level 1, fill time on
 // allocation. Record datasets are chunked ten records deep and at most 1000
 // rows along the node or conductor axis.
