@@ -33,10 +33,11 @@ class H5Owned {
   bool valid() const { return id_ >= 0; }
   // Hands the identifier over to the caller, who closes it.
   hid_t release() { return std::exchange(id_, H5I_INVALID_HID); }
-  // Closes the object now: the close routine's status, 0 when nothing was open.
+  // Closes the object now: the close routine's status, 0 when nothing was
+  // open (or the library, closed at the end of a run, closed it already).
   herr_t close() {
     const hid_t id = release();
-    return id >= 0 ? Close(id) : 0;
+    return id >= 0 && H5Iis_valid(id) > 0 ? Close(id) : 0;
   }
 
  private:
@@ -50,6 +51,23 @@ using H5Space = H5Owned<H5Sclose>;
 using H5Type = H5Owned<H5Tclose>;
 using H5Attribute = H5Owned<H5Aclose>;
 using H5PropertyList = H5Owned<H5Pclose>;
+
+// While alive, HDF5 prints no error stack: for calls whose failure the
+// caller reports itself.
+class H5QuietErrors {
+ public:
+  H5QuietErrors() {
+    H5Eget_auto2(H5E_DEFAULT, &report_, &data_);
+    H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+  }
+  H5QuietErrors(const H5QuietErrors&) = delete;
+  H5QuietErrors& operator=(const H5QuietErrors&) = delete;
+  ~H5QuietErrors() { H5Eset_auto2(H5E_DEFAULT, report_, data_); }
+
+ private:
+  H5E_auto2_t report_ = nullptr;
+  void* data_ = nullptr;
+};
 
 // The status of an HDF5 call as a 32-bit status: 0 for success (any
 // non-negative result), the call's own negative value otherwise (-1 when it

@@ -1,0 +1,46 @@
+"""Writes TMD files for the start-temperature tests with h5py, from the file
+layout alone: LOADT.TMD holds the sample model's nodes (its main model named
+OTHER) with temperatures at times 0 and 10, the real columns in the order
+Capacitance, Temperature; NOTEMP.TMD has no temperature column.
+Thermal node of internal index i: T = 100 + i at 0, 200 + i at 10;
+fluid node i: T = 50 + i at 0, 60 + i at 10. Argument: the output folder.
+"""
+import os
+import sys
+
+import h5py
+import numpy as np
+
+
+def write(path, columns):
+    f = h5py.File(path, "w")
+    a = f.create_group("AnalysisSet1")
+    d = a.create_group("DataGroup1")
+    row = np.dtype({"names": ["modelName", "parentId", "modelPath"], "formats": ["S24", "<i4", "S2474"],
+                    "offsets": [0, 24, 28], "itemsize": 2502})
+    a["models"] = np.array([(b"OTHER", 0, b"OTHER"), (b"PANEL", 1, b"OTHER:PANEL"), (b"CARD", 2, b"OTHER:PANEL:CARD")],
+                           dtype=row)
+    a["thermalNodes"] = np.array([[1, 1], [2, 1], [3, 1], [4, 1], [5, 1], [1, 2], [2, 2], [1, 3]], dtype="<i4")
+    a["fluidNodes"] = np.array([[10, 1], [11, 1], [20, 2]], dtype="<i4")
+    names = np.array([c.ljust(32).encode() for c in columns])
+    a["thermalNodesRealAttributes"] = names
+    a["fluidNodesRealAttributes"] = names
+    d["times"] = np.array([0.0, 10.0])
+    thermal = np.arange(1, 9, dtype=float)
+    fluid = np.arange(9, 12, dtype=float)
+    planes_t = np.zeros((2, 8, len(columns)))
+    planes_f = np.zeros((2, 3, len(columns)))
+    for k, c in enumerate(columns):
+        if c == "Temperature":
+            planes_t[0, :, k], planes_t[1, :, k] = 100 + thermal, 200 + thermal
+            planes_f[0, :, k], planes_f[1, :, k] = 50 + fluid, 60 + fluid
+        else:
+            planes_t[:, :, k] = planes_f[:, :, k] = 9999.0
+    d["thermalNodesRealData"] = planes_t
+    d["fluidNodesRealData"] = planes_f
+    f.close()
+
+
+out = sys.argv[1]
+write(os.path.join(out, "LOADT.TMD"), ["Capacitance", "Temperature"])
+write(os.path.join(out, "NOTEMP.TMD"), ["Capacitance"])
