@@ -65,7 +65,7 @@ void tmvvariablesupdate(std::int32_t NSMD, Slice1<std::int32_t> CONDFLAGS, std::
   for (std::int64_t k = 1; k <= r.userattributenames.extent2(); ++k) {
     for (std::int64_t i = 1; i <= r.userattributenames.extent1(); ++i) {
       const std::int64_t element = (k - 1) * D1 + i;
-      r.userattributenames(i, k) = element <= SPRNOD.size() ? SPRNOD(element).view() : std::string_view();
+      r.userattributenames(i, k) = element <= SPRNOD.size() ? SPRNOD(element).view() : std::string_view("");
     }
   }
 
