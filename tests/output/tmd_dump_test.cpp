@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "output/tmd_fixture.h"
 #include "output/tmd_slots.h"
@@ -165,6 +166,29 @@ TEST_F(Dmptmd, AFatalEndLeavesACompleteFile) {
   tmd_slot(1) = TmdSlot{};  // the run's close has closed the file
   const std::string check = check_records("A.TMD", "0 10 20");
   EXPECT_NE(check.find("exit=0"), std::string::npos) << check;
+}
+
+// The table holds 99 basenames: a 100th is refused, the known ones go on.
+TEST_F(Dmptmd, AHundredthBasenameIsRefused) {
+  testing::ScratchDir dir("tmd_basenames");
+  set_values(0.0);
+  for (int k = 1; k <= 99; ++k) DMPTMD(" ", "CONSTANTS", 1, "F" + std::to_string(k));
+  DMPTMD(" ", "CONSTANTS", 1, "F100");
+  set_values(1.0);
+  DMPTMD(" ", "CONSTANTS", 1, "F99");
+  std::int32_t status = 0;
+  for (std::int32_t slot = 1; slot <= kTmdBasenames; ++slot) tmdclosefile(slot, status);
+  const std::string printed = unit_captured(6);
+  const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed);
+  ASSERT_EQ(boxes.size(), 1u) << printed;
+  EXPECT_EQ(boxes[0].banner, "FAILURE");
+  EXPECT_EQ(boxes[0].text(),
+            "Too many file basenamesPreparing to write TMD fileMaximum number of TMD file basenames is 99."
+            "Request denied: F100DMPTMD called in SAMPLE");
+  EXPECT_FALSE(std::filesystem::exists("F100.TMD"));
+  const std::string check = output_of("/usr/bin/python3 -c \"import h5py; print(list(h5py.File('F99.TMD')"
+                                      "['AnalysisSet1/DataGroup1/times'][()]))\"");
+  EXPECT_EQ(check, "[0.0, 1.0]\n");
 }
 
 }  // namespace

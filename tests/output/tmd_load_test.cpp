@@ -88,6 +88,10 @@ TEST_F(Loadt, FaultsAreFatalAndNameTheFile) {
       {"NONE.TMD", "Cannot open TMD fileReading TMD fileTMD file name: NONE.TMD", "(tmdl_open"},
       {"NOTEMP.TMD", "No temperatures in AnalysisSet1/thermalNodesRealAttributes of TMD fileReading TMD file",
        "(tmdl_loadtemperatures"},
+      {"NODATA.TMD",
+       "Cannot find AnalysisSet1/DataGroup1/thermalNodesRealData dataset in TMD fileReading TMD fileTMD file name: "
+       "NODATA.TMD",
+       "((tmdl)OpenDataset"},
   };
   for (const Case& c : cases) {
     unit_capture(6);
@@ -100,6 +104,31 @@ TEST_F(Loadt, FaultsAreFatalAndNameTheFile) {
   }
   // Nothing was loaded from the file without temperatures.
   EXPECT_EQ(thermal(), std::vector<double>(8, 0.0));
+}
+
+// Nodes the reader cannot place in one forward pass, submodels whose path
+// differs in case and node kinds the file lacks are left as they are.
+TEST_F(Loadt, UnmatchedNodesKeepTheirTemperatures) {
+  testing::ScratchDir dir("loadt_unmatched");
+  write_fixtures();
+  struct Case {
+    std::string file;
+    std::vector<double> thermal, fluid;
+  };
+  const std::vector<Case> cases = {
+      // PANEL's nodes 2 then 1: only the first of them is set.
+      {"DESCENDING.TMD", {201, 202, 203, 204, 205, 0, 207, 208}, {69, 70, 71}},
+      {"LOWER.TMD", {201, 202, 203, 204, 205, 0, 0, 0}, {69, 70, 0}},
+      {"NOFLUID.TMD", {201, 202, 203, 204, 205, 206, 207, 208}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    gar_thermalnodetemps.fill(0.0);
+    gar_fluidnodetemps.fill(0.0);
+    LOADT(c.file, 10.0, 1);
+    EXPECT_EQ(thermal(), c.thermal) << c.file;
+    EXPECT_EQ(fluid(), c.fluid) << c.file;
+  }
+  EXPECT_EQ(unit_captured(6), "");
 }
 
 }  // namespace
