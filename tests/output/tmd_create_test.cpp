@@ -31,17 +31,7 @@ using testing::create_file;
 constexpr const char* kSampleEntities =
     "NODES(T, C, QI, FE, P, L, FT, HEATFLUX, ZONE, MATERIAL), CONDUCTORS(GL, GR, GF, M)";
 
-// The standard output of a command.
-std::string output_of(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+using testing::output_of;
 
 // The header dump without what depends on the deflate library's output: the
 // stored sizes and compression ratios of chunked datasets.

@@ -23,16 +23,7 @@ namespace {
 
 constexpr const char* kEntities = "NODES(T, C, QI, P, FE, L, FT, HEATFLUX, ZONE, MATERIAL), CONDUCTORS(GL, GR, GF, M)";
 
-std::string output_of(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+using testing::output_of;
 
 std::string check_records(const std::string& file, const std::string& times) {
   const std::string script = std::string(TNA_TEST_DATA) + "/../output/tmd_records_check.py";
