@@ -1,7 +1,8 @@
-// A model program in the generated form that writes TMD result files: one
-// node of C 1000 cooling through GL 10 to a boundary at 0 from 100. EXECUTION
-// runs the Crank-Nicolson transient with a fixed step of 10 s to 500 s, then
-// again from 100 at time 0 to 200 s; OUTPUTS writes every node and conductor
+// A model program in the generated form that reads and writes TMD result
+// files: one node of C 1000 cooling through GL 10 to a boundary at 0. INITIAL
+// takes its start temperature at time 5 from DECAYSTART.TMD (50, midway
+// between the file's 40 and 60); EXECUTION runs the Crank-Nicolson transient
+// with a fixed step of 10 s to 500 s, then again from 100 at time 0 to 200 s; OUTPUTS writes every node and conductor
 // to the TMD file at every OUTINT (DECAY.TMD, then DECAY.TMD2 for the second
 // solution).
 #include "tna.h"
@@ -20,6 +21,7 @@ void EXECTN() {
 void IN0001() {
   GLOC.OPBLOK = "INITIAL";
   GLOI.MODEL = 1;
+  LOADT("DECAYSTART.TMD", 5.0, 1);
   GLOC.OPBLOK = "";
 }
 

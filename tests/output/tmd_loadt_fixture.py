@@ -6,7 +6,8 @@ Thermal node of internal index i: T = 100 + i at 0, 200 + i at 10;
 fluid node i: T = 50 + i at 0, 60 + i at 10. Variants: DESCENDING.TMD lists
 the two PANEL nodes in descending order, LOWER.TMD names PANEL "panel",
 NOFLUID.TMD has no fluid nodes, NODATA.TMD no thermalNodesRealData.
-Argument: the output folder.
+DECAYSTART.TMD is for the decay model (MASS 1, SINK 2): T of MASS 40 at 0,
+60 at 10; of SINK 0. Argument: the output folder.
 """
 import os
 import sys
@@ -56,3 +57,15 @@ write(os.path.join(out, "DESCENDING.TMD"), ["Temperature"], order=[0, 1, 2, 3, 4
 write(os.path.join(out, "LOWER.TMD"), ["Temperature"], panel=b"panel")
 write(os.path.join(out, "NOFLUID.TMD"), ["Temperature"], fluid_nodes=False)
 write(os.path.join(out, "NODATA.TMD"), ["Temperature"], data=False)
+
+f = h5py.File(os.path.join(out, "DECAYSTART.TMD"), "w")
+a = f.create_group("AnalysisSet1")
+d = a.create_group("DataGroup1")
+row = np.dtype({"names": ["modelName", "parentId", "modelPath"], "formats": ["S24", "<i4", "S2474"],
+                "offsets": [0, 24, 28], "itemsize": 2502})
+a["models"] = np.array([(b"DECAY", 0, b"DECAY")], dtype=row)
+a["thermalNodes"] = np.array([[1, 1], [2, 1]], dtype="<i4")
+a["thermalNodesRealAttributes"] = np.array([b"Temperature".ljust(32)])
+d["times"] = np.array([0.0, 10.0])
+d["thermalNodesRealData"] = np.array([[[40.0], [0.0]], [[60.0], [0.0]]])
+f.close()
