@@ -182,5 +182,22 @@ TEST_F(Dmptmd, AHundredthBasenameIsRefused) {
   EXPECT_EQ(check, "[0.0, 1.0]\n");
 }
 
+// Four-character fluid texts fill their 24-character cells with blanks.
+TEST_F(Dmptmd, FluidCodesArePaddedToTheirCells) {
+  testing::ScratchDir dir("tmd_fluid_texts");
+  set_values(0.0);
+  gar_fluidnodeflowregimes(1) = "LIQ";
+  gar_fluidnodestatedescriptors(1) = "PT";
+  DMPTMD(" ", "NODES(FRG, FST)", 1, "A");
+  std::int32_t status = 0;
+  tmdclosefile(1, status);
+  const std::string cells = output_of(
+      "/usr/bin/python3 -c \"import h5py, numpy as np; d = h5py.File('A.TMD')['AnalysisSet1/DataGroup1/"
+      "fluidNodesStringData']; a = np.empty(d.shape, d.dtype); d.id.read(h5py.h5s.ALL, h5py.h5s.ALL, a, "
+      "mtype=d.id.get_type()); print([c.decode() for c in a[0][0]])\"");
+  EXPECT_EQ(cells, "['F" + std::string(23, ' ') + "', 'LIQ" + std::string(21, ' ') + "', 'PT" + std::string(22, ' ') +
+                       "']\n");
+}
+
 }  // namespace
 }  // namespace tna
