@@ -64,7 +64,10 @@ void DmptmdReal(std::int32_t NSMD, std::string_view ENTS, std::string_view jobda
 
   Text<kBasenameLength> basename(BASENAME);
   if (basename.blank()) basename = SUBMOD("SUBMODEL", kBasenameLength);
-  const std::string context = std::string(trim_right(caller)) + " called in " + std::string(trim_right(SUBMOD("ALL")));
+  // The messages' context, made only when one is reported.
+  const auto context = [&] {
+    return std::string(trim_right(caller)) + " called in " + std::string(trim_right(SUBMOD("ALL")));
+  };
   const std::string base(basename.trimmed());
 
   std::int32_t slot = 0;
@@ -76,7 +79,7 @@ void DmptmdReal(std::int32_t NSMD, std::string_view ENTS, std::string_view jobda
   if (!known) {
     if (t.numbasenames >= kTmdBasenames) {
       SETERX("Too many file basenames@Preparing to write TMD file@Maximum number of TMD file basenames is " +
-                 std::to_string(kTmdBasenames) + ".<NL>Request denied: " + base + "@" + context,
+                 std::to_string(kTmdBasenames) + ".<NL>Request denied: " + base + "@" + context(),
              3, 2, kRoutine);
       return;
     }
@@ -93,7 +96,7 @@ void DmptmdReal(std::int32_t NSMD, std::string_view ENTS, std::string_view jobda
     return base + ".TMD" + (suffix > 1 ? std::to_string(suffix) : std::string());
   };
   const auto hdf_failure = [&](std::int32_t number, const std::string& what) {
-    SETERX(what + "@Writing TMD output@HDF error.@" + context, 4, number, kRoutine);
+    SETERX(what + "@Writing TMD output@HDF error.@" + context(), 4, number, kRoutine);
   };
   std::string file = file_of(t.suffixes(slot));
   const auto description = [&] { return "Solution number " + std::to_string(t.suffixes(slot)); };
@@ -124,7 +127,7 @@ void DmptmdReal(std::int32_t NSMD, std::string_view ENTS, std::string_view jobda
     SETERX("Record does not fit file " + file +
                "@Writing TMD output@Nodes, entities or conductors differ from those the file was created with;"
                " record not written@" +
-               context,
+               context(),
            3, 7, kRoutine);
     return;
   }
