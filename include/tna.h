@@ -5,6 +5,8 @@
 
 #include "boundary/acd_solution.h"
 #include "output/node_table.h"
+#include "output/tmd_dump.h"
+#include "output/tmd_load.h"
 #include "params/param_driver.h"
 #include "platform/array1.h"
 #include "platform/text.h"

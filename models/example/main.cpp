@@ -85,6 +85,7 @@ void OUTPUT() {
     PRNDTB(" ", "L, T, QI, C", 1);
   } else {
     PRNDTB(" ", "L, T, QI, T-DEC", -3);
+    DMPTMD(" ", "NODES(L, T, QI, C), CONDUCTORS(GL, GR)", 1, "EXAMPLE");
   }
   GLOC.OPBLOK = "";
   PARWRT("OUTPUTS");

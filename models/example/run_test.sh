@@ -24,6 +24,19 @@ done
 for t in 0 600 1200 1800 2400 3000 3600 4200 4800 5400; do
   grep -qE "TIMEN = +$t\.00 +MODULE SLCRNC" out.txt || fail "transient: no output at $t s"
 done
+# The transient's TMD file: every node at the ten output times, the
+# temperatures as the tables print them.
+expect_file EXAMPLE.TMD "transient"
+/usr/bin/python3 - <<'PY' || fail "transient: EXAMPLE.TMD"
+import h5py, numpy as np, sys
+f = h5py.File("EXAMPLE.TMD", "r")
+d = f["AnalysisSet1/DataGroup1"]
+ok = list(d["times"][()]) == list(np.arange(0.0, 5401.0, 600.0))
+ok &= f["AnalysisSet1/thermalNodes"].shape == (310, 2)
+ok &= d["thermalNodesRealData"].shape == (10, 310, 3)
+ok &= f["AnalysisSet1/conductorsGL"].shape[0] > 0 and f["AnalysisSet1/conductorsGR"].shape[0] > 0
+sys.exit(0 if ok else 1)
+PY
 
 # The energy balance of the steady state met INBALA (0.01 W as EXECUTION sets
 # it in single precision).

@@ -1,0 +1,53 @@
+// The 100 TMD file slots and the closing of a slot's file. The groups and
+// record datasets are closed before the file, so the file is complete when
+// its close returns.
+#include "output/tmd_slots.h"
+
+#include "platform/hdf5_handles.h"
+
+namespace tna {
+namespace {
+
+Array1<TmdSlot>& slots() {
+  static Array1<TmdSlot> table(kTmdSlots);
+  return table;
+}
+
+void close_object(hid_t& id, herr_t (*close)(hid_t)) {
+  if (id >= 0) close(id);
+  id = -1;
+}
+
+}  // namespace
+
+TmdSlot& tmd_slot(std::int32_t s) { return slots()(s); }
+
+hid_t& TmdSlot::conductor_dataset(std::int32_t kind) {
+  hid_t* ids[] = {&gl_datasetid, &gr_datasetid, &gf_datasetid, &gv_datasetid, &m_datasetid, &gp_datasetid};
+  return *ids[kind - 1];
+}
+
+std::int32_t& TmdSlot::conductor_count(std::int32_t list) {
+  std::int32_t* counts[] = {&countgl, &countgr, &countgf, &countgv, &countm_gp};
+  return *counts[list - 1];
+}
+
+void tmdclosefile(std::int32_t slot, std::int32_t& status) {
+  if (!tmd_slot_valid(slot)) return;
+  TmdSlot& s = tmd_slot(slot);
+  if (s.fileid == -1) return;
+  for (hid_t* d : {&s.timesdatasetid, &s.thermalnodesrealdatasetid, &s.thermalnodesstringdatasetid,
+                   &s.thermalnodesintegerdatasetid, &s.fluidnodesrealdatasetid, &s.fluidnodesstringdatasetid,
+                   &s.fluidnodesintegerdatasetid}) {
+    close_object(*d, H5Dclose);
+  }
+  for (std::int32_t k = 1; k <= 6; ++k) close_object(s.conductor_dataset(k), H5Dclose);
+  close_object(s.datagroup1id, H5Gclose);
+  close_object(s.analysisset1id, H5Gclose);
+  status = hdf5_status(H5Fclose(s.fileid));
+  s.fileid = -1;
+  s.numselectedthermalnodes = s.numselectedfluidnodes = 0;
+  for (std::int32_t k = 1; k <= 5; ++k) s.conductor_count(k) = 0;
+}
+
+}  // namespace tna

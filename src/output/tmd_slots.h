@@ -1,0 +1,47 @@
+// The TMD writer's file slots: for each of the 100 slots the open file, its
+// two groups, the record datasets a record is appended to (identifiers -1
+// when absent) and the row and column counts fixed when the file was created.
+// Slots are kept for the whole run; tmdclosefile frees one.
+#pragma once
+
+#include <hdf5.h>
+
+#include <cstdint>
+
+#include "platform/array1.h"
+
+namespace tna {
+
+inline constexpr std::int32_t kTmdSlots = 100;
+
+struct TmdSlot {
+  hid_t fileid = -1;
+  hid_t analysisset1id = -1, datagroup1id = -1;
+  hid_t timesdatasetid = -1;
+  hid_t thermalnodesrealdatasetid = -1, thermalnodesstringdatasetid = -1, thermalnodesintegerdatasetid = -1;
+  hid_t fluidnodesrealdatasetid = -1, fluidnodesstringdatasetid = -1, fluidnodesintegerdatasetid = -1;
+  hid_t gl_datasetid = -1, gr_datasetid = -1, gf_datasetid = -1, gv_datasetid = -1, m_datasetid = -1,
+        gp_datasetid = -1;
+  std::int32_t numselectedthermalnodes = 0, numselectedfluidnodes = 0;
+  std::int32_t numrealthermalattributes = 0, numstringthermalattributes = 0, numintegerthermalattributes = 0;
+  std::int32_t numrealfluidattributes = 0, numstringfluidattributes = 0, numintegerfluidattributes = 0;
+  std::int32_t countgl = 0, countgr = 0, countgf = 0, countgv = 0, countm_gp = 0;
+
+  // The conductor record dataset of a type flag (1 GL ... 6 GP).
+  hid_t& conductor_dataset(std::int32_t kind);
+  // The row count of a conductor list (1 GL, 2 GR, 3 GF, 4 GV, 5 mass-flow
+  // links, which M and GP share).
+  std::int32_t& conductor_count(std::int32_t list);
+};
+
+// Slot s, 1 to 100 (bounds-checked in the checked build).
+TmdSlot& tmd_slot(std::int32_t s);
+inline bool tmd_slot_valid(std::int32_t s) { return s >= 1 && s <= kTmdSlots; }
+
+// Closes the file of a slot with every group and dataset the slot keeps;
+// status := that of the file close, untouched when the slot has no open file.
+// The slot's identifiers go back to -1 and its row counts to 0 (column-list
+// lengths stay until next set).
+void tmdclosefile(std::int32_t slot, std::int32_t& status);
+
+}  // namespace tna

@@ -1,0 +1,80 @@
+// Owned HDF5 identifiers: a file, group, dataset, dataspace, datatype,
+// attribute or property list that closes itself with its own close routine
+// when its owner goes out of scope, on every path. Status values of HDF5
+// calls become the 32-bit statuses the run-time passes around.
+#pragma once
+
+#include <hdf5.h>
+
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+namespace tna {
+
+template <herr_t (*Close)(hid_t)>
+class H5Owned {
+ public:
+  H5Owned() = default;
+  explicit H5Owned(hid_t id) : id_(id) {}
+  H5Owned(const H5Owned&) = delete;
+  H5Owned& operator=(const H5Owned&) = delete;
+  H5Owned(H5Owned&& other) noexcept : id_(other.release()) {}
+  H5Owned& operator=(H5Owned&& other) noexcept {
+    if (this != &other) {
+      close();
+      id_ = other.release();
+    }
+    return *this;
+  }
+  ~H5Owned() { close(); }
+
+  hid_t get() const { return id_; }
+  bool valid() const { return id_ >= 0; }
+  // Hands the identifier over to the caller, who closes it.
+  hid_t release() { return std::exchange(id_, H5I_INVALID_HID); }
+  // Closes the object now: the close routine's status, 0 when nothing was
+  // open (or the library, closed at the end of a run, closed it already).
+  herr_t close() {
+    const hid_t id = release();
+    return id >= 0 && H5Iis_valid(id) > 0 ? Close(id) : 0;
+  }
+
+ private:
+  hid_t id_ = H5I_INVALID_HID;
+};
+
+using H5File = H5Owned<H5Fclose>;
+using H5Group = H5Owned<H5Gclose>;
+using H5DataSet = H5Owned<H5Dclose>;
+using H5Space = H5Owned<H5Sclose>;
+using H5Type = H5Owned<H5Tclose>;
+using H5Attribute = H5Owned<H5Aclose>;
+using H5PropertyList = H5Owned<H5Pclose>;
+
+// While alive, HDF5 prints no error stack: for calls whose failure the
+// caller reports itself.
+class H5QuietErrors {
+ public:
+  H5QuietErrors() {
+    H5Eget_auto2(H5E_DEFAULT, &report_, &data_);
+    H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+  }
+  H5QuietErrors(const H5QuietErrors&) = delete;
+  H5QuietErrors& operator=(const H5QuietErrors&) = delete;
+  ~H5QuietErrors() { H5Eset_auto2(H5E_DEFAULT, report_, data_); }
+
+ private:
+  H5E_auto2_t report_ = nullptr;
+  void* data_ = nullptr;
+};
+
+// The status of an HDF5 call as a 32-bit status: 0 for success (any
+// non-negative result), the call's own negative value otherwise (-1 when it
+// does not fit).
+inline std::int32_t hdf5_status(std::int64_t result) {
+  if (result >= 0) return 0;
+  return result >= std::numeric_limits<std::int32_t>::min() ? static_cast<std::int32_t>(result) : -1;
+}
+
+}  // namespace tna

@@ -1,0 +1,203 @@
+#include "output/tmd_dump.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "output/tmd_fixture.h"
+#include "output/tmd_slots.h"
+#include "platform/hdf5_handles.h"
+#include "platform/units.h"
+#include "run/startup.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+#include "support/message_boxes.h"
+#include "support/run_state.h"
+
+namespace tna {
+namespace {
+
+constexpr const char* kEntities = "NODES(T, C, QI, P, FE, L, FT, HEATFLUX, ZONE, MATERIAL), CONDUCTORS(GL, GR, GF, M)";
+
+using testing::output_of;
+
+std::string check_records(const std::string& file, const std::string& times) {
+  const std::string script = std::string(TNA_TEST_DATA) + "/../output/tmd_records_check.py";
+  return output_of("/usr/bin/python3 " + script + " " + file + " " + times + " 2>&1; echo exit=$?");
+}
+
+// The values of the sample model at time t, by the rule the check script
+// knows.
+void set_values(double t) {
+  const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes;
+  for (std::int32_t i = 1; i <= NT; ++i) {
+    gar_thermalnodetemps(i) = 100 + i + t;
+    gar_thermalnodecapacitances(i) = 2.0 * i;
+    gar_thermalnodeheatsourcesinternal(i) = 0.5 * i;
+    gar_thermalnodeuserentityvalsreal(i) = 7.0 * i;
+    gar_thermalnodeuserentityvalsint(i) = i;
+    gar_thermalnodeuserentityvalschar(i) = "M" + std::to_string(i);
+  }
+  for (std::int32_t f = 1; f <= NF; ++f) {
+    const std::int32_t i = NT + f;
+    gar_fluidnodetemps(f) = 50 + i + t;
+    gar_fluidnodepressures(f) = 1e5 + i;
+    gar_fluidnodespecenthalpies(f) = 1000.0 * i;
+    gar_fluidnodefluidtypes(f) = "WATER";
+    gar_fluidnodeuserentityvalsreal(f) = 7.0 * i;
+    gar_fluidnodeuserentityvalsint(f) = i;
+    gar_fluidnodeuserentityvalschar(f) = "M" + std::to_string(i);
+  }
+  for (std::int32_t k = 1; k <= FLAGS.NumLinearConds; ++k) gar_linearconds(k) = k + t / 100;
+  for (std::int32_t k = 1; k <= FLAGS.NumRadiativeConds; ++k) gar_radiativeconds(k) = 0.5 * k;
+  for (std::int32_t k = 1; k <= FLAGS.NumFluidicConds; ++k) gar_fluidicconds(k) = 0.1 * k;
+  for (std::int32_t k = 1; k <= FLAGS.NumMassFlowLinks; ++k) gar_massflowlinkflowrates(k) = 0.01 * k + t;
+  GLOR.TIMEN = t;
+}
+
+class Dmptmd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::reset_run_state();
+    dmptmd_reset();
+    testing::build_sample_model();
+    gar_linearconds.allocate(FLAGS.NumLinearConds);
+    gar_linearcondacts.allocate(FLAGS.NumLinearConds);
+    gar_linearcondacts.fill("A");
+    gar_linearcondacts(3) = "I";
+    gar_radiativeconds.allocate(FLAGS.NumRadiativeConds);
+    gar_radiativecondacts.allocate(FLAGS.NumRadiativeConds);
+    gar_radiativecondacts.fill("A");
+    gar_fluidicconds.allocate(FLAGS.NumFluidicConds);
+    gar_fluidiccondacts.allocate(FLAGS.NumFluidicConds);
+    gar_fluidiccondacts.fill("A");
+    gar_massflowlinkflowrates.allocate(FLAGS.NumMassFlowLinks);
+    gar_massflowlinkfittinglosses.allocate(FLAGS.NumMassFlowLinks);
+    gar_massflowlinkstatuses.allocate(FLAGS.NumMassFlowLinks);
+    gar_massflowlinkstatuses.fill("A");
+    JOBINF.JobName = "SAMPLE";
+    GLOI.MODEL = 1;
+    unit_capture(6);
+  }
+  void TearDown() override {
+    std::int32_t status = 0;
+    for (std::int32_t slot = 1; slot <= 3; ++slot) tmdclosefile(slot, status);
+    dmptmd_reset();
+    testing::reset_run_state();
+  }
+};
+
+// Three outputs of one solution go to A.TMD; an output at a time that does
+// not increase starts A.TMD2, "Solution number 2".
+TEST_F(Dmptmd, RecordsHoldTheModelValuesAndANewSolutionStartsTheNextFile) {
+  testing::ScratchDir dir("tmd_dump");
+  for (const double t : {0.0, 10.0, 20.0, 0.0}) {
+    set_values(t);
+    DMPTMD(" ", kEntities, 1, "A");
+  }
+  std::int32_t status = 0;
+  tmdclosefile(1, status);
+  EXPECT_EQ(unit_captured(6), "");
+  const std::string first = check_records("A.TMD", "0 10 20");
+  EXPECT_NE(first.find("exit=0"), std::string::npos) << first;
+  const std::string second = check_records("A.TMD2", "0");
+  EXPECT_NE(second.find("exit=0"), std::string::npos) << second;
+  EXPECT_NE(output_of("h5dump -a AnalysisSet1/DataGroup1/Description A.TMD2").find("\"Solution number 2   "),
+            std::string::npos);
+}
+
+// Two calls at the same time, a blank basename (the current submodel's own
+// name) and a basename with trailing blanks.
+TEST_F(Dmptmd, BasenamesNameTheFiles) {
+  testing::ScratchDir dir("tmd_names");
+  set_values(0.0);
+  GLOI.MODEL = 2;
+  DMPTMD(" ", "CONSTANTS", 1, " ");
+  DMPTMD(" ", "CONSTANTS", 1, "B   ");
+  DMPTMD(" ", "CONSTANTS", 1, "B");
+  std::int32_t status = 0;
+  for (std::int32_t slot = 1; slot <= 2; ++slot) tmdclosefile(slot, status);
+  EXPECT_TRUE(std::filesystem::exists("PANEL.TMD"));
+  EXPECT_TRUE(std::filesystem::exists("B.TMD"));
+  EXPECT_TRUE(std::filesystem::exists("B.TMD2"));
+}
+
+// A later call whose selection does not fit the open file writes nothing to
+// it and says so; the file keeps its records.
+TEST_F(Dmptmd, ARecordThatDoesNotFitItsFileIsRefused) {
+  testing::ScratchDir dir("tmd_misfit");
+  set_values(0.0);
+  DMPTMD(" ", kEntities, 1, "A");
+  set_values(10.0);
+  DMPTMD(" ", "NODES(T), CONDUCTORS(GL, GR, GF, M)", 1, "A");
+  gar_thermalnodestatuses(1) = "C";  // its conductors leave the lists
+  DMPTMD(" ", kEntities, 1, "A");
+  const std::string printed = unit_captured(6);
+  EXPECT_EQ(testing::boxes_with(printed, "Record does not fit file A.TMD").size(), 2u) << printed;
+  gar_thermalnodestatuses(1) = "D";
+  DMPTMD(" ", kEntities, 1, "A");
+  std::int32_t status = 0;
+  tmdclosefile(1, status);
+  const std::string check = check_records("A.TMD", "0 10");
+  EXPECT_NE(check.find("exit=0"), std::string::npos) << check;
+}
+
+// A run that stops with a fatal message keeps every record written.
+TEST_F(Dmptmd, AFatalEndLeavesACompleteFile) {
+  testing::ScratchDir dir("tmd_fatal");
+  for (const double t : {0.0, 10.0, 20.0}) {
+    set_values(t);
+    DMPTMD(" ", kEntities, 1, "A");
+  }
+  EXPECT_EQ(testing::exit_code_of([] { SETERX("Stop", 4, 1, "TEST"); }), 1);
+  tmd_slot(1) = TmdSlot{};  // the run's close has closed the file
+  const std::string check = check_records("A.TMD", "0 10 20");
+  EXPECT_NE(check.find("exit=0"), std::string::npos) << check;
+}
+
+// The table holds 99 basenames: a 100th is refused, the known ones go on.
+TEST_F(Dmptmd, AHundredthBasenameIsRefused) {
+  testing::ScratchDir dir("tmd_basenames");
+  set_values(0.0);
+  for (int k = 1; k <= 99; ++k) DMPTMD(" ", "CONSTANTS", 1, "F" + std::to_string(k));
+  DMPTMD(" ", "CONSTANTS", 1, "F100");
+  set_values(1.0);
+  DMPTMD(" ", "CONSTANTS", 1, "F99");
+  std::int32_t status = 0;
+  for (std::int32_t slot = 1; slot <= kTmdBasenames; ++slot) tmdclosefile(slot, status);
+  const std::string printed = unit_captured(6);
+  const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed);
+  ASSERT_EQ(boxes.size(), 1u) << printed;
+  EXPECT_EQ(boxes[0].banner, "FAILURE");
+  EXPECT_EQ(boxes[0].text(),
+            "Too many file basenamesPreparing to write TMD fileMaximum number of TMD file basenames is 99."
+            "Request denied: F100DMPTMD called in SAMPLE");
+  EXPECT_FALSE(std::filesystem::exists("F100.TMD"));
+  const std::string check = output_of("/usr/bin/python3 -c \"import h5py; print(list(h5py.File('F99.TMD')"
+                                      "['AnalysisSet1/DataGroup1/times'][()]))\"");
+  EXPECT_EQ(check, "[0.0, 1.0]\n");
+}
+
+// Four-character fluid texts fill their 24-character cells with blanks.
+TEST_F(Dmptmd, FluidCodesArePaddedToTheirCells) {
+  testing::ScratchDir dir("tmd_fluid_texts");
+  set_values(0.0);
+  gar_fluidnodeflowregimes(1) = "LIQ";
+  gar_fluidnodestatedescriptors(1) = "PT";
+  DMPTMD(" ", "NODES(FRG, FST)", 1, "A");
+  std::int32_t status = 0;
+  tmdclosefile(1, status);
+  const std::string cells = output_of(
+      "/usr/bin/python3 -c \"import h5py, numpy as np; d = h5py.File('A.TMD')['AnalysisSet1/DataGroup1/"
+      "fluidNodesStringData']; a = np.empty(d.shape, d.dtype); d.id.read(h5py.h5s.ALL, h5py.h5s.ALL, a, "
+      "mtype=d.id.get_type()); print([c.decode() for c in a[0][0]])\"");
+  EXPECT_EQ(cells, "['F" + std::string(23, ' ') + "', 'LIQ" + std::string(21, ' ') + "', 'PT" + std::string(22, ' ') +
+                       "']\n");
+}
+
+}  // namespace
+}  // namespace tna
