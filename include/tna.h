@@ -4,6 +4,8 @@
 #pragma once
 
 #include "boundary/acd_solution.h"
+#include "boundary/interpolation.h"
+#include "boundary/interpolation_cyclic_2d.h"
 #include "output/node_table.h"
 #include "params/param_driver.h"
 #include "platform/array1.h"
