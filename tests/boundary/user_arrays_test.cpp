@@ -15,6 +15,7 @@
 #include "store/global_arrays.h"
 #include "support/message_boxes.h"
 #include "support/run_state.h"
+#include "thermal/transient_frame.h"
 
 namespace tna {
 namespace {
@@ -245,6 +246,23 @@ TEST_F(UserArrays, LocatorFailuresCarryTheirOwnNumbers) {
     EXPECT_EQ(boxes[0].banner, c.banner) << c.what;
     EXPECT_EQ(boxes[0].reference, reference) << c.what;
   }
+}
+
+// The time-event walk reads its arrays through the descriptor checks: an
+// event array whose extents pass its allocated size ends the run.
+TEST_F(UserArrays, TimeEventsAreReadThroughTheDescriptorChecks) {
+  const int series = store.plain(5, {2.0, 3.0});
+  const int broken = store.plain(6, {4.0});
+  store.build();
+  Array1<std::int32_t> list(2);
+  list(1) = series;
+  list(2) = broken;
+  double tc = 10.0;
+  LEVTIM(list.all(), "TIMESTEP", 1, 3.0, tc);
+  EXPECT_EQ(tc, 5.0);
+  gar_arrayinfolist(store.descriptor(broken, 5)) = 2;  // two values in one slot
+  EXPECT_EQ(testing::exit_code_of([&] { LEVTIM(list.all(), "OUTPUT", 2, 0.0, tc); }), 1);
+  testing::expect_one_box(printed(), "Invalid array size", "FATAL ERROR", "(APARS ,   2)");
 }
 
 }  // namespace
