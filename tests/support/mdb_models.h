@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/acd_writer.h"
 #include "support/mdb_writer.h"
 
 namespace tna::testing {
@@ -16,5 +17,8 @@ namespace tna::testing {
 // `./dev run` runs: an avionics box on a spacecraft panel.
 std::optional<MdbModel> bundled_model(std::string_view name);
 std::vector<std::string_view> bundled_model_names();
+// The analysis-case file of a bundled description that needs more than the
+// type-0 file every model has: "interp"; nothing for another name.
+std::optional<AcdModelGroup> bundled_acd(std::string_view name);
 
 }  // namespace tna::testing
