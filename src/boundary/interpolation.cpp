@@ -233,37 +233,47 @@ void LSINT1(std::int32_t real_offset, Slice1<std::int32_t> header, std::int32_t 
   }
 }
 
-double INTRP1(double x, std::int32_t n, std::int32_t p) {
-  UserArray a;
+bool one_variable_array(std::int32_t n, std::string_view routine, UserArray& a) {
   std::int32_t status = 0;
   APARS(n, a, status);
   if (status != 0) {
-    report_array_message("Failed in FETCH routine", 4, 1, "INTRP1");
-    return 0.0;
+    report_array_message("Failed in FETCH routine", 4, 1, routine);
+    return false;
   }
   if (a.type == 2) {
     if (a.dimensions != 2) {
-      report_array_message("Wrong number of dimensions", 3, 2, "INTRP1");
-      return 0.0;
+      report_array_message("Wrong number of dimensions", 3, 2, routine);
+      return false;
     }
     if (a.extents[0] != 2) {
-      report_array_message("Wrong dimensions", 3, 3, "INTRP1");
-      return 0.0;
+      report_array_message("Wrong dimensions", 3, 3, routine);
+      return false;
     }
-    const std::int64_t N = a.allocated / 2;
-    return pair_table_value(gar_arrayvaluesreal.slice(a.value_offset, 2 * N), N, p, x, {"INTRP1", 4, 5, 6});
+    return true;
   }
   if (a.type == 4) {
     if (a.dimensions != 1) {
-      report_array_message("Wrong number of dimensions", 3, 7, "INTRP1");
-      return 0.0;
+      report_array_message("Wrong number of dimensions", 3, 7, routine);
+      return false;
     }
-    double value = 0.0;
-    LSINT1(a.value_offset, table_header(a), 1, p, 0, 0, a.allocated, a.elements, x, value, status);
-    return value;
+    return true;
   }
-  report_array_message("Wrong arithmetic type", 3, 8, "INTRP1");
-  return 0.0;
+  report_array_message("Wrong arithmetic type", 3, 8, routine);
+  return false;
+}
+
+double INTRP1(double x, std::int32_t n, std::int32_t p) {
+  UserArray a;
+  if (!one_variable_array(n, "INTRP1", a)) return 0.0;
+  if (a.type == 2) {
+    // Every allocated pair: reserved pairs whose x is undefined end the table.
+    const std::int64_t N = a.allocated / 2;
+    return pair_table_value(gar_arrayvaluesreal.slice(a.value_offset, 2 * N), N, p, x, {"INTRP1", 4, 5, 6});
+  }
+  double value = 0.0;
+  std::int32_t status = 0;
+  LSINT1(a.value_offset, table_header(a), 1, p, 0, 0, a.allocated, a.elements, x, value, status);
+  return value;
 }
 
 }  // namespace tna

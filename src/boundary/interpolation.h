@@ -14,6 +14,8 @@
 
 namespace tna {
 
+struct UserArray;
+
 inline constexpr std::int32_t kOutOfRange = 204;
 inline constexpr std::int32_t kDivisionByZero = 301;
 inline constexpr std::int32_t kWrongVariables = 304;
@@ -44,6 +46,14 @@ void LSPNT2(Slice1<double> pairs, std::int64_t N, std::int32_t p, double x, std:
 // (their factors are skipped).
 void LSLGN1(Slice1<double> y, Slice1<double> xs, std::int32_t k, double x, double& value, std::int32_t& code);
 void LSLGN2(Slice1<double> pairs, std::int32_t k, double x, double& value, std::int32_t& code);
+
+// Reads the descriptor of user array n for a one-variable interpolation: a
+// pair table (a real array of extents (2, N)) or a one-variable Table array.
+// Any other array is refused, false, with the routine's message: "Failed in
+// FETCH routine" (1, after the descriptor reader's own), "Wrong number of
+// dimensions" (2), "Wrong dimensions" (3), "Wrong number of dimensions" of a
+// Table (7), "Wrong arithmetic type" (8).
+bool one_variable_array(std::int32_t n, std::string_view routine, UserArray& a);
 
 // The routine name and message numbers under which an interpolation function
 // reports the window codes and a division by zero.

@@ -15,30 +15,7 @@ namespace tna {
 
 double INTCY1(double x, std::int32_t n, std::int32_t p, double period, double offset) {
   UserArray a;
-  std::int32_t status = 0;
-  APARS(n, a, status);
-  if (status != 0) {
-    report_array_message("Failed in FETCH routine", 4, 1, "INTCY1");
-    return 0.0;
-  }
-  if (a.type == 2) {
-    if (a.dimensions != 2) {
-      report_array_message("Wrong number of dimensions", 3, 2, "INTCY1");
-      return 0.0;
-    }
-    if (a.extents[0] != 2) {
-      report_array_message("Wrong dimensions", 3, 3, "INTCY1");
-      return 0.0;
-    }
-  } else if (a.type == 4) {
-    if (a.dimensions != 1) {
-      report_array_message("Wrong number of dimensions", 3, 7, "INTCY1");
-      return 0.0;
-    }
-  } else {
-    report_array_message("Wrong arithmetic type", 3, 8, "INTCY1");
-    return 0.0;
-  }
+  if (!one_variable_array(n, "INTCY1", a)) return 0.0;
   // A period that is not positive (or not a number) has no phase.
   if (!(period > 0.0)) {
     report_array_message("Period for cyclic interpolation is not positive", 3, 9, "INTCY1");
@@ -52,6 +29,7 @@ double INTCY1(double x, std::int32_t n, std::int32_t p, double period, double of
     return pair_table_value(gar_arrayvaluesreal.slice(a.value_offset, 2 * N), N, p, phase, {"INTCY1", 4, 5, 6});
   }
   double value = 0.0;
+  std::int32_t status = 0;
   LSINT1(a.value_offset, table_header(a), 1, p, 0, 0, a.allocated, a.elements, phase, value, status);
   return value;
 }

@@ -101,6 +101,25 @@ TEST_F(CyclicAnd2d, CyclicRefusalsCarryTheirNumbers) {
   }
 }
 
+// The warnings and the division by zero of the cyclic and two-variable paths
+// carry their own routines and numbers.
+TEST_F(CyclicAnd2d, CyclicAndTwoVariableWarningsCarryTheirNumbers) {
+  const int pairs = store.pairs({0, 1, 4, 3});
+  const int coincident = store.pairs({0, 0, 1, 1, 1, 3, 2, 4});
+  const int rows = store.table2({1, 1, 2}, {0, 1}, [](double a, double b) { return a + b; });
+  store.build();
+  EXPECT_EQ(INTCY1(2, pairs, 5, 10, 0), 2.0);
+  EXPECT_EQ(messages(), std::vector<std::string>{"WARNING (INTCY1,   4) " + kBadOrder});
+  EXPECT_EQ(INTCY1(6, pairs, 0, 10, 0), 3.0);
+  EXPECT_EQ(messages(), std::vector<std::string>{"WARNING (INTCY1,   5) " + kOutOfRange});
+  EXPECT_EQ(INTCY1(10.5, coincident, 2, 10, 0), 2.0);  // the window (0, 0), (1, 1), (1, 3) at 0.5
+  EXPECT_EQ(messages(), std::vector<std::string>{"FAILURE (INTCY1,   6) Division by zero"});
+  INTRP2(1.5, 0.5, rows, 2);
+  EXPECT_EQ(messages(), (std::vector<std::string>{"WARNING (LSINT1,   3) " + kBadOrder, "WARNING (LSINT1,   3) " + kBadOrder,
+                                                  "WARNING (LSINT1,   3) " + kBadOrder,
+                                                  "FAILURE (LSINT2,   4) Division by zero"}));
+}
+
 // f = 2 + 3 x1 - x2 + 0.5 x1 x2 on an uneven 3 x 4 grid; order 2 also on
 // f + x1^2 x2^2 - x2^2 (quadratic in each variable).
 TEST_F(CyclicAnd2d, TwoVariableInterpolationIsExactOnItsOrder) {
