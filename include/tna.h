@@ -4,6 +4,7 @@
 #pragma once
 
 #include "boundary/acd_solution.h"
+#include "boundary/heaters.h"
 #include "boundary/interpolation.h"
 #include "boundary/interpolation_cyclic_2d.h"
 #include "output/node_table.h"
