@@ -22,5 +22,8 @@
 #include "store/real_tests.h"
 #include "store/submodel_paths.h"
 #include "thermal/crank_nicolson.h"
+#include "thermal/cyclic.h"
+#include "thermal/forward_backward.h"
+#include "thermal/forward_difference.h"
 #include "thermal/steady_state.h"
 #include "thermal/tied_nodes.h"

@@ -417,6 +417,19 @@ AcdModelGroup interp_acd() {
   return root;
 }
 
+// The decay node heated by 1000 W from 0 (steady value 100), cycled over
+// periods of 100 s with a fixed step of 10 s.
+MdbModel cyclic() {
+  MdbModel m = decay();
+  m.name = "CYCLIC";
+  m.main.name = "CYCLIC";
+  m.main.nodes[0].T = 0;
+  m.main.nodes[0].QI = 1000;
+  m.main.control_constants["TIMEND"] = 100;
+  m.main.control_constants["OUTINT"] = 50;
+  return m;
+}
+
 // No thermal nodes at all: the operation blocks still run.
 MdbModel frame() {
   MdbModel m;
@@ -437,6 +450,7 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "chain") return chain();
   if (name == "decay") return decay();
   if (name == "radiator") return radiator();
+  if (name == "cyclic") return cyclic();
   if (name == "interp") return interp();
   return std::nullopt;
 }
@@ -447,7 +461,7 @@ std::optional<AcdModelGroup> bundled_acd(std::string_view name) {
 }
 
 std::vector<std::string_view> bundled_model_names() { 
-  return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "interp"};
+  return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "interp"};
 }
 
 }  // namespace tna::testing
