@@ -1,9 +1,7 @@
-// Heater definitions and queries: the process-wide list of thermostat-
-// controlled heaters, in the order of their first definition, and the routines
-// of the operation blocks that define a heater (htr_define), ask its state
-// (htr_status) and clear its statistics (htr_reset). The list lives for the
-// whole run, across solutions and parameter cases; the updates that switch
-// the heaters and set the QI of their power nodes are in heaters_update.h.
+// Heater definitions and queries: the process-wide heater list (in the order
+// of first definition, kept for the whole run), htr_define, htr_status and
+// htr_reset. The updates that switch the heaters and set the QI of their
+// power nodes are in heaters_update.h.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,7 @@
-// Heater update: at each VARIABLES1 call of a solution every heater measures
-// its temperature, runs its thermostat and puts its power into the QI of its
-// power nodes (all heaters clear their nodes first, so shared nodes add up);
-// at VARIABLES2 the transient statistics grow, or a steady solution gives
-// back the nodes steady mode 3 held at the set temperature. Steady rules for
-// a SOLVER beginning "SS", transient rules for "TR" and "CY", nothing
-// otherwise.
+// Heater update: at VARIABLES1 every heater measures, runs its thermostat and
+// adds its power to the QI of its power nodes (all cleared first); at
+// VARIABLES2 the transient statistics grow or a steady solution releases the
+// nodes steady mode 3 held. Steady rules under "SS", transient under "TR"/"CY".
 #pragma once
 
 #include <cstdint>

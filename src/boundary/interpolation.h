@@ -1,10 +1,7 @@
-// One-variable interpolation in user arrays: INTRP1 for the operation blocks,
-// over a pair table (a real array of extents (2, N): x1, y1, x2, y2, ...) or a
-// one-variable Table array, and the machinery the cyclic and two-variable
-// interpolation share: linear interpolation in pairs (LS1INT), the window
-// search (LSPNT1, LSPNT2), the Lagrange evaluation (LSLGN1, LSLGN2) and the
-// interpolation along the last variable of a Table (LSINT1). They read the
-// user arrays and change nothing; they never extrapolate.
+// One-variable interpolation in user arrays (INTRP1) over pair tables and
+// one-variable Table arrays, and the machinery the cyclic and two-variable
+// interpolation share: LS1INT, the window search, the Lagrange evaluation and
+// LSINT1. They read the user arrays, change nothing and never extrapolate.
 #pragma once
 
 #include <cstdint>

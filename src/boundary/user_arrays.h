@@ -1,8 +1,7 @@
 // User-array descriptors and Table arrays: APARS reads and checks the
-// descriptor of one user array, ATYPR also asks that it hold reals, and the
-// Table locator LADTAB walks a Table header to where one variable's axis or
-// one row of data lies in the table's reals. They read the descriptor list and
-// the value stores that loading filled and change nothing.
+// descriptor of one user array, ATYPR also asks for reals, and LADTAB finds an
+// axis or a row of data in a Table. They read the descriptor list and the
+// value stores that loading filled and change nothing.
 #pragma once
 
 #include <array>

@@ -175,11 +175,15 @@ TEST_F(CyclicAnd2d, TwoVariableInterpolationRefusesOtherArrays) {
   const int reals = store.plain(2, {1, 2, 3, 4}, {2, 2});
   const int one_variable = store.table1({1, 2}, {3, 4});
   const int counts = store.plain(1, {1, 2});
+  const int repeated_order = store.table2({1, 2}, {1, 2}, [](double a, double b) { return a + b; }, {1, 1});
   store.build();
   EXPECT_EQ(INTRP2(1, 1, reals, 1), 0.0);
   EXPECT_EQ(messages(), std::vector<std::string>{"FAILURE (INTRP2,   4) Wrong arithmetic type"});
   EXPECT_EQ(INTRP2(1, 1, one_variable, 1), 0.0);
   EXPECT_EQ(messages(), std::vector<std::string>{"FAILURE (INTRP2,   5) Wrong number of dimensions"});
+  // Order words that are not 1 and 2 cannot place the arguments.
+  EXPECT_EQ(testing::exit_code_of([&] { INTRP2(1, 1, repeated_order, 1); }), 1);
+  EXPECT_EQ(messages(), std::vector<std::string>{"FATAL ERROR (INTRP2,   3) Failed in FETCH routine"});
   EXPECT_EQ(testing::exit_code_of([&] { INTRP2(1, 1, counts, 1); }), 1);
   EXPECT_EQ(messages(), (std::vector<std::string>{"FAILURE (ATYPR ,   1) Wrong arithmetic type",
                                                   "FATAL ERROR (INTRP2,   3) Failed in FETCH routine"}));
