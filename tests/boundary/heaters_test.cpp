@@ -17,6 +17,7 @@
 #include "support/message_boxes.h"
 #include "support/network_builder.h"
 #include "support/run_state.h"
+#include "support/transient_run_fixture.h"
 #include "thermal/crank_nicolson.h"
 #include "thermal/steady_state.h"
 
@@ -40,22 +41,18 @@ struct Definition {
   }
 };
 
-class Heaters : public ::testing::Test {
+class Heaters : public testing::TransientRunTest {
  protected:
-  void SetUp() override {
-    unit_capture(kStdoutUnit);
+  void set_constants() override {
     heaters_forget();
     GLOI.MODEL = 1;
     GLOI.MLEVEL = 0;
-    GLOR.TABS = 273.15;
-    GLOR.STEFAN = 5.67e-8;
   }
   void TearDown() override {
     heaters_forget();
     testing::test_blocks() = {};
-    testing::reset_run_state();
+    TransientRunTest::TearDown();
   }
-  static std::string printed() { return unit_captured(kStdoutUnit); }
   // Main model: nodes 1, 2 (D), 3 (B), 4 (D); submodel SUB with nodes 1, 2
   // (D) and its submodel DEEP with node 1 (D).
   static void build_model() {
@@ -463,7 +460,6 @@ TEST_F(Heaters, TransientDutyCycleFollowsTheAnalyticCycle) {
   b.node(2, 'B', 0.0);
   b.gl(1, 2, 1.0);
   b.build();
-  GLOR.TIMEO = 0.0;
   GLOR.TIMEND = 2650.0;  // in the fifth cycle's off time
   GLOR.OUTINT = GLOR.TIMEND;
   GLOR.DTIMEI = 1.0;
@@ -473,8 +469,6 @@ TEST_F(Heaters, TransientDutyCycleFollowsTheAnalyticCycle) {
   GLOR.DTROCA = 1.0e10;
   GLOR.DAMPT = 1.0;
   GLOR.ARITH = 0.0;
-  GLOR.RELXCA = 1.0e-9;
-  GLOI.NLOOP = 100;
   Definition a;
   a.power = "#1";
   a.nominal = 100;
