@@ -4,6 +4,10 @@
 #pragma once
 
 #include "boundary/acd_solution.h"
+#include "boundary/heaters.h"
+#include "boundary/heaters_update.h"
+#include "boundary/interpolation.h"
+#include "boundary/interpolation_cyclic_2d.h"
 #include "output/node_table.h"
 #include "output/tmd_dump.h"
 #include "output/tmd_load.h"

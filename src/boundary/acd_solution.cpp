@@ -383,6 +383,4 @@ void acds_close() {
   mfileid = -1;
 }
 
-void HEATER_UPDATE() {}
-
 }  // namespace tna

@@ -22,6 +22,5 @@ void ACDDYU();
 // not reach up into the run. Without a hook the text is printed and the
 // process ends with exit code 1.
 void set_acd_stop_hook(void (*hook)(std::string_view text));
-void HEATER_UPDATE();
 
 }  // namespace tna

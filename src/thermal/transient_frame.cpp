@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "boundary/user_arrays.h"
 #include "platform/text.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
@@ -34,33 +35,6 @@ double later_step_length(double dt) {
 }
 // An output time limited to TIMEND (TIMEND also when the time is not a number).
 double limited_to_end(double t) { return t <= GLOR.TIMEND ? t : GLOR.TIMEND; }
-
-// A user array's descriptor as the event walk needs it; false when the array
-// number, its descriptor or its values lie outside the stores.
-// TODO(lead): read through APARS (user-array descriptors, time-dependent
-// boundary data) once it exists; it validates the same descriptor words.
-struct EventArray {
-  std::int32_t type = 0;
-  std::int64_t values = 0;  // product of the extents
-  std::int64_t first = 0;   // position of the first value in the real store
-};
-bool read_event_array(std::int32_t number, EventArray& a) {
-  if (number < 1 || number > gar_arrayinfopointers.size()) return false;
-  const std::int64_t p = gar_arrayinfopointers(number);
-  if (p < 1 || p + 3 > gar_arrayinfolist.size()) return false;
-  a.type = gar_arrayinfolist(p);
-  const std::int64_t allocated = gar_arrayinfolist(p + 1);
-  a.first = gar_arrayinfolist(p + 2);
-  const std::int64_t dims = gar_arrayinfolist(p + 3);
-  if (dims < 0 || p + 3 + dims > gar_arrayinfolist.size()) return false;
-  a.values = 1;
-  for (std::int64_t k = 1; k <= dims; ++k) {
-    a.values *= gar_arrayinfolist(p + 3 + k);
-    if (a.values < 1 || a.values > allocated) return false;
-  }
-  const std::int64_t read = a.values > 1 ? 2 : 1;  // one time, or a first time and an interval
-  return a.values <= allocated && a.first >= 1 && a.first - 1 + read <= gar_arrayvaluesreal.size();
-}
 
 }  // namespace
 
@@ -102,16 +76,18 @@ void SGTEVT(std::int64_t capacity, std::string_view routine, std::int32_t& count
 void LEVTIM(Slice1<std::int32_t> list, std::string_view kind, std::int32_t count, double t0, double& tc) {
   const bool output_events_only = text_equal(kind, "OUTPUT");
   for (std::int32_t k = 1; k <= count; ++k) {
-    EventArray a;
-    if (!read_event_array(list(k), a)) continue;
+    UserArray a;
+    std::int32_t status = 0;
+    APARS(list(k), a, status);
+    if (status != 0) continue;
     if (a.type != 6 && (output_events_only || a.type != 5)) continue;
-    if (a.values == 1) {
-      const double x = gar_arrayvaluesreal(a.first);
+    if (a.elements == 1) {
+      const double x = gar_arrayvaluesreal(a.value_offset);
       if (t0 < x && x < tc) tc = x;
       continue;
     }
-    double t = gar_arrayvaluesreal(a.first);
-    const double interval = gar_arrayvaluesreal(a.first + 1);
+    double t = gar_arrayvaluesreal(a.value_offset);
+    const double interval = gar_arrayvaluesreal(a.value_offset + 1);
     // A walk that could never pass tc would only end at the loop guard's
     // limit: end the run at once instead.
     if (tc > t && (interval < 0.0 || (interval == 0.0 && !(t > t0)))) ERROR("LEVTIM");

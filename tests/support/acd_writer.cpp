@@ -243,9 +243,26 @@ void write_model_group(Writer& w, hid_t g, const AcdModelGroup& m) {
   w.close_group(submodels);
 }
 
+// The analysis-case file of interp: LOAD2 over time (-100, 0, 150, 250 and
+// 1000 s) and level (0 and 1), g(t) (1 + level) with g 50, 50, 20, 80, 80.
+AcdModelGroup interp_acd() {
+  const std::vector<double> times = {-100, 0, 150, 250, 1000}, levels = {0, 1}, g = {50, 50, 20, 80, 80};
+  AcdArray load{.name = "LOAD2", .type = 4, .values = {}, .dimensions = 2, .dimension1 = 5, .dimension2 = 2};
+  for (double gi : g) {
+    for (double level : levels) load.values.push_back(gi * (1 + level));
+  }
+  load.values.insert(load.values.end(), times.begin(), times.end());
+  load.values.insert(load.values.end(), levels.begin(), levels.end());
+  AcdModelGroup root;
+  root.arrays = {load};
+  root.array_index_values = 3 * 5 + 6;
+  return root;
+}
+
 }  // namespace
 
 std::optional<AcdModelGroup> bundled_acd(std::string_view name) {
+  if (name == "interp") return interp_acd();
   AcdModelGroup g;
   if (name == "badtype") {
     g.case_type = 5;

@@ -63,7 +63,8 @@ bool write_acd(const std::string& path, const AcdModelGroup& root = AcdModelGrou
 
 // The analysis-case data of a bundled model program ("acdramp": QS of node 1
 // ramping at 1 W/s over a periodic orbit of 1000 s; "badtype": a root group
-// of analysis-case type 5); nothing for another name.
+// of analysis-case type 5; "interp": the Table LOAD2 over time and level);
+// nothing for another name.
 std::optional<AcdModelGroup> bundled_acd(std::string_view name);
 
 }  // namespace tna::testing

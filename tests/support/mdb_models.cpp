@@ -397,6 +397,35 @@ MdbModel gear() {
   return m;
 }
 
+// Two nodes, each cooling through its GL to a boundary at 0 with a time
+// constant of 100 s, under loads that VARIABLES1 interpolates over time:
+// node 1 (C 1000, GL 10) from the pair table POWER1 of the data base, node 2
+// (C 2000, GL 20) from the two-variable Table LOAD2 that the analysis-case
+// file supplies (interp_acd), at 0.5 of its second variable. Steps of 1 s
+// to 500 s, outputs every 50 s.
+MdbModel interp() {
+  MdbModel m;
+  m.name = "INTERP";
+  m.main.name = "INTERP";
+  m.main.nodes = {{.number = 1, .C = 1000, .label = "PANEL"},
+                  {.number = 2, .C = 2000, .label = "CARD"},
+                  {.number = 3, .status = 'B', .label = "SINK"}};
+  m.main.gl = {{1, 3, 10.0}, {2, 3, 20.0}};
+  m.main.arrays = {MdbArray{.name = "POWER1", .dims = {2, 6},
+                            .reals = {-100, 0, 0, 0, 100, 100, 200, 100, 300, 0, 1000, 0}},
+                   MdbArray{.name = "LOAD2", .type = 4, .texts = {"TIME", "LEVEL"}}};
+  usual_control_constants(m.main);
+  m.main.control_constants["TIMEO"] = 0;
+  m.main.control_constants["TIMEND"] = 500;
+  m.main.control_constants["OUTINT"] = 50;
+  m.main.control_constants["DTIMEI"] = 1;
+  m.main.control_constants["DTPMAX"] = 1.0e10;
+  m.main.control_constants["DTROCA"] = 1.0e10;
+  m.main.control_constants["NLOOP"] = 100;
+  m.main.control_constants["RELXCA"] = 1.0e-12;
+  return m;
+}
+
 // The decay node heated by 1000 W from 0 (steady value 100), cycled over
 // periods of 100 s with a fixed step of 10 s.
 MdbModel cyclic() {
@@ -462,12 +491,13 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "acdramp") return acdramp();
   if (name == "heatpipe") return heatpipe();
   if (name == "gear") return gear();
+  if (name == "interp") return interp();
   return std::nullopt;
 }
 
 std::vector<std::string_view> bundled_model_names() { 
   return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
-          "heatpipe", "gear"};
+          "heatpipe", "gear", "interp"};
 }
 
 bool prepare_bundled_run(std::string_view name) {

@@ -7,13 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "support/acd_writer.h"
 #include "support/mdb_writer.h"
 
 namespace tna::testing {
 
 // "minimal", "example", "threenode", "frame", "twonode", "chain", "decay",
-// "radiator", "cyclic" or "heatpipe";
-// nothing for another name. "example" is the bundled example model that
+// "radiator", "cyclic", "acdramp", "heatpipe", "gear" or "interp"; nothing for
+// another name. "example" is the bundled example model that
 // `./dev run` runs: an avionics box on a spacecraft panel.
 std::optional<MdbModel> bundled_model(std::string_view name);
 std::vector<std::string_view> bundled_model_names();

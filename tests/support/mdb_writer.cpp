@@ -94,6 +94,20 @@ ArrayLists array_lists(const MdbSubmodel& s) {
       if (array_group(a) != g) continue;
       l.names[g - 1].push_back(a.name);
       l.pointers[g - 1].push_back(static_cast<std::int32_t>(l.info.size()) + 1);
+      if (a.type == 4) {
+        // A Table whose header and reals the ACD file supplies: the record
+        // holds the number of variables and the character positions of the
+        // variables' names.
+        std::vector<std::int32_t> record = {4, 0, 0, 0, 0, static_cast<std::int32_t>(a.texts.size())};
+        for (const std::string& name : a.texts) {
+          std::int32_t position = 1;
+          for (const std::string& v : char_values) position += static_cast<std::int32_t>(v.size()) + 1;
+          record.push_back(position);
+          char_values.push_back(name);
+        }
+        l.info.insert(l.info.end(), record.begin(), record.end());
+        continue;
+      }
       const std::int32_t n = array_values(a);
       std::int32_t position = 0;
       if (a.type == 1) {

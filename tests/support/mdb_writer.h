@@ -45,7 +45,9 @@ struct MdbInterConductor {
 };
 
 // A user array. Types: 1 integer, 2 real, 3 character, 5 and 6 time-event
-// (real). Arrays are numbered within their submodel in name-group order:
+// (real), 4 a Table array whose header and reals come from the ACD file
+// (texts: the names of its variables, one per variable; no values here).
+// Arrays are numbered within their submodel in name-group order:
 // integer and real arrays, then time-event arrays, then character arrays,
 // each group in description order.
 struct MdbArray {

@@ -1,6 +1,6 @@
 // Writes the input files of whole runs:
-//   tna_fixture acd FILE [DESCRIPTION]   a type-0 analysis-case file, or that of a
-//                                        bundled description
+//   tna_fixture acd FILE                 a type-0 analysis-case file
+//   tna_fixture acd FILE DESCRIPTION     the analysis-case file of a bundled description
 //   tna_fixture mdb DESCRIPTION FILE     the model data base of a bundled description
 //   tna_fixture flags DESCRIPTION        the 41 FLAGS words of that model program,
 //                                        comma separated, on one line
