@@ -19,5 +19,6 @@
 #include "store/real_tests.h"
 #include "store/submodel_paths.h"
 #include "thermal/crank_nicolson.h"
+#include "thermal/modal.h"
 #include "thermal/steady_state.h"
 #include "thermal/tied_nodes.h"

@@ -1,0 +1,40 @@
+// The modal transient SLMODE: integrates the thermal network in its
+// eigenmodes. The diffusion nodes' conductance matrix, with radiation
+// linearised at the start, and their capacitances are decomposed once per
+// call; each mode is then advanced exactly over a step, with the heat loads,
+// the other nodes and what has changed since the start entering as a right
+// side renewed after every accepted step. The step aims at 0.95 CSGMIN of the
+// start and is shortened and repeated when the largest change passes DTPMAX.
+// Leaves the temperatures, the time constants at TIMEND, DTIMEI = 0.95 CSGMIN
+// of the start, DTIMEU of the last step and CSGMIN after it; its work space
+// comes from the dynamic core and is given back on return.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/array1.h"
+#include "thermal/modal_stepping.h"
+#include "thermal/thermal_network.h"
+#include "thermal/transient_frame.h"
+
+namespace tna {
+
+// The solution, as the EXECUTION block and the cyclic solution call it.
+void SLMODE();
+
+// Real words of the work blocks for m modal nodes of N thermal nodes: K, the
+// capacitances, V, the right side, the coordinates and the eigen-solver
+// matrix, whose words after the eigenvalues then hold the step's saved
+// coordinates and temperatures, a row and the projection's scratch.
+std::int64_t modal_work_words(std::int64_t m, std::int64_t N);
+// The blocks for m modal nodes from the first work word W(1).
+ModalWork modal_work(Slice1<double> W, Slice1<std::int32_t> map, std::int32_t m, std::int32_t N);
+
+// The loop: forms the modal problem at the current state (VARIABLES1, S8PTST,
+// S8RCLC, the copy into the eigen-solver block, LEIGEN, S8PMLT, S8CSVL) and
+// steps it to TIMEND (S8TMST), then the end report under "S8SLVE". No modal
+// node at all fails the copy: FATAL "SLMODE: Error copying conductance array
+// to work space" (number 2).
+void S8SLVE(TransientFrame& frame, const ThermalNetwork& net, Slice1<double> W, Slice1<std::int32_t> map);
+
+}  // namespace tna
