@@ -456,6 +456,20 @@ TEST_F(Modal, ShortDynamicCoreEndsTheRunWithTheExtraWords) {
   }
 }
 
+// 30,000 nodes ask for 3N(N + 1) + 1 = 2,700,090,001 words, more than a
+// 32-bit count holds: the shortfall is reported (wider than its I9 field), not
+// wrapped round into a work space that seems to fit.
+TEST_F(Modal, WorkSpaceOfALargeModelIsCountedIn64Bits) {
+  testing::NetworkBuilder b;
+  for (int i = 1; i <= 30000; ++i) b.node(i, 'D', 0.0, 1.0);
+  b.build();
+  EXPECT_EQ(testing::exit_code_of(SLMODE), 1);
+  testing::expect_one_box(printed(),
+                          "SLMODE: Insufficient work space@An extra ********* words needed, increase DYSTOR on "
+                          "$EXECUTION record, see User Manual description of $EXECUTION block",
+                          "FATAL ERROR", "(SLMODE,   6)");
+}
+
 // Without a diffusion node the copy of K has nothing to copy; one diffusion
 // node is not a matrix the eigen-solution takes.
 TEST_F(Modal, TooFewModalNodesEndTheRun) {
