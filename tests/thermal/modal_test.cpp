@@ -508,25 +508,35 @@ TEST_F(Modal, SweepsBeyondTheLimitEndTheRun) {
 }
 
 // A node without capacitance or conductors but with a load moves by 1e20 in
-// the arithmetic sweep; a negative conductor makes a growing mode, which
-// passes 1e10 at a modal node.
+// the arithmetic sweep; one that radiates to absolute zero under a negative
+// load has no real balance (its fourth root is not a number); a negative
+// conductor makes a growing mode, which passes 1e10 at a modal node.
 TEST_F(Modal, TemperatureAboveTheLimitEndsTheRunWhereItIsFound) {
-  for (const bool arithmetic : {true, false}) {
-    SCOPED_TRACE(arithmetic);
+  enum Kind { kUnconnected, kNoBalance, kGrowingMode };
+  struct Case {
+    Kind kind;
+    const char* text;
+    const char* reference;
+  };
+  for (const Case& c : {Case{kUnconnected, "Node 9 in main model", "(S8ARTH,   1)"},
+                        Case{kNoBalance, "Node 9 in main model", "(S8ARTH,   1)"},
+                        Case{kGrowingMode, "Node 7 in main model", "(S8CTMP,   1)"}}) {
+    SCOPED_TRACE(c.reference);
     restart();
     testing::NetworkBuilder b;
     b.node(7, 'D', 100.0, 1.0);
     b.node(8, 'D', 0.0, 1.0);
-    b.node(9, 'D', 0.0).QI = arithmetic ? 1.0 : 0.0;
-    b.gl(7, 8, arithmetic ? 1.0 : -1.0);
+    b.node(9, 'D', 0.0).QI = c.kind == kUnconnected ? 1.0 : c.kind == kNoBalance ? -1.0 : 0.0;
+    b.node(10, 'B', -273.15);
+    b.gl(7, 8, c.kind == kGrowingMode ? -1.0 : 1.0);
+    if (c.kind == kNoBalance) b.gr(9, 10, 1.0);
     b.build();
+    GLOR.TABS = 273.15;
     GLOR.TIMEND = 100.0;
     GLOR.DTMIN = 0.1;
     EXPECT_EQ(testing::exit_code_of(SLMODE), 1);
-    testing::expect_one_box(printed(),
-                            arithmetic ? "SLMODE: Temperature > 1.0D10 detected@ Node 9 in main model"
-                                       : "SLMODE: Temperature > 1.0D10 detected@ Node 7 in main model",
-                            "FATAL ERROR", arithmetic ? "(S8ARTH,   1)" : "(S8CTMP,   1)");
+    testing::expect_one_box(printed(), std::string("SLMODE: Temperature > 1.0D10 detected@ ") + c.text,
+                            "FATAL ERROR", c.reference);
   }
 }
 
