@@ -80,13 +80,18 @@ void S8CTMP(const ModalWork& w, std::int32_t N, double h, double TABS, Slice1<do
       w.Y(k) = w.Y(k) * f - std::expm1(-h * lambda) * w.F(k) / lambda;
     }
   }
+  // V y column by column into the scratch words: each node's sum still adds
+  // its modes in ascending order, and V is read in its storage order.
   const ColumnMajor v(w.V, w.m);
+  for (std::int32_t r = 1; r <= w.m; ++r) w.scratch(r) = 0.0;
+  for (std::int32_t k = 1; k <= w.m; ++k) {
+    const double y = w.Y(k);
+    for (std::int32_t r = 1; r <= w.m; ++r) w.scratch(r) += v(r, k) * y;
+  }
   for (std::int32_t j = 1; j <= N; ++j) {
     const std::int32_t r = w.map(j);
     if (r == 0) continue;
-    double sum = 0.0;
-    for (std::int32_t k = 1; k <= w.m; ++k) sum += v(r, k) * w.Y(k);
-    T(j) = sum - TABS;
+    T(j) = w.scratch(r) - TABS;
     if (exceeds(T(j), kLimit)) temperature_limit_stops(kDriver, j, 1, "S8CTMP");
   }
 }
