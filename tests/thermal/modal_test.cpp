@@ -189,7 +189,8 @@ TEST_F(Modal, UncoupledModalNodesAreTheirOwnModes) {
 
 // Each mode is stepped exactly, so the outputs follow the closed form to the
 // eigen-solution's accuracy whatever the steps, and steps of 0.1 and of 0.475
-// give the same temperatures. DTIMEI is left at 0.95 CSGMIN = 0.95 x 1 / 2.
+// give the same temperatures. DTIMEI is left at 0.95 CSGMIN = 0.95 x 1 / 2,
+// the time constants at TIMEND, the free words as they were.
 TEST_F(Modal, PairFollowsItsClosedFormWhateverTheStep) {
   std::vector<double> times;
   std::vector<std::vector<double>> temps(2);
@@ -223,6 +224,9 @@ TEST_F(Modal, PairFollowsItsClosedFormWhateverTheStep) {
     EXPECT_EQ(FLAGS.NextFreeIntegerCore, 1);
     EXPECT_EQ(GLOC.MODULE.trimmed(), "SLMODE");
     EXPECT_TRUE(GLOC.SOLVER.blank());
+    // Without arithmetic nodes each step makes one empty sweep.
+    EXPECT_EQ(GLOI.LOOPCT, 1);
+    EXPECT_EQ(GLOR.RELXCC, 0.0);
     EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
   }
   for (std::size_t k = 0; k < temps[0].size(); ++k) EXPECT_NEAR(temps[0][k], temps[1][k], 1e-9) << k;
