@@ -48,7 +48,7 @@ void S8RCLC(const ThermalNetwork& net, Slice1<std::int32_t> map, std::int32_t i,
   for (std::int64_t k = 1; k <= row.size(); ++k) row(k) = 0.0;
   const std::int32_t k = map(i);
   cap = net.C(i);
-  rhs = net.heat_load(i);
+  rhs = modal_heat_load(net, i);
   const double Ti = T(i) + TABS;
   LoopGuard guard("S8RCLC");
   for_each_chained_entry(net, i, false, [&](std::int32_t kind, std::int32_t c, std::int32_t p) {

@@ -30,6 +30,12 @@ class ColumnMajor {
   std::int64_t m_;
 };
 
+// The heat input of node i as the modal kernels add it: QS + (QA + QE + QI +
+// QR).
+inline double modal_heat_load(const ThermalNetwork& net, std::int64_t i) {
+  return net.QS(i) + (net.QA(i) + net.QE(i) + net.QI(i) + net.QR(i));
+}
+
 // The rotation test of the sweeps: a rotation whose cosine exceeds this in
 // magnitude is skipped, and a sweep of such rotations only ends them.
 inline constexpr double kRotationTolerance = 0.999999;

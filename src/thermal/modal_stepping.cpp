@@ -35,7 +35,7 @@ double balance_change(double sumG, double sumGTabs, double sumR, double sumRT4, 
   if (no_g) return std::sqrt(std::sqrt((sumRT4 + Q) / sumR)) - TABS - T;
   if (no_r) return (sumGTabs + Q) / sumG - TABS - T;
   const double Ti = T + TABS;
-  const double R3 = sumR * Ti * Ti * Ti;
+  const double R3 = sumR * (Ti * Ti * Ti);
   return (sumRT4 + sumGTabs + Q - (sumG + R3) * Ti) / (sumG + 4.0 * R3);
 }
 
@@ -133,7 +133,7 @@ void S8ARTH(const ThermalNetwork& net, Slice1<std::int32_t> map, Slice1<double> 
       if (!net.has_status(i, 'D') || map(i) != 0) continue;
       double sumG = 0.0, sumGTabs = 0.0, sumR = 0.0, sumRT4 = 0.0;
       S8GSUM(net, i, GLOR.STEFAN, T, TABS, sumG, sumGTabs, sumR, sumRT4);
-      const double dT = balance_change(sumG, sumGTabs, sumR, sumRT4, net.heat_load(i), T(i), TABS);
+      const double dT = balance_change(sumG, sumGTabs, sumR, sumRT4, modal_heat_load(net, i), T(i), TABS);
       T(i) = T(i) + dT;
       if (exceeds(T(i), kLimit)) temperature_limit_stops(kDriver, i, 1, "S8ARTH");
       if (std::fabs(dT) > GLOR.RELXCC) {
