@@ -20,13 +20,16 @@ namespace {
 // The end report's RELXCA ratio is compared with 0.1 in single precision.
 constexpr double kRelxcaShare = static_cast<double>(0.1f);
 
-}  // namespace
-
+// Real words of the work blocks for m modal nodes of N thermal nodes: K, the
+// capacitances, V, the right side, the coordinates and the eigen-solver
+// matrix, whose words after the eigenvalues then hold the step's saved
+// coordinates and temperatures, a row and the projection's scratch.
 std::int64_t modal_work_words(std::int64_t m, std::int64_t N) {
   const std::int64_t after_eigenvalues = m + N + m + m;  // saved coordinates, temperatures, row, scratch
   return 2 * m * m + 3 * m + std::max(m * m, m + after_eigenvalues);
 }
 
+// The blocks for m modal nodes from the first work word W(1).
 ModalWork modal_work(Slice1<double> W, Slice1<std::int32_t> map, std::int32_t m, std::int32_t N) {
   ModalWork w;
   w.m = m;
@@ -43,9 +46,10 @@ ModalWork modal_work(Slice1<double> W, Slice1<std::int32_t> map, std::int32_t m,
   w.V = block(mm);
   w.F = block(m);
   w.Y = block(m);
-  const std::int64_t e = at;
+  // The eigenvalues and the step's blocks reuse the eigen-solver matrix.
+  const std::int64_t eigen_block = at;
   w.E = block(mm);
-  at = e;
+  at = eigen_block;
   w.lambda = block(m);
   w.y_start = block(m);
   w.T_start = block(N);
@@ -53,6 +57,8 @@ ModalWork modal_work(Slice1<double> W, Slice1<std::int32_t> map, std::int32_t m,
   w.scratch = block(m);
   return w;
 }
+
+}  // namespace
 
 void S8SLVE(TransientFrame& frame, const ThermalNetwork& net, Slice1<double> W, Slice1<std::int32_t> map) {
   Slice1<double> T = gar_thermalnodetemps.all();

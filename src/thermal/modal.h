@@ -22,14 +22,6 @@ namespace tna {
 // The solution, as the EXECUTION block and the cyclic solution call it.
 void SLMODE();
 
-// Real words of the work blocks for m modal nodes of N thermal nodes: K, the
-// capacitances, V, the right side, the coordinates and the eigen-solver
-// matrix, whose words after the eigenvalues then hold the step's saved
-// coordinates and temperatures, a row and the projection's scratch.
-std::int64_t modal_work_words(std::int64_t m, std::int64_t N);
-// The blocks for m modal nodes from the first work word W(1).
-ModalWork modal_work(Slice1<double> W, Slice1<std::int32_t> map, std::int32_t m, std::int32_t N);
-
 // The loop: forms the modal problem at the current state (VARIABLES1, S8PTST,
 // S8RCLC, the copy into the eigen-solver block, LEIGEN, S8PMLT, S8CSVL) and
 // steps it to TIMEND (S8TMST), then the end report under "S8SLVE". No modal
