@@ -232,6 +232,20 @@ TEST_F(Modal, PairFollowsItsClosedFormWhateverTheStep) {
   for (std::size_t k = 0; k < temps[0].size(); ++k) EXPECT_NEAR(temps[0][k], temps[1][k], 1e-9) << k;
 }
 
+// DTMIN 0, DTMAX and DTPMAX unlimited when they are not set: the run of the
+// pair with its steps of 0.475.
+TEST_F(Modal, UnsetOptionalConstantsTakeTheirDefaults) {
+  build_pair();
+  ASSERT_TRUE(run());
+  const double T1 = T(1), T2 = T(2);
+  restart();
+  build_pair();
+  for (double* c : {&GLOR.DTMIN, &GLOR.DTMAX, &GLOR.DTPMAX}) *c = undefined_real();
+  ASSERT_TRUE(run()) << printed();
+  EXPECT_EQ(T(1), T1);
+  EXPECT_EQ(T(2), T2);
+}
+
 // Two nodes without a path to a boundary and 3 W on one: the zero mode
 // carries the load, so C1 T1 + C2 T2 grows by exactly Q t.
 TEST_F(Modal, FloatingPairGainsExactlyItsLoad) {
