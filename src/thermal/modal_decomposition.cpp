@@ -104,15 +104,20 @@ void LTRIDG(Slice1<double> A, std::int32_t m, Slice1<double> V) {
       if (SMINRL(a(l, i))) continue;
       double c = 0.0, s = 0.0;
       rotation(a(i, j), a(l, i), c, s);
-      for (std::int32_t e = i; e <= m; ++e) rotate(a(j, e), a(l, e), c, s);
+      // Rows j and l; outside the 2 x 2 block each rotated pair is copied to
+      // columns j and l at once, which restores the symmetry there.
+      for (std::int32_t e = i; e <= m; ++e) {
+        rotate(a(j, e), a(l, e), c, s);
+        if (e == j || e == l) continue;
+        a(e, j) = a(j, e);
+        a(e, l) = a(l, e);
+      }
       a(l, i) = 0.0;
-      // The columns of the 2 x 2 block; symmetry gives the rest of both columns.
+      a(i, l) = 0.0;
+      // The columns of the 2 x 2 block.
       a(j, j) = a(j, j) * c + a(j, l) * s;
       rotate(a(l, j), a(l, l), c, s);
-      for (std::int32_t g = i; g <= m; ++g) {
-        a(g, j) = a(j, g);
-        a(g, l) = a(l, g);
-      }
+      a(j, l) = a(l, j);
       for (std::int32_t r = 2; r <= m; ++r) rotate(v(r, j), v(r, l), c, s);
     }
   }
