@@ -12,8 +12,8 @@
 #include <limits>
 #include <string>
 
+#include "boundary/acd_model_tree.h"
 #include "platform/edit.h"
-#include "run/startup.h"
 #include "store/messages.h"
 
 namespace tna {
@@ -229,7 +229,7 @@ bool generate_integer_array_data(std::int32_t ni, std::int32_t nr, std::vector<s
       a.header_length = 0;
       continue;
     }
-    if (a.dimensions != 2 && a.dimensions != 3) consistency_stop("(acda)GenerateIntegerArrayData");
+    if (a.dimensions != 2 && a.dimensions != 3) acd_stop("(acda)GenerateIntegerArrayData");
     const std::size_t before = words.size();
     if (!table_header(a, words)) return false;
     if (words.size() > static_cast<std::size_t>(ni)) return false;

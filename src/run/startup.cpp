@@ -66,6 +66,7 @@ void MAINA(std::string_view model_name) {
   setup_failed = false;
   const std::string name = padded(model_name, 24);
   H5open();
+  set_acd_stop_hook(consistency_stop);
 
   allocate_global_arrays(name);
 

@@ -287,9 +287,13 @@ void TransientFrame::temperature_limit_stops(std::int32_t node, std::int32_t num
 
 void temperature_limit_stops(std::string_view driver, std::int32_t node, std::int32_t number,
                              std::string_view routine) {
-  std::string text = padded(std::string(driver) + ": Temperature > 1.0D10 detected@", 1024);
-  MESBLD(node, text);
-  SETERX(text, 4, number, routine);
+  node_message_stops(std::string(driver) + ": Temperature > 1.0D10 detected@", node, number, routine);
+}
+
+void node_message_stops(std::string_view text, std::int32_t node, std::int32_t number, std::string_view routine) {
+  std::string message = padded(std::string(text), 1024);
+  MESBLD(node, message);
+  SETERX(message, 4, number, routine);
   ERROR(routine);  // not reached: severity 4 ends the run
 }
 

@@ -190,6 +190,11 @@ class TransientFrame {
 // The same message for a scheme's kernels, which name their driver.
 [[noreturn]] void temperature_limit_stops(std::string_view driver, std::int32_t node, std::int32_t number,
                                           std::string_view routine);
+// Any FATAL message about a node: text followed by the node's reference (a
+// kernel with its own wording of the temperature limit, or one that serves
+// several solutions and names none).
+[[noreturn]] void node_message_stops(std::string_view text, std::int32_t node, std::int32_t number,
+                                     std::string_view routine);
 
 // Counts the steps of a bounded step loop: past 2,000,000,000 steps FATAL
 // "<driver>: Maximum number of timesteps exceeded" under routine and number.

@@ -245,6 +245,21 @@ void write_model_group(Writer& w, hid_t g, const AcdModelGroup& m) {
 
 }  // namespace
 
+std::optional<AcdModelGroup> bundled_acd(std::string_view name) {
+  AcdModelGroup g;
+  if (name == "badtype") {
+    g.case_type = 5;
+    return g;
+  }
+  if (name != "acdramp") return std::nullopt;
+  g.case_type = 2;
+  g.times = {0.0, 1000.0};
+  g.period = 1000.0;
+  g.solar.nodes = {1};
+  g.solar.values = {0.0, 1000.0};
+  return g;
+}
+
 bool write_acd(const std::string& path, const AcdModelGroup& root) {
   Writer w;
   const hid_t file = w.check(H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT));

@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,5 +60,10 @@ struct AcdModelGroup {
 
 // Writes the file; false when HDF5 refused any step.
 bool write_acd(const std::string& path, const AcdModelGroup& root = AcdModelGroup{});
+
+// The analysis-case data of a bundled model program ("acdramp": QS of node 1
+// ramping at 1 W/s over a periodic orbit of 1000 s; "badtype": a root group
+// of analysis-case type 5); nothing for another name.
+std::optional<AcdModelGroup> bundled_acd(std::string_view name);
 
 }  // namespace tna::testing

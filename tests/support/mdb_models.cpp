@@ -372,6 +372,32 @@ MdbModel decay() {
   return m;
 }
 
+// The decay node heated by 1000 W from 0 (steady value 100), cycled over
+// periods of 100 s with a fixed step of 10 s.
+MdbModel cyclic() {
+  MdbModel m = decay();
+  m.name = "CYCLIC";
+  m.main.name = "CYCLIC";
+  m.main.nodes[0].T = 0;
+  m.main.nodes[0].QI = 1000;
+  m.main.control_constants["TIMEND"] = 100;
+  m.main.control_constants["OUTINT"] = 50;
+  return m;
+}
+
+// The decay model's node starting at 0: its load (QS, from the analysis-case
+// file) ramps at 1 W/s, so T = (1/10)(t - 100 (1 - e^(-t/100))).
+MdbModel acdramp() {
+  MdbModel m = decay();
+  m.name = "ACDRAMP";
+  m.main.name = "ACDRAMP";
+  m.main.nodes[0].T = 0;
+  m.main.control_constants["TIMEND"] = 200;
+  m.main.control_constants["OUTINT"] = 50;
+  m.main.control_constants["DTIMEI"] = 1;
+  return m;
+}
+
 // Two diffusion nodes of C 1 and 2 joined by GL 1, node 1 by GL 1 to a
 // boundary at 0, from (100, 0) with TABS 0, over 10 s with outputs every 1 s:
 // the modal transient's closed form is exp(-C^-1 K t) (100, 0).
@@ -415,12 +441,15 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "chain") return chain();
   if (name == "decay") return decay();
   if (name == "radiator") return radiator();
+  if (name == "cyclic") return cyclic();
+  if (name == "acdramp") return acdramp();
   if (name == "modal") return modal();
   return std::nullopt;
 }
 
 std::vector<std::string_view> bundled_model_names() { 
-  return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "modal"};
+  return {"minimal",  "example", "threenode", "frame",   "twonode", "chain",
+          "decay",    "radiator", "cyclic",   "acdramp", "modal"};
 }
 
 }  // namespace tna::testing

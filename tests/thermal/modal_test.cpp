@@ -16,6 +16,7 @@
 #include "support/message_boxes.h"
 #include "support/network_builder.h"
 #include "support/run_state.h"
+#include "thermal/cyclic.h"
 #include "thermal/modal.h"
 #include "thermal/modal_decomposition.h"
 #include "thermal/modal_stepping.h"
@@ -626,6 +627,29 @@ TEST_F(Modal, ChangedCapacitanceTakesTheRateOfTheCompletedStep) {
   EXPECT_NEAR(steps[1], 0.2625, 1e-12);
   EXPECT_NEAR(T(1), 20.0, 1e-9);
   EXPECT_EQ(T(2), 0.0);
+}
+
+// SOLCYC cycles SLMODE over periods of 10 s: the pair heated by 10 W on node
+// 1 reaches its periodic state, here its steady state (10, 10), under the
+// cyclic class code.
+TEST_F(Modal, CyclicSolutionCyclesTheModalTransient) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 0.0, 1.0).QI = 10.0;
+  b.node(2, 'D', 0.0, 2.0);
+  b.node(3, 'B', 0.0);
+  b.gl(1, 2, 1.0);
+  b.gl(1, 3, 1.0);
+  b.build();
+  GLOC.OUTIME = "ALL";
+  std::vector<std::string> codes;
+  testing::test_blocks().variables2 = [&codes] { codes.push_back(GLOC.SOLVER.str()); };
+  ASSERT_EQ(testing::exit_code_of([] { SOLCYC("SLMODE", 1.0e-3, 1.0e10, 10.0, 50, " ", "NONE"); }), -1)
+      << printed();
+  ASSERT_FALSE(codes.empty());
+  for (const std::string& code : codes) EXPECT_EQ(code, "CYTH  ");
+  EXPECT_NEAR(T(1), 10.0, 0.05);
+  EXPECT_NEAR(T(2), 10.0, 0.05);
+  EXPECT_TRUE(GLOC.SOLVER.blank());
 }
 
 TEST_F(Modal, CyclicSolutionCodeIsKept) {

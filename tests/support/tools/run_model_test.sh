@@ -15,8 +15,9 @@ fail() {
 }
 # A new empty scratch folder as the working directory.
 fresh() { rm -rf "$scratch" && mkdir -p "$scratch" && cd "$scratch" || exit 1; }
-# acd NAME: the type-0 analysis-case file NAME.acd.
-acd() { "$fixture" acd "$1.acd" || fail "fixture: $1.acd"; }
+# acd NAME [DESCRIPTION]: the analysis-case file NAME.acd, of type 0 or of a
+# bundled description.
+acd() { "$fixture" acd "$1.acd" ${2:+"$2"} || fail "fixture: $1.acd"; }
 # mdb DESCRIPTION NAME: the model data base of a bundled description, named
 # from the first 8 characters of the model name.
 mdb() { "$fixture" mdb "$1" "${2:0:8}.MDB" || fail "fixture: $2 data base"; }

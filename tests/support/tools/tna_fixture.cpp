@@ -1,5 +1,6 @@
 // Writes the input files of whole runs:
-//   tna_fixture acd FILE                 a type-0 analysis-case file
+//   tna_fixture acd FILE [DESCRIPTION]   a type-0 analysis-case file, or that of a
+//                                        bundled description
 //   tna_fixture mdb DESCRIPTION FILE     the model data base of a bundled description
 //   tna_fixture flags DESCRIPTION        the 41 FLAGS words of that model program,
 //                                        comma separated, on one line
@@ -13,7 +14,7 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: tna_fixture acd FILE | mdb DESCRIPTION FILE | flags DESCRIPTION\n");
+  std::fprintf(stderr, "usage: tna_fixture acd FILE [DESCRIPTION] | mdb DESCRIPTION FILE | flags DESCRIPTION\n");
   return 2;
 }
 
@@ -29,6 +30,14 @@ int main(int argc, char** argv) {
   if (argc < 3) return usage();
   const std::string kind = argv[1];
   if (kind == "acd" && argc == 3) return tna::testing::write_acd(argv[2]) ? 0 : 1;
+  if (kind == "acd" && argc == 4) {
+    const auto root = tna::testing::bundled_acd(argv[3]);
+    if (!root) {
+      std::fprintf(stderr, "tna_fixture: no analysis-case description named %s\n", argv[3]);
+      return 2;
+    }
+    return tna::testing::write_acd(argv[2], *root) ? 0 : 1;
+  }
   if (kind == "mdb" && argc == 4) {
     const auto model = described(argv[2]);
     if (!model) return 2;

@@ -1,0 +1,55 @@
+// The explicit transient SLFRWD and the forward-backward transient SLFWBK on
+// the benchmark plate, over the same time as the SLCRNC case (kTransientSteps
+// times twice an inner node's time constant). SLFRWD steps at 0.95 CSGMIN,
+// about 40 steps whatever the size; SLFWBK keeps DTIMEI (DTPMAX 1e10), 20
+// steps of a few iterations each. Reports steps per second and the steps and
+// iterations (loops) of one run.
+#include <benchmark/benchmark.h>
+
+#include "bench_cases.h"
+#include "plate_network.h"
+#include "store/control_constants.h"
+#include "support/run_state.h"
+#include "thermal/forward_backward.h"
+#include "thermal/forward_difference.h"
+
+namespace tna::bench {
+namespace {
+
+void run_transient(benchmark::State& state, void (*solution)()) {
+  const PlateInfo info = build_plate(plate_of(state.range(0), true));
+  set_size_counters(state, info);
+  // SLFRWD takes its step from CSGMIN; DTMAX must not cut it.
+  GLOR.DTMAX = 1.0e38;
+  const double dtimei = GLOR.DTIMEI;
+  double steps = 0.0, loops = 0.0;
+  // VARIABLES2 runs once after every accepted step, LOOPCT holding its
+  // iterations.
+  testing::test_blocks().variables2 = [&] {
+    steps += 1.0;
+    loops += GLOI.LOOPCT;
+  };
+  double runs = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    restart_plate(info);
+    GLOR.DTIMEI = dtimei;  // SLFRWD leaves its last step there
+    state.ResumeTiming();
+    if (failed(state, testing::exit_code_of(solution))) return;
+    runs += 1.0;
+  }
+  testing::test_blocks().variables2 = nullptr;
+  state.counters["steps"] = steps / runs;
+  state.counters["loops"] = loops / runs;
+  state.counters["steps_per_s"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
+}
+
+void BM_Slfrwd(benchmark::State& state) { run_transient(state, SLFRWD); }
+void BM_Slfwbk(benchmark::State& state) { run_transient(state, SLFWBK); }
+
+}  // namespace
+
+BENCHMARK(BM_Slfrwd)->Name("SLFRWD/radiative")->Apply(plate_sizes);
+BENCHMARK(BM_Slfwbk)->Name("SLFWBK/radiative")->Apply(plate_sizes);
+
+}  // namespace tna::bench

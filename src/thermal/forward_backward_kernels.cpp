@@ -1,0 +1,186 @@
+// The forward-backward step kernels: the first pass of an attempt, the
+// iterations with their per-node update, and the judgement of the step.
+#include "thermal/forward_backward_kernels.h"
+
+#include <cmath>
+#include <limits>
+
+#include "store/control_constants.h"
+#include "store/messages.h"
+#include "store/real_tests.h"
+
+namespace tna {
+namespace {
+
+constexpr double kLimit = 1.0e10;      // the temperature limit
+constexpr double kFixedStep = 1.0e9;   // a DTPMAX from here on leaves the step at DTIMEI
+
+// Optional constants read without a definedness test.
+double dampt() { return defined_or(GLOR.DAMPT, 1.0); }
+double dtpmax() { return defined_or(GLOR.DTPMAX, 1.0e38); }
+
+NodeSums balance_sums(const ThermalNetwork& net, const StatusMasks& masks, std::int32_t i, Slice1<double> T) {
+  NodeSums s;
+  S1GSUM(net, masks, i, GLOR.STEFAN, T, GLOR.TABS, s.G, s.GTabs, s.R, s.RT4);
+  return s;
+}
+
+// The inner Newton loop of a node without capacitance that has linear and
+// radiative conductors: relaxed steps from V until a step is within 100
+// RELXCA, NLOOP steps, V above 1e10 (or not a number), or after one step with
+// METHOD bit 1024. Returns the last V.
+double inner_newton(double V, double Q, const NodeSums& s) {
+  const double TABS = GLOR.TABS;
+  const double DAMPT = dampt();
+  const double within = 100.0 * GLOR.RELXCA;
+  const bool one_step = MTDTST(1024);
+  std::int32_t passes = 0;
+  LoopGuard guard("S4TCLC");
+  for (;;) {
+    guard.tick();
+    ++passes;
+    const double X = V + TABS;
+    const double W = s.R * X * X * X;
+    const double step = (Q + s.GTabs + s.RT4 - (s.G + W) * X) / (s.G + 4.0 * W);
+    V = V + DAMPT * step;
+    if (passes >= GLOI.NLOOP || converged(std::fabs(step), within) || exceeds(V, kLimit) || one_step) return V;
+  }
+}
+
+// The temperature that balances a node without capacitance, from V on.
+double arithmetic_balance(double V, double Q, const NodeSums& s) {
+  const double TABS = GLOR.TABS;
+  const bool with_g = !SMINRL(s.G);
+  const bool with_r = !SMINRL(s.R);
+  if (with_g && !with_r) return (Q + s.GTabs) / s.G - TABS;
+  if (with_g) return inner_newton(V, Q, s);
+  if (with_r) return std::sqrt(std::sqrt((Q + s.RT4) / s.R)) - TABS;
+  return std::fabs(Q) > 1.0e-37 ? 1.0e20 : V;
+}
+
+}  // namespace
+
+void S4LOP1(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T) {
+  const std::int32_t N = net.N;
+  const double dt = GLOR.DTIMEU;
+  GLOI.LOOPCT = 1;
+  GLOR.CSGMIN = SRLMAX();
+  for (std::int32_t i = 1; i <= N; ++i) w.Tstart(i) = T(i);
+  for (std::int32_t i = 1; i <= N; ++i) {
+    if (!is_diffusion_node(net, i)) continue;
+    double sumG = 0.0, sumGT = 0.0;
+    S4GSUM(net, w.masks, i, GLOR.STEFAN, w.Tstart, GLOR.TABS, sumG, sumGT);
+    const double C = net.C(i);
+    const double T0 = w.Tstart(i);
+    const double a = C / dt;
+    w.forward(i) = sumGT - sumG * T0;
+    T(i) = (net.heat_load(i) + sumGT + a * T0) / (a + sumG);
+    if (exceeds(T(i), kLimit)) temperature_limit_stops("SLFWBK", i, 1, "S4LOP1");
+    if (!SMINRL(sumG) && C / sumG < GLOR.CSGMIN) {
+      GLOR.CSGMIN = C / sumG;
+      GLOI.NCSGMN = i;
+    }
+  }
+  for (std::int32_t i = 1; i <= N; ++i) {
+    if (!is_arithmetic_node(net, i)) continue;
+    T(i) = arithmetic_balance(T(i), net.heat_load(i), balance_sums(net, w.masks, i, T));
+    if (exceeds(T(i), kLimit)) temperature_limit_stops("SLFWBK", i, 2, "S4LOP1");
+  }
+}
+
+void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T) {
+  const std::int32_t N = net.N;
+  std::int32_t k = 0;
+  LoopGuard guard("S4NEWT");
+  for (;;) {
+    guard.tick();
+    GLOR.RELXCC = 0.0;
+    ++k;
+    ++GLOI.LOOPCT;
+    for (std::int32_t j = 1; j <= N; ++j) {
+      if (!net.has_status(j, 'D')) continue;
+      ForwardBackwardNode n;
+      n.node = j;
+      n.C = net.C(j);
+      n.Q = net.heat_load(j);
+      n.T0 = w.Tstart(j);
+      n.forward = w.forward(j);
+      n.sums = balance_sums(net, w.masks, j, T);
+      S4TCLC(n, T);
+    }
+    if (converged(GLOR.RELXCC, GLOR.RELXCA)) return;
+    if (GLOI.LOOPCT >= GLOI.NLOOP) {
+      SETERX("SLFWBK: Solution failed to converge for this time step@NLOOP count exceeded", 3, 2, "S4NEWT");
+      return;
+    }
+    S9EXTR(4, 1, k, N, GLOR.RELXCA, w.extrap_a, w.extrap_b, T);
+  }
+}
+
+double S4TCLC(const ForwardBackwardNode& n, Slice1<double> T) {
+  const double TABS = GLOR.TABS;
+  const std::int32_t j = n.node;
+  const NodeSums& s = n.sums;
+  const double Ti = T(j) + TABS;
+  double v = 0.0;
+  if (!SMINRL(n.C)) {
+    const double t = n.C / GLOR.DTIMEU;
+    const double Cr = s.R * Ti * Ti * Ti;
+    v = (0.5 * (s.GTabs + s.RT4 + n.forward) + n.Q + t * (n.T0 + TABS) - Ti * (0.5 * (s.G + Cr) + t)) /
+        (2.0 * Cr + t + 0.5 * s.G);
+  } else if (!SMINRL(s.G) && SMINRL(s.R)) {
+    v = (n.Q + s.GTabs) / s.G - Ti;
+  } else if (!SMINRL(s.G)) {
+    // The inner iterates are damped, and their total change once more below.
+    v = inner_newton(T(j), n.Q, s) - T(j);
+  } else if (!SMINRL(s.R)) {
+    v = std::sqrt(std::sqrt((n.Q + s.RT4) / s.R)) - Ti;
+  } else {
+    v = std::fabs(n.Q) > 1.0e-37 ? 1.0e20 : 0.0;
+  }
+  T(j) = T(j) + dampt() * v;
+  const double size = std::fabs(v);
+  if (exceeds(size, GLOR.RELXCC)) {
+    GLOR.RELXCC = size;
+    GLOI.NRLXCC = j;
+  }
+  if (exceeds(T(j), kLimit)) node_message_stops("Temperature > 1.0D10 detected@", j, 1, "S4TCLC");
+  return size;
+}
+
+bool S4TIME(TransientFrame& frame, const ForwardBackwardWork& w, double largest_change, ForwardBackwardCounts& counts,
+            Slice1<double> T) {
+  const double DTPMAX = dtpmax();
+  const double dt = GLOR.DTIMEU;
+  const bool relxca_missed = exceeds(GLOR.RELXCC, GLOR.RELXCA);
+
+  bool accept = true;
+  if (exceeds(largest_change, DTPMAX)) {
+    if (TransientFrame::step_may_be_rejected()) {
+      accept = false;
+    } else {
+      ++counts.dtpmax;
+    }
+  }
+  // Without any change DTPMAX sets no bound (of its sign): the other bounds decide.
+  double candidate = GLOR.DTIMEI;
+  if (DTPMAX < kFixedStep) {
+    if (largest_change > 0.0) {
+      candidate = DTPMAX * 0.95 * dt / largest_change;
+    } else {
+      candidate = DTPMAX < 0.0 ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    }
+  }
+
+  if (accept) {
+    frame.after_step(candidate, Timem::kMidpoint);
+    if (relxca_missed) ++counts.relxca;
+    return false;
+  }
+  frame.reject_step(candidate);
+  GLOR.TIMEM = GLOR.TIMEO + GLOR.DTIMEU / 2.0;
+  for (std::int64_t i = 1; i <= w.Tstart.size(); ++i) T(i) = w.Tstart(i);
+  return true;
+}
+
+}  // namespace tna

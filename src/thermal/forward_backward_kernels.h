@@ -1,0 +1,90 @@
+// The kernels of one forward-backward step of SLFWBK. S4LOP1 starts an
+// attempt (start temperatures, each diffusion node's forward flow at the
+// start of the step, a one-step implicit estimate, CSGMIN, and the arithmetic
+// nodes at balance); S4NEWT iterates every status-D node with S4TCLC to the
+// balance C (T1 - T0) / DTIMEU = Q + (forward flow + backward flow) / 2, with
+// the periodic extrapolation S9EXTR; S4TIME accepts the step or shortens it
+// and restores the start temperatures. They change the temperatures and the
+// result constants (CSGMIN, NCSGMN, LOOPCT, RELXCC, NRLXCC) and, through the
+// transient frame, the time constants.
+//
+// Node classes as in the forward-difference kernels: status D with
+// capacitance of magnitude at least 1e-37 is a diffusion node, status D
+// without it an arithmetic node; there is no ARITH test.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/array1.h"
+#include "thermal/conductance_sums.h"
+#include "thermal/crank_nicolson_kernels.h"
+#include "thermal/forward_difference_kernels.h"
+#include "thermal/thermal_network.h"
+#include "thermal/transient_frame.h"
+
+namespace tna {
+
+// What the kernels work on, all in the dynamic core: the status masks, the
+// start temperatures, the forward flows and the two saved iterates of the
+// extrapolation.
+struct ForwardBackwardWork {
+  StatusMasks masks;
+  Slice1<double> Tstart;   // T at the start of the step
+  Slice1<double> forward;  // sumGT - sumG T0 of each diffusion node at the start
+  Slice1<double> extrap_a, extrap_b;
+};
+
+// The accepted steps that broke a criterion, for the end report.
+struct ForwardBackwardCounts {
+  std::int32_t relxca = 0;  // RELXCC > RELXCA at the end of the step
+  std::int32_t dtpmax = 0;  // kept at DTMIN with the largest change above DTPMAX
+};
+
+// First pass of an attempt (masks already built): LOOPCT := 1, Tstart := T;
+// each diffusion node's forward flow and its implicit estimate
+// (Q + sumGT + a T0) / (a + sumG), a = C / DTIMEU, from sums at the start
+// temperatures; CSGMIN, NCSGMN := the least C / sumG. Then each arithmetic
+// node to its balance on the current temperatures. A temperature above 1e10,
+// or not a number, is FATAL "SLFWBK: Temperature > 1.0D10 detected@" under
+// "S4LOP1", number 1 for a diffusion node and 2 for an arithmetic node.
+void S4LOP1(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T);
+
+// The iterations of an attempt, LOOPCT going on from its value at entry: each
+// pass sets RELXCC := 0 and updates every status-D node with S4TCLC; returns
+// when RELXCC <= RELXCA, or at NLOOP with the FAILURE "SLFWBK: Solution
+// failed to converge for this time step@NLOOP count exceeded" (number 2,
+// "S4NEWT"), the step standing; between passes S9EXTR (period 4).
+void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T);
+
+// A node's balance with its neighbours at the current temperatures (S1GSUM).
+// For a node with capacitance, T0 is its start temperature and forward its
+// forward flow; a node without capacitance reads neither.
+struct ForwardBackwardNode {
+  std::int32_t node = 0;
+  double C = 0.0;
+  double Q = 0.0;  // the sum of the five heat loads
+  double T0 = 0.0;
+  double forward = 0.0;
+  NodeSums sums;
+};
+
+// One damped update of one node, T(node) += DAMPT v: with capacitance the
+// Newton correction v of C (T1 - T0) / DTIMEU = Q + (forward + backward) / 2,
+// radiation by fourth powers; without, v moves it to its balance (linear,
+// fourth root, or the inner Newton loop when it has both). RELXCC, NRLXCC :=
+// |v| and the node when |v| is the largest of the pass. Returns |v|. A new
+// temperature above 1e10, or not a number, is FATAL "Temperature > 1.0D10
+// detected@" (number 1, "S4TCLC"), the text naming no solution: the fluid-loop
+// solutions call it too. Reads DAMPT, DTIMEU, NLOOP, RELXCA, TABS, METHOD.
+double S4TCLC(const ForwardBackwardNode& n, Slice1<double> T);
+
+// Judges the step by its largest change over the diffusion nodes. Accepted
+// (the change within DTPMAX, or the step at DTMIN already): the frame's
+// after-step rule with TIMEM at the midpoint and the counts; returns false.
+// Rejected: the shorter step from TIMEO, every temperature back to its start
+// value; returns true. The candidate is DTPMAX x 0.95 x DTIMEU / change when
+// DTPMAX < 1e9 (without bound when nothing changed), else DTIMEI.
+bool S4TIME(TransientFrame& frame, const ForwardBackwardWork& w, double largest_change, ForwardBackwardCounts& counts,
+            Slice1<double> T);
+
+}  // namespace tna
