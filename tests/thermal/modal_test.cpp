@@ -16,6 +16,7 @@
 #include "support/message_boxes.h"
 #include "support/network_builder.h"
 #include "support/run_state.h"
+#include "support/transient_run_fixture.h"
 #include "thermal/cyclic.h"
 #include "thermal/modal.h"
 #include "thermal/modal_decomposition.h"
@@ -24,13 +25,13 @@
 namespace tna {
 namespace {
 
-constexpr double kStefan = 5.670374419e-8;
+using testing::kStefan;
 
-class Modal : public ::testing::Test {
+// The usual constants of a transient run, with an end time of 10 s, outputs
+// every second and TABS 0.
+class Modal : public testing::TransientRunTest {
  protected:
-  void SetUp() override {
-    unit_capture(kStdoutUnit);
-    GLOR.TIMEO = 0.0;
+  void set_constants() override {
     GLOR.TIMEND = 10.0;
     GLOR.OUTINT = 1.0;
     GLOR.DTIMEI = 1.0;  // required, then replaced by 0.95 CSGMIN
@@ -38,22 +39,8 @@ class Modal : public ::testing::Test {
     GLOR.DTMAX = 1.0e38;
     GLOR.DTPMAX = 1.0e10;
     GLOR.RELXCA = 1.0e-9;
-    GLOI.NLOOP = 100;
-    GLOR.STEFAN = kStefan;
     GLOR.TABS = 0.0;
-    PRTINF.PageLength = 60;
-    PRTINF.LineCount = 1;
-    PRTINF.PrintUnit = kStdoutUnit;
-    GLOI.WIDTH = 80;
   }
-  void TearDown() override { testing::reset_run_state(); }
-  void restart() {
-    testing::reset_run_state();
-    SetUp();
-  }
-
-  static std::string printed() { return unit_captured(kStdoutUnit); }
-  static double T(std::int32_t i) { return gar_thermalnodetemps(i); }
   // Runs SLMODE to its end; false when it ended the process.
   static bool run() { return testing::exit_code_of(SLMODE) == -1; }
 };
