@@ -29,5 +29,6 @@
 #include "thermal/forward_backward.h"
 #include "thermal/forward_difference.h"
 #include "thermal/gear.h"
+#include "thermal/modal.h"
 #include "thermal/steady_state.h"
 #include "thermal/tied_nodes.h"

@@ -20,6 +20,7 @@
 #include "thermal/forward_backward.h"
 #include "thermal/forward_difference.h"
 #include "thermal/gear.h"
+#include "thermal/modal.h"
 
 namespace tna {
 namespace {
@@ -40,7 +41,7 @@ std::array<CycledSolution, 10> solver_table() {
            {"SLCRNC", "CYTH", SLCRNC},
            {"SLGEAR", "CYTH", SLGEAR},
            {"SLGRDJ", "CYTH", SLGRDJ},
-           {"SLMODE", "CYTH", nullptr},
+           {"SLMODE", "CYTH", SLMODE},
            {"FLTNTS", "CYFL1P", fluids.FLTNTS},
            {"FLTMTS", "CYFL1P", fluids.FLTMTS},
            {"FLTNTF", "CYFL1P", fluids.FLTNTF},

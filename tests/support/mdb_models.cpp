@@ -467,6 +467,29 @@ MdbModel heatpipe() {
   return m;
 }
 
+// Two diffusion nodes of C 1 and 2 joined by GL 1, node 1 by GL 1 to a
+// boundary at 0, from (100, 0) with TABS 0, over 10 s with outputs every 1 s:
+// the modal transient's closed form is exp(-C^-1 K t) (100, 0).
+MdbModel modal() {
+  MdbModel m;
+  m.name = "MODAL";
+  m.main.name = "MODAL";
+  m.main.nodes = {{.number = 1, .T = 100, .C = 1, .label = "NEAR"},
+                  {.number = 2, .T = 0, .C = 2, .label = "FAR"},
+                  {.number = 3, .status = 'B', .T = 0, .label = "SINK"}};
+  m.main.gl = {{1, 2, 1.0}, {1, 3, 1.0}};
+  usual_control_constants(m.main);
+  m.main.control_constants["TABS"] = 0;
+  m.main.control_constants["TIMEO"] = 0;
+  m.main.control_constants["TIMEND"] = 10;
+  m.main.control_constants["OUTINT"] = 1;
+  m.main.control_constants["DTIMEI"] = 1;
+  m.main.control_constants["DTPMAX"] = 1.0e10;
+  m.main.control_constants["NLOOP"] = 100;
+  m.main.control_constants["RELXCA"] = 1.0e-6;
+  return m;
+}
+
 // No thermal nodes at all: the operation blocks still run.
 MdbModel frame() {
   MdbModel m;
@@ -492,12 +515,13 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "heatpipe") return heatpipe();
   if (name == "gear") return gear();
   if (name == "interp") return interp();
+  if (name == "modal") return modal();
   return std::nullopt;
 }
 
 std::vector<std::string_view> bundled_model_names() { 
   return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
-          "heatpipe", "gear", "interp"};
+          "heatpipe", "gear", "interp", "modal"};
 }
 
 bool prepare_bundled_run(std::string_view name) {

@@ -1,0 +1,134 @@
+// SLMODE, its entry on the transient frame, the layout of its work blocks and
+// its loop S8SLVE.
+#include "thermal/modal.h"
+
+#include <algorithm>
+
+#include "run/model_program.h"
+#include "store/array_fills.h"
+#include "store/control_constants.h"
+#include "store/dynamic_core.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+#include "store/model_sizes.h"
+#include "thermal/modal_decomposition.h"
+#include "thermal/tied_nodes.h"
+
+namespace tna {
+namespace {
+
+// The end report's RELXCA ratio is compared with 0.1 in single precision.
+constexpr double kRelxcaShare = static_cast<double>(0.1f);
+
+// Real words of the work blocks for m modal nodes of N thermal nodes: K, the
+// capacitances, V, the right side, the coordinates and the eigen-solver
+// matrix, whose words after the eigenvalues then hold the step's saved
+// coordinates and temperatures, a row and the projection's scratch.
+std::int64_t modal_work_words(std::int64_t m, std::int64_t N) {
+  const std::int64_t after_eigenvalues = m + N + m + m;  // saved coordinates, temperatures, row, scratch
+  return 2 * m * m + 3 * m + std::max(m * m, m + after_eigenvalues);
+}
+
+// The blocks for m modal nodes from the first work word W(1).
+ModalWork modal_work(Slice1<double> W, Slice1<std::int32_t> map, std::int32_t m, std::int32_t N) {
+  ModalWork w;
+  w.m = m;
+  w.map = map;
+  const std::int64_t mm = static_cast<std::int64_t>(m) * m;
+  std::int64_t at = 1;
+  const auto block = [&](std::int64_t words) {
+    const Slice1<double> b = W.slice(at, words);
+    at += words;
+    return b;
+  };
+  w.K = block(mm);
+  w.cap = block(m);
+  w.V = block(mm);
+  w.F = block(m);
+  w.Y = block(m);
+  // The eigenvalues and the step's blocks reuse the eigen-solver matrix.
+  const std::int64_t eigen_block = at;
+  w.E = block(mm);
+  at = eigen_block;
+  w.lambda = block(m);
+  w.y_start = block(m);
+  w.T_start = block(N);
+  w.row = block(m);
+  w.scratch = block(m);
+  return w;
+}
+
+}  // namespace
+
+void S8SLVE(TransientFrame& frame, const ThermalNetwork& net, Slice1<double> W, Slice1<std::int32_t> map) {
+  Slice1<double> T = gar_thermalnodetemps.all();
+  std::int32_t status = 0;
+  ModalCounts counts;
+  bool done = false;
+  // One pass forms the modal problem and steps it to TIMEND.
+  StepLimit passes("SLMODE", "S8SLVE", 3);
+  while (!done && status == 0) {
+    passes.tick();
+    V10001();
+    std::int32_t m = 0;
+    S8PTST(net, m, map, status);
+    const ModalWork w = modal_work(W, map, m, net.N);
+    for (std::int32_t i = 1; i <= net.N; ++i) {
+      const std::int32_t k = map(i);
+      if (k == 0) continue;
+      S8RCLC(net, map, i, T, GLOR.STEFAN, GLOR.TABS, w.cap(k), w.K.slice(static_cast<std::int64_t>(k - 1) * m + 1, m),
+             w.F(k));
+    }
+    std::int32_t copied = 0;
+    SCOPYD(w.K, static_cast<std::int32_t>(static_cast<std::int64_t>(m) * m), copied, w.E);
+    if (copied != 0) {
+      status = 2;
+      SETERX("SLMODE: Error copying conductance array to work space", 4, status, "S8SLVE");
+      return;
+    }
+    LEIGEN(w.cap, m, w.E, w.V, status);
+    if (status != 0) return;
+    S8PMLT(m, w.scratch, w.V, w.F);
+    S8CSVL(w.cap, m, map, net.N, T, GLOR.TABS, w.V, w.Y);
+    S8TMST(frame, net, w, counts, T, done);
+  }
+  frame.end_report("S8SLVE", counts.steps,
+                   {{"RELXCA", counts.relxca, 4, 5, kRelxcaShare}, {"DTPMAX", counts.dtpmax, 6, 7, 0.1}});
+}
+
+void SLMODE() {
+  TransientFrame frame("SLMODE");
+  frame.check_end_time();
+  frame.default_output_interval(
+      "SLMODE: Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual description of "
+      "SLMODE for a list of control constants");
+  frame.require({required("NLOOP", GLOI.NLOOP), required("DTIMEI", GLOR.DTIMEI), required("RELXCA", GLOR.RELXCA)});
+  frame.list_time_events();
+
+  const ThermalNetwork net = thermal_network();
+  const std::int64_t N = net.N;
+  const std::int64_t e = 3 * N * (N + 1);
+  // The blocks fit in 3N(N + 1) + 1 words from five nodes on; a smaller model
+  // asks for the few words more that its blocks need.
+  const std::int64_t real_need = std::max(e + 1, modal_work_words(N, N));
+  frame.test_work_space(
+      e + 1, real_need, [](std::int64_t extra) { return insufficient_work_space_text("SLMODE", extra); }, 6);
+  // The work starts one word after the free word.
+  const Slice1<std::int32_t> ints = frame.int_words(e + 2);
+  const Slice1<double> reals = frame.real_words(real_need + 1);
+  if (!frame.runs()) return;
+
+  GLOR.TIMEN = GLOR.TIMEO;
+  GLOR.TIMEM = GLOR.TIMEO;
+  V10001();
+  SSNCNT(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, FLAGS.NumThermalNodes, gar_pcsthermalold, gar_thermalnodetemps);
+  S5CSGM(net, gar_thermalnodetemps.all(), GLOR.STEFAN, GLOR.TABS);
+  GLOR.DTIMEI = 0.95 * GLOR.CSGMIN;
+  GLOR.DTIMEU = GLOR.DTIMEI;
+  OUTPUT();
+  frame.first_step(Timem::kMidpoint);
+  S8SLVE(frame, net, reals.slice(2, real_need), ints.slice(2, N));
+  TransientFrame::finish_run();
+}
+
+}  // namespace tna

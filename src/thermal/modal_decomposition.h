@@ -1,0 +1,95 @@
+// The modal decomposition of SLMODE: the diffusion nodes are numbered as
+// modal nodes (S8PTST), each one's row of the conductance matrix K with its
+// capacitance and heat input is formed at the current temperatures (S8RCLC),
+// and the generalised eigenproblem K v = lambda C v is solved in place by
+// plane rotations (LEIGEN with LTRIDG, LDIAGN, S8RCSC and LSRTEV). S8PMLT
+// projects a vector onto the modes, S8CSVL gives the modal coordinates of the
+// temperatures. They read the network and the temperatures and write only
+// the work blocks they are given.
+//
+// Matrices are m x m words of the dynamic core: K one row of m words per
+// modal node; the eigen-solver matrix A and the eigenvectors V column-major,
+// V(r, k) the entry of mode k at modal node r.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/array1.h"
+#include "thermal/thermal_network.h"
+
+namespace tna {
+
+// An m x m matrix on work words, column-major: (i, k) is word (k - 1) m + i.
+class ColumnMajor {
+ public:
+  ColumnMajor(Slice1<double> words, std::int64_t m) : w_(words), m_(m) {}
+  double& operator()(std::int64_t i, std::int64_t k) const { return w_((k - 1) * m_ + i); }
+
+ private:
+  Slice1<double> w_;
+  std::int64_t m_;
+};
+
+// The heat input of node i as the modal kernels add it: QS + (QA + QE + QI +
+// QR).
+inline double modal_heat_load(const ThermalNetwork& net, std::int64_t i) {
+  return net.QS(i) + (net.QA(i) + net.QE(i) + net.QI(i) + net.QR(i));
+}
+
+// The rotation test of the sweeps: a rotation whose cosine exceeds this in
+// magnitude is skipped, and a sweep of such rotations only ends them.
+inline constexpr double kRotationTolerance = 0.999999;
+
+// m := the number of modal nodes (status D, |C| at least 1e-37); map(i) := the
+// position 1 to m of node i among them in node order, 0 for every other
+// node. status := 0.
+void S8PTST(const ThermalNetwork& net, std::int32_t& m, Slice1<std::int32_t> map, std::int32_t& status);
+
+// The row of modal node i at the temperatures T: cap := its capacitance, row
+// (m words) := its conductances, rhs := its five heat loads plus G (Tj + TABS)
+// of every conductor to a partner that is not a modal node and of every GF
+// conductor. Over the chained list (partners of status X or C passed over,
+// GF only with a positive conductor number, inactive conductors 0; partners
+// above N, fluid nodes, take no part): row(k) += G, row(l) -= G for a GL or GR
+// conductor to modal node l. A GR conductor counts as STEFAN GR (Ti + Tj)
+// (Ti^2 + Tj^2) on absolute temperatures.
+void S8RCLC(const ThermalNetwork& net, Slice1<std::int32_t> map, std::int32_t i, Slice1<double> T, double STEFAN,
+            double TABS, double& cap, Slice1<double> row, double& rhs);
+
+// Solves A v = lambda cap v for the m modal nodes. A (m x m, destroyed) holds
+// the eigenvalues in its first m words afterwards, in diagonal order; V gets
+// the eigenvectors, orthonormal with respect to the capacitances. m below 2
+// is FATAL (number 2, "LEIGEN") with status 2; status 1 when the sweeps of
+// LDIAGN fail; 0 otherwise.
+void LEIGEN(Slice1<double> cap, std::int32_t m, Slice1<double> A, Slice1<double> V, std::int32_t& status);
+
+// Givens reduction of the symmetric A to tridiagonal form, the rotations
+// accumulated in V (m > 2).
+void LTRIDG(Slice1<double> A, std::int32_t m, Slice1<double> V);
+
+// Rotation sweeps on the tridiagonal A until a sweep finds only rotations
+// whose cosine passes the tolerance, accumulated in V. More than
+// sweep_limit sweeps is FATAL "SLMODE: Failed in Eigen value solution"
+// (number 1, "LDIAGN") with status 1.
+void LDIAGN(std::int64_t sweep_limit, double tolerance, Slice1<double> A, std::int32_t m, Slice1<double> V,
+            std::int32_t& status);
+
+// The next significant rotation of the tridiagonal A from position q: k, the
+// first position at or after q whose rotation (c, s), turning A(k + 1, k) into
+// the diagonal A(k, k), has |c| at most the tolerance; k = m when there is
+// none.
+void S8RCSC(Slice1<double> A, std::int32_t m, std::int32_t q, double tolerance, double& c, double& s,
+            std::int32_t& k);
+
+// The diagonal of A into its first m words.
+void LSRTEV(std::int32_t m, Slice1<double> A);
+
+// x := V^T x, formed in scratch (m words).
+void S8PMLT(std::int32_t m, Slice1<double> scratch, Slice1<double> V, Slice1<double> x);
+
+// y := V^T cap (T + TABS) over the modal nodes: the modal coordinates of the
+// temperatures.
+void S8CSVL(Slice1<double> cap, std::int32_t m, Slice1<std::int32_t> map, std::int32_t N, Slice1<double> T,
+            double TABS, Slice1<double> V, Slice1<double> y);
+
+}  // namespace tna

@@ -1,0 +1,650 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/units.h"
+#include "run/startup.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/model_sizes.h"
+#include "store/real_tests.h"
+#include "support/captured_messages.h"
+#include "support/message_boxes.h"
+#include "support/network_builder.h"
+#include "support/run_state.h"
+#include "support/transient_run_fixture.h"
+#include "thermal/cyclic.h"
+#include "thermal/modal.h"
+#include "thermal/modal_decomposition.h"
+#include "thermal/modal_stepping.h"
+
+namespace tna {
+namespace {
+
+using testing::kStefan;
+
+// The usual constants of a transient run, with an end time of 10 s, outputs
+// every second and TABS 0.
+class Modal : public testing::TransientRunTest {
+ protected:
+  void set_constants() override {
+    GLOR.TIMEND = 10.0;
+    GLOR.OUTINT = 1.0;
+    GLOR.DTIMEI = 1.0;  // required, then replaced by 0.95 CSGMIN
+    GLOR.DTMIN = 0.0;
+    GLOR.DTMAX = 1.0e38;
+    GLOR.DTPMAX = 1.0e10;
+    GLOR.RELXCA = 1.0e-9;
+    GLOR.TABS = 0.0;
+  }
+  // Runs SLMODE to its end; false when it ended the process.
+  static bool run() { return testing::exit_code_of(SLMODE) == -1; }
+};
+
+// Two nodes of C 1 and 2 joined by G 1, node 1 by G 1 to a boundary at 0,
+// from (100, 0): K = [[2, -1], [-1, 1]], C = diag(1, 2), so 2 lambda^2 -
+// 5 lambda + 1 = 0 and lambda = (5 -+ sqrt 17) / 4.
+void build_pair() {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 100.0, 1.0);
+  b.node(2, 'D', 0.0, 2.0);
+  b.node(3, 'B', 0.0);
+  b.gl(1, 2, 1.0);
+  b.gl(1, 3, 1.0);
+  b.build();
+}
+
+// Five nodes of C 1 in a chain of G 1 between boundaries at 0.
+void build_chain() {
+  testing::NetworkBuilder b;
+  for (int i = 1; i <= 5; ++i) b.node(i, 'D', 10.0 * i, 1.0);
+  b.node(6, 'B', 0.0);
+  b.node(7, 'B', 0.0);
+  b.gl(6, 1, 1.0);
+  for (int i = 1; i < 5; ++i) b.gl(i, i + 1, 1.0);
+  b.gl(5, 7, 1.0);
+  b.build();
+}
+
+// The closed form of the pair, exp(-C^-1 K t) (100, 0), at t = 1, 5 and 10.
+struct PairState {
+  double t, T1, T2;
+};
+constexpr PairState kPairExact[] = {
+    {1.0, 19.767007379, 17.000226549}, {5.0, 4.552186802, 8.104440914}, {10.0, 1.520863297, 2.708317455}};
+
+// The decomposition of the network as built: the modal rows at the current
+// temperatures, then the eigen-solution.
+struct Decomposition {
+  std::int32_t m = 0;
+  Array1<double> K, E, V, cap, F;
+  std::vector<double> lambda;  // in diagonal order
+};
+Decomposition decompose() {
+  const ThermalNetwork net = thermal_network();
+  Array1<std::int32_t> map(net.N);
+  Decomposition d;
+  std::int32_t status = -1;
+  S8PTST(net, d.m, map.all(), status);
+  EXPECT_EQ(status, 0);
+  const std::int32_t m = d.m;
+  d.K.allocate(m * m);
+  d.E.allocate(m * m);
+  d.V.allocate(m * m);
+  d.cap.allocate(m);
+  d.F.allocate(m);
+  for (std::int32_t i = 1; i <= net.N; ++i) {
+    const std::int32_t k = map(i);
+    if (k != 0) {
+      S8RCLC(net, map.all(), i, gar_thermalnodetemps.all(), GLOR.STEFAN, GLOR.TABS, d.cap(k),
+             d.K.slice((k - 1) * m + 1, m), d.F(k));
+    }
+  }
+  for (std::int64_t w = 1; w <= m * m; ++w) d.E(w) = d.K(w);
+  LEIGEN(d.cap.all(), m, d.E.all(), d.V.all(), status);
+  EXPECT_EQ(status, 0);
+  for (std::int32_t k = 1; k <= m; ++k) d.lambda.push_back(d.E(k));
+  return d;
+}
+
+// The eigenvalues agree with the closed form to the rotations' skip rule
+// (|cos| > 0.999999 ends the sweeps), V^T C V = I to rounding, and V^T K V is
+// diagonal with the eigenvalues to the same skip rule.
+TEST_F(Modal, EigenpairsMatchTheClosedForm) {
+  struct Case {
+    const char* name;
+    void (*build)();
+    std::vector<double> expected;  // ascending
+  };
+  std::vector<double> chain;
+  for (int k = 1; k <= 5; ++k) chain.push_back(2.0 * (1.0 - std::cos(k * M_PI / 6.0)));
+  const Case cases[] = {{"pair", build_pair, {(5.0 - std::sqrt(17.0)) / 4.0, (5.0 + std::sqrt(17.0)) / 4.0}},
+                        {"chain", build_chain, chain}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    c.build();
+    const Decomposition d = decompose();
+    const std::int32_t m = d.m;
+    ASSERT_EQ(m, static_cast<std::int32_t>(c.expected.size()));
+    std::vector<double> sorted = d.lambda;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::int32_t k = 0; k < m; ++k) EXPECT_NEAR(sorted[k], c.expected[k], 2e-3 * c.expected[k]);
+    const auto V = [&](std::int32_t r, std::int32_t k) { return d.V((k - 1) * m + r); };
+    const auto K = [&](std::int32_t r, std::int32_t k) { return d.K((r - 1) * m + k); };
+    for (std::int32_t i = 1; i <= m; ++i) {
+      for (std::int32_t k = 1; k <= m; ++k) {
+        double vcv = 0.0, vkv = 0.0;
+        for (std::int32_t r = 1; r <= m; ++r) {
+          vcv += V(r, i) * d.cap(r) * V(r, k);
+          for (std::int32_t s = 1; s <= m; ++s) vkv += V(r, i) * K(r, s) * V(s, k);
+        }
+        EXPECT_NEAR(vcv, i == k ? 1.0 : 0.0, 1e-12) << i << " " << k;
+        EXPECT_NEAR(vkv, i == k ? d.lambda[i - 1] : 0.0, 2e-3 * c.expected.back()) << i << " " << k;
+      }
+    }
+  }
+}
+
+// K without coupling between the modal nodes: no rotation is made, each
+// eigenvalue is K(m, m) / C(m) and each eigenvector 1 / sqrt(C(m)) at its node.
+// A GF conductor between them does not couple them either: the upstream
+// temperature enters the receiving node's heat input.
+TEST_F(Modal, UncoupledModalNodesAreTheirOwnModes) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 30.0, 4.0);
+  b.node(2, 'D', 10.0, 9.0);
+  b.node(3, 'B', 0.0);
+  b.gl(1, 3, 2.0);
+  b.gl(2, 3, 3.0);
+  b.gf(1, 2, 0.5);
+  b.build();
+  const Decomposition d = decompose();
+  ASSERT_EQ(d.m, 2);
+  EXPECT_EQ(d.K(2), 0.0);
+  EXPECT_EQ(d.K(3), 0.0);
+  EXPECT_DOUBLE_EQ(d.lambda[0], 2.0 / 4.0);
+  EXPECT_DOUBLE_EQ(d.lambda[1], 3.5 / 9.0);
+  EXPECT_DOUBLE_EQ(d.V(1), 0.5);
+  EXPECT_EQ(d.V(2), 0.0);
+  EXPECT_DOUBLE_EQ(d.V(4), 1.0 / 3.0);
+  EXPECT_DOUBLE_EQ(d.F(2), 0.5 * 30.0);
+}
+
+// Each mode is stepped exactly, so the outputs follow the closed form to the
+// eigen-solution's accuracy whatever the steps, and steps of 0.1 and of 0.475
+// give the same temperatures. DTIMEI is left at 0.95 CSGMIN = 0.95 x 1 / 2,
+// the time constants at TIMEND, the free words as they were.
+TEST_F(Modal, PairFollowsItsClosedFormWhateverTheStep) {
+  std::vector<double> times;
+  std::vector<std::vector<double>> temps(2);
+  for (const double dtmax : {1.0, 0.1}) {
+    SCOPED_TRACE(dtmax);
+    restart();
+    build_pair();
+    GLOR.DTMAX = dtmax;
+    FLAGS.NextFreeRealCore = 3;
+    std::vector<double>& at = temps[dtmax == 1.0 ? 0 : 1];
+    times.clear();
+    testing::test_blocks().outputs = [&] {
+      times.push_back(GLOR.TIMEN);
+      at.push_back(T(1));
+      at.push_back(T(2));
+    };
+    ASSERT_TRUE(run()) << printed();
+    ASSERT_EQ(times, (std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    for (const PairState& s : kPairExact) {
+      const std::size_t k = static_cast<std::size_t>(s.t);
+      EXPECT_NEAR(at[2 * k], s.T1, 0.1) << "at " << s.t;
+      EXPECT_NEAR(at[2 * k + 1], s.T2, 0.1) << "at " << s.t;
+    }
+    EXPECT_DOUBLE_EQ(GLOR.DTIMEI, 0.475);
+    EXPECT_DOUBLE_EQ(GLOR.CSGMIN, 0.5);
+    EXPECT_EQ(GLOI.NCSGMN, 1);
+    EXPECT_EQ(GLOR.TIMEO, 10.0);
+    EXPECT_EQ(GLOR.TIMEN, 10.0);
+    EXPECT_EQ(GLOR.TIMEM, 10.0);
+    EXPECT_EQ(FLAGS.NextFreeRealCore, 3);
+    EXPECT_EQ(FLAGS.NextFreeIntegerCore, 1);
+    EXPECT_EQ(GLOC.MODULE.trimmed(), "SLMODE");
+    EXPECT_TRUE(GLOC.SOLVER.blank());
+    // Without arithmetic nodes each step makes one empty sweep.
+    EXPECT_EQ(GLOI.LOOPCT, 1);
+    EXPECT_EQ(GLOR.RELXCC, 0.0);
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+  }
+  for (std::size_t k = 0; k < temps[0].size(); ++k) EXPECT_NEAR(temps[0][k], temps[1][k], 1e-9) << k;
+}
+
+// DTMIN 0, DTMAX and DTPMAX unlimited when they are not set: the run of the
+// pair with its steps of 0.475.
+TEST_F(Modal, UnsetOptionalConstantsTakeTheirDefaults) {
+  build_pair();
+  ASSERT_TRUE(run());
+  const double T1 = T(1), T2 = T(2);
+  restart();
+  build_pair();
+  for (double* c : {&GLOR.DTMIN, &GLOR.DTMAX, &GLOR.DTPMAX}) *c = undefined_real();
+  ASSERT_TRUE(run()) << printed();
+  EXPECT_EQ(T(1), T1);
+  EXPECT_EQ(T(2), T2);
+}
+
+// Two nodes without a path to a boundary and 3 W on one: the zero mode
+// carries the load, so C1 T1 + C2 T2 grows by exactly Q t.
+TEST_F(Modal, FloatingPairGainsExactlyItsLoad) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 20.0, 1.0).QI = 3.0;
+  b.node(2, 'D', 50.0, 2.0);
+  b.gl(1, 2, 0.5);
+  b.build();
+  GLOR.TABS = 273.15;
+  const double E0 = 20.0 + 2.0 * 50.0;
+  std::vector<double> times, energy;
+  testing::test_blocks().outputs = [&] {
+    times.push_back(GLOR.TIMEN);
+    energy.push_back(T(1) + 2.0 * T(2));
+  };
+  ASSERT_TRUE(run()) << printed();
+  ASSERT_EQ(times.size(), 11u);
+  for (std::size_t k = 0; k < times.size(); ++k) {
+    const double expected = E0 + 3.0 * times[k];
+    EXPECT_NEAR(energy[k], expected, 1e-9 * expected) << "at " << times[k];
+  }
+  // The other mode decays at G (1 / C1 + 1 / C2) = 0.75 towards the drift's
+  // difference Q C2 / ((C1 + C2) G) = 4.
+  EXPECT_NEAR(T(1) - T(2), 4.0 - 34.0 * std::exp(-7.5), 1e-6);
+}
+
+// DTPMAX 5: the first attempts change node 1 by far more and are shortened
+// and repeated from the start of the step (no VARIABLES1 or VARIABLES2 for
+// them); every accepted step keeps within 5, the step after a shortened one
+// tries DTIMEI again, and the temperatures are those of the unlimited run.
+TEST_F(Modal, StepsShortenToKeepTheChangeWithinDtpmax) {
+  build_pair();
+  ASSERT_TRUE(run());
+  const double T1 = T(1), T2 = T(2);
+
+  restart();
+  build_pair();
+  GLOR.DTPMAX = 5.0;
+  std::vector<double> ends, changes;
+  double before1 = 100.0, before2 = 0.0;
+  int variables1 = 0;
+  testing::test_blocks().variables1 = [&] { ++variables1; };
+  testing::test_blocks().variables2 = [&] {
+    ends.push_back(GLOR.TIMEN);
+    changes.push_back(std::max(std::fabs(T(1) - before1), std::fabs(T(2) - before2)));
+    before1 = T(1);
+    before2 = T(2);
+  };
+  ASSERT_TRUE(run()) << printed();
+  EXPECT_NEAR(T(1), T1, 1e-9);
+  EXPECT_NEAR(T(2), T2, 1e-9);
+  ASSERT_GT(ends.size(), 30u);
+  EXPECT_EQ(variables1, 2 + static_cast<int>(ends.size()));
+  for (std::size_t k = 0; k < changes.size(); ++k) EXPECT_LE(changes[k], 5.0) << k;
+  EXPECT_LT(ends[0], 0.475 / 4.0);
+  // Late steps are DTIMEI long again, cut only to land on the outputs.
+  EXPECT_NEAR(ends[ends.size() - 3] - ends[ends.size() - 4], 0.475, 1e-12);
+  EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+}
+
+// A node without capacitance is brought to its heat balance in every step by
+// each branch of the sweep: GL only, GR only (fourth root), both (Newton).
+// 400 K = 126.85 C.
+TEST_F(Modal, ArithmeticNodeSettlesAtItsHeatBalance) {
+  struct Case {
+    double gl, gr, q;
+  };
+  const Case cases[] = {{10.0, 0.0, 1268.5},
+                        {0.0, 1.0, kStefan * std::pow(400.0, 4)},
+                        {10.0, 1.0, kStefan * std::pow(400.0, 4) + 1268.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gl);
+    SCOPED_TRACE(c.gr);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 100.0, 1.0);
+    b.node(2, 'D', 0.0, 2.0);
+    b.node(3, 'B', 0.0);
+    b.node(4, 'D', 0.0).QI = c.q;
+    b.node(5, 'B', -273.15);
+    b.gl(1, 2, 1.0);
+    b.gl(1, 3, 1.0);
+    if (c.gl > 0.0) b.gl(4, 3, c.gl);
+    if (c.gr > 0.0) b.gr(4, 5, c.gr);
+    b.build();
+    GLOR.TABS = 273.15;
+    std::vector<double> temps;
+    testing::test_blocks().variables2 = [&] { temps.push_back(T(4)); };
+    ASSERT_TRUE(run()) << printed();
+    ASSERT_FALSE(temps.empty());
+    EXPECT_NEAR(temps.back(), 126.85, 1e-8);
+    EXPECT_NEAR(temps[temps.size() / 2], 126.85, 1e-8);
+  }
+}
+
+// A black body of C 1000 radiating through GR 0.01 to absolute zero from
+// 1000 K, tied by GL 1 to a second node of C 1000 at 900 K: the decomposition
+// holds the radiation linearised at the start, the renewed right side the
+// rest. Over 2000 s node 1 cools by 310 K, where the start linearisation alone
+// would be 199 K off; the run stays within 1 K, its error shrinking to first
+// order in the step towards the floor that the rotations' skip rule leaves
+// (0.67 K here; exact modes would have none).
+TEST_F(Modal, RadiationBeyondItsStartLinearisationEntersTheRightSide) {
+  // The reference by fourth-order Runge-Kutta steps of 0.05 s.
+  const auto reference = [](double t_end) {
+    double a = 1000.0, b = 1000.0 - 100.0;
+    const auto f = [](double x, double y, double& dx, double& dy) {
+      dx = (-kStefan * 0.01 * x * x * x * x + (y - x)) / 1000.0;
+      dy = (x - y) / 1000.0;
+    };
+    const double h = 0.05;
+    for (int n = 0; n < static_cast<int>(t_end / h + 0.5); ++n) {
+      double k1a, k1b, k2a, k2b, k3a, k3b, k4a, k4b;
+      f(a, b, k1a, k1b);
+      f(a + h / 2 * k1a, b + h / 2 * k1b, k2a, k2b);
+      f(a + h / 2 * k2a, b + h / 2 * k2b, k3a, k3b);
+      f(a + h * k3a, b + h * k3b, k4a, k4b);
+      a += h / 6 * (k1a + 2 * k2a + 2 * k3a + k4a);
+      b += h / 6 * (k1b + 2 * k2b + 2 * k3b + k4b);
+    }
+    return std::vector<double>{a - 273.15, b - 273.15};
+  };
+  const std::vector<double> exact = reference(2000.0);
+  const auto error_at = [&](double dt) {
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 1000.0 - 273.15, 1000.0);
+    b.node(2, 'D', 900.0 - 273.15, 1000.0);
+    b.node(3, 'B', -273.15);
+    b.gl(1, 2, 1.0);
+    b.gr(1, 3, 0.01);
+    b.build();
+    GLOR.TABS = 273.15;
+    GLOR.TIMEND = 2000.0;
+    GLOR.OUTINT = 2000.0;
+    GLOR.DTMAX = dt;
+    EXPECT_TRUE(run()) << printed();
+    return std::max(std::fabs(T(1) - exact[0]), std::fabs(T(2) - exact[1]));
+  };
+  const double e20 = error_at(20.0), e10 = error_at(10.0), e5 = error_at(5.0);
+  EXPECT_LT(e10, 1.0);
+  EXPECT_GE((e20 - e10) / (e10 - e5), 1.8);
+  EXPECT_LE((e20 - e10) / (e10 - e5), 2.2);
+}
+
+TEST_F(Modal, MissingRequiredConstantEndsTheRunUnderItsNumber) {
+  struct Case {
+    const char* name;
+    const char* reference;
+  };
+  for (const Case& c :
+       {Case{"NLOOP", "(SLMODE,   3)"}, Case{"DTIMEI", "(SLMODE,   4)"}, Case{"RELXCA", "(SLMODE,   5)"}}) {
+    restart();
+    build_pair();
+    const std::string name = c.name;
+    if (name == "NLOOP") GLOI.NLOOP = SKUNDF();
+    if (name == "DTIMEI") GLOR.DTIMEI = undefined_real();
+    if (name == "RELXCA") GLOR.RELXCA = undefined_real();
+    EXPECT_EQ(testing::exit_code_of(SLMODE), 1);
+    testing::expect_one_box(printed(),
+                            "SLMODE: Control constant " + name +
+                                " not specified@See User Manual description of SLMODE for a list of required control "
+                                "constants",
+                            "FATAL ERROR", c.reference);
+  }
+}
+
+// TIMEND = TIMEO: no step and no block runs; the messages of the entry.
+TEST_F(Modal, EndTimeNotAfterStartTimeMakesNoStep) {
+  build_pair();
+  GLOR.TIMEO = 10.0;
+  GLOR.TIMEN = 7.0;
+  GLOR.TIMEM = 8.0;
+  GLOR.OUTINT = undefined_real();
+  int blocks = 0;
+  testing::test_blocks().variables1 = [&] { ++blocks; };
+  testing::test_blocks().outputs = [&] { ++blocks; };
+  ASSERT_TRUE(run()) << printed();
+  EXPECT_EQ(blocks, 0);
+  EXPECT_EQ(T(1), 100.0);
+  EXPECT_EQ(GLOR.TIMEN, 7.0);
+  EXPECT_EQ(GLOR.TIMEM, 8.0);
+  EXPECT_EQ(GLOR.OUTINT, 0.0);
+  EXPECT_EQ(FLAGS.NextFreeRealCore, 1);
+  EXPECT_EQ(FLAGS.NextFreeIntegerCore, 1);
+  const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
+  ASSERT_EQ(boxes.size(), 2u) << printed();
+  EXPECT_TRUE(boxes[0].shows("SLMODE: TIMEND is not greater than TIMEO@See Engineering Manual for control constant "
+                             "definitions"))
+      << boxes[0].rows;
+  EXPECT_EQ(boxes[0].reference, "(SLMODE,   1)");
+  EXPECT_EQ(boxes[0].banner, "FAILURE");
+  EXPECT_TRUE(boxes[1].shows("SLMODE: Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User "
+                             "Manual description of SLMODE for a list of control constants"))
+      << boxes[1].rows;
+  EXPECT_EQ(boxes[1].reference, "(SLMODE,   2)");
+  EXPECT_EQ(boxes[1].banner, "WARNING");
+}
+
+// 3N(N + 1) + 1 words beyond the free word, tested also when TIMEND = TIMEO:
+// the chain's 7 nodes end at word 1 + 169. A model of fewer than five nodes asks
+// for the few more words its blocks take (the pair's 3 nodes: 42, not 37).
+TEST_F(Modal, ShortDynamicCoreEndsTheRunWithTheExtraWords) {
+  struct Case {
+    void (*build)();
+    std::int32_t enough;
+  };
+  for (const Case& c : {Case{build_chain, 170}, Case{build_pair, 43}}) {
+    SCOPED_TRACE(c.enough);
+    for (const std::int32_t words : {c.enough, c.enough - 1}) {
+      restart();
+      c.build();
+      FLAGS.LenDynamicCore = words;
+      GLOR.TIMEO = GLOR.TIMEND;
+      const int code = testing::exit_code_of(SLMODE);
+      if (words == c.enough) {
+        EXPECT_EQ(code, -1) << printed();
+        continue;
+      }
+      EXPECT_EQ(code, 1);
+      testing::expect_one_box(printed(),
+                              "SLMODE: Insufficient work space@An extra         1 words needed, increase DYSTOR on "
+                              "$EXECUTION record, see User Manual description of $EXECUTION block",
+                              "FATAL ERROR", "(SLMODE,   6)");
+    }
+  }
+}
+
+// 30,000 nodes ask for 3N(N + 1) + 1 = 2,700,090,001 words, more than a
+// 32-bit count holds: the shortfall is reported (wider than its I9 field), not
+// wrapped round into a work space that seems to fit.
+TEST_F(Modal, WorkSpaceOfALargeModelIsCountedIn64Bits) {
+  testing::NetworkBuilder b;
+  for (int i = 1; i <= 30000; ++i) b.node(i, 'D', 0.0, 1.0);
+  b.build();
+  EXPECT_EQ(testing::exit_code_of(SLMODE), 1);
+  testing::expect_one_box(printed(),
+                          "SLMODE: Insufficient work space@An extra ********* words needed, increase DYSTOR on "
+                          "$EXECUTION record, see User Manual description of $EXECUTION block",
+                          "FATAL ERROR", "(SLMODE,   6)");
+}
+
+// Without a diffusion node the copy of K has nothing to copy; one diffusion
+// node is not a matrix the eigen-solution takes.
+TEST_F(Modal, TooFewModalNodesEndTheRun) {
+  struct Case {
+    double c2;
+    const char* text;
+    const char* reference;
+  };
+  for (const Case& c : {Case{0.0, "SLMODE: Error copying conductance array to work space", "(S8SLVE,   2)"},
+                        Case{1.0, "SLMODE: Invalid dimension of conductivity matrix", "(LEIGEN,   2)"}}) {
+    SCOPED_TRACE(c.reference);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'B', 0.0);
+    b.node(2, 'D', 10.0, c.c2);
+    b.gl(1, 2, 1.0);
+    b.build();
+    EXPECT_EQ(testing::exit_code_of(SLMODE), 1);
+    testing::expect_one_box(printed(), c.text, "FATAL ERROR", c.reference);
+  }
+}
+
+// The chain needs more than one sweep: a limit of one fails.
+TEST_F(Modal, SweepsBeyondTheLimitEndTheRun) {
+  build_chain();
+  Array1<double> A(25), V(25);
+  for (std::int32_t i = 1; i <= 5; ++i) {
+    A((i - 1) * 5 + i) = 2.0;
+    if (i > 1) A((i - 1) * 5 + i - 1) = A((i - 2) * 5 + i) = -1.0;
+    V((i - 1) * 5 + i) = 1.0;
+  }
+  std::int32_t status = 0;
+  EXPECT_EQ(testing::exit_code_of([&] { LDIAGN(1, kRotationTolerance, A.all(), 5, V.all(), status); }), 1);
+  EXPECT_EQ(status, 1);
+  testing::expect_one_box(printed(), "SLMODE: Failed in Eigen value solution", "FATAL ERROR", "(LDIAGN,   1)");
+}
+
+// A node without capacitance or conductors but with a load moves by 1e20 in
+// the arithmetic sweep; one that radiates to absolute zero under a negative
+// load has no real balance (its fourth root is not a number); a negative
+// conductor makes a growing mode, which passes 1e10 at a modal node.
+TEST_F(Modal, TemperatureAboveTheLimitEndsTheRunWhereItIsFound) {
+  enum Kind { kUnconnected, kNoBalance, kGrowingMode };
+  struct Case {
+    Kind kind;
+    const char* text;
+    const char* reference;
+  };
+  for (const Case& c : {Case{kUnconnected, "Node 9 in main model", "(S8ARTH,   1)"},
+                        Case{kNoBalance, "Node 9 in main model", "(S8ARTH,   1)"},
+                        Case{kGrowingMode, "Node 7 in main model", "(S8CTMP,   1)"}}) {
+    SCOPED_TRACE(c.reference);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(7, 'D', 100.0, 1.0);
+    b.node(8, 'D', 0.0, 1.0);
+    b.node(9, 'D', 0.0).QI = c.kind == kUnconnected ? 1.0 : c.kind == kNoBalance ? -1.0 : 0.0;
+    b.node(10, 'B', -273.15);
+    b.gl(7, 8, c.kind == kGrowingMode ? -1.0 : 1.0);
+    if (c.kind == kNoBalance) b.gr(9, 10, 1.0);
+    b.build();
+    GLOR.TABS = 273.15;
+    GLOR.TIMEND = 100.0;
+    GLOR.DTMIN = 0.1;
+    EXPECT_EQ(testing::exit_code_of(SLMODE), 1);
+    testing::expect_one_box(printed(), std::string("SLMODE: Temperature > 1.0D10 detected@ ") + c.text,
+                            "FATAL ERROR", c.reference);
+  }
+}
+
+// Nine steps of 1 (DTMIN = DTMAX = 1) and the step count starting at 1: one
+// step in which the arithmetic node jumps by 10 (its boundary moved by user
+// logic) breaks both RELXCA (NLOOP 0: one sweep) and DTPMAX, a ratio of
+// exactly 1 / 10. That is below the single-precision 0.1 of the RELXCA report
+// but not below the 0.1 of the DTPMAX report.
+TEST_F(Modal, EndReportCountsAgainstTheStepCountFromOne) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 0.0, 1.0);
+  b.node(2, 'D', 0.0, 2.0);
+  b.node(3, 'B', 0.0);
+  b.node(4, 'D', 0.0);
+  b.node(5, 'B', 0.0);
+  b.gl(1, 2, 1.0);
+  b.gl(1, 3, 1.0);
+  b.gl(4, 5, 1.0);
+  b.build();
+  GLOR.DTMIN = 1.0;
+  GLOR.DTMAX = 1.0;
+  GLOR.TIMEND = 9.0;
+  GLOR.OUTINT = 9.0;
+  GLOR.DTPMAX = 5.0;
+  GLOR.RELXCA = 1.0e-6;
+  GLOI.NLOOP = 0;
+  testing::test_blocks().variables1 = [] { gar_thermalnodetemps(5) = GLOR.TIMEN >= 5.0 ? 10.0 : 0.0; };
+  int steps = 0;
+  testing::test_blocks().variables2 = [&] { ++steps; };
+  ASSERT_TRUE(run()) << printed();
+  EXPECT_EQ(steps, 9);
+  EXPECT_EQ(T(4), 10.0);
+  const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
+  ASSERT_EQ(boxes.size(), 2u) << printed();
+  EXPECT_EQ(boxes[0].text(), "SLMODE: RELXCA exceeded in up to 10% of time steps");
+  EXPECT_EQ(boxes[0].reference, "(S8SLVE,   4)");
+  EXPECT_EQ(boxes[0].banner, "WARNING");
+  EXPECT_EQ(boxes[1].text(), "SLMODE: DTPMAX exceeded in more than 10% of time steps");
+  EXPECT_EQ(boxes[1].reference, "(S8SLVE,   7)");
+  EXPECT_EQ(boxes[1].banner, "WARNING");
+}
+
+// The capacitance doubled with the load keeps the rate at 2 K/s: the change
+// of capacitance enters the right side with the rate of the step just
+// completed, its change over its own length, so the node keeps rising at 2
+// K/s through steps of 0.475, 0.2625 and 0.2625 (DTMAX 0.475, outputs every 1).
+TEST_F(Modal, ChangedCapacitanceTakesTheRateOfTheCompletedStep) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 0.0, 0.5).QI = 1.0;
+  b.node(2, 'D', 0.0, 1.0);
+  b.build();
+  GLOR.DTMAX = 0.475;
+  testing::test_blocks().variables1 = [] {
+    if (GLOR.TIMEN > 2.0) {
+      gar_thermalnodecapacitances(1) = 1.0;
+      gar_thermalnodeheatsourcesinternal(1) = 2.0;
+    }
+  };
+  std::vector<double> steps;
+  double last = 0.0;
+  testing::test_blocks().variables2 = [&] {
+    steps.push_back(GLOR.TIMEN - last);
+    last = GLOR.TIMEN;
+    EXPECT_NEAR(T(1), 2.0 * GLOR.TIMEN, 1e-9) << "at " << GLOR.TIMEN;
+  };
+  ASSERT_TRUE(run()) << printed();
+  ASSERT_GE(steps.size(), 3u);
+  EXPECT_NEAR(steps[0], 0.475, 1e-12);
+  EXPECT_NEAR(steps[1], 0.2625, 1e-12);
+  EXPECT_NEAR(T(1), 20.0, 1e-9);
+  EXPECT_EQ(T(2), 0.0);
+}
+
+// SOLCYC cycles SLMODE over periods of 10 s: the pair heated by 10 W on node
+// 1 reaches its periodic state, here its steady state (10, 10), under the
+// cyclic class code.
+TEST_F(Modal, CyclicSolutionCyclesTheModalTransient) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 0.0, 1.0).QI = 10.0;
+  b.node(2, 'D', 0.0, 2.0);
+  b.node(3, 'B', 0.0);
+  b.gl(1, 2, 1.0);
+  b.gl(1, 3, 1.0);
+  b.build();
+  GLOC.OUTIME = "ALL";
+  std::vector<std::string> codes;
+  testing::test_blocks().variables2 = [&codes] { codes.push_back(GLOC.SOLVER.str()); };
+  ASSERT_EQ(testing::exit_code_of([] { SOLCYC("SLMODE", 1.0e-3, 1.0e10, 10.0, 50, " ", "NONE"); }), -1)
+      << printed();
+  ASSERT_FALSE(codes.empty());
+  for (const std::string& code : codes) EXPECT_EQ(code, "CYTH  ");
+  EXPECT_NEAR(T(1), 10.0, 0.05);
+  EXPECT_NEAR(T(2), 10.0, 0.05);
+  EXPECT_TRUE(GLOC.SOLVER.blank());
+}
+
+TEST_F(Modal, CyclicSolutionCodeIsKept) {
+  build_pair();
+  GLOC.SOLVER = "CYTH";
+  ASSERT_TRUE(run());
+  EXPECT_EQ(GLOC.SOLVER.trimmed(), "CYTH");
+}
+
+}  // namespace
+}  // namespace tna
