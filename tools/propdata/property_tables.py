@@ -24,10 +24,11 @@ member's grid:
 
 Each curve is then forced through the stated table values (first and last
 values, segment joints, the inner values and extremes) by one smooth
-correction over the member's range: a polynomial, added to the curve (or to its
-logarithm for properties that span decades), that takes the stated values at
-their arguments and, at a stated extreme, a zero slope. Stated values are
-written as stated. The generator checks the point counts, the stated values,
+correction over the member's range: a monotone cubic (PCHIP) through the
+differences between the stated values and the curve, added to the curve (or
+to its logarithm for properties that span decades); a stated extreme also
+fixes the curve one grid step either side of it. Stated values are written as
+stated. README.md gives the sources, the forcing and the measured agreement. The generator checks the point counts, the stated values,
 the shape of every table and the slope change at every joint before it writes.
 
 Run by hand with Debian's python3 and python3-iapws, python3-scipy:
@@ -228,10 +229,6 @@ TC = {"R11": 471.15, "R12": 385.16667, "R21": 812.9 / 1.8, "R22": 369.16667, "R1
 # Generalised forms of the refrigerant properties with no source in reach, in
 # reduced temperature against a pole Tp above the table's end.
 
-def pole(fluid, end):
-    return max(TC[fluid], end) + 1.0
-
-
 def liquid_conductivity(tp):
     return lambda t: (1 - t / tp) ** 0.38 / (t / tp) ** (1 / 6)
 
@@ -376,7 +373,7 @@ def transport_member(prefix, row, source, precision="float"):
     else:
         fluid = REFRIGERANT_SET[number]
         family = (GENERAL[source][odd], max(TC[fluid], float(e)))
-        base = family[0](family[1] + 1.0)
+        base = family[0](family[1] + 1.0)  # replaced by the pole distance chosen in force()
     extremes = 0
     inner = []
     if name in MINIMA:
@@ -434,7 +431,7 @@ def liquid_density_base(number, e):
     if number == "15":
         return saturated(A, "L", "rho")
     fluid = REFRIGERANT_SET[number]
-    return liquid_density(pole(fluid, float(e)))
+    return liquid_density(max(TC[fluid], float(e)) + 1.0)
 
 
 _liquid_density_curves = {}
@@ -613,8 +610,6 @@ def stated_points(m):
             pts.append((float(e), m.values[vi], False))
             vi += 1
     for x, v, ext in m.inner:
-        if x is None:
-            continue
         if x < 1.0:  # a fraction of the first segment: snap to the grid
             xs = grid(m.segments[0])
             x = xs[int(round(x * (len(xs) - 1)))]
