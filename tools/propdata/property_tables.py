@@ -43,7 +43,7 @@ import sys
 import warnings
 
 import numpy as np
-from scipy.interpolate import PchipInterpolator
+from scipy.interpolate import CubicSpline, PchipInterpolator
 from scipy.optimize import brentq
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
@@ -629,6 +629,12 @@ def locate_minimum(m):
     return xs[j]
 
 
+# Stated maxima forced through the natural spline too. PETH16 keeps the
+# monotone cubic: its stated values 28,000 Pa apart at 3,300,000 and
+# 3,328,000 Pa would make the spline swing.
+SMOOTH_MAXIMA = {"PETH02", "PETH15"}
+
+
 def segment_step(m, x):
     for seg in m.segments:
         if float(seg[0]) <= x <= float(seg[1]):
@@ -636,34 +642,65 @@ def segment_step(m, x):
     raise ValueError(x)
 
 
-def force_with(m, base):
+def force_with(m, base, neighbours=True):
     """The curve of base forced through the stated points of m, and the
     correction's roughness (the sum of its squared second differences)."""
-    if m.name in MINIMA and MINIMA[m.name][1] is None:
+    if m.name in MINIMA and MINIMA[m.name][1] is None and neighbours:
         m.inner = [(locate_minimum(m), MINIMA[m.name][0], True)]
+    if m.name in MINIMA and neighbours:
+        # A stated minimum with no stated place sits at the grid point where
+        # the curve forced through it is lowest: moved there until it stays.
+        # Where it swings between places, the place whose curve dips least
+        # below the stated value.
+        xs = grid(m.segments[0])
+        tried = {}
+        while True:
+            curve, pts, rough = force_with(m, base, neighbours=False)
+            x_low = min(xs[1:-1], key=curve)
+            here = m.inner[0][0]
+            tried[here] = (float(m.inner[0][1]) - curve(x_low), curve, pts, rough)
+            if x_low == here:
+                return curve, pts, rough
+            if x_low in tried:
+                place = min(tried, key=lambda x: tried[x][0])
+                m.inner = [(place, m.inner[0][1], True)]
+                return tried[place][1:]
+            m.inner = [(x_low, m.inner[0][1], True)]
     pts = stated_points(m)
     lo, hi = float(m.segments[0][0]), max(float(s[1]) for s in m.segments)
     tv = (lambda x: math.log(x)) if m.pressure else (lambda x: x)
     g = (lambda y: math.log(y)) if m.log else (lambda y: y)
     ginv = (lambda y: math.exp(y)) if m.log else (lambda y: y)
     knots = {}
+    plain = None
     for x, lit, ext in pts:
         y = float(lit)
         knots[tv(x)] = g(y) - g(base(x))
-        if ext:
-            # A stated extreme: the curve's neighbours one step away lie on a
-            # parabola about it, of the base curve's curvature where that has
-            # the stated sense, otherwise of the curvature that reaches the
-            # first value.
+        if ext and neighbours:
+            # A stated maximum: the curve's neighbours one step away lie on a
+            # parabola about it, of the curvature there of the curve forced
+            # without them, else of the base curve, where that is negative,
+            # otherwise of the curvature that reaches the first value.
+            if plain is None:
+                plain = force_with(m, base, neighbours=False)[0]
             h = segment_step(m, x)
-            minimum = m.name in MINIMA
-            kappa = (base(x + h) - 2 * base(x) + base(x - h)) / (h * h)
-            if (kappa > 0) != minimum or kappa == 0:
-                kappa = 2 * abs(float(pts[0][1]) - y) / (x - lo) ** 2 * (1 if minimum else -1)
+            for f in (plain, base):
+                kappa = (f(x + h) - 2 * f(x) + f(x - h)) / (h * h)
+                if kappa < 0:
+                    break
+            else:
+                kappa = -2 * abs(float(pts[0][1]) - y) / (x - lo) ** 2
             for xn in (x - h, x + h):
                 knots[tv(xn)] = g(y + kappa * h * h / 2) - g(base(xn))
     ts = sorted(knots)
-    spline = PchipInterpolator(ts, [knots[t] for t in ts])
+    # A monotone cubic, which adds no wiggle of its own between the stated
+    # points; for a stated minimum, whose place is free, and the maxima named
+    # below, the smoother natural spline, so that the curve turns there
+    # without a kink.
+    if m.name in MINIMA or m.name in SMOOTH_MAXIMA:
+        spline = CubicSpline(ts, [knots[t] for t in ts], bc_type="natural")
+    else:
+        spline = PchipInterpolator(ts, [knots[t] for t in ts])
 
     def curve(x):
         return ginv(g(base(x)) + float(spline(tv(x))))
@@ -881,12 +918,21 @@ def main():
 
 
 def report(curves):
-    """Agreement of the forced curves with their sources."""
+    """Agreement of the written tables with their sources, every third point:
+    the largest and the median relative departure, the range of the
+    correction of the enthalpies, the pole distance of the generalised
+    forms."""
     for name, (m, curve, tables) in curves.items():
-        xs = [x for seg in m.segments for x in grid(seg)]
-        dev = max(abs(curve(x) / m.base(x) - 1) for x in xs[::5]) if m.log else \
-            max(abs(curve(x) - m.base(x)) for x in xs[::5])
-        print(f"{name}: largest departure from its source curve {dev:.4g}{'' if m.log else ' J/kg'}")
+        xs = [x for seg in m.segments for x in grid(seg)][::3]
+        vals = [parse(v) for seg in tables for v in seg][::3]
+        if m.family is not None:
+            print(f"{name}: generalised form, pole {m.margin} K above")
+        elif name.startswith("PETH"):
+            shift = [v - m.base(x) for x, v in zip(xs, vals)]
+            print(f"{name}: correction {min(shift):.0f} to {max(shift):.0f} J/kg")
+        else:
+            dev = sorted(abs(v / m.base(x) - 1) for x, v in zip(xs, vals))
+            print(f"{name}: largest departure {100 * dev[-1]:.3g} %, median {100 * dev[len(dev) // 2]:.3g} %")
 
 
 if __name__ == "__main__":
