@@ -432,5 +432,32 @@ TEST_F(TabulatedMembers, StatedEnthalpiesInsideTheTables) {
   expect_none();
 }
 
+// The quadratic through the points i, i + 1 and i + 2 (1-based) of a segment,
+// at x.
+double parabola(const HeldSegment& s, std::int32_t i, double x) {
+  const double h = (s.e - s.s) / (s.n - 1);
+  const double x1 = s.s + (i - 1) * h;
+  const auto v = [&](std::int32_t j) { return s.v[static_cast<std::size_t>(j - 1)]; };
+  const double u = (x - x1) / h;
+  return v(i) * (u - 1) * (u - 2) / 2 - v(i + 1) * u * (u - 2) + v(i + 2) * u * (u - 1) / 2;
+}
+
+TEST_F(TabulatedMembers, ReadTheirTablesByTheirOwnForm) {
+  const auto& m = members();
+  // Linear: R11 liquid conductivity halfway between points 28 and 29 of its
+  // second table; R114 liquid density just below its joint.
+  const HeldSegment& pcnd03 = m.at("PCND03").held[1];
+  EXPECT_NEAR(PCND03(0, 400.25, 0.0), (pcnd03.v[27] + pcnd03.v[28]) / 2, 1e-15);
+  const HeldSegment& prho11 = m.at("PRHO11").held[0];
+  EXPECT_NEAR(PRHO11(0, 373.65 - 1.1, 0.0), (prho11.v[78] + prho11.v[79]) / 2, 1e-12);
+  // Quadratic, in a segment's last step through its last three points.
+  EXPECT_NEAR(PETH15(0, 0.0, 489000.0), parabola(m.at("PETH15").held[0], 95, 489000.0), 1e-6);
+  EXPECT_NEAR(PRHO02(0, 0.0, 39500.0), parabola(m.at("PRHO02").held[0], 98, 39500.0), 1e-12);
+  EXPECT_NEAR(PRHO15(0, 278.0, 0.0), parabola(m.at("PRHO15").held[0], 78, 278.0), 1e-9);
+  // PETH16 from 3,328,000 Pa reads the first step of its third segment.
+  EXPECT_NEAR(PETH16(0, 0.0, 3340000.0), parabola(m.at("PETH16").held[2], 1, 3340000.0), 1e-6);
+  expect_none();
+}
+
 }  // namespace
 }  // namespace tna
