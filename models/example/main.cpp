@@ -11,6 +11,9 @@
 
 #include <cmath>
 
+#include "platform/format.h"
+#include "platform/units.h"
+
 namespace tna {
 
 void EXECTN() {
@@ -29,6 +32,12 @@ void EXECTN() {
 
 void IN0001() {
   GLOC.OPBLOK = "INITIAL";
+  GLOI.MODEL = 1;
+  GLOI.MODEL = 2;
+  htr_define("CARD_EDGE", "#101", static_cast<double>(18.3f), static_cast<double>(19.0f), 1,
+             "#101,102,103,104,105,106,107,108", 0, 0, static_cast<double>(2.0f), 0, static_cast<double>(0.0f),
+             static_cast<double>(1.0f), 1, 0, 1, static_cast<double>(0.0f), static_cast<double>(1.0f),
+             static_cast<double>(20.0f));
   GLOI.MODEL = 1;
   GLOC.OPBLOK = "";
 }
@@ -85,6 +94,11 @@ void OUTPUT() {
     PRNDTB(" ", "L, T, QI, C", 1);
   } else {
     PRNDTB(" ", "L, T, QI, T-DEC", -3);
+    double measured = 0.0, power = 0.0, on_time = 0.0, duty = 0.0;
+    std::int32_t on = 0, switched_on = 0;
+    htr_status("CARD_EDGE", 2, measured, on, power, switched_on, on_time, duty);
+    write_formatted(kStdoutUnit, "(1X, 'HEATER CARD_EDGE', 2X, 'T', F8.2, 2X, 'ON', I2, 2X, 'POWER', F6.2, 2X, "
+                    "'SWITCHED ON', I4, 2X, 'DUTY', F6.3)", measured, on, power, switched_on, duty);
     DMPTMD(" ", "NODES(L, T, QI, C), CONDUCTORS(GL, GR)", 1, "EXAMPLE");
   }
   GLOC.OPBLOK = "";

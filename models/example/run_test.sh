@@ -71,22 +71,34 @@ hottest=$(grep -v DEEP_SPACE steady.txt | sort -k2,2 -g | tail -1)
 awk -v top="$(cut -d' ' -f2 <<< "$hottest")" '$1 != "DEEP_SPACE" && ($2 <= -269 || $2 > top) { exit 1 }' steady.txt ||
   fail "steady state: a node outside sink and hottest junction"
 
-# The transient from the steady state stays there until the transmitter's
-# window (1200 to 1800 s) opens; at its end the transmitter is the hottest
-# component, and it cools down again afterwards.
+# The transient from the steady state stays near it until the transmitter's
+# window (1200 to 1800 s) opens (the card-edge heater, off in the steady state,
+# cycles from the first step and moves the components by less than 0.3 K); at
+# the window's end the transmitter is the hottest component, and it cools down
+# again afterwards.
 table_at() { sed -n "/TIMEN = \+$1\.00 \+MODULE SLCRNC/,/^1\$/p" out.txt | rows; }
 table_at 600 > t600.txt
 table_at 1800 > t1800.txt
 table_at 5400 > t5400.txt
 [ "$(wc -l < t600.txt)" -eq 12 ] || fail "transient: component table at 600 s has $(wc -l < t600.txt) rows"
 while read -r label t q; do
-  awk -v a="$t" -v b="$(temperature "$label")" 'BEGIN { d = a - b; exit !(d < 0.015 && d > -0.015) }' ||
+  awk -v a="$t" -v b="$(temperature "$label")" 'BEGIN { d = a - b; exit !(d < 0.3 && d > -0.3) }' ||
     fail "transient: $label at $t at 600 s, $(temperature "$label") in the steady state"
 done < t600.txt
 [ "$(head -1 t1800.txt | cut -d' ' -f1)" = TRANSMITTER_JUNCTION ] || fail "transient: transmitter not hottest at 1800 s"
 awk -v a="$(temperature TRANSMITTER_JUNCTION t1800.txt)" -v b="$(temperature TRANSMITTER_JUNCTION t5400.txt)" \
   -v s="$(temperature TRANSMITTER_JUNCTION)" 'BEGIN { exit !(a > s + 10 && b < a && b > s - 1) }' ||
   fail "transient: transmitter does not warm up in its window and cool down after it"
+
+# The card-edge heater's thermostat (on below 18.3 C, off above 19.0 C at
+# PCB_1_1): on at the start of the transient, then switched on again and again
+# over the orbit; its duty cycle is a fraction.
+heater=$(grep '^ HEATER CARD_EDGE' out.txt)
+[ "$(wc -l <<< "$heater")" -eq 10 ] || fail "heater: $(wc -l <<< "$heater") status lines, not 10"
+head -1 <<< "$heater" | grep -q 'ON 1  POWER  2.00' || fail "heater: not on at the start of the transient"
+awk '{ n = $11; if (n < last) exit 1; last = n } END { exit !(last >= 5) }' <<< "$heater" ||
+  fail "heater: switch-on count does not grow to 5 or more"
+awk '{ exit !($13 > 0 && $13 < 1) }' <<< "$(tail -1 <<< "$heater")" || fail "heater: duty cycle not a fraction"
 
 # The progress monitor: the end rows of both solutions and the exit row.
 expect_file EXAMPLE.MON "example run"

@@ -14,7 +14,7 @@ namespace tna {
 // Copies s into the field [dst, dst+n): cut to n characters or blank padded.
 inline void set_text(char* dst, std::size_t n, std::string_view s) {
   const std::size_t k = std::min(n, s.size());
-  std::memcpy(dst, s.data(), k);
+  if (k > 0) std::memcpy(dst, s.data(), k);  // an empty view may hold no pointer
   std::memset(dst + k, ' ', n - k);
 }
 
@@ -33,7 +33,8 @@ inline bool text_equal(std::string_view a, std::string_view b) {
 // s cut or blank padded to exactly n characters.
 inline std::string padded(std::string_view s, std::size_t n) {
   std::string r(n, ' ');
-  std::memcpy(r.data(), s.data(), std::min(n, s.size()));
+  const std::size_t k = std::min(n, s.size());
+  if (k > 0) std::memcpy(r.data(), s.data(), k);  // an empty view may hold no pointer
   return r;
 }
 

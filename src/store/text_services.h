@@ -52,7 +52,7 @@ class TextRef {
   // The text := s, blank padded or cut; s may overlap the text.
   void assign(std::string_view s) const {
     const std::size_t k = s.size() < n_ ? s.size() : n_;
-    std::memmove(p_, s.data(), k);
+    if (k > 0) std::memmove(p_, s.data(), k);  // an empty view may hold no pointer
     std::memset(p_ + k, ' ', n_ - k);
   }
 

@@ -124,6 +124,19 @@ struct RemovalCase {
   std::int32_t len;  // SDBLKX and SDBLKH only
 };
 
+// An empty text (a view that holds no characters, and perhaps no pointer)
+// fills a field with blanks.
+TEST(Fitting, AnEmptyTextFillsWithBlanks) {
+  const std::string_view empty;
+  Text<4> t("ABCD");
+  t = empty;
+  EXPECT_EQ(t.str(), "    ");
+  EXPECT_EQ(padded(empty, 3), "   ");
+  std::string field = "XYZ";
+  TextRef(field).assign(empty);
+  EXPECT_EQ(field, "   ");
+}
+
 TEST(BlankRemoval, BlanksOutsideQuotesGoAndQuotesRunOnAcrossLines) {
   const std::vector<RemovalCase> cases = {
       {"blanks kept inside quotes", Remover::kBlnk, "A = 'x y'", 0, "A='x y'", 0, 0},
