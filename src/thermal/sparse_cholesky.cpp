@@ -6,26 +6,59 @@
 
 #include <cholmod.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
 namespace tna {
 namespace {
 
+// CHOLMOD's large blocks (the factor, its work space) on huge pages where
+// the system grants them, as the owning arrays have theirs: touching a fresh
+// factor page by page costs more than factorising it on a virtual machine.
+void* allocate(std::size_t bytes) {
+  if (bytes < kLargeArrayBytes) return std::malloc(bytes);
+  try {
+    return large_array_allocate(bytes);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* allocate_zeroed(std::size_t count, std::size_t size) {
+  if (size != 0 && count > std::numeric_limits<std::size_t>::max() / size) return nullptr;
+  if (count * size < kLargeArrayBytes) return std::calloc(count, size);
+  void* p = allocate(count * size);
+  if (p != nullptr) std::memset(p, 0, count * size);
+  return p;
+}
+
 // The system runs on one thread, and a factor must not depend on how many
-// there are: CHOLMOD's own OpenMP regions and a threaded BLAS it may find
-// are both held to one. Looked up by name, as neither need be present.
-void keep_to_one_thread() {
+// there are. A threaded BLAS that CHOLMOD may find is held to one; its own
+// OpenMP regions run on the calling thread (GOMP_parallel below).
+void set_up_once() {
   static const bool done = [] {
-    if (auto* set_levels = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"))) {
-      set_levels(0);  // no parallel region becomes active: each runs on the calling thread alone
-    }
     if (auto* set_threads = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"))) {
       set_threads(1);
     }
+    SuiteSparse_config.malloc_func = allocate;
+    SuiteSparse_config.calloc_func = allocate_zeroed;
+    SuiteSparse_config.realloc_func = std::realloc;  // takes either kind of block
+    SuiteSparse_config.free_func = std::free;        // as large_array_free does
     return true;
   }();
   (void)done;
 }
 
 }  // namespace
+
+// The entry of the OpenMP run time that starts a parallel region, which
+// CHOLMOD's regions call (it names no other), taken over by the program: the
+// region's body runs once on the calling thread, as in a team of one. The
+// run time's own team of one still ends each region with a system call, and
+// a factorisation has tens of thousands of regions, most of a few
+// iterations: their cost outweighed the arithmetic.
+extern "C" void GOMP_parallel(void (*body)(void*), void* data, unsigned, unsigned) { body(data); }
 
 struct SparseCholesky::State {
   cholmod_common common{};
@@ -42,7 +75,7 @@ struct SparseCholesky::State {
 SparseCholesky::SparseCholesky(std::int64_t n, const Array1<std::int64_t>& column_start,
                                const Array1<std::int64_t>& row)
     : s_(std::make_unique<State>()) {
-  keep_to_one_thread();
+  set_up_once();
   s_->n = n;
   cholmod_common& c = s_->common;
   cholmod_l_start(&c);
@@ -51,10 +84,11 @@ SparseCholesky::SparseCholesky(std::int64_t n, const Array1<std::int64_t>& colum
   c.error_handler = nullptr;
   c.supernodal = CHOLMOD_SUPERNODAL;
   c.final_ll = 1;
-  // Nested dissection through METIS: on meshes its fill grows least with the
-  // size, and its ordering depends on the pattern alone.
+  // AMD: on the meshes of thermal models it orders in a fraction of the time
+  // of nested dissection, whose smaller factor does not win that back over
+  // the few factorisations of one solution call.
   c.nmethods = 1;
-  c.method[0].ordering = CHOLMOD_METIS;
+  c.method[0].ordering = CHOLMOD_AMD;
   c.postorder = 1;
 
   const std::int64_t nnz = n > 0 ? column_start(n + 1) - 1 : 0;
