@@ -148,7 +148,7 @@ SteadyStateCounts last_call;
 const SteadyStateCounts& steady_state_counts() { return last_call; }
 
 SteadyStateWork::SteadyStateWork(const ThermalNetwork& net, const SteadyStateOptions& options)
-    : layout(net.N), x(net.N), T6(net.N), T8(net.N), masks(net) {
+    : layout(net.N), x(net.N), T6(net.N), T8(net.N), masks(net), reuse_factor(options.reuse_factor) {
   S3PNTR(net, layout);
   sparse_layout = std::make_unique<SparseLayout>(net, layout);
   if (options.sparse && net.N > 0) {
@@ -191,7 +191,7 @@ std::int32_t solve_loop(const ThermalNetwork& net, SteadyStateWork& work, const 
     work.factor = Factor::profile;
     ++last_call.profile;
   };
-  if (work.factor != Factor::none && steady_state_options().reuse_factor && same_words(matrix, work.factored)) {
+  if (work.factor != Factor::none && work.reuse_factor && same_words(matrix, work.factored)) {
     ++last_call.reused;
   } else {
     work.factor = Factor::none;

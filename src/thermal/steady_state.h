@@ -1,10 +1,11 @@
 // The steady-state solution SOLVFM: solves the thermal network for the
 // temperatures at which every node of status D balances its heat loads and
 // its linear, radiative and fluidic conductors. Each iteration assembles and
-// factorises one symmetric system in absolute temperatures (radiation
-// linearised), moves the temperatures towards its solution (damped, capped at
-// 50 degrees, with a periodic extrapolation) and ends when the change meets
-// RELXCA and the energy balance meets INBALA and INBALR. Leaves the
+// solves one symmetric system in absolute temperatures (radiation
+// linearised; factorised anew only when it changed), moves the temperatures
+// towards its solution (damped, capped at 50 degrees, with a periodic
+// extrapolation) and ends when the change meets RELXCA and the energy
+// balance meets INBALA and INBALR. Leaves the
 // temperatures, LOOPCT, RELXCC, NRLXCC, ENBALA and ENBALR; its work arrays
 // live for one call, outside the dynamic core.
 #pragma once
@@ -63,6 +64,7 @@ struct SteadyStateWork {
   std::unique_ptr<SparseCholesky> sparse;
   Array1<double> matrix, factored;
   enum class Factor { none, sparse, profile } factor = Factor::none;
+  bool reuse_factor = true;
 
   // Runs S3PNTR, and lays out and analyses the sparse system.
   SteadyStateWork(const ThermalNetwork& net, const SteadyStateOptions& options);
