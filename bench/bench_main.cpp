@@ -50,35 +50,11 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     }
     if (sizes.empty()) return;
     std::printf("\nSummary: milliseconds per run, and the ratio to %s on the same plate\n", kReference);
-    print_header(sizes, "ratio", "   growth k");
-    for (const auto& [name, by_size] : seconds_) {
-      std::printf("%-28s", name.c_str());
-      for (const long long nodes : sizes) {
-        const double s = lookup(seconds_, name, nodes);
-        const double reference = lookup(seconds_, kReference, nodes);
-        print_or_dash(s > 0.0, " %12.3f", 1e3 * s, 12);
-        print_or_dash(s > 0.0 && reference > 0.0, " %7.2f", s / (reference > 0.0 ? reference : 1.0), 7);
-      }
-      std::printf("  ");
-      print_growth(by_size);
-      std::printf("\n");
-    }
+    print_table(seconds_, sizes, 1e3, " %12.3f");
     std::printf("growth k: the cost grows as N^k from one plate size to the next\n");
     if (peak_mb_.empty()) return;
     std::printf("\nPeak resident memory added by the case, MB, and the ratio to %s\n", kReference);
-    print_header(sizes, "ratio", "   growth k");
-    for (const auto& [name, by_size] : peak_mb_) {
-      std::printf("%-28s", name.c_str());
-      for (const long long nodes : sizes) {
-        const double mb = lookup(peak_mb_, name, nodes);
-        const double reference = lookup(peak_mb_, kReference, nodes);
-        print_or_dash(mb > 0.0, " %12.1f", mb, 12);
-        print_or_dash(mb > 0.0 && reference > 0.0, " %7.2f", mb / (reference > 0.0 ? reference : 1.0), 7);
-      }
-      std::printf("  ");
-      print_growth(by_size);
-      std::printf("\n");
-    }
+    print_table(peak_mb_, sizes, 1.0, " %12.1f");
   }
 
  private:
@@ -89,10 +65,25 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     const auto s = f->second.find(nodes);
     return s == f->second.end() ? 0.0 : s->second;
   }
-  static void print_header(const std::set<long long>& sizes, const char* ratio, const char* last) {
+  // One row a case: its figure (times scale) and ratio to the reference at
+  // each size, then its growth exponents.
+  static void print_table(const std::map<std::string, BySize>& table, const std::set<long long>& sizes, double scale,
+                          const char* format) {
     std::printf("%-28s", "nodes");
-    for (const long long nodes : sizes) std::printf(" %12lld %7s", nodes, ratio);
-    std::printf("%s\n", last);
+    for (const long long nodes : sizes) std::printf(" %12lld %7s", nodes, "ratio");
+    std::printf("   growth k\n");
+    for (const auto& [name, by_size] : table) {
+      std::printf("%-28s", name.c_str());
+      for (const long long nodes : sizes) {
+        const double value = lookup(table, name, nodes);
+        const double reference = lookup(table, kReference, nodes);
+        print_or_dash(value > 0.0, format, scale * value, 12);
+        print_or_dash(value > 0.0 && reference > 0.0, " %7.2f", value / (reference > 0.0 ? reference : 1.0), 7);
+      }
+      std::printf("  ");
+      print_growth(by_size);
+      std::printf("\n");
+    }
   }
   // k of cost ~ N^k between successive sizes.
   static void print_growth(const BySize& by_size) {

@@ -131,26 +131,8 @@ SparseLayout::SparseLayout(const ThermalNetwork& net, const ProfileLayout& layou
     const std::int32_t k = layout.ndrow(p);
     return k < r ? k : 0;
   };
-  std::int64_t pairs = 0;
-  std::int64_t entries = 0;
   std::vector<std::int32_t> rows;
-  for (std::int32_t r = 1; r <= N; ++r) {
-    const std::int32_t n = layout.rownd(r);
-    rows.clear();
-    net.for_each_pair(n, kGL, [&](std::int32_t p, std::int32_t) {
-      if (const std::int32_t k = coupled_row(n, r, p)) rows.push_back(k);
-    });
-    std::sort(rows.begin(), rows.end());
-    column_start(r) = entries + 1;
-    entries += std::unique(rows.begin(), rows.end()) - rows.begin() + 1;
-    pair_start(r) = pairs + 1;
-    pairs += net.section_count(n, kGL);
-  }
-  column_start(N + 1) = entries + 1;
-  pair_start(N + 1) = pairs + 1;
-  row.allocate(entries);
-  pair_entry.allocate(pairs);
-  for (std::int32_t r = 1; r <= N; ++r) {
+  const auto gather_rows = [&](std::int32_t r) {
     const std::int32_t n = layout.rownd(r);
     rows.clear();
     net.for_each_pair(n, kGL, [&](std::int32_t p, std::int32_t) {
@@ -158,9 +140,26 @@ SparseLayout::SparseLayout(const ThermalNetwork& net, const ProfileLayout& layou
     });
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  };
+  std::int64_t pairs = 0;
+  std::int64_t entries = 0;
+  for (std::int32_t r = 1; r <= N; ++r) {
+    gather_rows(r);
+    column_start(r) = entries + 1;
+    entries += static_cast<std::int64_t>(rows.size()) + 1;
+    pair_start(r) = pairs + 1;
+    pairs += net.section_count(layout.rownd(r), kGL);
+  }
+  column_start(N + 1) = entries + 1;
+  pair_start(N + 1) = pairs + 1;
+  row.allocate(entries);
+  pair_entry.allocate(pairs);
+  for (std::int32_t r = 1; r <= N; ++r) {
+    gather_rows(r);
     const std::int64_t start = column_start(r);
     for (std::size_t e = 0; e < rows.size(); ++e) row(start + static_cast<std::int64_t>(e)) = rows[e];
     row(column_start(r + 1) - 1) = r;
+    const std::int32_t n = layout.rownd(r);
     std::int64_t e = 0;
     net.for_each_pair(n, kGL, [&](std::int32_t p, std::int32_t) {
       const std::int32_t k = coupled_row(n, r, p);
