@@ -44,9 +44,10 @@ class SparseCholesky {
   // Peak bytes CHOLMOD has held for this system so far.
   std::size_t peak_bytes() const;
 
-  // The smallest reduced pivot, relative to its diagonal, that passes. Well
-  // above the profile factorisation's own 1e-8, so that a network near that
-  // limit is always handed to it whatever the two orderings make of it.
+  // The smallest reduced pivot, relative to its diagonal, that passes: a
+  // hundred times the profile factorisation's own 1e-8, as the two row orders
+  // meet different pivots and a network near that limit is better left to
+  // the factorisation that names its failing row.
   static constexpr double kPivotLimit = 1.0e-6;
 
  private:
