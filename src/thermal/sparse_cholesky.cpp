@@ -52,12 +52,13 @@ void set_up_once() {
 
 }  // namespace
 
-// The entry of the OpenMP run time that starts a parallel region, which
-// CHOLMOD's regions call (it names no other), taken over by the program: the
-// region's body runs once on the calling thread, as in a team of one. The
-// run time's own team of one still ends each region with a system call, and
-// a factorisation has tens of thousands of regions, most of a few
-// iterations: their cost outweighed the arithmetic.
+// The entry of the OpenMP run time that starts a parallel region, the one
+// through which CHOLMOD's regions run, taken over by the program: the
+// region's body runs once on the calling thread, where the run time's
+// omp_get_num_threads and omp_get_thread_num give it 1 and 0, so it does all
+// the region's work. The run time's own team of one still ends each region
+// with a system call, and a factorisation has tens of thousands of regions,
+// most of a few iterations: their cost outweighed the arithmetic.
 extern "C" void GOMP_parallel(void (*body)(void*), void* data, unsigned, unsigned) { body(data); }
 
 struct SparseCholesky::State {
