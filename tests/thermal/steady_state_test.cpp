@@ -258,6 +258,68 @@ Outcome solve_plate(int nx, int ny, bool radiation, SteadyStateOptions options) 
   return o;
 }
 
+// Both stores hold the same matrix, word for word: the sparse pattern's
+// entries are the profile store's words at the same rows and columns, every
+// other profile word is zero, and the right-hand sides are equal. The
+// network has every kind of pair the assembly passes over or treats apart:
+// two conductors between one pair, an inactive one, a self-conductor, a
+// partner of status X, radiation, a fluidic conductor, a boundary and a
+// node with no counted conductor.
+TEST_F(SteadyState, SparseAndProfileStoresHoldTheSameMatrix) {
+  testing::NetworkBuilder b;
+  for (int i = 1; i <= 8; ++i) b.node(i, 'D', 10.0 * i);
+  b.node(9, 'B', 5.0);
+  b.node(10, 'X', 0.0);
+  b.node(11, 'D', 3.0);  // joined to the X node only
+  b.gl(1, 2, 1.5);
+  b.gl(2, 1, 0.25);
+  b.gl(2, 3, 2.0);
+  b.gl(3, 4, 0.5, 'I');
+  b.gl(4, 4, 7.0);
+  b.gl(4, 5, 1.0);
+  b.gl(5, 6, 3.0);
+  b.gl(6, 7, 0.75);
+  b.gl(7, 8, 1.25);
+  b.gl(8, 1, 0.5);
+  b.gl(3, 9, 4.0);
+  b.gl(6, 9, 1.0);
+  b.gl(11, 10, 1.0);
+  b.gr(5, 9, 0.02);
+  b.gf(9, 7, 0.3);
+  b.build();
+  const ThermalNetwork net = thermal_network();
+  StatusMaskArrays mask_arrays(net);
+  const StatusMasks masks = mask_arrays.view();
+  SLOGST(net, masks);
+  ProfileLayout layout(net.N);
+  S3PNTR(net, layout);
+  const SparseLayout sparse(net, layout);
+  Array1<double> profile(layout.P), values(sparse.entries()), rhs_profile(net.N), rhs_sparse(net.N);
+  ASSERT_EQ(S3COND(net, masks, layout, kStefan, gar_thermalnodetemps.all(), 273.15, profile.all(), rhs_profile.all()),
+            0);
+  assemble_sparse(net, masks, layout, sparse, kStefan, gar_thermalnodetemps.all(), 273.15, values.all(),
+                  rhs_sparse.all());
+  std::vector<bool> seen(static_cast<std::size_t>(layout.P) + 1, false);
+  for (std::int32_t r = 1; r <= net.N; ++r) {
+    EXPECT_EQ(std::memcmp(&rhs_sparse(r), &rhs_profile(r), sizeof(double)), 0) << "row " << r;
+    for (std::int64_t e = sparse.column_start(r); e < sparse.column_start(r + 1); ++e) {
+      const std::int64_t k = sparse.row(e);
+      if (k < layout.skyln(r)) {
+        EXPECT_EQ(values(e), 0.0) << "row " << r << " column " << k;
+        continue;
+      }
+      const std::int64_t word = layout.diagnl(r) - (r - k);
+      seen[static_cast<std::size_t>(word)] = true;
+      EXPECT_EQ(std::memcmp(&values(e), &profile(word), sizeof(double)), 0) << "row " << r << " column " << k;
+    }
+  }
+  for (std::int64_t word = 1; word <= layout.P; ++word) {
+    if (!seen[static_cast<std::size_t>(word)]) EXPECT_EQ(profile(word), 0.0) << "profile word " << word;
+  }
+  // The node joined to the X node alone was warned of, once by each store.
+  EXPECT_EQ(testing::boxes_with(printed(), "Zero diagonal element").size(), 2u);
+}
+
 // A loop whose matrix is that of the factor in hand solves with that factor:
 // on a linear plate every loop after the first, on either path, with every
 // result word for word that of a factorisation every loop.
