@@ -43,8 +43,9 @@ void set_up_once() {
     }
     SuiteSparse_config.malloc_func = allocate;
     SuiteSparse_config.calloc_func = allocate_zeroed;
-    SuiteSparse_config.realloc_func = std::realloc;  // takes either kind of block
-    SuiteSparse_config.free_func = std::free;        // as large_array_free does
+    // realloc and free take either kind of block, as large_array_free does.
+    SuiteSparse_config.realloc_func = [](void* p, std::size_t bytes) { return std::realloc(p, bytes); };
+    SuiteSparse_config.free_func = [](void* p) { std::free(p); };
     return true;
   }();
   (void)done;
