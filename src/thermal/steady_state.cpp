@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <queue>
 #include <string>
 
 #include "output/solution_reports.h"
@@ -65,8 +66,7 @@ void S3PNTR(const ThermalNetwork& net, ProfileLayout& layout) {
   }
   // state: -1 a D node not yet reached, 0 any other node, 1 in the front,
   // 3 numbered.
-  Array1<std::int32_t> w2(N), score(N), state(N), front(N);
-  std::int64_t front_size = 0;
+  Array1<std::int32_t> w2(N), score(N), state(N), joined(N);
   for (std::int32_t n = 1; n <= N; ++n) {
     w2(n) = N;
     score(n) = 0;
@@ -75,6 +75,20 @@ void S3PNTR(const ThermalNetwork& net, ProfileLayout& layout) {
     state(n) = net.has_status(n, 'D') ? -1 : 0;
   }
   const auto in_range = [&](std::int32_t p) { return p >= 1 && p <= N; };
+  // The next row goes to the front node of the largest score, the earliest
+  // to join the front among equals (the front is kept in joining order),
+  // and only above -1,000,000. Each score a front node takes is queued with
+  // the node's joining number; an entry whose node has left the front or
+  // whose score has grown since is passed over when it comes up.
+  struct Entry {
+    std::int32_t score, order, node;
+    bool operator<(const Entry& other) const {
+      return score != other.score ? score < other.score : order > other.order;
+    }
+  };
+  std::priority_queue<Entry> queue;
+  std::int32_t joining = 0;
+  const auto queue_score = [&](std::int32_t p) { queue.push({score(p), joined(p), p}); };
   layout.rownd(1) = 1;
   layout.ndrow(1) = 1;
   if (state(1) == -1) state(1) = 3;
@@ -91,32 +105,31 @@ void S3PNTR(const ThermalNetwork& net, ProfileLayout& layout) {
         net.for_each_pair(p, kGL, [&](std::int32_t h, std::int32_t) {
           if (!in_range(h)) return;
           s += state(h);
-          if (state(h) == 1) score(h) += 2;
+          if (state(h) == 1) {
+            score(h) += 2;
+            queue_score(h);
+          }
         });
         state(p) = 1;
         score(p) = s;
-        front(++front_size) = p;
+        joined(p) = ++joining;
+        queue_score(p);
       } else if (state(p) == 1) {
         score(p) += 2;
+        queue_score(p);
       }
     });
     if (j >= N) break;
 
     std::int32_t chosen = 0;
-    std::int32_t best = -1000000;
-    for (std::int64_t e = 1; e <= front_size; ++e) {
-      const std::int32_t q = front(e);
-      if (state(q) == 1 && score(q) > best) {
-        best = score(q);
-        chosen = q;
+    while (!queue.empty()) {
+      const Entry top = queue.top();
+      if (state(top.node) != 1 || score(top.node) != top.score) {
+        queue.pop();
+        continue;
       }
-    }
-    if (j % 20 == 0) {
-      std::int64_t kept = 0;
-      for (std::int64_t e = 1; e <= front_size; ++e) {
-        if (state(front(e)) == 1) front(++kept) = front(e);
-      }
-      front_size = kept;
+      if (top.score > -1000000) chosen = top.node;
+      break;
     }
     if (chosen == 0) {
       while (layout.ndrow(lowest_unnumbered) != 0) ++lowest_unnumbered;
