@@ -1,6 +1,7 @@
 // The benchmark program: Google Benchmark's console report, then a summary of
 // every case by plate size with its ratio to Eigen's LDL^T on the same plate
-// and the growth of its cost with the node count.
+// and the growth of its cost with the node count, and the peak memory of the
+// cases that measure it.
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -30,6 +31,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       const long long nodes = std::atoll(run.run_name.args.c_str());
       const std::string& name = run.run_name.function_name;
       seconds_[name][nodes] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      const auto peak = run.counters.find("peak_MB");
+      if (peak != run.counters.end()) peak_mb_[name][nodes] = peak->second.value;
       for (const char* unit : {"loops", "steps"}) {
         const auto count = run.counters.find(unit);
         if (count == run.counters.end() || !(count->second.value > 0)) continue;
@@ -47,37 +50,51 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     }
     if (sizes.empty()) return;
     std::printf("\nSummary: milliseconds per run, and the ratio to %s on the same plate\n", kReference);
-    std::printf("%-28s", "nodes");
-    for (const long long nodes : sizes) std::printf(" %12lld %7s", nodes, "ratio");
-    std::printf("   growth k\n");
-    for (const auto& [name, by_size] : seconds_) {
-      std::printf("%-28s", name.c_str());
-      for (const long long nodes : sizes) {
-        const double s = lookup(name, nodes);
-        const double reference = lookup(kReference, nodes);
-        print_or_dash(s > 0.0, " %12.3f", 1e3 * s, 12);
-        print_or_dash(s > 0.0 && reference > 0.0, " %7.2f", s / (reference > 0.0 ? reference : 1.0), 7);
-      }
-      std::printf("  ");
-      const std::pair<const long long, double>* previous = nullptr;
-      for (const auto& entry : by_size) {
-        if (previous != nullptr && previous->second > 0.0 && entry.second > 0.0) {
-          std::printf(" %.2f", std::log(entry.second / previous->second) /
-                                   std::log(static_cast<double>(entry.first) / static_cast<double>(previous->first)));
-        }
-        previous = &entry;
-      }
-      std::printf("\n");
-    }
+    print_table(seconds_, sizes, 1e3, " %12.3f");
     std::printf("growth k: the cost grows as N^k from one plate size to the next\n");
+    if (peak_mb_.empty()) return;
+    std::printf("\nPeak resident memory added by the case, MB, and the ratio to %s\n", kReference);
+    print_table(peak_mb_, sizes, 1.0, " %12.1f");
   }
 
  private:
-  double lookup(const std::string& name, long long nodes) const {
-    const auto f = seconds_.find(name);
-    if (f == seconds_.end()) return 0.0;
+  using BySize = std::map<long long, double>;
+  static double lookup(const std::map<std::string, BySize>& table, const std::string& name, long long nodes) {
+    const auto f = table.find(name);
+    if (f == table.end()) return 0.0;
     const auto s = f->second.find(nodes);
     return s == f->second.end() ? 0.0 : s->second;
+  }
+  // One row a case: its figure (times scale) and ratio to the reference at
+  // each size, then its growth exponents.
+  static void print_table(const std::map<std::string, BySize>& table, const std::set<long long>& sizes, double scale,
+                          const char* format) {
+    std::printf("%-28s", "nodes");
+    for (const long long nodes : sizes) std::printf(" %12lld %7s", nodes, "ratio");
+    std::printf("   growth k\n");
+    for (const auto& [name, by_size] : table) {
+      std::printf("%-28s", name.c_str());
+      for (const long long nodes : sizes) {
+        const double value = lookup(table, name, nodes);
+        const double reference = lookup(table, kReference, nodes);
+        print_or_dash(value > 0.0, format, scale * value, 12);
+        print_or_dash(value > 0.0 && reference > 0.0, " %7.2f", value / (reference > 0.0 ? reference : 1.0), 7);
+      }
+      std::printf("  ");
+      print_growth(by_size);
+      std::printf("\n");
+    }
+  }
+  // k of cost ~ N^k between successive sizes.
+  static void print_growth(const BySize& by_size) {
+    const std::pair<const long long, double>* previous = nullptr;
+    for (const auto& entry : by_size) {
+      if (previous != nullptr && previous->second > 0.0 && entry.second > 0.0) {
+        std::printf(" %.2f", std::log(entry.second / previous->second) /
+                                 std::log(static_cast<double>(entry.first) / static_cast<double>(previous->first)));
+      }
+      previous = &entry;
+    }
   }
   static void print_or_dash(bool known, const char* format, double value, int width) {
     if (known) {
@@ -86,7 +103,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       std::printf(" %*s", width, "-");
     }
   }
-  std::map<std::string, std::map<long long, double>> seconds_;
+  std::map<std::string, BySize> seconds_, peak_mb_;
 };
 
 }  // namespace

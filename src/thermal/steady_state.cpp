@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <queue>
 #include <string>
 
 #include "output/solution_reports.h"
@@ -64,8 +66,7 @@ void S3PNTR(const ThermalNetwork& net, ProfileLayout& layout) {
   }
   // state: -1 a D node not yet reached, 0 any other node, 1 in the front,
   // 3 numbered.
-  Array1<std::int32_t> w2(N), score(N), state(N), front(N);
-  std::int64_t front_size = 0;
+  Array1<std::int32_t> w2(N), score(N), state(N), joined(N);
   for (std::int32_t n = 1; n <= N; ++n) {
     w2(n) = N;
     score(n) = 0;
@@ -74,6 +75,20 @@ void S3PNTR(const ThermalNetwork& net, ProfileLayout& layout) {
     state(n) = net.has_status(n, 'D') ? -1 : 0;
   }
   const auto in_range = [&](std::int32_t p) { return p >= 1 && p <= N; };
+  // The next row goes to the front node of the largest score, the earliest
+  // to join the front among equals (the front is kept in joining order),
+  // and only above -1,000,000. Each score a front node takes is queued with
+  // the node's joining number; an entry whose node has left the front or
+  // whose score has grown since is passed over when it comes up.
+  struct Entry {
+    std::int32_t score, order, node;
+    bool operator<(const Entry& other) const {
+      return score != other.score ? score < other.score : order > other.order;
+    }
+  };
+  std::priority_queue<Entry> queue;
+  std::int32_t joining = 0;
+  const auto queue_score = [&](std::int32_t p) { queue.push({score(p), joined(p), p}); };
   layout.rownd(1) = 1;
   layout.ndrow(1) = 1;
   if (state(1) == -1) state(1) = 3;
@@ -90,32 +105,31 @@ void S3PNTR(const ThermalNetwork& net, ProfileLayout& layout) {
         net.for_each_pair(p, kGL, [&](std::int32_t h, std::int32_t) {
           if (!in_range(h)) return;
           s += state(h);
-          if (state(h) == 1) score(h) += 2;
+          if (state(h) == 1) {
+            score(h) += 2;
+            queue_score(h);
+          }
         });
         state(p) = 1;
         score(p) = s;
-        front(++front_size) = p;
+        joined(p) = ++joining;
+        queue_score(p);
       } else if (state(p) == 1) {
         score(p) += 2;
+        queue_score(p);
       }
     });
     if (j >= N) break;
 
     std::int32_t chosen = 0;
-    std::int32_t best = -1000000;
-    for (std::int64_t e = 1; e <= front_size; ++e) {
-      const std::int32_t q = front(e);
-      if (state(q) == 1 && score(q) > best) {
-        best = score(q);
-        chosen = q;
+    while (!queue.empty()) {
+      const Entry top = queue.top();
+      if (state(top.node) != 1 || score(top.node) != top.score) {
+        queue.pop();
+        continue;
       }
-    }
-    if (j % 20 == 0) {
-      std::int64_t kept = 0;
-      for (std::int64_t e = 1; e <= front_size; ++e) {
-        if (state(front(e)) == 1) front(++kept) = front(e);
-      }
-      front_size = kept;
+      if (top.score > -1000000) chosen = top.node;
+      break;
     }
     if (chosen == 0) {
       while (layout.ndrow(lowest_unnumbered) != 0) ++lowest_unnumbered;
@@ -135,11 +149,83 @@ void S3PNTR(const ThermalNetwork& net, ProfileLayout& layout) {
   layout.P = previous;
 }
 
-SteadyStateWork::SteadyStateWork(const ThermalNetwork& net)
-    : layout(net.N), x(net.N), T6(net.N), T8(net.N), masks(net) {
-  S3PNTR(net, layout);
-  profile.allocate(layout.P);
+SteadyStateOptions& steady_state_options() {
+  static SteadyStateOptions options;
+  return options;
 }
+
+namespace {
+SteadyStateCounts last_call;
+}  // namespace
+
+const SteadyStateCounts& steady_state_counts() { return last_call; }
+
+SteadyStateWork::SteadyStateWork(const ThermalNetwork& net, const SteadyStateOptions& options)
+    : layout(net.N), x(net.N), T6(net.N), T8(net.N), masks(net), reuse_factor(options.reuse_factor) {
+  S3PNTR(net, layout);
+  sparse_layout = std::make_unique<SparseLayout>(net, layout);
+  if (options.sparse && net.N > 0) {
+    sparse = std::make_unique<SparseCholesky>(net.N, sparse_layout->column_start, sparse_layout->row);
+    if (!sparse->analysed()) sparse.reset();
+  }
+  if (!sparse) matrix.allocate(sparse_layout->entries());
+  factored.allocate(sparse_layout->entries());
+}
+
+Slice1<double> SteadyStateWork::profile() {
+  if (!profile_.allocated()) profile_.allocate(layout.P);
+  return profile_.all();
+}
+
+namespace {
+
+bool same_words(Slice1<double> a, const Array1<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), static_cast<std::size_t>(a.size()) * sizeof(double)) == 0;
+}
+
+// Assembles the system of one loop and leaves its solution in work.x: with
+// the factor in hand when the matrix is word for word the one it was made
+// from, else with a new factor, sparse when the options allow and that
+// succeeds, else through the profile store, whose failing row ends the run.
+// Returns 1 when the profile store is empty, else 0.
+std::int32_t solve_loop(const ThermalNetwork& net, SteadyStateWork& work, const StatusMasks& masks, double STEFAN,
+                        Slice1<double> T, double TABS) {
+  using Factor = SteadyStateWork::Factor;
+  ProfileLayout& layout = work.layout;
+  if (layout.P < 1) return 1;
+  const Slice1<double> matrix = work.sparse ? work.sparse->values() : work.matrix.all();
+  assemble_sparse(net, masks, layout, *work.sparse_layout, STEFAN, T, TABS, matrix, work.x.all());
+  // The profile store is assembled again from the same state (the zero
+  // diagonals were warned of above).
+  const auto factorise_profile = [&] {
+    S3COND(net, masks, layout, STEFAN, T, TABS, work.profile(), work.x.all(), false);
+    const std::int32_t failing_row = S3SFCT(layout, net.N, work.profile());
+    if (failing_row != 0) singular_submatrix_stops(layout.rownd(failing_row));
+    work.factor = Factor::profile;
+    ++last_call.profile;
+  };
+  if (work.factor != Factor::none && work.reuse_factor && same_words(matrix, work.factored)) {
+    ++last_call.reused;
+  } else {
+    work.factor = Factor::none;
+    if (work.sparse && work.sparse->factorise()) {
+      work.factor = Factor::sparse;
+      ++last_call.sparse;
+    } else {
+      factorise_profile();
+    }
+    std::copy(matrix.data(), matrix.data() + matrix.size(), work.factored.data());
+  }
+  if (work.sparse) last_call.sparse_peak_bytes = work.sparse->peak_bytes();
+  if (work.factor == Factor::sparse) {
+    if (work.sparse->solve(work.x.all())) return 0;
+    factorise_profile();  // no work space for the sparse solution
+  }
+  S3SSUB(layout, net.N, work.profile(), work.x.all());
+  return 0;
+}
+
+}  // namespace
 
 std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<double> T) {
   const std::int32_t N = net.N;
@@ -160,11 +246,8 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
   while (GLOI.LOOPCT < NLOOP && !converged) {
     V10001();
     SLOGST(net, masks);
-    failure = S3COND(net, masks, layout, STEFAN, T, TABS, work.profile.all(), work.x.all());
+    failure = solve_loop(net, work, masks, STEFAN, T, TABS);
     if (failure != 0) break;
-    const std::int32_t failing_row = S3SFCT(layout, N, work.profile.all());
-    if (failing_row != 0) singular_submatrix_stops(layout.rownd(failing_row));
-    S3SSUB(layout, N, work.profile.all(), work.x.all());
 
     const std::int32_t done = GLOI.LOOPCT;  // iterations completed before this one
     double relxcc = 0.0;
@@ -244,7 +327,8 @@ void SOLVFM() {
   const ThermalNetwork net = thermal_network();
   Slice1<double> T = gar_thermalnodetemps.all();
   {
-    SteadyStateWork work(net);
+    last_call = SteadyStateCounts{};
+    SteadyStateWork work(net, steady_state_options());
     const std::int32_t failure = S3SLVE(net, work, T);
     if (failure < 1) {
       V10001();

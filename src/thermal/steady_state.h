@@ -1,18 +1,22 @@
 // The steady-state solution SOLVFM: solves the thermal network for the
 // temperatures at which every node of status D balances its heat loads and
 // its linear, radiative and fluidic conductors. Each iteration assembles and
-// factorises one symmetric system in absolute temperatures (radiation
-// linearised), moves the temperatures towards its solution (damped, capped at
-// 50 degrees, with a periodic extrapolation) and ends when the change meets
-// RELXCA and the energy balance meets INBALA and INBALR. Leaves the
+// solves one symmetric system in absolute temperatures (radiation
+// linearised; factorised anew only when it changed), moves the temperatures
+// towards its solution (damped, capped at 50 degrees, with a periodic
+// extrapolation) and ends when the change meets RELXCA and the energy
+// balance meets INBALA and INBALR. Leaves the
 // temperatures, LOOPCT, RELXCC, NRLXCC, ENBALA and ENBALR; its work arrays
 // live for one call, outside the dynamic core.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/array1.h"
 #include "thermal/conductance_sums.h"
+#include "thermal/sparse_cholesky.h"
 #include "thermal/steady_state_matrix.h"
 #include "thermal/thermal_network.h"
 
@@ -25,15 +29,51 @@ void SOLVFM();
 // conductors of the compact list (only the GL sections are read).
 void S3PNTR(const ThermalNetwork& net, ProfileLayout& layout);
 
+// How SOLVFM factorises. By default each loop factorises with the sparse
+// Cholesky factorisation (ordering and symbolic analysis once per call) and
+// redoes a loop whose matrix that finds not positive definite through the
+// profile store, which names the failing node; a loop whose matrix is word
+// for word that of the factor in hand solves with that factor. Tests and
+// benchmarks may choose the profile path alone, or a factorisation every
+// loop, to compare.
+struct SteadyStateOptions {
+  bool sparse = true;
+  bool reuse_factor = true;
+};
+SteadyStateOptions& steady_state_options();
+
+// What the factorisations of the last SOLVFM call were: by each path, and
+// the loops that solved with the factor in hand; the peak bytes the sparse
+// factorisation held.
+struct SteadyStateCounts {
+  std::int64_t sparse = 0, profile = 0, reused = 0;
+  std::size_t sparse_peak_bytes = 0;
+};
+const SteadyStateCounts& steady_state_counts();
+
 // The work arrays of one SOLVFM call.
 struct SteadyStateWork {
   ProfileLayout layout;
-  Array1<double> profile;
   Array1<double> x;       // right-hand side, then the solution (absolute temperatures by row)
   Array1<double> T6, T8;  // the saved iterates of the extrapolation
   StatusMaskArrays masks;
+  // The sparse factorisation (absent when the options leave it out, or it
+  // could not be set up), its pattern, and the matrix words of the factor in
+  // hand (by either path).
+  std::unique_ptr<SparseLayout> sparse_layout;
+  std::unique_ptr<SparseCholesky> sparse;
+  Array1<double> matrix, factored;
+  enum class Factor { none, sparse, profile } factor = Factor::none;
+  bool reuse_factor = true;
 
-  explicit SteadyStateWork(const ThermalNetwork& net);  // runs S3PNTR
+  // Runs S3PNTR, and lays out and analyses the sparse system.
+  SteadyStateWork(const ThermalNetwork& net, const SteadyStateOptions& options);
+  // The profile store, allocated on first use: the profile path may never be
+  // needed, and its store grows faster than the sparse factor.
+  Slice1<double> profile();
+
+ private:
+  Array1<double> profile_;
 };
 
 // The iteration on temperatures T. Returns the failure flag: 0 after a normal

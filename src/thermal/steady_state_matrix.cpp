@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/edit.h"
 #include "platform/text.h"
@@ -30,43 +31,40 @@ void report_zero_diagonal(const ThermalNetwork& net, std::int32_t node) {
   SETERX(text, 2, 1, "S3COND");
 }
 
-}  // namespace
-
-std::int32_t S3COND(const ThermalNetwork& net, const StatusMasks& masks, ProfileLayout& layout, double STEFAN,
-                    Slice1<double> T, double TABS, Slice1<double> profile, Slice1<double> rhs) {
-  const std::int64_t N = net.N;
-  for (std::int64_t r = 1; r <= rhs.size() && r <= N; ++r) rhs(r) = 0.0;
-  if (layout.P < 1) return 1;
-  for (std::int64_t k = 1; k <= layout.P; ++k) profile(k) = 0.0;
-  if (N < 1) return 0;
-  for (std::int32_t r = 1; r <= N; ++r) layout.skyln(r) = r;
-
+// The assembly of both stores, row by row. For each row it sets the
+// right-hand side and hands the store its diagonal and each linear coupling
+// to an earlier row (row r, the pair's place e in the node's GL section, the
+// partner's row k < r, the conductance), in list order.
+template <class Store>
+void assemble(const ThermalNetwork& net, const StatusMasks& masks, const ProfileLayout& layout, double STEFAN,
+              Slice1<double> T, double TABS, Slice1<double> rhs, bool report_zero_diagonals, Store& store) {
+  const std::int32_t N = net.N;
   for (std::int32_t r = 1; r <= N; ++r) {
     const std::int32_t n = layout.rownd(r);
-    const std::int64_t d = layout.diagnl(r);
     const double Ti = T(n) + TABS;
     if (!net.has_status(n, 'D')) {
-      profile(d) = 1.0;
+      store.diagonal(r, 1.0);
       rhs(r) = Ti;
       continue;
     }
     double b = net.heat_load(n);
     double diag = 0.0;
     const auto counted = [&](std::int32_t p) { return p != n && masks.counts(p); };
-    net.for_each_pair(n, kGL, [&](std::int32_t p, std::int32_t c) {
-      if (!counted(p) || masks.gl(c) == 0) return;
+    const std::int64_t first = net.section_start(n, kGL);
+    const std::int64_t count = net.section_count(n, kGL);
+    for (std::int64_t e = 0; e < count; ++e) {
+      const std::int32_t p = net.pcs(first + 2 * e);
+      const std::int32_t c = net.pcs(first + 2 * e + 1);
+      if (!counted(p) || masks.gl(c) == 0) continue;
       const double G = net.GL(c);
       diag += G;
       if (net.has_status(p, 'D')) {
         const std::int32_t k = layout.ndrow(p);
-        if (k < r) {
-          profile(d - (r - k)) -= G;
-          layout.skyln(r) = std::min(layout.skyln(r), k);
-        }
+        if (k < r) store.coupling(r, e, k, G);
       } else {
         b += G * (T(p) + TABS);
       }
-    });
+    }
     net.for_each_pair(n, kGR, [&](std::int32_t p, std::int32_t c) {
       if (!counted(p) || masks.gr(c) == 0) return;
       const double g = net.GR(c) * STEFAN;
@@ -81,12 +79,102 @@ std::int32_t S3COND(const ThermalNetwork& net, const StatusMasks& masks, Profile
     if (SMINDL(diag)) {
       diag = 1.0;
       b = Ti;
-      report_zero_diagonal(net, n);
+      if (report_zero_diagonals) report_zero_diagonal(net, n);
     }
-    profile(d) = diag;
+    store.diagonal(r, diag);
     rhs(r) = b;
   }
+}
+
+struct ProfileStore {
+  ProfileLayout& layout;
+  Slice1<double> profile;
+  void diagonal(std::int32_t r, double value) { profile(layout.diagnl(r)) = value; }
+  void coupling(std::int32_t r, std::int64_t, std::int32_t k, double G) {
+    profile(layout.diagnl(r) - (r - k)) -= G;
+    layout.skyln(r) = std::min(layout.skyln(r), k);
+  }
+};
+
+struct SparseStore {
+  const SparseLayout& sparse;
+  Slice1<double> values;
+  void diagonal(std::int32_t r, double value) { values(sparse.column_start(r + 1) - 1) = value; }
+  void coupling(std::int32_t r, std::int64_t e, std::int32_t, double G) {
+    values(sparse.pair_entry(sparse.pair_start(r) + e)) -= G;
+  }
+};
+
+}  // namespace
+
+std::int32_t S3COND(const ThermalNetwork& net, const StatusMasks& masks, ProfileLayout& layout, double STEFAN,
+                    Slice1<double> T, double TABS, Slice1<double> profile, Slice1<double> rhs,
+                    bool report_zero_diagonals) {
+  const std::int64_t N = net.N;
+  for (std::int64_t r = 1; r <= rhs.size() && r <= N; ++r) rhs(r) = 0.0;
+  if (layout.P < 1) return 1;
+  for (std::int64_t k = 1; k <= layout.P; ++k) profile(k) = 0.0;
+  if (N < 1) return 0;
+  for (std::int32_t r = 1; r <= N; ++r) layout.skyln(r) = r;
+  ProfileStore store{layout, profile};
+  assemble(net, masks, layout, STEFAN, T, TABS, rhs, report_zero_diagonals, store);
   return 0;
+}
+
+SparseLayout::SparseLayout(const ThermalNetwork& net, const ProfileLayout& layout)
+    : column_start(net.N + 1), pair_start(net.N + 1) {
+  const std::int32_t N = net.N;
+  // The earlier rows each row couples to, sorted and without repeats, then
+  // the entry of each pair among them.
+  const auto coupled_row = [&](std::int32_t n, std::int32_t r, std::int32_t p) -> std::int32_t {
+    if (p == n || p < 1 || p > N) return 0;
+    const std::int32_t k = layout.ndrow(p);
+    return k < r ? k : 0;
+  };
+  std::vector<std::int32_t> rows;
+  const auto gather_rows = [&](std::int32_t r) {
+    const std::int32_t n = layout.rownd(r);
+    rows.clear();
+    net.for_each_pair(n, kGL, [&](std::int32_t p, std::int32_t) {
+      if (const std::int32_t k = coupled_row(n, r, p)) rows.push_back(k);
+    });
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  };
+  std::int64_t pairs = 0;
+  std::int64_t entries = 0;
+  for (std::int32_t r = 1; r <= N; ++r) {
+    gather_rows(r);
+    column_start(r) = entries + 1;
+    entries += static_cast<std::int64_t>(rows.size()) + 1;
+    pair_start(r) = pairs + 1;
+    pairs += net.section_count(layout.rownd(r), kGL);
+  }
+  column_start(N + 1) = entries + 1;
+  pair_start(N + 1) = pairs + 1;
+  row.allocate(entries);
+  pair_entry.allocate(pairs);
+  for (std::int32_t r = 1; r <= N; ++r) {
+    gather_rows(r);
+    const std::int64_t start = column_start(r);
+    for (std::size_t e = 0; e < rows.size(); ++e) row(start + static_cast<std::int64_t>(e)) = rows[e];
+    row(column_start(r + 1) - 1) = r;
+    const std::int32_t n = layout.rownd(r);
+    std::int64_t e = 0;
+    net.for_each_pair(n, kGL, [&](std::int32_t p, std::int32_t) {
+      const std::int32_t k = coupled_row(n, r, p);
+      pair_entry(pair_start(r) + e++) =
+          k == 0 ? 0 : start + (std::lower_bound(rows.begin(), rows.end(), k) - rows.begin());
+    });
+  }
+}
+
+void assemble_sparse(const ThermalNetwork& net, const StatusMasks& masks, const ProfileLayout& layout,
+                     const SparseLayout& sparse, double STEFAN, Slice1<double> T, double TABS, Slice1<double> values,
+                     Slice1<double> rhs) {
+  for (std::int64_t k = 1; k <= values.size(); ++k) values(k) = 0.0;
+  SparseStore store{sparse, values};
+  assemble(net, masks, layout, STEFAN, T, TABS, rhs, true, store);
 }
 
 std::int32_t S3SFCT(const ProfileLayout& layout, std::int64_t N, Slice1<double> profile) {

@@ -1,9 +1,10 @@
 // The steady-state system of one iteration: assembly of the symmetric
-// conductance matrix in profile (skyline) storage with its right-hand side in
-// absolute temperatures (S3COND), its Cholesky factorisation in place (S3SFCT)
-// and the forward and backward substitution (S3SSUB). The row order and the
-// profile layout come from S3PNTR; the store is assembled afresh every
-// iteration because the factorisation destroys it.
+// conductance matrix with its right-hand side in absolute temperatures, into
+// profile (skyline) storage (S3COND) or into the pattern of a sparse
+// factorisation; the profile Cholesky factorisation in place (S3SFCT) and the
+// forward and backward substitution (S3SSUB). The row order and the profile
+// layout come from S3PNTR; the store is assembled afresh for every
+// factorisation because the factorisation destroys it.
 #pragma once
 
 #include <cstdint>
@@ -33,10 +34,36 @@ struct ProfileLayout {
 // current temperatures, row by row; rows of nodes not of status D are identity
 // rows holding T + TABS. skyln is recomputed from the active linear
 // conductors between D nodes. A D row whose diagonal counts as zero becomes an
-// identity row after a WARNING. Returns 1 when the profile length is below 1,
-// else 0.
+// identity row after a WARNING (only when report_zero_diagonals is set: a
+// system assembled again for the same iteration warns once). Returns 1 when
+// the profile length is below 1, else 0.
 std::int32_t S3COND(const ThermalNetwork& net, const StatusMasks& masks, ProfileLayout& layout, double STEFAN,
-                    Slice1<double> T, double TABS, Slice1<double> profile, Slice1<double> rhs);
+                    Slice1<double> T, double TABS, Slice1<double> profile, Slice1<double> rhs,
+                    bool report_zero_diagonals = true);
+
+// The same system on the pattern of a sparse factorisation: the upper
+// triangle by columns in row order (column r of the pattern is row r of the
+// lower triangle), with every linear conductor of the network that can
+// couple two rows, so that the pattern holds for a whole solution call
+// whatever conductors and statuses VARIABLES1 switches. The diagonal is the
+// last entry of each column.
+struct SparseLayout {
+  Array1<std::int64_t> column_start;  // N + 1: column r at column_start(r) .. column_start(r + 1) - 1
+  Array1<std::int64_t> row;           // the row of each entry
+  // The entry of each GL pair of row r's node, in list order, from pair_start(r)
+  // (N + 1 entries); 0 for a pair that couples to no earlier row.
+  Array1<std::int64_t> pair_start, pair_entry;
+
+  SparseLayout(const ThermalNetwork& net, const ProfileLayout& layout);
+  std::int64_t entries() const { return row.size(); }
+};
+
+// Zeroes the values and assembles them with the right-hand side, as S3COND
+// does (the same operations in the same order, so every word of the matrix
+// equals the profile store's), warning of zero diagonals.
+void assemble_sparse(const ThermalNetwork& net, const StatusMasks& masks, const ProfileLayout& layout,
+                     const SparseLayout& sparse, double STEFAN, Slice1<double> T, double TABS, Slice1<double> values,
+                     Slice1<double> rhs);
 
 // Cholesky factorisation of the profile store in place. Returns 0, or the last
 // row whose reduced pivot c is not positive or is below 1e-8 of its diagonal

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,10 @@ class SteadyState : public ::testing::Test {
     GLOR.STEFAN = kStefan;
     GLOR.TABS = 273.15;
   }
-  void TearDown() override { testing::reset_run_state(); }
+  void TearDown() override {
+    testing::reset_run_state();
+    steady_state_options() = {};
+  }
 
   static std::string printed() { return unit_captured(kStdoutUnit); }
   static double T(const testing::NetworkBuilder& b, testing::At at) { return gar_thermalnodetemps(b.index(at)); }
@@ -170,22 +174,220 @@ TEST_F(SteadyState, TiedNodeFollowsItsMaster) {
   EXPECT_LT(GLOR.ENBALR, 1e-9);
 }
 
+// The sparse factorisation hands a singular matrix to the profile path,
+// which names the same node as the profile path alone.
 TEST_F(SteadyState, NodesJoinedOnlyToEachOtherAreASingularSubmatrix) {
+  for (const bool sparse : {true, false}) {
+    SCOPED_TRACE(sparse ? "sparse first" : "profile alone");
+    steady_state_options().sparse = sparse;
+    testing::NetworkBuilder b;
+    const int panel = b.submodel("PANEL", 1);
+    b.node(1, 'D', 0.0);
+    b.node(2, 'B', 5.0);
+    b.gl(1, 2, 1.0);
+    b.node({panel, 7}, 'D', 10.0);
+    b.node({panel, 8}, 'D', 10.0);
+    b.node({panel, 9}, 'D', 20.0).QI = 1.0;
+    b.gl({panel, 7}, {panel, 9}, 3.0);
+    b.gl({panel, 8}, {panel, 9}, 2.0);
+    b.build();
+    EXPECT_EQ(testing::exit_code_of(SOLVFM), 1);
+    testing::expect_one_box(
+        printed(),
+        "Singular submatrix encountered - run aborted@A group of nodes are connected to each other but not to a "
+        "boundary - including node         8 of submodel MAIN:PANEL",
+        "FATAL ERROR", "(S3slve,   1)");
+    EXPECT_EQ(steady_state_counts().sparse, 0);
+    testing::reset_run_state();
+    SetUp();
+  }
+}
+
+// A plate of nx by ny diffusion nodes with GL between neighbours, one short
+// edge of boundary nodes, a load on every third node and, with radiation,
+// every fourth node radiating to a sink at -270.
+void build_plate(int nx, int ny, bool radiation) {
   testing::NetworkBuilder b;
-  const int panel = b.submodel("PANEL", 1);
-  b.node(1, 'D', 0.0);
-  b.node(2, 'B', 5.0);
-  b.gl(1, 2, 1.0);
-  b.node({panel, 7}, 'D', 10.0);
-  b.node({panel, 9}, 'D', 20.0).QI = 1.0;
-  b.gl({panel, 7}, {panel, 9}, 3.0);
+  const auto number = [&](int i, int j) { return 1 + i * ny + j; };
+  for (int i = 0; i < nx; ++i) {
+    for (int j = 0; j < ny; ++j) {
+      const int k = number(i, j);
+      testing::NetworkNode& n = b.node(k, i == 0 ? 'B' : 'D', i == 0 ? 20.0 : 0.0);
+      if (i > 0 && k % 3 == 0) n.QI = 0.5 + 0.01 * k;
+    }
+  }
+  const int sink = nx * ny + 1;
+  if (radiation) b.node(sink, 'B', -270.0);
+  for (int i = 0; i < nx; ++i) {
+    for (int j = 0; j < ny; ++j) {
+      const int k = number(i, j);
+      if (i + 1 < nx) b.gl(k, number(i + 1, j), 0.3 + 0.001 * k);
+      if (j + 1 < ny) b.gl(k, number(i, j + 1), 0.2);
+      if (radiation && i > 0 && k % 4 == 0) b.gr(k, sink, 0.01);
+    }
+  }
   b.build();
-  EXPECT_EQ(testing::exit_code_of(SOLVFM), 1);
-  testing::expect_one_box(
-      printed(),
-      "Singular submatrix encountered - run aborted@A group of nodes are connected to each other but not to a "
-      "boundary - including node         9 of submodel MAIN:PANEL",
-      "FATAL ERROR", "(S3slve,   1)");
+}
+
+struct Outcome {
+  std::vector<double> T;
+  std::int32_t loops = 0, nrlxcc = 0;
+  double relxcc = 0.0, enbala = 0.0;
+};
+
+Outcome solve_plate(int nx, int ny, bool radiation, SteadyStateOptions options) {
+  build_plate(nx, ny, radiation);
+  GLOI.NLOOP = 200;
+  GLOR.RELXCA = 1.0e-8;
+  GLOR.DAMPT = 0.6;  // many loops on one matrix where the network is linear
+  GLOR.INBALA = 1.0e38;
+  GLOR.INBALR = 1.0e38;
+  GLOR.STEFAN = kStefan;
+  GLOR.TABS = 273.15;
+  steady_state_options() = options;
+  Outcome o;
+  EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
+  for (std::int64_t i = 1; i <= gar_thermalnodetemps.size(); ++i) o.T.push_back(gar_thermalnodetemps(i));
+  o.loops = GLOI.LOOPCT;
+  o.nrlxcc = GLOI.NRLXCC;
+  o.relxcc = GLOR.RELXCC;
+  o.enbala = GLOR.ENBALA;
+  EXPECT_TRUE(testing::boxes_in(unit_captured(kStdoutUnit)).empty());
+  testing::reset_run_state();
+  unit_capture(kStdoutUnit);
+  return o;
+}
+
+// Both stores hold the same matrix, word for word: the sparse pattern's
+// entries are the profile store's words at the same rows and columns, every
+// other profile word is zero, and the right-hand sides are equal. The
+// network has every kind of pair the assembly passes over or treats apart:
+// two conductors between one pair, an inactive one, a self-conductor, a
+// partner of status X, radiation, a fluidic conductor, a boundary and a
+// node with no counted conductor.
+TEST_F(SteadyState, SparseAndProfileStoresHoldTheSameMatrix) {
+  testing::NetworkBuilder b;
+  for (int i = 1; i <= 8; ++i) b.node(i, 'D', 10.0 * i);
+  b.node(9, 'B', 5.0);
+  b.node(10, 'X', 0.0);
+  b.node(11, 'D', 3.0);  // joined to the X node only
+  b.gl(1, 2, 1.5);
+  b.gl(2, 1, 0.25);
+  b.gl(2, 3, 2.0);
+  b.gl(3, 4, 0.5, 'I');
+  b.gl(4, 4, 7.0);
+  b.gl(4, 5, 1.0);
+  b.gl(5, 6, 3.0);
+  b.gl(6, 7, 0.75);
+  b.gl(7, 8, 1.25);
+  b.gl(8, 1, 0.5);
+  b.gl(3, 9, 4.0);
+  b.gl(6, 9, 1.0);
+  b.gl(11, 10, 1.0);
+  b.gr(5, 9, 0.02);
+  b.gf(9, 7, 0.3);
+  b.build();
+  const ThermalNetwork net = thermal_network();
+  StatusMaskArrays mask_arrays(net);
+  const StatusMasks masks = mask_arrays.view();
+  SLOGST(net, masks);
+  ProfileLayout layout(net.N);
+  S3PNTR(net, layout);
+  const SparseLayout sparse(net, layout);
+  Array1<double> profile(layout.P), values(sparse.entries()), rhs_profile(net.N), rhs_sparse(net.N);
+  ASSERT_EQ(S3COND(net, masks, layout, kStefan, gar_thermalnodetemps.all(), 273.15, profile.all(), rhs_profile.all()),
+            0);
+  assemble_sparse(net, masks, layout, sparse, kStefan, gar_thermalnodetemps.all(), 273.15, values.all(),
+                  rhs_sparse.all());
+  std::vector<bool> seen(static_cast<std::size_t>(layout.P) + 1, false);
+  for (std::int32_t r = 1; r <= net.N; ++r) {
+    EXPECT_EQ(std::memcmp(&rhs_sparse(r), &rhs_profile(r), sizeof(double)), 0) << "row " << r;
+    for (std::int64_t e = sparse.column_start(r); e < sparse.column_start(r + 1); ++e) {
+      const std::int64_t k = sparse.row(e);
+      if (k < layout.skyln(r)) {
+        EXPECT_EQ(values(e), 0.0) << "row " << r << " column " << k;
+        continue;
+      }
+      const std::int64_t word = layout.diagnl(r) - (r - k);
+      seen[static_cast<std::size_t>(word)] = true;
+      EXPECT_EQ(std::memcmp(&values(e), &profile(word), sizeof(double)), 0) << "row " << r << " column " << k;
+    }
+  }
+  for (std::int64_t word = 1; word <= layout.P; ++word) {
+    if (!seen[static_cast<std::size_t>(word)]) EXPECT_EQ(profile(word), 0.0) << "profile word " << word;
+  }
+  // The node joined to the X node alone was warned of, once by each store.
+  EXPECT_EQ(testing::boxes_with(printed(), "Zero diagonal element").size(), 2u);
+}
+
+// A loop whose matrix is that of the factor in hand solves with that factor:
+// on a linear plate every loop after the first, on either path, with every
+// result word for word that of a factorisation every loop.
+TEST_F(SteadyState, LinearNetworkFactorisesOnceWithTheSameResultsToTheBit) {
+  for (const bool sparse : {true, false}) {
+    SCOPED_TRACE(sparse ? "sparse" : "profile");
+    const Outcome every_loop = solve_plate(12, 7, false, {.sparse = sparse, .reuse_factor = false});
+    const SteadyStateCounts counted = steady_state_counts();
+    EXPECT_EQ(counted.reused, 0);
+    EXPECT_EQ((sparse ? counted.sparse : counted.profile), every_loop.loops);
+    const Outcome reused = solve_plate(12, 7, false, {.sparse = sparse, .reuse_factor = true});
+    EXPECT_EQ(steady_state_counts().sparse + steady_state_counts().profile, 1);
+    EXPECT_EQ(steady_state_counts().reused, reused.loops - 1);
+    ASSERT_GT(reused.loops, 5);
+    EXPECT_EQ(reused.loops, every_loop.loops);
+    EXPECT_EQ(reused.nrlxcc, every_loop.nrlxcc);
+    EXPECT_EQ(std::memcmp(&reused.relxcc, &every_loop.relxcc, sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(&reused.enbala, &every_loop.enbala, sizeof(double)), 0);
+    ASSERT_EQ(reused.T.size(), every_loop.T.size());
+    EXPECT_EQ(std::memcmp(reused.T.data(), every_loop.T.data(), reused.T.size() * sizeof(double)), 0);
+  }
+}
+
+// Radiation linearised about the changing temperatures changes the matrix
+// every loop: each loop factorises. Both paths reach the same temperatures
+// within 1e-10 of the absolute temperature, in the same number of loops.
+TEST_F(SteadyState, SparseAndProfilePathsAgree) {
+  for (const bool radiation : {false, true}) {
+    SCOPED_TRACE(radiation ? "radiative" : "linear");
+    const Outcome profile = solve_plate(15, 9, radiation, {.sparse = false});
+    const Outcome sparse = solve_plate(15, 9, radiation, {.sparse = true});
+    if (radiation) {
+      EXPECT_EQ(steady_state_counts().sparse, sparse.loops);
+    }
+    EXPECT_EQ(steady_state_counts().profile, 0);
+    EXPECT_EQ(sparse.loops, profile.loops);
+    ASSERT_EQ(sparse.T.size(), profile.T.size());
+    for (std::size_t k = 0; k < sparse.T.size(); ++k) {
+      EXPECT_LE(std::fabs(sparse.T[k] - profile.T[k]), 1e-10 * (profile.T[k] + 273.15)) << "node " << k + 1;
+    }
+  }
+}
+
+// A pair of nodes held to a boundary by a conductor of 1e-7 of their own:
+// the sparse factor's last pivot is below its limit, so the loops go the
+// profile way, whose pivots pass, and the solution is the profile path's.
+TEST_F(SteadyState, NearlySingularNetworkIsSolvedByTheProfilePath) {
+  const auto solve = [&](bool sparse) {
+    steady_state_options().sparse = sparse;
+    testing::NetworkBuilder b;
+    b.node(1, 'B', 0.0);
+    b.node(2, 'D', 0.0).QI = 1.0e-7;
+    b.node(3, 'D', 0.0);
+    b.gl(1, 2, 1.0e-7);
+    b.gl(2, 3, 1.0);
+    b.build();
+    EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
+    const std::vector<double> T = {gar_thermalnodetemps(b.index(2)), gar_thermalnodetemps(b.index(3))};
+    testing::reset_run_state();
+    SetUp();
+    return T;
+  };
+  const std::vector<double> profile = solve(false);
+  const std::vector<double> sparse = solve(true);
+  EXPECT_EQ(steady_state_counts().sparse, 0);
+  EXPECT_GE(steady_state_counts().profile, 1);
+  EXPECT_NEAR(sparse[0], 1.0, 1e-6);  // Q / G
+  EXPECT_EQ(sparse, profile);
 }
 
 TEST_F(SteadyState, MissingRequiredConstantsEndTheRun) {
