@@ -314,7 +314,9 @@ TEST_F(SteadyState, SparseAndProfileStoresHoldTheSameMatrix) {
     }
   }
   for (std::int64_t word = 1; word <= layout.P; ++word) {
-    if (!seen[static_cast<std::size_t>(word)]) EXPECT_EQ(profile(word), 0.0) << "profile word " << word;
+    if (!seen[static_cast<std::size_t>(word)]) {
+      EXPECT_EQ(profile(word), 0.0) << "profile word " << word;
+    }
   }
   // The node joined to the X node alone was warned of, once by each store.
   EXPECT_EQ(testing::boxes_with(printed(), "Zero diagonal element").size(), 2u);
