@@ -13,6 +13,7 @@
 
 #include "output/gff_writer.h"
 #include "output/tmd_fixture.h"
+#include "platform/format.h"
 #include "platform/units.h"
 #include "run/startup.h"
 #include "store/control_constants.h"
