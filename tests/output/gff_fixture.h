@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,12 +35,17 @@ inline std::vector<std::string> gff_lines(const std::function<void()>& f) {
   return lines_of(text);
 }
 
-// The blank-separated fields of a data line (a quoted text with inner blanks
-// is split too; tests compare such lines whole).
+// The fields of a data line: blank-separated, a quoted text (which may hold
+// blanks) one field with its quotes.
 inline std::vector<std::string> fields_of(const std::string& line) {
-  std::istringstream in(line);
   std::vector<std::string> fields;
-  for (std::string f; in >> f;) fields.push_back(f);
+  std::size_t p = 0;
+  while ((p = line.find_first_not_of(' ', p)) != std::string::npos) {
+    const std::size_t end = line[p] == '"' ? line.find('"', p + 1) + 1 : line.find(' ', p);
+    fields.push_back(line.substr(p, end - p));
+    if (end == std::string::npos || end == 0) break;
+    p = end;
+  }
   return fields;
 }
 
