@@ -24,11 +24,24 @@ namespace {
 
 constexpr std::size_t kConductorLineLength = 1000;
 
-// The ten fields of a conductor line, kept from line to line.
+// The ten fields of a conductor line, kept from line to line, and the line.
+// Field 1, the Time, is written once for the time record (message
+// time_number of the routine when it fails).
 struct LineFields {
-  std::array<Text<kGffFieldLength>, 10> f;
+  LineFields(const Format& real_format, std::int32_t time_number, std::string_view routine,
+             std::string_view lead = kGffWriteError)
+      : line(kConductorLineLength, ' ') {
+    gff_check_write(gff_real_field((*this)(1), real_format, GLOR.TIMEN), time_number, routine, lead);
+  }
   TextSlice slice() { return TextSlice(f[0].c, 10, kGffFieldLength); }
   TextRef operator()(std::int32_t k) { return slice()(k); }
+  // Joins the fields and writes the data line; returns its I/O status.
+  int write(std::int32_t unit, std::int32_t record_type) {
+    return gff_data_line(unit, record_type, slice(), 10, line);
+  }
+
+  std::array<Text<kGffFieldLength>, 10> f;
+  std::string line;
 };
 
 // 1 for "A", 2 for "I", 0 for any other letter.
@@ -101,9 +114,7 @@ void unchecked_write(int status, std::string_view routine) {
 
 void GTCNDB(const Format& real_format, std::int32_t unit, std::int32_t record_type, Slice1<std::int32_t> counts) {
   constexpr std::string_view routine = "GTCNDB";
-  LineFields fields;
-  std::string line(kConductorLineLength, ' ');
-  gff_check_write(gff_real_field(fields(1), real_format, GLOR.TIMEN), 2, routine);
+  LineFields fields(real_format, 2, routine);
   const std::int32_t NT = FLAGS.NumThermalNodes;
   SequenceCounts sequence(counts, routine);
   LoopGuard guard(routine);
@@ -135,7 +146,7 @@ void GTCNDB(const Format& real_format, std::int32_t unit, std::int32_t record_ty
                           SETVU(real_format, r < 0 ? -value : value, fields(9));
                           gff_check_write(gff_integer_field(fields(10), status_code(conductor_activity(s, k, routine))),
                                           6 + s, routine);
-                          gff_check_write(gff_data_line(unit, record_type, fields.slice(), 10, line), 10, routine);
+                          gff_check_write(fields.write(unit, record_type), 10, routine);
                         });
     }
   }
@@ -144,9 +155,7 @@ void GTCNDB(const Format& real_format, std::int32_t unit, std::int32_t record_ty
 void GVFB(const Format& real_format, std::int32_t unit, std::int32_t record_type) {
   constexpr std::string_view routine = "GVFB";
   constexpr std::string_view lead = "Error writing view factor data for VARNOK neutral file : Fortran IO status = ";
-  LineFields fields;
-  std::string line(kConductorLineLength, ' ');
-  gff_check_write(gff_real_field(fields(1), real_format, GLOR.TIMEN), 1, routine, lead);
+  LineFields fields(real_format, 1, routine, lead);
   const std::int32_t NT = FLAGS.NumThermalNodes;
   LoopGuard guard(routine);
   const std::int32_t models = gff_model_count(routine);
@@ -167,16 +176,14 @@ void GVFB(const Format& real_format, std::int32_t unit, std::int32_t record_type
       SETVU(real_format, gff_element(gar_vfacconds, k, routine), fields(9));
       gff_check_write(gff_integer_field(fields(10), status_code(gff_element(gar_vfaccondacts, k, routine))), 5,
                       routine, lead);
-      unchecked_write(gff_data_line(unit, record_type, fields.slice(), 10, line), routine);
+      unchecked_write(fields.write(unit, record_type), routine);
     }
   }
 }
 
 void GFCNDB(const Format& real_format, std::int32_t unit, std::int32_t record_type, Slice1<std::int32_t> counts) {
   constexpr std::string_view routine = "GFCNDB";
-  LineFields fields;
-  std::string line(kConductorLineLength, ' ');
-  gff_check_write(gff_real_field(fields(1), real_format, GLOR.TIMEN), 2, routine);
+  LineFields fields(real_format, 2, routine);
   const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes;
   SequenceCounts sequence(counts, routine);
   LoopGuard guard(routine);
@@ -208,7 +215,7 @@ void GFCNDB(const Format& real_format, std::int32_t unit, std::int32_t record_ty
               gff_check_write(
                   gff_integer_field(fields(10), status_code(gff_element(gar_massflowlinkstatuses, r, routine))), 7,
                   routine);
-              gff_check_write(gff_data_line(unit, record_type, fields.slice(), 10, line), 8, routine);
+              gff_check_write(fields.write(unit, record_type), 8, routine);
               return;
             }
             const std::int32_t t = s - 1;
@@ -229,7 +236,7 @@ void GFCNDB(const Format& real_format, std::int32_t unit, std::int32_t record_ty
             SETVU(real_format, r < 0 ? -value : value, fields(9));
             gff_check_write(gff_integer_field(fields(10), status_code(conductor_activity(t, k, routine))), 9 + t,
                             routine);
-            gff_check_write(gff_data_line(unit, record_type, fields.slice(), 10, line), 13, routine);
+            gff_check_write(fields.write(unit, record_type), 13, routine);
           });
     }
   }
@@ -237,9 +244,7 @@ void GFCNDB(const Format& real_format, std::int32_t unit, std::int32_t record_ty
 
 void GMFB(const Format& real_format, std::int32_t unit, std::int32_t record_type) {
   constexpr std::string_view routine = "GMFB";
-  LineFields fields;
-  std::string line(kConductorLineLength, ' ');
-  gff_check_write(gff_real_field(fields(1), real_format, GLOR.TIMEN), 1, routine);
+  LineFields fields(real_format, 1, routine);
   const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes;
   LoopGuard guard(routine);
   const std::int32_t models = gff_model_count(routine);
@@ -260,7 +265,7 @@ void GMFB(const Format& real_format, std::int32_t unit, std::int32_t record_type
       SETVU(real_format, gff_element(gar_massflowlinkflowrates, k, routine), fields(9));
       gff_check_write(gff_integer_field(fields(10), status_code(gff_element(gar_massflowlinkstatuses, k, routine))),
                       6, routine);
-      gff_check_write(gff_data_line(unit, record_type, fields.slice(), 10, line), 7, routine);
+      gff_check_write(fields.write(unit, record_type), 7, routine);
     }
   }
 }

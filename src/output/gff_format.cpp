@@ -35,18 +35,20 @@ constexpr GffAttribute kThermalNode[] = {
     A{"Z_Coordinate", "FLOAT"},
 };
 
-constexpr GffAttribute kThermalConductor[] = {
-    A{"Time", "FLOAT"},
-    A{"Type", "INTEGER", GffMap::ThermalConductorType},
-    A{"Model_Name_For_Conductors", "INTEGER", GffMap::Model},
-    A{"Model_Name_From_Node", "INTEGER", GffMap::Model},
-    A{"From_Node", "INTEGER"},
-    A{"Model_Name_To_Node", "INTEGER", GffMap::Model},
-    A{"To_Node", "INTEGER"},
-    A{"Sequence_Number", "INTEGER"},
-    A{"Value", "FLOAT"},
-    A{"Status", "INTEGER", GffMap::Status},
-};
+// The conductor record types differ only in the map of their Type codes.
+constexpr std::array<GffAttribute, 10> conductor_attributes(GffMap type_map) {
+  return {A{"Time", "FLOAT"},
+          A{"Type", "INTEGER", type_map},
+          A{"Model_Name_For_Conductors", "INTEGER", GffMap::Model},
+          A{"Model_Name_From_Node", "INTEGER", GffMap::Model},
+          A{"From_Node", "INTEGER"},
+          A{"Model_Name_To_Node", "INTEGER", GffMap::Model},
+          A{"To_Node", "INTEGER"},
+          A{"Sequence_Number", "INTEGER"},
+          A{"Value", "FLOAT"},
+          A{"Status", "INTEGER", GffMap::Status}};
+}
+constexpr auto kThermalConductor = conductor_attributes(GffMap::ThermalConductorType);
 
 constexpr GffAttribute kFluidNode[] = {
     A{"Time", "FLOAT"},
@@ -80,37 +82,15 @@ constexpr GffAttribute kFluidNode[] = {
     A{"Fluid_State_Descriptor", "STRING"},
 };
 
-constexpr GffAttribute kFluidConductor[] = {
-    A{"Time", "FLOAT"},
-    A{"Type", "INTEGER", GffMap::FluidConductorType},
-    A{"Model_Name_For_Conductors", "INTEGER", GffMap::Model},
-    A{"Model_Name_From_Node", "INTEGER", GffMap::Model},
-    A{"From_Node", "INTEGER"},
-    A{"Model_Name_To_Node", "INTEGER", GffMap::Model},
-    A{"To_Node", "INTEGER"},
-    A{"Sequence_Number", "INTEGER"},
-    A{"Value", "FLOAT"},
-    A{"Status", "INTEGER", GffMap::Status},
-};
+constexpr auto kFluidConductor = conductor_attributes(GffMap::FluidConductorType);
 
-constexpr GffAttribute kIntegerConstant[] = {
-    A{"Time", "FLOAT"},
-    A{"Model_Name", "INTEGER", GffMap::Model},
-    A{"Integer_User_Constant_Name", "STRING"},
-    A{"Value", "INTEGER"},
-};
-constexpr GffAttribute kRealConstant[] = {
-    A{"Time", "FLOAT"},
-    A{"Model_Name", "INTEGER", GffMap::Model},
-    A{"Real_User_Constant_Name", "STRING"},
-    A{"Value", "FLOAT"},
-};
-constexpr GffAttribute kCharacterConstant[] = {
-    A{"Time", "FLOAT"},
-    A{"Model_Name", "INTEGER", GffMap::Model},
-    A{"Character_User_Constant_Name", "STRING"},
-    A{"Value", "STRING"},
-};
+// The user-constant record types: the name attribute and the value's type.
+constexpr std::array<GffAttribute, 4> constant_attributes(std::string_view name, std::string_view value_type) {
+  return {A{"Time", "FLOAT"}, A{"Model_Name", "INTEGER", GffMap::Model}, A{name, "STRING"}, A{"Value", value_type}};
+}
+constexpr auto kIntegerConstant = constant_attributes("Integer_User_Constant_Name", "INTEGER");
+constexpr auto kRealConstant = constant_attributes("Real_User_Constant_Name", "FLOAT");
+constexpr auto kCharacterConstant = constant_attributes("Character_User_Constant_Name", "STRING");
 
 const GffRecordLayout kLayouts[] = {
     {"Thermal_Node", kGffNodesBlock, "", kThermalNode, true},

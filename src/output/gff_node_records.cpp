@@ -77,98 +77,100 @@ std::int32_t letter_code(const Text<1>& letter, std::string_view codes) {
   return p == std::string_view::npos ? 0 : static_cast<std::int32_t>(p) + 1;
 }
 
-}  // namespace
-
-void GTNODA(const Format& real_format, TextSlice buffer, std::int32_t unit, std::int32_t record_type) {
-  const NodeMessages& msg = kThermal;
-  check_capacity(buffer, 21, msg);
+// The lines of one kind of node: the Time field once, then for every node of
+// every model (directory entry `entry`, N nodes of the kind) the fixed fields
+// 2 .. fixed written by fixed_fields(m, i), the user entities and the line.
+template <class FixedFields>
+void node_lines(const Format& real_format, TextSlice buffer, std::int32_t unit, std::int32_t record_type,
+                const NodeMessages& msg, std::int32_t fixed, std::int32_t entry, std::int64_t N,
+                const Array1<double>& reals, const Array1<std::int32_t>& integers, const Array1<Text<24>>& texts,
+                FixedFields&& fixed_fields) {
+  check_capacity(buffer, fixed, msg);
   gff_check_write(gff_real_field(buffer(1), real_format, GLOR.TIMEN), msg.time, msg.routine);
-  const std::int64_t NT = FLAGS.NumThermalNodes;
-  const std::int64_t extent = NT > 1 ? NT : 1;
-  std::string line(kNodeLineLength, ' ');
-  const std::int32_t models = gff_model_count(msg.routine);
-  for (std::int32_t m = 1; m <= models; ++m) {
-    const GffRange nodes = gff_model_items(3, m, NT, msg.routine);
-    for (std::int64_t i = nodes.first; i <= nodes.last; ++i) {
-      head_fields(buffer, m, gar_thermalnodenums(i), letter_code(gar_thermalnodestatuses(i), "DBXC"),
-                  gar_thermalnodelabels(i).view(), msg);
-      const std::array<double, 16> values{
-          gar_thermalnodetemps(i),
-          gar_thermalnodecapacitances(i),
-          gar_thermalnodeheatsourcesalbedo(i),
-          gar_thermalnodeheatsourcesplanet(i),
-          gar_thermalnodeheatsourcesinternal(i),
-          gar_thermalnodeheatsourcessolar(i),
-          gar_thermalnodeheatsourcesother(i),
-          gar_thermalnodesurfaceareas(i),
-          gar_thermalnodeabsorptivities(i),
-          gar_thermalnodeemissivities(i),
-          gar_thermalnodeincidentfluxesalbedo(i),
-          gar_thermalnodeincidentfluxesplanet(i),
-          gar_thermalnodeincidentfluxessolar(i),
-          gar_thermalnodecoordsx(i),
-          gar_thermalnodecoordsy(i),
-          gar_thermalnodecoordsz(i),
-      };
-      std::int32_t k = 5;
-      for (const double v : values) SETVU(real_format, v, buffer(++k));
-      user_entity_fields(buffer, k, i, extent, gar_thermalnodeuserentityvalsreal, gar_thermalnodeuserentityvalsint,
-                         gar_thermalnodeuserentityvalschar, real_format, msg);
-      gff_check_write(gff_data_line(unit, record_type, buffer, k, line), msg.line, msg.routine);
-    }
-  }
-}
-
-void GFNODA(const Format& real_format, TextSlice buffer, std::int32_t unit, std::int32_t record_type) {
-  const NodeMessages& msg = kFluid;
-  check_capacity(buffer, 29, msg);
-  gff_check_write(gff_real_field(buffer(1), real_format, GLOR.TIMEN), msg.time, msg.routine);
-  const std::int64_t NF = FLAGS.NumFluidNodes;
-  const std::int64_t extent = NF > 1 ? NF : 1;
+  const std::int64_t extent = N > 1 ? N : 1;
   std::string line(kNodeLineLength, ' ');
   LoopGuard guard(msg.routine);
   const std::int32_t models = gff_model_count(msg.routine);
   for (std::int32_t m = 1; m <= models; ++m) {
     guard.tick();
-    const GffRange nodes = gff_model_items(16, m, NF, msg.routine);
-    for (std::int64_t q = nodes.first; q <= nodes.last; ++q) {
+    const GffRange nodes = gff_model_items(entry, m, N, msg.routine);
+    for (std::int64_t i = nodes.first; i <= nodes.last; ++i) {
       guard.tick();
-      head_fields(buffer, m, gar_fluidnodenums(q), letter_code(gar_fluidnodestatuses(q), "FJRHUIOQSVK"),
-                  gar_fluidnodelabels(q).view(), msg);
-      const std::array<double, 21> values{
-          gar_fluidnodetemps(q),
-          gar_fluidnodeheattransferareas(q),
-          gar_fluidnodehydraulicdiameters(q),
-          gar_fluidnodelengths(q),
-          gar_fluidnodepressures(q),
-          gar_fluidnodespecenthalpies(q),
-          gar_fluidnodewallroughnesses(q),
-          gar_fluidnodeheatsources(q),
-          gar_fluidnodemassflowsources(q),
-          gar_fluidnodemasssourcespecenthalpies(q),
-          gar_fluidnodemasssourcetemps(q),
-          gar_fluidnodecoordsx(q),
-          gar_fluidnodecoordsy(q),
-          gar_fluidnodecoordsz(q),
-          gar_fluidnodevapourqualities(q),
-          gar_fluidnodeflowareas(q),
-          gar_fluidnodevolumes(q),
-          gar_fluidnoderelhumidities(q),
-          gar_fluidnodemasssourcespechumidities(q),
-          gar_fluidnodecompliances(q),
-          gar_fluidnodevolumechangerates(q),
-      };
-      std::int32_t k = 5;
-      for (const double v : values) SETVU(real_format, v, buffer(++k));
-      gff_check_write(gff_quoted_field(buffer(27), gar_fluidnodefluidtypes(q).view()), 7, msg.routine);
-      gff_check_write(gff_quoted_field(buffer(28), gar_fluidnodeflowregimes(q).view()), 8, msg.routine);
-      gff_check_write(gff_quoted_field(buffer(29), gar_fluidnodestatedescriptors(q).view()), 9, msg.routine);
-      k = 29;
-      user_entity_fields(buffer, k, q, extent, gar_fluidnodeuserentityvalsreal, gar_fluidnodeuserentityvalsint,
-                         gar_fluidnodeuserentityvalschar, real_format, msg);
+      fixed_fields(m, i);
+      std::int32_t k = fixed;
+      user_entity_fields(buffer, k, i, extent, reals, integers, texts, real_format, msg);
       gff_check_write(gff_data_line(unit, record_type, buffer, k, line), msg.line, msg.routine);
     }
   }
+}
+
+}  // namespace
+
+void GTNODA(const Format& real_format, TextSlice buffer, std::int32_t unit, std::int32_t record_type) {
+  node_lines(real_format, buffer, unit, record_type, kThermal, 21, 3, FLAGS.NumThermalNodes,
+             gar_thermalnodeuserentityvalsreal, gar_thermalnodeuserentityvalsint, gar_thermalnodeuserentityvalschar,
+             [&](std::int32_t m, std::int64_t i) {
+               head_fields(buffer, m, gar_thermalnodenums(i), letter_code(gar_thermalnodestatuses(i), "DBXC"),
+                           gar_thermalnodelabels(i).view(), kThermal);
+               const std::array<double, 16> values{
+                   gar_thermalnodetemps(i),
+                   gar_thermalnodecapacitances(i),
+                   gar_thermalnodeheatsourcesalbedo(i),
+                   gar_thermalnodeheatsourcesplanet(i),
+                   gar_thermalnodeheatsourcesinternal(i),
+                   gar_thermalnodeheatsourcessolar(i),
+                   gar_thermalnodeheatsourcesother(i),
+                   gar_thermalnodesurfaceareas(i),
+                   gar_thermalnodeabsorptivities(i),
+                   gar_thermalnodeemissivities(i),
+                   gar_thermalnodeincidentfluxesalbedo(i),
+                   gar_thermalnodeincidentfluxesplanet(i),
+                   gar_thermalnodeincidentfluxessolar(i),
+                   gar_thermalnodecoordsx(i),
+                   gar_thermalnodecoordsy(i),
+                   gar_thermalnodecoordsz(i),
+               };
+               std::int32_t k = 5;
+               for (const double v : values) SETVU(real_format, v, buffer(++k));
+             });
+}
+
+void GFNODA(const Format& real_format, TextSlice buffer, std::int32_t unit, std::int32_t record_type) {
+  node_lines(real_format, buffer, unit, record_type, kFluid, 29, 16, FLAGS.NumFluidNodes,
+             gar_fluidnodeuserentityvalsreal, gar_fluidnodeuserentityvalsint, gar_fluidnodeuserentityvalschar,
+             [&](std::int32_t m, std::int64_t q) {
+               head_fields(buffer, m, gar_fluidnodenums(q), letter_code(gar_fluidnodestatuses(q), "FJRHUIOQSVK"),
+                           gar_fluidnodelabels(q).view(), kFluid);
+               const std::array<double, 21> values{
+                   gar_fluidnodetemps(q),
+                   gar_fluidnodeheattransferareas(q),
+                   gar_fluidnodehydraulicdiameters(q),
+                   gar_fluidnodelengths(q),
+                   gar_fluidnodepressures(q),
+                   gar_fluidnodespecenthalpies(q),
+                   gar_fluidnodewallroughnesses(q),
+                   gar_fluidnodeheatsources(q),
+                   gar_fluidnodemassflowsources(q),
+                   gar_fluidnodemasssourcespecenthalpies(q),
+                   gar_fluidnodemasssourcetemps(q),
+                   gar_fluidnodecoordsx(q),
+                   gar_fluidnodecoordsy(q),
+                   gar_fluidnodecoordsz(q),
+                   gar_fluidnodevapourqualities(q),
+                   gar_fluidnodeflowareas(q),
+                   gar_fluidnodevolumes(q),
+                   gar_fluidnoderelhumidities(q),
+                   gar_fluidnodemasssourcespechumidities(q),
+                   gar_fluidnodecompliances(q),
+                   gar_fluidnodevolumechangerates(q),
+               };
+               std::int32_t k = 5;
+               for (const double v : values) SETVU(real_format, v, buffer(++k));
+               gff_check_write(gff_quoted_field(buffer(27), gar_fluidnodefluidtypes(q).view()), 7, kFluid.routine);
+               gff_check_write(gff_quoted_field(buffer(28), gar_fluidnodeflowregimes(q).view()), 8, kFluid.routine);
+               gff_check_write(gff_quoted_field(buffer(29), gar_fluidnodestatedescriptors(q).view()), 9,
+                               kFluid.routine);
+             });
 }
 
 }  // namespace tna
