@@ -71,12 +71,18 @@ class SequenceCounts {
   SequenceCounts(Slice1<std::int32_t> counts, std::string_view routine) : counts_(counts), routine_(routine) {
     for (std::int64_t i = 1; i <= counts_.size(); ++i) counts_(i) = 0;
   }
-  void clear() {
-    for (const std::int64_t w : met_) counts_(w) = 0;
-    met_.clear();
+  // A new From node: every count back to 0, from its first section.
+  void start_node() {
+    clear();
+    section_ = 1;
   }
-  // Counts a pair with partner w; returns its running number.
-  std::int32_t next(std::int64_t w) {
+  // Counts a pair of section s with partner w; returns its running number.
+  // The counts start again at every section.
+  std::int32_t next(std::int32_t s, std::int64_t w) {
+    if (s != section_) {
+      clear();
+      section_ = s;
+    }
     if (w < 1 || w > counts_.size()) ERROR(routine_);
     if (counts_(w) == 0) met_.push_back(w);
     return ++counts_(w);
@@ -86,6 +92,12 @@ class SequenceCounts {
   Slice1<std::int32_t> counts_;
   std::string_view routine_;
   std::vector<std::int64_t> met_;
+  std::int32_t section_ = 1;
+
+  void clear() {
+    for (const std::int64_t w : met_) counts_(w) = 0;
+    met_.clear();
+  }
 };
 
 // The conductors or links of model m of one kind: directory entry `entry`
@@ -126,14 +138,9 @@ void GTCNDB(const Format& real_format, std::int32_t unit, std::int32_t record_ty
       if (gar_thermalnodestatuses(j) == "C") continue;
       (void)gff_integer_field(fields(4), NDSSMD(static_cast<std::int32_t>(j)));
       gff_check_write(gff_integer_field(fields(5), gar_thermalnodenums(j)), 3, routine);
-      sequence.clear();
-      std::int32_t section_met = 1;
+      sequence.start_node();
       tmd_walk_sections(gar_pcsthermalold, gar_pcsptrsthermalold(j), 3, guard,
                         [&](std::int32_t s, std::int32_t w, std::int32_t r) {
-                          if (s != section_met) {
-                            sequence.clear();
-                            section_met = s;
-                          }
                           if (!(j < w && w <= NT)) return;
                           const std::int64_t k = r < 0 ? -static_cast<std::int64_t>(r) : r;
                           (void)gff_integer_field(fields(2), s);
@@ -141,7 +148,7 @@ void GTCNDB(const Format& real_format, std::int32_t unit, std::int32_t record_ty
                                           routine);
                           (void)gff_integer_field(fields(6), NDSSMD(w));
                           gff_check_write(gff_integer_field(fields(7), gar_thermalnodenums(w)), 5, routine);
-                          gff_check_write(gff_integer_field(fields(8), sequence.next(w)), 6, routine);
+                          gff_check_write(gff_integer_field(fields(8), sequence.next(s, w)), 6, routine);
                           const double value = conductor_value(s, k, routine);
                           SETVU(real_format, r < 0 ? -value : value, fields(9));
                           gff_check_write(gff_integer_field(fields(10), status_code(conductor_activity(s, k, routine))),
@@ -194,15 +201,10 @@ void GFCNDB(const Format& real_format, std::int32_t unit, std::int32_t record_ty
       const std::int64_t self = NT + j;  // the fluid node's internal index
       (void)gff_integer_field(fields(4), NDSSMD(static_cast<std::int32_t>(self)));
       gff_check_write(gff_integer_field(fields(5), gar_fluidnodenums(j)), 3, routine);
-      sequence.clear();
-      std::int32_t section_met = 1;
+      sequence.start_node();
       tmd_walk_sections(
           gar_pcsfluid, gar_pcsptrsfluid(j), 4, guard, [&](std::int32_t s, std::int32_t w, std::int32_t r) {
-            if (s != section_met) {
-              sequence.clear();
-              section_met = s;
-            }
-            gff_check_write(gff_integer_field(fields(8), sequence.next(w)), 5, routine);
+            gff_check_write(gff_integer_field(fields(8), sequence.next(s, w)), 5, routine);
             if (s == 1) {
               // A link is written from its first end: here w is the fluid position of the other end.
               if (gff_element(gar_massflowlinkcondnodepairs, 2 * static_cast<std::int64_t>(r), routine) != w) return;
