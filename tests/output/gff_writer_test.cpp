@@ -179,6 +179,34 @@ TEST_F(GffWriter, AFileThatCannotBeOpenedEndsTheRun) {
   EXPECT_EQ(boxes[0].reference, "(PARGFF,   2)");
 }
 
+TEST_F(GffWriter, AModelWithFluidNodesNumbersItsRecordTypesInFileOrder) {
+  testing::reset_run_state();
+  testing::build_sample_model();
+  for (auto* a : {&gar_linearconds, &gar_radiativeconds, &gar_fluidicconds}) a->allocate(10);
+  for (auto* a : {&gar_linearcondacts, &gar_radiativecondacts, &gar_fluidiccondacts}) a->allocate(10);
+  gar_massflowlinkfittinglosses.allocate(2);
+  gar_massflowlinkflowrates.allocate(2);
+  gar_massflowlinkstatuses.allocate(2);
+  FLAGS.LenDynamicCore = 100;
+  FLAGS.NextFreeIntegerCore = 1;
+  gar_dynamiccoreint.allocate(100);
+  GLOC.FORMAT = "*";
+  PARCHR.CaseBaseName = "SAMPLE";
+  PARCHR.GffEntities = "NODES,CONDUCTORS";
+  output();
+  std::vector<std::string> records;
+  std::string digits;
+  for (const std::string& line : file("SAMPLE.GFF")) {
+    if (line.rfind("Record: ", 0) == 0) records.push_back(line.substr(8));
+    if (!line.empty() && line[0] >= '1' && line[0] <= '9' && (digits.empty() || digits.back() != line[0])) {
+      digits += line[0];
+    }
+  }
+  EXPECT_EQ(records, (std::vector<std::string>{"Thermal_Node", "Thermal_Conductor", "Fluid_Node", "Fluid_Conductor"}));
+  EXPECT_EQ(digits, "1234");  // every data line under its type's number, the types in order
+  EXPECT_EQ(FLAGS.NextFreeIntegerCore, 1);
+}
+
 // Models in depth-first order: name and nesting level.
 void build_models(const std::vector<std::pair<std::string, std::int32_t>>& models) {
   testing::reset_run_state();
