@@ -260,5 +260,19 @@ TEST_F(GffWriter, ANestingThatSkipsALevelEndsTheRun) {
   testing::expect_one_box(printed, "Strange model nesting in submodel : DEEP", "FATAL ERROR", "(MODNAM,   3)");
 }
 
+TEST_F(GffWriter, APathLongerThanItsFieldEndsTheRun) {
+  // Nine nested names of 24 characters need 9 * 24 + 8 = 224 characters.
+  std::vector<std::pair<std::string, std::int32_t>> models;
+  for (int level = 0; level < 9; ++level) models.emplace_back(std::string(23, 'A' + level) + "Z", level);
+  build_models(models);
+  unit_capture(kStdoutUnit);
+  EXPECT_EQ(testing::exit_code_of([] { MODNAM(200, 100); }), 1);
+  const std::string printed = unit_captured(kStdoutUnit);
+  unit_release_capture(kStdoutUnit);
+  const auto boxes = testing::boxes_with(printed, "Strange model nesting in submodel : ");
+  ASSERT_EQ(boxes.size(), 1u) << printed;
+  EXPECT_EQ(boxes[0].reference, "(MODNAM,   4)");
+}
+
 }  // namespace
 }  // namespace tna
