@@ -20,7 +20,6 @@
 namespace tna {
 namespace {
 
-constexpr std::int32_t kDirArrays = 14;
 constexpr std::size_t kReference = 256;
 constexpr std::size_t kCharElement = 133;
 
@@ -232,8 +231,8 @@ void PARARR(std::string_view command, std::string_view lhs, std::string_view rhs
     return;
   }
   const Text<18> name(rest.substr(0, bracket));
-  const std::int32_t before = gar_modeldirectory(kDirArrays, m);
-  const std::int32_t own = gar_modeldirectory(kDirArrays, m + 1) - before;
+  const std::int32_t before = gar_modeldirectory(kDirUserArrays, m);
+  const std::int32_t own = gar_modeldirectory(kDirUserArrays, m + 1) - before;
   std::int32_t found = 0, pos = 0;
   if (own > 0) SRFNDZ(gar_arraynames.slice(before + 1, own), own, name, st, found, pos);
   if (found == 0) {

@@ -22,12 +22,6 @@
 namespace tna {
 namespace {
 
-constexpr std::int32_t kDirReals = 8;
-constexpr std::int32_t kDirIntegers = 9;
-constexpr std::int32_t kDirCharPointers = 10;
-constexpr std::int32_t kDirConstantNames = 11;
-constexpr std::int32_t kDirCharNames = 13;
-constexpr std::int32_t kDirCharElements = 15;
 constexpr std::size_t kValue = 256;
 
 // The table: GLOR words 1 to 47, GLOI words 1 to 25, GLOC fields 1 to 16,
@@ -102,23 +96,10 @@ std::int32_t find_name(std::int32_t before, std::int32_t count, std::string_view
 void character_constant(std::string_view command, std::string_view name, std::string_view rhs, std::int32_t m,
                         std::int32_t k, std::int32_t& status) {
   const TextSlice store(gar_userconstvalueschar);
-  const auto nstore = static_cast<std::int32_t>(
-      std::min<std::int64_t>(FLAGS.NumCharUserElements, gar_userconstvalueschar.size()));
-  const std::int64_t last = 133 * std::int64_t{nstore};
-  const std::int64_t pointer = std::int64_t{gar_modeldirectory(kDirCharPointers, m)} + k;
+  const std::int32_t nstore = character_constant_elements();
   std::int64_t first = 0;
-  if (pointer >= 1 && pointer <= gar_userconstpointerschar.size()) {
-    first = 133 * std::int64_t{gar_modeldirectory(kDirCharElements, m)} + gar_userconstpointerschar(pointer);
-  }
-  std::int32_t length = 0, read = -1, nul = 0;
-  if (first >= 1 && first <= last) {
-    // The text runs to the next NUL; an empty text is a text of length 0.
-    SCANDX(store, nstore, static_cast<std::int32_t>(last), static_cast<std::int32_t>(first), std::string_view("\0", 1),
-           nul, read);
-    if (read == 0 && nul > 0) length = static_cast<std::int32_t>(nul - first);
-    if (nul == 0) read = -1;
-  }
-  if (read != 0) {
+  std::int32_t length = 0;
+  if (!character_constant_text(m, k, first, length)) {
     status = 2;
     SETERX("Error retrieving user constant from store@Contact Central Support", 3, 2, "PARCST");
     return;
@@ -136,6 +117,26 @@ void character_constant(std::string_view command, std::string_view name, std::st
 }
 
 }  // namespace
+
+std::int32_t character_constant_elements() {
+  return static_cast<std::int32_t>(
+      std::min<std::int64_t>(FLAGS.NumCharUserElements, gar_userconstvalueschar.size()));
+}
+
+bool character_constant_text(std::int32_t m, std::int32_t k, std::int64_t& first, std::int32_t& length) {
+  const std::int32_t nstore = character_constant_elements();
+  const std::int64_t last = 133 * std::int64_t{nstore};
+  const std::int64_t pointer = std::int64_t{gar_modeldirectory(kDirCharPointers, m)} + k;
+  if (pointer < 1 || pointer > gar_userconstpointerschar.size()) return false;
+  first = 133 * std::int64_t{gar_modeldirectory(kDirCharElements, m)} + gar_userconstpointerschar(pointer);
+  if (first < 1 || first > last) return false;
+  std::int32_t nul = 0, st = 0;
+  SCANDX(TextSlice(gar_userconstvalueschar), nstore, static_cast<std::int32_t>(last), static_cast<std::int32_t>(first),
+         std::string_view("\0", 1), nul, st);
+  if (st != 0 || nul == 0) return false;
+  length = static_cast<std::int32_t>(nul - first);
+  return true;
+}
 
 bool parameter_control_constant(std::string_view name) {
   Entry e{};
@@ -242,14 +243,14 @@ void PARCST(std::string_view command, std::string_view lhs, std::string_view rhs
   }
   const Text<18> name(left.substr(static_cast<std::size_t>(position - 1)));
   const std::int32_t names = gar_modeldirectory(kDirConstantNames, m);
-  const std::int32_t nr = gar_modeldirectory(kDirReals, m + 1) - gar_modeldirectory(kDirReals, m);
-  const std::int32_t ni = gar_modeldirectory(kDirIntegers, m + 1) - gar_modeldirectory(kDirIntegers, m);
+  const std::int32_t nr = gar_modeldirectory(kDirRealConstants, m + 1) - gar_modeldirectory(kDirRealConstants, m);
+  const std::int32_t ni = gar_modeldirectory(kDirIntegerConstants, m + 1) - gar_modeldirectory(kDirIntegerConstants, m);
   const std::int32_t char_names = gar_modeldirectory(kDirCharNames, m);
   const std::int32_t nc = gar_modeldirectory(kDirConstantNames, m + 1) - char_names;
   if (const std::int32_t k = find_name(names, nr, name); k > 0) {
-    PARCCR(command, name, rhs, gar_userconstvaluesreal(gar_modeldirectory(kDirReals, m) + k), status);
+    PARCCR(command, name, rhs, gar_userconstvaluesreal(gar_modeldirectory(kDirRealConstants, m) + k), status);
   } else if (const std::int32_t k2 = find_name(names + nr, ni, name); k2 > 0) {
-    PARCCI(command, name, rhs, gar_userconstvaluesint(gar_modeldirectory(kDirIntegers, m) + k2), status);
+    PARCCI(command, name, rhs, gar_userconstvaluesint(gar_modeldirectory(kDirIntegerConstants, m) + k2), status);
   } else if (const std::int32_t k3 = find_name(char_names, nc, name); k3 > 0) {
     character_constant(command, name, rhs, m, k3, status);
   } else {

@@ -39,6 +39,13 @@ void PARCCZ(std::string_view command, std::string_view name, std::string_view rh
 // the table does not hold it.
 void PARCCT(std::string_view command, std::string_view name, std::string_view rhs, std::int32_t submodel,
             std::int32_t& status);
+// The k-th character user constant of submodel m: the absolute position of
+// its text in the packed store and its length (up to its NUL, which lies
+// within the store); false when the text cannot be read. An empty text has
+// length 0.
+bool character_constant_text(std::int32_t m, std::int32_t k, std::int64_t& first, std::int32_t& length);
+// The number of 133-character elements of the character constant store.
+std::int32_t character_constant_elements();
 // Whether the 18-character name is in the table.
 bool parameter_control_constant(std::string_view name);
 

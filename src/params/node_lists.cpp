@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "params/constant_statements.h"
 #include "platform/edit.h"
 #include "platform/text.h"
 #include "store/array_fills.h"
@@ -22,10 +23,6 @@
 namespace tna {
 namespace {
 
-constexpr std::int32_t kDirCharPointers = 10;
-constexpr std::int32_t kDirConstantNames = 11;
-constexpr std::int32_t kDirCharNames = 13;
-constexpr std::int32_t kDirCharElements = 15;
 constexpr std::size_t kReference = 256;
 
 std::int64_t node_count() { return std::int64_t{FLAGS.NumThermalNodes} + FLAGS.NumFluidNodes; }
@@ -57,30 +54,21 @@ void append_rows(std::int32_t first, std::int32_t last, std::string_view text, S
 // reaches into a quoted text.
 std::string_view before_quote(std::string_view text) { return text.substr(0, text.find('\'')); }
 
-// The text of the p-th character constant of submodel w: status 0, or -1
-// when it cannot be read. An empty text is a text.
+// The text of the p-th character constant of submodel w, at most the
+// length of text: status 0, or -1 when it cannot be read.
 void constant_text(std::int32_t w, std::int32_t p, std::string& text, std::int32_t& length, std::int32_t& status) {
+  std::int64_t first = 0;
+  std::int32_t full = 0;
+  text.assign(text.size(), ' ');
+  length = 0;
   status = -1;
-  const std::int64_t pointer = std::int64_t{gar_modeldirectory(kDirCharPointers, w)} + p;
-  if (pointer < 1 || pointer > gar_userconstpointerschar.size()) return;
-  const std::int64_t first =
-      133 * std::int64_t{gar_modeldirectory(kDirCharElements, w)} + gar_userconstpointerschar(pointer);
-  const auto nstore = static_cast<std::int32_t>(std::min<std::int64_t>(FLAGS.NumCharUserElements,
-                                                                        gar_userconstvalueschar.size()));
-  const std::int64_t last = 133 * std::int64_t{nstore};
-  if (first < 1 || first > last) return;
-  const TextSlice store(gar_userconstvalueschar);
-  if (store(1 + (first - 1) / 133).view()[static_cast<std::size_t>((first - 1) % 133)] == '\0') {
-    text.assign(text.size(), ' ');
-    length = 0;
-    status = 0;
-    return;
-  }
-  DBFZPK(store, nstore, static_cast<std::int32_t>(last), static_cast<std::int32_t>(first), length, text, status);
-  if (status == 1) {
-    length = static_cast<std::int32_t>(text.size());
-    status = 0;
-  }
+  if (!character_constant_text(w, p, first, full)) return;
+  status = 0;
+  std::int32_t col = static_cast<std::int32_t>((first - 1) % 133 + 1);
+  std::int32_t elem = static_cast<std::int32_t>((first - 1) / 133 + 1);
+  std::int32_t n = std::min(full, static_cast<std::int32_t>(text.size()));
+  length = n;
+  if (n > 0) SMOVAV(TextSlice(gar_userconstvalueschar), character_constant_elements(), col, elem, n, text);
 }
 
 // Flags the nodes of submodel g itself numbered lo to hi.
