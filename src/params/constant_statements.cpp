@@ -205,7 +205,10 @@ void PARCCT(std::string_view command, std::string_view name, std::string_view rh
             std::int32_t& status) {
   status = 0;
   Entry e{};
-  if (!find_entry(name, e)) {
+  // NODES and NODESM of a submodel whose words LOCI does not hold are not there.
+  if (!find_entry(name, e) ||
+      (e.kind == Kind::Local && (submodel < 1 || FLAGS.NumCCLocalInt < 2 ||
+                                 std::int64_t{submodel - 1} * FLAGS.NumCCLocalInt + e.field > LOCI.size()))) {
     status = 1;
     SETERX("Unrecognised entity reference@" + padded(name, 18), 3, 1, "PARCCT");
     return;
@@ -218,11 +221,9 @@ void PARCCT(std::string_view command, std::string_view name, std::string_view rh
       PARCCZ(command, name, rhs, TextRef(f.first, f.length), status);
       break;
     }
-    case Kind::Local: {
-      const std::int64_t word = std::int64_t{submodel - 1} * FLAGS.NumCCLocalInt + e.field;
-      PARCCI(command, name, rhs, LOCI(word), status);
+    case Kind::Local:
+      PARCCI(command, name, rhs, LOCI(std::int64_t{submodel - 1} * FLAGS.NumCCLocalInt + e.field), status);
       break;
-    }
   }
 }
 

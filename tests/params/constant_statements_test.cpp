@@ -101,6 +101,11 @@ TEST_F(ConstantStatements, NodesAndNodesmBelongToTheSubmodelOthersAreGlobal) {
   EXPECT_EQ(apply("CHANGE", "SUB2:TIMEND", "6"), 0);  // SUB2 does
   EXPECT_EQ(GLOR.TIMEND, 5.0);
   EXPECT_EQ(gar_userconstvaluesreal(4), 6.0);
+  // A submodel whose words the local control-constant record does not hold.
+  LOCI.allocate(2);
+  EXPECT_EQ(apply("CHANGE", "NODES", "1", 3), 1);
+  testing::expect_one_box(printed(), "Unrecognised entity reference@NODES", "FAILURE", "(PARCCT,   1)");
+  unit_capture(kStdoutUnit);
   EXPECT_EQ(apply("CHANGE", "NOSUB:PRES", "1"), 1);
   testing::expect_one_box(printed(), "Unrecognised submodel name@NOSUB:PRES", "FAILURE", "(PARCST,   1)");
 }
