@@ -1,9 +1,7 @@
 // Array statements of parameter cases: PARARR changes or scales elements of
-// an integer, real or character user array named [path:]NAME(i[,j[,k]]),
-// one element, a run of consecutive elements in storage order (first index
-// fastest) or a whole dimension ("*"); PARAIN parses the index part, and
-// PARIAR, PARRAR, PARZA1 and PARZA2 write the value stores. Character
-// elements keep their stored lengths in the packed store.
+// integer, real and character user arrays ([path:]NAME(i[,j[,k]]), runs in
+// storage order, "*" for a whole dimension); PARAIN parses the indices and
+// PARIAR, PARRAR, PARZA1, PARZA2 write the value stores in place.
 #pragma once
 
 #include <array>

@@ -1,9 +1,7 @@
-// Constant statements of parameter cases: PARCST finds the named constant
-// among the user constants of the submodel (real, then integer, then
-// character names) and otherwise in the table of the 90 control constants a
-// case may change (PARCCT: GLOR words 1 to 47, GLOI, GLOC, and NODES and
-// NODESM per submodel in LOCI); PARCCR, PARCCI and PARCCZ apply CHANGE or
-// SCALE to a real, an integer or a text value in place.
+// Constant statements of parameter cases: PARCST finds a name among the
+// submodel's user constants, else in the table of the 90 control constants
+// a case may change (PARCCT: GLOR, GLOI, GLOC, NODES and NODESM in LOCI);
+// PARCCR, PARCCI and PARCCZ change or scale the value in place.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,7 @@
-// The expression evaluators of parameter cases and their literal readers.
-// One stack machine serves reals and integers: a value is pushed with the
-// operator that follows it, "**" binds first, "*" and "/" are gathered into
-// runs and applied left to right when a "+", "-" or ")" arrives, and
-// additive operators are combined as soon as two stand together. Real
-// literals are read as the F40.0 edit descriptor reads them.
+// The expression evaluators and literal readers. One stack machine serves
+// reals and integers: a value is pushed with the operator after it, "**"
+// binds first, runs of "*" and "/" are applied left to right when "+", "-"
+// or ")" arrives, and two additive operators are combined at once.
 #include "params/expressions.h"
 
 #include <array>

@@ -1,8 +1,7 @@
 // Parameter expressions: PARRGT and PARIGT evaluate real and integer
-// expressions over numbers (unary signs, + - * / **, brackets) on a stack of
-// 20 entries; PARRVL and PARIVL read one real or integer literal; SDELMD
-// with SDLMD2 and SDELMI with SDELM2 are the stack steps. Nothing is kept
-// from one call to the next.
+// expressions of numbers (signs, + - * / **, brackets) on a 20-entry stack,
+// SDELMD/SDLMD2 and SDELMI/SDELM2 being its steps; PARRVL and PARIVL read one
+// literal. Nothing is kept from one call to the next.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,8 @@
-// Node references of parameter cases: PARNDS turns a reference (a node
-// number, an alias, "*", "*-ONLY", a quoted label text or "#" list, or a
+// Node references of parameter cases: PARNDS turns a reference (number,
+// alias, "*", quoted label text or "#" list, or a character constant holding
+// one) into internal node indices, ascending, thermal first; NDSOZL and
+// LNDSZL resolve selections. Reads the model arrays, changes nothing.
+#" list, or a
 // character user constant holding one) into a node list of internal node
 // indices, ascending, thermal nodes first; NDSOZL resolves a selection text
 // and LNDSZL a "#" list. They read the model directory, node numbers,

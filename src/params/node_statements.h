@@ -1,9 +1,7 @@
-// Node-entity CHANGE and SCALE statements of parameter cases: PARNOD sets or
-// multiplies one entity (or switches the status letter) of every node a
-// reference selects, through one setter for the thermal and one for the
-// fluid nodes of the list; PARCNS switches status letters within their
-// group; PARUDE handles the user-defined nodal entities. The node list is
-// borrowed from the integer dynamic core for one statement and given back.
+// Node-entity CHANGE and SCALE of parameter cases: PARNOD sets or multiplies
+// an entity of every node a reference selects through thermal and fluid
+// setters, PARCNS switches status letters, PARUDE the user-defined entities;
+// the node list is borrowed from the integer dynamic core for one statement.
 #pragma once
 
 #include <cstdint>
