@@ -2,11 +2,6 @@
 // alias, "*", quoted label text or "#" list, or a character constant holding
 // one) into internal node indices, ascending, thermal first; NDSOZL and
 // LNDSZL resolve selections. Reads the model arrays, changes nothing.
-#" list, or a
-// character user constant holding one) into a node list of internal node
-// indices, ascending, thermal nodes first; NDSOZL resolves a selection text
-// and LNDSZL a "#" list. They read the model directory, node numbers,
-// labels, aliases and character constants and change nothing.
 #pragma once
 
 #include <cstdint>
