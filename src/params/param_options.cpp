@@ -144,7 +144,8 @@ void PARZVL(std::string_view text, TextRef result, std::int32_t& status) {
   status = 0;
   const std::string_view t = trim_right(text);
   const std::size_t n = t.size();
-  if (n > 1 && t.front() == '\'' && t[n - 1] == '\'') {
+  // A NUL would end the value early in the packed character stores.
+  if (n > 1 && t.front() == '\'' && t[n - 1] == '\'' && t.find('\0') == std::string_view::npos) {
     result.assign(t.substr(1, n - 2));
     return;
   }

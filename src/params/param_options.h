@@ -20,9 +20,10 @@ void PAROPT(std::string_view line, std::int32_t& check, std::int32_t& parmonly, 
             std::int32_t& output_from, TextRef csv_entities, TextRef gff_entities, TextRef tmd_entities,
             std::int32_t& status);
 
-// text (its size is its length): when it is a text in single quotes, result
-// := what stands between them (blank padded or cut) and status 0; otherwise
-// status 1, a FAILURE from "PARZVL", and result unchanged.
+// text (its size is its length): when it is a text in single quotes holding
+// no NUL, result := what stands between them (blank padded or cut) and
+// status 0; otherwise status 1, a FAILURE from "PARZVL", and result
+// unchanged.
 void PARZVL(std::string_view text, TextRef result, std::int32_t& status);
 
 }  // namespace tna

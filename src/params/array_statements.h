@@ -1,0 +1,62 @@
+// Array statements of parameter cases: PARARR changes or scales elements of
+// integer, real and character user arrays ([path:]NAME(i[,j[,k]]), runs in
+// storage order, "*" for a whole dimension); PARAIN parses the indices and
+// PARIAR, PARRAR, PARZA1, PARZA2 write the value stores in place.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/array1.h"
+#include "store/text_services.h"
+
+namespace tna {
+
+// For dimensions 1 to 3: (first, last) index of the elements referenced.
+using IndexRanges = std::array<std::array<std::int32_t, 2>, 3>;
+
+// Parses the index text (beginning with the "(") of user array n: its value
+// offset, type, number of dimensions and extents (1 beyond them), the
+// ranges and whole (1 when an index is "*"). Every faulty index is
+// reported; status is the number of the last message (FAILUREs from
+// "PARAIN"): 1 no ")", 2 out of bounds, 3 not an integer, 4 too many
+// indices, 5 too few (once for each missing one), 7 an array that is not
+// integer, real or character (or has more than 3 dimensions).
+void PARAIN(std::int32_t n, std::string_view index_text, std::int32_t& offset, std::int32_t& type,
+            std::int32_t& dimensions, std::array<std::int32_t, 3>& extents, IndexRanges& ranges, std::int32_t& whole,
+            std::int32_t& status);
+
+// Applies one statement (command "CHANGE" or "SCALE", rhs the text after
+// "=" or "*"). status 0 or the number of the message reported (FAILUREs
+// from "PARARR"): 1 unknown path, 2 no "(", 3 unknown array, 4 a refused
+// SCALE or list of values (integer arrays also for a list on "*"), 5 too
+// many values for an integer array, 6 a list on "*" and 7 too many values
+// for a real or character array; or the status of PARAIN, of a value reader
+// or of the character writes. Apart from the character writes, a failing
+// statement writes nothing.
+void PARARR(std::string_view command, std::string_view lhs, std::string_view rhs, std::int32_t current,
+            std::int32_t& status);
+
+// Every element inside the ranges := value; values(1) is the array's first
+// element.
+void PARIAR(std::int32_t d1, std::int32_t d2, std::int32_t d3, const IndexRanges& ranges, std::int32_t value,
+            Slice1<std::int32_t> values);
+// The same for reals: "CHANGE" sets, any other command multiplies.
+void PARRAR(std::string_view command, std::int32_t d1, std::int32_t d2, std::int32_t d3, const IndexRanges& ranges,
+            double value, Slice1<double> values);
+// Overwrites count character elements from element number on (texts cut or
+// padded to their stored lengths) of the array whose texts start at first;
+// store holds nstore 133-character elements. status 1 an element before
+// them, 2 one of them cannot be read ("Unable to unpack character array
+// from data base@Contact Central Support", FAILURE from "PARZA1").
+void PARZA1(std::int32_t element, std::int32_t count, const std::vector<std::string>& values, std::int64_t first,
+            std::int32_t nstore, TextSlice store, std::int32_t& status);
+// Overwrites every element inside the ranges with value; status 1 as above
+// (routine "PARZA2").
+void PARZA2(std::int32_t d1, std::int32_t d2, std::int32_t d3, const IndexRanges& ranges, std::string_view value,
+            std::int64_t first, std::int32_t nstore, TextSlice store, std::int32_t& status);
+
+}  // namespace tna

@@ -1,0 +1,70 @@
+// Parameter expressions: PARRGT and PARIGT evaluate real and integer
+// expressions of numbers (signs, + - * / **, brackets) on a 20-entry stack,
+// SDELMD/SDLMD2 and SDELMI/SDELM2 being its steps; PARRVL and PARIVL read one
+// literal. Nothing is kept from one call to the next.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/array1.h"
+
+namespace tna {
+
+// Entries of the evaluation stack.
+inline constexpr std::int32_t kExpressionStack = 20;
+
+// Operator codes; an open bracket is a negated code (-1 when the "(" had no
+// operator before it), and kOpClose also means "no operator yet".
+inline constexpr std::int32_t kOpPlus = 1;
+inline constexpr std::int32_t kOpMinus = 2;
+inline constexpr std::int32_t kOpClose = 3;
+inline constexpr std::int32_t kOpTimes = 4;
+inline constexpr std::int32_t kOpDivide = 5;
+inline constexpr std::int32_t kOpOpen = 6;
+inline constexpr std::int32_t kOpPower = 8;
+
+// Failure of an integer step whose arithmetic has no 32-bit result: an
+// overflow, a division by zero or zero to a negative power.
+inline constexpr std::int32_t kIntegerArithmeticFailure = 4;
+
+// Real expression (blanks and tabs outside quotes ignored). status 0, or 1
+// "Illegal expression - ends with an operator", or 2 "Unable to interpret
+// expression@" and the compacted text (also for an empty expression and
+// one that needs more than 20 stack entries), both FAILUREs from "PARRGT";
+// or the status of PARRVL for a literal it refuses. value is of no use
+// after a failure.
+void PARRGT(std::string_view text, double& value, std::int32_t& status);
+// Integer expression, read as it stands up to its last non-blank character.
+// status 0; 1 ends with an operator (reported as for PARRGT); 1, 2 or 3 a
+// failed stack step, unreported; 2 reported as "Unable to interpret
+// expression@" and the text for an empty expression and for arithmetic
+// without a 32-bit result; or 1 from PARIVL.
+void PARIGT(std::string_view text, std::int32_t& value, std::int32_t& status);
+// A real literal as "(F40.0)" reads it, right-justified in 40 characters.
+// status 0; 1 "Assigned value can be no longer than 40 characters"; 2 a
+// comma, 3 not a real (an empty literal included): "Assigned value is not
+// recognised as a real@" and the literal. FAILUREs from "PARRVL".
+void PARRVL(std::string_view literal, double& value, std::int32_t& status);
+// An integer literal: decimal digits up to the last non-blank character,
+// fitting 32 bits; else status 1, "Assigned value is not recognised as an
+// integer@" and the literal (FAILURE from "PARIVL").
+void PARIVL(std::string_view literal, std::int32_t& value, std::int32_t& status);
+
+// One step of the evaluator for operator op (binary when unary is 0) on the
+// stack values / ops (count n, at most capacity entries). status 0, 1 a
+// reduction met an operator it cannot apply, 2 a "(" right after a value or
+// a full stack, 3 a "*" or "/" where no value can precede it;
+// kIntegerArithmeticFailure from the integer steps.
+void SDELMD(std::int32_t capacity, std::int32_t op, std::int32_t unary, Slice1<double> values,
+            Slice1<std::int32_t> ops, std::int32_t& n, std::int32_t& status);
+// The reduction of a binary "+", "-" or ")": runs of products and quotients,
+// then sums, left to right, down to the innermost open bracket.
+void SDLMD2(std::int32_t op, std::int32_t capacity, Slice1<double> values, Slice1<std::int32_t> ops,
+            std::int32_t& n, std::int32_t& status);
+void SDELMI(std::int32_t capacity, std::int32_t op, std::int32_t unary, Slice1<std::int32_t> values,
+            Slice1<std::int32_t> ops, std::int32_t& n, std::int32_t& status);
+void SDELM2(std::int32_t op, std::int32_t capacity, Slice1<std::int32_t> values, Slice1<std::int32_t> ops,
+            std::int32_t& n, std::int32_t& status);
+
+}  // namespace tna

@@ -1,0 +1,178 @@
+// Parameter expressions: the language the stack machine accepts (left to
+// right at every level, unary minus a factor, brackets closed at the end),
+// its failures and their messages, integer arithmetic, and literals read as
+// F40.0 reads them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "params/expressions.h"
+#include "platform/units.h"
+#include "support/message_boxes.h"
+#include "support/run_state.h"
+
+namespace tna {
+namespace {
+
+class Expressions : public ::testing::Test {
+ protected:
+  void SetUp() override { unit_capture(kStdoutUnit); }
+  void TearDown() override { testing::reset_run_state(); }
+  static std::string printed() { return unit_captured(kStdoutUnit); }
+};
+
+TEST_F(Expressions, RealValuesFollowTheStatedLanguage) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {"2**3**2", 64.0},   {"-2**2", -4.0},     {"8/2/2", 2.0},      {"1-(2)-3", -4.0},  {"1+2)*3", 9.0},
+      {"2*-3", -6.0},      {"2-+3", -1.0},      {"2--3", 5.0},       {"-(2+3)", -5.0},   {"2**(-3)", 0.125},
+      {"(1+2", 3.0},       {"()", 0.0},         {"((1+2", 3.0},      {"2+3*4", 14.0},    {"2*3+4*5", 26.0},
+      {"1.5E+3", 1500.0},  {"2d-1", 0.2},       {"10", 10.0},        {" 1 + 2 ", 3.0},   {"1e2/4", 25.0},
+      {"(2+3)*(4-1)", 15.0}, {"-3", -3.0},      {"+3", 3.0},         {"2*(3+(4-1)*2)", 18.0},
+      {"1-2-3", -4.0},     {"(2)**3", 8.0},     {"1.0D0", 1.0},      {".5", 0.5},
+  };
+  for (const Case& c : cases) {
+    double v = -999.0;
+    std::int32_t status = -1;
+    PARRGT(c.text, v, status);
+    EXPECT_EQ(status, 0) << c.text;
+    EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+  }
+  EXPECT_EQ(printed(), "");
+}
+
+TEST_F(Expressions, RealFailuresAndTheirMessages) {
+  struct Case {
+    const char* text;
+    std::int32_t status;
+    const char* message;
+    const char* reference;
+  };
+  const Case cases[] = {
+      {"2**-3", 2, "Unable to interpret expression@2**-3", "(PARRGT,   2)"},
+      {"2(3)", 2, "Unable to interpret expression@2(3)", "(PARRGT,   2)"},
+      {"(2)(3)", 2, "Unable to interpret expression@(2)(3)", "(PARRGT,   2)"},
+      {"(2)3", 2, "Unable to interpret expression@(2)3", "(PARRGT,   2)"},
+      {"2 * / 3", 2, "Unable to interpret expression@2*/3", "(PARRGT,   2)"},
+      {"*3", 2, "Unable to interpret expression@*3", "(PARRGT,   2)"},
+      {"   ", 2, "Unable to interpret expression@", "(PARRGT,   2)"},
+      {"2+", 1, "Illegal expression - ends with an operator", "(PARRGT,   1)"},
+      {"2*(", 1, "Illegal expression - ends with an operator", "(PARRGT,   1)"},
+      {"1,5", 2, "Assigned value is not recognised as a real@1,5", "(PARRVL,   2)"},
+      {"1.2.3", 3, "Assigned value is not recognised as a real@1.2.3", "(PARRVL,   3)"},
+      {"INF", 3, "Assigned value is not recognised as a real@INF", "(PARRVL,   3)"},
+      {"NAN*2", 3, "Assigned value is not recognised as a real@NAN", "(PARRVL,   3)"},
+      {"0x1p3", 3, "Assigned value is not recognised as a real@0x1p3", "(PARRVL,   3)"},
+      {"1E", 3, "Assigned value is not recognised as a real@1E", "(PARRVL,   3)"},
+      {"1e999", 3, "Assigned value is not recognised as a real@1e999", "(PARRVL,   3)"},
+      {"12345678901234567890123456789012345678901", 1, "Assigned value can be no longer than 40 characters",
+       "(PARRVL,   1)"},
+  };
+  for (const Case& c : cases) {
+    unit_capture(kStdoutUnit);
+    double v = 0.0;
+    std::int32_t status = 0;
+    PARRGT(c.text, v, status);
+    EXPECT_EQ(status, c.status) << c.text;
+    const std::string out = printed();
+    EXPECT_EQ(testing::boxes_in(out).size(), 1u) << c.text << "\n" << out;
+    testing::expect_one_box(out, c.message, "FAILURE", c.reference);
+  }
+}
+
+TEST_F(Expressions, TwentyStackEntriesAreEnoughAndTwentyOneAreRefused) {
+  std::string twenty = "2";
+  for (int k = 1; k < 20; ++k) twenty += "*1";
+  double v = 0.0;
+  std::int32_t status = -1, iv = 0;
+  PARRGT(twenty, v, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(v, 2.0);
+  PARIGT(twenty, iv, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(iv, 2);
+  const std::string twenty_one = twenty + "*1";
+  PARRGT(twenty_one, v, status);
+  EXPECT_EQ(status, 2);
+  PARIGT(twenty_one, iv, status);
+  EXPECT_EQ(status, 2);
+  // Nested brackets take an entry each.
+  PARRGT(std::string(21, '(') + "1", v, status);
+  EXPECT_EQ(status, 2);
+}
+
+TEST_F(Expressions, IntegerValuesTruncateAndTheirFailures) {
+  struct Case {
+    const char* text;
+    std::int32_t status;
+    std::int32_t value;
+  };
+  const Case cases[] = {
+      {"7/2", 0, 3},      {"-7/2", 0, -3},       {"2**10", 0, 1024},  {"3**(-1)", 0, 0},  {"1**(-5)", 0, 1},
+      {"(-1)**(-3)", 0, -1}, {"(-1)**(-2)", 0, 1}, {"2**3**2", 0, 64}, {"1+2)*3", 0, 9},  {"2147483647", 0, 2147483647},
+      {"-2147483647-1", 0, -2147483647 - 1}, {"0**0", 0, 1},
+      {"3**-1", 1, 0},    // a failed stack step, returned as it stands
+      {"2(3)", 2, 0}, {"*3", 3, 0},
+  };
+  for (const Case& c : cases) {
+    std::int32_t v = -999, status = -1;
+    PARIGT(c.text, v, status);
+    EXPECT_EQ(status, c.status) << c.text;
+    if (c.status == 0) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
+  // Stack-step failures of the integer evaluator carry no message.
+  EXPECT_EQ(printed(), "");
+}
+
+TEST_F(Expressions, IntegerArithmeticWithoutA32BitResultIsRefused) {
+  for (const char* text : {"2147483647+1", "65536*65536", "1/0", "0**(-1)", "2**31", "-(-2147483647-1)", "7/(2-2)"}) {
+    unit_capture(kStdoutUnit);
+    std::int32_t v = 0, status = 0;
+    PARIGT(text, v, status);
+    EXPECT_EQ(status, 2) << text;
+    testing::expect_one_box(printed(), std::string("Unable to interpret expression@") + text, "FAILURE",
+                            "(PARIGT,   2)");
+  }
+}
+
+TEST_F(Expressions, IntegerLiteralsAreDigitsThatFit32Bits) {
+  struct Case {
+    const char* text;
+    std::int32_t status;
+  };
+  for (const Case& c : {Case{"1.0", 1}, Case{"4294967297", 1}, Case{"2 + 3", 1}, Case{"12A", 1}}) {
+    unit_capture(kStdoutUnit);
+    std::int32_t v = 0, status = 0;
+    PARIGT(c.text, v, status);
+    EXPECT_EQ(status, c.status) << c.text;
+    EXPECT_EQ(testing::boxes_with(printed(), "Assigned value is not recognised as an integer@").size(), 1u) << c.text;
+  }
+  unit_capture(kStdoutUnit);
+  std::int32_t v = 0, status = 0;
+  PARIGT("2+", v, status);
+  EXPECT_EQ(status, 1);
+  testing::expect_one_box(printed(), "Illegal expression - ends with an operator", "FAILURE", "(PARIGT,   1)");
+  PARIGT("  ", v, status);
+  EXPECT_EQ(status, 2);
+}
+
+TEST_F(Expressions, ScaleFactorsAreSingleRealLiterals) {
+  double v = 0.0;
+  std::int32_t status = -1;
+  PARRVL("-2.5", v, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(v, -2.5);
+  PARRVL("2*3", v, status);
+  EXPECT_EQ(status, 3);
+  PARRVL("", v, status);  // no factor at all
+  EXPECT_EQ(status, 3);
+  testing::expect_one_box(printed(), "Assigned value is not recognised as a real@2*3", "FAILURE", "(PARRVL,   3)");
+}
+
+}  // namespace
+}  // namespace tna
