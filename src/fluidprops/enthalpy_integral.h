@@ -1,0 +1,23 @@
+// Specific enthalpy off the saturation line and its inversion: the saturated
+// enthalpy at the pressure's saturation temperature plus the integral of the
+// specific heat (Simpson's rule by interval halving), and the temperature of
+// a given enthalpy by Newton steps and bisection. They work through the
+// installed fluid property functions and keep nothing between calls.
+#pragma once
+
+#include <cstdint>
+
+namespace tna {
+
+// Specific enthalpy in J/kg at (P, T), model units, quality X of fluid FT.
+double XGHPT1(double P, double T, double X, std::int32_t FT, std::int32_t NODE);
+
+// Integral of cp dT from T1 to T2 in J/kg at P and quality X.
+double INTCP(double P, double T1, double T2, double X, std::int32_t FT, std::int32_t NODE);
+
+// Temperature in model units at which XGHPT1 gives H. A step or residual that
+// is not a number, or a zero specific heat, ends the run through ERROR
+// ("XGTPH1").
+double XGTPH1(double P, double H, double X, std::int32_t FT, std::int32_t NODE);
+
+}  // namespace tna
