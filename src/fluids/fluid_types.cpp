@@ -24,7 +24,7 @@ std::int32_t FTYPEI(std::string_view NAME) {
 }
 
 std::string FTYPEC(std::int32_t FT) {
-  return padded(FT >= 1 && FT <= 10 ? kNames[static_cast<std::size_t>(FT - 1)] : std::string_view(), 24);
+  return padded(FT >= 1 && FT <= 10 ? kNames[static_cast<std::size_t>(FT - 1)] : std::string_view(""), 24);
 }
 
 void SYMREF() {

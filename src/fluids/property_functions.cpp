@@ -81,7 +81,7 @@ double property(const Function& f, double P, double T, double H, double X, std::
   if (FT < 1 || FT > 10) unknown_fluid(f, FT, NODE);
   const std::int32_t base = 5 * (f.property - 1);
   std::int32_t state = 0;
-  std::string_view word;
+  std::string_view word = "";
   if (f.kind == Kind::Plain) {
     if (FT == 4) {
       state = 5;  // humid air: X is the humidity ratio
