@@ -6,6 +6,7 @@
 #include "fluidprops/liquid_density.h"
 #include "fluidprops/martin_hou.h"
 #include "fluidprops/reported_messages.h"
+#include "fluids/error_stop.h"
 #include "fluidprops/saturated_density.h"
 #include "fluidprops/vapour_density.h"
 #include "fluids/property_functions.h"
@@ -18,17 +19,7 @@ using EquationsOfState = testing::ReportedMessages;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The run ends through ERROR naming `routine`.
-void expect_error_stop(const std::function<void()>& f, const std::string& routine) {
-  testing::ScratchDir dir("error_stop");
-  unit_release_capture(kStdoutUnit);
-  ASSERT_EQ(unit_open(kStdoutUnit, "printed.txt", "FORMATTED", "REPLACE"), 0);
-  EXPECT_EQ(testing::exit_code_of(f), 1);
-  if (unit_is_open(kStdoutUnit)) unit_close(kStdoutUnit);
-  EXPECT_NE(testing::read_file("printed.txt").find("Unrecoverable error condition in module " + routine),
-            std::string::npos);
-  unit_capture(kStdoutUnit);
-}
+using testing::expect_error_stop;
 
 TEST_F(EquationsOfState, MartinHouDensitiesMeetTheirPressure) {
   // Values of the stated iteration (two secant steps for R11).

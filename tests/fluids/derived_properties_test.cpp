@@ -9,6 +9,7 @@
 #include "fluidprops/enthalpy_integral.h"
 #include "fluidprops/property_callbacks.h"
 #include "fluidprops/reported_messages.h"
+#include "fluids/error_stop.h"
 #include "fluids/dispatchers.h"
 #include "fluids/property_functions.h"
 #include "thermal/cyclic_fluid_services.h"
@@ -153,17 +154,7 @@ TEST_F(DerivedProperties, QualityFromTemperatureAndEnthalpy) {
   EXPECT_DOUBLE_EQ(XGXPH(P, (hf + hg) / 2.0, kWater, 0), 0.5);
 }
 
-// The run ends through ERROR naming `routine`.
-void expect_error_stop(const std::function<void()>& f, const std::string& routine) {
-  testing::ScratchDir dir("error_stop");
-  unit_release_capture(kStdoutUnit);
-  ASSERT_EQ(unit_open(kStdoutUnit, "printed.txt", "FORMATTED", "REPLACE"), 0);
-  EXPECT_EQ(testing::exit_code_of(f), 1);
-  if (unit_is_open(kStdoutUnit)) unit_close(kStdoutUnit);
-  EXPECT_NE(testing::read_file("printed.txt").find("Unrecoverable error condition in module " + routine),
-            std::string::npos);
-  unit_capture(kStdoutUnit);
-}
+using testing::expect_error_stop;
 
 TEST_F(DerivedProperties, StatesThatAreNotNumbersEndTheRunAtOnce) {
   GLOR.TABS = 273.15;
