@@ -1,8 +1,6 @@
-// Specific enthalpy off the saturation line and its inversion: the saturated
-// enthalpy at the pressure's saturation temperature plus the integral of the
-// specific heat (Simpson's rule by interval halving), and the temperature of
-// a given enthalpy by Newton steps and bisection. They work through the
-// installed fluid property functions and keep nothing between calls.
+// Specific enthalpy off the saturation line (saturated enthalpy plus the
+// integral of cp) and its inversion, through the installed fluid property
+// functions. Keeps nothing between calls.
 #pragma once
 
 #include <cstdint>

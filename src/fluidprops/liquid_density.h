@@ -1,8 +1,6 @@
-// Density of the liquid phase off the saturation line: the saturated-liquid
-// density corrected for the pressure above saturation (the compressibility
-// table of ammonia, the speed of sound in water, the Tait-type correction of
-// the refrigerants, none for R502). Reads PABS and TABS only where the
-// arguments do not carry them (the speed of sound); keeps nothing.
+// Density of the liquid off the saturation line: the saturated density
+// corrected for the pressure above saturation, per fluid; and the liquid
+// compressibility of ammonia and speed of sound in water. Keeps nothing.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,6 @@
-// The 304 property dispatchers as one table, fluid type number by
-// property-state code 5 (property - 1) + state. An entry names its rule and
-// the correlation it calls; the eight condensable fluids share one layout,
-// filled from each fluid's correlation sets. Values handed to a correlation
-// pass through absolute units, (T + TABS) - TABS and (P + PABS) - PABS, as
-// written, so results agree to the last bit with the stated order.
+// The 304 dispatchers as one table, fluid type number by property-state code:
+// each entry names its rule and correlation; the condensable fluids share one
+// layout. Values pass through absolute units, (T + TABS) - TABS, as written.
 #include "fluids/dispatchers.h"
 
 #include <array>

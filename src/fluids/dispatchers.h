@@ -1,8 +1,6 @@
-// The property dispatchers: for a fluid type number and a property-state
-// code, one correlation call with its arguments in the correlation's order,
-// or one of the fixed rules (two-phase mixtures, humid air, constants,
-// Joule-Thomson and compressibility differences). One constant table,
-// built once; TABS and PABS are read afresh at every call, nothing is kept.
+// The property dispatchers: for a fluid type number and a property-state code,
+// one correlation call in the correlation's argument order or one fixed rule.
+// Reads TABS and PABS afresh at every call; keeps nothing.
 #pragma once
 
 #include <cstdint>

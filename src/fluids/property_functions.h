@@ -1,9 +1,6 @@
-// The twenty fluid property functions: one property of a built-in fluid
-// (fluid type number FT) in the phase state the vapour quality X selects,
-// from that fluid's dispatcher. An unknown fluid, a state without a
-// dispatcher, or a quality strictly between 0 and 1 given to a saturation
-// function ends the run with a FATAL ERROR naming the node NODE (0 for none).
-// P and T in model units; the functions keep nothing between calls.
+// The twenty fluid property functions: one property of a built-in fluid in the
+// phase state its vapour quality selects, from that fluid's dispatcher, or a
+// FATAL ERROR naming the node. P and T in model units; nothing is kept.
 #pragma once
 
 #include <cstdint>
