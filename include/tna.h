@@ -8,6 +8,8 @@
 #include "boundary/heaters_update.h"
 #include "boundary/interpolation.h"
 #include "boundary/interpolation_cyclic_2d.h"
+#include "fluids/fluid_types.h"
+#include "fluids/property_functions.h"
 #include "output/node_table.h"
 #include "output/tmd_dump.h"
 #include "output/tmd_load.h"

@@ -1,0 +1,105 @@
+// XGHPT1, INTCP and XGTPH1. The running integral of XGTPH1 adds only the
+// piece between the previous and the new point; both of its loops have the
+// loop guard and end at once on a state that is not a number.
+#include "fluidprops/enthalpy_integral.h"
+
+#include <cmath>
+
+#include "fluidprops/property_callbacks.h"
+#include "store/messages.h"
+
+namespace tna {
+namespace {
+
+// A Newton step dT = r / cp that can go on: finite, from a non-zero cp.
+double newton_step(double r, double cp) {
+  const double dT = r / cp;
+  if (cp == 0.0 || !std::isfinite(dT)) ERROR("XGTPH1");
+  return dT;
+}
+
+double checked_residual(double r) {
+  if (!std::isfinite(r)) ERROR("XGTPH1");
+  return r;
+}
+
+}  // namespace
+
+double XGHPT1(double P, double T, double X, std::int32_t FT, std::int32_t NODE) {
+  const FluidPropertyCallbacks& f = installed_property_callbacks("XGHPT1");
+  const double ts = f.XTEMPS(P, FT, NODE);
+  const double hs = f.XENTHS(P, ts, X, FT, NODE);
+  return hs + INTCP(P, ts, T, X, FT, NODE);
+}
+
+double INTCP(double P, double T1, double T2, double X, std::int32_t FT, std::int32_t NODE) {
+  if (std::fabs(T1 - T2) < 1e-37) return 0.0;
+  const FluidPropertyCallbacks& f = installed_property_callbacks("INTCP");
+  const double L = T2 - T1;
+  const double cp1 = f.XCP(P, T1, X, FT, NODE);
+  const double cp2 = f.XCP(P, T2, X, FT, NODE);
+  double S = L * (cp1 + cp2) / 2.0;
+  double S0 = S, Q0 = 0.0, Q = 0.0, d = L;
+  std::int64_t m = 1;
+  for (int pass = 1; pass <= 10; ++pass) {
+    double F = 0.0;
+    for (std::int64_t j = 1; j <= m; ++j) F += f.XCP(P, T1 + static_cast<double>(2 * j - 1) * d / 2.0, X, FT, NODE);
+    S = (S + d * F) / 2.0;
+    Q = (4.0 * S - S0) / 3.0;
+    if (std::fabs(Q - Q0) <= 1e-5 * std::fabs(Q0)) return Q;
+    Q0 = Q;
+    S0 = S;
+    m = 2 * m;
+    d = d / 2.0;
+  }
+  return Q;
+}
+
+double XGTPH1(double P, double H, double X, std::int32_t FT, std::int32_t NODE) {
+  const FluidPropertyCallbacks& f = installed_property_callbacks("XGTPH1");
+  const double ts = f.XTEMPS(P, FT, NODE);
+  const double hs = f.XENTHS(P, ts, X, FT, NODE);
+  const double D = H - hs;
+  std::int32_t crossings = 0;
+  double Ta = ts, ra = D;
+  double dT = newton_step(ra, f.XCPS(P, ts, X, FT, NODE));
+  double Tb = Ta + dT;
+  if (std::fabs(dT) < 0.001) return Tb;
+  double I = INTCP(P, Ta, Tb, X, FT, NODE);
+  double r = checked_residual(D - I);
+  if (ra * r < 0.0) ++crossings;
+
+  LoopGuard newton("XGTPH1");
+  while (crossings < 3) {
+    newton.tick();
+    Ta = Tb;
+    ra = r;
+    dT = newton_step(ra, f.XCP(P, Ta, X, FT, NODE));
+    Tb = Ta + dT;
+    if (std::fabs(dT) < 0.001) return Tb;
+    I = I + INTCP(P, Ta, Tb, X, FT, NODE);
+    r = checked_residual(D - I);
+    if (ra * r < 0.0) ++crossings;
+  }
+
+  // The last step crossed the root: A keeps a positive residual, B a negative.
+  double A = r < 0.0 ? Ta : Tb;
+  double B = r < 0.0 ? Tb : Ta;
+  LoopGuard bisection("XGTPH1");
+  for (;;) {
+    bisection.tick();
+    Ta = Tb;
+    Tb = (A + B) / 2.0;
+    I = I + INTCP(P, Ta, Tb, X, FT, NODE);
+    r = checked_residual(D - I);
+    if (r > 0.0) {
+      A = Tb;
+    } else {
+      B = Tb;
+    }
+    if (std::fabs(A - B) < 0.002) break;
+  }
+  return (A + B) / 2.0;
+}
+
+}  // namespace tna

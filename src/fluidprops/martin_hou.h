@@ -1,0 +1,47 @@
+// The Martin-Hou equation of state of the refrigerant vapours (R11, R12, R21,
+// R22, R114, R502): the pressure of a volume, the density of a pressure by
+// secant iteration, and the vapour specific heat from the equation at that
+// density. Constants are fixed at build time; nothing is kept between calls.
+#pragma once
+
+#include <cstdint>
+
+namespace tna {
+
+// Pressure in psia at T (deg R) and the specific volume V (ft3/lbm) of a
+// Martin-Hou set: A, B, C the coefficients of terms 2 to 5.
+double PEOS(const double (&A)[4], const double (&B)[4], const double (&C)[4], double K, double R, double T,
+            double TC, double V, double b);
+
+// Density in kg/m3 at the absolute pressure P (Pa) and temperature T (K): the
+// volume whose PEOS pressure meets P within 1e-5. A step that is not a number
+// or a secant with no slope ends the run through ERROR ("PFRHOV").
+double PFRHOV(const double (&A)[4], const double (&B)[4], const double (&C)[4], double K, double P, double R,
+              double T, double TC, double b);
+
+// Superheated-vapour density in kg/m3 at (P, T), model units.
+double PROS04(double PABS, double P, double TABS, double T);  // R11
+double PROS06(double PABS, double P, double TABS, double T);  // R12
+double PROS08(double PABS, double P, double TABS, double T);  // R21
+double PROS10(double PABS, double P, double TABS, double T);  // R22
+double PROS12(double PABS, double P, double TABS, double T);  // R114
+double PROS14(double PABS, double P, double TABS, double T);  // R502
+
+// The 21 constants of a Martin-Hou specific heat, in SI units.
+struct MartinHouCp {
+  double A2, A3, A4, A5, D0, B2, B3, B4, B5, D1, b, C2, C3, C4, C5, D2, D3, Dm2, K, R, Tc;
+};
+
+// Isobaric specific heat in J/(kg K) of fluid FT at (P, T), model units (TABS
+// from the control constants), at the vapour density XRHO gives. A volume at
+// the covolume is a FATAL ERROR under "PCP04 ".
+double CPMAHO(double P, double T, std::int32_t FT, std::int32_t NODE, const MartinHouCp& c);
+
+// Vapour specific heat in J/(kg K) at (P, T), model units.
+double PCP04(double P, double T, std::int32_t NODE);  // R11
+double PCP06(double P, double T, std::int32_t NODE);  // R12
+double PCP10(double P, double T, std::int32_t NODE);  // R22
+double PCP12(double P, double T, std::int32_t NODE);  // R114
+double PCP14(double P, double T, std::int32_t NODE);  // R502
+
+}  // namespace tna

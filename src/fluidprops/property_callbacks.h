@@ -1,0 +1,32 @@
+// The fluid property functions that some correlations call back: saturation
+// values, specific heats and densities of a fluid chosen by its type number.
+// The property-function area installs them at start-up, so that this area
+// never reaches up to it; the table holds only those function pointers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tna {
+
+struct FluidPropertyCallbacks {
+  // (P, T, X, FT, NODE), model units.
+  using Property = double (*)(double P, double T, double X, std::int32_t FT, std::int32_t NODE);
+
+  std::int32_t (*FTYPEI)(std::string_view name) = nullptr;
+  std::string (*FTYPEC)(std::int32_t FT) = nullptr;
+  double (*XTEMPS)(double P, std::int32_t FT, std::int32_t NODE) = nullptr;
+  Property XENTHS = nullptr, XCP = nullptr, XCPS = nullptr, XRHO = nullptr, XRHOS = nullptr, XJT = nullptr,
+           XKT = nullptr;
+};
+
+// The one table of the process. A correlation that finds an entry empty ends
+// the run through ERROR under its own name.
+FluidPropertyCallbacks& fluid_property_callbacks();
+
+// The installed table, or the end of the run through ERROR naming `routine`
+// when the property functions were never installed.
+const FluidPropertyCallbacks& installed_property_callbacks(std::string_view routine);
+
+}  // namespace tna

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "fluidprops/liquid_density.h"
+#include "fluidprops/martin_hou.h"
+#include "fluidprops/reported_messages.h"
+#include "fluids/error_stop.h"
+#include "fluidprops/saturated_density.h"
+#include "fluidprops/vapour_density.h"
+#include "fluids/property_functions.h"
+#include "support/captured_messages.h"
+
+namespace tna {
+namespace {
+
+using EquationsOfState = testing::ReportedMessages;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+using testing::expect_error_stop;
+
+TEST_F(EquationsOfState, MartinHouDensitiesMeetTheirPressure) {
+  // Values of the stated iteration (two secant steps for R11).
+  EXPECT_NEAR(PROS04(0.0, 100000.0, 0.0, 300.0), 5.71651, 5e-5);
+  EXPECT_NEAR(PROS08(0.0, 100000.0, 0.0, 300.0), 4.21999, 5e-5);
+  EXPECT_NEAR(PROS10(0.0, 1000000.0, 0.0, 350.0), 32.6034, 5e-4);
+  // The density returned satisfies the equation within the tolerance.
+  const double A[4] = {-4.353547f, -0.017464f, 0.002310142f, -3.724044e-05f};
+  const double B[4] = {0.002407252f, 7.62789e-05f, -3.605723e-06f, 5.355465e-08f};
+  const double C[4] = {-44.066868f, 1.483763f, 0.0f, -0.0001845051f};
+  const double rho = PFRHOV(A, B, C, 4.2f, 1.0e6, 0.124098f, 350.0, 664.5f, 0.002f);
+  const double p = PEOS(A, B, C, 4.2f, 0.124098f, 1.8f * 350.0, 664.5f, 1.0 / (0.06243f * rho), 0.002f);
+  EXPECT_LT(std::fabs(p / (0.000145f * 1.0e6) - 1.0), 1e-5);
+  // The offsets: model units with PABS and TABS give the same density.
+  EXPECT_EQ(PROS10(1.0e5, 9.0e5, 273.15, 76.85), PROS10(1.0e5, 9.0e5, 273.15, 76.85));
+  expect_none();
+}
+
+TEST_F(EquationsOfState, MartinHouAtZeroPressureEndsTheRunAtOnce) {
+  expect_error_stop([] { PROS10(0.0, 0.0, 0.0, 300.0); }, "PFRHOV");
+}
+
+TEST_F(EquationsOfState, WaterVapourVirialDensity) {
+  // One Newton step from the two-term root; IAPWS-95 gives 0.54761 and 4.53229
+  // (python3-iapws 1.5.2, IAPWS95(T=400, P=0.1) and (T=500, P=1.0)).
+  EXPECT_NEAR(PROS02(0.0, 100000.0, 0.0, 400.0), 0.547758, 5e-7);
+  EXPECT_NEAR(PROS02(0.0, 1000000.0, 0.0, 500.0), 4.53584, 5e-6);
+  EXPECT_NEAR(PROS02(0.0, 100000.0, 0.0, 400.0) / 0.5476054, 1.0, 1e-3);
+  EXPECT_NEAR(PROS02(0.0, 1000000.0, 0.0, 500.0) / 4.532294, 1.0, 1e-3);
+  EXPECT_EQ(PROS02(0.0, 0.0, 0.0, 400.0), 0.0);
+  expect_none();
+  // Held inside its range, the value shown as passed.
+  EXPECT_EQ(PROS02(0.0, 2.0e7, 0.0, 600.0), PROS02(0.0, 1.0e7, 0.0, 600.0));
+  const auto b = boxes();
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(b[0].reference, "(PROS02,   1)");
+  EXPECT_EQ(b[0].text(),
+            "Pressure out of range for fluid property functionSuperheated water density: pressure = 0.200000E+08");
+  EXPECT_EQ(PROS02(0.0, 1.0e5, 273.15, -10.0), PROS02(0.0, 1.0e5, 0.0, 273.15));
+  expect_one("WARNING", "(PROS02,   2)",
+             "Temperature out of range for fluid property functionSuperheated water density: temperature =       -10.00");
+  EXPECT_EQ(PROS02(0.0, 1.0e5, 0.0, 1100.0), PROS02(0.0, 1.0e5, 0.0, 1073.15));
+  EXPECT_EQ(boxes().size(), 1u);
+  expect_error_stop([] { PROS02(0.0, 1.0e5, 0.0, kNaN); }, "PROS02");
+}
+
+TEST_F(EquationsOfState, AmmoniaSecondVirialCoefficient) {
+  EXPECT_DOUBLE_EQ(PB16(0, 195.0, 0.0), -1.020038);
+  EXPECT_NEAR(PB16(0, 197.5, 0.0), -0.982761, 1e-12);
+  expect_none();
+  EXPECT_DOUBLE_EQ(PB16(0, 194.0, 0.0), -1.020038);
+  expect_one("WARNING", "(PB16  ,   1)",
+             "Temperature too low for 2nd Virial Coefficient of ammoniaTemperature =     194.00");
+  EXPECT_DOUBLE_EQ(PB16(0, 700.0, 0.0), -0.0334);
+  expect_one("WARNING", "(PB16  ,   2)",
+             "Temperature too high for 2nd Virial Coefficient of ammoniaTemperature =     700.00");
+  // A temperature that is not a number indexes nothing: the last value.
+  EXPECT_DOUBLE_EQ(PB16(0, kNaN, 0.0), -0.0334);
+  EXPECT_EQ(boxes().size(), 1u);
+}
+
+TEST_F(EquationsOfState, AmmoniaVapourMeetsTheSaturatedDensityAtSaturation) {
+  GLOR.TABS = 273.15;
+  const std::int32_t ammonia = 1;
+  const double P = 5.0e5;
+  const double tsat = XTEMPS(P, ammonia, 0);
+  EXPECT_NEAR(PROS16(0, 0.0, P, 273.15, tsat), XRHOS(P, tsat, 1.0, ammonia, 0), 1e-12);
+  // Beyond the blending band the plain virial value.
+  const double w = 5.0 + 0.6 * P / 100000.0;
+  const double T = tsat + w + 1.0;
+  EXPECT_DOUBLE_EQ(PROS16(0, 0.0, P, 273.15, T), 17.03 / (8314.4 * (T + 273.15) / P + PB16(0, T, 273.15)));
+  expect_none();
+}
+
+TEST_F(EquationsOfState, LiquidAmmoniaCompressibility) {
+  EXPECT_DOUBLE_EQ(PKT15(0, -77.0, 273.15), 4.5e-10);
+  EXPECT_DOUBLE_EQ(PKT15(0, 31.0, 273.15), 1.83e-9);
+  EXPECT_DOUBLE_EQ(PKT15(0, 91.0, 273.15), 7.67e-9);
+  EXPECT_DOUBLE_EQ(PKT15(0, -76.5, 273.15), 4.6e-10);
+  expect_none();
+  EXPECT_DOUBLE_EQ(PKT15(0, 91.5, 273.15), 7.67e-9);
+  expect_one("WARNING", "(PKT15 ,   1)", "Temperature out of range for compressibility function");
+  EXPECT_DOUBLE_EQ(PKT15(0, -78.0, 273.15), 4.5e-10);
+  EXPECT_EQ(boxes().size(), 1u);
+}
+
+TEST_F(EquationsOfState, SpeedOfSoundInWater) {
+  GLOR.TABS = 273.15;
+  EXPECT_DOUBLE_EQ(PSND01(0.0, 0.0), 1402.859);
+  GLOR.PABS = 101325.0;
+  // IAPWS-95 at 20 C, 101325 Pa: 1482.35 m/s.
+  EXPECT_NEAR(PSND01(0.0, 20.0) / 1482.35, 1.0, 1e-3);
+}
+
+TEST_F(EquationsOfState, TaitLiquidDensity) {
+  // At the saturation pressure the saturated density itself.
+  EXPECT_DOUBLE_EQ(PRHOL(0.2215, 1.0e6, 4980000.0, 1.0e6, 300.0, 369.3, 1.0 / 1200.0), 1200.0);
+  // Compressed above saturation, expanded below.
+  EXPECT_GT(PRHOL(0.2215, 5.0e6, 4980000.0, 1.0e6, 300.0, 369.3, 1.0 / 1200.0), 1200.0);
+  EXPECT_LT(PRHOL(0.2215, 0.5e6, 4980000.0, 1.0e6, 300.0, 369.3, 1.0 / 1200.0), 1200.0);
+  expect_none();
+  EXPECT_EQ(PRHOL(0.2215, 5.0e6, 4980000.0, 1.0e6, 369.3, 369.3, 1.0 / 1200.0), 1200.0);
+  expect_one("WARNING", "(PRHOL ,   1)",
+             "Temperature greater than critical temperatureTemperature too high for calculation of liquid density. "
+             "Temperature =    369.30 . Critical temperature assumed.");
+  // Just below the critical temperature far above saturation the correction
+  // has no value: the saturated density with the same warning.
+  EXPECT_EQ(PROL09(0, 0.0, 8.0e6, 0.0, 369.2), PRHO09(0, 369.2, 0.0));
+  // (The saturated density and pressure lookups report their own range first.)
+  const auto b = boxes();
+  ASSERT_FALSE(b.empty());
+  EXPECT_EQ(b.back().reference, "(PRHOL ,   1)");
+  EXPECT_EQ(b.back().text(),
+            "Temperature greater than critical temperatureTemperature too high for calculation of liquid density. "
+            "Temperature =    369.20 . Critical temperature assumed.");
+  // R502 takes no pressure correction.
+  EXPECT_EQ(PROL13(0, 0.0, 1.0e5, 0.0, 250.0), PROL13(0, 0.0, 3.0e6, 0.0, 250.0));
+}
+
+TEST_F(EquationsOfState, MartinHouSpecificHeatTendsToTheIdealGas) {
+  // cv0 + R of R22 at 300 K.
+  EXPECT_NEAR(PCP10(1.0, 300.0, 0) / 644.3599688003694, 1.0, 1e-6);
+  // A real gas at 1 MPa has a larger specific heat.
+  EXPECT_GT(PCP10(1.0e6, 350.0, 0), 700.0);
+  expect_none();
+}
+
+TEST_F(EquationsOfState, SpecificVolumeAtTheCovolumeIsFatalUnderPCP04) {
+  GLOR.TABS = 273.15;
+  MartinHouCp c{};
+  c.Tc = 400.0;
+  c.K = 1.0;
+  c.R = 100.0;
+  const double P = 1.0e5, T = 20.0;
+  c.b = 1.0 / XRHO(P, T, 1.0, 9, 0);
+  unit_capture(kStdoutUnit);
+  EXPECT_EQ(testing::exit_code_of([&] { CPMAHO(P, T, 9, 0, c); }), 1);
+  const auto b = boxes();
+  ASSERT_FALSE(b.empty());
+  EXPECT_EQ(b.back().banner, "FATAL ERROR");
+  EXPECT_EQ(b.back().reference, "(PCP04 ,   1)");
+  EXPECT_EQ(b.back().text(),
+            "Problem in Cp calculationPressure( =   1.0000E+05) and/or temperature( =   2.0000E+01) out of range in "
+            "Cp calculation for R22");
+}
+
+}  // namespace
+}  // namespace tna

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "fluidprops/density_derivatives.h"
+#include "fluidprops/dry_air.h"
+#include "fluidprops/enthalpy_integral.h"
+#include "fluidprops/property_callbacks.h"
+#include "fluidprops/reported_messages.h"
+#include "fluids/error_stop.h"
+#include "fluids/dispatchers.h"
+#include "fluids/property_functions.h"
+#include "thermal/cyclic_fluid_services.h"
+
+namespace tna {
+namespace {
+
+constexpr std::int32_t kAmmonia = 1, kWater = 2, kAir = 3, kAirw = 4, kR22 = 9, kR502 = 10;
+
+class DerivedProperties : public testing::ReportedMessages {
+ protected:
+  void TearDown() override {
+    install_fluid_property_functions();
+    testing::ReportedMessages::TearDown();
+  }
+};
+
+TEST_F(DerivedProperties, ConstantsOfTheGases) {
+  GLOR.TABS = 273.15;
+  EXPECT_EQ(QP(kAirw, 29, 5.0, 7.0, 0.0, 0.0, kAirw, 0), 1011.57 * 273.16);
+  EXPECT_DOUBLE_EQ(QP(kAirw, 9, 5.0, 7.0, 0.0, 1.0, kAirw, 0), 1439.82);
+  EXPECT_EQ(QP(kAir, 32, 0.0, 0.0, 0.0, 0.0, kAir, 0), 1.0 - 273.15);
+  EXPECT_DOUBLE_EQ(XTEMPS(0.0, kAir, 0), -272.15);
+  EXPECT_EQ(XTEMPS(0.0, kAirw, 0), 273.16 - 273.15);
+  EXPECT_EQ(XCPS(1.0, 2.0, 1.0, kAir, 0), 1111.5554);
+  EXPECT_EQ(XENTHS(1.0, 2.0, 0.0, kAirw, 0), 0.0);
+  expect_none();
+}
+
+TEST_F(DerivedProperties, IdealGasJouleThomsonAndCompressibility) {
+  GLOR.TABS = 273.15;
+  GLOR.PABS = 1.0e5;
+  for (std::int32_t ft : {kAir, kAirw}) {
+    EXPECT_EQ(XJT(0.0, 20.0, 1.0, ft, 0), 0.0);
+    EXPECT_EQ(XKT(0.0, 20.0, 1.0, ft, 0), 1e-5);
+  }
+  EXPECT_EQ(XKT(0.0, 20.0, 0.0, kAirw, 0), 1e-5);
+  // R502 liquid density takes no pressure correction.
+  EXPECT_EQ(XKT(2.0e5, -40.0, 0.0, kR502, 0), 0.0);
+  // The saturated-vapour Joule-Thomson coefficient is that of the vapour.
+  GLOR.PABS = 0.0;
+  EXPECT_EQ(XJTS(1.0e5, 40.0, 1.0, kR22, 0), XJT(1.0e5, 40.0, 1.0, kR22, 0));
+  EXPECT_EQ(XJTS(1.0e5, 40.0, 1.7, kR22, 0), XJT(1.0e5, 40.0, 1.0, kR22, 0));
+  EXPECT_GT(XJT(1.0e5, 40.0, 1.0, kR22, 0), 0.0);  // a real gas cools as it expands
+  expect_none();
+}
+
+TEST_F(DerivedProperties, LiquidWaterAgreesWithIapws95) {
+  // python3-iapws 1.5.2, IAPWS95(T=293.15, P=0.101325): kappa 4.589129e-4
+  // 1/MPa, Joule-Thomson -0.2249165 K/MPa.
+  GLOR.TABS = 273.15;
+  EXPECT_NEAR(XKT(101325.0, 20.0, 0.0, kWater, 0) / 4.589129e-10, 1.0, 0.01);
+  EXPECT_NEAR(XJT(101325.0, 20.0, 0.0, kWater, 0) / -2.249165e-7, 1.0, 0.02);
+  expect_none();
+}
+
+TEST_F(DerivedProperties, LiquidAmmoniaCompressibilityIsItsTable) {
+  GLOR.TABS = 273.15;
+  EXPECT_DOUBLE_EQ(XKT(1.0e6, -77.0, 0.0, kAmmonia, 0), 4.5e-10);
+  EXPECT_EQ(XKT(5.0e6, -77.0, -3.0, kAmmonia, 0), XKT(1.0e6, -77.0, 0.0, kAmmonia, 0));
+}
+
+TEST_F(DerivedProperties, AirEnthalpyIsTheIntegralOfItsSpecificHeatFromOneKelvin) {
+  // 1111.5554 J/kg at 1 K plus the integral of PCP00 from 1 to 300 K
+  // (scipy.integrate.quad of the single-precision polynomial).
+  const double h = XENTH(1.0e5, 300.0, 1.0, kAir, 0);
+  EXPECT_NEAR(h / 312662.87823294103, 1.0, 1e-6);
+  EXPECT_NEAR(XTEMP(1.0e5, h, 1.0, kAir, 0), 300.0, 0.002);
+  // At the saturation temperature the saturated enthalpy itself.
+  EXPECT_EQ(XENTH(1.0e5, 1.0, 1.0, kAir, 0), 1111.5554);
+  expect_none();
+}
+
+TEST_F(DerivedProperties, RefrigerantEnthalpyInvertsToItsTemperature) {
+  GLOR.TABS = 273.15;
+  for (double T : {-20.0, 10.0}) {
+    const double h = XENTH(3.0e5, T, 0.0, kR22, 0);
+    EXPECT_NEAR(XTEMP(3.0e5, h, 0.0, kR22, 0), T, 0.01);
+  }
+  const double hv = XENTH(3.0e5, 60.0, 1.0, kR22, 0);
+  EXPECT_NEAR(XTEMP(3.0e5, hv, 1.0, kR22, 0), 60.0, 0.01);
+  // Subcooled liquid lies below the saturated liquid.
+  EXPECT_LT(XENTH(3.0e5, -40.0, 0.0, kR22, 0), XENTHS(3.0e5, 0.0, 0.0, kR22, 0));
+}
+
+int cp_calls = 0;
+double constant_cp(double, double, double, std::int32_t, std::int32_t) {
+  ++cp_calls;
+  return 1234.5;
+}
+
+TEST_F(DerivedProperties, ConstantSpecificHeatIntegratesAfterFiveEvaluations) {
+  fluid_property_callbacks().XCP = constant_cp;
+  cp_calls = 0;
+  EXPECT_DOUBLE_EQ(INTCP(0.0, 10.0, 50.0, 1.0, kAir, 0), 40.0 * 1234.5);
+  EXPECT_EQ(cp_calls, 5);
+  cp_calls = 0;
+  EXPECT_EQ(INTCP(0.0, 10.0, 10.0, 1.0, kAir, 0), 0.0);
+  EXPECT_EQ(cp_calls, 0);
+}
+
+TEST_F(DerivedProperties, DryAirDensityDerivativesAreThoseOfTheIdealGas) {
+  GLOR.TABS = 273.15;
+  GLOR.PABS = 1.0e5;
+  double drdh = 0.0, drdp = 0.0, rho = 0.0;
+  XDRHO(0.0, kAir, 0, 1.0e5, 0.0, 1.0, 273.15, 20.0, drdh, drdp, rho);
+  EXPECT_EQ(rho, PRHO00(0.0, 1.0e5, 20.0, 273.15));
+  EXPECT_DOUBLE_EQ(drdh, -rho / (293.15 * PCP00(20.0, 273.15)));
+  EXPECT_DOUBLE_EQ(drdp, rho / 1.0e5);
+}
+
+TEST_F(DerivedProperties, TwoPhaseDensityDerivativeStepsTheAbsolutePressure) {
+  GLOR.TABS = 273.15;
+  GLOR.PABS = 1.0e5;
+  const double P = 0.0;
+  const double Ts = XTEMPS(P, kWater, 0);
+  const double hf = XENTHS(P, Ts, 0.0, kWater, 0), hg = XENTHS(P, Ts, 1.0, kWater, 0);
+  for (double X : {0.5, 0.4999}) {
+    const double H = hf + X * (hg - hf);
+    double drdh = 0.0, drdp = 0.0, rho = 0.0;
+    XDRHO(H, kWater, 0, 1.0e5, P, X, 273.15, Ts, drdh, drdp, rho);
+    const double dP = X < 0.5 ? -100.0 : 100.0;
+    const double T2 = XTEMPS(P + dP, kWater, 0);
+    const double hf2 = XENTHS(P + dP, T2, 0.0, kWater, 0), hg2 = XENTHS(P + dP, T2, 1.0, kWater, 0);
+    const double X2 = (H - hf2) / (hg2 - hf2);
+    EXPECT_EQ(drdp, (XRHO(P + dP, T2, X2, kWater, 0) - rho) / dP);
+    const double rf = XRHOS(P, Ts, 0.0, kWater, 0), rg = XRHOS(P, Ts, 1.0, kWater, 0);
+    EXPECT_DOUBLE_EQ(drdh, (rg - rf) * rho * rho / ((hg - hf) * rf * rg));
+    EXPECT_GT(drdp, 0.0);
+  }
+}
+
+TEST_F(DerivedProperties, QualityFromTemperatureAndEnthalpy) {
+  GLOR.TABS = 273.15;
+  const double P = 2.0e5;
+  const double Ts = XTEMPS(P, kWater, 0);
+  EXPECT_EQ(XGXPT(P, Ts, kWater, 0), 0.0);
+  EXPECT_EQ(XGXPT(P, Ts + 0.01, kWater, 0), 1.0);
+  const double hf = XENTHS(P, Ts, 0.0, kWater, 0), hg = XENTHS(P, Ts, 1.0, kWater, 0);
+  EXPECT_EQ(XGXPH(P, hf, kWater, 0), 0.0);
+  EXPECT_EQ(XGXPH(P, hg, kWater, 0), 1.0);
+  EXPECT_DOUBLE_EQ(XGXPH(P, (hf + hg) / 2.0, kWater, 0), 0.5);
+}
+
+using testing::expect_error_stop;
+
+TEST_F(DerivedProperties, StatesThatAreNotNumbersEndTheRunAtOnce) {
+  GLOR.TABS = 273.15;
+  expect_error_stop([] { XTEMP(1.0e5, std::numeric_limits<double>::quiet_NaN(), 0.0, kWater, 0); }, "XGTPH1");
+  expect_error_stop([] { XRHO(0.0, 20.0, 1.0, kR22, 0); }, "PFRHOV");
+}
+
+TEST_F(DerivedProperties, CyclicSolutionGetsTheRealFunctions) {
+  cyclic_fluid_services() = {};
+  install_fluid_property_functions();
+  const CyclicFluidServices& s = cyclic_fluid_services();
+  ASSERT_TRUE(s.has_properties());
+  EXPECT_EQ(s.FTYPEI("WATER"), kWater);
+  GLOR.TABS = 273.15;
+  EXPECT_EQ(s.XRHO(1.0e5, 20.0, 0.0, kWater, 0), XRHO(1.0e5, 20.0, 0.0, kWater, 0));
+  EXPECT_EQ(s.XCP(1.0e5, 20.0, 0.0, kWater, 0), XCP(1.0e5, 20.0, 0.0, kWater, 0));
+}
+
+}  // namespace
+}  // namespace tna
