@@ -29,6 +29,7 @@ constexpr double kStefan = 5.670374419e-8;
 class Cyclic : public ::testing::Test {
  protected:
   void SetUp() override {
+    installed_fluid_services_ = cyclic_fluid_services();
     unit_capture(kStdoutUnit);
     GLOR.TIMEO = 0.0;
     GLOR.TIMEND = 1000.0;
@@ -52,10 +53,13 @@ class Cyclic : public ::testing::Test {
   }
   void TearDown() override {
     testing::test_blocks() = {};
-    cyclic_fluid_services() = {};
+    cyclic_fluid_services() = installed_fluid_services_;
     testing::reset_run_state();
   }
   static std::string printed() { return unit_captured(kStdoutUnit); }
+  // The fluid services as the program installed them, put back after a test
+  // that replaces them.
+  CyclicFluidServices installed_fluid_services_;
   // Runs f; false when it ended the process.
   static bool returns(const std::function<void()>& f) { return testing::exit_code_of(f) == -1; }
 };
