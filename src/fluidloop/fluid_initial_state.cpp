@@ -7,7 +7,12 @@
 #include "fluidprops/density_derivatives.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
+#include "store/dynamic_core.h"
 #include "store/global_arrays.h"
+#include "store/control_constants.h"
+#include "store/model_sizes.h"
+#include "store/node_references.h"
+#include "store/submodel_paths.h"
 #include "store/messages.h"
 #include "store/real_tests.h"
 #include "store/text_services.h"
@@ -128,6 +133,26 @@ void FGEIND(std::int32_t k, std::int32_t NODE, double PABS) {
     }
   }
   gar_fluidnodeflowregimes(k) = regime(VQ, humid_air);
+}
+
+void FINITS(std::string_view ZLABEL, std::int32_t MODELNO) {
+  CoreLoan loan;
+  const std::int32_t NF = FLAGS.NumFluidNodes;
+  core_shortage_stops(static_cast<std::int64_t>(FLAGS.NextFreeIntegerCore) + NF - FLAGS.LenDynamicCore,
+                      "Insufficient dynamic core", 1, "FINITS");
+  Slice1<std::int32_t> list = loan.int_slice(loan.take_int(NF), NF);
+  const std::int32_t m = MODELNO < 0 ? -MODELNO : MODELNO;
+  // A submodel outside 1..NumSubmodels (0 too) goes straight to the list
+  // search, which refuses it; the directory is read only for valid ones.
+  if (m >= 1 && m <= FLAGS.NumSubmodels) {
+    const std::int32_t s = MODELNO < 0 ? 1 : gar_modeldirectory(kDirSubtree, m);
+    if (gar_modeldirectory(kDirFluidNodes, m + s) <= gar_modeldirectory(kDirFluidNodes, m)) return;
+  }
+  std::int32_t status = 0, count = 0;
+  LSCHND(MODELNO, NF, "FLUID", 1, "FINITS", MODELNO, ZLABEL, status, list, count);
+  if (status != 0) SETERX("Failed to initialise fluid state@", 4, 2, "FINITS");
+  const std::int32_t NT = FLAGS.NumThermalNodes;
+  for (std::int32_t j = 1; j <= count; ++j) FGEIND(list(j) - NT, list(j), GLOR.PABS);
 }
 
 }  // namespace tna

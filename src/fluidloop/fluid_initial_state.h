@@ -19,4 +19,9 @@ void STCHEK(Text<4>& FST, std::int32_t& OK);
 // arrays; PABS is the pressure offset of model units.
 void FGEIND(std::int32_t k, std::int32_t NODE, double PABS);
 
+// Completes the fluid nodes matching the selection ZLABEL of submodel
+// MODELNO and its subtree (MODELNO > 0) or of submodel -MODELNO alone. An
+// invalid submodel, MODELNO 0 included, ends the run.
+void FINITS(std::string_view ZLABEL, std::int32_t MODELNO);
+
 }  // namespace tna

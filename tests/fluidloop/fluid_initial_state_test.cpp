@@ -8,6 +8,10 @@
 #include "fluids/property_functions.h"
 #include "store/global_arrays.h"
 #include "store/real_tests.h"
+#include "store/model_sizes.h"
+#include "support/captured_messages.h"
+#include "support/model_builder.h"
+#include "platform/units.h"
 
 namespace tna {
 namespace {
@@ -131,6 +135,64 @@ TEST_F(FluidNodeState, MassSourceWithoutItsQualityWarnsAndTakesTheNodeTemperatur
   FGEIND(2, 12, 0.0);
   EXPECT_EQ(gar_fluidnodemasssourcespecenthalpies(2), gar_fluidnodespecenthalpies(2));
   EXPECT_EQ(gar_fluidnodemasssourcespechumidities(2), 0.0);
+}
+
+// A main model with two fluid nodes over a submodel with three, every node
+// water given by "P&T" at 293.15 K.
+class SubmodelRange : public testing::ReportedMessages {
+ protected:
+  testing::ModelBuilder model;
+  void SetUp() override {
+    testing::ReportedMessages::SetUp();
+    model.submodel("MAIN", 0).thermal_nodes(1, 2).fluid_nodes(10, 11);
+    model.submodel("SUB", 1).fluid_nodes(20, 22);
+    model.dynamic_core(100);
+    model.build();
+    GLOR.TABS = 0.0;
+    GLOR.PABS = 0.0;
+    for (std::int32_t k = 1; k <= FLAGS.NumFluidNodes; ++k) {
+      gar_fluidnodefluidtypes(k) = "WATER";
+      gar_fluidnodestatedescriptors(k) = "P&T";
+      gar_fluidnodepressures(k) = 101325.0;
+      gar_fluidnodetemps(k) = 293.15;
+      gar_fluidnodehydraulicdiameters(k) = 0.01;
+      gar_fluidnodelengths(k) = 1.0;
+      gar_fluidnodeflowareas(k) = 1e-4;
+      gar_fluidnodemassflowsources(k) = 0.0;
+      gar_fluidnodeflowregimes(k) = "    ";
+    }
+  }
+  std::string regimes() {
+    std::string r;
+    for (std::int32_t k = 1; k <= FLAGS.NumFluidNodes; ++k) r += std::string(gar_fluidnodeflowregimes(k).trimmed()) + ",";
+    return r;
+  }
+};
+
+TEST_F(SubmodelRange, NegativeNumberCompletesTheSubmodelAlonePositiveItsSubtree) {
+  const std::int32_t mark = FLAGS.NextFreeIntegerCore;
+  FINITS(" ", -1);
+  EXPECT_EQ(regimes(), "LIQ,LIQ,,,,");
+  FINITS(" ", -2);
+  EXPECT_EQ(regimes(), "LIQ,LIQ,LIQ,LIQ,LIQ,");
+  for (std::int32_t k = 1; k <= FLAGS.NumFluidNodes; ++k) gar_fluidnodeflowregimes(k) = "    ";
+  FINITS(" ", 1);
+  EXPECT_EQ(regimes(), "LIQ,LIQ,LIQ,LIQ,LIQ,");
+  EXPECT_EQ(FLAGS.NextFreeIntegerCore, mark);
+  expect_none();
+}
+
+TEST_F(SubmodelRange, NoSubmodelNumberZeroEndsTheRun) {
+  testing::ScratchDir dir("finits");
+  unit_release_capture(kStdoutUnit);
+  ASSERT_EQ(unit_open(kStdoutUnit, "printed.txt", "FORMATTED", "REPLACE"), 0);
+  EXPECT_EQ(testing::exit_code_of([] { FINITS(" ", 0); }), 1);
+  if (unit_is_open(kStdoutUnit)) unit_close(kStdoutUnit);
+  const std::string printed = testing::read_file("printed.txt");
+  EXPECT_TRUE(testing::message_shown(printed, "Invalid submodel reference"));
+  EXPECT_TRUE(testing::message_shown(printed, "Failed to initialise fluid state"));
+  unit_capture(kStdoutUnit);
+  EXPECT_EQ(regimes(), ",,,,,");
 }
 
 }  // namespace
