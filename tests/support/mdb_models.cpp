@@ -490,6 +490,26 @@ MdbModel modal() {
   return m;
 }
 
+// Four WATER fluid nodes at 101325 Pa in absolute units (TABS = PABS = 0),
+// for the initial fluid state: liquid given by pressure and temperature at
+// 293.15 K and 313.15 K, saturated liquid and vapour given by pressure and
+// quality.
+MdbModel finits() {
+  MdbModel m;
+  m.name = "FINITS";
+  m.main.name = "FINITS";
+  auto node = [](std::int32_t number, const char* state, double T, double VQ) {
+    return MdbFluidNode{.number = number, .FD = 0.01, .FL = 1.0, .P = 101325.0, .T = T, .label = "PIPE",
+                        .VQ = VQ, .state = state};
+  };
+  m.main.fluid_nodes = {node(1, "P&T", 293.15, 0.0), node(2, "P&T", 313.15, 0.0), node(3, "P&VQ", 300.0, 0.0),
+                        node(4, "P&VQ", 300.0, 1.0)};
+  usual_control_constants(m.main);
+  m.main.control_constants["TABS"] = 0;
+  m.main.control_constants["PABS"] = 0;
+  return m;
+}
+
 // No thermal nodes at all: the operation blocks still run.
 MdbModel frame() {
   MdbModel m;
@@ -515,13 +535,14 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "heatpipe") return heatpipe();
   if (name == "gear") return gear();
   if (name == "interp") return interp();
+  if (name == "finits") return finits();
   if (name == "modal") return modal();
   return std::nullopt;
 }
 
 std::vector<std::string_view> bundled_model_names() { 
   return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
-          "heatpipe", "gear", "interp", "modal"};
+          "heatpipe", "gear", "interp", "modal", "finits"};
 }
 
 bool prepare_bundled_run(std::string_view name) {
