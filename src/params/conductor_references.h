@@ -1,0 +1,24 @@
+// Conductor references of parameter cases: PARCNP parses [path:](list1,
+// list2[,seq]), [path:](*) and [path:](*-ONLY), resolving the submodel path
+// and laying the two node lists out in the integer dynamic core.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace tna {
+
+// Parses reference (trailing blanks not regarded) relative to current. The
+// lists: gar_dynamiccoreint(start1 .. start1 + n1 - 1) and (start2 ..),
+// NextFreeIntegerCore advanced past each (the caller restores it). seq 0
+// selects every matching conductor. ref_sub is the submodel the path names
+// (else current), last_sub the end of its subtree for (*), else ref_sub.
+// status 0, or the FAILURE reported from "PARCNP": 2 an unknown path or no
+// enclosing "(" ... ")", 3 an ill-formed pair, 4 / 5 no dynamic core for
+// list 1 / 2, 6 a sequence number not of digits, 7 one below 1; or the
+// status of the node list parser.
+void PARCNP(std::string_view reference, std::int32_t current, std::int32_t& n1, std::int32_t& n2,
+            std::int32_t& start1, std::int32_t& start2, std::int32_t& seq, std::int32_t& ref_sub,
+            std::int32_t& last_sub, std::int32_t& status);
+
+}  // namespace tna

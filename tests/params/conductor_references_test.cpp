@@ -1,0 +1,110 @@
+// Conductor references: the submodel path, the two node lists laid out in
+// the integer core, "*" and "*-ONLY", the sequence number and the texts of
+// the refused references.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "params/conductor_references.h"
+#include "platform/units.h"
+#include "store/global_arrays.h"
+#include "store/model_sizes.h"
+#include "support/message_boxes.h"
+#include "support/model_builder.h"
+#include "support/run_state.h"
+
+namespace tna {
+namespace {
+
+class ConductorReferences : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unit_capture(kStdoutUnit);
+    model.submodel("MAIN", 0).thermal_nodes(1, 2);
+    model.submodel("SUB1", 1).thermal_nodes(5, 7);
+    model.dynamic_core(100);
+    model.build();
+  }
+  void TearDown() override { testing::reset_run_state(); }
+
+  std::vector<std::int32_t> list(std::int32_t start, std::int32_t n) {
+    std::vector<std::int32_t> v;
+    for (std::int32_t i = 0; i < n; ++i) v.push_back(gar_dynamiccoreint(start + i));
+    return v;
+  }
+  testing::ModelBuilder model;
+};
+
+TEST_F(ConductorReferences, ListsPathsAndSequenceNumbers) {
+  struct Case {
+    const char* reference;
+    std::vector<std::int32_t> list1, list2;
+    std::int32_t seq, ref_sub, last_sub;
+  };
+  const std::int32_t s5 = model.thermal_index(2, 1), s6 = s5 + 1, s7 = s5 + 2;
+  const Case cases[] = {
+      {"(1,2,2)", {1}, {2}, 2, 1, 1},
+      {"(2,1,)  ", {2}, {1}, 0, 1, 1},
+      {"(1,2)", {1}, {2}, 0, 1, 1},
+      {"(SUB1:5,SUB1:7)", {s5}, {s7}, 0, 1, 1},
+      {"SUB1:(5,7)", {s5}, {s7}, 0, 2, 2},
+      {"(*)", {1, 2, s5, s6, s7}, {1, 2, s5, s6, s7}, 0, 1, 2},
+      {"(*-ONLY)", {1, 2, s5, s6, s7}, {1, 2, s5, s6, s7}, 0, 1, 1},
+      {"SUB1:(*)", {s5, s6, s7}, {s5, s6, s7}, 0, 2, 2},
+  };
+  for (const Case& c : cases) {
+    const std::int32_t mark = FLAGS.NextFreeIntegerCore;
+    std::int32_t n1 = -1, n2 = -1, start1 = 0, start2 = 0, seq = -1, ref = 0, last = 0, status = -1;
+    PARCNP(c.reference, 1, n1, n2, start1, start2, seq, ref, last, status);
+    EXPECT_EQ(status, 0) << c.reference;
+    EXPECT_EQ(start1, mark + 1) << c.reference;
+    EXPECT_EQ(list(start1, n1), c.list1) << c.reference;
+    EXPECT_EQ(start2, start1 + n1 + 1) << c.reference;
+    EXPECT_EQ(list(start2, n2), c.list2) << c.reference;
+    EXPECT_EQ(FLAGS.NextFreeIntegerCore, start2 + n2) << c.reference;
+    EXPECT_EQ(seq, c.seq) << c.reference;
+    EXPECT_EQ(ref, c.ref_sub) << c.reference;
+    EXPECT_EQ(last, c.last_sub) << c.reference;
+    FLAGS.NextFreeIntegerCore = mark;
+  }
+  EXPECT_TRUE(testing::boxes_in(unit_captured(kStdoutUnit)).empty());
+}
+
+TEST_F(ConductorReferences, RefusedReferencesAndTheirTexts) {
+  struct Case {
+    const char* reference;
+    std::int32_t status;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"(1,2,0)", 7, "Sequence number not valid@0"},
+      {"(1,2,X)", 6, "Sequence number not an integer@X"},
+      {"(1,2,3,4)", 6, "Sequence number not an integer@3,4"},
+      {"(1,2,99999999999)", 6, "Sequence number not an integer@99999999999"},
+      {"(5)", 3, "Ill-formed node pair reference@(5)"},
+      {"(**)", 3, "Ill-formed node pair reference@(**)"},
+      {"NOSUCH:(1,2)", 2, "Unrecognised submodel name@NOSUCH:(1,2)"},
+      {"(1,2", 2, "Node pair not delimited by ()@(1,2"},
+  };
+  for (const Case& c : cases) {
+    unit_capture(kStdoutUnit);
+    std::int32_t n1 = 0, n2 = 0, start1 = 0, start2 = 0, seq = 0, ref = 0, last = 0, status = 0;
+    PARCNP(c.reference, 1, n1, n2, start1, start2, seq, ref, last, status);
+    EXPECT_EQ(status, c.status) << c.reference;
+    const std::string ref_text = "(PARCNP,   " + std::to_string(c.status) + ")";
+    testing::expect_one_box(unit_captured(kStdoutUnit), c.text, "FAILURE", ref_text);
+  }
+}
+
+TEST_F(ConductorReferences, ACoreTooSmallForTheListsIsRefused) {
+  FLAGS.NextFreeIntegerCore = FLAGS.LenDynamicCore - 5;
+  std::int32_t n1 = 0, n2 = 0, start1 = 0, start2 = 0, seq = 0, ref = 0, last = 0, status = 0;
+  PARCNP("(1,2)", 1, n1, n2, start1, start2, seq, ref, last, status);
+  EXPECT_EQ(status, 4);
+  testing::expect_one_box(unit_captured(kStdoutUnit), "Insufficient dynamic core@Increase DYSTOR", "FAILURE",
+                          "(PARCNP,   4)");
+}
+
+}  // namespace
+}  // namespace tna
