@@ -9,6 +9,7 @@
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
+#include "store/search_sort.h"
 #include "store/submodel_paths.h"
 #include "store/text_services.h"
 
@@ -104,6 +105,39 @@ void PARCNP(std::string_view reference, std::int32_t current, std::int32_t& n1, 
   if (flag == 0) return fail("Sequence number not an integer@" + std::string(sequence), 6, status);
   if (value < 1) return fail("Sequence number not valid@" + std::string(sequence), 7, status);
   seq = value;
+}
+
+void PARGGV(Slice1<std::int32_t> list1, std::int32_t n1, Slice1<std::int32_t> list2, std::int32_t n2,
+            std::int32_t seq, Slice1<std::int32_t> pairs, std::int32_t first, std::int32_t last,
+            Slice1<std::int32_t> out, std::int32_t& count, std::int32_t& status) {
+  status = 0;
+  const std::int32_t rows = last - first + 1;
+  const auto row_is = [&](std::int32_t r, std::int32_t x, std::int32_t y) {
+    return pairs(2 * std::int64_t{r} - 1) == x && pairs(2 * std::int64_t{r}) == y;
+  };
+  std::int32_t key_words[2] = {0, 0};
+  const Slice1<std::int32_t> key(key_words, 2);
+  for (std::int32_t i = 1; i <= n1; ++i) {
+    for (std::int32_t j = 1; j <= n2; ++j) {
+      const std::int32_t x = list1(i), y = list2(j);
+      if (rows <= 0) {
+        SETERX("Error searching node pair list@Contact Central Support", 3, 1, "PARGGV");
+        status = 1;
+        continue;
+      }
+      key(1) = x;
+      key(2) = y;
+      std::int32_t st = 0, found = 0, pos = 0;
+      SOFNDM(pairs.slice(2 * (std::int64_t{first} - 1) + 1, 2 * std::int64_t{rows}), 2, rows, key, st, found, pos);
+      if (found != 1) continue;
+      const std::int32_t r = first + pos - 1;
+      if (seq == 0) {
+        for (std::int32_t k = r; k <= last && row_is(k, x, y); ++k) out(++count) = k;
+      } else if (std::int64_t{r} + seq - 1 <= last && row_is(r + seq - 1, x, y)) {
+        out(++count) = r + seq - 1;
+      }
+    }
+  }
 }
 
 }  // namespace tna

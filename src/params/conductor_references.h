@@ -1,10 +1,13 @@
 // Conductor references of parameter cases: PARCNP parses [path:](list1,
 // list2[,seq]), [path:](*) and [path:](*-ONLY), resolving the submodel path
-// and laying the two node lists out in the integer dynamic core.
+// and laying the two node lists out in the integer dynamic core; PARGGV
+// selects the GV conductors of the two lists.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+
+#include "platform/array1.h"
 
 namespace tna {
 
@@ -20,5 +23,14 @@ namespace tna {
 void PARCNP(std::string_view reference, std::int32_t current, std::int32_t& n1, std::int32_t& n2,
             std::int32_t& start1, std::int32_t& start2, std::int32_t& seq, std::int32_t& ref_sub,
             std::int32_t& last_sub, std::int32_t& status);
+
+// The GV conductors stored as a pair (x, y), x of list1 and y of list2, among
+// rows first .. last of pairs (two words a row): every such row for seq 0,
+// else the seq-th. Row numbers are appended to out(count + 1 ..). status 1
+// after "Error searching node pair list@Contact Central Support" (FAILURE
+// from "PARGGV", once for each pair tried) when the scope has no rows.
+void PARGGV(Slice1<std::int32_t> list1, std::int32_t n1, Slice1<std::int32_t> list2, std::int32_t n2,
+            std::int32_t seq, Slice1<std::int32_t> pairs, std::int32_t first, std::int32_t last,
+            Slice1<std::int32_t> out, std::int32_t& count, std::int32_t& status);
 
 }  // namespace tna

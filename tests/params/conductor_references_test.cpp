@@ -106,5 +106,40 @@ TEST_F(ConductorReferences, ACoreTooSmallForTheListsIsRefused) {
                           "(PARCNP,   4)");
 }
 
+TEST_F(ConductorReferences, ViewFactorConductorsByTheirStoredPair) {
+  // Rows 1 to 4 in scope, ascending; row 5 belongs to a later submodel.
+  std::int32_t pairs_words[] = {1, 2, 1, 2, 1, 3, 2, 1, 2, 2};
+  const Slice1<std::int32_t> pairs(pairs_words, 10);
+  std::int32_t one = 1, two = 2;
+  const Slice1<std::int32_t> l1(&one, 1), l2(&two, 1);
+  struct Case {
+    Slice1<std::int32_t> a, b;
+    std::int32_t seq, first, last;
+    std::vector<std::int32_t> rows;
+  };
+  const Case cases[] = {
+      {l1, l2, 0, 1, 4, {1, 2}}, {l1, l2, 2, 1, 4, {2}}, {l1, l2, 3, 1, 4, {}}, {l2, l1, 0, 1, 4, {4}},
+      {l1, l2, 0, 2, 4, {2}},    {l2, l2, 0, 1, 4, {}},  {l2, l2, 1, 1, 5, {5}},
+  };
+  for (const Case& c : cases) {
+    std::int32_t out_words[8] = {};
+    std::int32_t count = 0, status = -1;
+    PARGGV(c.a, 1, c.b, 1, c.seq, pairs, c.first, c.last, Slice1<std::int32_t>(out_words, 8), count, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(std::vector<std::int32_t>(out_words, out_words + count), c.rows) << c.a(1) << c.b(1) << c.seq;
+  }
+  EXPECT_TRUE(testing::boxes_in(unit_captured(kStdoutUnit)).empty());
+
+  // A scope without rows: one box for each pair tried, nothing selected.
+  std::int32_t both[] = {1, 2};
+  std::int32_t out_words[4] = {};
+  std::int32_t count = 0, status = 0;
+  PARGGV(Slice1<std::int32_t>(both, 2), 2, l2, 1, 0, pairs, 5, 4, Slice1<std::int32_t>(out_words, 4), count,
+         status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(testing::boxes_with(unit_captured(kStdoutUnit), "Error searching node pair list").size(), 2u);
+}
+
 }  // namespace
 }  // namespace tna
