@@ -37,7 +37,54 @@ void lay_out(std::string_view text, std::int32_t sub, std::int32_t number, std::
   FLAGS.NextFreeIntegerCore = start + count;
 }
 
+// n is in list(1 .. count); a list of every node holds all without search.
+bool holds(Slice1<std::int32_t> list, std::int32_t count, std::int32_t n, std::int32_t every) {
+  if (count >= every) return true;
+  std::int32_t st = 0, found = 0, pos = 0;
+  SOFNDI(list, count, n, st, found, pos);
+  return found == 1;
+}
+
+// The sequence rule: the counter runs on while the owner stays the same.
+void count_owner(std::int32_t g, std::int32_t word, std::int32_t& owner, std::int32_t& counter) {
+  std::int32_t m = 0;
+  SUBMDE(g, word, m);
+  if (m == owner) {
+    ++counter;
+  } else {
+    counter = 1;
+    owner = m;
+  }
+}
+
 }  // namespace
+
+void PARGNP(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t> partner, std::int32_t np,
+            std::int32_t seq, Slice1<std::int32_t> pcs, const Array2<std::int32_t>& heads, std::int32_t first,
+            std::int32_t last, std::int32_t nf, std::int32_t nt, std::int32_t row, Slice1<std::int32_t> out,
+            std::int32_t& count, std::int32_t& status) {
+  status = 0;
+  const std::int32_t every = nt + nf;
+  const std::int32_t word = row == 1 ? 4 : row == 3 ? 6 : 5;
+  const bool pairwise = row == 1 || row == 3;
+  for (std::int32_t i = 1; i <= ns; ++i) {
+    const std::int32_t n = scan(i);
+    if (n > nt) break;
+    const bool in_partner = holds(partner, np, n, every);
+    const std::int32_t start = heads(row, n), entries = heads(row + 1, n);
+    std::int32_t owner = -1, counter = 0, previous = 0;
+    for (std::int32_t e = 0; e < entries; ++e) {
+      const std::int64_t at = std::int64_t{start} + 2 * std::int64_t{e};
+      const std::int32_t m = pcs(at), g = pcs(at + 1);
+      if (e == 0 || m != previous) counter = 0;
+      previous = m;
+      if (g < first || g > last || !holds(partner, np, m, every)) continue;
+      if (pairwise && m < n && in_partner && holds(scan, ns, m, every)) continue;
+      count_owner(g, word, owner, counter);
+      if (seq == 0 || seq == counter) out(++count) = g;
+    }
+  }
+}
 
 void PARCNP(std::string_view reference, std::int32_t current, std::int32_t& n1, std::int32_t& n2,
             std::int32_t& start1, std::int32_t& start2, std::int32_t& seq, std::int32_t& ref_sub,

@@ -24,6 +24,16 @@ void PARCNP(std::string_view reference, std::int32_t current, std::int32_t& n1, 
             std::int32_t& start1, std::int32_t& start2, std::int32_t& seq, std::int32_t& ref_sub,
             std::int32_t& last_sub, std::int32_t& status);
 
+// The GL (row 1), GR (row 3) or GF (row 5) conductors in the compact
+// connection lists of the thermal nodes of scan (up to its first fluid node)
+// whose partner is in partner and whose number lies in first .. last; GL and
+// GR once for a pair of two scanned nodes; for seq > 0 only the seq-th for
+// one partner and owner. Appended to out(count + 1 ..); status 0.
+void PARGNP(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t> partner, std::int32_t np,
+            std::int32_t seq, Slice1<std::int32_t> pcs, const Array2<std::int32_t>& heads, std::int32_t first,
+            std::int32_t last, std::int32_t nf, std::int32_t nt, std::int32_t row, Slice1<std::int32_t> out,
+            std::int32_t& count, std::int32_t& status);
+
 // The GV conductors stored as a pair (x, y), x of list1 and y of list2, among
 // rows first .. last of pairs (two words a row): every such row for seq 0,
 // else the seq-th. Row numbers are appended to out(count + 1 ..). status 1

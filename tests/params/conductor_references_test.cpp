@@ -3,6 +3,7 @@
 // the refused references.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "store/model_sizes.h"
 #include "support/message_boxes.h"
 #include "support/model_builder.h"
+#include "support/network_builder.h"
 #include "support/run_state.h"
 
 namespace tna {
@@ -139,6 +141,51 @@ TEST_F(ConductorReferences, ViewFactorConductorsByTheirStoredPair) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(testing::boxes_with(unit_captured(kStdoutUnit), "Error searching node pair list").size(), 2u);
+}
+
+TEST(ConductorSearch, ThermalConnectionListsBySequenceAndSide) {
+  unit_capture(kStdoutUnit);
+  testing::NetworkBuilder net;
+  net.node(1);
+  net.node(2);
+  net.node(3);
+  const int a = net.gl(1, 2, 1.0), b = net.gl(1, 2, 2.0), c = net.gl(2, 1, 3.0);
+  net.gl(1, 3, 4.0);
+  const int f = net.gf(1, 2, 5.0);
+  net.build();
+  const std::vector<std::int32_t> three = {net.number(testing::NetworkBuilder::GL, a),
+                                           net.number(testing::NetworkBuilder::GL, b),
+                                           net.number(testing::NetworkBuilder::GL, c)};
+  std::int32_t one = 1, two = 2;
+  std::int32_t all[] = {1, 2, 3};
+  const Slice1<std::int32_t> l1(&one, 1), l2(&two, 1), every(all, 3);
+  const auto search = [&](Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t> partner,
+                          std::int32_t np, std::int32_t seq, std::int32_t row, std::int32_t last) {
+    std::int32_t out_words[8] = {};
+    std::int32_t count = 0, status = -1;
+    PARGNP(scan, ns, partner, np, seq, gar_pcsthermal.slice(1, gar_pcsthermal.size()), gar_pcsptrsthermal, 1,
+           last, 0, 3, row, Slice1<std::int32_t>(out_words, 8), count, status);
+    EXPECT_EQ(status, 0);
+    std::vector<std::int32_t> v(out_words, out_words + count);
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  const std::int32_t gls = FLAGS.NumLinearConds;
+  EXPECT_EQ(search(l1, 1, l2, 1, 0, 1, gls), three);
+  EXPECT_EQ(search(l2, 1, l1, 1, 0, 1, gls), three);
+  // A pair of two scanned nodes is met once, from the lower node's side.
+  EXPECT_EQ(search(every, 3, every, 3, 0, 1, gls).size(), 4u);
+  EXPECT_EQ(search(l1, 1, l2, 1, 2, 1, gls).size(), 1u);
+  EXPECT_TRUE(search(l1, 1, l2, 1, 4, 1, gls).empty());
+  // Out of scope: only numbers first .. last.
+  EXPECT_TRUE(search(l1, 1, l2, 1, 0, 1, 0).empty());
+  // GF one-sided: held by one node only.
+  const std::int32_t gf = net.number(testing::NetworkBuilder::GF, f);
+  const auto gf12 = search(l2, 1, l1, 1, 0, 5, FLAGS.NumFluidicConds);
+  const auto gf21 = search(l1, 1, l2, 1, 0, 5, FLAGS.NumFluidicConds);
+  EXPECT_EQ(gf12.size() + gf21.size(), 1u);
+  EXPECT_EQ(gf12.empty() ? gf21[0] : gf12[0], gf);
+  testing::reset_run_state();
 }
 
 }  // namespace
