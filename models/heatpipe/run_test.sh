@@ -47,6 +47,18 @@ expect_lines "PARMONLY" '^ START' " START    0.000   60.000 Hot
  START    0.000   70.000 Cold case"
 [ "$(count '^ INITIAL$')" -eq 1 ] || fail "PARMONLY: INITIAL only in the !INITIAL case"
 
+# A CHANGE statement applied after INITIAL reran: QI 2.5*(10+2) gives 35; a
+# statement that fails stops the run before its case is solved.
+fresh
+acd HEATPIPE
+mdb heatpipe HEATPIPE
+par '$PARAMETERS, PARMONLY' "!INITIAL = 'Back'" "CHANGE QI1 = 2.5*(10+2)" "!FINAL = 'Bad'" "CHANGE NOSUCH = 1"
+run
+expect_exit 1 "statements"
+expect_lines "statements" '^ START' " START    0.000   30.000 Back"
+expect_lines "statements" '^ END' " END   35.000"
+expect_text 'Reference..........: (PARCCT,   1)' "statements"
+
 # CHECK: twelve cases, banners only; nothing runs.
 fresh
 acd HEATPIPE

@@ -1,14 +1,14 @@
 // Reading the statements of a parameter case from the .PAR unit. Lines are
 // compacted (blanks outside quotes dropped, "#" outside quotes a comment);
 // the quote state of the compaction starts afresh at every PARRD call. GET
-// sets the current submodel; CHANGE, SCALE, ON and OFF are checked for their
-// form, and a statement that cannot be applied counts as failed, so that no
-// case is solved with a statement left out.
+// sets the current submodel; CHANGE, SCALE, ON and OFF are handed to the
+// dispatch of statements.
 #include "params/case_reading.h"
 
 #include <algorithm>
 #include <string>
 
+#include "params/case_dispatch.h"
 #include "platform/units.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
@@ -66,18 +66,6 @@ std::int32_t get_submodel(std::string_view path) {
   LSMINT(gar_modeldirectory, kDirWords, FLAGS.NumSubmodels, 0, 1, gar_modelnames, text,
          static_cast<std::int32_t>(text.size()), position, result, status);
   return status == 0 ? result : 0;
-}
-
-// A CHANGE, SCALE, ON or OFF statement of the right form. None of these
-// statements can be applied in this release: it is reported and counts as
-// failed (status 1).
-void apply_statement(const Text<7>& command, std::string_view text, std::int32_t /*current_submodel*/,
-                     std::int32_t& status) {
-  SETERX(padded("Statement cannot be applied@" + std::string(command.trimmed()) + " " + std::string(text) +
-                    "@CHANGE, SCALE, ON and OFF statements are not available in this release",
-                kLine),
-         3, 4, "PARAMC");
-  status = 1;
 }
 
 }  // namespace
@@ -148,17 +136,9 @@ void PARAMC(std::int32_t par_unit, std::int32_t print_unit, std::int32_t& status
         own_error("Unrecognised submodel name@" + std::string(text), 1, error);
       }
     } else if (command == "ON" || command == "OFF") {
-      if (text.find('(') == std::string_view::npos) {
-        own_error("Invalid conductor reference@" + std::string(text), 2, error);
-      } else {
-        apply_statement(command, text, current_submodel, statement_status);
-      }
+      apply_on_off(command, text, current_submodel, statement_status, error);
     } else if (command == "CHANGE" || command == "SCALE") {
-      if (text.rfind(command == "CHANGE" ? '=' : '*') == std::string_view::npos) {
-        own_error("Invalid statement@" + std::string(text), 3, error);
-      } else {
-        apply_statement(command, text, current_submodel, statement_status);
-      }
+      apply_change_or_scale(command.trimmed(), text, current_submodel, statement_status, error);
     }
     if (statement_status != 0 || error != 0) ++status;
     if (io != 0) {

@@ -1,0 +1,190 @@
+// Conductor references of parameter cases: the submodel path, the two node
+// lists (or "*" and "*-ONLY") and the optional sequence number of a
+// reference such as GL:SUB1:(1,2,3), with the lists in the integer core.
+#include "params/conductor_references.h"
+
+#include <string>
+
+#include "params/node_lists.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+#include "store/model_sizes.h"
+#include "store/search_sort.h"
+#include "store/submodel_paths.h"
+#include "store/text_services.h"
+
+namespace tna {
+namespace {
+
+void fail(const std::string& text, std::int32_t number, std::int32_t& status) {
+  SETERX(text, 3, number, "PARCNP");
+  status = number;
+}
+
+// One node list into the core after NextFreeIntegerCore; status 4 or 5 (the
+// number given) when the core cannot hold every node.
+void lay_out(std::string_view text, std::int32_t sub, std::int32_t number, std::int32_t& start,
+             std::int32_t& count, std::int32_t& status) {
+  const std::int32_t room = FLAGS.NumThermalNodes + FLAGS.NumFluidNodes;
+  start = FLAGS.NextFreeIntegerCore + 1;
+  count = 0;
+  if (std::int64_t{start} + room > FLAGS.LenDynamicCore) {
+    fail("Insufficient dynamic core@Increase DYSTOR", number, status);
+    return;
+  }
+  PARNDS(text, sub, room, gar_dynamiccoreint.slice(start, room), count, status);
+  if (status != 0) return;
+  FLAGS.NextFreeIntegerCore = start + count;
+}
+
+// n is in list(1 .. count); a list of every node holds all without search.
+bool holds(Slice1<std::int32_t> list, std::int32_t count, std::int32_t n, std::int32_t every) {
+  if (count >= every) return true;
+  std::int32_t st = 0, found = 0, pos = 0;
+  SOFNDI(list, count, n, st, found, pos);
+  return found == 1;
+}
+
+// The sequence rule: the counter runs on while the owner stays the same.
+void count_owner(std::int32_t g, std::int32_t word, std::int32_t& owner, std::int32_t& counter) {
+  std::int32_t m = 0;
+  SUBMDE(g, word, m);
+  if (m == owner) {
+    ++counter;
+  } else {
+    counter = 1;
+    owner = m;
+  }
+}
+
+}  // namespace
+
+void PARGNP(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t> partner, std::int32_t np,
+            std::int32_t seq, Slice1<std::int32_t> pcs, const Array2<std::int32_t>& heads, std::int32_t first,
+            std::int32_t last, std::int32_t nf, std::int32_t nt, std::int32_t row, Slice1<std::int32_t> out,
+            std::int32_t& count, std::int32_t& status) {
+  status = 0;
+  const std::int32_t every = nt + nf;
+  const std::int32_t word = row == 1 ? 4 : row == 3 ? 6 : 5;
+  const bool pairwise = row == 1 || row == 3;
+  for (std::int32_t i = 1; i <= ns; ++i) {
+    const std::int32_t n = scan(i);
+    if (n > nt) break;
+    const bool in_partner = holds(partner, np, n, every);
+    const std::int32_t start = heads(row, n), entries = heads(row + 1, n);
+    std::int32_t owner = -1, counter = 0, previous = 0;
+    for (std::int32_t e = 0; e < entries; ++e) {
+      const std::int64_t at = std::int64_t{start} + 2 * std::int64_t{e};
+      const std::int32_t m = pcs(at), g = pcs(at + 1);
+      if (e == 0 || m != previous) counter = 0;
+      previous = m;
+      if (g < first || g > last || !holds(partner, np, m, every)) continue;
+      if (pairwise && m < n && in_partner && holds(scan, ns, m, every)) continue;
+      count_owner(g, word, owner, counter);
+      if (seq == 0 || seq == counter) out(++count) = g;
+    }
+  }
+}
+
+void PARCNP(std::string_view reference, std::int32_t current, std::int32_t& n1, std::int32_t& n2,
+            std::int32_t& start1, std::int32_t& start2, std::int32_t& seq, std::int32_t& ref_sub,
+            std::int32_t& last_sub, std::int32_t& status) {
+  status = 0;
+  n1 = n2 = start1 = start2 = seq = 0;
+  const std::string_view r = trim_right(reference);
+  const std::string whole(r);
+  const auto L = static_cast<std::int32_t>(r.size());
+  std::int32_t colon = 0, paren = 0;
+  SQNDEX(r, ":", colon);
+  SQNDEX(r, "(", paren);
+  std::int32_t position = 1;
+  ref_sub = current;
+  if (colon > 0 && colon < paren) {
+    std::int32_t result = 0, st = 0;
+    LSMINT(gar_modeldirectory, kDirWords, FLAGS.NumSubmodels, 0, current, gar_modelnames, r, L, position, result,
+           st);
+    if (st != 0) return fail("Unrecognised submodel name@" + whole, 2, status);
+    ref_sub = result;
+  }
+  last_sub = ref_sub;
+  if (position < 1 || position > L || r[static_cast<std::size_t>(position - 1)] != '(' || r.back() != ')') {
+    return fail("Node pair not delimited by ()@" + whole, 2, status);
+  }
+  // 1-based positions within r; text(a, b) is characters a .. b.
+  const auto text = [&](std::int32_t a, std::int32_t b) {
+    return b < a ? std::string_view() : r.substr(static_cast<std::size_t>(a - 1), static_cast<std::size_t>(b - a + 1));
+  };
+  std::string_view list1, list2, sequence;
+  bool has_sequence = false;
+  std::int32_t k1 = 0;
+  SQNDEX(r, ",", k1);
+  if (k1 > 0) {
+    list1 = text(position + 1, k1 - 1);
+    std::int32_t k = 0;
+    SQNDEX(r.substr(static_cast<std::size_t>(k1)), ",", k);
+    if (k > 0) {
+      const std::int32_t k2 = k1 + k;
+      list2 = text(k1 + 1, k2 - 1);
+      sequence = text(k2 + 1, L - 1);
+      has_sequence = true;
+    } else {
+      list2 = text(k1 + 1, L - 1);
+    }
+  } else {
+    const std::string_view inner = text(position + 1, L - 1).substr(0, 7);
+    if (inner == "*") {
+      last_sub = ref_sub + gar_modeldirectory(2, ref_sub) - 1;
+    } else if (inner != "*-ONLY") {
+      return fail("Ill-formed node pair reference@" + whole, 3, status);
+    }
+    list1 = list2 = "*";
+  }
+  // The lists are held as 256-character texts.
+  list1 = list1.substr(0, 256);
+  list2 = list2.substr(0, 256);
+  lay_out(list1, ref_sub, 4, start1, n1, status);
+  if (status != 0) return;
+  lay_out(list2, ref_sub, 5, start2, n2, status);
+  if (status != 0) return;
+  if (!has_sequence || sequence.empty()) return;
+  std::int32_t flag = 0, value = 0;
+  IINTC2(sequence, static_cast<std::int32_t>(sequence.size()), flag, value);
+  if (flag == 0) return fail("Sequence number not an integer@" + std::string(sequence), 6, status);
+  if (value < 1) return fail("Sequence number not valid@" + std::string(sequence), 7, status);
+  seq = value;
+}
+
+void PARGGV(Slice1<std::int32_t> list1, std::int32_t n1, Slice1<std::int32_t> list2, std::int32_t n2,
+            std::int32_t seq, Slice1<std::int32_t> pairs, std::int32_t first, std::int32_t last,
+            Slice1<std::int32_t> out, std::int32_t& count, std::int32_t& status) {
+  status = 0;
+  const std::int32_t rows = last - first + 1;
+  const auto row_is = [&](std::int32_t r, std::int32_t x, std::int32_t y) {
+    return pairs(2 * std::int64_t{r} - 1) == x && pairs(2 * std::int64_t{r}) == y;
+  };
+  std::int32_t key_words[2] = {0, 0};
+  const Slice1<std::int32_t> key(key_words, 2);
+  for (std::int32_t i = 1; i <= n1; ++i) {
+    for (std::int32_t j = 1; j <= n2; ++j) {
+      const std::int32_t x = list1(i), y = list2(j);
+      if (rows <= 0) {
+        SETERX("Error searching node pair list@Contact Central Support", 3, 1, "PARGGV");
+        status = 1;
+        continue;
+      }
+      key(1) = x;
+      key(2) = y;
+      std::int32_t st = 0, found = 0, pos = 0;
+      SOFNDM(pairs.slice(2 * (std::int64_t{first} - 1) + 1, 2 * std::int64_t{rows}), 2, rows, key, st, found, pos);
+      if (found != 1) continue;
+      const std::int32_t r = first + pos - 1;
+      if (seq == 0) {
+        for (std::int32_t k = r; k <= last && row_is(k, x, y); ++k) out(++count) = k;
+      } else if (std::int64_t{r} + seq - 1 <= last && row_is(r + seq - 1, x, y)) {
+        out(++count) = r + seq - 1;
+      }
+    }
+  }
+}
+
+}  // namespace tna

@@ -1,0 +1,192 @@
+// Conductor references: the submodel path, the two node lists laid out in
+// the integer core, "*" and "*-ONLY", the sequence number and the texts of
+// the refused references.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "params/conductor_references.h"
+#include "platform/units.h"
+#include "store/global_arrays.h"
+#include "store/model_sizes.h"
+#include "support/message_boxes.h"
+#include "support/model_builder.h"
+#include "support/network_builder.h"
+#include "support/run_state.h"
+
+namespace tna {
+namespace {
+
+class ConductorReferences : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unit_capture(kStdoutUnit);
+    model.submodel("MAIN", 0).thermal_nodes(1, 2);
+    model.submodel("SUB1", 1).thermal_nodes(5, 7);
+    model.dynamic_core(100);
+    model.build();
+  }
+  void TearDown() override { testing::reset_run_state(); }
+
+  std::vector<std::int32_t> list(std::int32_t start, std::int32_t n) {
+    std::vector<std::int32_t> v;
+    for (std::int32_t i = 0; i < n; ++i) v.push_back(gar_dynamiccoreint(start + i));
+    return v;
+  }
+  testing::ModelBuilder model;
+};
+
+TEST_F(ConductorReferences, ListsPathsAndSequenceNumbers) {
+  struct Case {
+    const char* reference;
+    std::vector<std::int32_t> list1, list2;
+    std::int32_t seq, ref_sub, last_sub;
+  };
+  const std::int32_t s5 = model.thermal_index(2, 1), s6 = s5 + 1, s7 = s5 + 2;
+  const Case cases[] = {
+      {"(1,2,2)", {1}, {2}, 2, 1, 1},
+      {"(2,1,)  ", {2}, {1}, 0, 1, 1},
+      {"(1,2)", {1}, {2}, 0, 1, 1},
+      {"(SUB1:5,SUB1:7)", {s5}, {s7}, 0, 1, 1},
+      {"SUB1:(5,7)", {s5}, {s7}, 0, 2, 2},
+      {"(*)", {1, 2, s5, s6, s7}, {1, 2, s5, s6, s7}, 0, 1, 2},
+      {"(*-ONLY)", {1, 2, s5, s6, s7}, {1, 2, s5, s6, s7}, 0, 1, 1},
+      {"SUB1:(*)", {s5, s6, s7}, {s5, s6, s7}, 0, 2, 2},
+  };
+  for (const Case& c : cases) {
+    const std::int32_t mark = FLAGS.NextFreeIntegerCore;
+    std::int32_t n1 = -1, n2 = -1, start1 = 0, start2 = 0, seq = -1, ref = 0, last = 0, status = -1;
+    PARCNP(c.reference, 1, n1, n2, start1, start2, seq, ref, last, status);
+    EXPECT_EQ(status, 0) << c.reference;
+    EXPECT_EQ(start1, mark + 1) << c.reference;
+    EXPECT_EQ(list(start1, n1), c.list1) << c.reference;
+    EXPECT_EQ(start2, start1 + n1 + 1) << c.reference;
+    EXPECT_EQ(list(start2, n2), c.list2) << c.reference;
+    EXPECT_EQ(FLAGS.NextFreeIntegerCore, start2 + n2) << c.reference;
+    EXPECT_EQ(seq, c.seq) << c.reference;
+    EXPECT_EQ(ref, c.ref_sub) << c.reference;
+    EXPECT_EQ(last, c.last_sub) << c.reference;
+    FLAGS.NextFreeIntegerCore = mark;
+  }
+  EXPECT_TRUE(testing::boxes_in(unit_captured(kStdoutUnit)).empty());
+}
+
+TEST_F(ConductorReferences, RefusedReferencesAndTheirTexts) {
+  struct Case {
+    const char* reference;
+    std::int32_t status;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"(1,2,0)", 7, "Sequence number not valid@0"},
+      {"(1,2,X)", 6, "Sequence number not an integer@X"},
+      {"(1,2,3,4)", 6, "Sequence number not an integer@3,4"},
+      {"(1,2,99999999999)", 6, "Sequence number not an integer@99999999999"},
+      {"(5)", 3, "Ill-formed node pair reference@(5)"},
+      {"(**)", 3, "Ill-formed node pair reference@(**)"},
+      {"NOSUCH:(1,2)", 2, "Unrecognised submodel name@NOSUCH:(1,2)"},
+      {"(1,2", 2, "Node pair not delimited by ()@(1,2"},
+  };
+  for (const Case& c : cases) {
+    unit_capture(kStdoutUnit);
+    std::int32_t n1 = 0, n2 = 0, start1 = 0, start2 = 0, seq = 0, ref = 0, last = 0, status = 0;
+    PARCNP(c.reference, 1, n1, n2, start1, start2, seq, ref, last, status);
+    EXPECT_EQ(status, c.status) << c.reference;
+    const std::string ref_text = "(PARCNP,   " + std::to_string(c.status) + ")";
+    testing::expect_one_box(unit_captured(kStdoutUnit), c.text, "FAILURE", ref_text);
+  }
+}
+
+TEST_F(ConductorReferences, ACoreTooSmallForTheListsIsRefused) {
+  FLAGS.NextFreeIntegerCore = FLAGS.LenDynamicCore - 5;
+  std::int32_t n1 = 0, n2 = 0, start1 = 0, start2 = 0, seq = 0, ref = 0, last = 0, status = 0;
+  PARCNP("(1,2)", 1, n1, n2, start1, start2, seq, ref, last, status);
+  EXPECT_EQ(status, 4);
+  testing::expect_one_box(unit_captured(kStdoutUnit), "Insufficient dynamic core@Increase DYSTOR", "FAILURE",
+                          "(PARCNP,   4)");
+}
+
+TEST_F(ConductorReferences, ViewFactorConductorsByTheirStoredPair) {
+  // Rows 1 to 4 in scope, ascending; row 5 belongs to a later submodel.
+  std::int32_t pairs_words[] = {1, 2, 1, 2, 1, 3, 2, 1, 2, 2};
+  const Slice1<std::int32_t> pairs(pairs_words, 10);
+  std::int32_t one = 1, two = 2;
+  const Slice1<std::int32_t> l1(&one, 1), l2(&two, 1);
+  struct Case {
+    Slice1<std::int32_t> a, b;
+    std::int32_t seq, first, last;
+    std::vector<std::int32_t> rows;
+  };
+  const Case cases[] = {
+      {l1, l2, 0, 1, 4, {1, 2}}, {l1, l2, 2, 1, 4, {2}}, {l1, l2, 3, 1, 4, {}}, {l2, l1, 0, 1, 4, {4}},
+      {l1, l2, 0, 2, 4, {2}},    {l2, l2, 0, 1, 4, {}},  {l2, l2, 1, 1, 5, {5}},
+  };
+  for (const Case& c : cases) {
+    std::int32_t out_words[8] = {};
+    std::int32_t count = 0, status = -1;
+    PARGGV(c.a, 1, c.b, 1, c.seq, pairs, c.first, c.last, Slice1<std::int32_t>(out_words, 8), count, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(std::vector<std::int32_t>(out_words, out_words + count), c.rows) << c.a(1) << c.b(1) << c.seq;
+  }
+  EXPECT_TRUE(testing::boxes_in(unit_captured(kStdoutUnit)).empty());
+
+  // A scope without rows: one box for each pair tried, nothing selected.
+  std::int32_t both[] = {1, 2};
+  std::int32_t out_words[4] = {};
+  std::int32_t count = 0, status = 0;
+  PARGGV(Slice1<std::int32_t>(both, 2), 2, l2, 1, 0, pairs, 5, 4, Slice1<std::int32_t>(out_words, 4), count,
+         status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(testing::boxes_with(unit_captured(kStdoutUnit), "Error searching node pair list").size(), 2u);
+}
+
+TEST(ConductorSearch, ThermalConnectionListsBySequenceAndSide) {
+  unit_capture(kStdoutUnit);
+  testing::NetworkBuilder net;
+  net.node(1);
+  net.node(2);
+  net.node(3);
+  const int a = net.gl(1, 2, 1.0), b = net.gl(1, 2, 2.0), c = net.gl(2, 1, 3.0);
+  net.gl(1, 3, 4.0);
+  const int f = net.gf(1, 2, 5.0);
+  net.build();
+  const std::vector<std::int32_t> three = {net.number(testing::NetworkBuilder::GL, a),
+                                           net.number(testing::NetworkBuilder::GL, b),
+                                           net.number(testing::NetworkBuilder::GL, c)};
+  std::int32_t one = 1, two = 2;
+  std::int32_t all[] = {1, 2, 3};
+  const Slice1<std::int32_t> l1(&one, 1), l2(&two, 1), every(all, 3);
+  const auto search = [&](Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t> partner,
+                          std::int32_t np, std::int32_t seq, std::int32_t row, std::int32_t last) {
+    std::int32_t out_words[8] = {};
+    std::int32_t count = 0, status = -1;
+    PARGNP(scan, ns, partner, np, seq, gar_pcsthermal.slice(1, gar_pcsthermal.size()), gar_pcsptrsthermal, 1,
+           last, 0, 3, row, Slice1<std::int32_t>(out_words, 8), count, status);
+    EXPECT_EQ(status, 0);
+    std::vector<std::int32_t> v(out_words, out_words + count);
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  const std::int32_t gls = FLAGS.NumLinearConds;
+  EXPECT_EQ(search(l1, 1, l2, 1, 0, 1, gls), three);
+  EXPECT_EQ(search(l2, 1, l1, 1, 0, 1, gls), three);
+  // A pair of two scanned nodes is met once, from the lower node's side.
+  EXPECT_EQ(search(every, 3, every, 3, 0, 1, gls).size(), 4u);
+  EXPECT_EQ(search(l1, 1, l2, 1, 2, 1, gls).size(), 1u);
+  EXPECT_TRUE(search(l1, 1, l2, 1, 4, 1, gls).empty());
+  // Out of scope: only numbers first .. last.
+  EXPECT_TRUE(search(l1, 1, l2, 1, 0, 1, 0).empty());
+  // GF one-sided: held by one node only.
+  const std::int32_t gf = net.number(testing::NetworkBuilder::GF, f);
+  const auto gf12 = search(l2, 1, l1, 1, 0, 5, FLAGS.NumFluidicConds);
+  const auto gf21 = search(l1, 1, l2, 1, 0, 5, FLAGS.NumFluidicConds);
+  EXPECT_EQ(gf12.size() + gf21.size(), 1u);
+  EXPECT_EQ(gf12.empty() ? gf21[0] : gf12[0], gf);
+  testing::reset_run_state();
+}
+
+}  // namespace
+}  // namespace tna
