@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "fluidloop/connection_walkers.h"
 #include "params/node_lists.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
@@ -79,6 +80,40 @@ void PARGNP(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t> par
       if (e == 0 || m != previous) counter = 0;
       previous = m;
       if (g < first || g > last || !holds(partner, np, m, every)) continue;
+      if (pairwise && m < n && in_partner && holds(scan, ns, m, every)) continue;
+      count_owner(g, word, owner, counter);
+      if (seq == 0 || seq == counter) out(++count) = g;
+    }
+  }
+}
+
+void PARGFP(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t> partner, std::int32_t np,
+            std::int32_t seq, Slice1<std::int32_t> link_ends, Slice1<std::int32_t> fpcs,
+            Slice1<std::int32_t> fheads, std::int32_t first, std::int32_t last, std::int32_t section,
+            std::int32_t word, std::int32_t nf, std::int32_t nt, Slice1<Text<1>> thermal_statuses,
+            Slice1<std::int32_t> out, std::int32_t& count, std::int32_t& status) {
+  status = 0;
+  const std::int32_t every = nt + nf;
+  const bool pairwise = section == 2 || section == 3;
+  for (std::int32_t i = 1; i <= ns; ++i) {
+    const std::int32_t n = scan(i);
+    if (n <= nt) continue;
+    const std::int32_t f = n - nt;
+    if (f > nf) continue;
+    const bool in_partner = holds(partner, np, n, every);
+    std::int32_t s = 0, g = 0, q = 0, owner = -1, counter = 0, previous = 0;
+    std::int64_t cursor = 0;
+    LoopGuard guard("PARGFP");
+    for (;;) {
+      guard.tick();
+      SFUNPK(1, f, thermal_statuses, fpcs, fheads, s, cursor, g, q);
+      if (s > section) break;
+      if (s != section || g < first || g > last) continue;
+      if (section == 1 && link_ends(2 * std::int64_t{g} - 1) != f) continue;
+      const std::int32_t m = section == 1 ? nt + q : q;
+      if (m != previous) counter = 0;
+      previous = m;
+      if (!holds(partner, np, m, every)) continue;
       if (pairwise && m < n && in_partner && holds(scan, ns, m, every)) continue;
       count_owner(g, word, owner, counter);
       if (seq == 0 || seq == counter) out(++count) = g;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/array1.h"
+#include "platform/text.h"
 
 namespace tna {
 
@@ -33,6 +34,17 @@ void PARGNP(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t> par
             std::int32_t seq, Slice1<std::int32_t> pcs, const Array2<std::int32_t>& heads, std::int32_t first,
             std::int32_t last, std::int32_t nf, std::int32_t nt, std::int32_t row, Slice1<std::int32_t> out,
             std::int32_t& count, std::int32_t& status);
+
+// The same over the fluid connection lists (walked with SFUNPK, partners of
+// status X included) of the fluid nodes of scan (internal indices above nt):
+// the entries of section (1 links, 2 GL, 3 GR, 4 GF) numbered first .. last,
+// for links only those whose first end (link_ends(2g - 1)) is the scanned
+// node; word is the kind's directory entry for the sequence rule. status 0.
+void PARGFP(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t> partner, std::int32_t np,
+            std::int32_t seq, Slice1<std::int32_t> link_ends, Slice1<std::int32_t> fpcs,
+            Slice1<std::int32_t> fheads, std::int32_t first, std::int32_t last, std::int32_t section,
+            std::int32_t word, std::int32_t nf, std::int32_t nt, Slice1<Text<1>> thermal_statuses,
+            Slice1<std::int32_t> out, std::int32_t& count, std::int32_t& status);
 
 // The GV conductors stored as a pair (x, y), x of list1 and y of list2, among
 // rows first .. last of pairs (two words a row): every such row for seq 0,

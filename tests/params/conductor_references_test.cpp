@@ -188,5 +188,54 @@ TEST(ConductorSearch, ThermalConnectionListsBySequenceAndSide) {
   testing::reset_run_state();
 }
 
+// Fluid nodes 1 and 2 (internal 3 and 4) after thermal nodes 1 (D) and 2
+// (X); links 1 (fluid 1 -> 2) and 2 (fluid 2 -> 1); fluid 1 holds GL 5 and 6
+// to thermal 1, GL 7 to thermal 2 and GF 3 from thermal 1.
+TEST(ConductorSearch, FluidConnectionListsBySectionSequenceAndDirection) {
+  std::int32_t fpcs_words[] = {2, 1, 2, 2, 0,             // 1-5: links of fluid 1
+                               1, 5, 1, 6, 2, 7, 0,       // 6-12: GL
+                               0,                         // 13: GR
+                               1, 3, 0,                   // 14-16: GF
+                               1, 1, 1, 2, 0, 0, 0, 0};   // 17-24: fluid 2
+  std::int32_t heads_words[] = {1, 17};
+  std::int32_t ends_words[] = {1, 2, 2, 1};
+  Text<1> statuses_words[2];
+  statuses_words[0] = "D";
+  statuses_words[1] = "X";
+  struct Case {
+    std::vector<std::int32_t> scan, partner;
+    std::int32_t seq, section, first, last;
+    std::vector<std::int32_t> expected;
+  };
+  const std::vector<Case> cases = {
+      {{3}, {4}, 0, 1, 1, 2, {1}},        // M(f1,f2): the link from f1 only
+      {{4}, {3}, 0, 1, 1, 2, {2}},        // M(f2,f1): the other link
+      {{3}, {1}, 0, 2, 1, 10, {5, 6}},    // GL to thermal 1
+      {{3}, {1}, 2, 2, 1, 10, {6}},       // the second for the same partner
+      {{3}, {1}, 3, 2, 1, 10, {}},        // no third
+      {{3}, {1}, 1, 2, 6, 10, {6}},       // out of scope entries are not counted
+      {{3}, {2}, 0, 2, 1, 10, {7}},       // a partner of status X is searched
+      {{3}, {1}, 0, 3, 1, 10, {}},        // no GR
+      {{3}, {1}, 0, 4, 1, 10, {3}},       // GF
+      {{1, 3}, {1, 3}, 0, 2, 1, 10, {}},  // met from the thermal side instead
+      {{1, 2}, {1, 2, 3, 4}, 0, 2, 1, 10, {}},  // thermal nodes are not walked here
+  };
+  for (const Case& c : cases) {
+    std::vector<std::int32_t> scan = c.scan, partner = c.partner;
+    std::int32_t out_words[8] = {};
+    std::int32_t count = 0, status = -1;
+    PARGFP(Slice1<std::int32_t>(scan.data(), static_cast<std::int64_t>(scan.size())),
+           static_cast<std::int32_t>(scan.size()),
+           Slice1<std::int32_t>(partner.data(), static_cast<std::int64_t>(partner.size())),
+           static_cast<std::int32_t>(partner.size()), c.seq, Slice1<std::int32_t>(ends_words, 4),
+           Slice1<std::int32_t>(fpcs_words, 24), Slice1<std::int32_t>(heads_words, 2), c.first, c.last, c.section,
+           c.section == 1 ? 17 : 4, 2, 2, Slice1<Text<1>>(statuses_words, 2), Slice1<std::int32_t>(out_words, 8),
+           count, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(std::vector<std::int32_t>(out_words, out_words + count), c.expected)
+        << "section " << c.section << " seq " << c.seq << " first scanned " << c.scan[0];
+  }
+}
+
 }  // namespace
 }  // namespace tna
