@@ -3,10 +3,109 @@
 // undefined values reported.
 #include "params/conductor_statements.h"
 
+#include "params/conductor_references.h"
+#include "params/expressions.h"
+#include "store/dynamic_core.h"
+#include "store/global_arrays.h"
 #include "store/messages.h"
+#include "store/model_sizes.h"
 #include "store/real_tests.h"
 
 namespace tna {
+
+namespace {
+
+void fail(std::string_view text, std::int32_t number, std::int32_t& status) {
+  SETERX(text, 3, number, "PARCND");
+  status = number;
+}
+
+struct Kind {
+  std::int32_t word;     // directory entry
+  std::int32_t row;      // thermal head-table row, 0 none
+  std::int32_t section;  // fluid section, 0 none
+  std::int64_t words;    // selection list room
+};
+
+Kind kind_of(std::int32_t code) {
+  switch (code) {
+    case 42: return {4, 1, 2, 2 * std::int64_t{FLAGS.NumLinearConds}};
+    case 43: return {6, 3, 3, 2 * std::int64_t{FLAGS.NumRadiativeConds}};
+    case 44: return {5, 5, 4, 2 * std::int64_t{FLAGS.NumFluidicConds}};
+    case 45: return {7, 0, 0, std::int64_t{FLAGS.NumVfacConds}};
+    default: return {17, 0, 1, 2 * std::int64_t{FLAGS.NumMassFlowLinks}};
+  }
+}
+
+}  // namespace
+
+void PARCND(std::string_view command, std::int32_t code, std::string_view reference, std::string_view value,
+            std::int32_t current, std::int32_t& status) {
+  status = 0;
+  CoreLoan loan;  // gives the core back on every path
+  if (code < 42 || code > 47) return fail("Invalid entity type - not a conductor", 1, status);
+  std::int32_t n1 = 0, n2 = 0, start1 = 0, start2 = 0, seq = 0, ref_sub = 0, last_sub = 0;
+  PARCNP(reference, current, n1, n2, start1, start2, seq, ref_sub, last_sub, status);
+  if (status != 0) return;
+  const Kind k = kind_of(code);
+  if (std::int64_t{FLAGS.NextFreeIntegerCore} + k.words > FLAGS.LenDynamicCore) {
+    return fail("Insufficient dynamic core@Increase DYSTOR", 8, status);
+  }
+  const std::int64_t list_start = loan.take_int(k.words) + 1;
+  const Slice1<std::int32_t> list = loan.int_slice(list_start, k.words);
+
+  const std::string_view v = trim_right(value);
+  const bool letters = v == "ON" || v == "OFF";
+  double x = 0.0;
+  if (!letters) {
+    if (trim_right(command) == "CHANGE") {
+      PARRGT(value, x, status);
+    } else {
+      PARRVL(value, x, status);
+    }
+    if (status != 0) return;
+  }
+
+  const std::int32_t first = gar_modeldirectory(k.word, ref_sub) + 1;
+  const std::int32_t last = gar_modeldirectory(k.word, last_sub + 1);
+  const std::int32_t nt = FLAGS.NumThermalNodes, nf = FLAGS.NumFluidNodes;
+  const Slice1<std::int32_t> l1 = loan.int_slice(start1, n1), l2 = loan.int_slice(start2, n2);
+  std::int32_t count = 0, st = 0;
+  if (code == 45) {
+    PARGGV(l1, n1, l2, n2, seq, gar_vfaccondnodepairs.all(), first, last, list, count, st);
+  } else {
+    const bool swapped = code == 44;
+    const Slice1<std::int32_t> scan = swapped ? l2 : l1, partner = swapped ? l1 : l2;
+    const std::int32_t ns = swapped ? n2 : n1, np = swapped ? n1 : n2;
+    if (k.row != 0) {
+      PARGNP(scan, ns, partner, np, seq, gar_pcsthermal.all(), gar_pcsptrsthermal, first, last, nf, nt, k.row, list,
+             count, st);
+    }
+    PARGFP(scan, ns, partner, np, seq, gar_massflowlinkcondnodepairs.all(), gar_pcsfluid.all(),
+           gar_pcsptrsfluid.all(), first, last, k.section, k.word, nf, nt, gar_thermalnodestatuses.all(), list, count,
+           st);
+  }
+
+  if (letters) {
+    if (code == 45) return fail("Cannot change status of GVs", 9, status);
+    if (code == 47) return fail("Cannot change status of GPs", 10, status);
+    const std::string_view letter = v == "ON" ? "A" : "I";
+    Slice1<Text<1>> acts = code == 42   ? gar_linearcondacts.all()
+                           : code == 43 ? gar_radiativecondacts.all()
+                           : code == 44 ? gar_fluidiccondacts.all()
+                                        : gar_massflowlinkstatuses.all();
+    PARSTZ(list, count, letter, acts, status);
+  } else {
+    Slice1<double> values = code == 42   ? gar_linearconds.all()
+                            : code == 43 ? gar_radiativeconds.all()
+                            : code == 44 ? gar_fluidicconds.all()
+                            : code == 45 ? gar_vfacconds.all()
+                            : code == 46 ? gar_massflowlinkflowrates.all()
+                                         : gar_massflowlinkfittinglosses.all();
+    PARSTR(list, count, command, x, values, status);
+  }
+  if (status == 0 && count == 0) fail("No matching conductors found", 11, status);
+}
 
 void PARSTZ(Slice1<std::int32_t> list, std::int32_t count, std::string_view letter, Slice1<Text<1>> letters,
             std::int32_t& status) {

@@ -11,6 +11,17 @@
 
 namespace tna {
 
+// Applies one conductor statement: command "CHANGE" or "SCALE", code the
+// kind (42 GL, 43 GR, 44 GF, 45 GV, 46 M, 47 GP), reference from its "(" or
+// path on, value the text after the operator, or "ON" / "OFF" (under any
+// command) for the status letters. status 0, or the FAILURE reported from
+// "PARCND": 1 a code of no conductor kind, 8 no dynamic core for the
+// selection, 9 / 10 status letters of GV / GP, 11 nothing selected; or the
+// status of the reference, the value reader or PARSTR.
+// NextFreeIntegerCore is the same after as before.
+void PARCND(std::string_view command, std::int32_t code, std::string_view reference, std::string_view value,
+            std::int32_t current, std::int32_t& status);
+
 // letters(g) := the first character of letter for each g of list(1 ..
 // count); status 0.
 void PARSTZ(Slice1<std::int32_t> list, std::int32_t count, std::string_view letter, Slice1<Text<1>> letters,

@@ -2,9 +2,15 @@
 // its values and the undefined values met on the way.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "params/conductor_statements.h"
 #include "platform/units.h"
+#include "store/global_arrays.h"
+#include "store/model_sizes.h"
 #include "store/real_tests.h"
+#include "support/network_builder.h"
+#include "support/run_state.h"
 #include "support/message_boxes.h"
 
 namespace tna {
@@ -44,6 +50,99 @@ TEST(ConductorStatements, UndefinedValuesAreSetByChangeButNotScaled) {
   EXPECT_EQ(values[2], 6.0);
   testing::expect_one_box(unit_captured(kStdoutUnit), "Entity undefined - possibly defined with model code", "FAILURE",
                           "(PARSTR,   1)");
+}
+
+// Thermal nodes 1, 2 and 3; three GL and one GF between 1 and 2.
+class ConductorStatement : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unit_capture(kStdoutUnit);
+    net.node(1);
+    net.node(2);
+    net.node(3);
+    for (int i = 0; i < 3; ++i) gl[i] = net.gl(1, 2, 1.0 + i);
+    net.gf(1, 2, 5.0);
+    net.build();
+    for (int i = 0; i < 3; ++i) g[i] = net.number(testing::NetworkBuilder::GL, gl[i]);
+  }
+  void TearDown() override { testing::reset_run_state(); }
+
+  // PARCND with NextFreeIntegerCore checked to be given back.
+  std::int32_t run(std::string_view command, std::int32_t code, std::string_view reference, std::string_view value) {
+    unit_capture(kStdoutUnit);
+    const std::int32_t before = FLAGS.NextFreeIntegerCore;
+    std::int32_t status = -1;
+    PARCND(command, code, reference, value, 1, status);
+    EXPECT_EQ(FLAGS.NextFreeIntegerCore, before) << reference;
+    return status;
+  }
+  std::string letters() const {
+    std::string s;
+    for (int i = 0; i < 3; ++i) s += std::string(gar_linearcondacts(g[i]).view());
+    return s;
+  }
+
+  testing::NetworkBuilder net;
+  int gl[3] = {};
+  std::int32_t g[3] = {};
+};
+
+TEST_F(ConductorStatement, LettersFromOnAndOffWhateverTheCommand) {
+  EXPECT_EQ(run("CHANGE", 42, "(2,1)", "OFF    "), 0);
+  EXPECT_EQ(letters(), "III");
+  EXPECT_EQ(run("CHANGE", 42, "(1,2,2)", "ON"), 0);
+  EXPECT_EQ(letters(), "IAI");
+  EXPECT_EQ(run("SCALE  ", 42, "(1,2)", "ON"), 0);
+  EXPECT_EQ(letters(), "AAA");
+  EXPECT_EQ(gar_linearconds(g[0]), 1.0);
+  EXPECT_EQ(run("CHANGE", 44, "(1,2)", "OFF"), 0);
+  EXPECT_EQ(gar_fluidiccondacts(1), "I");
+}
+
+TEST_F(ConductorStatement, ChangeReadsAnExpressionScaleALiteral) {
+  EXPECT_EQ(run("CHANGE", 42, "(1,2)", "2.5*(1+1)"), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(gar_linearconds(g[i]), 5.0);
+  make_undefined(gar_linearconds(g[1]));
+  EXPECT_EQ(run("SCALE  ", 42, "(1,2)", "2"), 2);
+  EXPECT_EQ(gar_linearconds(g[0]), 10.0);
+  EXPECT_TRUE(SLUNDF(gar_linearconds(g[1])));
+  EXPECT_EQ(gar_linearconds(g[2]), 10.0);
+  EXPECT_NE(run("SCALE  ", 42, "(1,2)", "1+1"), 0);
+  EXPECT_EQ(gar_linearconds(g[0]), 10.0);
+}
+
+TEST_F(ConductorStatement, RefusalsGiveTheCoreBack) {
+  struct Case {
+    std::int32_t code;
+    const char* reference;
+    const char* value;
+    std::int32_t status;
+    const char* text;
+  };
+  const Case cases[] = {
+      {12, "(1,2)", "1", 1, "Invalid entity type - not a conductor"},
+      {45, "(1,2)", "ON", 9, "Cannot change status of GVs"},
+      {47, "(1,2)", "OFF", 10, "Cannot change status of GPs"},
+      {42, "(1,3)", "1", 11, "No matching conductors found"},
+      {42, "(1,2,4)", "1", 11, "No matching conductors found"},
+      {42, "(1,2,0)", "1", 7, "Sequence number not valid@0"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run("CHANGE", c.code, c.reference, c.value), c.status) << c.reference;
+    EXPECT_EQ(testing::boxes_with(unit_captured(kStdoutUnit), c.text).size(), 1u) << c.text;
+  }
+  EXPECT_EQ(letters(), "AAA");
+  EXPECT_EQ(gar_linearconds(g[0]), 1.0);
+}
+
+TEST_F(ConductorStatement, NoCoreForTheSelection) {
+  // Both lists fit (from position 2 on, three words of room each); the six
+  // words of the GL selection do not.
+  FLAGS.LenDynamicCore = FLAGS.NextFreeIntegerCore + 8;
+  EXPECT_EQ(run("CHANGE", 42, "(1,2)", "OFF"), 8);
+  testing::expect_one_box(unit_captured(kStdoutUnit), "Insufficient dynamic core@Increase DYSTOR", "FAILURE",
+                          "(PARCND,   8)");
+  EXPECT_EQ(letters(), "AAA");
 }
 
 }  // namespace
