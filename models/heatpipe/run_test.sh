@@ -52,12 +52,27 @@ expect_lines "PARMONLY" '^ START' " START    0.000   60.000 Hot
 fresh
 acd HEATPIPE
 mdb heatpipe HEATPIPE
-par '$PARAMETERS, PARMONLY' "!INITIAL = 'Back'" "CHANGE QI1 = 2.5*(10+2)" "!FINAL = 'Bad'" "CHANGE NOSUCH = 1"
+par '$PARAMETERS, PARMONLY' "!INITIAL = 'Back'" "CHANGE QI1 = 2.5*(10+2)" "!FINAL = 'Bad'" "CHANGE NOSUCH = 1" \
+  "OFF GL(1,2)"
 run
 expect_exit 1 "statements"
 expect_lines "statements" '^ START' " START    0.000   30.000 Back"
 expect_lines "statements" '^ END' " END   35.000"
 expect_text 'Reference..........: (PARCCT,   1)' "statements"
+expect_text 'Problem............: Unrecognised entity reference' "statements"
+# OFF GL(1,2) after the failed statement is still applied, without a message.
+[ "$(count 'Reference..........:')" -eq 1 ] || fail "statements: OFF GL(1,2) reported a failure"
+
+# A conductor statement: the GL halved, the pipe ends at 20 + 60 / 1 = 80.
+fresh
+acd HEATPIPE
+mdb heatpipe HEATPIPE
+par '$PARAMETERS, PARMONLY' "!FINAL = 'Half'" "SCALE GL(1,2) * 0.5"
+run
+expect_exit 0 "conductor"
+expect_lines "conductor" '^ START' " START    0.000   60.000 Half"
+expect_lines "conductor" '^ END' " END   80.000"
+if grep -q 'MESSAGE' out.txt; then fail "conductor: a message box"; fi
 
 # CHECK: twelve cases, banners only; nothing runs.
 fresh

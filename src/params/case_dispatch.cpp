@@ -7,6 +7,7 @@
 #include <string>
 
 #include "params/array_statements.h"
+#include "params/conductor_statements.h"
 #include "params/constant_statements.h"
 #include "params/node_statements.h"
 #include "store/entity_codes.h"
@@ -21,17 +22,6 @@ constexpr std::size_t kLine = 256;
 void own_error(std::string_view text, std::int32_t number, std::int32_t& error) {
   SETERX(padded(text, kLine), 3, number, "PARAMC");
   error = number;
-}
-
-// Conductor statements cannot be applied in this release: reported, and the
-// statement counts as failed (status 1).
-void conductor_statement(std::string_view command, std::int32_t /*code*/, std::string_view reference,
-                         std::string_view value, std::int32_t /*current*/, std::int32_t& status) {
-  SETERX(padded("Statement cannot be applied@" + std::string(command) + " " + std::string(reference) + " " +
-                    std::string(trim_right(value)) + "@Conductor statements are not available in this release",
-                kLine),
-         3, 4, "PARAMC");
-  status = 1;
 }
 
 }  // namespace
@@ -125,7 +115,7 @@ void apply_change_or_scale(std::string_view command, std::string_view text, std:
   if (code >= 1 && (n + 1 == p || n + 1 == k)) {
     const std::string_view reference = k > 0 && k < p ? lhs.substr(static_cast<std::size_t>(k))
                                                        : lhs.substr(static_cast<std::size_t>(p - 1));
-    conductor_statement(command, code, reference, value, current, status);
+    PARCND(command, code, reference, value, current, status);
     return;
   }
   PARARR(command, lhs, value, current, status);
@@ -144,7 +134,7 @@ void apply_on_off(const Text<7>& command, std::string_view text, std::int32_t cu
   Text<18> name;
   std::int32_t code = 0, n = 0;
   ENTFND(text.substr(0, p), name, code, n);
-  conductor_statement("CHANGE", code, text.substr(p), command.view(), current, status);
+  PARCND("CHANGE", code, text.substr(p), command.view(), current, status);
 }
 
 }  // namespace tna

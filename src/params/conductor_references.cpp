@@ -93,6 +93,7 @@ void PARGFP(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t> par
             std::int32_t word, std::int32_t nf, std::int32_t nt, Slice1<Text<1>> thermal_statuses,
             Slice1<std::int32_t> out, std::int32_t& count, std::int32_t& status) {
   status = 0;
+  if (last < first) return;  // nothing in scope: no list to walk
   const std::int32_t every = nt + nf;
   const bool pairwise = section == 2 || section == 3;
   for (std::int32_t i = 1; i <= ns; ++i) {

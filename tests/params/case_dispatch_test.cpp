@@ -114,15 +114,22 @@ TEST_F(CaseDispatch, LeftHandSidesReachTheirRoutine) {
   EXPECT_EQ(error, 0);
 
   // Conductor statements, the reference from the bracket or after the ":".
-  const char* conductor[][2] = {{"GL(1,2)=2", "@CHANGE (1,2) 2"}, {"GL:(1,2)=2", "@CHANGE (1,2) 2"},
-                                {"T(1)=2", "@CHANGE (1) 2"}, {"GL:SUB1:(5,7)=2", "@CHANGE SUB1:(5,7) 2"}};
+  const char* conductor[][2] = {{"GL(1)=2", "Ill-formed node pair reference@(1)"},
+                                {"GL:(1)=2", "Ill-formed node pair reference@(1)"},
+                                {"GL:SUB1:(5)=2", "Ill-formed node pair reference@SUB1:(5)"}};
   for (const auto& c : conductor) {
     box = apply("CHANGE", c[0], status, error);
-    EXPECT_EQ(box.reference, "(PARAMC,   4)") << c[0];
-    EXPECT_TRUE(box.shows(std::string("Statement cannot be applied") + c[1])) << c[0];
-    EXPECT_EQ(status, 1) << c[0];
+    EXPECT_EQ(box.reference, "(PARCNP,   3)") << c[0];
+    EXPECT_TRUE(box.shows(c[1])) << c[0];
+    EXPECT_EQ(status, 3) << c[0];
   }
-  EXPECT_TRUE(apply("SCALE", "GL(*)*2", status, error).shows("Statement cannot be applied@SCALE (*) 2"));
+  box = apply("CHANGE", "T(1)=2", status, error);
+  EXPECT_EQ(box.reference, "(PARCND,   1)");
+  EXPECT_TRUE(box.shows("Invalid entity type - not a conductor"));
+  box = apply("SCALE", "GL(*)*2", status, error);
+  EXPECT_EQ(box.reference, "(PARCND,  11)");
+  EXPECT_TRUE(box.shows("No matching conductors found"));
+  EXPECT_EQ(error, 0);
 
   // No operator.
   box = apply("SCALE", "T1=2", status, error);
@@ -147,7 +154,8 @@ TEST_F(CaseDispatch, ACaseAppliesItsStatementsAndCountsTheFailedOnes) {
   // NAME='a=b' splits at the inner "=": there is no constant NAME='a.
   EXPECT_EQ(boxes[2].reference, "(PARCCT,   1)");
   EXPECT_TRUE(boxes[2].shows("Unrecognised entity reference@NAME='a"));
-  EXPECT_TRUE(boxes[3].shows("Statement cannot be applied@CHANGE (1,2) OFF"));
+  // OFF reaches the conductor statements; this model has no GL.
+  EXPECT_EQ(boxes[3].reference, "(PARCND,  11)");
   EXPECT_EQ(status, 4);
 }
 

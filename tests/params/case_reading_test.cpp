@@ -126,12 +126,12 @@ TEST_F(CaseReading, FailedStatementsAreCountedAndTheNextHeaderIsHeld) {
   EXPECT_TRUE(testing::boxes_in(unit_captured(kStdoutUnit)).empty());
 }
 
-TEST_F(CaseReading, ConductorStatementsThatCannotBeAppliedYetCountAsFailed) {
+TEST_F(CaseReading, ConductorStatementsThatSelectNothingCountAsFailed) {
   testing::ModelBuilder model;
   model.submodel("MAIN", 0).thermal_nodes(1, 1);
   model.dynamic_core(100);
   model.build();
-  par_file({"CHANGE T1 = 5", "SCALE GL(*) * 2", "ON GL(1,2)", "OFF GL(1,2)"});
+  par_file({"CHANGE T1 = 5", "SCALE GL(*) * 2", "ON GL(1,1)", "OFF GL(1,1)"});
   std::int32_t status = 0, end_flag = 0, held_length = 0;
   std::string held(256, ' ');
   PARAMC(kParUnit, kPrintUnit, status, end_flag, held, held_length);
@@ -139,8 +139,8 @@ TEST_F(CaseReading, ConductorStatementsThatCannotBeAppliedYetCountAsFailed) {
   EXPECT_LT(end_flag, 0);
   const auto boxes = testing::boxes_in(unit_captured(kStdoutUnit));
   ASSERT_EQ(boxes.size(), 3u);
-  EXPECT_TRUE(boxes[0].shows("Statement cannot be applied@SCALE (*) 2"));
-  EXPECT_TRUE(boxes[1].shows("Statement cannot be applied@CHANGE (1,2) ON"));
+  for (const auto& b : boxes) EXPECT_TRUE(b.shows("No matching conductors found"));
+  EXPECT_EQ(boxes[0].reference, "(PARCND,  11)");
   for (const auto& b : boxes) EXPECT_EQ(b.banner, "FAILURE");
 }
 

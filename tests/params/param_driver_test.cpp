@@ -130,8 +130,8 @@ TEST_F(ParameterCases, AFailureStopsTheCasesAndEndsTheRunWithItsFailureLine) {
       {"bad case type", "$PARAMETERS\n!FINALX\n!FINAL\n", {"(PARAMX,   5)"}, {"ORIGINAL"}, 1},
       {"unrecognised command", "$PARAMETERS\n!FINAL='Hot'\nCHANGES T1=2\n!FINAL='Next'\n", {"(PARRD,   2)"},
        {"ORIGINAL"}, 1},
-      {"statement not applied", "$PARAMETERS\n!INITIAL='Hot'\nOFF GL(1,2)\nGET 0\n!FINAL='Next'\n",
-       {"(PARAMC,   4)"}, {"ORIGINAL"}, 2},
+      {"statement not applied", "$PARAMETERS\n!INITIAL='Hot'\nOFF GL(1,2,2)\nGET 0\n!FINAL='Next'\n",
+       {"(PARCND,  11)"}, {"ORIGINAL"}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -156,12 +156,12 @@ TEST_F(ParameterCases, AFailureStopsTheCasesAndEndsTheRunWithItsFailureLine) {
 }
 
 TEST_F(ParameterCases, CheckAppliesEveryCaseAndSolvesNothing) {
-  par_file("$PARAMETERS,CHECK\n!INITIAL='One'\nSCALE GL(1,2)*2\n!FINAL='Two'\nGET 0\n!FINAL='Three'\n");
+  par_file("$PARAMETERS,CHECK\n!INITIAL='One'\nSCALE GL(1,2,2)*2\n!FINAL='Two'\nGET 0\n!FINAL='Three'\n");
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(initial, 0);
   EXPECT_TRUE(titles.empty());
   EXPECT_EQ(count(" ########################################\n"), 6u);
-  EXPECT_EQ(references(), (std::vector<std::string>{"(PARAMC,   4)"}));
+  EXPECT_EQ(references(), (std::vector<std::string>{"(PARCND,  11)"}));
   EXPECT_NE(printed.find(" # Parameter Case No.:     3            #\n # Type: !FINAL                         #\n"
                          " # Title: Three                         #\n"),
             std::string::npos);
