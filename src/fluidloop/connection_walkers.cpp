@@ -2,6 +2,7 @@
 #include "fluidloop/connection_walkers.h"
 
 #include "store/messages.h"
+#include "thermal/conductance_sums.h"
 
 namespace tna {
 
@@ -41,34 +42,12 @@ void SFUNPK(std::int32_t include_x, std::int32_t node, Slice1<Text<1>> thermal_s
 void STUNPK(std::int32_t include_xc, std::int32_t NT, std::int32_t node, Slice1<Text<1>> thermal_statuses,
             Slice1<std::int32_t> pcs, Slice1<std::int32_t> heads, std::int32_t& section, std::int64_t& cursor,
             std::int32_t& conductor, std::int32_t& partner) {
-  if (cursor == 0) {
-    cursor = heads(node);
-    section = 1;
-  } else {
-    cursor += 2;
-  }
-  LoopGuard guard("STUNPK");
-  for (;;) {
-    guard.tick();
-    const std::int32_t v = pcs(cursor);
-    partner = v;
-    if (v > 0) {
-      if (v > NT || include_xc != 0 || (thermal_statuses(v) != "X" && thermal_statuses(v) != "C")) {
-        conductor = pcs(cursor + 1);
-        return;
-      }
-      cursor += 2;
-    } else if (v < 0) {
-      cursor = -static_cast<std::int64_t>(v);
-    } else {
-      ++section;
-      if (section > 3) {
-        cursor = 0;
-        return;
-      }
-      ++cursor;
-    }
-  }
+  // The thermal statuses up to NT: a partner beyond them is a fluid node,
+  // always returned. The walk's end leaves the conductor as it was.
+  const std::int32_t last = conductor;
+  next_chained_entry("STUNPK", include_xc != 0, node, thermal_statuses.slice(1, NT), pcs, heads, section, cursor,
+                     conductor, partner);
+  if (section > 3) conductor = last;
 }
 
 }  // namespace tna

@@ -68,13 +68,19 @@ bool MTDTST(std::int32_t bit) {
 void SUNPAK(bool include_all, std::int32_t node, Slice1<Text<1>> statuses, Slice1<std::int32_t> pcs_old,
             Slice1<std::int32_t> heads_old, std::int32_t& kind, std::int64_t& cursor, std::int32_t& conductor,
             std::int32_t& partner) {
+  next_chained_entry("SUNPAK", include_all, node, statuses, pcs_old, heads_old, kind, cursor, conductor, partner);
+}
+
+void next_chained_entry(std::string_view routine, bool include_all, std::int32_t node, Slice1<Text<1>> statuses,
+                        Slice1<std::int32_t> pcs_old, Slice1<std::int32_t> heads_old, std::int32_t& kind,
+                        std::int64_t& cursor, std::int32_t& conductor, std::int32_t& partner) {
   if (cursor == 0) {
     cursor = heads_old(node);
     kind = 1;
   } else {
     cursor += 2;
   }
-  LoopGuard guard("SUNPAK");
+  LoopGuard guard(routine);
   for (;;) {
     guard.tick();
     const std::int32_t e = pcs_old(cursor);

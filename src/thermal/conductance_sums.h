@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/array1.h"
 #include "platform/text.h"
@@ -53,6 +54,12 @@ bool MTDTST(std::int32_t bit);
 void SUNPAK(bool include_all, std::int32_t node, Slice1<Text<1>> statuses, Slice1<std::int32_t> pcs_old,
             Slice1<std::int32_t> heads_old, std::int32_t& kind, std::int64_t& cursor, std::int32_t& conductor,
             std::int32_t& partner);
+
+// The walk of SUNPAK, its pass guard reporting under `routine`: the one
+// walker of the chained list for every caller.
+void next_chained_entry(std::string_view routine, bool include_all, std::int32_t node, Slice1<Text<1>> statuses,
+                        Slice1<std::int32_t> pcs_old, Slice1<std::int32_t> heads_old, std::int32_t& kind,
+                        std::int64_t& cursor, std::int32_t& conductor, std::int32_t& partner);
 
 // Calls f(kind, conductor, partner) for every entry SUNPAK returns for node,
 // in list order.

@@ -55,15 +55,7 @@ void SLFRWD() {
   w.masks = take_status_masks(frame, sizes);
   if (!frame.runs()) return;
 
-  GLOR.TIMEN = GLOR.TIMEO;
-  GLOR.TIMEM = GLOR.TIMEO;
-  V10001();
-  SSNCNT(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, FLAGS.NumThermalNodes, gar_pcsthermalold, gar_thermalnodetemps);
-  S5CSGM(net, gar_thermalnodetemps.all(), GLOR.STEFAN, GLOR.TABS);
-  GLOR.DTIMEI = 0.95 * GLOR.CSGMIN;
-  GLOR.DTIMEU = GLOR.DTIMEI;
-  OUTPUT();
-  frame.first_step(Timem::kMidpoint);
+  frame.start_at_stability_step(net);
   S7SLVE(frame, net, w);
   TransientFrame::finish_run();
 }

@@ -118,15 +118,7 @@ void SLMODE() {
   const Slice1<double> reals = frame.real_words(real_need + 1);
   if (!frame.runs()) return;
 
-  GLOR.TIMEN = GLOR.TIMEO;
-  GLOR.TIMEM = GLOR.TIMEO;
-  V10001();
-  SSNCNT(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, FLAGS.NumThermalNodes, gar_pcsthermalold, gar_thermalnodetemps);
-  S5CSGM(net, gar_thermalnodetemps.all(), GLOR.STEFAN, GLOR.TABS);
-  GLOR.DTIMEI = 0.95 * GLOR.CSGMIN;
-  GLOR.DTIMEU = GLOR.DTIMEI;
-  OUTPUT();
-  frame.first_step(Timem::kMidpoint);
+  frame.start_at_stability_step(net);
   S8SLVE(frame, net, reals.slice(2, real_need), ints.slice(2, N));
   TransientFrame::finish_run();
 }

@@ -15,6 +15,7 @@
 #include "store/node_references.h"
 #include "store/real_tests.h"
 #include "thermal/conductance_sums.h"
+#include "thermal/tied_nodes.h"
 
 namespace tna {
 namespace {
@@ -205,6 +206,18 @@ void TransientFrame::first_step(Timem timem) {
   LEVTIM(events_, "OUTPUT", event_count_, GLOR.TIMEO, next_output_time);
   GLOR.DTIMEU = first_step_length(GLOR.DTIMEI);
   set_step_end(timem);
+}
+
+void TransientFrame::start_at_stability_step(const ThermalNetwork& net) {
+  GLOR.TIMEN = GLOR.TIMEO;
+  GLOR.TIMEM = GLOR.TIMEO;
+  V10001();
+  SSNCNT(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, FLAGS.NumThermalNodes, gar_pcsthermalold, gar_thermalnodetemps);
+  S5CSGM(net, gar_thermalnodetemps.all(), GLOR.STEFAN, GLOR.TABS);
+  GLOR.DTIMEI = 0.95 * GLOR.CSGMIN;
+  GLOR.DTIMEU = GLOR.DTIMEI;
+  OUTPUT();
+  first_step(Timem::kMidpoint);
 }
 
 void TransientFrame::outputs_at_start() {

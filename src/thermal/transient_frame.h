@@ -136,6 +136,11 @@ class TransientFrame {
   void first_step(Timem timem);
   // OUTPUTS at the start time: TIMEN := TIMEO for the call, restored after.
   void outputs_at_start();
+  // The start of a driver whose first step is 0.95 CSGMIN (SLFRWD, SLMODE):
+  // TIMEN := TIMEM := TIMEO, VARIABLES1, tied nodes, CSGMIN, DTIMEI := DTIMEU
+  // := 0.95 CSGMIN, OUTPUTS, then the first-step rule with TIMEM at the
+  // step's middle.
+  void start_at_stability_step(const ThermalNetwork& net);
 
   // After-step rule for an accepted step: VARIABLES2, outputs_when_due,
   // next_step(candidate).
