@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "fluidloop/fluid_network.h"
 #include "platform/array1.h"
 #include "platform/text.h"
+#include "platform/units.h"
+#include "support/run_state.h"
 
 namespace tna::testing {
 
@@ -21,6 +24,19 @@ struct WallConductor {
   std::int32_t fluid_node, section, thermal_node;
   double value;
 };
+
+// Runs f, which must end the run with exit code 1, in a scratch folder and
+// returns what it printed; printing goes back to the capture afterwards.
+inline std::string printed_by_failing(const std::string& scratch, const std::function<void()>& f) {
+  ScratchDir dir(scratch);
+  unit_release_capture(kStdoutUnit);
+  if (unit_open(kStdoutUnit, "printed.txt", "FORMATTED", "REPLACE") != 0) return "";
+  const int code = exit_code_of(f);
+  if (unit_is_open(kStdoutUnit)) unit_close(kStdoutUnit);
+  std::string printed = read_file("printed.txt");
+  unit_capture(kStdoutUnit);
+  return code == 1 ? printed : "exit code " + std::to_string(code);
+}
 
 struct FluidLoopFixture {
   std::int32_t NF, NT, NM;

@@ -215,15 +215,9 @@ TEST_F(MassFlowUpdate, IndeterminateLinkBelowTheFloorIsPushedTowardsAHundredFloo
 TEST_F(MassFlowUpdate, UnrecognisedLinkTypeEndsTheRun) {
   FluidLoopFixture f("RR", {{1, 2}});
   f.type(1) = 3;
-  testing::ScratchDir dir("fmcalc");
-  unit_release_capture(kStdoutUnit);
-  ASSERT_EQ(unit_open(kStdoutUnit, "printed.txt", "FORMATTED", "REPLACE"), 0);
-  EXPECT_EQ(testing::exit_code_of([&] { FMCALC(f.net(), f.work()); }), 1);
-  if (unit_is_open(kStdoutUnit)) unit_close(kStdoutUnit);
-  const std::string printed = testing::read_file("printed.txt");
+  const std::string printed = testing::printed_by_failing("fmcalc", [&] { FMCALC(f.net(), f.work()); });
   EXPECT_TRUE(testing::message_shown(printed, "Unrecognised mass flow link typeAllowed types: momentum, evaporative."));
   EXPECT_NE(printed.find("FMCALC"), std::string::npos);
-  unit_capture(kStdoutUnit);
 }
 
 }  // namespace
