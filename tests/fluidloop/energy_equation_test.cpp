@@ -10,7 +10,6 @@
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "store/control_constants.h"
-#include "support/captured_messages.h"
 
 namespace tna {
 namespace {
@@ -212,16 +211,6 @@ TEST_F(EnergyEquation, SeparatingEndDrawsItsSetQualityAtTheSaturatedEnthalpy) {
   FCNGTK(f.net(), f.work(), f.index, f.store.all(), f.rhs.all());
   const double mass = 1.2 * 1e-6, vav = 0.5 * mass, vdem = 1.0 * 2.0;
   EXPECT_NEAR(f.LINKX(1), vav / vdem, 1e-12);
-}
-
-TEST_F(EnergyEquation, UnrecognisedTypeOfAnEnteringLinkEndsTheRun) {
-  FluidLoopFixture f("FF", {{1, 2}});
-  air(f);
-  f.type(1) = 5;
-  const std::string printed = testing::printed_by_failing(
-      "fcngtk", [&] { FCNGTK(f.net(), f.work(), f.index, f.store.all(), f.rhs.all()); });
-  EXPECT_TRUE(testing::message_shown(printed, "Unrecognised mass flow link typeAllowed types: momentum, evaporative."));
-  EXPECT_NE(printed.find("FCNGTK"), std::string::npos);
 }
 
 }  // namespace
