@@ -1,9 +1,7 @@
 // The fluid loop as the equations of the coupled fluid iteration see it:
-// views of the global model arrays that hold the fluid nodes, the mass-flow
-// links, the fluid connection list and the wall (thermal nodes and their GL,
-// GR, GF conductors), and the work arrays of one iteration (current density,
-// start-of-step copies, trial values, link coefficients). Views only: taking
-// them changes nothing.
+// views of the global arrays of fluid nodes, mass-flow links, the fluid
+// connection list and the wall, and of the iteration's work arrays (density,
+// start-of-step copies, trial values, link coefficients). Views only.
 #pragma once
 
 #include <cstdint>
