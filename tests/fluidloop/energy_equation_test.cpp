@@ -78,6 +78,20 @@ TEST_F(EnergyEquation, UpwindChainGivesEachCellFlowTimesEnthalpyRiseEqualToItsHe
   expect_none();
 }
 
+TEST_F(EnergyEquation, FlowCarriesEnthalpyAndKineticEnergyThroughACell) {
+  // R -> H -> R through a narrow cell whose density differs from the inlet's:
+  // M (h + v^2 / 2) rises by the cell's heat, v = M / (rho FLA).
+  FluidLoopFixture f("RHR", {{1, 2}, {2, 3}});
+  air(f);
+  for (std::int32_t n = 1; n <= 3; ++n) f.FLA(n) = f.FLA0(n) = 1e-4;
+  f.rho(2) = f.rho0(2) = 1.0;
+  f.Q(2) = 4.0;
+  f.M(1) = f.M(2) = 0.01;
+  solve(f);
+  const double v1 = 0.01 / (1.16 * 1e-4), v2 = 0.01 / (1.0 * 1e-4);
+  EXPECT_NEAR(0.01 * (f.h_trial(2) + v2 * v2 / 2.0 - 3.0e5 - v1 * v1 / 2.0), 4.0, 1e-9);
+}
+
 TEST_F(EnergyEquation, ClosedNodeStoresHeatVolumeWorkAndInflowingSource) {
   // rho V (h - h0) / dt = Q + V (P - P0) / dt + FM (FH - h) + FM v^2 / 2.
   struct Case { double Q, P, FM, FH; } cases[] = {{10.0, 1e5, 0.0, 0.0}, {0.0, 1.02e5, 0.0, 0.0},
