@@ -22,6 +22,7 @@ class FltmtsKernels : public ::testing::Test {
     unit_capture(kStdoutUnit);
     GLOR.TABS = 0.0;
     GLOR.PABS = 0.0;
+    variables1 = 0;
     testing::test_blocks().variables1 = [this] { ++variables1; };
   }
   void TearDown() override { testing::reset_run_state(); }

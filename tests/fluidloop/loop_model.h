@@ -156,4 +156,47 @@ class LoopModel {
   Work work_;
 };
 
+// The heated channel: R node 1 (100400 Pa, 300 K) -> F 2 -> F 3 -> F 4 -> J 5
+// (1e5 Pa) of AIR, FLA 1e-4 m2, FL 0.1 m, every link carrying M = 1.519e-3
+// kg/s with conductance M cp; each F node has GL 1 W/K to its wall, thermal
+// node k - 1 (D, C 0.1 J/K, QI 1 W, 300 K). TABS = PABS = 0. m: LoopModel(3, 5).
+inline void build_heated_channel(LoopModel& m) {
+  constexpr double kFlow = 1.519e-3;
+  GLOR.TABS = 0.0;
+  GLOR.PABS = 0.0;
+  const double G = kFlow * XCP(1.0e5, 300.0, 1.0, 3, 4);
+  for (std::int32_t k = 1; k <= 3; ++k) m.gl(LoopModel::th(k), LoopModel::fl(k + 1), 1.0);
+  for (std::int32_t k = 1; k <= 4; ++k) m.link(LoopModel::fl(k), LoopModel::fl(k + 1), kFlow, G);
+  m.build();
+  for (std::int32_t k = 1; k <= 3; ++k) {
+    gar_thermalnodetemps(k) = 300.0;
+    gar_thermalnodecapacitances(k) = 0.1;
+    gar_thermalnodeheatsourcesinternal(k) = 1.0;
+  }
+  for (std::int32_t k = 1; k <= 5; ++k) {
+    gar_fluidnodetemps(k) = 300.0;
+    gar_fluidnodepressures(k) = 100400.0 - 100.0 * (k - 1);
+    gar_fluidnodelengths(k) = 0.1;
+    gar_fluidnodeflowareas(k) = 1.0e-4;
+  }
+  gar_fluidnodestatuses(1) = "R";
+  gar_fluidnodestatuses(5) = "J";
+  m.refresh_properties();
+}
+
+// The heated channel's heat carried off by the three links into its F nodes.
+inline double heat_carried() {
+  double q = 0.0;
+  for (std::int32_t j = 1; j <= 3; ++j) {
+    q += gar_massflowlinkconds(j) * (gar_fluidnodetemps(j + 1) - gar_fluidnodetemps(j));
+  }
+  return q;
+}
+
+// The step-end temperatures committed to the global arrays.
+inline void commit(const NodeTemperatureWork& w) {
+  for (std::int64_t k = 1; k <= gar_thermalnodetemps.size(); ++k) gar_thermalnodetemps(k) = w.Tend(k);
+  for (std::int64_t k = 1; k <= gar_fluidnodetemps.size(); ++k) gar_fluidnodetemps(k) = w.fluid.Tend(k);
+}
+
 }  // namespace tna::testing
