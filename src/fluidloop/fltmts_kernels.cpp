@@ -59,21 +59,43 @@ void FLTNMT(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& p
 }
 
 void FSTSTB(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
+  explicit_thermal_step(net, w, GLOR.DTIMUT, true, nullptr);
+}
+
+void explicit_thermal_step(const FluidLoopNetwork& net, NodeTemperatureWork& w, double dt, bool keep_flows,
+                           const char* routine) {
   const ThermalNetwork& th = net.thermal;
-  const double dt = GLOR.DTIMUT;
   GLOR.CSGMIN = SRLMAX();
   for (std::int32_t i = 1; i <= th.N; ++i) {
     if (!th.has_status(i, 'D') || SMINRL(th.C(i))) continue;
     double sumG = 0.0, sumGT = 0.0;
     FSTGSM(net, i, w.Tstart, w.fluid.Tstart, GLOR.STEFAN, GLOR.TABS, sumG, sumGT);
     const double T0 = w.Tstart(i);
-    w.Qexplicit(i) = sumGT - T0 * sumG;
-    w.Tend(i) = T0 + dt / th.C(i) * (sumGT + th.heat_load(i) - sumG * T0);
-    if (!SMINRL(sumG) && th.C(i) / sumG < GLOR.CSGMIN) {
-      GLOR.CSGMIN = th.C(i) / sumG;
-      GLOI.NCSGMN = i;
-    }
+    if (keep_flows) w.Qexplicit(i) = sumGT - T0 * sumG;
+    w.Tend(i) = T0 + dt / th.C(i) * (sumGT - sumG * T0 + th.heat_load(i));
+    if (routine != nullptr) temperature_check(w.Tend(i), i, routine, true);
+    lower_csgmin(th.C(i), sumG, i);
   }
+}
+
+void lower_csgmin(double C, double sumG, std::int32_t i) {
+  if (!SMINRL(sumG) && C / sumG < GLOR.CSGMIN) {
+    GLOR.CSGMIN = C / sumG;
+    GLOI.NCSGMN = i;
+  }
+}
+
+double thermal_node_correction(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t i,
+                               Slice1<double> TF, double step) {
+  const ThermalNetwork& th = net.thermal;
+  ForwardBackwardNode n;
+  n.node = i;
+  n.C = th.C(i);
+  n.Q = th.heat_load(i);
+  n.T0 = w.Tstart(i);
+  n.forward = w.Qexplicit(i);
+  SFGSUM(net, 0, i, w.Tend, TF, GLOR.STEFAN, GLOR.TABS, n.sums);
+  return S4TCLC(n, step, GLOI.NLOOPT, w.Tend);
 }
 
 void SFWBKT(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes) {
@@ -86,15 +108,7 @@ void SFWBKT(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& p
     ++passes;
     V10001();
     for (std::int32_t i = 1; i <= th.N; ++i) {
-      if (!th.has_status(i, 'D')) continue;
-      ForwardBackwardNode n;
-      n.node = i;
-      n.C = th.C(i);
-      n.Q = th.heat_load(i);
-      n.T0 = w.Tstart(i);
-      n.forward = w.Qexplicit(i);
-      SFGSUM(net, 0, i, w.Tend, w.fluid.Tstart, GLOR.STEFAN, GLOR.TABS, n.sums);
-      S4TCLC(n, GLOR.DTIMUT, GLOI.NLOOPT, w.Tend);
+      if (th.has_status(i, 'D')) thermal_node_correction(net, w, i, w.fluid.Tstart, GLOR.DTIMUT);
     }
   } while (passes < GLOI.NLOOPT && !converged(GLOR.RELXCC, GLOR.RELXCA));
   STSOLT("");

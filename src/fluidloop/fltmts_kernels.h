@@ -85,6 +85,23 @@ void SFWBKF(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& p
 // (not a number when one is not).
 double largest_fluid_change(const FluidLoopNetwork& net, const FluidStepState& f);
 
+// The explicit step over dt of every status-D node with |C| not below 1e-37
+// from the step-start arrays (FSTGSM sums): Tend := T0 + dt / C (sumGT -
+// sumG T0 + Q), its explicit heat flow kept when asked; CSGMIN, NCSGMN :=
+// the least C / sumG (1e38 without one). With a routine named, a temperature
+// that is not a number ends the run under it.
+void explicit_thermal_step(const FluidLoopNetwork& net, NodeTemperatureWork& w, double dt, bool keep_flows,
+                           const char* routine);
+
+// CSGMIN, NCSGMN := C / sumG, i when sumG counts and the ratio is below
+// CSGMIN (the first node wins a tie).
+void lower_csgmin(double C, double sumG, std::int32_t i);
+
+// One S4TCLC update of status-D node i over step, its sums from Tend
+// (updated in place) and the fluid array TF; returns the correction.
+double thermal_node_correction(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t i,
+                               Slice1<double> TF, double step);
+
 // DAMPT read without a definedness test.
 double fluid_loop_dampt();
 

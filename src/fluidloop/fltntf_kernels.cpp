@@ -52,48 +52,27 @@ void FSTNEW(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& p
   copy_into(w.fluid.Tend, net.NF, w.fluid.Tstart);
   if (NT > 0) FSTDIF(net, w);
   if (net.NF > 0) FSFDIF(net, w);
-  if (NT > 0) {
+  // Passes of VARIABLES1 and one balance pass until the pass's largest
+  // change meets its criterion or NLOOPT passes are made.
+  auto passes_until = [](auto pass, const double& change, double criterion) {
     std::int32_t k = 0;
     LoopGuard guard("FSTNEW");
     do {
       guard.tick();
       ++k;
       V10001();
-      FSTARH(net, w.Tend, w.fluid.Tend);
-    } while (k < GLOI.NLOOPT && !converged(GLOR.RELXCC, GLOR.RELXCA));
-    passes = k;
-  }
-  if (net.NF > 0) {
-    std::int32_t k = 0;
-    LoopGuard guard("FSTNEW");
-    do {
-      guard.tick();
-      ++k;
-      V10001();
-      FSTARF(net, w);
-    } while (k < GLOI.NLOOPT && !converged(GLOR.FRLXCC, GLOR.FRLXCA));
-    passes += k;
-  }
+      pass();
+    } while (k < GLOI.NLOOPT && !converged(change, criterion));
+    return k;
+  };
+  if (NT > 0) passes = passes_until([&] { FSTARH(net, w.Tend, w.fluid.Tend); }, GLOR.RELXCC, GLOR.RELXCA);
+  if (net.NF > 0) passes += passes_until([&] { FSTARF(net, w); }, GLOR.FRLXCC, GLOR.FRLXCA);
   largest = largest_node_change(net, w);
   STSOLT("");
 }
 
 void FSTDIF(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
-  const ThermalNetwork& th = net.thermal;
-  const double dt = GLOR.DTIMEU;
-  GLOR.CSGMIN = SRLMAX();
-  for (std::int32_t i = 1; i <= th.N; ++i) {
-    if (!th.has_status(i, 'D') || SMINRL(th.C(i))) continue;
-    double sumG = 0.0, sumGT = 0.0;
-    FSTGSM(net, i, w.Tstart, w.fluid.Tstart, GLOR.STEFAN, GLOR.TABS, sumG, sumGT);
-    const double T0 = w.Tstart(i);
-    w.Tend(i) = T0 + dt / th.C(i) * (sumGT - sumG * T0 + th.heat_load(i));
-    temperature_check(w.Tend(i), i, "FSTDIF", true);
-    if (!SMINRL(sumG) && th.C(i) / sumG < GLOR.CSGMIN) {
-      GLOR.CSGMIN = th.C(i) / sumG;
-      GLOI.NCSGMN = i;
-    }
-  }
+  explicit_thermal_step(net, w, GLOR.DTIMEU, false, "FSTDIF");
 }
 
 void FSFDIF(const FluidLoopNetwork& net, NodeTemperatureWork& w) {

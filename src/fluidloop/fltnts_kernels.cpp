@@ -8,7 +8,6 @@
 #include "store/control_constants.h"
 #include "store/messages.h"
 #include "store/real_tests.h"
-#include "thermal/forward_backward_kernels.h"
 
 namespace tna {
 namespace {
@@ -77,10 +76,7 @@ void STSTAB(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
     w.Qexplicit(i) = sumGT - T0 * sumG;
     w.Tend(i) = (sumGT + T0 * a + th.heat_load(i)) / (a + sumG);
     temperature_check(w.Tend(i), i, "STSTAB", false);
-    if (!SMINRL(sumG) && th.C(i) / sumG < GLOR.CSGMIN) {
-      GLOR.CSGMIN = th.C(i) / sumG;
-      GLOI.NCSGMN = i;
-    }
+    lower_csgmin(th.C(i), sumG, i);
   }
   for (std::int32_t i = 1; i <= th.N; ++i) {
     if (!th.has_status(i, 'D') || !SMINRL(th.C(i))) continue;
@@ -99,14 +95,7 @@ void SFBKTS(const FluidLoopNetwork& net, NodeTemperatureWork& w, SweepFlags& fla
       flags.thermal(i) = 1;
       continue;
     }
-    ForwardBackwardNode n;
-    n.node = i;
-    n.C = th.C(i);
-    n.Q = th.heat_load(i);
-    n.T0 = w.Tstart(i);
-    n.forward = w.Qexplicit(i);
-    SFGSUM(net, 0, i, w.Tend, w.fluid.Tend, GLOR.STEFAN, GLOR.TABS, n.sums);
-    const double change = S4TCLC(n, GLOR.DTIMEU, GLOI.NLOOPT, w.Tend);
+    const double change = thermal_node_correction(net, w, i, w.fluid.Tend, GLOR.DTIMEU);
     if (!(change < GLOR.RELXCA)) {
       flags.pass = 0;
       flags.series = 0;

@@ -16,19 +16,7 @@ namespace {
 
 using testing::LoopModel;
 
-class FltmtsKernels : public ::testing::Test {
- protected:
-  void SetUp() override {
-    unit_capture(kStdoutUnit);
-    GLOR.TABS = 0.0;
-    GLOR.PABS = 0.0;
-    variables1 = 0;
-    testing::test_blocks().variables1 = [this] { ++variables1; };
-  }
-  void TearDown() override { testing::reset_run_state(); }
-  static std::string printed() { return unit_captured(kStdoutUnit); }
-  int variables1 = 0;
-};
+using FltmtsKernels = testing::LoopKernelTest;
 
 // Fluid nodes at 300 K, each with GL 10 to boundary node 1 at 299 K, with
 // rho cp VOL = 1000 J/K (AIR at 300 K, the volume made to fit).
@@ -101,8 +89,7 @@ TEST_F(FltmtsKernels, PassesStopAtTheirLimits) {
     FLTNMT(fluid_loop_network(), w, passes);
     EXPECT_EQ(variables1, c.thermal_passes);
     EXPECT_EQ(passes, c.thermal_passes);
-    testing::reset_run_state();
-    SetUp();
+    restart();
   }
 }
 

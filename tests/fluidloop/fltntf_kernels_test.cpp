@@ -15,19 +15,12 @@ namespace {
 
 using testing::LoopModel;
 
-class FltntfKernels : public ::testing::Test {
+class FltntfKernels : public testing::LoopKernelTest {
  protected:
   void SetUp() override {
-    unit_capture(kStdoutUnit);
-    GLOR.TABS = 0.0;
-    GLOR.PABS = 0.0;
+    LoopKernelTest::SetUp();
     GLOR.DTCOUR = 1.0e38;
-    variables1 = 0;
-    testing::test_blocks().variables1 = [this] { ++variables1; };
   }
-  void TearDown() override { testing::reset_run_state(); }
-  static std::string printed() { return unit_captured(kStdoutUnit); }
-  int variables1 = 0;
 };
 
 double rho_cp(std::int32_t k, double T) {
@@ -47,17 +40,7 @@ TEST_F(FltntfKernels, ExplicitStepsAndTheirStabilityLimit) {
   for (const Case c : {Case{1.0e38, 1.0, -1.0}, Case{10.0, 2.0, 20.0}, Case{1.0e38, 0.0, -1.0}}) {
     SCOPED_TRACE(c.dtcour);
     LoopModel m(2, 2);
-    m.gl(LoopModel::th(1), LoopModel::fl(1), 10.0);
-    m.gl(LoopModel::fl(2), LoopModel::th(2), 20.0);
-    m.build();
-    gar_thermalnodetemps(1) = 400.0;
-    gar_thermalnodecapacitances(1) = 1000.0;
-    gar_thermalnodestatuses(2) = "B";
-    gar_thermalnodetemps(2) = 299.0;
-    gar_fluidnodestatuses(1) = "R";
-    gar_fluidnodetemps(1) = 300.0;
-    gar_fluidnodetemps(2) = 300.0;
-    gar_fluidnodelengths(2) = 1000.0 / rho_cp(2, 300.0);
+    testing::build_decays(m, 20.0);
     GLOR.DTIMEU = 10.0;
     GLOR.DTCOUR = c.dtcour;
     GLOR.RLCOUR = c.rlcour;
@@ -78,8 +61,7 @@ TEST_F(FltntfKernels, ExplicitStepsAndTheirStabilityLimit) {
     EXPECT_EQ(GLOI.NCSGMN, 2 + 2);
     EXPECT_EQ(GLOR.DTIMEI, c.next < 0.0 ? 0.95 * GLOR.CSGMIN : c.next);
     EXPECT_EQ(GLOC.SOLTYP, "");
-    testing::reset_run_state();
-    SetUp();
+    restart();
   }
 }
 
@@ -150,8 +132,7 @@ TEST_F(FltntfKernels, ArithmeticNodeWithoutBalanceStopsTheRun) {
     EXPECT_EQ(testing::exit_code_of([&] { FLTNEX(fluid_loop_network(), w, passes, largest); }), 1);
     testing::expect_one_box(printed(), "Temperature > 1.0D10 detected@ Node 1 in main model", "FATAL ERROR",
                             "(FSTARH,   1)");
-    testing::reset_run_state();
-    SetUp();
+    restart();
   }
 }
 

@@ -16,20 +16,8 @@ namespace {
 
 using testing::LoopModel;
 
-class FltntsKernels : public ::testing::Test {
+class FltntsKernels : public testing::LoopKernelTest {
  protected:
-  void SetUp() override {
-    unit_capture(kStdoutUnit);
-    GLOR.TABS = 0.0;
-    GLOR.PABS = 0.0;
-    GLOI.METHOD = 0;
-    testing::test_blocks().variables1 = [this] {
-      ++variables1;
-      if (on_variables1) on_variables1();
-    };
-  }
-  void TearDown() override { testing::reset_run_state(); }
-  static std::string printed() { return unit_captured(kStdoutUnit); }
 
   // The step's flags and the fluid order 1, 2, ...
   SweepFlags flags(std::int32_t nt, std::int32_t nf) {
@@ -49,8 +37,6 @@ class FltntsKernels : public ::testing::Test {
     return sweeps;
   }
 
-  int variables1 = 0;
-  std::function<void()> on_variables1;
   Array1<std::int32_t> thermal_flags, fluid_flags, order;
 };
 
@@ -60,18 +46,7 @@ class FltntsKernels : public ::testing::Test {
 // / (2 C). T(500) = 300 + 100 (0.95 / 1.05)^50. The D node sets CSGMIN.
 TEST_F(FltntsKernels, ImplicitStepsAreTrapezoidal) {
   LoopModel m(2, 2);
-  m.gl(LoopModel::th(1), LoopModel::fl(1), 10.0);
-  m.gl(LoopModel::fl(2), LoopModel::th(2), 5.0);
-  m.build();
-  gar_thermalnodetemps(1) = 400.0;
-  gar_thermalnodecapacitances(1) = 1000.0;
-  gar_thermalnodestatuses(2) = "B";
-  gar_thermalnodetemps(2) = 299.0;
-  gar_fluidnodestatuses(1) = "R";
-  gar_fluidnodetemps(1) = 300.0;
-  gar_fluidnodetemps(2) = 300.0;
-  m.refresh_properties();
-  gar_fluidnodelengths(2) = 1000.0 / (m.arrays().rho(2) * m.arrays().cp(2));
+  testing::build_decays(m, 5.0);
   GLOR.DTIMEU = 10.0;
   NodeTemperatureWork w = m.work();
   SweepFlags f = flags(2, 2);
@@ -121,10 +96,13 @@ TEST_F(FltntsKernels, SweepSeriesFollowMethod) {
     const std::int32_t sweeps = step(w, f);
     EXPECT_EQ(sweeps, c.sweeps);
     EXPECT_EQ(variables1, c.sweeps);
-    if (c.sweeps >= 3) EXPECT_EQ(node1[2] == 300.0, c.skipped);
-    if (c.sweeps > 1) EXPECT_GT(gar_thermalnodetemps(1), 300.0);
-    testing::reset_run_state();
-    SetUp();
+    if (c.sweeps >= 3) {
+      EXPECT_EQ(node1[2] == 300.0, c.skipped);
+    }
+    if (c.sweeps > 1) {
+      EXPECT_GT(gar_thermalnodetemps(1), 300.0);
+    }
+    restart();
   }
 }
 

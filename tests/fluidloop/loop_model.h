@@ -6,7 +6,10 @@
 // fluid position k (internal index NT + k).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,10 +18,12 @@
 #include "fluidloop/fluid_conductance_sums.h"
 #include "fluids/property_functions.h"
 #include "platform/array1.h"
+#include "platform/units.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
 #include "support/list_builder.h"
+#include "support/run_state.h"
 
 namespace tna::testing {
 
@@ -155,6 +160,53 @@ class LoopModel {
   std::vector<Item> gl_, gr_, gf_, links_;
   Work work_;
 };
+
+// The fixture of the kernel tests: the printed output captured, TABS = PABS
+// = 0, and VARIABLES1 counted (and running on_variables1 when set).
+class LoopKernelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unit_capture(kStdoutUnit);
+    GLOR.TABS = 0.0;
+    GLOR.PABS = 0.0;
+    variables1 = 0;
+    test_blocks().variables1 = [this] {
+      ++variables1;
+      if (on_variables1) on_variables1();
+    };
+  }
+  void TearDown() override { reset_run_state(); }
+  // A fresh run state for the next case of a table.
+  void restart() {
+    reset_run_state();
+    SetUp();
+  }
+  static std::string printed() { return unit_captured(kStdoutUnit); }
+
+  int variables1 = 0;
+  std::function<void()> on_variables1;
+};
+
+// Two decays: thermal D node 1 (C 1000 J/K, 400 K) with GL 10 W/K to R
+// fluid node 1 at 300 K, and F fluid node 2 at 300 K (AIR, its length making
+// rho cp VOL 1000 J/K at 300 K) with GL fluid_gl to boundary node 2 at
+// 299 K. TABS = PABS = 0. m: LoopModel(2, 2).
+inline void build_decays(LoopModel& m, double fluid_gl) {
+  GLOR.TABS = 0.0;
+  GLOR.PABS = 0.0;
+  m.gl(LoopModel::th(1), LoopModel::fl(1), 10.0);
+  m.gl(LoopModel::fl(2), LoopModel::th(2), fluid_gl);
+  m.build();
+  gar_thermalnodetemps(1) = 400.0;
+  gar_thermalnodecapacitances(1) = 1000.0;
+  gar_thermalnodestatuses(2) = "B";
+  gar_thermalnodetemps(2) = 299.0;
+  gar_fluidnodestatuses(1) = "R";
+  gar_fluidnodetemps(1) = 300.0;
+  gar_fluidnodetemps(2) = 300.0;
+  m.refresh_properties();
+  gar_fluidnodelengths(2) = 1000.0 / (m.arrays().rho(2) * m.arrays().cp(2));
+}
 
 // The heated channel: R node 1 (100400 Pa, 300 K) -> F 2 -> F 3 -> F 4 -> J 5
 // (1e5 Pa) of AIR, FLA 1e-4 m2, FL 0.1 m, every link carrying M = 1.519e-3
