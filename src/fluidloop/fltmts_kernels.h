@@ -1,9 +1,7 @@
-// The node temperature kernels of FLTMTS: the thermal step (an explicit step
-// that also gives CSGMIN, then forward-backward passes of S4TCLC) and the
-// fluid sub-step (an implicit step that also gives FCSGMN, then
-// forward-backward passes of SFCALC). They write the time loop's step-end
-// temperatures and explicit heat flows, the change records and the pass
-// counters; the condensation heats sit in QR only while the thermal step runs.
+// The FLTMTS node kernels: the thermal step (explicit step and CSGMIN, then
+// passes of S4TCLC) and the fluid sub-step (implicit step and FCSGMN, then
+// passes of SFCALC). They write the time loop's step-end temperatures, explicit
+// heat flows, change records and pass counters; QR is left as they found it.
 #pragma once
 
 #include <cstdint>
@@ -63,7 +61,9 @@ void FSTSTB(const FluidLoopNetwork& net, NodeTemperatureWork& w);
 void SFWBKT(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes);
 
 // SNEWTF: the fluid sub-step of DTIMEU (SFSTAB lowering FCSGMN, FNCSGM; then
-// SFWBKF). Returns the largest change over the F, J, Q and S nodes.
+// SFWBKF) from the fluid step-start temperatures, the step-end temperatures
+// holding them on entry (a node that is not stepped keeps its value). Returns
+// the largest change over the F, J, Q and S nodes.
 double SNEWTF(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes);
 
 // SFSTAB: passes := 1; the time-lag record keeping; the implicit step of dt

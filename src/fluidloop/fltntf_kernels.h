@@ -1,8 +1,7 @@
-// The node temperature kernels of FLTNTF: one explicit step of every thermal
-// node with capacitance and every fluid node with storage, forming CSGMIN over
-// both; then passes that bring the arithmetic thermal nodes and the H fluid
-// nodes to balance. They write the time loop's step-end temperatures, CSGMIN,
-// NCSGMN, the change records and DTIMEI; FSTARH also serves the FLTMTS loop.
+// The FLTNTF node kernels: one explicit step of the nodes with storage, CSGMIN
+// over thermal and fluid nodes, then balance passes of the nodes without
+// storage (FSTARH also serves FLTMTS). They write the time loop's step-end
+// temperatures, CSGMIN, NCSGMN, the change records and DTIMEI.
 #pragma once
 
 #include <cstdint>

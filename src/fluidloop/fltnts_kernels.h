@@ -1,10 +1,7 @@
-// The node temperature kernels of FLTNTS: an implicit first estimate of every
-// thermal and fluid node (STSTAB, SFSTAB), then series of sweeps of VARIABLES1
-// and node corrections (SFBKTS with S4TCLC, SFBKFS with SFCALC) in which
-// converged nodes may be skipped by their flags. They write the time loop's
-// step-end temperatures and explicit heat flows, the convergence flags,
-// CSGMIN, NCSGMN and the change records; QR holds the condensation heats
-// only while FLTNIM runs.
+// The FLTNTS node kernels: an implicit first estimate of every node, then
+// series of sweeps of VARIABLES1 and node corrections that may skip converged
+// nodes by their flags. They write the time loop's step-end temperatures,
+// explicit heat flows, flags, CSGMIN, NCSGMN and the change records.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,7 @@
-// Conductance sums of one node for the node kernels of the fluid-loop
-// transient solutions, over the thermal or the fluid connection list, and the
-// damped forward-backward correction of one fluid node. They read the model
-// arrays and the temperature arrays their caller names; only SFCALC writes
-// (one fluid temperature, FRLXCC and NFRLXC).
+// Conductance sums of one thermal or fluid node over its connection list for
+// the fluid-loop node kernels, and the damped correction of one fluid node.
+// They read the model arrays and the temperature arrays their caller names;
+// only SFCALC writes (one fluid temperature, FRLXCC and NFRLXC).
 #pragma once
 
 #include <cstdint>

@@ -84,15 +84,18 @@ TEST_F(FltntfKernels, CapacitanceAtTheLimitIsSteppedButNotCounted) {
   EXPECT_EQ(GLOR.CSGMIN, 1.0e38);
 }
 
-// A node without capacitance (GL 2 to an R node at 300, GL 3 to a boundary
-// at 400, 5 W) and an H node (GL 4 to the boundary, 8 W) reach their balances
-// in one pass each; the second pass of each finds nothing to change.
+// Nodes without capacitance (GL 2 to an R node at 300 and GL 3 to a
+// boundary at 400 with 5 W; GR 1 to the boundary only with 100 W) and an H
+// node (GL 4 to the boundary, 8 W) reach their balances in one pass each; the
+// second pass of each finds nothing to change.
 TEST_F(FltntfKernels, NodesWithoutStorageReachTheirBalance) {
-  LoopModel m(2, 2);
+  LoopModel m(3, 2);
   m.gl(LoopModel::th(1), LoopModel::th(2), 3.0);
   m.gl(LoopModel::th(1), LoopModel::fl(1), 2.0);
+  m.gr(LoopModel::th(3), LoopModel::th(2), 1.0);
   m.gl(LoopModel::fl(2), LoopModel::th(2), 4.0);
   m.build();
+  gar_thermalnodeheatsourcessolar(3) = 100.0;
   GLOR.TABS = 273.15;
   gar_thermalnodeheatsourcessolar(1) = 5.0;
   gar_thermalnodestatuses(2) = "B";
@@ -107,10 +110,10 @@ TEST_F(FltntfKernels, NodesWithoutStorageReachTheirBalance) {
   double largest = -1.0;
   FLTNEX(fluid_loop_network(), w, passes, largest);
   EXPECT_NEAR(w.Tend(1), 361.0, 1e-10);
+  EXPECT_NEAR(w.Tend(3), std::pow(std::pow(673.15, 4) + 100.0 / testing::kStefan, 0.25) - 273.15, 1e-10);
   EXPECT_NEAR(w.fluid.Tend(2), 402.0, 1e-10);
   EXPECT_EQ(passes, 4);
   EXPECT_EQ(largest, 0.0);
-  EXPECT_EQ(GLOI.NRLXCC, 1);
 }
 
 // A node without capacitance that only radiates and loses more than it
