@@ -27,9 +27,9 @@ NodeSums balance_sums(const ThermalNetwork& net, const StatusMasks& masks, std::
 
 // The inner Newton loop of a node without capacitance that has linear and
 // radiative conductors: relaxed steps from V until a step is within 100
-// RELXCA, NLOOP steps, V above 1e10 (or not a number), or after one step with
-// METHOD bit 1024. Returns the last V.
-double inner_newton(double V, double Q, const NodeSums& s) {
+// RELXCA, loop_limit steps, V above 1e10 (or not a number), or after one step
+// with METHOD bit 1024. Returns the last V.
+double inner_newton(double V, double Q, const NodeSums& s, std::int32_t loop_limit) {
   const double TABS = GLOR.TABS;
   const double DAMPT = dampt();
   const double within = 100.0 * GLOR.RELXCA;
@@ -43,7 +43,7 @@ double inner_newton(double V, double Q, const NodeSums& s) {
     const double W = s.R * X * X * X;
     const double step = (Q + s.GTabs + s.RT4 - (s.G + W) * X) / (s.G + 4.0 * W);
     V = V + DAMPT * step;
-    if (passes >= GLOI.NLOOP || converged(std::fabs(step), within) || exceeds(V, kLimit) || one_step) return V;
+    if (passes >= loop_limit || converged(std::fabs(step), within) || exceeds(V, kLimit) || one_step) return V;
   }
 }
 
@@ -53,7 +53,7 @@ double arithmetic_balance(double V, double Q, const NodeSums& s) {
   const bool with_g = !SMINRL(s.G);
   const bool with_r = !SMINRL(s.R);
   if (with_g && !with_r) return (Q + s.GTabs) / s.G - TABS;
-  if (with_g) return inner_newton(V, Q, s);
+  if (with_g) return inner_newton(V, Q, s, GLOI.NLOOP);
   if (with_r) return std::sqrt(std::sqrt((Q + s.RT4) / s.R)) - TABS;
   return std::fabs(Q) > 1.0e-37 ? 1.0e20 : V;
 }
@@ -117,14 +117,16 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
   }
 }
 
-double S4TCLC(const ForwardBackwardNode& n, Slice1<double> T) {
+double S4TCLC(const ForwardBackwardNode& n, Slice1<double> T) { return S4TCLC(n, GLOR.DTIMEU, GLOI.NLOOP, T); }
+
+double S4TCLC(const ForwardBackwardNode& n, double step, std::int32_t loop_limit, Slice1<double> T) {
   const double TABS = GLOR.TABS;
   const std::int32_t j = n.node;
   const NodeSums& s = n.sums;
   const double Ti = T(j) + TABS;
   double v = 0.0;
   if (!SMINRL(n.C)) {
-    const double t = n.C / GLOR.DTIMEU;
+    const double t = n.C / step;
     const double Cr = s.R * Ti * Ti * Ti;
     v = (0.5 * (s.GTabs + s.RT4 + n.forward) + n.Q + t * (n.T0 + TABS) - Ti * (0.5 * (s.G + Cr) + t)) /
         (2.0 * Cr + t + 0.5 * s.G);
@@ -132,7 +134,7 @@ double S4TCLC(const ForwardBackwardNode& n, Slice1<double> T) {
     v = (n.Q + s.GTabs) / s.G - Ti;
   } else if (!SMINRL(s.G)) {
     // The inner iterates are damped, and their total change once more below.
-    v = inner_newton(T(j), n.Q, s) - T(j);
+    v = inner_newton(T(j), n.Q, s, loop_limit) - T(j);
   } else if (!SMINRL(s.R)) {
     v = std::sqrt(std::sqrt((n.Q + s.RT4) / s.R)) - Ti;
   } else {

@@ -77,6 +77,9 @@ struct ForwardBackwardNode {
 // detected@" (number 1, "S4TCLC"), the text naming no solution: the fluid-loop
 // solutions call it too. Reads DAMPT, DTIMEU, NLOOP, RELXCA, TABS, METHOD.
 double S4TCLC(const ForwardBackwardNode& n, Slice1<double> T);
+// The same with the step and the inner loop limit given (the fluid-loop
+// solutions: their thermal step and NLOOPT).
+double S4TCLC(const ForwardBackwardNode& n, double step, std::int32_t loop_limit, Slice1<double> T);
 
 // Judges the step by its largest change over the diffusion nodes. Accepted
 // (the change within DTPMAX, or the step at DTMIN already): the frame's

@@ -1,0 +1,195 @@
+// The FLTMTS thermal step and fluid sub-step kernels.
+#include "fluidloop/fltmts_kernels.h"
+
+#include <cmath>
+
+#include "run/model_program.h"
+#include "store/control_constants.h"
+#include "store/messages.h"
+#include "store/real_tests.h"
+#include "thermal/forward_backward_kernels.h"
+
+namespace tna {
+namespace {
+
+void copy_into(Slice1<double> from, std::int32_t n, Slice1<double> to) {
+  for (std::int32_t k = 1; k <= n; ++k) to(k) = from(k);
+}
+
+}  // namespace
+
+double fluid_loop_dampt() { return defined_or(GLOR.DAMPT, 1.0); }
+
+void advance_time_lag(FluidTimeLag& lag, double dt) {
+  if (SMINRL(lag.elapsed)) lag.record = 0;
+  ++lag.record;
+  lag.elapsed += dt;
+  if (lag.record > lag.length) lag.record = 1;
+}
+
+void AADDR2(Slice1<double> first, Slice1<double> second, std::int32_t N, Slice1<double> result,
+            std::int32_t& status) {
+  status = 0;
+  LoopGuard guard("AADDR2");
+  for (std::int32_t k = 1; k <= N; ++k) {
+    guard.tick();
+    result(k) = first(k) + second(k);
+  }
+}
+
+void ASUBR2(Slice1<double> first, Slice1<double> second, std::int32_t N, Slice1<double> result,
+            std::int32_t& status) {
+  status = 0;
+  LoopGuard guard("ASUBR2");
+  for (std::int32_t k = 1; k <= N; ++k) {
+    guard.tick();
+    result(k) = first(k) - second(k);
+  }
+}
+
+void FLTNMT(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes) {
+  const std::int32_t NT = net.NT();
+  std::int32_t status = 0;
+  passes = 0;
+  copy_into(net.T, NT, w.Tend);
+  AADDR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
+  FSTSTB(net, w);
+  SFWBKT(net, w, passes);
+  ASUBR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
+}
+
+void FSTSTB(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
+  explicit_thermal_step(net, w, GLOR.DTIMUT, true, nullptr);
+}
+
+void explicit_thermal_step(const FluidLoopNetwork& net, NodeTemperatureWork& w, double dt, bool keep_flows,
+                           const char* routine) {
+  const ThermalNetwork& th = net.thermal;
+  GLOR.CSGMIN = SRLMAX();
+  for (std::int32_t i = 1; i <= th.N; ++i) {
+    if (!th.has_status(i, 'D') || SMINRL(th.C(i))) continue;
+    double sumG = 0.0, sumGT = 0.0;
+    FSTGSM(net, i, w.Tstart, w.fluid.Tstart, GLOR.STEFAN, GLOR.TABS, sumG, sumGT);
+    const double T0 = w.Tstart(i);
+    if (keep_flows) w.Qexplicit(i) = sumGT - T0 * sumG;
+    w.Tend(i) = T0 + dt / th.C(i) * (sumGT - sumG * T0 + th.heat_load(i));
+    if (routine != nullptr) temperature_check(w.Tend(i), i, routine, true);
+    lower_csgmin(th.C(i), sumG, i);
+  }
+}
+
+void lower_csgmin(double C, double sumG, std::int32_t i) {
+  if (!SMINRL(sumG) && C / sumG < GLOR.CSGMIN) {
+    GLOR.CSGMIN = C / sumG;
+    GLOI.NCSGMN = i;
+  }
+}
+
+double thermal_node_correction(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t i,
+                               Slice1<double> TF, double step) {
+  const ThermalNetwork& th = net.thermal;
+  ForwardBackwardNode n;
+  n.node = i;
+  n.C = th.C(i);
+  n.Q = th.heat_load(i);
+  n.T0 = w.Tstart(i);
+  n.forward = w.Qexplicit(i);
+  SFGSUM(net, 0, i, w.Tend, TF, GLOR.STEFAN, GLOR.TABS, n.sums);
+  return S4TCLC(n, step, GLOI.NLOOPT, w.Tend);
+}
+
+void SFWBKT(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes) {
+  const ThermalNetwork& th = net.thermal;
+  STSOLT("THERMAL");
+  LoopGuard guard("SFWBKT");
+  do {
+    guard.tick();
+    GLOR.RELXCC = 0.0;
+    ++passes;
+    V10001();
+    for (std::int32_t i = 1; i <= th.N; ++i) {
+      if (th.has_status(i, 'D')) thermal_node_correction(net, w, i, w.fluid.Tstart, GLOR.DTIMUT);
+    }
+  } while (passes < GLOI.NLOOPT && !converged(GLOR.RELXCC, GLOR.RELXCA));
+  STSOLT("");
+}
+
+double SNEWTF(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes) {
+  SFSTAB(net, w, GLOR.DTIMEU, GLOR.FCSGMN, GLOI.FNCSGM, w.Tstart, w.Tsub, passes);
+  SFWBKF(net, w, passes);
+  return largest_fluid_change(net, w.fluid);
+}
+
+void SFSTAB(const FluidLoopNetwork& net, NodeTemperatureWork& w, double dt, double& limit, std::int32_t& limit_node,
+            Slice1<double> T_storage, Slice1<double> T_h, std::int32_t& passes) {
+  const FluidStepState& f = w.fluid;
+  const double TABS = GLOR.TABS;
+  const double STEFAN = GLOR.STEFAN;
+  const std::int32_t NT = net.NT();
+  passes = 1;
+  advance_time_lag(w.lag, dt);
+  LoopGuard guard("SFSTAB");
+  for (std::int32_t i = 1; i <= net.NF; ++i) {
+    guard.tick();
+    if (net.has_status(i, 'R') || net.has_status(i, 'K') || net.has_status(i, 'H')) continue;
+    double sumG = 0.0, sumGT = 0.0;
+    FSFGSM(net, i, T_storage, f.Tstart, STEFAN, TABS, sumG, sumGT);
+    if (SMINRL(sumG)) continue;
+    const double rho = f.rho(i), cp = f.cp(i), Vd = f.Vd(i);
+    const double mass = net.FL(i) * rho * net.FLA(i);
+    const double Ts = f.Tstart(i) + TABS;
+    f.Qexplicit(i) = sumGT + Ts * (rho * cp * Vd - sumG);
+    f.Tend(i) = (net.FQ(i) + sumGT + cp * (mass - rho * Vd * dt) / dt * Ts) / (sumG + cp * mass / dt - rho * cp * Vd) -
+                TABS;
+    temperature_check(f.Tend(i), NT + i, "SFSTAB", true);
+    const double ratio = cp * mass / sumG;
+    if (ratio <= limit) {
+      limit = ratio;
+      limit_node = NT + i;
+    }
+  }
+  for (std::int32_t i = 1; i <= net.NF; ++i) {
+    guard.tick();
+    if (!net.has_status(i, 'H')) continue;
+    NodeSums s;
+    SFGSUM(net, 1, i, T_h, f.Tend, STEFAN, TABS, s);
+    if (SMINRL(s.G) && SMINRL(s.R)) continue;
+    const double t = f.Tend(i) + TABS;
+    f.Tend(i) += (net.FQ(i) + s.GTabs + s.RT4 - s.G * t - s.R * ((t * t) * (t * t))) / (s.G + 4.0 * s.R * t * t * t);
+    temperature_check(f.Tend(i), NT + i, "SFSTAB", true);
+  }
+}
+
+void SFWBKF(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes) {
+  const double dampt = fluid_loop_dampt();
+  STSOLT("THERMAL");
+  LoopGuard guard("SFWBKF");
+  do {
+    guard.tick();
+    GLOR.FRLXCC = 0.0;
+    ++passes;
+    V10001();
+    for (std::int32_t i = 1; i <= net.NF; ++i) {
+      if (net.has_status(i, 'R') || net.has_status(i, 'K')) continue;
+      NodeSums s;
+      SFGSUM(net, 1, i, w.Tsub, w.fluid.Tend, GLOR.STEFAN, GLOR.TABS, s);
+      if (SMINRL(s.G) && SMINRL(s.R)) continue;
+      SFCALC(net, dampt, GLOR.DTIMEU, i, s, w.fluid, GLOR.TABS);
+    }
+  } while (passes < GLOI.NLOOPT && !converged(GLOR.FRLXCC, GLOR.FRLXCA));
+  STSOLT("");
+}
+
+double largest_fluid_change(const FluidLoopNetwork& net, const FluidStepState& f) {
+  double largest = 0.0;
+  for (std::int32_t i = 1; i <= net.NF; ++i) {
+    const char s = net.status(i)[0];
+    if (s != 'F' && s != 'J' && s != 'Q' && s != 'S') continue;
+    const double d = std::fabs(f.Tend(i) - f.Tstart(i));
+    if (std::isnan(d)) return d;  // never a change to accept
+    if (d > largest) largest = d;
+  }
+  return largest;
+}
+
+}  // namespace tna

@@ -1,0 +1,108 @@
+// The FLTMTS node kernels: the thermal step (explicit step and CSGMIN, then
+// passes of S4TCLC) and the fluid sub-step (implicit step and FCSGMN, then
+// passes of SFCALC). They write the time loop's step-end temperatures, explicit
+// heat flows, change records and pass counters; QR is left as they found it.
+#pragma once
+
+#include <cstdint>
+
+#include "fluidloop/fluid_conductance_sums.h"
+#include "platform/array1.h"
+
+namespace tna {
+
+// The time-lag record keeping of one fluid-loop solution: the ring of
+// `length` records of NF + 1 words (written only when TIMELA is "YES"), the
+// fluid time advanced since the solution started and the record being
+// written.
+struct FluidTimeLag {
+  Slice1<double> history;
+  std::int32_t length = 1;
+  double elapsed = 0.0;
+  std::int32_t record = 0;
+};
+
+// The record keeping of every implicit or explicit fluid step of dt, whether
+// or not the step is later accepted: the record index restarts with the
+// solution and cycles over the ring; the elapsed fluid time advances.
+void advance_time_lag(FluidTimeLag& lag, double dt);
+
+// The node temperature work arrays of a fluid-loop time loop.
+struct NodeTemperatureWork {
+  Slice1<double> Tstart;        // thermal step-start temperatures (NT)
+  Slice1<double> Tend;          // thermal step-end temperatures (NT)
+  Slice1<double> Tsub;          // thermal sub-step temperatures (FLTMTS; NT)
+  Slice1<double> Qexplicit;     // thermal explicit heat flows (NT)
+  Slice1<double> condensation;  // condensation heat of each thermal node (NT)
+  FluidStepState fluid;         // fluid step arrays (NF each)
+  FluidTimeLag lag;
+};
+
+// AADDR2, ASUBR2: result(k) := first(k) + second(k), or first(k) -
+// second(k), for k = 1..N; result may be first. status := 0.
+void AADDR2(Slice1<double> first, Slice1<double> second, std::int32_t N, Slice1<double> result,
+            std::int32_t& status);
+void ASUBR2(Slice1<double> first, Slice1<double> second, std::int32_t N, Slice1<double> result,
+            std::int32_t& status);
+
+// FLTNMT: the thermal step of DTIMUT from the thermal step-start
+// temperatures. Tend := the global temperatures, then FSTSTB and SFWBKT with
+// the condensation heats added to QR. passes := the forward-backward passes.
+void FLTNMT(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes);
+
+// FSTSTB: the explicit step of every capacitive status-D node from Tstart
+// (partners at the fluid step-start temperatures): its explicit heat flow
+// and Tend; CSGMIN, NCSGMN := the least C / sumG (1e38 without one).
+void FSTSTB(const FluidLoopNetwork& net, NodeTemperatureWork& w);
+
+// SFWBKT: passes of VARIABLES1 and S4TCLC over the status-D nodes (sums from
+// Tend, updated in place, and the fluid step-start temperatures) until
+// RELXCC <= RELXCA or NLOOPT passes; SOLTYP "THERMAL" meanwhile.
+void SFWBKT(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes);
+
+// SNEWTF: the fluid sub-step of DTIMEU (SFSTAB lowering FCSGMN, FNCSGM; then
+// SFWBKF) from the fluid step-start temperatures, the step-end temperatures
+// holding them on entry (a node that is not stepped keeps its value). Returns
+// the largest change over the F, J, Q and S nodes.
+double SNEWTF(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes);
+
+// SFSTAB: passes := 1; the time-lag record keeping; the implicit step of dt
+// of every fluid node with storage (not R, K or H) with partners from
+// T_storage and the fluid step-start temperatures: its explicit heat flow and
+// step-end temperature, and limit, limit_node := cp M / sumG, NT + i when
+// not above limit (the last node wins a tie). Then one Newton step of each H
+// node on T_h and the fluid step-end temperatures. A temperature that is not
+// a number ends the run ("SFSTAB").
+void SFSTAB(const FluidLoopNetwork& net, NodeTemperatureWork& w, double dt, double& limit, std::int32_t& limit_node,
+            Slice1<double> T_storage, Slice1<double> T_h, std::int32_t& passes);
+
+// SFWBKF: passes of VARIABLES1 and SFCALC over the fluid nodes that are not R
+// or K (walls at the sub-step temperatures) until FRLXCC <= FRLXCA or the
+// pass counter reaches NLOOPT (at least one pass).
+void SFWBKF(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes);
+
+// The largest |end - start| over the fluid nodes of status F, J, Q and S
+// (not a number when one is not).
+double largest_fluid_change(const FluidLoopNetwork& net, const FluidStepState& f);
+
+// The explicit step over dt of every status-D node with |C| not below 1e-37
+// from the step-start arrays (FSTGSM sums): Tend := T0 + dt / C (sumGT -
+// sumG T0 + Q), its explicit heat flow kept when asked; CSGMIN, NCSGMN :=
+// the least C / sumG (1e38 without one). With a routine named, a temperature
+// that is not a number ends the run under it.
+void explicit_thermal_step(const FluidLoopNetwork& net, NodeTemperatureWork& w, double dt, bool keep_flows,
+                           const char* routine);
+
+// CSGMIN, NCSGMN := C / sumG, i when sumG counts and the ratio is below
+// CSGMIN (the first node wins a tie).
+void lower_csgmin(double C, double sumG, std::int32_t i);
+
+// One S4TCLC update of status-D node i over step, its sums from Tend
+// (updated in place) and the fluid array TF; returns the correction.
+double thermal_node_correction(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t i,
+                               Slice1<double> TF, double step);
+
+// DAMPT read without a definedness test.
+double fluid_loop_dampt();
+
+}  // namespace tna

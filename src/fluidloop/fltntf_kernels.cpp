@@ -1,0 +1,162 @@
+// The FLTNTF explicit step kernels and the balance passes of the nodes
+// without storage.
+#include "fluidloop/fltntf_kernels.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "run/model_program.h"
+#include "store/control_constants.h"
+#include "store/messages.h"
+#include "store/real_tests.h"
+
+namespace tna {
+namespace {
+
+void copy_into(Slice1<double> from, std::int32_t n, Slice1<double> to) {
+  for (std::int32_t k = 1; k <= n; ++k) to(k) = from(k);
+}
+
+}  // namespace
+
+double arithmetic_change(const NodeSums& s, double Q, double t) {
+  const bool no_g = SMINRL(s.G);
+  const bool no_r = SMINRL(s.R);
+  if (no_g && no_r) return std::fabs(Q) > 1.0e-37 ? 1.0e20 : 0.0;
+  if (no_g) return std::sqrt(std::sqrt((s.RT4 + Q) / s.R)) - t;
+  if (no_r) return (s.GTabs + Q) / s.G - t;
+  const double t3 = t * t * t;
+  return (s.RT4 + s.GTabs + Q - s.G * t - s.R * t3 * t) / (s.G + 4.0 * s.R * t3);
+}
+
+void FLTNEX(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes, double& largest) {
+  const std::int32_t NT = net.NT();
+  std::int32_t status = 0;
+  passes = 0;
+  largest = 0.0;
+  copy_into(net.T, NT, w.Tend);
+  copy_into(net.TF, net.NF, w.fluid.Tend);
+  AADDR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
+  FSTNEW(net, w, passes, largest);
+  ASUBR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
+  // DTCOUR stands at 1e38 while nothing limits the flow's transit.
+  const double courant = GLOR.DTCOUR < SRLMAX() ? GLOR.RLCOUR * GLOR.DTCOUR : SRLMAX();
+  GLOR.DTIMEI = std::min(0.95 * GLOR.CSGMIN, courant);
+}
+
+void FSTNEW(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes, double& largest) {
+  const std::int32_t NT = net.NT();
+  passes = 0;
+  STSOLT("THERMAL");
+  copy_into(w.Tend, NT, w.Tstart);
+  copy_into(w.fluid.Tend, net.NF, w.fluid.Tstart);
+  if (NT > 0) FSTDIF(net, w);
+  if (net.NF > 0) FSFDIF(net, w);
+  // Passes of VARIABLES1 and one balance pass until the pass's largest
+  // change meets its criterion or NLOOPT passes are made.
+  auto passes_until = [](auto pass, const double& change, double criterion) {
+    std::int32_t k = 0;
+    LoopGuard guard("FSTNEW");
+    do {
+      guard.tick();
+      ++k;
+      V10001();
+      pass();
+    } while (k < GLOI.NLOOPT && !converged(change, criterion));
+    return k;
+  };
+  if (NT > 0) passes = passes_until([&] { FSTARH(net, w.Tend, w.fluid.Tend); }, GLOR.RELXCC, GLOR.RELXCA);
+  if (net.NF > 0) passes += passes_until([&] { FSTARF(net, w); }, GLOR.FRLXCC, GLOR.FRLXCA);
+  largest = largest_node_change(net, w);
+  STSOLT("");
+}
+
+void FSTDIF(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
+  explicit_thermal_step(net, w, GLOR.DTIMEU, false, "FSTDIF");
+}
+
+void FSFDIF(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
+  const FluidStepState& f = w.fluid;
+  const double dt = GLOR.DTIMEU;
+  const double TABS = GLOR.TABS;
+  const std::int32_t NT = net.NT();
+  advance_time_lag(w.lag, dt);
+  LoopGuard guard("FSFDIF");
+  for (std::int32_t i = 1; i <= net.NF; ++i) {
+    guard.tick();
+    if (net.has_status(i, 'R') || net.has_status(i, 'H') || net.has_status(i, 'K')) continue;
+    double sumG = 0.0, sumGT = 0.0;
+    FSFGSM(net, i, w.Tstart, f.Tstart, GLOR.STEFAN, TABS, sumG, sumGT);
+    if (!(std::fabs(sumG) > 1.0e-37)) continue;
+    const double rho = net.rho_at(i, f.Tstart(i));
+    const double cp = net.cp_at(i, f.Tstart(i));
+    const double mass = net.FL(i) * net.FLA(i) * rho;
+    const double Ts = f.Tstart(i) + TABS;
+    const double Vd = f.Vd(i);
+    f.Tend(i) = Ts * (mass - Vd * rho * dt) / mass +
+                dt / (mass * cp) * (net.FQ(i) + sumGT - (sumG - rho * cp * Vd) * Ts) - TABS;
+    temperature_check(f.Tend(i), NT + i, "FSFDIF", true);
+    const double ratio = net.cp_at(i, f.Tend(i)) * net.FL(i) * net.rho_at(i, f.Tend(i)) * net.FLA(i) / sumG;
+    if (GLOR.CSGMIN > ratio) {
+      GLOR.CSGMIN = ratio;
+      GLOI.NCSGMN = NT + i;
+    }
+  }
+}
+
+void FSTARH(const FluidLoopNetwork& net, Slice1<double> T, Slice1<double> TF) {
+  const ThermalNetwork& th = net.thermal;
+  const double TABS = GLOR.TABS;
+  GLOR.RELXCC = 0.0;
+  for (std::int32_t i = 1; i <= th.N; ++i) {
+    if (!th.has_status(i, 'D') || !SMINRL(th.C(i))) continue;
+    NodeSums s;
+    SFGSUM(net, 0, i, T, TF, GLOR.STEFAN, TABS, s);
+    const double d = arithmetic_change(s, th.heat_load(i), T(i) + TABS);
+    T(i) += d;
+    temperature_check(T(i), i, "FSTARH", false);
+    if (std::fabs(d) > GLOR.RELXCC) {
+      GLOR.RELXCC = std::fabs(d);
+      GLOI.NRLXCC = i;
+    }
+  }
+}
+
+void FSTARF(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
+  const FluidStepState& f = w.fluid;
+  const double TABS = GLOR.TABS;
+  GLOR.FRLXCC = 0.0;
+  GLOI.NFRLXC = 0;
+  LoopGuard guard("FSTARF");
+  for (std::int32_t i = 1; i <= net.NF; ++i) {
+    guard.tick();
+    if (!net.has_status(i, 'H')) continue;
+    NodeSums s;
+    SFGSUM(net, 1, i, w.Tend, f.Tend, GLOR.STEFAN, TABS, s);
+    if (SMINRL(s.G) && SMINRL(s.R)) continue;
+    const double t = f.Tend(i) + TABS;
+    const double t3 = t * t * t;
+    const double d = (s.RT4 + net.FQ(i) + s.GTabs - s.G * t - s.R * t3 * t) / (s.G + 4.0 * s.R * t3);
+    f.Tend(i) += d;
+    temperature_check(f.Tend(i), net.NT() + i, "FSTARF", true);
+    if (std::fabs(d) > GLOR.FRLXCC) {
+      GLOR.FRLXCC = std::fabs(d);
+      GLOI.NFRLXC = i;
+    }
+  }
+}
+
+double largest_node_change(const FluidLoopNetwork& net, const NodeTemperatureWork& w) {
+  const ThermalNetwork& th = net.thermal;
+  double largest = 0.0;
+  for (std::int32_t i = 1; i <= th.N; ++i) {
+    if (!th.has_status(i, 'D') || !(std::fabs(th.C(i)) > 1.0e-37)) continue;
+    const double d = std::fabs(w.Tend(i) - w.Tstart(i));
+    if (std::isnan(d)) return d;  // never a change to accept
+    if (d > largest) largest = d;
+  }
+  const double fluid = largest_fluid_change(net, w.fluid);
+  return std::isnan(fluid) || fluid > largest ? fluid : largest;
+}
+
+}  // namespace tna

@@ -1,0 +1,132 @@
+// The FLTNTS implicit step kernels: first estimates and sweeps.
+#include "fluidloop/fltnts_kernels.h"
+
+#include <cmath>
+
+#include "fluidloop/fltntf_kernels.h"
+#include "run/model_program.h"
+#include "store/control_constants.h"
+#include "store/messages.h"
+#include "store/real_tests.h"
+
+namespace tna {
+namespace {
+
+void copy_into(Slice1<double> from, std::int32_t n, Slice1<double> to) {
+  for (std::int32_t k = 1; k <= n; ++k) to(k) = from(k);
+}
+
+void clear(Slice1<std::int32_t> flags, std::int32_t n) {
+  for (std::int32_t k = 1; k <= n; ++k) flags(k) = 0;
+}
+
+}  // namespace
+
+void FLTNIM(const FluidLoopNetwork& net, NodeTemperatureWork& w, SweepFlags& flags, std::int32_t& sweeps,
+            double& largest) {
+  const std::int32_t NT = net.NT();
+  const std::int32_t NF = net.NF;
+  std::int32_t status = 0;
+  sweeps = 0;
+  STSOLT("THERMAL");
+  if (NT > 0) {
+    copy_into(net.T, NT, w.Tend);
+    copy_into(net.T, NT, w.Tstart);
+    AADDR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
+  }
+  if (NF > 0) {
+    copy_into(net.TF, NF, w.fluid.Tend);
+    copy_into(net.TF, NF, w.fluid.Tstart);
+  }
+  if (NT > 0) STSTAB(net, w);
+  if (NF > 0) {
+    std::int32_t passes = 0;
+    SFSTAB(net, w, GLOR.DTIMEU, GLOR.CSGMIN, GLOI.NCSGMN, w.Tstart, w.Tend, passes);
+  }
+  LoopGuard guard("FLTNIM");
+  do {
+    flags.series = 1;
+    clear(flags.thermal, NT);
+    clear(flags.fluid, NF);
+    do {
+      guard.tick();
+      flags.pass = 1;
+      ++sweeps;
+      V10001();
+      if (NT > 0) SFBKTS(net, w, flags);
+      if (NF > 0) SFBKFS(net, w, flags);
+    } while (sweeps < GLOI.NLOOPT && flags.pass == 0);
+  } while (flags.series == 0 && sweeps < GLOI.NLOOPT && GLOI.METHOD != 0);
+  if (NT > 0) ASUBR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
+  largest = largest_node_change(net, w);
+  STSOLT("");
+}
+
+void STSTAB(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
+  const ThermalNetwork& th = net.thermal;
+  const double dt = GLOR.DTIMEU;
+  const double TABS = GLOR.TABS;
+  GLOR.CSGMIN = SRLMAX();
+  for (std::int32_t i = 1; i <= th.N; ++i) {
+    if (!th.has_status(i, 'D') || SMINRL(th.C(i))) continue;
+    double sumG = 0.0, sumGT = 0.0;
+    FSTGSM(net, i, w.Tstart, w.fluid.Tstart, GLOR.STEFAN, TABS, sumG, sumGT);
+    const double T0 = w.Tstart(i);
+    const double a = th.C(i) / dt;
+    w.Qexplicit(i) = sumGT - T0 * sumG;
+    w.Tend(i) = (sumGT + T0 * a + th.heat_load(i)) / (a + sumG);
+    temperature_check(w.Tend(i), i, "STSTAB", false);
+    lower_csgmin(th.C(i), sumG, i);
+  }
+  for (std::int32_t i = 1; i <= th.N; ++i) {
+    if (!th.has_status(i, 'D') || !SMINRL(th.C(i))) continue;
+    NodeSums s;
+    SFGSUM(net, 0, i, w.Tend, w.fluid.Tend, GLOR.STEFAN, TABS, s);
+    w.Tend(i) += arithmetic_change(s, th.heat_load(i), w.Tend(i) + TABS);
+    temperature_check(w.Tend(i), i, "STSTAB", false);
+  }
+}
+
+void SFBKTS(const FluidLoopNetwork& net, NodeTemperatureWork& w, SweepFlags& flags) {
+  const ThermalNetwork& th = net.thermal;
+  GLOR.RELXCC = 0.0;
+  for (std::int32_t i = 1; i <= th.N; ++i) {
+    if (!th.has_status(i, 'D') || flags.thermal(i) != 0) {
+      flags.thermal(i) = 1;
+      continue;
+    }
+    const double change = thermal_node_correction(net, w, i, w.fluid.Tend, GLOR.DTIMEU);
+    if (!(change < GLOR.RELXCA)) {
+      flags.pass = 0;
+      flags.series = 0;
+    } else if (GLOI.METHOD == 1) {
+      flags.thermal(i) = 1;
+    }
+  }
+}
+
+void SFBKFS(const FluidLoopNetwork& net, NodeTemperatureWork& w, SweepFlags& flags) {
+  const double dampt = fluid_loop_dampt();
+  GLOR.FRLXCC = 0.0;
+  LoopGuard guard("SFBKFS");
+  for (std::int32_t k = 1; k <= net.NF; ++k) {
+    guard.tick();
+    const std::int32_t i = flags.order(k);
+    if (flags.fluid(i) == 1 || net.has_status(i, 'R') || net.has_status(i, 'K')) {
+      flags.fluid(i) = 1;
+      continue;
+    }
+    NodeSums s;
+    SFGSUM(net, 1, i, w.Tend, w.fluid.Tend, GLOR.STEFAN, GLOR.TABS, s);
+    if (SMINRL(s.G) && SMINRL(s.R)) continue;
+    const double change = SFCALC(net, dampt, GLOR.DTIMEU, i, s, w.fluid, GLOR.TABS);
+    if (!(change < GLOR.FRLXCA)) {
+      flags.pass = 0;
+      flags.series = 0;
+    } else if (GLOI.METHOD == 1) {
+      flags.fluid(i) = 1;
+    }
+  }
+}
+
+}  // namespace tna
