@@ -24,7 +24,7 @@ struct FluidNodeSpec {
   std::string fluid = "AIR";
   double P = 1.0e5, T = 300.0, VQ = 1.0;
   double FL = 1.0, FLA = 1.0e-4, FD = 0.01, FF = 0.0;
-  double VOL = 1.0e-4, CMP = 0.0;
+  double VOL = -1.0, CMP = 0.0;  // VOL negative: FLA x FL
   char volume_flag = 'A';
   double FM = 0.0, FR = 0.0;
   double X = 0.0, Y = 0.0, Z = 0.0;
@@ -182,7 +182,7 @@ class FluidNetwork {
       gar_fluidnodeflowareas(f) = s.FLA;
       gar_fluidnodehydraulicdiameters(f) = s.FD;
       gar_fluidnodewallroughnesses(f) = s.FF;
-      gar_fluidnodevolumes(f) = s.VOL;
+      gar_fluidnodevolumes(f) = s.VOL < 0.0 ? s.FLA * s.FL : s.VOL;
       gar_fluidnodecompliances(f) = s.CMP;
       gar_fluidnodevolumecontrolflags(f) = std::string(1, s.volume_flag);
       gar_fluidnodemassflowsources(f) = s.FM;
