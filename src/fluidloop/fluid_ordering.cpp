@@ -10,6 +10,7 @@
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
+#include "thermal/cyclic_fluid_services.h"
 
 namespace tna {
 
@@ -94,5 +95,7 @@ std::int32_t FTAIRW(Slice1<Text<24>> names, std::int32_t count) {
   }
   return 0;
 }
+
+void install_link_conductance() { cyclic_fluid_services().SGMCAL = SGMCAL; }
 
 }  // namespace tna

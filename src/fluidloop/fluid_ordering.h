@@ -31,4 +31,10 @@ void SGMCAL();
 // 1 when one of the first `count` fluid names is "AIRW", else 0.
 std::int32_t FTAIRW(Slice1<Text<24>> names, std::int32_t count);
 
+// Puts SGMCAL into the cyclic solution's table of fluid services, which
+// sets the link conductances after each cycle; including this header does it
+// before the run starts.
+void install_link_conductance();
+inline const bool link_conductance_installed = (install_link_conductance(), true);
+
 }  // namespace tna

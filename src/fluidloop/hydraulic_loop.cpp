@@ -151,6 +151,7 @@ void FLHYAS(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
   failure = 0;
   passes = 0;
   STSOLT("FLUID");
+  std::string routine;  // the failing routine's name, held in place
   LoopGuard guard("FLHYAS");
   for (;;) {
     guard.tick();
@@ -158,7 +159,6 @@ void FLHYAS(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
     V10001();
     FLHYCF(a, w, volume_flag);
     std::int32_t failing_node = 0;
-    std::string routine;
     FHSKSV(a.ordering, NF, a.E, w.matrix, w.rhs, w.pressures, failing_node, routine);
     if (failing_node != 0) {
       failure = 1;

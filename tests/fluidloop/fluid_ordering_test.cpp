@@ -10,6 +10,7 @@
 #include "fluids/property_functions.h"
 #include "store/global_arrays.h"
 #include "support/run_state.h"
+#include "thermal/cyclic_fluid_services.h"
 
 namespace tna {
 namespace {
@@ -119,6 +120,12 @@ TEST_F(FluidOrderingTest, LinkConductanceFromTheFlowAndBothEndsSpecificHeats) {
   const double cp4 = XCP(2.0e5, 350.0, 0.0, FTYPEI("WATER"), 4);
   EXPECT_NEAR(cp3, 4180.0, 20.0);
   EXPECT_DOUBLE_EQ(gar_massflowlinkconds(4), 0.5 * (cp3 + cp4) / 2.0);
+}
+
+TEST_F(FluidOrderingTest, CyclicSolutionSetsTheLinkConductancesThroughSGMCAL) {
+  cyclic_fluid_services().SGMCAL = nullptr;
+  install_link_conductance();
+  EXPECT_EQ(cyclic_fluid_services().SGMCAL, &SGMCAL);
 }
 
 TEST_F(FluidOrderingTest, HumidAirIsFoundByItsExactName) {
