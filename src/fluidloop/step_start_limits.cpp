@@ -1,0 +1,228 @@
+// Stability and Courant limits at the start of a fluid-loop transient.
+#include "fluidloop/step_start_limits.h"
+
+#include <cmath>
+
+#include "fluidloop/connection_walkers.h"
+#include "fluidloop/hydraulic_loop.h"
+#include "fluidloop/thermal_node_sums.h"
+#include "fluids/fluid_types.h"
+#include "fluids/property_functions.h"
+#include "store/control_constants.h"
+#include "store/dynamic_core.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+#include "store/model_sizes.h"
+#include "store/real_tests.h"
+#include "thermal/thermal_network.h"
+
+namespace tna {
+namespace {
+
+std::int32_t end1(std::int32_t l) { return gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(l) - 1); }
+std::int32_t end2(std::int32_t l) { return gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(l)); }
+
+std::int32_t fluid_type(std::int32_t node) { return FTYPEI(gar_fluidnodefluidtypes(node).view()); }
+
+// The time in which the flow M replaces the fluid of a link's two ends:
+// mean length, mean density and the smaller flow area.
+double replacement_time(std::int32_t l, double mean_density, double flow) {
+  const std::int32_t e1 = end1(l), e2 = end2(l);
+  const double length = (gar_fluidnodelengths(e1) + gar_fluidnodelengths(e2)) / 2.0;
+  const double A1 = gar_fluidnodeflowareas(e1), A2 = gar_fluidnodeflowareas(e2);
+  const double area = A1 < A2 ? A1 : A2;
+  return length * mean_density * area / flow;
+}
+
+// How the two step-start routines differ.
+enum class FluidLimit {
+  kSeparate,  // CSGHYD: the fluid ratios set FCSGMN and FNCSGM
+  kShared,    // FFCSGM: they enter CSGMIN and NCSGMN; SUMFLL counts the passes
+};
+
+void step_start(const StepStartArrays& arrays, std::string_view node_kinds, std::int32_t& failure, FluidLimit kind,
+                std::string_view routine) {
+  const std::int32_t NT = FLAGS.NumThermalNodes;
+  const std::int32_t NF = FLAGS.NumFluidNodes;
+  const std::int32_t NL = FLAGS.NumMassFlowLinks;
+  LoopGuard guard(routine);
+  {
+    CoreLoan loan;
+    HydraulicArrays h;
+    h.ordering = arrays.ordering;
+    h.E = arrays.E;
+    h.modes = arrays.modes;
+    h.volume_rates = loan.real_slice(loan.take_real(NF), NF);
+    h.density = loan.real_slice(loan.take_real(NF), NF);
+    h.viscosity = loan.real_slice(loan.take_real(NF), NF);
+    for (std::int32_t i = 1; i <= NF; ++i) h.volume_rates(i) = 0.0;
+
+    GLOR.CSGMIN = SRLMAX();
+    if (kind == FluidLimit::kSeparate) GLOR.FCSGMN = SRLMAX();
+
+    const ThermalNetwork net = thermal_network();
+    for (std::int32_t i = 1; i <= NT; ++i) {
+      guard.tick();
+      if (gar_thermalnodestatuses(i) != "D") continue;
+      const double C = gar_thermalnodecapacitances(i);
+      if (!(std::fabs(C) > 1.0e-37)) continue;
+      double sumG = 0.0, sumGT = 0.0;
+      SRGSUM(net, i, GLOR.STEFAN, gar_thermalnodetemps.all(), GLOR.TABS, gar_fluidnodetemps.all(), sumG, sumGT);
+      if (std::fabs(sumG) > 1.0e-37 && C / sumG < GLOR.CSGMIN) {
+        GLOR.CSGMIN = C / sumG;
+        GLOI.NCSGMN = i;
+      }
+    }
+
+    if (node_kinds.size() >= 2 && node_kinds[1] == 'Y' && NL > 0) {
+      double& limit = kind == FluidLimit::kSeparate ? GLOR.FCSGMN : GLOR.CSGMIN;
+      std::int32_t& limit_node = kind == FluidLimit::kSeparate ? GLOI.FNCSGM : GLOI.NCSGMN;
+      for (std::int32_t i = 1; i <= NF; ++i) {
+        guard.tick();
+        if (gar_fluidnodestatuses(i) == "H") continue;
+        double sumG = 0.0, sumGT = 0.0;
+        SFGSM(i, sumG, sumGT);
+        if (!(std::fabs(sumG) > 1.0e-37)) continue;
+        const double P = gar_fluidnodepressures(i), T = gar_fluidnodetemps(i), X = gar_fluidnodevapourqualities(i);
+        const std::int32_t ft = fluid_type(i);
+        const double cp = XCP(P, T, X, ft, NT + i);
+        const double rho = XRHO(P, T, X, ft, NT + i);
+        const double ratio = cp * rho * gar_fluidnodeflowareas(i) * gar_fluidnodelengths(i) / sumG;
+        if (ratio < limit) {
+          limit = ratio;
+          limit_node = NT + i;
+        }
+      }
+
+      HydraulicOffsets offsets;
+      std::int32_t saved = 0;
+      FHDYAR(NL, NF, arrays.E, FLAGS.NextFreeRealCore, offsets, saved);
+      const HydraulicWorkSpace w = hydraulic_work_space(offsets, NF, NL, arrays.E);
+      for (std::int64_t k = 1; k <= arrays.E; ++k) w.matrix(k) = 0.0;
+      std::int32_t converged = 0, passes = 0;
+      FLHYSL(h, w, NT, 0, 0.0, converged, passes, failure);
+      if (kind == FluidLimit::kShared) GLOI.SUMFLL += passes;
+      FLAGS.NextFreeRealCore = saved;
+
+      GLOR.DTCOUR = SRLMAX();
+      SGCOUR(GLOR.DTCOUR);
+    }
+  }
+  for (std::int32_t l = 1; l <= NL; ++l) {
+    guard.tick();
+    if (std::fabs(gar_massflowlinkflowrates(l)) <= GLOR.MINFLO) gar_massflowlinkflowrates(l) = 0.0;
+  }
+}
+
+}  // namespace
+
+void CSGHYD(const StepStartArrays& arrays, std::string_view node_kinds, std::int32_t& failure) {
+  step_start(arrays, node_kinds, failure, FluidLimit::kSeparate, "CSGHYD");
+}
+
+void FFCSGM(const StepStartArrays& arrays, std::string_view node_kinds, std::int32_t& failure) {
+  step_start(arrays, node_kinds, failure, FluidLimit::kShared, "FFCSGM");
+}
+
+void SFGSM(std::int32_t i, double& sumG, double& sumGT) {
+  const std::int32_t NT = FLAGS.NumThermalNodes;
+  const double TABS = GLOR.TABS;
+  const double Ti = gar_fluidnodetemps(i) + TABS;
+  sumG = 0.0;
+  sumGT = 0.0;
+  const double FM = gar_fluidnodemassflowsources(i);
+  if (FM > 0.0) {
+    // The specific heat at the mean of source and node temperatures; the
+    // source enters at its own temperature.
+    const double FR = gar_fluidnodemasssourcetemps(i);
+    const double G = FM * XCP(gar_fluidnodepressures(i), (FR + gar_fluidnodetemps(i)) / 2.0,
+                              gar_fluidnodevapourqualities(i), fluid_type(i), NT + i);
+    sumG = G;
+    sumGT = G * (FR + TABS);
+  }
+  auto partner_temperature = [&](std::int32_t j) {
+    return (j > NT ? gar_fluidnodetemps(j - NT) : gar_thermalnodetemps(j)) + TABS;
+  };
+  std::int32_t section = 0, k = 0, j = 0;
+  std::int64_t cursor = 0;
+  LoopGuard guard("SFGSM ");
+  for (;;) {
+    guard.tick();
+    SFUNPK(0, i, gar_thermalnodestatuses.all(), gar_pcsfluid.all(), gar_pcsptrsfluid.all(), section, cursor, k, j);
+    if (section > 4) return;
+    double G = 0.0, Tj = 0.0;
+    bool counted = false;
+    if (section == 1) {
+      const double M = gar_massflowlinkflowrates(k);
+      const bool inflow = (M > 0.0 && end2(k) == i) || (M < 0.0 && end1(k) == i);
+      if (gar_massflowlinkstatuses(k) == "A" && inflow) {
+        G = gar_massflowlinkconds(k);
+        Tj = gar_fluidnodetemps(j) + TABS;
+        counted = true;
+      }
+    } else if (section == 2) {
+      if (gar_linearcondacts(k) == "A") {
+        G = gar_linearconds(k);
+        Tj = partner_temperature(j);
+        counted = true;
+      }
+    } else if (section == 3) {
+      if (gar_radiativecondacts(k) == "A") {
+        Tj = partner_temperature(j);
+        G = GLOR.STEFAN * gar_radiativeconds(k) * (Ti * Ti + Tj * Tj) * (Ti + Tj);
+        counted = true;
+      }
+    } else if (k > 0 && gar_fluidiccondacts(k) == "A") {
+      G = gar_fluidicconds(k);
+      Tj = partner_temperature(j);
+      counted = true;
+    }
+    if (counted) {
+      sumG += G;
+      sumGT += G * Tj;
+    }
+  }
+}
+
+void SGCOUR(double& DTCOUR) {
+  const std::int32_t NT = FLAGS.NumThermalNodes;
+  const std::int32_t NL = FLAGS.NumMassFlowLinks;
+  auto density = [&](std::int32_t e) {
+    return XRHO(gar_fluidnodepressures(e), gar_fluidnodetemps(e), gar_fluidnodevapourqualities(e), fluid_type(e),
+                NT + e);
+  };
+  LoopGuard guard("SGCOUR");
+  for (std::int32_t l = 1; l <= NL; ++l) {
+    guard.tick();
+    const double rho = (density(end1(l)) + density(end2(l))) / 2.0;
+    const double M = std::fabs(gar_massflowlinkflowrates(l));
+    if (!(M >= 1.0e-37)) continue;
+    const double t = replacement_time(l, rho, M);
+    if (t < DTCOUR) DTCOUR = t;
+  }
+}
+
+void SGCOIM(Slice1<double> density, double MINFLO, double& DTCOUR) {
+  const std::int32_t NL = FLAGS.NumMassFlowLinks;
+  LoopGuard guard("SGCOIM");
+  for (std::int32_t l = 1; l <= NL; ++l) {
+    guard.tick();
+    const double rho = (density(end1(l)) + density(end2(l))) / 2.0;
+    const double M = std::fabs(gar_massflowlinkflowrates(l));
+    // A flow below MINFLO, or not a number, counts as MINFLO.
+    const double flow = M >= MINFLO ? M : MINFLO;
+    const double t = replacement_time(l, rho, flow);
+    if (t < DTCOUR) DTCOUR = t;
+  }
+}
+
+void SGMCIM(Slice1<double> cp) {
+  const std::int32_t NL = FLAGS.NumMassFlowLinks;
+  LoopGuard guard("SGMCIM");
+  for (std::int32_t l = 1; l <= NL; ++l) {
+    guard.tick();
+    gar_massflowlinkconds(l) = std::fabs(gar_massflowlinkflowrates(l)) * (cp(end1(l)) + cp(end2(l))) / 2.0;
+  }
+}
+
+}  // namespace tna
