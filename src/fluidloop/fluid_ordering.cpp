@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "fluidloop/connection_walkers.h"
+#include "fluidloop/fluid_network.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
-#include "store/model_sizes.h"
 #include "thermal/cyclic_fluid_services.h"
 
 namespace tna {
@@ -70,20 +70,14 @@ void FPNTRS(std::int32_t NF, Slice1<std::int32_t> fpcs, Slice1<std::int32_t> fhe
 }
 
 void SGMCAL() {
-  const std::int32_t NT = FLAGS.NumThermalNodes;
-  const std::int32_t NL = FLAGS.NumMassFlowLinks;
+  const FluidNetwork net = fluid_network();
+  auto cp = [&](std::int32_t e) { return XCP(net.P(e), net.T(e), net.VQ(e), FTYPEI(net.fluid(e).view()), net.NT + e); };
   LoopGuard guard("SGMCAL");
-  auto cp = [&](std::int32_t e) {
-    return XCP(gar_fluidnodepressures(e), gar_fluidnodetemps(e), gar_fluidnodevapourqualities(e),
-               FTYPEI(gar_fluidnodefluidtypes(e).view()), NT + e);
-  };
-  for (std::int32_t j = 1; j <= NL; ++j) {
+  for (std::int32_t j = 1; j <= net.NM; ++j) {
     guard.tick();
-    const std::int32_t e1 = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(j) - 1);
-    const std::int32_t e2 = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(j));
-    const double cp1 = cp(e1);
-    const double cp2 = cp(e2);
-    gar_massflowlinkconds(j) = std::fabs(gar_massflowlinkflowrates(j)) * (cp1 + cp2) / 2.0;
+    const double cp1 = cp(net.end1(j));
+    const double cp2 = cp(net.end2(j));
+    gar_massflowlinkconds(j) = std::fabs(net.M(j)) * (cp1 + cp2) / 2.0;
   }
 }
 

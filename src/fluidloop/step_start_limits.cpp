@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fluidloop/connection_walkers.h"
+#include "fluidloop/fluid_network.h"
 #include "fluidloop/hydraulic_loop.h"
 #include "fluidloop/thermal_node_sums.h"
 #include "fluids/fluid_types.h"
@@ -19,18 +20,14 @@
 namespace tna {
 namespace {
 
-std::int32_t end1(std::int32_t l) { return gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(l) - 1); }
-std::int32_t end2(std::int32_t l) { return gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(l)); }
-
-std::int32_t fluid_type(std::int32_t node) { return FTYPEI(gar_fluidnodefluidtypes(node).view()); }
+std::int32_t fluid_type(const FluidNetwork& net, std::int32_t node) { return FTYPEI(net.fluid(node).view()); }
 
 // The time in which the flow M replaces the fluid of a link's two ends:
 // mean length, mean density and the smaller flow area.
-double replacement_time(std::int32_t l, double mean_density, double flow) {
-  const std::int32_t e1 = end1(l), e2 = end2(l);
-  const double length = (gar_fluidnodelengths(e1) + gar_fluidnodelengths(e2)) / 2.0;
-  const double A1 = gar_fluidnodeflowareas(e1), A2 = gar_fluidnodeflowareas(e2);
-  const double area = A1 < A2 ? A1 : A2;
+double replacement_time(const FluidNetwork& net, std::int32_t l, double mean_density, double flow) {
+  const std::int32_t e1 = net.end1(l), e2 = net.end2(l);
+  const double length = (net.FL(e1) + net.FL(e2)) / 2.0;
+  const double area = net.FLA(e1) < net.FLA(e2) ? net.FLA(e1) : net.FLA(e2);
   return length * mean_density * area / flow;
 }
 
@@ -42,9 +39,8 @@ enum class FluidLimit {
 
 void step_start(const StepStartArrays& arrays, std::string_view node_kinds, std::int32_t& failure, FluidLimit kind,
                 std::string_view routine) {
-  const std::int32_t NT = FLAGS.NumThermalNodes;
-  const std::int32_t NF = FLAGS.NumFluidNodes;
-  const std::int32_t NL = FLAGS.NumMassFlowLinks;
+  const FluidNetwork net = fluid_network();
+  const std::int32_t NT = net.NT, NF = net.NF, NL = net.NM;
   LoopGuard guard(routine);
   {
     CoreLoan loan;
@@ -60,14 +56,14 @@ void step_start(const StepStartArrays& arrays, std::string_view node_kinds, std:
     GLOR.CSGMIN = SRLMAX();
     if (kind == FluidLimit::kSeparate) GLOR.FCSGMN = SRLMAX();
 
-    const ThermalNetwork net = thermal_network();
+    const ThermalNetwork thermal = thermal_network();
     for (std::int32_t i = 1; i <= NT; ++i) {
       guard.tick();
-      if (gar_thermalnodestatuses(i) != "D") continue;
-      const double C = gar_thermalnodecapacitances(i);
+      if (!thermal.has_status(i, 'D')) continue;
+      const double C = thermal.C(i);
       if (!(std::fabs(C) > 1.0e-37)) continue;
       double sumG = 0.0, sumGT = 0.0;
-      SRGSUM(net, i, GLOR.STEFAN, gar_thermalnodetemps.all(), GLOR.TABS, gar_fluidnodetemps.all(), sumG, sumGT);
+      SRGSUM(thermal, i, GLOR.STEFAN, net.Tw, GLOR.TABS, net.T, sumG, sumGT);
       if (std::fabs(sumG) > 1.0e-37 && C / sumG < GLOR.CSGMIN) {
         GLOR.CSGMIN = C / sumG;
         GLOI.NCSGMN = i;
@@ -79,15 +75,14 @@ void step_start(const StepStartArrays& arrays, std::string_view node_kinds, std:
       std::int32_t& limit_node = kind == FluidLimit::kSeparate ? GLOI.FNCSGM : GLOI.NCSGMN;
       for (std::int32_t i = 1; i <= NF; ++i) {
         guard.tick();
-        if (gar_fluidnodestatuses(i) == "H") continue;
+        if (net.status(i) == "H") continue;
         double sumG = 0.0, sumGT = 0.0;
         SFGSM(i, sumG, sumGT);
         if (!(std::fabs(sumG) > 1.0e-37)) continue;
-        const double P = gar_fluidnodepressures(i), T = gar_fluidnodetemps(i), X = gar_fluidnodevapourqualities(i);
-        const std::int32_t ft = fluid_type(i);
-        const double cp = XCP(P, T, X, ft, NT + i);
-        const double rho = XRHO(P, T, X, ft, NT + i);
-        const double ratio = cp * rho * gar_fluidnodeflowareas(i) * gar_fluidnodelengths(i) / sumG;
+        const std::int32_t ft = fluid_type(net, i);
+        const double cp = XCP(net.P(i), net.T(i), net.VQ(i), ft, NT + i);
+        const double rho = XRHO(net.P(i), net.T(i), net.VQ(i), ft, NT + i);
+        const double ratio = cp * rho * net.FLA(i) * net.FL(i) / sumG;
         if (ratio < limit) {
           limit = ratio;
           limit_node = NT + i;
@@ -110,7 +105,7 @@ void step_start(const StepStartArrays& arrays, std::string_view node_kinds, std:
   }
   for (std::int32_t l = 1; l <= NL; ++l) {
     guard.tick();
-    if (std::fabs(gar_massflowlinkflowrates(l)) <= GLOR.MINFLO) gar_massflowlinkflowrates(l) = 0.0;
+    if (std::fabs(net.M(l)) <= GLOR.MINFLO) net.M(l) = 0.0;
   }
 }
 
@@ -125,55 +120,51 @@ void FFCSGM(const StepStartArrays& arrays, std::string_view node_kinds, std::int
 }
 
 void SFGSM(std::int32_t i, double& sumG, double& sumGT) {
-  const std::int32_t NT = FLAGS.NumThermalNodes;
+  const FluidNetwork net = fluid_network();
   const double TABS = GLOR.TABS;
-  const double Ti = gar_fluidnodetemps(i) + TABS;
+  const double Ti = net.T(i) + TABS;
   sumG = 0.0;
   sumGT = 0.0;
-  const double FM = gar_fluidnodemassflowsources(i);
-  if (FM > 0.0) {
+  if (net.FM(i) > 0.0) {
     // The specific heat at the mean of source and node temperatures; the
     // source enters at its own temperature.
     const double FR = gar_fluidnodemasssourcetemps(i);
-    const double G = FM * XCP(gar_fluidnodepressures(i), (FR + gar_fluidnodetemps(i)) / 2.0,
-                              gar_fluidnodevapourqualities(i), fluid_type(i), NT + i);
+    const double G = net.FM(i) * XCP(net.P(i), (FR + net.T(i)) / 2.0, net.VQ(i), fluid_type(net, i), net.NT + i);
     sumG = G;
     sumGT = G * (FR + TABS);
   }
-  auto partner_temperature = [&](std::int32_t j) {
-    return (j > NT ? gar_fluidnodetemps(j - NT) : gar_thermalnodetemps(j)) + TABS;
-  };
+  auto partner_temperature = [&](std::int32_t j) { return (j > net.NT ? net.T(j - net.NT) : net.Tw(j)) + TABS; };
   std::int32_t section = 0, k = 0, j = 0;
   std::int64_t cursor = 0;
   LoopGuard guard("SFGSM ");
   for (;;) {
     guard.tick();
-    SFUNPK(0, i, gar_thermalnodestatuses.all(), gar_pcsfluid.all(), gar_pcsptrsfluid.all(), section, cursor, k, j);
+    SFUNPK(0, i, net.thermal_status, net.fpcs, net.fheads, section, cursor, k, j);
     if (section > 4) return;
     double G = 0.0, Tj = 0.0;
     bool counted = false;
     if (section == 1) {
-      const double M = gar_massflowlinkflowrates(k);
-      const bool inflow = (M > 0.0 && end2(k) == i) || (M < 0.0 && end1(k) == i);
-      if (gar_massflowlinkstatuses(k) == "A" && inflow) {
+      const double M = net.M(k);
+      const bool inflow = (M > 0.0 && net.end2(k) == i) || (M < 0.0 && net.end1(k) == i);
+      if (net.link_status(k) == "A" && inflow) {
         G = gar_massflowlinkconds(k);
-        Tj = gar_fluidnodetemps(j) + TABS;
+        Tj = net.T(j) + TABS;
         counted = true;
       }
     } else if (section == 2) {
-      if (gar_linearcondacts(k) == "A") {
-        G = gar_linearconds(k);
+      if (net.GL_act(k) == "A") {
+        G = net.GL(k);
         Tj = partner_temperature(j);
         counted = true;
       }
     } else if (section == 3) {
-      if (gar_radiativecondacts(k) == "A") {
+      if (net.GR_act(k) == "A") {
         Tj = partner_temperature(j);
-        G = GLOR.STEFAN * gar_radiativeconds(k) * (Ti * Ti + Tj * Tj) * (Ti + Tj);
+        G = GLOR.STEFAN * net.GR(k) * (Ti * Ti + Tj * Tj) * (Ti + Tj);
         counted = true;
       }
-    } else if (k > 0 && gar_fluidiccondacts(k) == "A") {
-      G = gar_fluidicconds(k);
+    } else if (k > 0 && net.GF_act(k) == "A") {
+      G = net.GF(k);
       Tj = partner_temperature(j);
       counted = true;
     }
@@ -185,43 +176,39 @@ void SFGSM(std::int32_t i, double& sumG, double& sumGT) {
 }
 
 void SGCOUR(double& DTCOUR) {
-  const std::int32_t NT = FLAGS.NumThermalNodes;
-  const std::int32_t NL = FLAGS.NumMassFlowLinks;
-  auto density = [&](std::int32_t e) {
-    return XRHO(gar_fluidnodepressures(e), gar_fluidnodetemps(e), gar_fluidnodevapourqualities(e), fluid_type(e),
-                NT + e);
-  };
+  const FluidNetwork net = fluid_network();
+  auto density = [&](std::int32_t e) { return XRHO(net.P(e), net.T(e), net.VQ(e), fluid_type(net, e), net.NT + e); };
   LoopGuard guard("SGCOUR");
-  for (std::int32_t l = 1; l <= NL; ++l) {
+  for (std::int32_t l = 1; l <= net.NM; ++l) {
     guard.tick();
-    const double rho = (density(end1(l)) + density(end2(l))) / 2.0;
-    const double M = std::fabs(gar_massflowlinkflowrates(l));
+    const double rho = (density(net.end1(l)) + density(net.end2(l))) / 2.0;
+    const double M = std::fabs(net.M(l));
     if (!(M >= 1.0e-37)) continue;
-    const double t = replacement_time(l, rho, M);
+    const double t = replacement_time(net, l, rho, M);
     if (t < DTCOUR) DTCOUR = t;
   }
 }
 
 void SGCOIM(Slice1<double> density, double MINFLO, double& DTCOUR) {
-  const std::int32_t NL = FLAGS.NumMassFlowLinks;
+  const FluidNetwork net = fluid_network();
   LoopGuard guard("SGCOIM");
-  for (std::int32_t l = 1; l <= NL; ++l) {
+  for (std::int32_t l = 1; l <= net.NM; ++l) {
     guard.tick();
-    const double rho = (density(end1(l)) + density(end2(l))) / 2.0;
-    const double M = std::fabs(gar_massflowlinkflowrates(l));
+    const double rho = (density(net.end1(l)) + density(net.end2(l))) / 2.0;
+    const double M = std::fabs(net.M(l));
     // A flow below MINFLO, or not a number, counts as MINFLO.
     const double flow = M >= MINFLO ? M : MINFLO;
-    const double t = replacement_time(l, rho, flow);
+    const double t = replacement_time(net, l, rho, flow);
     if (t < DTCOUR) DTCOUR = t;
   }
 }
 
 void SGMCIM(Slice1<double> cp) {
-  const std::int32_t NL = FLAGS.NumMassFlowLinks;
+  const FluidNetwork net = fluid_network();
   LoopGuard guard("SGMCIM");
-  for (std::int32_t l = 1; l <= NL; ++l) {
+  for (std::int32_t l = 1; l <= net.NM; ++l) {
     guard.tick();
-    gar_massflowlinkconds(l) = std::fabs(gar_massflowlinkflowrates(l)) * (cp(end1(l)) + cp(end2(l))) / 2.0;
+    gar_massflowlinkconds(l) = std::fabs(net.M(l)) * (cp(net.end1(l)) + cp(net.end2(l))) / 2.0;
   }
 }
 

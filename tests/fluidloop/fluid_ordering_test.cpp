@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "fluidloop/fluid_network.h"
+#include "fluidloop/fluid_loop_model.h"
 #include "fluidloop/fluid_ordering.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
@@ -54,7 +54,7 @@ TEST_F(FluidOrderingTest, BreadthFirstOrderAndEnvelopeOfTheLinks) {
   for (const Layout& c : layouts) {
     SCOPED_TRACE(c.name);
     testing::reset_run_state();
-    testing::FluidNetwork net;
+    testing::FluidLoopModel net;
     for (std::int32_t k = 1; k <= c.NF; ++k) net.node();
     for (const auto& [a, b] : c.links) net.link(a, b);
     net.build();
@@ -71,12 +71,12 @@ TEST_F(FluidOrderingTest, BreadthFirstOrderAndEnvelopeOfTheLinks) {
 // The links alone decide the order: a node's conductors are never taken
 // for links.
 TEST_F(FluidOrderingTest, ConductorsOfAFluidNodeAreNotLinks) {
-  testing::FluidNetwork net;
+  testing::FluidLoopModel net;
   net.thermal_node('D', 20.0, 1.0);
   for (int k = 0; k < 3; ++k) net.node();
   net.link(1, 3);
-  net.conductor(testing::FluidNetwork::GL, testing::fluid(1), testing::thermal(1), 1.0);
-  net.conductor(testing::FluidNetwork::GF, testing::fluid(3), testing::fluid(2), 1.0);
+  net.conductor(testing::FluidLoopModel::GL, testing::fluid(1), testing::thermal(1), 1.0);
+  net.conductor(testing::FluidLoopModel::GF, testing::fluid(3), testing::fluid(2), 1.0);
   net.build();
   testing::OrderedFluidNodes x;
   EXPECT_EQ(values(x.order), (std::vector<std::int32_t>{1, 3, 2}));
@@ -84,7 +84,7 @@ TEST_F(FluidOrderingTest, ConductorsOfAFluidNodeAreNotLinks) {
 }
 
 TEST_F(FluidOrderingTest, NoFluidNodesGiveAnEmptyEnvelope) {
-  testing::FluidNetwork net;
+  testing::FluidLoopModel net;
   net.thermal_node('D', 20.0, 1.0);
   net.build();
   testing::OrderedFluidNodes x;
@@ -94,7 +94,7 @@ TEST_F(FluidOrderingTest, NoFluidNodesGiveAnEmptyEnvelope) {
 // |M| (cp1 + cp2) / 2 with the specific heats of the two ends at their own
 // states, the same for either flow direction.
 TEST_F(FluidOrderingTest, LinkConductanceFromTheFlowAndBothEndsSpecificHeats) {
-  testing::FluidNetwork net;
+  testing::FluidLoopModel net;
   net.node().T = 300.0;
   net.node().T = 400.0;
   for (const double T : {310.0, 350.0}) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fluidloop/fluid_network.h"
+#include "fluidloop/fluid_loop_model.h"
 #include "fluidloop/hydraulic_loop.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
@@ -84,7 +84,7 @@ class HydraulicLoopTest : public ::testing::Test {
 // the four links drops a quarter of the pressure, M = FLA sqrt(2 GP rho dP/4),
 // and every link satisfies its momentum equation at the solved state.
 TEST_F(HydraulicLoopTest, SeriesFittingLossesCarryTheAnalyticFlow) {
-  testing::FluidNetwork net;
+  testing::FluidLoopModel net;
   net.node('R').P = 100400.0;
   for (int k = 0; k < 3; ++k) net.node().P = 100200.0;
   net.node('J').P = 1.0e5;
@@ -118,7 +118,7 @@ TEST_F(HydraulicLoopTest, LaminarPipeGivesTheHagenPoiseuilleFlow) {
   const double expected =
       kPi * std::pow(D, 4) * air_density(100100.0, 300.0) * 200.0 / (128.0 * air_viscosity(100100.0, 300.0) * 1.0);
   EXPECT_NEAR(expected, 7.89e-5, 0.01e-5);
-  testing::FluidNetwork net;
+  testing::FluidLoopModel net;
   for (int k = 1; k <= 6; ++k) {
     testing::FluidNodeSpec& n = net.node(k == 1 || k == 6 ? 'R' : 'F');
     n.P = k == 1 ? 100200.0 : k == 6 ? 1.0e5 : 100100.0;
@@ -160,7 +160,7 @@ TEST_F(HydraulicLoopTest, StaticColumnHoldsItsGravityHead) {
     GLOR.GRAVX = c.gx;
     GLOR.GRAVY = c.gy;
     GLOR.GRAVZ = c.gz;
-    testing::FluidNetwork net;
+    testing::FluidLoopModel net;
     net.node('R').P = 1.0e5;
     testing::FluidNodeSpec& top = net.node();
     top.P = 99880.0;
@@ -181,7 +181,7 @@ TEST_F(HydraulicLoopTest, StaticColumnHoldsItsGravityHead) {
 // Two F nodes joined by a link and no node holding a pressure: the matrix is
 // singular; the run ends with the message naming the second row's node.
 TEST_F(HydraulicLoopTest, ZeroPivotEndsTheRunNamingTheNode) {
-  testing::FluidNetwork net;
+  testing::FluidLoopModel net;
   net.node();
   net.node();
   net.link(1, 2, 1.0e-3);
@@ -224,7 +224,7 @@ TEST_F(HydraulicLoopTest, PassesEndBySettlingOrAtNLOOPH) {
     SetUp();
     GLOI.NLOOPH = c.NLOOPH;
     GLOR.GRAVZ = kGravity;
-    testing::FluidNetwork net;
+    testing::FluidLoopModel net;
     net.node('R').P = 100400.0;
     net.node().Z = 10.0;
     if (!c.column) {
@@ -247,7 +247,7 @@ TEST_F(HydraulicLoopTest, PassesEndBySettlingOrAtNLOOPH) {
 // A closed link (GP 0) carries nothing whatever its pressure difference; a
 // node that only closed links or none reach keeps its pressure.
 TEST_F(HydraulicLoopTest, ClosedLinksCarryNoFlowAndUnreachedNodesKeepTheirPressure) {
-  testing::FluidNetwork net;
+  testing::FluidLoopModel net;
   net.node('R').P = 100400.0;
   net.node().P = 100100.0;
   net.node('J').P = 1.0e5;
@@ -299,7 +299,7 @@ TEST_F(HydraulicLoopTest, BalanceFlowLinksFollowTheirEndsAndRestartFromRest) {
     SetUp();
     GLOR.MINFLO = 1.0e-6;
     GLOI.NLOOPH = 1;
-    testing::FluidNetwork net;
+    testing::FluidLoopModel net;
     net.node('R').P = c.P1;
     if (c.through_free_node) net.node().P = 1.0e5;
     net.node('J').P = c.P2;
@@ -353,7 +353,7 @@ TEST_F(HydraulicLoopTest, MomentumFluxTermsFollowTheQAndSEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::reset_run_state();
-    testing::FluidNetwork net;
+    testing::FluidLoopModel net;
     net.thermal_node('D', 20.0, 1.0);
     net.node(c.s1);
     net.node(c.s2);
@@ -362,8 +362,8 @@ TEST_F(HydraulicLoopTest, MomentumFluxTermsFollowTheQAndSEnds) {
     net.link(1, 2, c.M);
     for (const Other& o : c.others) net.link(o.e1, o.e2, o.M);
     // Conductors after the links: never to be read as links.
-    net.conductor(testing::FluidNetwork::GL, testing::fluid(1), testing::thermal(1), 5.0);
-    net.conductor(testing::FluidNetwork::GL, testing::fluid(2), testing::thermal(1), 5.0);
+    net.conductor(testing::FluidLoopModel::GL, testing::fluid(1), testing::thermal(1), 5.0);
+    net.conductor(testing::FluidLoopModel::GL, testing::fluid(2), testing::thermal(1), 5.0);
     net.build();
     const MomentumFlux f = SFMOFL(1, 1, 2, A1, A2, rho1, rho2);
     EXPECT_DOUBLE_EQ(f.phi1, c.phi1 * E1);
@@ -376,7 +376,7 @@ TEST_F(HydraulicLoopTest, MomentumFluxTermsFollowTheQAndSEnds) {
 // Between ordinary nodes of one density, the momentum-flux and area-change
 // terms give the link the Bernoulli pressure change M^2 (1/A2^2 - 1/A1^2) / 2 rho.
 TEST_F(HydraulicLoopTest, AreaChangeGivesTheBernoulliPressureChange) {
-  testing::FluidNetwork net;
+  testing::FluidLoopModel net;
   net.node('R').FLA = 3.0e-4;
   net.node('J').FLA = 1.0e-4;
   net.link(1, 2, 0.02, 1.0e300);  // no fitting loss to speak of
@@ -407,7 +407,7 @@ TEST_F(HydraulicLoopTest, EnvelopeSolveAgreesWithADenseSolve) {
   std::uniform_real_distribution<double> value(-1.0, 1.0);
   for (const auto& links : layouts) {
     testing::reset_run_state();
-    testing::FluidNetwork net;
+    testing::FluidLoopModel net;
     int NF = 0;
     for (const auto& [a, b] : links) NF = std::max({NF, a, b});
     for (int k = 0; k < NF; ++k) net.node();

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "fluidloop/fluid_network.h"
+#include "fluidloop/fluid_loop_model.h"
 #include "fluidloop/step_start_limits.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
@@ -17,7 +17,7 @@
 namespace tna {
 namespace {
 
-using testing::FluidNetwork;
+using testing::FluidLoopModel;
 
 constexpr double kStefan = 5.670374419e-8;
 
@@ -82,17 +82,17 @@ TEST_F(StepStartLimitsTest, ThermalOnlyModelSetsTheThermalLimitOnly) {
     SCOPED_TRACE(fltmts ? "CSGHYD" : "FFCSGM");
     testing::reset_run_state();
     SetUp();
-    FluidNetwork net;
+    FluidLoopModel net;
     net.thermal_node('D', 20.0, 10.0);
     net.thermal_node('D', 20.0, 20.0);
     net.thermal_node('B', 0.0, 0.0);
     net.thermal_node('D', 20.0, 0.0);
     net.thermal_node('D', 20.0, 60.0);
-    net.conductor(FluidNetwork::GL, testing::thermal(1), testing::thermal(3), 2.0);
-    net.conductor(FluidNetwork::GL, testing::thermal(2), testing::thermal(3), 4.0);
-    net.conductor(FluidNetwork::GL, testing::thermal(4), testing::thermal(3), 0.1);
-    net.conductor(FluidNetwork::GL, testing::thermal(5), testing::thermal(3), 1.0);
-    net.conductor(FluidNetwork::GL, testing::thermal(5), testing::thermal(1), 1.0, 'I');
+    net.conductor(FluidLoopModel::GL, testing::thermal(1), testing::thermal(3), 2.0);
+    net.conductor(FluidLoopModel::GL, testing::thermal(2), testing::thermal(3), 4.0);
+    net.conductor(FluidLoopModel::GL, testing::thermal(4), testing::thermal(3), 0.1);
+    net.conductor(FluidLoopModel::GL, testing::thermal(5), testing::thermal(3), 1.0);
+    net.conductor(FluidLoopModel::GL, testing::thermal(5), testing::thermal(1), 1.0, 'I');
     net.build();
     run(fltmts, "YN");
     EXPECT_EQ(GLOR.CSGMIN, 5.0);
@@ -110,10 +110,10 @@ TEST_F(StepStartLimitsTest, FluidNodesWithoutLinksLeaveTheFluidLimitsAlone) {
   for (const bool fltmts : {true, false}) {
     testing::reset_run_state();
     SetUp();
-    FluidNetwork net;
+    FluidLoopModel net;
     net.thermal_node('D', 20.0, 10.0);
     net.node();
-    net.conductor(FluidNetwork::GL, testing::thermal(1), testing::fluid(1), 2.0);
+    net.conductor(FluidLoopModel::GL, testing::thermal(1), testing::fluid(1), 2.0);
     net.build();
     run(fltmts, "YY");
     EXPECT_EQ(GLOR.CSGMIN, 5.0);
@@ -129,7 +129,7 @@ TEST_F(StepStartLimitsTest, FluidNodesWithoutLinksLeaveTheFluidLimitsAlone) {
 // storage ratios at the starting state (the H node left out), the solved
 // flows, and the Courant limit of the solved state.
 void build_loop_beside_a_wall() {
-  FluidNetwork net;
+  FluidLoopModel net;
   net.thermal_node('D', 320.0, 50.0);
   net.thermal_node('B', 350.0, 0.0);
   net.node('R').P = 100400.0;
@@ -139,8 +139,8 @@ void build_loop_beside_a_wall() {
   h.FL = 0.5;
   net.node('J').P = 1.0e5;
   for (int k = 1; k <= 3; ++k) net.link(k, k + 1, 0.8e-3).G = 0.8;
-  for (int k = 1; k <= 4; ++k) net.conductor(FluidNetwork::GL, testing::thermal(2), testing::fluid(k), 0.05 * k);
-  net.conductor(FluidNetwork::GL, testing::thermal(1), testing::thermal(2), 2.0);
+  for (int k = 1; k <= 4; ++k) net.conductor(FluidLoopModel::GL, testing::thermal(2), testing::fluid(k), 0.05 * k);
+  net.conductor(FluidLoopModel::GL, testing::thermal(1), testing::thermal(2), 2.0);
   net.build();
 }
 
@@ -194,7 +194,7 @@ TEST_F(StepStartLimitsTest, StepStartSolvesTheFlowsAndSetsAllThreeLimits) {
 // the links the solution does not touch included.
 TEST_F(StepStartLimitsTest, FlowsUpToMinfloEndAsZero) {
   GLOR.MINFLO = 1.0e-6;
-  FluidNetwork net;
+  FluidLoopModel net;
   net.node('R').P = 100400.0;
   net.node().P = 100200.0;
   net.node('J').P = 1.0e5;
@@ -215,7 +215,7 @@ TEST_F(StepStartLimitsTest, FlowsUpToMinfloEndAsZero) {
 // active (GR linearised); GF only towards the node it heats.
 TEST_F(StepStartLimitsTest, FluidNodeSumsCountWhatFlowsAndConductsIn) {
   GLOR.TABS = 273.15;
-  FluidNetwork net;
+  FluidLoopModel net;
   net.thermal_node('D', 40.0, 1.0);
   net.thermal_node('X', 90.0, 1.0);
   testing::FluidNodeSpec& n = net.node();
@@ -235,7 +235,7 @@ TEST_F(StepStartLimitsTest, FluidNodeSumsCountWhatFlowsAndConductsIn) {
   testing::reset_run_state();
   SetUp();
   GLOR.TABS = 273.15;
-  FluidNetwork net2;
+  FluidLoopModel net2;
   net2.thermal_node('D', 40.0, 1.0);
   net2.thermal_node('X', 90.0, 1.0);
   net2.node().T = 20.0;
@@ -250,12 +250,12 @@ TEST_F(StepStartLimitsTest, FluidNodeSumsCountWhatFlowsAndConductsIn) {
   testing::LinkSpec& inactive = net2.link(2, 1, 0.1);  // flows in but inactive
   inactive.G = 17.0;
   inactive.status = 'I';
-  net2.conductor(FluidNetwork::GL, testing::thermal(1), testing::fluid(1), 0.5);
-  net2.conductor(FluidNetwork::GL, testing::thermal(1), testing::fluid(1), 0.25, 'I');
-  net2.conductor(FluidNetwork::GL, testing::thermal(2), testing::fluid(1), 100.0);  // an X partner
-  net2.conductor(FluidNetwork::GR, testing::thermal(1), testing::fluid(1), 0.2);
-  net2.conductor(FluidNetwork::GF, testing::thermal(1), testing::fluid(1), 0.3);  // heats node 1
-  net2.conductor(FluidNetwork::GF, testing::fluid(1), testing::thermal(1), 0.7);  // heats the wall
+  net2.conductor(FluidLoopModel::GL, testing::thermal(1), testing::fluid(1), 0.5);
+  net2.conductor(FluidLoopModel::GL, testing::thermal(1), testing::fluid(1), 0.25, 'I');
+  net2.conductor(FluidLoopModel::GL, testing::thermal(2), testing::fluid(1), 100.0);  // an X partner
+  net2.conductor(FluidLoopModel::GR, testing::thermal(1), testing::fluid(1), 0.2);
+  net2.conductor(FluidLoopModel::GF, testing::thermal(1), testing::fluid(1), 0.3);  // heats node 1
+  net2.conductor(FluidLoopModel::GF, testing::fluid(1), testing::thermal(1), 0.7);  // heats the wall
   net2.build();
   SFGSM(1, sumG, sumGT);
   const double Ti = 20.0 + 273.15, Tw = 40.0 + 273.15;
@@ -268,7 +268,7 @@ TEST_F(StepStartLimitsTest, FluidNodeSumsCountWhatFlowsAndConductsIn) {
 // the densities at each end's state; SGCOIM floors every flow at MINFLO,
 // stagnant or not a number, with the caller's densities. Both only lower.
 TEST_F(StepStartLimitsTest, CourantLimitsSkipOrFloorStagnantLinks) {
-  FluidNetwork net;
+  FluidLoopModel net;
   for (int k = 0; k < 6; ++k) net.node().P = 1.0e5 + 1000.0 * k;
   net.link(1, 2, 0.01);
   net.link(3, 4, 0.0);  // stagnant, the shortest and narrowest
@@ -307,7 +307,7 @@ TEST_F(StepStartLimitsTest, CourantLimitsSkipOrFloorStagnantLinks) {
 }
 
 TEST_F(StepStartLimitsTest, LinkConductanceFromTheCallersSpecificHeats) {
-  FluidNetwork net;
+  FluidLoopModel net;
   for (int k = 0; k < 3; ++k) net.node();
   net.link(1, 2, 0.02);
   net.link(3, 2, -0.02);

@@ -50,7 +50,7 @@ struct NodeRef {
 inline NodeRef thermal(std::int32_t n) { return {false, n}; }
 inline NodeRef fluid(std::int32_t n) { return {true, n}; }
 
-class FluidNetwork {
+class FluidLoopModel {
  public:
   enum Kind { GL = 0, GR = 1, GF = 2 };
 
