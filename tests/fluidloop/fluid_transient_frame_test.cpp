@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fluidloop/fluid_loop_model.h"
 #include "fluidloop/fluid_transient_frame.h"
 #include "platform/units.h"
 #include "run/startup.h"
@@ -338,6 +339,63 @@ TEST_F(FluidTransientFrameTest, DynamicCoreEqualToTheNeedPassesOneWordLessDoesNo
                                         "$EXECUTION record, see User Manual description of $EXECUTION block"));
       EXPECT_EQ(b[0].reference, "(" + name + ",  " + (c.number < 10 ? " " : "") + std::to_string(c.number) + ")");
     }
+  }
+}
+
+// A channel R - F - J of AIR (two links, envelope of 7 words) without thermal
+// nodes, from the first free words 1: integer words 5 NF + NL (FLTNTS 6 NF +
+// NT + NL) after the time-event list, tested before the ordering; real words
+// with the envelope, tested after it. Each need met exactly passes; one word
+// less is an excess of 1 under the solution's number.
+TEST_F(FluidTransientFrameTest, WorkSpaceNeedsWithFluidNodesCountTheEnvelope) {
+  struct Case {
+    Solution solution;
+    std::int32_t int_need, int_number, real_need, real_number;
+  };
+  const Case cases[] = {{FLTMTS, 18, 9, 62, 10}, {FLTNTF, 18, 7, 38, 8}, {FLTNTS, 21, 8, 42, 9}};
+  auto build_channel = [](std::int32_t core) {
+    testing::FluidLoopModel net;
+    net.node('R').P = 100400.0;
+    net.node('F').P = 100200.0;
+    net.node('J').P = 1.0e5;
+    net.link(1, 2, 1.0e-3);
+    net.link(2, 3, 1.0e-3);
+    net.dynamic_core(core);
+    net.build();
+    GLOR.MINFLO = 1.0e-9;
+    GLOR.MINDP = 1.0e-3;
+    GLOR.DAMPM = 0.5;
+    GLOI.NLOOPH = 0;
+  };
+  auto excess_of_one = [](std::int32_t number) {
+    const auto b = testing::boxes_in(unit_captured(kStdoutUnit));
+    ASSERT_EQ(b.size(), 1u) << unit_captured(kStdoutUnit);
+    const std::string name = b[0].reference.substr(1, 6);
+    EXPECT_TRUE(b[0].shows(name + ": Insufficient work space@An extra         1 words needed")) << b[0].text();
+    EXPECT_EQ(b[0].reference, "(" + name + ",  " + (number < 10 ? " " : "") + std::to_string(number) + ")");
+  };
+  for (const Case& c : cases) {
+    restart();
+    build_channel(c.int_need - 1);
+    EXPECT_EQ(testing::exit_code_of(c.solution), 1);
+    excess_of_one(c.int_number);
+
+    restart();
+    build_channel(c.real_need - 1);
+    EXPECT_EQ(testing::exit_code_of(c.solution), 1);
+    excess_of_one(c.real_number);
+
+    restart();
+    build_channel(c.real_need);
+    EXPECT_EQ(testing::exit_code_of(c.solution), 1);
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 1u) << printed();
+    EXPECT_TRUE(b[0].shows("Solution not available yet"));
+    // The set-up's two calls, then one per pass of the step-start hydraulics.
+    ASSERT_GT(seen.soltyp_in_variables1.size(), 2u);
+    EXPECT_EQ(seen.soltyp_in_variables1[0], "");
+    EXPECT_EQ(seen.soltyp_in_variables1[1], "THERMAL");
+    EXPECT_EQ(seen.soltyp_in_variables1.back(), "FLUID");
   }
 }
 
