@@ -399,5 +399,29 @@ TEST_F(FluidTransientFrameTest, WorkSpaceNeedsWithFluidNodesCountTheEnvelope) {
   }
 }
 
+// Two F nodes joined by a link, without a J or R node to hold a pressure:
+// the step-start hydraulic solution meets a zero pivot and the run ends
+// there, before OUTPUTS.
+TEST_F(FluidTransientFrameTest, ZeroPivotOfTheStepStartSolutionEndsTheRun) {
+  testing::FluidLoopModel net;
+  net.model_name("LOOP");
+  net.node();
+  net.node();
+  net.link(1, 2, 1.0e-3);
+  net.build();
+  GLOR.MINFLO = 1.0e-9;
+  GLOR.MINDP = 1.0e-3;
+  GLOR.DAMPM = 0.5;
+  EXPECT_EQ(testing::exit_code_of(FLTMTS), 1);
+  const auto b = boxes();
+  ASSERT_EQ(b.size(), 1u) << printed();
+  EXPECT_EQ(b[0].banner, "FATAL ERROR");
+  EXPECT_EQ(b[0].reference, "(FLHYAS,   1)");
+  EXPECT_TRUE(b[0].shows("FLTMTS: Zero divide in matrix solution for pressure@Error ocurred in routine FHSFCT : Check "
+                         "boundary node definitions : Model=LOOP"))
+      << b[0].rows;
+  EXPECT_TRUE(seen.timen_in_outputs.empty());
+}
+
 }  // namespace
 }  // namespace tna
