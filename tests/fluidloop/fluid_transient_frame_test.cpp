@@ -15,6 +15,7 @@
 #include "support/message_boxes.h"
 #include "support/network_builder.h"
 #include "support/run_state.h"
+#include "thermal/cyclic.h"
 #include "thermal/cyclic_fluid_services.h"
 
 namespace tna {
@@ -292,6 +293,14 @@ TEST_F(FluidTransientFrameTest, CyclicSolverClassSurvivesTheCall) {
     FLTMTS();
     EXPECT_EQ(trimmed(GLOC.SOLVER.str()), before == "CYFL1P" ? "CYFL1P" : "");
   }
+  // SOLCYC finds the solution in its table and cycles it as "CYFL1P".
+  restart();
+  build();
+  EXPECT_EQ(testing::exit_code_of([] { SOLCYC("FLTMTS", 0.1, 1.0e10, 100.0, 5, " ", "NONE"); }), 1);
+  ASSERT_EQ(seen.solver_in_variables1.size(), 3u);
+  EXPECT_EQ(seen.solver_in_variables1[1], "CYFL1P");
+  EXPECT_EQ(seen.solver_in_variables1[2], "CYFL1P");
+  EXPECT_TRUE(testing::message_shown(printed(), "FLTMTS: Solution not available yet"));
   EXPECT_EQ(cyclic_fluid_services().FLTMTS, FLTMTS);
   EXPECT_EQ(cyclic_fluid_services().FLTNTF, FLTNTF);
   EXPECT_EQ(cyclic_fluid_services().FLTNTS, FLTNTS);
