@@ -20,13 +20,6 @@ void copy_into(Slice1<double> from, std::int32_t n, Slice1<double> to) {
 
 double fluid_loop_dampt() { return defined_or(GLOR.DAMPT, 1.0); }
 
-void advance_time_lag(FluidTimeLag& lag, double dt) {
-  if (SMINRL(lag.elapsed)) lag.record = 0;
-  ++lag.record;
-  lag.elapsed += dt;
-  if (lag.record > lag.length) lag.record = 1;
-}
-
 void AADDR2(Slice1<double> first, Slice1<double> second, std::int32_t N, Slice1<double> result,
             std::int32_t& status) {
   status = 0;
@@ -127,7 +120,8 @@ void SFSTAB(const FluidLoopNetwork& net, NodeTemperatureWork& w, double dt, doub
   const double STEFAN = GLOR.STEFAN;
   const std::int32_t NT = net.NT();
   passes = 1;
-  advance_time_lag(w.lag, dt);
+  keep_time_lag_records(net, w.lag, dt, T_storage, f.Tstart);
+  const bool lag = time_lag_on(w.lag);
   LoopGuard guard("SFSTAB");
   for (std::int32_t i = 1; i <= net.NF; ++i) {
     guard.tick();
@@ -138,9 +132,20 @@ void SFSTAB(const FluidLoopNetwork& net, NodeTemperatureWork& w, double dt, doub
     const double rho = f.rho(i), cp = f.cp(i), Vd = f.Vd(i);
     const double mass = net.FL(i) * rho * net.FLA(i);
     const double Ts = f.Tstart(i) + TABS;
-    f.Qexplicit(i) = sumGT + Ts * (rho * cp * Vd - sumG);
-    f.Tend(i) = (net.FQ(i) + sumGT + cp * (mass - rho * Vd * dt) / dt * Ts) / (sumG + cp * mass / dt - rho * cp * Vd) -
-                TABS;
+    if (lag) {
+      // Driven by its inflow of one residence time ago, which enters with
+      // the through-flow's capacity rate; a ring too short steps it plainly.
+      const LaggedDrive d = record_and_look_back(net, w.lag, i, mass, sumGT / sumG, dt, true);
+      const double a = d.found ? cp * d.W : cp * mass / dt;
+      const double S = d.found ? d.L * sumG : sumGT;
+      f.Qexplicit(i) = S + Ts * (rho * cp * Vd - sumG);
+      f.Tend(i) = (net.FQ(i) + S + a * Ts) / (sumG + a - rho * cp * Vd) - TABS;
+    } else {
+      f.Qexplicit(i) = sumGT + Ts * (rho * cp * Vd - sumG);
+      f.Tend(i) = (net.FQ(i) + sumGT + cp * (mass - rho * Vd * dt) / dt * Ts) /
+                      (sumG + cp * mass / dt - rho * cp * Vd) -
+                  TABS;
+    }
     temperature_check(f.Tend(i), NT + i, "SFSTAB", true);
     const double ratio = cp * mass / sumG;
     if (ratio <= limit) {

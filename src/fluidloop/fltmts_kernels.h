@@ -7,25 +7,10 @@
 #include <cstdint>
 
 #include "fluidloop/fluid_conductance_sums.h"
+#include "fluidloop/fluid_time_lag.h"
 #include "platform/array1.h"
 
 namespace tna {
-
-// The time-lag record keeping of one fluid-loop solution: the ring of
-// `length` records of NF + 1 words (written only when TIMELA is "YES"), the
-// fluid time advanced since the solution started and the record being
-// written.
-struct FluidTimeLag {
-  Slice1<double> history;
-  std::int32_t length = 1;
-  double elapsed = 0.0;
-  std::int32_t record = 0;
-};
-
-// The record keeping of every implicit or explicit fluid step of dt, whether
-// or not the step is later accepted: the record index restarts with the
-// solution and cycles over the ring; the elapsed fluid time advances.
-void advance_time_lag(FluidTimeLag& lag, double dt);
 
 // The node temperature work arrays of a fluid-loop time loop.
 struct NodeTemperatureWork {
@@ -70,7 +55,9 @@ double SNEWTF(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t&
 // of every fluid node with storage (not R, K or H) with partners from
 // T_storage and the fluid step-start temperatures: its explicit heat flow and
 // step-end temperature, and limit, limit_node := cp M / sumG, NT + i when
-// not above limit (the last node wins a tie). Then one Newton step of each H
+// not above limit (the last node wins a tie). With the time lag on, a node is
+// driven by its driving temperature of one residence time ago (two records
+// per call, the second overwritten by the next). Then one Newton step of each H
 // node on T_h and the fluid step-end temperatures. A temperature that is not
 // a number ends the run ("SFSTAB").
 void SFSTAB(const FluidLoopNetwork& net, NodeTemperatureWork& w, double dt, double& limit, std::int32_t& limit_node,

@@ -80,7 +80,8 @@ void FSFDIF(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
   const double dt = GLOR.DTIMEU;
   const double TABS = GLOR.TABS;
   const std::int32_t NT = net.NT();
-  advance_time_lag(w.lag, dt);
+  keep_time_lag_records(net, w.lag, dt, w.Tstart, f.Tstart);
+  const bool lag = time_lag_on(w.lag);
   LoopGuard guard("FSFDIF");
   for (std::int32_t i = 1; i <= net.NF; ++i) {
     guard.tick();
@@ -93,8 +94,17 @@ void FSFDIF(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
     const double mass = net.FL(i) * net.FLA(i) * rho;
     const double Ts = f.Tstart(i) + TABS;
     const double Vd = f.Vd(i);
-    f.Tend(i) = Ts * (mass - Vd * rho * dt) / mass +
-                dt / (mass * cp) * (net.FQ(i) + sumGT - (sumG - rho * cp * Vd) * Ts) - TABS;
+    double factor = dt / (mass * cp), S = sumGT;
+    if (lag) {
+      // A node without through-flow has no residence time to lag by: it
+      // steps as without lag.
+      const LaggedDrive d = record_and_look_back(net, w.lag, i, mass, sumGT / sumG, dt, false);
+      if (d.found && !SMINRL(d.W)) {
+        factor = 1.0 / (d.W * cp);
+        S = d.L * sumG;
+      }
+    }
+    f.Tend(i) = Ts * (mass - Vd * rho * dt) / mass + factor * (net.FQ(i) + S - (sumG - rho * cp * Vd) * Ts) - TABS;
     temperature_check(f.Tend(i), NT + i, "FSFDIF", true);
     const double ratio = net.cp_at(i, f.Tend(i)) * net.FL(i) * net.rho_at(i, f.Tend(i)) * net.FLA(i) / sumG;
     if (GLOR.CSGMIN > ratio) {

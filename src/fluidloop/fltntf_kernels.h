@@ -31,8 +31,10 @@ void FSTDIF(const FluidLoopNetwork& net, NodeTemperatureWork& w);
 // FSFDIF: the time-lag record keeping, then the explicit step of every fluid
 // node that is not R, H or K, with its density and specific heat at the step
 // start; CSGMIN (going on from FSTDIF's value) and NCSGMN := NT + i are
-// lowered by cp M / sumG at the new temperature. A temperature that is not a
-// number ends the run.
+// lowered by cp M / sumG at the new temperature. With the time lag on, a node
+// with through-flow is driven by its driving temperature of one residence
+// time ago (one record per call). A temperature that is not a number ends
+// the run.
 void FSFDIF(const FluidLoopNetwork& net, NodeTemperatureWork& w);
 
 // FSTARH: one pass over the status-D nodes without capacitance of T, each

@@ -1,0 +1,224 @@
+// The humid-air balance: humidity ratio and relative humidity, the vapour
+// mass balance, condensation on cold walls and the passes of one step.
+#include "fluidloop/humid_air.h"
+
+#include <cmath>
+
+#include "fluidloop/connection_walkers.h"
+#include "fluids/fluid_types.h"
+#include "fluids/property_functions.h"
+#include "run/model_program.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+
+namespace tna {
+
+HumidAirBalance humid_air_balance(Slice1<double> rates, Slice1<double> heats, Slice1<double> rho, Slice1<double> Vd,
+                                  Slice1<double> x0, Slice1<double> x) {
+  HumidAirBalance h;
+  h.net = fluid_loop_network();
+  h.w = gar_fluidnodespechumidities.all();
+  h.PHI = gar_fluidnoderelhumidities.all();
+  h.FW = gar_fluidnodemasssourcespechumidities.all();
+  h.sinks = gar_fluidnodewatervapoursinkrates.all();
+  h.VOL = gar_fluidnodevolumes.all();
+  h.rates = rates;
+  h.heats = heats;
+  h.rho = rho;
+  h.Vd = Vd;
+  h.x0 = x0;
+  h.x = x;
+  return h;
+}
+
+bool is_humid_air(const Text<24>& name) { return name == "AIRW"; }
+
+void HUMRSP(Slice1<double> P, Slice1<Text<24>> fluid, std::int32_t NF, std::int32_t NT, double PABS,
+            std::int32_t mode, Slice1<double> T, Slice1<double> PHI, Slice1<double> w) {
+  const std::int32_t water = FTYPEI("WATER");
+  LoopGuard guard("HUMRSP");
+  for (std::int32_t i = 1; i <= NF; ++i) {
+    guard.tick();
+    if (!is_humid_air(fluid(i))) continue;
+    const double ps = XPRESS(T(i), water, NT + i);
+    if (mode != 0) {
+      const double pv = PHI(i) * (ps + PABS);
+      w(i) = kVapourMassRatio * pv / (P(i) + PABS - pv);
+    } else {
+      PHI(i) = w(i) * (P(i) + PABS) / ((w(i) + kVapourMassRatio) * (ps + PABS));
+    }
+  }
+}
+
+void HUMFSP(std::int32_t NF, std::int32_t mode, Slice1<double> x, Slice1<double> w) {
+  LoopGuard guard("HUMFSP");
+  for (std::int32_t i = 1; i <= NF; ++i) {
+    guard.tick();
+    if (mode == 0) {
+      x(i) = w(i) / (w(i) + 1.0);
+    } else if (!(x(i) > 0.0)) {
+      w(i) = 0.0;
+    } else if (x(i) > 1.0 || std::fabs(1.0 - x(i)) < 1.0e-37) {
+      w(i) = 1.0e15;
+    } else {
+      w(i) = x(i) / (1.0 - x(i));
+    }
+  }
+}
+
+void SFMCON(Slice1<Text<24>> fluid, Slice1<double> rates, std::int32_t NF, std::int32_t mode, Slice1<double> w,
+            Slice1<double> sinks, Slice1<double> FM, Slice1<double> VQ) {
+  LoopGuard guard("SFMCON");
+  for (std::int32_t i = 1; i <= NF; ++i) {
+    guard.tick();
+    if (!is_humid_air(fluid(i))) continue;
+    if (mode == 1) {
+      VQ(i) = w(i);
+    } else if (mode == 2) {
+      VQ(i) = w(i);
+      FM(i) = FM(i) - rates(i) - sinks(i);
+    } else {
+      FM(i) = sinks(i) + (FM(i) + rates(i));
+    }
+  }
+}
+
+void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit) {
+  const FluidLoopNetwork& net = h.net;
+  const bool half = semi_implicit != 0;
+  LoopGuard guard("WVMCON");
+  for (std::int32_t i = 1; i <= net.NF; ++i) {
+    guard.tick();
+    const char s = net.status(i)[0];
+    if (s == 'R') {
+      h.x(i) = half ? (h.x0(i) + h.x(i)) / 2.0 : h.x0(i);
+      continue;
+    }
+    double in = 0.0, out = 0.0;
+    std::int32_t section = 0, link = 0, far = 0;
+    std::int64_t cursor = 0;
+    for (;;) {
+      guard.tick();
+      SFUNPK(0, i, net.thermal.status, net.fpcs, net.fheads, section, cursor, link, far);
+      if (section != 1) break;
+      if (net.link_status(link) != "A") continue;
+      const double M = net.M(link);
+      const bool away = (net.ends(2 * link - 1) == i && M >= 0.0) || (net.ends(2 * link) == i && M < 0.0);
+      if (away) {
+        if (s != 'J') out += std::fabs(M);
+      } else {
+        const double upstream = half ? (h.x0(far) + h.x(far)) / 2.0 : h.x0(far);
+        in += std::fabs(M) * upstream;
+        if (s == 'J') out += std::fabs(M);
+      }
+    }
+    const double FM = net.FM(i), FW = h.FW(i);
+    if (s != 'J') {
+      if (FM > 0.0) {
+        in += FW * FM / (FW + 1.0);
+      } else {
+        out += std::fabs(FM);
+      }
+      in = in - h.rates(i) - h.sinks(i);
+    } else if (FM > 0.0) {
+      in += FW * FM / (FW + 1.0);
+      out -= FM;
+    }
+    const double m = h.rho(i) * h.VOL(i);
+    const double m0 = m - h.rho(i) * h.Vd(i) * dt;
+    if (half) {
+      h.x(i) = (h.x0(i) * m0 + dt * (in - 0.5 * h.x0(i) * out)) / (0.5 * dt * out + m);
+    } else {
+      h.x(i) = (h.x0(i) * m0 + dt * (in - h.x0(i) * out)) / m;
+    }
+  }
+}
+
+void CNDNSE(double r, const HumidAirBalance& h) {
+  const FluidLoopNetwork& net = h.net;
+  const ThermalNetwork& th = net.thermal;
+  const std::int32_t NT = th.N;
+  const double PABS = GLOR.PABS;
+  const std::int32_t water = FTYPEI("WATER");
+  const double r2 = r * r;
+  LoopGuard guard("CNDNSE");
+  for (std::int32_t n = 1; n <= NT; ++n) {
+    guard.tick();
+    h.heats(n) = 0.0;
+  }
+  for (std::int32_t i = 1; i <= net.NF; ++i) {
+    guard.tick();
+    double total = 0.0;
+    if (is_humid_air(net.fluid(i))) {
+      const std::int32_t node = NT + i;
+      const double P = net.P(i) + PABS;
+      const double w = h.w(i);
+      const double pv = w * P / (w + kVapourMassRatio) - PABS;
+      const double dew = XTEMPS(pv, water, node);
+      std::int32_t section = 0, k = 0, wall = 0;
+      std::int64_t cursor = 0;
+      for (;;) {
+        guard.tick();
+        SFUNPK(0, i, th.status, net.fpcs, net.fheads, section, cursor, k, wall);
+        if (section >= 3) break;
+        if (section != 2 || wall > NT || !(dew > net.T(wall))) continue;
+        const double g = th.GL(k) / (P * XCP(net.P(i), net.TF(i), w, FTYPEI(net.fluid(i).view()), node));
+        const double rate = (pv - XPRESS(net.T(wall), water, node)) * g;
+        total += rate;
+        const double latent = XENTHS(pv, net.TF(i), 1.0, water, node) - XENTHS(pv, net.TF(i), 0.0, water, node);
+        h.heats(wall) += latent * rate;
+      }
+    }
+    h.rates(i) = r2 * total + (1.0 - r2) * h.rates(i);
+  }
+}
+
+namespace {
+
+void relative_humidities(const HumidAirBalance& h) {
+  HUMRSP(h.net.P, h.net.fluid, h.net.NF, h.net.NT(), GLOR.PABS, 0, h.net.TF, h.PHI, h.w);
+}
+
+}  // namespace
+
+void HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h) {
+  const std::int32_t NF = h.net.NF;
+  HUMFSP(NF, 0, h.x0, h.w);
+  for (std::int32_t i = 1; i <= NF; ++i) h.x(i) = h.x0(i);
+  STSOLT("HUMID");
+  double previous = 0.0;
+  LoopGuard guard("HMDIPT");
+  for (;;) {
+    guard.tick();
+    V10001();
+    WVMCON(h, DTIMEU, 1);
+    HUMFSP(NF, 1, h.x, h.w);
+    relative_humidities(h);
+    if (h.net.NT() > 0) CNDNSE(DAMPM, h);
+    double sum = 0.0;
+    for (std::int32_t i = 1; i <= NF; ++i) sum += h.x(i);
+    // A balance gone to infinity or not a number never settles.
+    if (!std::isfinite(sum)) ERROR("HMDIPT");
+    if (std::fabs(sum) <= 1.0e-37 || std::fabs((sum - previous) / sum) <= 1.0e-5) return;
+    previous = sum;
+  }
+}
+
+void HMDNTF(double DTIMEU, const HumidAirBalance& h) {
+  HUMFSP(h.net.NF, 0, h.x0, h.w);
+  STSOLT("HUMID");
+  V10001();
+  WVMCON(h, DTIMEU, 0);
+  HUMFSP(h.net.NF, 1, h.x, h.w);
+  relative_humidities(h);
+  if (h.net.NT() > 0) CNDNSE(1.0, h);
+}
+
+void humidity_into_quality(const HumidAirBalance& h) {
+  for (std::int32_t i = 1; i <= h.net.NF; ++i) {
+    if (is_humid_air(h.net.fluid(i))) h.net.VQ(i) = h.w(i);
+  }
+}
+
+}  // namespace tna

@@ -1,0 +1,87 @@
+// The humid-air balance of the fluid-loop transients: the water vapour that
+// AIRW nodes carry (humidity ratio w, relative humidity PHI), its mass
+// balance over the links and sources, and its condensation on walls below
+// the dew point, whose latent heat the walls receive. Reads the fluid network
+// and the global temperatures; writes w, PHI, VQ and FM of the fluid nodes
+// and the solution's condensation rates and heats.
+#pragma once
+
+#include <cstdint>
+
+#include "fluidloop/fluid_conductance_sums.h"
+#include "platform/array1.h"
+#include "platform/text.h"
+
+namespace tna {
+
+// The molar mass of water over that of dry air.
+inline constexpr double kVapourMassRatio = 0.6221;
+
+// The humid-air state of the fluid nodes (views of the global arrays) and the
+// arrays a time loop lends the balance.
+struct HumidAirBalance {
+  FluidLoopNetwork net;
+  Slice1<double> w;       // humidity ratio of each fluid node
+  Slice1<double> PHI;     // relative humidity
+  Slice1<double> FW;      // humidity ratio of the mass source's water content
+  Slice1<double> sinks;   // water-vapour sink rate (mass per time out of the node)
+  Slice1<double> VOL;     // volume
+  Slice1<double> rates;   // condensation rate of each fluid node (NF)
+  Slice1<double> heats;   // condensation heat of each thermal node (NT)
+  Slice1<double> rho;     // fluid node densities (NF)
+  Slice1<double> Vd;      // step volume change rates (NF)
+  Slice1<double> x0, x;   // vapour mass fractions at the step start and now (NF)
+};
+
+// The balance over the global arrays with the time loop's arrays.
+HumidAirBalance humid_air_balance(Slice1<double> rates, Slice1<double> heats, Slice1<double> rho, Slice1<double> Vd,
+                                  Slice1<double> x0, Slice1<double> x);
+
+// Whether a fluid name is humid air ("AIRW").
+bool is_humid_air(const Text<24>& name);
+
+// HUMRSP: for every AIRW node, with ps the saturation pressure of water at
+// T(i): mode not 0: w(i) := 0.6221 pv / (P + PABS - pv), pv = PHI (ps + PABS);
+// mode 0: PHI(i) := w (P + PABS) / ((w + 0.6221) (ps + PABS)). Node index of
+// the property functions NT + i.
+void HUMRSP(Slice1<double> P, Slice1<Text<24>> fluid, std::int32_t NF, std::int32_t NT, double PABS,
+            std::int32_t mode, Slice1<double> T, Slice1<double> PHI, Slice1<double> w);
+
+// HUMFSP: mode 0: x(i) := w / (w + 1) for every fluid node; otherwise w(i) :=
+// x / (1 - x), 0 for x not above 0 and 1e15 for x of 1 or more.
+void HUMFSP(std::int32_t NF, std::int32_t mode, Slice1<double> x, Slice1<double> w);
+
+// SFMCON: for every AIRW node: mode 1: VQ := w; mode 2: VQ := w and FM :=
+// FM - rate - sink, so that the hydraulic layer sees condensing and sinking
+// vapour leave the node; any other mode puts FM back.
+void SFMCON(Slice1<Text<24>> fluid, Slice1<double> rates, std::int32_t NF, std::int32_t mode, Slice1<double> w,
+            Slice1<double> sinks, Slice1<double> FM, Slice1<double> VQ);
+
+// WVMCON: the vapour mass fraction x of every fluid node after a step of dt
+// from x0, carried in by the active links from their upstream nodes and by
+// the mass sources, carried out with the outflow, less condensation and
+// sinks; semi-implicit (Crank-Nicolson in x) when the flag is not 0. R nodes
+// keep their fraction.
+void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit);
+
+// CNDNSE: the condensation heats := 0; for every AIRW node, on every wall
+// joined by a GL conductor that is colder than the node's dew point, a rate
+// (pv - ps(wall)) GL / ((P + PABS) cp) and its latent heat into the wall.
+// Each node's rate := r^2 (its total) + (1 - r^2) (its rate before).
+void CNDNSE(double r, const HumidAirBalance& h);
+
+// HMDIPT: the balance of one step of dt iterated: passes of VARIABLES1
+// (SOLTYP "HUMID", left so), WVMCON semi-implicit, w and PHI from x, and
+// CNDNSE blending by DAMPM, until the sum of x settles to 1e-5 relative or is
+// zero. A sum that is not finite ends the run through ERROR ("HMDIPT").
+void HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h);
+
+// HMDNTF: one explicit pass of the balance (SOLTYP "HUMID", VARIABLES1,
+// WVMCON, w and PHI from x, CNDNSE without blending).
+void HMDNTF(double DTIMEU, const HumidAirBalance& h);
+
+// VQ := w for every AIRW node, so that the property functions see its
+// humidity ratio.
+void humidity_into_quality(const HumidAirBalance& h);
+
+}  // namespace tna

@@ -1,0 +1,263 @@
+#include "fluidloop/humid_air.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "fluidloop/loop_model.h"
+#include "fluids/error_stop.h"
+#include "fluids/fluid_types.h"
+#include "store/control_constants.h"
+
+namespace tna {
+namespace {
+
+using testing::LoopModel;
+
+// Saturation pressures of water and its latent heat at 20 C (IAPWS-IF97, by
+// the iapws package).
+constexpr double kPs293 = 2339.2148;  // Pa at 293.15 K
+constexpr double kPs283 = 1228.1839;  // Pa at 283.15 K
+constexpr double kLatent293 = 2453.5496e3;  // J/kg at 293.15 K
+constexpr double kAtmosphere = 101325.0;
+
+class HumidAir : public testing::LoopKernelTest {
+ protected:
+  // The humid-air arrays of a built model, every fluid node AIRW at the
+  // given temperature and 1 atm, its volume FL x FLA and its density at its
+  // state.
+  HumidAirBalance humid(double T) {
+    const std::int32_t NF = FLAGS.NumFluidNodes, NT = FLAGS.NumThermalNodes;
+    for (Array1<double>* a : {&gar_fluidnodespechumidities, &gar_fluidnoderelhumidities,
+                              &gar_fluidnodemasssourcespechumidities, &gar_fluidnodewatervapoursinkrates,
+                              &gar_fluidnodevolumes}) {
+      a->allocate(NF);
+    }
+    for (Array1<double>* a : {&rates, &rho, &Vd, &x0, &x}) a->allocate(NF);
+    heats.allocate(NT);
+    for (std::int32_t k = 1; k <= NF; ++k) {
+      gar_fluidnodefluidtypes(k) = "AIRW";
+      gar_fluidnodetemps(k) = T;
+      gar_fluidnodepressures(k) = kAtmosphere;
+      gar_fluidnodevapourqualities(k) = 0.0;
+      gar_fluidnodevolumes(k) = gar_fluidnodelengths(k) * gar_fluidnodeflowareas(k);
+    }
+    return humid_air_balance(rates.all(), heats.all(), rho.all(), Vd.all(), x0.all(), x.all());
+  }
+  // Densities at the nodes' states.
+  void densities() {
+    for (std::int32_t k = 1; k <= FLAGS.NumFluidNodes; ++k) {
+      rho(k) = XRHO(gar_fluidnodepressures(k), gar_fluidnodetemps(k), gar_fluidnodespechumidities(k), airw(),
+                    FLAGS.NumThermalNodes + k);
+    }
+  }
+  static std::int32_t airw() { return FTYPEI("AIRW"); }
+  static void humidity_ratios() {
+    HUMRSP(gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all(), FLAGS.NumFluidNodes, FLAGS.NumThermalNodes,
+           GLOR.PABS, 1, gar_fluidnodetemps.all(), gar_fluidnoderelhumidities.all(),
+           gar_fluidnodespechumidities.all());
+  }
+
+  Array1<double> rates, heats, rho, Vd, x0, x;
+};
+
+// PHI 1 at 20 C and 1 atm gives w = 0.6221 ps / (P - ps) in absolute
+// pressures, also when the model's pressures are gauge (PABS 1 atm); mode 0
+// gives PHI back. A node of another fluid is not touched.
+TEST_F(HumidAir, SaturatedAirHasTheSaturationHumidityRatio) {
+  for (const double PABS : {0.0, kAtmosphere}) {
+    SCOPED_TRACE(PABS);
+    LoopModel m(0, 2);
+    m.build();
+    humid(293.15);
+    GLOR.PABS = PABS;
+    gar_fluidnodepressures(1) = kAtmosphere - PABS;
+    gar_fluidnodefluidtypes(2) = "AIR";
+    gar_fluidnoderelhumidities(1) = gar_fluidnoderelhumidities(2) = 1.0;
+    humidity_ratios();
+    const double w = kVapourMassRatio * kPs293 / (kAtmosphere - kPs293);
+    EXPECT_NEAR(w, 0.014701, 1e-6);
+    EXPECT_NEAR(gar_fluidnodespechumidities(1), w, 0.002 * w);
+    EXPECT_EQ(gar_fluidnodespechumidities(2), 0.0);
+    gar_fluidnoderelhumidities(1) = 0.0;
+    HUMRSP(gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all(), 2, 0, PABS, 0, gar_fluidnodetemps.all(),
+           gar_fluidnoderelhumidities.all(), gar_fluidnodespechumidities.all());
+    EXPECT_NEAR(gar_fluidnoderelhumidities(1), 1.0, 1e-12);
+    restart();
+  }
+}
+
+TEST_F(HumidAir, MassFractionsAndHumidityRatiosConvert) {
+  Array1<double> x, w;
+  x.allocate(5);
+  w.allocate(5);
+  const double xs[] = {0.2, 0.0, -0.1, 1.0, 1.5};
+  const double ws[] = {0.25, 0.0, 0.0, 1.0e15, 1.0e15};
+  for (std::int32_t k = 1; k <= 5; ++k) x(k) = xs[k - 1];
+  HUMFSP(5, 1, x.all(), w.all());
+  for (std::int32_t k = 1; k <= 5; ++k) EXPECT_EQ(w(k), ws[k - 1]) << k;
+  HUMFSP(1, 0, x.all(), w.all());
+  EXPECT_DOUBLE_EQ(x(1), 0.2);
+}
+
+// Mode 2 before the hydraulic layer takes the condensing and sinking vapour
+// out of an AIRW node's mass source, mode 3 after it puts it back; modes 1
+// and 2 hand the humidity ratio to the quality. Other fluids are untouched.
+TEST_F(HumidAir, MassSourceCarriesCondensationThroughTheHydraulicLayer) {
+  LoopModel m(0, 2);
+  m.build();
+  HumidAirBalance h = humid(293.15);
+  gar_fluidnodefluidtypes(2) = "AIR";
+  for (std::int32_t k = 1; k <= 2; ++k) {
+    gar_fluidnodemassflowsources(k) = 0.5;
+    rates(k) = 0.125;
+    gar_fluidnodewatervapoursinkrates(k) = 0.25;
+    gar_fluidnodespechumidities(k) = 0.01;
+  }
+  SFMCON(h.net.fluid, rates.all(), 2, 2, h.w, h.sinks, h.net.FM, h.net.VQ);
+  EXPECT_EQ(gar_fluidnodemassflowsources(1), 0.125);
+  EXPECT_EQ(gar_fluidnodevapourqualities(1), 0.01);
+  SFMCON(h.net.fluid, rates.all(), 2, 3, h.w, h.sinks, h.net.FM, h.net.VQ);
+  EXPECT_EQ(gar_fluidnodemassflowsources(1), 0.5);
+  EXPECT_EQ(gar_fluidnodemassflowsources(2), 0.5);
+  EXPECT_EQ(gar_fluidnodevapourqualities(2), 0.0);
+}
+
+// Saturated air at 20 C with GL 1 W/K to a wall: on a wall above the dew
+// point nothing condenses; on one at 10 C vapour condenses at (pv - ps(wall))
+// GL / (P cp), and the wall receives the latent heat at 20 C with it.
+TEST_F(HumidAir, VapourCondensesOnAWallBelowTheDewPoint) {
+  for (const double wall : {293.65, 283.15}) {
+    SCOPED_TRACE(wall);
+    LoopModel m(1, 1);
+    m.gl(LoopModel::fl(1), LoopModel::th(1), 1.0);
+    m.build();
+    HumidAirBalance h = humid(293.15);
+    gar_thermalnodestatuses(1) = "B";
+    gar_thermalnodetemps(1) = wall;
+    gar_fluidnoderelhumidities(1) = 1.0;
+    humidity_ratios();
+    rates(1) = 7.0;  // replaced: no blending with r = 1
+    heats(1) = 7.0;
+    CNDNSE(1.0, h);
+    if (wall > 293.15) {
+      EXPECT_EQ(rates(1), 0.0);
+      EXPECT_EQ(heats(1), 0.0);
+    } else {
+      const double cp = XCP(kAtmosphere, 293.15, gar_fluidnodespechumidities(1), airw(), 2);
+      const double rate = (kPs293 - kPs283) * 1.0 / (kAtmosphere * cp);
+      EXPECT_NEAR(rates(1), rate, 0.005 * rate);
+      EXPECT_NEAR(heats(1) / rates(1), kLatent293, 0.005 * kLatent293);
+    }
+    restart();
+  }
+}
+
+// R node 1 (x_R) -> F node 2 -> J node 3, each link M, each node of mass m:
+// an F node at x_R loses only what condenses or sinks, dt c / m (explicit)
+// or dt c / (m + dt M / 2) (semi-implicit); an R node keeps its fraction; a
+// J node's condensation and sink rates do not enter its balance.
+TEST_F(HumidAir, VapourBalanceOfEachKindOfNode) {
+  for (const std::int32_t semi : {0, 1}) {
+    SCOPED_TRACE(semi);
+    LoopModel m(0, 3);
+    const double M = 0.01;
+    m.link(LoopModel::fl(1), LoopModel::fl(2), M, 0.0);
+    m.link(LoopModel::fl(2), LoopModel::fl(3), M, 0.0);
+    m.build();
+    HumidAirBalance h = humid(293.15);
+    gar_fluidnodestatuses(1) = "R";
+    gar_fluidnodestatuses(3) = "J";
+    for (std::int32_t k = 1; k <= 3; ++k) {
+      rho(k) = 1.2;
+      x0(k) = x(k) = 0.01;
+    }
+    const double mass = 1.2 * gar_fluidnodevolumes(2), dt = 5.0, c = 1.0e-5;
+    rates(2) = 0.6 * c;
+    gar_fluidnodewatervapoursinkrates(2) = 0.4 * c;
+    rates(3) = gar_fluidnodewatervapoursinkrates(3) = 1.0;
+    WVMCON(h, dt, semi);
+    EXPECT_EQ(x(1), 0.01);
+    EXPECT_NEAR(x(2), 0.01 - dt * c / (mass + (semi != 0 ? dt * M / 2.0 : 0.0)), 1e-15);
+    if (semi == 0) {
+      EXPECT_NEAR(x(3), 0.01, 1e-15);
+    }
+    restart();
+  }
+}
+
+// The channel of the balance test in humid air (PHI 0.5 at 20 C) with a
+// wall above the dew point on the F node: the iterated balance blends the
+// condensation rates towards 0 by 1 - DAMPM^2 per pass; the explicit pass
+// sets them to 0 at once. SOLTYP is "HUMID" afterwards.
+TEST_F(HumidAir, RatesDecayWhenEveryWallIsAboveTheDewPoint) {
+  for (const bool iterated : {true, false}) {
+    SCOPED_TRACE(iterated);
+    LoopModel m(1, 3);
+    m.link(LoopModel::fl(1), LoopModel::fl(2), 0.01, 0.0);
+    m.link(LoopModel::fl(2), LoopModel::fl(3), 0.01, 0.0);
+    m.gl(LoopModel::fl(2), LoopModel::th(1), 1.0);
+    m.build();
+    HumidAirBalance h = humid(293.15);
+    gar_thermalnodestatuses(1) = "B";
+    gar_thermalnodetemps(1) = 300.0;
+    gar_fluidnodestatuses(1) = "R";
+    gar_fluidnodestatuses(3) = "J";
+    gar_fluidnoderelhumidities(1) = 0.5;
+    humidity_ratios();
+    densities();
+    for (std::int32_t k = 1; k <= 3; ++k) rates(k) = 1.0e-6 * k;
+    const double DAMPM = 0.5;
+    if (iterated) {
+      HMDIPT(DAMPM, 1.0, h);
+    } else {
+      HMDNTF(1.0, h);
+    }
+    EXPECT_EQ(variables1 > 1, iterated) << variables1;
+    const double factor = iterated ? std::pow(1.0 - DAMPM * DAMPM, variables1) : 0.0;
+    for (std::int32_t k = 1; k <= 3; ++k) EXPECT_NEAR(rates(k), 1.0e-6 * k * factor, 1e-20) << k;
+    EXPECT_EQ(heats(1), 0.0);
+    EXPECT_EQ(GLOC.SOLTYP, "HUMID");
+    EXPECT_GT(gar_fluidnoderelhumidities(2), 0.0);
+    restart();
+  }
+}
+
+// Without vapour anywhere the sum of the fractions is zero after the first
+// pass, which ends the iteration.
+TEST_F(HumidAir, DryLoopStopsAfterOnePass) {
+  LoopModel m(1, 2);
+  m.link(LoopModel::fl(1), LoopModel::fl(2), 0.01, 0.0);
+  m.gl(LoopModel::fl(2), LoopModel::th(1), 1.0);
+  m.build();
+  HumidAirBalance h = humid(293.15);
+  gar_thermalnodestatuses(1) = "B";
+  gar_thermalnodetemps(1) = 283.15;
+  gar_fluidnodestatuses(1) = "R";
+  densities();
+  HMDIPT(0.5, 1.0, h);
+  EXPECT_EQ(variables1, 1);
+  EXPECT_EQ(gar_fluidnodespechumidities(2), 0.0);
+  EXPECT_EQ(rates(2), 0.0);
+}
+
+// A fraction that is not a number (here from a density that is not one)
+// would never settle: the iteration stops the run at once.
+TEST_F(HumidAir, BalanceThatIsNotANumberStopsTheRun) {
+  LoopModel m(0, 2);
+  m.link(LoopModel::fl(1), LoopModel::fl(2), 0.01, 0.0);
+  m.build();
+  HumidAirBalance h = humid(293.15);
+  gar_fluidnodestatuses(1) = "R";
+  gar_fluidnoderelhumidities(1) = 0.5;
+  humidity_ratios();
+  densities();
+  rho(2) = std::numeric_limits<double>::quiet_NaN();
+  testing::expect_error_stop([&] { HMDIPT(0.5, 1.0, h); }, "HMDIPT");
+  EXPECT_EQ(variables1, 1);
+}
+
+}  // namespace
+}  // namespace tna
