@@ -221,4 +221,31 @@ void humidity_into_quality(const HumidAirBalance& h) {
   }
 }
 
+void humid_air_at_loop_start(const HumidAirBalance& h) {
+  const FluidLoopNetwork& net = h.net;
+  HUMRSP(net.P, net.fluid, net.NF, net.NT(), GLOR.PABS, 1, net.TF, h.PHI, h.w);
+  SFMCON(net.fluid, h.rates, net.NF, 1, h.w, h.sinks, net.FM, net.VQ);
+  if (net.NT() > 0) CNDNSE(1.0, h);
+}
+
+void humid_air_before_hydraulics(const HumidAirBalance& h) {
+  const FluidLoopNetwork& net = h.net;
+  HUMRSP(net.P, net.fluid, net.NF, net.NT(), GLOR.PABS, 1, net.TF, h.PHI, h.w);
+  SFMCON(net.fluid, h.rates, net.NF, 2, h.w, h.sinks, net.FM, net.VQ);
+}
+
+void humid_air_after_hydraulics(const HumidAirBalance& h) {
+  const FluidLoopNetwork& net = h.net;
+  SFMCON(net.fluid, h.rates, net.NF, 3, h.w, h.sinks, net.FM, net.VQ);
+}
+
+void humid_air_after_node_kernel(const HumidAirBalance& h, bool iterated) {
+  if (iterated) {
+    HMDIPT(GLOR.DAMPM, GLOR.DTIMEU, h);
+  } else {
+    HMDNTF(GLOR.DTIMEU, h);
+  }
+  humidity_into_quality(h);
+}
+
 }  // namespace tna

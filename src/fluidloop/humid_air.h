@@ -84,4 +84,16 @@ void HMDNTF(double DTIMEU, const HumidAirBalance& h);
 // humidity ratio.
 void humidity_into_quality(const HumidAirBalance& h);
 
+// The humid-air steps of a fluid-loop time loop, for models with humid air.
+// At the loop's start, after the rates and heats are cleared: w from PHI,
+// VQ := w, and the condensation of the start state (no blending).
+void humid_air_at_loop_start(const HumidAirBalance& h);
+// Around the hydraulic solution: w from PHI and the vapour that condenses or
+// sinks taken out of the mass sources before it, put back after it.
+void humid_air_before_hydraulics(const HumidAirBalance& h);
+void humid_air_after_hydraulics(const HumidAirBalance& h);
+// After the node kernel: the balance of the step of DTIMEU, iterated (FLTMTS,
+// FLTNTS) or one explicit pass (FLTNTF), then VQ := w.
+void humid_air_after_node_kernel(const HumidAirBalance& h, bool iterated);
+
 }  // namespace tna

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "support/mdb_lag_humid_models.h"
+
 namespace tna::testing {
 namespace {
 
@@ -98,11 +100,16 @@ MdbModel fltstart(double gravz) {
 }  // namespace
 
 std::optional<MdbModel> fluid_transient_model(std::string_view name) {
+  if (auto m = lag_humid_model(name)) return m;
   if (name == "fltstart") return fltstart(kGravity);
   if (name == "fltstart_gravz_neg") return fltstart(-kGravity);
   return std::nullopt;
 }
 
-std::vector<std::string_view> fluid_transient_model_names() { return {"fltstart", "fltstart_gravz_neg"}; }
+std::vector<std::string_view> fluid_transient_model_names() {
+  std::vector<std::string_view> names = {"fltstart", "fltstart_gravz_neg"};
+  for (std::string_view name : lag_humid_model_names()) names.push_back(name);
+  return names;
+}
 
 }  // namespace tna::testing
