@@ -6,8 +6,6 @@
 #include <map>
 #include <string>
 
-#include "support/mdb_lag_humid_models.h"
-
 namespace tna::testing {
 namespace {
 
@@ -97,19 +95,86 @@ MdbModel fltstart(double gravz) {
   return m;
 }
 
+// The common control constants of the channels below.
+void channel_constants(std::map<std::string, double>& c) {
+  for (const char* name : {"MLEVEL", "STEPCT", "LOOPCT", "TABS", "PABS", "GRAVX", "GRAVY", "GRAVZ", "TIMEO"}) c[name] = 0;
+  c["LENGTH"] = 60;
+  c["WIDTH"] = 132;
+  c["STEFAN"] = 5.67e-8;
+  c["NLOOP"] = 200;
+  c["RELXCA"] = 1.0e-6;
+  c["FRLXCA"] = 1.0e-6;
+  c["RELXMA"] = 1.0e-10;
+  c["DAMPM"] = 0.5;
+  c["MINFLO"] = 1.0e-9;
+  c["MINDP"] = 1.0e-3;
+  c["RLCOUR"] = 1.0;
+  c["DTMIN"] = 1.0e-3;
+  c["DTIMEI"] = 1;
+  c["DTMAX"] = 1;
+}
+
+// An AIR channel R 1 -> F 2 -> J 3 (0.02 m2, 1 m) without walls: 20 Pa over
+// two fitting losses of 4e4 drive about 4.8e-4 kg/s, so F's residence time
+// is about 48 s.
+MdbModel lagchan() {
+  MdbModel m;
+  m.name = "LAGCHAN";
+  m.main.name = "LAGCHAN";
+  const double FD = 0.16, FLA = 0.02;
+  m.main.fluid_nodes = {air_node(1, 'R', 100020.0, FD, FLA, 1.0, 0.0), air_node(2, 'F', 100010.0, FD, FLA, 1.0, 0.0),
+                        air_node(3, 'J', 1.0e5, FD, FLA, 1.0, 0.0)};
+  m.main.links = {link(1, 2, 4.8e-4, 4.0e4), link(2, 3, 4.8e-4, 4.0e4)};
+  channel_constants(m.main.control_constants);
+  m.main.control_constants["TIMEND"] = 200;
+  m.main.control_constants["OUTINT"] = 1;
+  return m;
+}
+
+// Saturated AIRW at 20 C (PHI 1) through R 11 -> F 12 -> J 13 (0.02 m2, 0.1 m)
+// at about 5e-3 kg/s, F joined by GL 1 W/K to boundary wall 1 at 10 C, below
+// the dew point. The real user constant SOLN names the solution: 2 FLTNTS,
+// 3 FLTNTF.
+MdbModel humidchan(double solution) {
+  MdbModel m;
+  m.name = "HUMIDCHAN";
+  m.main.name = "HUMIDCHAN";
+  MdbNode wall;
+  wall.number = 1;
+  wall.status = 'B';
+  wall.T = 283.15;
+  m.main.nodes = {wall};
+  const double FD = 0.16, FLA = 0.02;
+  m.main.fluid_nodes = {air_node(11, 'R', 100020.0, FD, FLA, 0.1, 0.0), air_node(12, 'F', 100010.0, FD, FLA, 0.1, 0.0),
+                        air_node(13, 'J', 1.0e5, FD, FLA, 0.1, 0.0)};
+  for (MdbFluidNode& n : m.main.fluid_nodes) {
+    n.fluid = "AIRW";
+    n.T = 293.15;
+    n.PHI = 1.0;
+  }
+  m.main.links = {link(11, 12, 5.0e-3, 400.0), link(12, 13, 5.0e-3, 400.0)};
+  m.main.gl = {MdbConductor{12, 1, 1.0}};
+  m.main.real_constants = {{"SOLN", solution}};
+  channel_constants(m.main.control_constants);
+  m.main.control_constants["TIMEND"] = 60;
+  m.main.control_constants["OUTINT"] = 10;
+  m.main.control_constants["DTPMAX"] = 10;
+  return m;
+}
+
 }  // namespace
 
 std::optional<MdbModel> fluid_transient_model(std::string_view name) {
-  if (auto m = lag_humid_model(name)) return m;
   if (name == "fltstart") return fltstart(kGravity);
   if (name == "fltstart_gravz_neg") return fltstart(-kGravity);
+  if (name == "lagchan") return lagchan();
+  if (name == "humidchan") return humidchan(2.0);
+  if (name == "humidchan_ntf") return humidchan(3.0);
   return std::nullopt;
 }
 
 std::vector<std::string_view> fluid_transient_model_names() {
-  std::vector<std::string_view> names = {"fltstart", "fltstart_gravz_neg"};
-  for (std::string_view name : lag_humid_model_names()) names.push_back(name);
-  return names;
+  return {"fltstart", "fltstart_gravz_neg", "lagchan", "humidchan", "humidchan_ntf"};
 }
 
 }  // namespace tna::testing
