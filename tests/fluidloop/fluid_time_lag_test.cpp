@@ -15,6 +15,8 @@ namespace {
 
 using testing::LoopModel;
 
+void build_channel(LoopModel& m);
+
 class FluidTimeLagTest : public testing::LoopKernelTest {
  protected:
   void SetUp() override {
@@ -31,6 +33,15 @@ class FluidTimeLagTest : public testing::LoopKernelTest {
     lag.history = history.all();
     lag.length = kTimeLagRecords;
     return lag;
+  }
+  // The channel below, TIMELA as given, and its step arrays with a ring of
+  // -1 words.
+  NodeTemperatureWork channel(LoopModel& m, const char* timela) {
+    build_channel(m);
+    GLOC.TIMELA = timela;
+    NodeTemperatureWork w = m.work();
+    w.lag = ring(3, -1.0);
+    return w;
   }
   // Word k of record r of the ring (NF + 1 words a record).
   double record(std::int32_t NF, std::int32_t r, std::int32_t k) { return history((r - 1) * (NF + 1) + k); }
@@ -127,10 +138,7 @@ TEST_F(FluidTimeLagTest, RecordsOfOneTimeGiveTheNewerValue) {
 // overwritten from record 1 again after record 100.
 TEST_F(FluidTimeLagTest, InletStepReachesTheNodeOneResidenceTimeLater) {
   LoopModel m(0, 3);
-  build_channel(m);
-  GLOC.TIMELA = "YES";
-  NodeTemperatureWork w = m.work();
-  w.lag = ring(3, -1.0);
+  NodeTemperatureWork w = channel(m, "YES");
   const double dt = 2.0, t0 = 150.0, D = residence_time();
   std::int32_t before = 0, after = 0;
   explicit_steps(
@@ -160,10 +168,7 @@ TEST_F(FluidTimeLagTest, InletStepReachesTheNodeOneResidenceTimeLater) {
 // (the rise reaches the node at once), but the elapsed fluid time advances.
 TEST_F(FluidTimeLagTest, WithoutTimeLagNoRecordIsWritten) {
   LoopModel m(0, 3);
-  build_channel(m);
-  GLOC.TIMELA = "NO";
-  NodeTemperatureWork w = m.work();
-  w.lag = ring(3, -1.0);
+  NodeTemperatureWork w = channel(m, "NO");
   explicit_steps(
       w, 2.0, 5, [](double) { gar_fluidnodetemps(1) = 301.0; }, [](double) {});
   EXPECT_EQ(w.lag.elapsed, 10.0);
@@ -179,12 +184,9 @@ TEST_F(FluidTimeLagTest, WithoutTimeLagNoRecordIsWritten) {
 // sumG = W cp it goes half way to it.
 TEST_F(FluidTimeLagTest, ImplicitStepKeepsTwoRecordsPerSubStep) {
   LoopModel m(0, 3);
-  build_channel(m);
+  NodeTemperatureWork w = channel(m, "YES");
   m.refresh_properties();
   gar_fluidnodetemps(1) = 301.0;
-  GLOC.TIMELA = "YES";
-  NodeTemperatureWork w = m.work();
-  w.lag = ring(3, -1.0);
   const double dt = 2.0;
   for (std::int32_t s = 1; s <= 2; ++s) {
     for (std::int32_t k = 1; k <= 3; ++k) w.fluid.Tstart(k) = w.fluid.Tend(k) = gar_fluidnodetemps(k);

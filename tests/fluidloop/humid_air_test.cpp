@@ -53,6 +53,24 @@ class HumidAir : public testing::LoopKernelTest {
                     FLAGS.NumThermalNodes + k);
     }
   }
+  // R node 1 -> F node 2 (-> J node 3 when there are 3) of AIRW at 20 C,
+  // each link 0.01 kg/s, F joined by GL 1 W/K to boundary wall 1 at `wall`;
+  // the R node at inlet_phi, every other node dry; densities at that state.
+  HumidAirBalance walled_channel(std::int32_t nodes, double wall, double inlet_phi) {
+    LoopModel m(1, nodes);
+    for (std::int32_t k = 1; k < nodes; ++k) m.link(LoopModel::fl(k), LoopModel::fl(k + 1), 0.01, 0.0);
+    m.gl(LoopModel::fl(2), LoopModel::th(1), 1.0);
+    m.build();
+    HumidAirBalance h = humid(293.15);
+    gar_thermalnodestatuses(1) = "B";
+    gar_thermalnodetemps(1) = wall;
+    gar_fluidnodestatuses(1) = "R";
+    if (nodes > 2) gar_fluidnodestatuses(nodes) = "J";
+    gar_fluidnoderelhumidities(1) = inlet_phi;
+    humidity_ratios();
+    densities();
+    return h;
+  }
   static std::int32_t airw() { return FTYPEI("AIRW"); }
   static void humidity_ratios() {
     HUMRSP(gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all(), FLAGS.NumFluidNodes, FLAGS.NumThermalNodes,
@@ -195,19 +213,7 @@ TEST_F(HumidAir, VapourBalanceOfEachKindOfNode) {
 TEST_F(HumidAir, RatesDecayWhenEveryWallIsAboveTheDewPoint) {
   for (const bool iterated : {true, false}) {
     SCOPED_TRACE(iterated);
-    LoopModel m(1, 3);
-    m.link(LoopModel::fl(1), LoopModel::fl(2), 0.01, 0.0);
-    m.link(LoopModel::fl(2), LoopModel::fl(3), 0.01, 0.0);
-    m.gl(LoopModel::fl(2), LoopModel::th(1), 1.0);
-    m.build();
-    HumidAirBalance h = humid(293.15);
-    gar_thermalnodestatuses(1) = "B";
-    gar_thermalnodetemps(1) = 300.0;
-    gar_fluidnodestatuses(1) = "R";
-    gar_fluidnodestatuses(3) = "J";
-    gar_fluidnoderelhumidities(1) = 0.5;
-    humidity_ratios();
-    densities();
+    HumidAirBalance h = walled_channel(3, 300.0, 0.5);
     for (std::int32_t k = 1; k <= 3; ++k) rates(k) = 1.0e-6 * k;
     const double DAMPM = 0.5;
     if (iterated) {
@@ -228,15 +234,7 @@ TEST_F(HumidAir, RatesDecayWhenEveryWallIsAboveTheDewPoint) {
 // Without vapour anywhere the sum of the fractions is zero after the first
 // pass, which ends the iteration.
 TEST_F(HumidAir, DryLoopStopsAfterOnePass) {
-  LoopModel m(1, 2);
-  m.link(LoopModel::fl(1), LoopModel::fl(2), 0.01, 0.0);
-  m.gl(LoopModel::fl(2), LoopModel::th(1), 1.0);
-  m.build();
-  HumidAirBalance h = humid(293.15);
-  gar_thermalnodestatuses(1) = "B";
-  gar_thermalnodetemps(1) = 283.15;
-  gar_fluidnodestatuses(1) = "R";
-  densities();
+  HumidAirBalance h = walled_channel(2, 283.15, 0.0);
   HMDIPT(0.5, 1.0, h);
   EXPECT_EQ(variables1, 1);
   EXPECT_EQ(gar_fluidnodespechumidities(2), 0.0);
