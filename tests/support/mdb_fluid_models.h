@@ -14,7 +14,11 @@ namespace tna::testing {
 // "fltstart": three AIR networks at 300 K (TABS = PABS = 0) started by
 // FLTMTS: a laminar pipe R-F-F-F-F-R, a channel R-F-F-F-J of fitting losses
 // and a static column R-F 10 m high with GRAVZ 9.80665; "fltstart_gravz_neg"
-// the same with GRAVZ -9.80665.
+// the same with GRAVZ -9.80665. "fltchannel": a heated AIR channel of three F
+// nodes with walls, run by FLTMTS. "fltmts": a D node cooling into an R fluid
+// node and an F node cooling into a B wall, without links, with an
+// arithmetic node radiating to the wall; "fltmts_radiation_sink" the same
+// with that node losing 1 W more than it can radiate in.
 std::optional<MdbModel> fluid_transient_model(std::string_view name);
 std::vector<std::string_view> fluid_transient_model_names();
 
