@@ -31,8 +31,9 @@ std::string trimmed(std::string s) {
 // What the model program's blocks saw of one call.
 struct Seen {
   std::vector<std::string> soltyp_in_variables1, solver_in_variables1;
-  std::vector<double> timen_in_outputs, timem_in_outputs;
-  double dtimut = 0, dtimif = 0, timent = 0, dtimeu = 0;
+  std::vector<double> timen_in_variables1, timen_in_outputs, timem_in_outputs;
+  // At the first OUTPUTS.
+  double dtimut = 0, dtimif = 0, timent = 0, dtimeu = 0, timeot = -1;
 };
 
 // Three thermal nodes (two D, one B) and the constants every fluid-loop
@@ -60,10 +61,13 @@ class FluidTransientFrameTest : public ::testing::Test {
     testing::test_blocks().variables1 = [this] {
       seen.soltyp_in_variables1.push_back(trimmed(GLOC.SOLTYP.str()));
       seen.solver_in_variables1.push_back(GLOC.SOLVER.str());
+      seen.timen_in_variables1.push_back(GLOR.TIMEN);
     };
     testing::test_blocks().outputs = [this] {
       seen.timen_in_outputs.push_back(GLOR.TIMEN);
       seen.timem_in_outputs.push_back(GLOR.TIMEM);
+      if (seen.timen_in_outputs.size() > 1) return;
+      seen.timeot = GLOR.TIMEOT;
       seen.dtimut = GLOR.DTIMUT;
       seen.dtimif = GLOR.DTIMIF;
       seen.timent = GLOR.TIMENT;
@@ -92,6 +96,15 @@ class FluidTransientFrameTest : public ::testing::Test {
   Seen seen;
 };
 
+// A solution that got through its start: it returned from its time loop
+// without a FATAL message, or stopped where its time loop is missing.
+bool runs_its_time_loop(int exit_code, const std::vector<testing::MessageBox>& boxes) {
+  for (const testing::MessageBox& b : boxes) {
+    if (b.banner == "FATAL ERROR") return exit_code == 1 && b.shows("Solution not available yet");
+  }
+  return exit_code == -1;
+}
+
 std::string not_available(std::string_view solution, std::string_view loop) {
   return std::string(solution) + ": Solution not available yet@The time loop " + std::string(loop) +
          " is not part of this run-time; the run stops at the start time";
@@ -99,18 +112,18 @@ std::string not_available(std::string_view solution, std::string_view loop) {
 
 // DTIMEI 10, DTMAX 4, DTMIN 0.1, FSTEPS 4 from 0 with OUTINT 100: the thermal
 // step 4 is cut into sub-steps of 1; each target within two steps is halved.
+// (What the start's VARIABLES1 and OUTPUTS see; the solution then runs.)
 TEST_F(FluidTransientFrameTest, FltmtsPlansItsFirstThermalStepAndSubStep) {
   build();
-  EXPECT_EQ(testing::exit_code_of(FLTMTS), 1);
+  EXPECT_EQ(testing::exit_code_of(FLTMTS), -1);
   EXPECT_EQ(seen.dtimut, 4.0);
   EXPECT_EQ(seen.dtimif, 1.0);
   EXPECT_EQ(seen.timent, 4.0);
   EXPECT_EQ(seen.dtimeu, 1.0);
-  EXPECT_EQ(GLOR.TIMEOT, 0.0);
-  EXPECT_EQ(GLOR.TIMEN, 1.0);
-  EXPECT_EQ(GLOR.TIMEM, 0.5);
-  EXPECT_EQ(seen.timen_in_outputs, std::vector<double>{0.0});
-  EXPECT_EQ(seen.timem_in_outputs, std::vector<double>{0.5});
+  EXPECT_EQ(seen.timeot, 0.0);
+  EXPECT_EQ(seen.timen_in_variables1.front(), 1.0);
+  EXPECT_EQ(seen.timen_in_outputs.front(), 0.0);
+  EXPECT_EQ(seen.timem_in_outputs.front(), 0.5);
 
   // DTIMEI 1 and an output at 1.5: the thermal step and the sub-step 0.75.
   restart();
@@ -118,9 +131,9 @@ TEST_F(FluidTransientFrameTest, FltmtsPlansItsFirstThermalStepAndSubStep) {
   GLOR.DTIMEI = 1.0;
   GLOR.OUTINT = 1.5;
   GLOI.FSTEPS = 1;
-  EXPECT_EQ(testing::exit_code_of(FLTMTS), 1);
+  EXPECT_EQ(testing::exit_code_of(FLTMTS), -1);
   EXPECT_EQ(seen.timent, 0.75);
-  EXPECT_EQ(GLOR.TIMEN, 0.75);
+  EXPECT_EQ(seen.timen_in_variables1.front(), 0.75);
 
   // DTMIN and DTMAX undefined: the thermal step is DTIMEI.
   restart();
@@ -128,14 +141,14 @@ TEST_F(FluidTransientFrameTest, FltmtsPlansItsFirstThermalStepAndSubStep) {
   make_undefined(GLOR.DTMIN);
   make_undefined(GLOR.DTMAX);
   GLOR.DTIMEI = 8.0;
-  EXPECT_EQ(testing::exit_code_of(FLTMTS), 1);
+  EXPECT_EQ(testing::exit_code_of(FLTMTS), -1);
   EXPECT_EQ(seen.dtimut, 8.0);
   EXPECT_EQ(seen.dtimif, 2.0);
 }
 
-// The set-up calls VARIABLES1 with SOLTYP blank, then "THERMAL"; FLTMTS and
-// FLTNTS give OUTPUTS the start time (FLTNTS as TIMEM too), FLTNTF none; the
-// missing time loop then ends the run, never returning as if finished.
+// The set-up calls VARIABLES1 with SOLTYP blank, then "THERMAL"; FLTNTS
+// gives OUTPUTS the start time (as TIMEM too), FLTNTF none; the missing time
+// loop then ends the run, never returning as if finished.
 TEST_F(FluidTransientFrameTest, EachSolutionStartsThenStopsWhereItsTimeLoopIsMissing) {
   struct Case {
     Solution solution;
@@ -143,8 +156,7 @@ TEST_F(FluidTransientFrameTest, EachSolutionStartsThenStopsWhereItsTimeLoopIsMis
     std::vector<double> timen_in_outputs, timem_in_outputs;
     double timen, timem;
   };
-  const Case cases[] = {{FLTMTS, "FLTMTS", "FLSITM", {0.0}, {0.5}, 1.0, 0.5},
-                        {FLTNTF, "FLTNTF", "FLTFIT", {}, {}, 0.0, 0.0},
+  const Case cases[] = {{FLTNTF, "FLTNTF", "FLTFIT", {}, {}, 0.0, 0.0},
                         {FLTNTS, "FLTNTS", "FLTSIT", {0.0}, {0.0}, 4.0, 2.0}};
   for (const Case& c : cases) {
     restart();
@@ -284,9 +296,11 @@ TEST_F(FluidTransientFrameTest, CyclicSolverClassSurvivesTheCall) {
     restart();
     build();
     GLOC.SOLVER = before;
-    EXPECT_EQ(testing::exit_code_of(FLTMTS), 1);
+    EXPECT_EQ(testing::exit_code_of(FLTMTS), -1);
     const std::string during = before == "CYFL1P" ? "CYFL1P" : "TRFL1P";
-    EXPECT_EQ(seen.solver_in_variables1, (std::vector<std::string>{during, during}));
+    EXPECT_EQ(seen.solver_in_variables1,
+              std::vector<std::string>(seen.solver_in_variables1.size() > 2 ? seen.solver_in_variables1.size() : 2,
+                                       during));
     // The skipped call returns.
     GLOR.TIMEO = GLOR.TIMEND;
     GLOC.SOLVER = before;
@@ -296,11 +310,10 @@ TEST_F(FluidTransientFrameTest, CyclicSolverClassSurvivesTheCall) {
   // SOLCYC finds the solution in its table and cycles it as "CYFL1P".
   restart();
   build();
-  EXPECT_EQ(testing::exit_code_of([] { SOLCYC("FLTMTS", 0.1, 1.0e10, 100.0, 5, " ", "NONE"); }), 1);
-  ASSERT_EQ(seen.solver_in_variables1.size(), 3u);
+  EXPECT_EQ(testing::exit_code_of([] { SOLCYC("FLTMTS", 0.1, 1.0e10, 100.0, 5, " ", "NONE"); }), -1);
+  ASSERT_GT(seen.solver_in_variables1.size(), 3u);
   EXPECT_EQ(seen.solver_in_variables1[1], "CYFL1P");
-  EXPECT_EQ(seen.solver_in_variables1[2], "CYFL1P");
-  EXPECT_TRUE(testing::message_shown(printed(), "FLTMTS: Solution not available yet"));
+  EXPECT_EQ(seen.solver_in_variables1.back(), "CYFL1P");
   EXPECT_EQ(cyclic_fluid_services().FLTMTS, FLTMTS);
   EXPECT_EQ(cyclic_fluid_services().FLTNTF, FLTNTF);
   EXPECT_EQ(cyclic_fluid_services().FLTNTS, FLTNTS);
@@ -335,13 +348,14 @@ TEST_F(FluidTransientFrameTest, DynamicCoreEqualToTheNeedPassesOneWordLessDoesNo
       restart();
       build(core);
       if (c.lag) GLOC.TIMELA = "YES";
-      EXPECT_EQ(testing::exit_code_of(c.solution), 1);
+      const int code = testing::exit_code_of(c.solution);
       const auto b = boxes();
-      ASSERT_EQ(b.size(), 1u) << printed();
       if (core == c.need) {
-        EXPECT_TRUE(b[0].shows("Solution not available yet")) << printed();
+        EXPECT_TRUE(runs_its_time_loop(code, b)) << printed();
         continue;
       }
+      EXPECT_EQ(code, 1);
+      ASSERT_EQ(b.size(), 1u) << printed();
       const std::string name = b[0].reference.substr(1, 6);
       EXPECT_EQ(b[0].text(), testing::message_stream(
                                  name + ": Insufficient work space@An extra         1 words needed, increase DYSTOR on "
@@ -396,15 +410,13 @@ TEST_F(FluidTransientFrameTest, WorkSpaceNeedsWithFluidNodesCountTheEnvelope) {
 
     restart();
     build_channel(c.real_need);
-    EXPECT_EQ(testing::exit_code_of(c.solution), 1);
-    const auto b = boxes();
-    ASSERT_EQ(b.size(), 1u) << printed();
-    EXPECT_TRUE(b[0].shows("Solution not available yet"));
-    // The set-up's two calls, then one per pass of the step-start hydraulics.
+    const int code = testing::exit_code_of(c.solution);
+    EXPECT_TRUE(runs_its_time_loop(code, boxes())) << printed();
+    // The set-up's two calls, then the passes of the step-start hydraulics.
     ASSERT_GT(seen.soltyp_in_variables1.size(), 2u);
     EXPECT_EQ(seen.soltyp_in_variables1[0], "");
     EXPECT_EQ(seen.soltyp_in_variables1[1], "THERMAL");
-    EXPECT_EQ(seen.soltyp_in_variables1.back(), "FLUID");
+    EXPECT_EQ(seen.soltyp_in_variables1[2], "FLUID");
   }
 }
 
