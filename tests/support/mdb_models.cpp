@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "support/acd_writer.h"
+#include "support/mdb_fluid_models.h"
 
 namespace tna::testing {
 namespace {
@@ -522,6 +523,7 @@ MdbModel frame() {
 }  // namespace
 
 std::optional<MdbModel> bundled_model(std::string_view name) {
+  if (auto fluid = fluid_transient_model(name)) return fluid;
   if (name == "minimal") return minimal();
   if (name == "example") return example();
   if (name == "threenode") return threenode();
@@ -541,8 +543,10 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
 }
 
 std::vector<std::string_view> bundled_model_names() { 
-  return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
+  std::vector<std::string_view> names = {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
           "heatpipe", "gear", "interp", "modal", "finits"};
+  for (std::string_view name : fluid_transient_model_names()) names.push_back(name);
+  return names;
 }
 
 bool prepare_bundled_run(std::string_view name) {
