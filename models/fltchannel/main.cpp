@@ -1,18 +1,55 @@
-// A model program in the generated form: a heated AIR channel (TABS = PABS =
-// 0) whose INITIAL completes its state with FINITS; EXECUTION runs FLTMTS for
-// 5 s. OUTPUTS prints every wall and fluid node temperature and every link's
-// thermal conductance and flow, for the steady balance: each wall 1 K above
-// its fluid node, and the heat the links carry off equal to the walls' 3 W.
+// A model program in the generated form: an AIR channel R (100400 Pa) -> F ->
+// F -> F -> J (1e5 Pa) whose F nodes carry off the 1 W each of their D walls
+// (GL 1 W/K, C 0.1 J/K) from 300 K (TABS = PABS = 0, FINITS in INITIAL).
+// EXECUTION runs FLTNTF and then, from 300 K again, FLTNTS for 5 s; after
+// each it prints the largest departure of a wall's rise over its fluid node
+// from 1 K, the heat the three links into the F nodes carry off (sum of link
+// conductance x (T down - T up)), the accepted steps and the flow. VARIABLES2 counts the
+// FLTNTF steps longer than the limit they were planned from, the lesser of
+// 0.95 CSGMIN and RLCOUR DTCOUR.
 #include "tna.h"
+
+#include <cmath>
 
 #include "platform/format.h"
 #include "platform/units.h"
 
 namespace tna {
 
+double planned_limit = -1.0;
+std::int32_t steps_over_limit = 0;
+
+double stability_and_courant_limit() {
+  const double courant = GLOR.RLCOUR * GLOR.DTCOUR;
+  return 0.95 * GLOR.CSGMIN < courant ? 0.95 * GLOR.CSGMIN : courant;
+}
+
+void run_from_300_k(void (*solution)(), const char* name) {
+  GLOR.DTIMEI = 0.05;  // FLTNTS's step; FLTNTF leaves its own in DTIMEI
+  GLOR.TIMEO = 0.0;
+  GLOR.TIMEND = 5.0;
+  GLOI.STEPCT = 0;
+  planned_limit = -1.0;
+  steps_over_limit = 0;
+  for (std::int32_t i = 1; i <= FLAGS.NumThermalNodes; ++i) gar_thermalnodetemps(i) = 300.0;
+  for (std::int32_t k = 1; k <= FLAGS.NumFluidNodes; ++k) gar_fluidnodetemps(k) = 300.0;
+  solution();
+  double departure = 0.0;
+  for (std::int32_t i = 1; i <= 3; ++i) {
+    departure = std::fmax(departure, std::fabs(gar_thermalnodetemps(i) - gar_fluidnodetemps(i + 1) - 1.0));
+  }
+  double heat = 0.0;
+  for (std::int32_t j = 1; j <= 3; ++j) {
+    heat += gar_massflowlinkconds(j) * (gar_fluidnodetemps(j + 1) - gar_fluidnodetemps(j));
+  }
+  write_formatted(kStdoutUnit,
+                  "(1X, A, 1X, 'WALLS', ES10.2, 1X, 'HEAT', F14.9, 1X, 'STEPS', I6, 1X, 'OVER', I6, 1X, 'M', ES14.6)",
+                  name, departure, heat, GLOI.STEPCT, steps_over_limit, gar_massflowlinkflowrates(1));
+}
+
 void EXECTN() {
-  FLTMTS();
-  write_formatted(kStdoutUnit, "(1X, 'END', 3F7.2)", GLOR.TIMEO, GLOR.TIMEN, GLOR.TIMEM);
+  run_from_300_k(FLTNTF, "FLTNTF");
+  run_from_300_k(FLTNTS, "FLTNTS");
 }
 
 void IN0001() {
@@ -41,6 +78,10 @@ void V20001() {
   SSNCNT(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, FLAGS.NumThermalNodes > 0 ? FLAGS.NumThermalNodes : 1,
          gar_pcsthermalold, gar_thermalnodetemps);
   GLOI.STEPCT = GLOI.STEPCT + 1;
+  if (GLOC.MODULE == "FLTNTF") {
+    if (GLOR.DTIMEU > planned_limit * (1.0 + 1.0e-12)) ++steps_over_limit;
+    planned_limit = stability_and_courant_limit();
+  }
   PRMUPD();
   HEATER_UPDATE();
   GLOI.MODEL = 1;
@@ -52,17 +93,9 @@ void OUTPUT() {
   if (!(GLOC.OUTIME == "ALL")) return;
   GLOC.OPBLOK = "OUTPUTS";
   GLOI.MODEL = 1;
-  write_formatted(kStdoutUnit, "(1X, 'TIME', F7.2, 2X, 'STEPCT', I5)", GLOR.TIMEN, GLOI.STEPCT);
-  for (std::int32_t i = 1; i <= FLAGS.NumThermalNodes; ++i) {
-    write_formatted(kStdoutUnit, "(1X, 'WALL', I3, ES24.15)", gar_thermalnodenums(i), gar_thermalnodetemps(i));
-  }
-  for (std::int32_t k = 1; k <= FLAGS.NumFluidNodes; ++k) {
-    write_formatted(kStdoutUnit, "(1X, 'FLUID', I3, ES24.15)", gar_fluidnodenums(k), gar_fluidnodetemps(k));
-  }
-  for (std::int32_t j = 1; j <= FLAGS.NumMassFlowLinks; ++j) {
-    write_formatted(kStdoutUnit, "(1X, 'LINK', I3, 2X, 'G', ES24.15, 2X, 'M', ES24.15)", j, gar_massflowlinkconds(j),
-                    gar_massflowlinkflowrates(j));
-  }
+  // The limit the first step is planned from: the step-start one.
+  if (planned_limit < 0.0) planned_limit = stability_and_courant_limit();
+  write_formatted(kStdoutUnit, "(1X, 'TIME', F7.3)", GLOR.TIMEN);
   GLOC.OPBLOK = "";
   PARWRT("OUTPUTS");
 }

@@ -1,39 +1,32 @@
-# A whole FLTMTS run of a heated AIR channel R (100400 Pa, 300 K) - F - F - F
-# - J (1e5 Pa), each F node joined by GL 1 W/K to a wall of C 0.1 J/K heated
-# by QI 1 W (TABS = PABS = 0, FINITS in INITIAL). After 5 s the channel is
-# steady: every wall is 1 K above its fluid node within 1e-6 K, and the three
-# links into the F nodes carry off the walls' heat, the sum of link
-# conductance x (T_down - T_up) equal to 3 W within 1e-5 W; the air warms by
-# about 1.95 K at about 1.52e-3 kg/s. Sourced by
+# Whole runs of FLTNTF and FLTNTS on the heated AIR channel R (100400 Pa) ->
+# F -> F -> F -> J (1e5 Pa), each F node joined by GL 1 W/K to a D wall of
+# C 0.1 J/K and QI 1 W, RLCOUR 1 (TABS = PABS = 0, FINITS in INITIAL). After
+# 5 s each wall is 1 K above its fluid node within 1e-6 K and the three links
+# into the F nodes carry off the 3 W (sum of link conductance x (T down - T
+# up)) within 1e-5, the flow near 1.519e-3 kg/s; no FLTNTF step is longer
+# than the lesser of 0.95 CSGMIN and RLCOUR DTCOUR it was planned from, and
+# with a stability limit near 4.6 ms FLTNTF needs over a thousand steps where
+# FLTNTS at DTIMEI 0.05 needs about a hundred. Sourced by
 # tests/support/tools/run_model_test.sh, which gives the helpers.
 check_flags fltchannel
+
+# The value after KEY on the line that begins with PREFIX.
+value() { grep "^ $1 " out.txt | head -1 | awk -v k="$2" '{ for (i = 1; i < NF; ++i) if ($i == k) { print $(i + 1); exit } }'; }
+near() { awk -v a="$1" -v b="$2" -v e="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= e) }'; }
 
 fresh
 acd FLTCHANNEL
 mdb fltchannel FLTCHANNEL
 run
-expect_exit 0 "heated channel"
-expect_line ' TIME   5.00  STEPCT  320' "heated channel: 80 thermal steps of 4 sub-steps"
-expect_line ' END   5.00   5.00   5.00' "heated channel"
-if grep -q 'MESSAGE' out.txt; then fail "heated channel: a message box"; fi
-
-# The values of the output at 5 s.
-sed -n '/^ TIME   5.00/,$p' out.txt > end.txt
-awk '
-  $1 == "WALL" { wall[$2] = $3 }
-  $1 == "FLUID" { fluid[$2] = $3 }
-  $1 == "LINK" { G[$2] = $4; M[$2] = $6 }
-  END {
-    bad = 0
-    for (k = 1; k <= 3; ++k) {
-      gap = wall[k] - fluid[10 + k + 1]
-      if ((gap - 1) ^ 2 > 1e-12) { printf "wall %d: %.12f K above its fluid node\n", k, gap; bad = 1 }
-    }
-    heat = 0
-    for (j = 1; j <= 3; ++j) heat += G[j] * (fluid[11 + j] - fluid[10 + j])
-    if ((heat - 3) ^ 2 > 1e-10) { printf "links carry %.12f W\n", heat; bad = 1 }
-    rise = fluid[14] - fluid[11]
-    if (rise < 1.93 || rise > 1.98) { printf "rise %.6f K\n", rise; bad = 1 }
-    for (j = 1; j <= 4; ++j) if (M[j] < 1.50e-3 || M[j] > 1.54e-3) { printf "link %d: M %g\n", j, M[j]; bad = 1 }
-    exit bad
-  }' end.txt > balance.txt || fail "heated channel: $(cat balance.txt)"
+expect_exit 0 "both solutions"
+[ "$(grep -c 'MESSAGE' out.txt)" -eq 0 ] || fail "no message box"
+for run in FLTNTF FLTNTS; do
+  near "$(value $run WALLS)" 0 1e-6 || fail "$run: a wall departs $(value $run WALLS) K from 1 K above its fluid"
+  near "$(value $run HEAT)" 3 1e-5 || fail "$run: the links carry off $(value $run HEAT) W, not 3 W"
+  near "$(value $run M)" 1.519e-3 2e-6 || fail "$run: flow $(value $run M)"
+done
+[ "$(value FLTNTF OVER)" -eq 0 ] || fail "FLTNTF: $(value FLTNTF OVER) steps beyond 0.95 CSGMIN or RLCOUR DTCOUR"
+steps=$(value FLTNTF STEPS)
+[ "$steps" -gt 1000 ] && [ "$steps" -lt 1300 ] || fail "FLTNTF: $steps steps, expected about 5 s / 4.4 ms"
+steps=$(value FLTNTS STEPS)
+[ "$steps" -ge 100 ] && [ "$steps" -le 101 ] || fail "FLTNTS: $steps steps of DTIMEI 0.05"

@@ -57,6 +57,8 @@ class FluidTransientFrameTest : public ::testing::Test {
     GLOR.RELXCA = 0.01;
     GLOR.RELXMA = 0.01;
     GLOR.FRLXCA = 0.01;
+    GLOR.DTPMAX = 100.0;
+    GLOR.DAMPT = 1.0;
     GLOR.STEFAN = 5.670374419e-8;
     testing::test_blocks().variables1 = [this] {
       seen.soltyp_in_variables1.push_back(trimmed(GLOC.SOLTYP.str()));
@@ -96,18 +98,13 @@ class FluidTransientFrameTest : public ::testing::Test {
   Seen seen;
 };
 
-// A solution that got through its start: it returned from its time loop
-// without a FATAL message, or stopped where its time loop is missing.
+// A solution that got through its start and returned from its time loop
+// without a FATAL message.
 bool runs_its_time_loop(int exit_code, const std::vector<testing::MessageBox>& boxes) {
   for (const testing::MessageBox& b : boxes) {
-    if (b.banner == "FATAL ERROR") return exit_code == 1 && b.shows("Solution not available yet");
+    if (b.banner == "FATAL ERROR") return false;
   }
   return exit_code == -1;
-}
-
-std::string not_available(std::string_view solution, std::string_view loop) {
-  return std::string(solution) + ": Solution not available yet@The time loop " + std::string(loop) +
-         " is not part of this run-time; the run stops at the start time";
 }
 
 // DTIMEI 10, DTMAX 4, DTMIN 0.1, FSTEPS 4 from 0 with OUTINT 100: the thermal
@@ -146,32 +143,30 @@ TEST_F(FluidTransientFrameTest, FltmtsPlansItsFirstThermalStepAndSubStep) {
   EXPECT_EQ(seen.dtimif, 2.0);
 }
 
-// The set-up calls VARIABLES1 with SOLTYP blank, then "THERMAL"; FLTNTS
-// gives OUTPUTS the start time (as TIMEM too), FLTNTF none; the missing time
-// loop then ends the run, never returning as if finished.
-TEST_F(FluidTransientFrameTest, EachSolutionStartsThenStopsWhereItsTimeLoopIsMissing) {
+// The set-up calls VARIABLES1 with SOLTYP blank, then "THERMAL"; FLTMTS and
+// FLTNTS give OUTPUTS the start time (FLTNTS as TIMEM too), FLTNTF leaves
+// its first OUTPUTS (at TIMEN = TIMEM = TIMEO) to its time loop; each then
+// runs its time loop to TIMEND and clears SOLVER.
+TEST_F(FluidTransientFrameTest, EachSolutionStartsThenRunsItsTimeLoop) {
   struct Case {
     Solution solution;
-    std::string name, loop;
-    std::vector<double> timen_in_outputs, timem_in_outputs;
-    double timen, timem;
+    std::string name;
+    double timen_in_outputs, timem_in_outputs;
   };
-  const Case cases[] = {{FLTNTF, "FLTNTF", "FLTFIT", {}, {}, 0.0, 0.0},
-                        {FLTNTS, "FLTNTS", "FLTSIT", {0.0}, {0.0}, 4.0, 2.0}};
+  const Case cases[] = {{FLTMTS, "FLTMTS", 0.0, 0.5}, {FLTNTF, "FLTNTF", 0.0, 0.0}, {FLTNTS, "FLTNTS", 0.0, 0.0}};
   for (const Case& c : cases) {
     restart();
     build();
-    EXPECT_EQ(testing::exit_code_of(c.solution), 1) << c.name;
-    EXPECT_EQ(seen.soltyp_in_variables1, (std::vector<std::string>{"", "THERMAL"})) << c.name;
-    EXPECT_EQ(seen.timen_in_outputs, c.timen_in_outputs) << c.name;
-    EXPECT_EQ(seen.timem_in_outputs, c.timem_in_outputs) << c.name;
-    EXPECT_EQ(GLOR.TIMEN, c.timen) << c.name;
-    EXPECT_EQ(GLOR.TIMEM, c.timem) << c.name;
-    const auto b = boxes();
-    ASSERT_EQ(b.size(), 1u) << printed();
-    EXPECT_EQ(b[0].banner, "FATAL ERROR");
-    EXPECT_EQ(b[0].text(), testing::message_stream(not_available(c.name, c.loop)));
-    EXPECT_EQ(b[0].reference, "(" + c.loop + ",   1)");
+    const int code = testing::exit_code_of(c.solution);
+    ASSERT_GE(seen.soltyp_in_variables1.size(), 2u) << c.name;
+    EXPECT_EQ(seen.soltyp_in_variables1[0], "") << c.name;
+    EXPECT_EQ(seen.soltyp_in_variables1[1], "THERMAL") << c.name;
+    ASSERT_FALSE(seen.timen_in_outputs.empty()) << c.name;
+    EXPECT_EQ(seen.timen_in_outputs[0], c.timen_in_outputs) << c.name;
+    EXPECT_EQ(seen.timem_in_outputs[0], c.timem_in_outputs) << c.name;
+    EXPECT_EQ(code, -1) << c.name;
+    EXPECT_TRUE(boxes().empty()) << printed();
+    EXPECT_EQ(GLOR.TIMEN, GLOR.TIMEND) << c.name;
     EXPECT_EQ(GLOC.MODULE.str(), c.name);
     EXPECT_EQ(trimmed(GLOC.SOLVER.str()), "");
   }
@@ -220,17 +215,17 @@ TEST_F(FluidTransientFrameTest, RequiredConstantsAreTestedInEachSolutionsOrder) 
     EXPECT_TRUE(seen.soltyp_in_variables1.empty());
   }
 
-  // Without fluid nodes FLTNTF and FLTNTS need neither RELXMA nor FRLXCA.
+  // Without fluid nodes FLTNTF and FLTNTS need neither RELXMA nor FRLXCA
+  // (nor FLTNTF RLCOUR).
   for (Solution s : {FLTNTF, FLTNTS}) {
     restart();
     build();
     make_undefined(GLOR.RELXMA);
     make_undefined(GLOR.FRLXCA);
+    make_undefined(GLOR.RLCOUR);
     GLOI.FSTEPS = SKUNDF();
-    EXPECT_EQ(testing::exit_code_of(s), 1);
-    const auto b = boxes();
-    ASSERT_EQ(b.size(), 1u);
-    EXPECT_TRUE(b[0].shows("Solution not available yet"));
+    EXPECT_EQ(testing::exit_code_of(s), -1);
+    EXPECT_TRUE(boxes().empty()) << printed();
   }
 
   // FSTEPS 0: FLTMTS only, after the work space.
@@ -388,6 +383,8 @@ TEST_F(FluidTransientFrameTest, WorkSpaceNeedsWithFluidNodesCountTheEnvelope) {
     GLOR.MINFLO = 1.0e-9;
     GLOR.MINDP = 1.0e-3;
     GLOR.DAMPM = 0.5;
+    GLOR.RLCOUR = 1.0;
+    GLOR.TIMEND = 1.0;
     GLOI.NLOOPH = 0;
   };
   auto excess_of_one = [](std::int32_t number) {

@@ -14,15 +14,18 @@ namespace tna::testing {
 // "fltstart": three AIR networks at 300 K (TABS = PABS = 0) started by
 // FLTMTS: a laminar pipe R-F-F-F-F-R, a channel R-F-F-F-J of fitting losses
 // and a static column R-F 10 m high with GRAVZ 9.80665; "fltstart_gravz_neg"
-// the same with GRAVZ -9.80665. "fltchannel": a heated AIR channel of three F
-// nodes with walls, run by FLTMTS. "fltmts": a D node cooling into an R fluid
-// node and an F node cooling into a B wall, without links, with an
-// arithmetic node radiating to the wall; "fltmts_radiation_sink" the same
-// with that node losing 1 W more than it can radiate in. "lagchan": an AIR
-// channel R -> F -> J without walls whose F node's residence time is about
-// 48 s. "humidchan", "humidchan_ntf": an AIRW channel R -> F -> J, saturated
-// at 20 C, whose F node has GL 1 W/K to a wall at 10 C; solved by FLTNTS and
-// FLTNTF.
+// the same with GRAVZ -9.80665. The whole runs of FLTNTF and FLTNTS:
+// "fltlumped" (a D node cooling through GL to an R node), "fltchannel" (a
+// channel whose F nodes carry off the heat of their walls) and "fltwall"
+// (one F node cooling to a B wall without links). Of FLTMTS:
+// "fltmtschannel", the heated channel in thermal steps and sub-steps;
+// "fltmts": a D node cooling into an R fluid node and an F node cooling into
+// a B wall, without links, with an arithmetic node radiating to the wall;
+// "fltmts_radiation_sink" the same with that node losing 1 W more than it can
+// radiate in. "lagchan": an AIR channel R -> F -> J without walls whose F
+// node's residence time is about 48 s. "humidchan", "humidchan_ntf": an AIRW
+// channel R -> F -> J, saturated at 20 C, whose F node has GL 1 W/K to a wall
+// at 10 C; solved by FLTNTS and FLTNTF.
 std::optional<MdbModel> fluid_transient_model(std::string_view name);
 std::vector<std::string_view> fluid_transient_model_names();
 
