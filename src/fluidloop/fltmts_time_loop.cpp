@@ -13,6 +13,7 @@
 #include "fluidloop/fltntf_kernels.h"
 #include "fluidloop/fluid_conductance_sums.h"
 #include "fluidloop/fluid_node_properties.h"
+#include "fluidloop/humid_air.h"
 #include "fluidloop/hydraulic_loop.h"
 #include "fluidloop/step_start_limits.h"
 #include "run/model_program.h"
@@ -47,19 +48,6 @@ Slice1<double> zeroed(CoreLoan& loan, std::int64_t words) {
 void copy(Slice1<double> from, std::int32_t n, Slice1<double> to) {
   std::int32_t status = 0;
   SCOPYD(from, n, status, to);
-}
-
-// The humid-air balance and the time lag of the fluid nodes are not yet part
-// of this run-time: a model that asks for either stops at the start time
-// instead of running without it.
-void stop_without_humid_air_or_lag(const TransientFrame& frame, const FluidLoopWork& work) {
-  const bool lag = work.history_length > 1 && FLAGS.NumFluidNodes > 0;
-  if (work.humid_air == 0 && !lag) return;
-  SETERX(frame.driver() + ": Solution not available yet@" +
-             (work.humid_air != 0 ? "The humid-air balance of AIRW fluid nodes"
-                                  : "The time lag of the fluid nodes (TIMELA YES)") +
-             " is not part of this run-time; the run stops at the start time",
-         4, 1, "FLSITM");
 }
 
 LoopArrays take_arrays(CoreLoan& loan, const FluidLoopWork& work, bool hydraulics) {
@@ -117,17 +105,17 @@ void refresh_specific_heats_and_densities(const FluidStepState& f) {
 // The hydraulic layer of a sub-step of DTIMEU: the imposed volume changes,
 // pressures and flows, then the properties at the new state, the link
 // conductances and the Courant limit. Returns the hydraulic converged flag.
-std::int32_t hydraulic_sub_step(const LoopArrays& a, FluidLoopWork& work) {
+std::int32_t hydraulic_sub_step(const LoopArrays& a, FluidLoopWork& work, const HumidAirBalance* humid) {
   const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes;
   const FluidStepState& f = a.nodes.fluid;
-  // With humid air, HUMRSP (mode 1) and SFMCON (mode 2) come here.
+  if (humid != nullptr) humid_air_before_hydraulics(*humid);
   CVOLST(NF, NF, GLOR.DTIMEU, gar_fluidnodevolumechangerates.all(), gar_fluidnodevolumecontrolflags.all(),
          gar_fluidnodehydraulicdiameters.all(), gar_fluidnodelengths.all(), gar_fluidnodeflowareas.all(),
          gar_fluidnodevolumes.all(), f.Vd);
   std::int32_t converged = 0, passes = 0;
   FLHYSL(a.hydraulic, a.hydraulic_space, NT, 1, GLOR.DTIMEU, converged, passes, work.failure);
   GLOI.SUMFLL = passes;
-  // With humid air, SFMCON (mode 3) comes here.
+  if (humid != nullptr) humid_air_after_hydraulics(*humid);
   refresh_specific_heats_and_densities(f);
   refresh_enthalpies(a.quality);
   variables1();
@@ -143,7 +131,6 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
   const bool hydraulics = NF > 0 && NL > 0;
   work.failure = 0;
   GLOR.FCSGMN = SRLMAX();
-  stop_without_humid_air_or_lag(frame, work);
 
   CoreLoan loan;
   LoopArrays a = take_arrays(loan, work, hydraulics);
@@ -155,8 +142,14 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
   copy(gar_fluidnodetemps.all(), NF, w.fluid.Tend);
   for (std::int32_t k = 1; k <= NF; ++k) work.condensation_rates(k) = 0.0;
   for (std::int32_t k = 1; k <= NT; ++k) work.condensation_heats(k) = 0.0;
-  // With humid air, HUMRSP (mode 1), SFMCON (mode 1) and, with thermal nodes,
-  // CNDNSE (factor 1.0) come here.
+  HumidAirBalance balance;
+  const HumidAirBalance* humid = nullptr;
+  if (work.humid_air != 0) {
+    balance = humid_air_balance(work.condensation_rates, work.condensation_heats, w.fluid.rho, w.fluid.Vd,
+                                a.humid_start, a.humid_new);
+    humid = &balance;
+    humid_air_at_loop_start(balance);
+  }
 
   const StepTemperatures temps{w.Tstart, w.Tsub, w.Tend, w.fluid.Tstart, w.fluid.Tend};
   FluidExceedances counts;
@@ -191,7 +184,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
       variables1();
       std::int32_t hydraulic_converged = 1;
       if (hydraulics) {
-        hydraulic_converged = hydraulic_sub_step(a, work);
+        hydraulic_converged = hydraulic_sub_step(a, work, humid);
       } else if (NF > 0) {
         // Without links the fluid kernel still needs the specific heats and
         // densities of the current state.
@@ -202,8 +195,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
         largest_change = SNEWTF(net, w, fluid_passes);
         GLOI.SUMTHL += fluid_passes;
       }
-      // With humid air, HMDIPT and VQ := specific humidity of the AIRW nodes
-      // come here.
+      if (humid != nullptr) humid_air_after_node_kernel(*humid, true);
       FMTIME(frame, work.kinds, largest_change, hydraulic_converged, temps, counts, complete, accepted);
       if (accepted == 1) {
         ++steps;

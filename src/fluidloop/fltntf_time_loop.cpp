@@ -8,6 +8,7 @@
 #include "fluidloop/fltntf_kernels.h"
 #include "fluidloop/fluid_ordering.h"
 #include "fluidloop/fluid_time_loops.h"
+#include "fluidloop/humid_air.h"
 #include "fluidloop/step_loop_work.h"
 #include "fluidloop/step_start_limits.h"
 #include "run/model_program.h"
@@ -23,7 +24,14 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
   CoreLoan loan;
   StepLoopArrays a = take_step_loop_arrays(loan, work, StepArrays::kTemperatures);
   const FluidLoopNetwork net = fluid_loop_network();
-  // Humid air (AIRW): HUMRSP (mode 1), SFMCON (mode 1) and CNDNSE start here.
+  HumidAirBalance balance;
+  const HumidAirBalance* humid = nullptr;
+  if (work.humid_air != 0) {
+    balance = humid_air_balance(work.condensation_rates, work.condensation_heats, a.hydraulic.density,
+                                a.hydraulic.volume_rates, a.humid_start, a.humid_new);
+    humid = &balance;
+    humid_air_at_loop_start(balance);
+  }
 
   // Without links no Courant limit is ever formed: DTCOUR from before the
   // solution (undefined, or FGENFI's 0) would set the step, so it is 1e38.
@@ -51,9 +59,9 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
     // A step without a hydraulic solution is not counted against RELXMA.
     std::int32_t hydraulic_converged = 1;
     if (a.hydraulics) {
-      // Humid air: HUMRSP (mode 1) and SFMCON (mode 2) before the solution,
-      // SFMCON (mode 3) after it.
+      if (humid != nullptr) humid_air_before_hydraulics(*humid);
       hydraulic_converged = solve_step_hydraulics(a, work);
+      if (humid != nullptr) humid_air_after_hydraulics(*humid);
       refresh_enthalpies_and_call_variables1(a);
       SGMCAL();
       // Not reset: the limit only falls from the one FFCSGM found.
@@ -63,8 +71,7 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
     double largest = 0.0;
     FLTNEX(net, a.nodes, passes, largest);
     GLOI.SUMTHL += passes;
-    // Humid air: one HMDNTF pass, then VQ := the specific humidity of each
-    // AIRW node.
+    if (humid != nullptr) humid_air_after_node_kernel(*humid, false);
     std::int32_t accepted = 0;
     FSTIME(frame, work.kinds, largest, hydraulic_converged, temperatures, counts, accepted);
     if (accepted == 1) ++steps;

@@ -7,6 +7,7 @@
 #include "fluidloop/fltnts_kernels.h"
 #include "fluidloop/fluid_node_properties.h"
 #include "fluidloop/fluid_time_loops.h"
+#include "fluidloop/humid_air.h"
 #include "fluidloop/step_loop_work.h"
 #include "fluidloop/step_start_limits.h"
 #include "run/model_program.h"
@@ -27,7 +28,14 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
   // SNFE's qualities give way to the specific heats once SCPRHO has run.
   Slice1<double> cp = a.qualities;
   a.nodes.fluid.cp = cp;
-  // Humid air (AIRW): HUMRSP (mode 1), SFMCON (mode 1) and CNDNSE start here.
+  HumidAirBalance balance;
+  const HumidAirBalance* humid = nullptr;
+  if (work.humid_air != 0) {
+    balance = humid_air_balance(work.condensation_rates, work.condensation_heats, a.hydraulic.density,
+                                a.hydraulic.volume_rates, a.humid_start, a.humid_new);
+    humid = &balance;
+    humid_air_at_loop_start(balance);
+  }
 
   auto refresh_cp_and_density = [&] {
     SCPRHO(NF, NT, a.hydraulic.density, cp, gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all(),
@@ -47,9 +55,9 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
     // A step without a hydraulic solution is not counted against RELXMA.
     std::int32_t hydraulic_converged = 1;
     if (a.hydraulics) {
-      // Humid air: HUMRSP (mode 1) and SFMCON (mode 2) before the solution,
-      // SFMCON (mode 3) after it.
+      if (humid != nullptr) humid_air_before_hydraulics(*humid);
       hydraulic_converged = solve_step_hydraulics(a, work);
+      if (humid != nullptr) humid_air_after_hydraulics(*humid);
       SNFE(gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all(), NF, NT, gar_fluidnodetemps.all(),
            gar_fluidnodespecenthalpies.all(), a.qualities);
       refresh_cp_and_density();
@@ -66,7 +74,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
     double largest = 0.0;
     FLTNIM(net, a.nodes, flags, sweeps, largest);
     GLOI.SUMTHL += sweeps;
-    // Humid air: HMDIPT, then VQ := the specific humidity of each AIRW node.
+    if (humid != nullptr) humid_air_after_node_kernel(*humid, true);
     std::int32_t accepted = 0;
     FSTIME(frame, work.kinds, largest, hydraulic_converged, temperatures, counts, accepted);
     if (accepted == 1) ++steps;

@@ -259,7 +259,7 @@ void channel_constants(std::map<std::string, double>& c) {
 }
 
 // An AIR channel R 1 -> F 2 -> J 3 (0.02 m2, 1 m) without walls: 20 Pa over
-// two fitting losses of 4e4 drive about 4.8e-4 kg/s, so F's residence time
+// two links of GP 2.5e-5 drive about 4.8e-4 kg/s, so F's residence time
 // is about 48 s.
 MdbModel lagchan() {
   MdbModel m;
@@ -268,7 +268,7 @@ MdbModel lagchan() {
   const double FD = 0.16, FLA = 0.02;
   m.main.fluid_nodes = {air_node(1, 'R', 100020.0, FD, FLA, 1.0, 0.0), air_node(2, 'F', 100010.0, FD, FLA, 1.0, 0.0),
                         air_node(3, 'J', 1.0e5, FD, FLA, 1.0, 0.0)};
-  m.main.links = {link(1, 2, 4.8e-4, 4.0e4), link(2, 3, 4.8e-4, 4.0e4)};
+  m.main.links = {link(1, 2, 4.8e-4, 2.5e-5), link(2, 3, 4.8e-4, 2.5e-5)};
   channel_constants(m.main.control_constants);
   m.main.control_constants["TIMEND"] = 200;
   m.main.control_constants["OUTINT"] = 1;
@@ -292,7 +292,7 @@ MdbModel humidchan(double solution) {
     n.T = 293.15;
     n.PHI = 1.0;
   }
-  m.main.links = {link(11, 12, 5.0e-3, 400.0), link(12, 13, 5.0e-3, 400.0)};
+  m.main.links = {link(11, 12, 5.0e-3, 2.9e-3), link(12, 13, 5.0e-3, 2.9e-3)};
   m.main.gl = {MdbConductor{12, 1, 1.0}};
   m.main.real_constants = {{"SOLN", solution}};
   channel_constants(m.main.control_constants);
