@@ -58,6 +58,11 @@ void GHIINI(const FluidLoopNetwork& net, Slice1<double> T, Slice1<double> TF, do
 }
 
 double SGNODM(const FluidLoopNetwork& net, std::int32_t i) {
+  // What flows into a J node leaves through the pressure it holds, not
+  // through a link: its through-flow is its inflow. Half of it would double
+  // its residence time and make its explicit lagged step swing about its
+  // driving temperature without settling.
+  const bool outlet = net.has_status(i, 'J');
   double W = 0.0;
   std::int32_t section = 0, link = 0, partner = 0;
   std::int64_t cursor = 0;
@@ -66,7 +71,12 @@ double SGNODM(const FluidLoopNetwork& net, std::int32_t i) {
     guard.tick();
     SFUNPK(0, i, net.thermal.status, net.fpcs, net.fheads, section, cursor, link, partner);
     if (section != 1) break;
-    if (net.link_status(link) == "A") W += std::fabs(net.M(link)) / 2.0;
+    if (net.link_status(link) != "A") continue;
+    if (!outlet) {
+      W += std::fabs(net.M(link)) / 2.0;
+    } else if (net.flows_into(link, i)) {
+      W += std::fabs(net.M(link));
+    }
   }
   return W + std::fabs(net.FM(i)) / 2.0;
 }

@@ -50,7 +50,8 @@ void GHIINI(const FluidLoopNetwork& net, Slice1<double> T, Slice1<double> TF, do
             std::int32_t length, Slice1<double> history);
 
 // SGNODM: the through-flow W of fluid node i: half the sum of |M| over its
-// links of status "A" and half |FM(i)|.
+// links of status "A" and half |FM(i)|; of a J node, the sum of |M| over its
+// active links that flow into it and half |FM(i)|.
 double SGNODM(const FluidLoopNetwork& net, std::int32_t i);
 
 // SGTDEL: the driving temperature L of fluid node i at time t - D, linear in

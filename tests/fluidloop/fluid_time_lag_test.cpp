@@ -82,14 +82,23 @@ void explicit_steps(NodeTemperatureWork& w, double dt, std::int32_t steps, const
   }
 }
 
+// Of a J node, whose outflow leaves through the pressure it holds, the
+// through-flow is its inflow: the 2 of link 1 and the 3 of link 2 flowing
+// from node 3 into it, not the 5 leaving by link 4.
 TEST_F(FluidTimeLagTest, ThroughFlowIsHalfTheActiveLinkFlowsAndSource) {
-  LoopModel m(0, 4);
-  m.link(LoopModel::fl(1), LoopModel::fl(2), 2.0, 0.0);
-  m.link(LoopModel::fl(2), LoopModel::fl(3), -3.0, 0.0);
-  m.link(LoopModel::fl(2), LoopModel::fl(4), 7.0, 0.0, 'I');
-  m.build();
-  gar_fluidnodemassflowsources(2) = -1.0;
-  EXPECT_EQ(SGNODM(fluid_loop_network(), 2), 3.0);
+  for (const char status : {'F', 'J'}) {
+    SCOPED_TRACE(status);
+    LoopModel m(0, 5);
+    m.link(LoopModel::fl(1), LoopModel::fl(2), 2.0, 0.0);
+    m.link(LoopModel::fl(2), LoopModel::fl(3), -3.0, 0.0);
+    m.link(LoopModel::fl(2), LoopModel::fl(4), 7.0, 0.0, 'I');
+    if (status == 'J') m.link(LoopModel::fl(2), LoopModel::fl(5), 5.0, 0.0);
+    m.build();
+    gar_fluidnodestatuses(2) = std::string(1, status);
+    gar_fluidnodemassflowsources(2) = -1.0;
+    EXPECT_EQ(SGNODM(fluid_loop_network(), 2), status == 'F' ? 3.0 : 5.5);
+    restart();
+  }
 }
 
 // Records r = 4..100 at times r, records 1..3 (the newest, b = 3) at times
