@@ -7,6 +7,7 @@
 
 #include "fluidloop/fltntf_kernels.h"
 #include "fluidloop/fluid_ordering.h"
+#include "fluidloop/fluid_node_properties.h"
 #include "fluidloop/fluid_time_loops.h"
 #include "fluidloop/humid_air.h"
 #include "fluidloop/step_loop_work.h"
@@ -14,6 +15,7 @@
 #include "run/model_program.h"
 #include "store/control_constants.h"
 #include "store/dynamic_core.h"
+#include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
@@ -71,7 +73,17 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
     double largest = 0.0;
     FLTNEX(net, a.nodes, passes, largest);
     GLOI.SUMTHL += passes;
-    if (humid != nullptr) humid_air_after_node_kernel(*humid, false);
+    if (humid != nullptr) {
+      // Without links no hydraulic solution leaves densities for the vapour
+      // balance: they come from the node states (the quality scratch, free
+      // until the next SNFE, takes the specific heats).
+      if (!a.hydraulics) {
+        SCPRHO(FLAGS.NumFluidNodes, FLAGS.NumThermalNodes, a.hydraulic.density, a.qualities,
+               gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all(), gar_fluidnodevapourqualities.all(),
+               gar_fluidnodetemps.all());
+      }
+      humid_air_after_node_kernel(*humid, false);
+    }
     std::int32_t accepted = 0;
     FSTIME(frame, work.kinds, largest, hydraulic_converged, temperatures, counts, accepted);
     if (accepted == 1) ++steps;

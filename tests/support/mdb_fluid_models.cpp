@@ -302,6 +302,26 @@ MdbModel humidchan(double solution) {
   return m;
 }
 
+// One AIRW F node 11 (1e-3 m3, 101325 Pa) saturated at 20 C without links,
+// GL 1 W/K to boundary wall 1 at 10 C; FLTNTF in steps of at most 0.2 s
+// over 30 s.
+MdbModel humidwall() {
+  MdbModel m;
+  m.name = "HUMIDWALL";
+  m.main.name = "HUMIDWALL";
+  m.main.nodes = {thermal_node(1, 'B', 283.15, 0.0)};
+  m.main.fluid_nodes = {air_node(11, 'F', 101325.0, 0.1, 0.01, 0.1, 0.0)};
+  m.main.fluid_nodes[0].fluid = "AIRW";
+  m.main.fluid_nodes[0].T = 293.15;
+  m.main.fluid_nodes[0].PHI = 1.0;
+  m.main.gl = {MdbConductor{11, 1, 1.0}};
+  channel_constants(m.main.control_constants);
+  m.main.control_constants["TIMEND"] = 30;
+  m.main.control_constants["OUTINT"] = 30;
+  m.main.control_constants["DTMAX"] = 0.2;
+  return m;
+}
+
 }  // namespace
 
 std::optional<MdbModel> fluid_transient_model(std::string_view name) {
@@ -316,12 +336,13 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "lagchan") return lagchan();
   if (name == "humidchan") return humidchan(2.0);
   if (name == "humidchan_ntf") return humidchan(3.0);
+  if (name == "humidwall") return humidwall();
   return std::nullopt;
 }
 
 std::vector<std::string_view> fluid_transient_model_names() {
   return {"fltstart", "fltstart_gravz_neg", "fltlumped", "fltchannel", "fltwall", "fltmtschannel", "fltmts",
-          "fltmts_radiation_sink", "lagchan", "humidchan", "humidchan_ntf"};
+          "fltmts_radiation_sink", "lagchan", "humidchan", "humidchan_ntf", "humidwall"};
 }
 
 }  // namespace tna::testing

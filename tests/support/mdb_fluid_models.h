@@ -25,7 +25,8 @@ namespace tna::testing {
 // radiate in. "lagchan": an AIR channel R -> F -> J without walls whose F
 // node's residence time is about 48 s. "humidchan", "humidchan_ntf": an AIRW
 // channel R -> F -> J, saturated at 20 C, whose F node has GL 1 W/K to a wall
-// at 10 C; solved by FLTNTS and FLTNTF.
+// at 10 C; solved by FLTNTS and FLTNTF. "humidwall": one such AIRW node
+// without links on such a wall, for FLTNTF.
 std::optional<MdbModel> fluid_transient_model(std::string_view name);
 std::vector<std::string_view> fluid_transient_model_names();
 
