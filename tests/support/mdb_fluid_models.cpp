@@ -246,16 +246,15 @@ MdbModel fltmts(double qi) {
   return m;
 }
 
-// The common control constants of the channels below.
-void channel_constants(std::map<std::string, double>& c) {
-  fltmts_constants(c);
-  c["RELXCA"] = 1.0e-6;
-  c["FRLXCA"] = 1.0e-6;
-  c["RELXMA"] = 1.0e-10;
+// The control constants of the channels below: those of every whole run,
+// steps of at most 1 s.
+std::map<std::string, double> channel_constants(double timend, double outint) {
+  std::map<std::string, double> c = run_constants(timend, outint);
   c["RLCOUR"] = 1.0;
   c["DTMIN"] = 1.0e-3;
   c["DTIMEI"] = 1;
   c["DTMAX"] = 1;
+  return c;
 }
 
 // An AIR channel R 1 -> F 2 -> J 3 (0.02 m2, 1 m) without walls: 20 Pa over
@@ -269,9 +268,7 @@ MdbModel lagchan() {
   m.main.fluid_nodes = {air_node(1, 'R', 100020.0, FD, FLA, 1.0, 0.0), air_node(2, 'F', 100010.0, FD, FLA, 1.0, 0.0),
                         air_node(3, 'J', 1.0e5, FD, FLA, 1.0, 0.0)};
   m.main.links = {link(1, 2, 4.8e-4, 2.5e-5), link(2, 3, 4.8e-4, 2.5e-5)};
-  channel_constants(m.main.control_constants);
-  m.main.control_constants["TIMEND"] = 200;
-  m.main.control_constants["OUTINT"] = 1;
+  m.main.control_constants = channel_constants(200, 1);
   return m;
 }
 
@@ -295,9 +292,7 @@ MdbModel humidchan(double solution) {
   m.main.links = {link(11, 12, 5.0e-3, 2.9e-3), link(12, 13, 5.0e-3, 2.9e-3)};
   m.main.gl = {MdbConductor{12, 1, 1.0}};
   m.main.real_constants = {{"SOLN", solution}};
-  channel_constants(m.main.control_constants);
-  m.main.control_constants["TIMEND"] = 60;
-  m.main.control_constants["OUTINT"] = 10;
+  m.main.control_constants = channel_constants(60, 10);
   m.main.control_constants["DTPMAX"] = 10;
   return m;
 }
@@ -315,9 +310,7 @@ MdbModel humidwall() {
   m.main.fluid_nodes[0].T = 293.15;
   m.main.fluid_nodes[0].PHI = 1.0;
   m.main.gl = {MdbConductor{11, 1, 1.0}};
-  channel_constants(m.main.control_constants);
-  m.main.control_constants["TIMEND"] = 30;
-  m.main.control_constants["OUTINT"] = 30;
+  m.main.control_constants = channel_constants(30, 30);
   m.main.control_constants["DTMAX"] = 0.2;
   return m;
 }
