@@ -223,4 +223,39 @@ void PARGGV(Slice1<std::int32_t> list1, std::int32_t n1, Slice1<std::int32_t> li
   }
 }
 
+ConductorKind conductor_kind(std::int32_t code) {
+  switch (code) {
+    case 42: return {4, 1, 2, 2 * std::int64_t{FLAGS.NumLinearConds}};
+    case 43: return {6, 3, 3, 2 * std::int64_t{FLAGS.NumRadiativeConds}};
+    case 44: return {5, 5, 4, 2 * std::int64_t{FLAGS.NumFluidicConds}};
+    case 45: return {7, 0, 0, std::int64_t{FLAGS.NumVfacConds}};
+    default: return {17, 0, 1, 2 * std::int64_t{FLAGS.NumMassFlowLinks}};
+  }
+}
+
+void select_conductors(std::int32_t code, std::int32_t n1, std::int32_t start1, std::int32_t n2,
+                       std::int32_t start2, std::int32_t seq, std::int32_t ref_sub, std::int32_t last_sub,
+                       Slice1<std::int32_t> out, std::int32_t& count, std::int32_t& status) {
+  status = 0;
+  const ConductorKind k = conductor_kind(code);
+  const std::int32_t first = gar_modeldirectory(k.word, ref_sub) + 1;
+  const std::int32_t last = gar_modeldirectory(k.word, last_sub + 1);
+  const std::int32_t nt = FLAGS.NumThermalNodes, nf = FLAGS.NumFluidNodes;
+  const Slice1<std::int32_t> l1 = gar_dynamiccoreint.slice(start1, n1), l2 = gar_dynamiccoreint.slice(start2, n2);
+  if (code == 45) {
+    PARGGV(l1, n1, l2, n2, seq, gar_vfaccondnodepairs.all(), first, last, out, count, status);
+    return;
+  }
+  // GF is held by the node its heat flows into: list 2 is scanned.
+  const bool swapped = code == 44;
+  const Slice1<std::int32_t> scan = swapped ? l2 : l1, partner = swapped ? l1 : l2;
+  const std::int32_t ns = swapped ? n2 : n1, np = swapped ? n1 : n2;
+  if (k.row != 0) {
+    PARGNP(scan, ns, partner, np, seq, gar_pcsthermal.all(), gar_pcsptrsthermal, first, last, nf, nt, k.row, out,
+           count, status);
+  }
+  PARGFP(scan, ns, partner, np, seq, gar_massflowlinkcondnodepairs.all(), gar_pcsfluid.all(), gar_pcsptrsfluid.all(),
+         first, last, k.section, k.word, nf, nt, gar_thermalnodestatuses.all(), out, count, status);
+}
+
 }  // namespace tna

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "params/conductor_network.h"
 #include "params/conductor_statements.h"
 #include "platform/units.h"
 #include "store/global_arrays.h"
@@ -143,6 +144,64 @@ TEST_F(ConductorStatement, NoCoreForTheSelection) {
   testing::expect_one_box(unit_captured(kStdoutUnit), "Insufficient dynamic core@Increase DYSTOR", "FAILURE",
                           "(PARCND,   8)");
   EXPECT_EQ(letters(), "AAA");
+}
+
+// Statements on links, GV and GP over the network of every kind.
+class LinkStatement : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unit_capture(kStdoutUnit);
+    ASSERT_EQ(net.build(), 0);
+  }
+  void TearDown() override { testing::reset_run_state(); }
+
+  std::int32_t run(std::string_view command, std::int32_t code, std::string_view reference, std::string_view value) {
+    unit_capture(kStdoutUnit);
+    const std::int32_t before = FLAGS.NextFreeIntegerCore;
+    std::int32_t status = -1;
+    PARCND(command, code, reference, value, 1, status);
+    EXPECT_EQ(FLAGS.NextFreeIntegerCore, before) << reference;
+    return status;
+  }
+  static std::string link_letters() {
+    return std::string(gar_massflowlinkstatuses(1).view()) + std::string(gar_massflowlinkstatuses(2).view());
+  }
+  testing::ConductorNetwork net;
+};
+
+TEST_F(LinkStatement, LinksByDirectionAndTheRefusedStatusChanges) {
+  EXPECT_EQ(run("CHANGE", 46, "(101,102)", "OFF"), 0);
+  EXPECT_EQ(link_letters(), "IA");
+  EXPECT_EQ(run("CHANGE", 46, "(102,101)", "0.25"), 0);
+  EXPECT_EQ(gar_massflowlinkflowrates(1), 10.0);
+  EXPECT_EQ(gar_massflowlinkflowrates(2), 0.25);
+  EXPECT_EQ(run("CHANGE", 47, "(101,102)", "3"), 0);
+  EXPECT_EQ(gar_massflowlinkfittinglosses(1), 3.0);
+  EXPECT_EQ(gar_massflowlinkfittinglosses(2), 200.0);
+  EXPECT_TRUE(testing::boxes_in(unit_captured(kStdoutUnit)).empty());
+
+  struct Case {
+    std::int32_t code;
+    const char* reference;
+    const char* value;
+    std::int32_t status;
+    const char* text;
+  };
+  const Case cases[] = {
+      {45, "(1,2)", "ON", 9, "Cannot change status of GVs"},
+      {47, "(1,2)", "OFF", 10, "Cannot change status of GPs"},  // no link joins 1 and 2
+      {47, "(101,102)", "ON", 10, "Cannot change status of GPs"},
+      {42, "(1,101)", "1", 11, "No matching conductors found"},
+      {46, "(1,2)", "ON", 11, "No matching conductors found"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run("CHANGE", c.code, c.reference, c.value), c.status) << c.reference;
+    const std::string number = std::to_string(c.status);
+    testing::expect_one_box(unit_captured(kStdoutUnit), c.text, "FAILURE",
+                            "(PARCND," + std::string(4 - number.size(), ' ') + number + ")");
+  }
+  EXPECT_EQ(link_letters(), "IA");
+  EXPECT_EQ(gar_vfaccondacts(1), "A");
 }
 
 }  // namespace
