@@ -238,6 +238,29 @@ TEST(ConductorSearch, FluidConnectionListsBySectionSequenceAndDirection) {
   }
 }
 
+// The numbers that kind `code` selects by `reference` from the main model,
+// in selection order; the core is given back.
+std::vector<std::int32_t> selected(std::int32_t code, const char* reference) {
+  const std::int32_t mark = FLAGS.NextFreeIntegerCore;
+  std::int32_t n1 = 0, n2 = 0, start1 = 0, start2 = 0, seq = 0, ref = 0, last = 0, status = -1;
+  PARCNP(reference, 1, n1, n2, start1, start2, seq, ref, last, status);
+  EXPECT_EQ(status, 0) << reference;
+  const std::int64_t words = conductor_kind(code).words;
+  std::int32_t count = 0;
+  select_conductors(code, n1, start1, n2, start2, seq, ref, last,
+                    gar_dynamiccoreint.slice(FLAGS.NextFreeIntegerCore + 1, words), count, status);
+  EXPECT_EQ(status, 0) << reference;
+  std::vector<std::int32_t> v;
+  for (std::int32_t i = 1; i <= count; ++i) v.push_back(gar_dynamiccoreint(FLAGS.NextFreeIntegerCore + i));
+  FLAGS.NextFreeIntegerCore = mark;
+  return v;
+}
+
+std::vector<std::int32_t> sorted(std::vector<std::int32_t> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
 // Selection on a model whose connection lists the load steps built.
 class ConductorSelection : public ::testing::Test {
  protected:
@@ -246,23 +269,6 @@ class ConductorSelection : public ::testing::Test {
     ASSERT_EQ(net.build(), 0);
   }
   void TearDown() override { testing::reset_run_state(); }
-
-  // The numbers that kind `code` selects by `reference`, in selection order.
-  std::vector<std::int32_t> selected(std::int32_t code, const char* reference) {
-    const std::int32_t mark = FLAGS.NextFreeIntegerCore;
-    std::int32_t n1 = 0, n2 = 0, start1 = 0, start2 = 0, seq = 0, ref = 0, last = 0, status = -1;
-    PARCNP(reference, 1, n1, n2, start1, start2, seq, ref, last, status);
-    EXPECT_EQ(status, 0) << reference;
-    const std::int64_t words = conductor_kind(code).words;
-    std::int32_t count = 0;
-    select_conductors(code, n1, start1, n2, start2, seq, ref, last,
-                      gar_dynamiccoreint.slice(FLAGS.NextFreeIntegerCore + 1, words), count, status);
-    EXPECT_EQ(status, 0) << reference;
-    std::vector<std::int32_t> v;
-    for (std::int32_t i = 1; i <= count; ++i) v.push_back(gar_dynamiccoreint(FLAGS.NextFreeIntegerCore + i));
-    FLAGS.NextFreeIntegerCore = mark;
-    return v;
-  }
   testing::ConductorNetwork net;
 };
 
@@ -299,16 +305,28 @@ TEST_F(ConductorSelection, EachKindSelectsByItsListsScopeAndSequence) {
   };
   for (const Case& c : cases) EXPECT_EQ(selected(c.code, c.reference), c.expected) << c.code << c.reference;
   // (*) and (*-ONLY): each conductor of the scope once.
-  std::vector<std::int32_t> only = selected(42, "(*-ONLY)"), all = selected(42, "(*)");
-  std::sort(only.begin(), only.end());
-  std::sort(all.begin(), all.end());
-  EXPECT_EQ(only, own);
-  EXPECT_EQ(all, every);
-  std::vector<std::int32_t> links = selected(46, "(*)");
-  std::sort(links.begin(), links.end());
-  EXPECT_EQ(links, (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(sorted(selected(42, "(*-ONLY)")), own);
+  EXPECT_EQ(sorted(selected(42, "(*)")), every);
+  EXPECT_EQ(sorted(selected(46, "(*)")), (std::vector<std::int32_t>{1, 2}));
   EXPECT_EQ(selected(45, "(*)"), (std::vector<std::int32_t>{1}));
   EXPECT_TRUE(testing::boxes_in(unit_captured(kStdoutUnit)).empty());
+}
+
+TEST(ConductorSelectionOfFluidNodes, AThermalToFluidConductorIsMetOnceFromEitherSide) {
+  unit_capture(kStdoutUnit);
+  testing::ListModel model;
+  testing::ListSubmodel main = testing::list_submodel("MAIN", 0, {1, 2}, {101});
+  main.gl = {1, 101, 2, 101};
+  main.fluid_connected = {2, 0, 0};  // GL with a fluid end
+  model.subs = {main};
+  ASSERT_EQ(testing::build_lists(model).status, 0);
+  FLAGS.NextFreeIntegerCore = 1;
+  EXPECT_EQ(selected(42, "(1,101)"), (std::vector<std::int32_t>{1}));
+  EXPECT_EQ(selected(42, "(101,1)"), (std::vector<std::int32_t>{1}));
+  EXPECT_EQ(selected(42, "(101,*)"), (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(sorted(selected(42, "(*)")), (std::vector<std::int32_t>{1, 2}));
+  EXPECT_TRUE(testing::boxes_in(unit_captured(kStdoutUnit)).empty());
+  testing::reset_run_state();
 }
 
 }  // namespace
