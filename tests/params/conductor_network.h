@@ -3,7 +3,8 @@
 // and 2 joined by three GL, one GR and a GF from 1 into 2,
 // fluid nodes 101 and 102 with the links 101->102 and 102->101, and one GL
 // between SUB1's nodes 5 and 7; SUB1 holds nodes 5 and 7 and a GL of its
-// own between them. A GV is stored as the pair (1, 2). Every conductor and
+// own between them. MAIN holds a GV stored as the pair (1, 2), SUB1 one
+// stored as its pair (5, 7). Every conductor and
 // link is active and has the value 10 × its number (link flow rates; fitting
 // losses 100 × the number).
 #pragma once
@@ -38,13 +39,13 @@ struct ConductorNetwork {
     const ListBuild built = build_lists(model);
     if (built.status != 0) return built.status;
 
-    // The GV, stored as the internal pair (1, 2) and owned by MAIN.
-    FLAGS.NumVfacConds = 1;
-    gar_vfaccondnodepairs.allocate(2);
-    gar_vfaccondnodepairs(1) = 1;
-    gar_vfaccondnodepairs(2) = 2;
+    // The GV pairs as internal node indices, a submodel's rows together.
+    FLAGS.NumVfacConds = 2;
+    gar_vfaccondnodepairs.allocate(4);
+    const std::int32_t pairs[] = {1, 2, 3, 4};
+    for (std::int32_t w = 1; w <= 4; ++w) gar_vfaccondnodepairs(w) = pairs[w - 1];
     gar_modeldirectory(7, 2) = 1;
-    gar_modeldirectory(7, 3) = 1;
+    gar_modeldirectory(7, 3) = 2;
 
     values(gar_linearconds, gar_linearcondacts, FLAGS.NumLinearConds, 10.0);
     values(gar_radiativeconds, gar_radiativecondacts, FLAGS.NumRadiativeConds, 10.0);

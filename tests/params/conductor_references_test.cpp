@@ -308,7 +308,10 @@ TEST_F(ConductorSelection, EachKindSelectsByItsListsScopeAndSequence) {
   EXPECT_EQ(sorted(selected(42, "(*-ONLY)")), own);
   EXPECT_EQ(sorted(selected(42, "(*)")), every);
   EXPECT_EQ(sorted(selected(46, "(*)")), (std::vector<std::int32_t>{1, 2}));
-  EXPECT_EQ(selected(45, "(*)"), (std::vector<std::int32_t>{1}));
+  EXPECT_EQ(selected(45, "(*)"), (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(selected(45, "(*-ONLY)"), (std::vector<std::int32_t>{1}));
+  EXPECT_EQ(selected(45, "(SUB1:5,SUB1:7)"), (std::vector<std::int32_t>{}));
+  EXPECT_EQ(selected(45, "SUB1:(5,7)"), (std::vector<std::int32_t>{2}));
   EXPECT_TRUE(testing::boxes_in(unit_captured(kStdoutUnit)).empty());
 }
 
