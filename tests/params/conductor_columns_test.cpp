@@ -30,13 +30,8 @@ namespace {
 
 constexpr int kCsv = 11;
 
-class ConductorColumns : public ::testing::Test {
+class ConductorColumns : public testing::OnConductorNetwork {
  protected:
-  void SetUp() override {
-    unit_capture(kStdoutUnit);
-    ASSERT_EQ(net.build(), 0);
-  }
-  void TearDown() override { testing::reset_run_state(); }
 
   // The cells one writer leaves in the record, its status and the boxes it
   // printed; NextFreeIntegerCore is checked to be given back.
@@ -62,7 +57,6 @@ class ConductorColumns : public ::testing::Test {
     return written([&](std::int32_t& s) { PRCCND(code, reference, item, 1, kCsv, s); });
   }
 
-  testing::ConductorNetwork net;
 };
 
 TEST_F(ConductorColumns, HeadingsNameEachConductorByItsNodePairAndOwner) {

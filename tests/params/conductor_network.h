@@ -12,9 +12,13 @@
 #include <cstdint>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "platform/units.h"
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
 #include "support/list_builder.h"
+#include "support/run_state.h"
 
 namespace tna::testing {
 
@@ -90,6 +94,18 @@ struct ConductorNetwork {
       acts(g) = "A";
     }
   }
+};
+
+// A test on the network: built first, with standard output captured; the
+// run state reset after.
+class OnConductorNetwork : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unit_capture(kStdoutUnit);
+    ASSERT_EQ(net.build(), 0);
+  }
+  void TearDown() override { reset_run_state(); }
+  ConductorNetwork net;
 };
 
 }  // namespace tna::testing

@@ -262,15 +262,7 @@ std::vector<std::int32_t> sorted(std::vector<std::int32_t> v) {
 }
 
 // Selection on a model whose connection lists the load steps built.
-class ConductorSelection : public ::testing::Test {
- protected:
-  void SetUp() override {
-    unit_capture(kStdoutUnit);
-    ASSERT_EQ(net.build(), 0);
-  }
-  void TearDown() override { testing::reset_run_state(); }
-  testing::ConductorNetwork net;
-};
+using ConductorSelection = testing::OnConductorNetwork;
 
 TEST_F(ConductorSelection, EachKindSelectsByItsListsScopeAndSequence) {
   const std::vector<std::int32_t> at1 = testing::ConductorNetwork::section(1, 1);
