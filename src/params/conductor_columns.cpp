@@ -143,7 +143,7 @@ void PRHGFP(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t> par
   found = 0;
   const bool swapped = section == 4;
   conductor_walk::fluid_lists(scan, ns, partner, np, seq, link_ends, fpcs, fheads, first, last, section, word, nf, nt,
-                              thermal_statuses, [&](std::int32_t g, std::int32_t n, std::int32_t m, std::int32_t j) {
+                              thermal_statuses, "PRHGFP", [&](std::int32_t g, std::int32_t n, std::int32_t m, std::int32_t j) {
                                 found = 1;
                                 return write_owned_heading(g, swapped ? m : n, swapped ? n : m, j, word,
                                                            trim_right(kind), unit, "PRHGFP", status);

@@ -59,7 +59,7 @@ void PARGFP(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t> par
             Slice1<std::int32_t> out, std::int32_t& count, std::int32_t& status) {
   status = 0;
   conductor_walk::fluid_lists(scan, ns, partner, np, seq, link_ends, fpcs, fheads, first, last, section, word, nf, nt,
-                              thermal_statuses, [&](std::int32_t g, std::int32_t, std::int32_t, std::int32_t) {
+                              thermal_statuses, "PARGFP", [&](std::int32_t g, std::int32_t, std::int32_t, std::int32_t) {
                                 out(++count) = g;
                                 return true;
                               });

@@ -1,7 +1,8 @@
 // Conductor references of parameter cases: PARCNP parses [path:](list1,
 // list2[,seq]), [path:](*) and [path:](*-ONLY), resolving the submodel path
-// and laying the two node lists out in the integer dynamic core; PARGGV
-// selects the GV conductors of the two lists.
+// and laying the two node lists out in the integer dynamic core; PARGNP,
+// PARGFP and PARGGV search the thermal and fluid connection lists and the GV
+// pairs, and select_conductors makes the selection of one reference of them.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "fluidloop/connection_walkers.h"
 #include "platform/array1.h"
@@ -71,13 +72,14 @@ void thermal_lists(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32
 // status X included) of the fluid nodes n of scan (internal indices above
 // nt): the entries of section (1 links, 2 GL, 3 GR, 4 GF) numbered first ..
 // last, for links only those whose first end (link_ends(2g - 1)) is the
-// scanned node; m is the partner's internal index.
+// scanned node; m is the partner's internal index. routine names the walk's
+// loop guard.
 template <class Visit>
 void fluid_lists(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t> partner, std::int32_t np,
                  std::int32_t seq, Slice1<std::int32_t> link_ends, Slice1<std::int32_t> fpcs,
                  Slice1<std::int32_t> fheads, std::int32_t first, std::int32_t last, std::int32_t section,
                  std::int32_t word, std::int32_t nf, std::int32_t nt, Slice1<Text<1>> thermal_statuses,
-                 Visit&& visit) {
+                 std::string_view routine, Visit&& visit) {
   if (last < first) return;  // nothing in scope: no list to walk
   const std::int32_t every = nt + nf;
   const bool pairwise = section == 2 || section == 3;
@@ -89,7 +91,7 @@ void fluid_lists(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t
     const bool in_partner = holds(partner, np, n, every);
     std::int32_t s = 0, g = 0, q = 0, owner = -1, counter = 0, previous = 0;
     std::int64_t cursor = 0;
-    LoopGuard guard("PARGFP");
+    LoopGuard guard(routine);
     for (;;) {
       guard.tick();
       SFUNPK(1, f, thermal_statuses, fpcs, fheads, s, cursor, g, q);
