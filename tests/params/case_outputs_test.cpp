@@ -17,10 +17,12 @@
 #include "run/startup.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
+#include "store/model_sizes.h"
 #include "store/real_tests.h"
 #include "support/acd_writer.h"
 #include "support/mdb_models.h"
 #include "support/message_boxes.h"
+#include "support/model_builder.h"
 #include "support/run_state.h"
 #include "thermal/steady_state.h"
 
@@ -79,6 +81,50 @@ TEST_F(CsvCells, AFailedWriteIsReportedUnderTheWritersName) {
                               " returned. Possible causes are network error, disc full, or record being written is "
                               "too long.",
                           "FAILURE", "(PRCCCZ,   1)");
+}
+
+// Items are split at commas outside quotes and brackets and written by the
+// writer of their form: an entity name with ":" and a reference, or with
+// digits, is a node item; other names are constants.
+TEST(CsvItems, AreSplitAndWrittenByTheWriterOfTheirForm) {
+  unit_capture(kStdoutUnit);
+  unit_capture(kCsv);
+  testing::ModelBuilder model;
+  model.submodel("MAIN", 0).thermal_nodes(1, 2);
+  model.submodel("SUB1", 1).thermal_nodes(5, 5);
+  model.dynamic_core(100).build();
+  FLAGS.NumCCLocalInt = 2;
+  LOCI.allocate(4);
+  LOCI(3) = 1;
+  for (std::int32_t i = 1; i <= 3; ++i) gar_thermalnodetemps(i) = i;
+  JOBINF.JobName = "PIPE";
+  JOBINF.JobDate = "03 May 2026";
+  JOBINF.JobTime = "09:05:07";
+  GLOC.PARNAM = "X";
+  GLOR.TIMEN = -0.5;
+  const std::string list = "(T1,,T:SUB1:5,SUB1:NODES,TIMEN,T:'#1,2')";
+  std::int32_t status = -1;
+  PARHDC(list, 1, kCsv, status);
+  EXPECT_EQ(status, 0);
+  PARCSV(list, 3, 1, kCsv, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(unit_captured(kCsv),
+            "VARNOK 2018 sp1;  MODEL PIPE;  TIME 03 May 2026  09:05:07\n\n"
+            "Parameter case number,Parameter case name,Time,T1,T:SUB1:5,SUB1:NODES,TIMEN,T1,T2\n"
+            "3,X,-5.0000E-01, 1.000000E+00, 3.000000E+00,         1,-5.000000E-01, 1.000000E+00, 2.000000E+00\n");
+  EXPECT_TRUE(testing::boxes_in(unit_captured(kStdoutUnit)).empty()) << unit_captured(kStdoutUnit);
+
+  // A list not in brackets: the title lines only, or no row at all.
+  unit_capture(kCsv);
+  PARHDC("T1,T2", 1, kCsv, status);
+  EXPECT_EQ(status, 1);
+  PARCSV("(T1", 1, 1, kCsv, status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(unit_captured(kCsv), "VARNOK 2018 sp1;  MODEL PIPE;  TIME 03 May 2026  09:05:07\n\n");
+  std::vector<std::string> refs;
+  for (const auto& b : testing::boxes_in(unit_captured(kStdoutUnit))) refs.push_back(b.reference);
+  EXPECT_EQ(refs, (std::vector<std::string>{"(PARHDC,   1)", "(PARCSV,   1)"}));
+  testing::reset_run_state();
 }
 
 TEST(CaseFileBaseName, IsTheModelNameCaseNumberAndTitleWithUnsafeCharactersReplaced) {
