@@ -16,6 +16,7 @@
 #include "support/mdb_models.h"
 #include "support/message_boxes.h"
 #include "support/run_state.h"
+#include "case_runs.h"
 #include "thermal/steady_state.h"
 
 namespace tna {
@@ -28,33 +29,9 @@ std::vector<std::string> golden() {
 }
 std::vector<std::string> file(const std::string& name) { return testing::lines_of(testing::read_file(name)); }
 
-class CaseGffRuns : public ::testing::Test {
+class CaseGffRuns : public testing::CaseRuns {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(testing::prepare_bundled_run("hotplate"));
-    clock_fix(DateTime{2026, 9, 1, 14, 5, 33});
-    gff_file_state = GffFileState{};
-    unit_capture(kStdoutUnit);
-    testing::test_blocks().execution = [] { SOLVFM(); };
-    testing::test_blocks().outputs = [] { PARWRT("OUTPUTS"); };
-  }
-  void TearDown() override {
-    testing::reset_run_state();
-    gff_file_state = GffFileState{};
-  }
-
-  static void par_file(const std::string& text) { std::ofstream("HEATPIPE.PAR") << text; }
-  int run() {
-    const int code = testing::exit_code_of([] {
-      MAINA("HEATPIPE");
-      SUCCES();
-    });
-    printed = unit_captured(kStdoutUnit);
-    return code;
-  }
-
-  testing::ScratchDir dir{"case_gff"};
-  std::string printed;
+  void SetUp() override { prepare(*testing::bundled_model("hotplate")); }
 };
 
 TEST_F(CaseGffRuns, EveryCaseWritesItsOwnFileFromItsBaseName) {
@@ -81,6 +58,7 @@ TEST_F(CaseGffRuns, ASecondSolutionAtTheSameTimeStartsANumberedFile) {
 
 TEST_F(CaseGffRuns, OutputsFromTheOtherBlockWriteNothing) {
   par_file("$PARAMETERS,GFF_ENTITIES='',OUTPUT_FROM=VARIABLES2\n!FINAL\n");
+  testing::test_blocks().variables2 = nullptr;  // output calls from OUTPUTS only
   ASSERT_EQ(run(), 0) << printed;
   EXPECT_FALSE(fs::exists("HEATPIPE_PAR0000_ORIGINAL.GFF"));
   EXPECT_FALSE(fs::exists("HEATPIPE_PAR0001.GFF"));

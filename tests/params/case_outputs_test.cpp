@@ -24,6 +24,7 @@
 #include "support/message_boxes.h"
 #include "support/model_builder.h"
 #include "support/run_state.h"
+#include "case_runs.h"
 #include "thermal/steady_state.h"
 
 namespace tna {
@@ -156,7 +157,7 @@ TEST(CaseFileBaseName, IsTheModelNameCaseNumberAndTitleWithUnsafeCharactersRepla
 // boundary at 20) with a real user constant UNDEF held undefined, NLOOP 100
 // and TIMEN 0: EXECUTION solves the steady state, OUTPUTS writes the case
 // outputs.
-class CaseOutputRuns : public ::testing::Test {
+class CaseOutputRuns : public testing::CaseRuns {
  protected:
   void SetUp() override {
     auto model = testing::bundled_model("heatpipe");
@@ -164,35 +165,8 @@ class CaseOutputRuns : public ::testing::Test {
     model->main.real_constants.push_back({"UNDEF", undefined_real()});
     model->main.control_constants["NLOOP"] = 100;
     model->main.control_constants["TIMEN"] = 0;
-    testing::apply_model_sizes(*model);
-    ASSERT_TRUE(testing::write_mdb("HEATPIPE.MDB", *model));
-    ASSERT_TRUE(testing::write_acd("HEATPIPE.acd"));
-    clock_fix(DateTime{2026, 9, 1, 14, 5, 33});
-    unit_capture(kStdoutUnit);
-    testing::test_blocks().execution = [] { SOLVFM(); };
-    testing::test_blocks().outputs = [] { PARWRT("OUTPUTS"); };
-    testing::test_blocks().variables2 = [] { PARWRT("VARIABLES2"); };
+    prepare(*model);
   }
-  void TearDown() override { testing::reset_run_state(); }
-
-  static void par_file(const std::string& text) { std::ofstream("HEATPIPE.PAR") << text; }
-  int run() {
-    const int code = testing::exit_code_of([] {
-      MAINA("HEATPIPE");
-      SUCCES();
-    });
-    printed = unit_captured(kStdoutUnit);
-    units_reset();  // what the end of the process does: every case file flushed and closed
-    return code;
-  }
-  std::vector<std::string> references() const {
-    std::vector<std::string> r;
-    for (const auto& b : testing::boxes_in(printed)) r.push_back(b.reference);
-    return r;
-  }
-
-  testing::ScratchDir dir{"case_outputs"};
-  std::string printed;
 };
 
 const std::string kTitle = "VARNOK 2018 sp1;  MODEL HEATPIPE;  TIME 01 September 2026  14:05:33\n\n";
