@@ -35,7 +35,7 @@ class CaseGffRuns : public testing::CaseRuns {
 };
 
 TEST_F(CaseGffRuns, EveryCaseWritesItsOwnFileFromItsBaseName) {
-  par_file("$PARAMETERS,GFF_ENTITIES=''\n!FINAL = 'Cold case'\n");
+  par_file("$PARAMETERS,GFF_ENTITIES=''\n!FINAL = 'Cold case'\n!FINAL = 'Wide'\nCHANGE FORMAT = '1PE13.6'\n");
   ASSERT_EQ(run(), 0) << printed;
   EXPECT_TRUE(testing::boxes_in(printed).empty()) << printed;
   EXPECT_EQ(file("HEATPIPE_PAR0000_ORIGINAL.GFF"), golden());
@@ -43,6 +43,12 @@ TEST_F(CaseGffRuns, EveryCaseWritesItsOwnFileFromItsBaseName) {
   cold[4] = "Description: Parameter case    1 Cold case";
   EXPECT_EQ(file("HEATPIPE_PAR0001_Cold-case.GFF"), cold);
   EXPECT_FALSE(fs::exists("HEATPIPE_PAR0000_ORIGINAL.GFF2"));
+  // The real format the case sets; zero stays short.
+  const std::vector<std::string> wide = file("HEATPIPE_PAR0002_Wide.GFF");
+  ASSERT_EQ(wide.size(), 84u);
+  EXPECT_EQ(wide[78],
+            "1 0.000000E+00 1 1 1 \"HOT PLATE\" 5.000000E+01 1.000000E+03 0.0 0.0 5.500000E+01 5.000000E+00 0.0 0.0 "
+            "0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0");
 }
 
 TEST_F(CaseGffRuns, ASecondSolutionAtTheSameTimeStartsANumberedFile) {
