@@ -3,23 +3,19 @@
 // cells in the same order, and the refused items.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "params/conductor_columns.h"
+#include "params/case_runs.h"
 #include "params/conductor_network.h"
 #include "params/case_outputs.h"
-#include "platform/clock.h"
 #include "platform/edit.h"
 #include "platform/units.h"
-#include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
-#include "thermal/steady_state.h"
-#include "run/startup.h"
 #include "support/list_builder.h"
 #include "support/mdb_models.h"
 #include "support/message_boxes.h"
@@ -211,34 +207,26 @@ TEST(ConductorColumnsOfFluidNodes, EachPartnerIsCountedFromOne) {
 }
 
 // A whole run of the heat-pipe model (node 1 with QI 60 joined by GL 2 to a
-// boundary at 20): the GL's column holds its value in every case, after the
-// case's statements; halved, the pipe ends at 20 + 60 / 1 = 80.
-TEST(ConductorColumnsOfARun, EachRowHoldsTheConductorValueOfItsCase) {
-  testing::ScratchDir dir{"conductor_columns"};
-  ASSERT_TRUE(testing::prepare_bundled_run("heatpipe"));
-  clock_fix(DateTime{2026, 9, 1, 14, 5, 33});
-  unit_capture(kStdoutUnit);
-  testing::test_blocks().execution = [] {
-    GLOR.TIMEN = 0.0;
-    SOLVFM();
-  };
-  testing::test_blocks().outputs = [] { PARWRT("OUTPUTS"); };
-  std::ofstream("HEATPIPE.PAR") << "$PARAMETERS, CSV_ENTITIES=(T1,GL(1,2))\n!FINAL = 'Half'\n"
-                                   "SCALE GL(1,2) * 0.5\n";
-  const int code = testing::exit_code_of([] {
-    MAINA("HEATPIPE");
-    SUCCES();
-  });
-  const std::string printed = unit_captured(kStdoutUnit);
-  units_reset();
-  EXPECT_EQ(code, 0);
+// boundary at 20, a real user constant UNDEF held undefined, NLOOP 100,
+// TIMEN 0): the GL's column stands among the other kinds of item.
+using ConductorColumnsOfARun = testing::CaseRuns;
+
+TEST_F(ConductorColumnsOfARun, TheConductorColumnStandsAmongTheOtherItems) {
+  auto model = testing::bundled_model("heatpipe");
+  ASSERT_TRUE(model);
+  model->main.real_constants.push_back({"UNDEF", undefined_real()});
+  model->main.control_constants["NLOOP"] = 100;
+  model->main.control_constants["TIMEN"] = 0;
+  prepare(*model);
+  par_file("$PARAMETERS, CSV_ENTITIES=(T1,QI1,GL(1,2),NLOOP,SOLVER,UNDEF)\n!FINAL = 'Cold case'\n"
+           "CHANGE QI1 = 30\n");
+  ASSERT_EQ(run(), 0) << printed;
   EXPECT_EQ(testing::read_file("HEATPIPE_PAR.csv"),
             "VARNOK 2018 sp1;  MODEL HEATPIPE;  TIME 01 September 2026  14:05:33\n\n"
-            "Parameter case number,Parameter case name,Time,T1,\"GL(1,2)\"\n"
-            "0,ORIGINAL, 0.0000E+00, 5.000000E+01, 2.000000E+00\n"
-            "1,Half, 0.0000E+00, 8.000000E+01, 1.000000E+00\n");
+            "Parameter case number,Parameter case name,Time,T1,QI1,\"GL(1,2)\",NLOOP,SOLVER,UNDEF\n"
+            "0,ORIGINAL, 0.0000E+00, 5.000000E+01, 6.000000E+01, 2.000000E+00,       100,\"SSTH\",U\n"
+            "1,Cold case, 0.0000E+00, 3.500000E+01, 3.000000E+01, 2.000000E+00,       100,\"SSTH\",U\n");
   EXPECT_TRUE(testing::boxes_in(printed).empty()) << printed;
-  testing::reset_run_state();
 }
 
 }  // namespace
