@@ -59,4 +59,32 @@ void PARZA1(std::int32_t element, std::int32_t count, const std::vector<std::str
 void PARZA2(std::int32_t d1, std::int32_t d2, std::int32_t d3, const IndexRanges& ranges, std::string_view value,
             std::int64_t first, std::int32_t nstore, TextSlice store, std::int32_t& status);
 
+// What the statements and the CSV columns of arrays share.
+
+// Where a reference [path:]NAME(...) points: its text after the path, the
+// position of the "(" in that text and the array's number in gar_arraynames.
+struct ArrayReference {
+  std::string_view rest;
+  std::size_t bracket = 0;
+  std::int32_t number = 0;
+};
+// Resolves the path of reference (trailing blanks ignored) relative to
+// submodel current (LSMINT, its messages off) and finds NAME among that
+// submodel's own arrays. Returns 0, or 1 an unknown path, 2 no "(" after the
+// path, 3 no such array; reports nothing.
+std::int32_t locate_array(std::string_view reference, std::int32_t current, ArrayReference& found);
+
+// Whether element (i, j, k) lies inside the ranges.
+inline bool in_ranges(const IndexRanges& r, std::int32_t i, std::int32_t j, std::int32_t k) {
+  return i >= r[0][0] && i <= r[0][1] && j >= r[1][0] && j <= r[1][1] && k >= r[2][0] && k <= r[2][1];
+}
+// The element number of (i, j, k) in storage order, first index fastest.
+inline std::int64_t storage_index(std::int32_t d1, std::int32_t d2, std::int32_t i, std::int32_t j, std::int32_t k) {
+  return std::int64_t{i} + std::int64_t{d1} * (j - 1) + std::int64_t{d1} * d2 * (k - 1);
+}
+// The length of the packed text at position q (characters before its NUL,
+// the NUL searched no further than the end of the nstore elements); false
+// when q lies outside the store or no NUL follows.
+bool packed_text_length(TextSlice store, std::int32_t nstore, std::int64_t q, std::int32_t& length);
+
 }  // namespace tna
