@@ -10,6 +10,7 @@
 
 #include "output/gff_writer.h"
 #include "output/page_frame.h"
+#include "output/tmd_parameter_case.h"
 #include "params/array_columns.h"
 #include "params/case_dispatch.h"
 #include "params/conductor_columns.h"
@@ -244,6 +245,7 @@ void PARWRT(std::string_view block) {
   if (PARNUM.GffOutput == 1) {
     PARGFF(PARCHR.GffEntities.view(), PARCHR.CaseBaseName.view(), PARNUM.CaseNumber, kGffUnit);
   }
+  if (PARNUM.TmdOutput == 1) PARTMD(PARCHR.TmdEntities.view(), PARCHR.CaseBaseName.view(), PARNUM.CaseNumber);
   if (PARNUM.CsvOutput == 1) {
     std::int32_t status = 0;
     PARCSV(PARCHR.CsvEntities.view(), PARNUM.CaseNumber, 1, kCsvUnit, status);
