@@ -161,10 +161,7 @@ void PRCZA1(std::int32_t element, std::int64_t first, std::int32_t nstore, TextS
   status = 0;
   std::int64_t q = first;
   std::int32_t length = 0;
-  for (std::int32_t e = 1; e < element; ++e) {
-    if (!packed_text_length(store, nstore, q, length)) return unpack_failure(1, "PRCZA1", status);
-    q += length + 1;
-  }
+  if (!skip_packed_texts(store, nstore, element - 1, q)) return unpack_failure(1, "PRCZA1", status);
   if (!packed_text_length(store, nstore, q, length)) return unpack_failure(2, "PRCZA1", status);
   PRCCCZ(packed_text(store, nstore, q, length), unit, status);
 }
@@ -172,20 +169,12 @@ void PRCZA1(std::int32_t element, std::int64_t first, std::int32_t nstore, TextS
 void PRCZA2(std::int32_t d1, std::int32_t d2, std::int32_t d3, const IndexRanges& ranges, std::int64_t first,
             std::int32_t nstore, TextSlice store, std::int32_t unit, std::int32_t& status) {
   status = 0;
-  std::int64_t q = first;
-  std::int32_t length = 0;
-  for (std::int32_t k = 1; k <= d3; ++k) {
-    for (std::int32_t j = 1; j <= d2; ++j) {
-      for (std::int32_t i = 1; i <= d1; ++i) {
-        if (!packed_text_length(store, nstore, q, length)) return unpack_failure(1, "PRCZA2", status);
-        if (in_ranges(ranges, i, j, k)) {
-          PRCCCZ(packed_text(store, nstore, q, length), unit, status);
-          if (status != 0) return;
-        }
-        q += length + 1;
-      }
-    }
-  }
+  const bool readable =
+      walk_packed_elements(d1, d2, d3, ranges, first, nstore, store, [&](std::int64_t q, std::int32_t length) {
+        PRCCCZ(packed_text(store, nstore, q, length), unit, status);
+        return status == 0;
+      });
+  if (!readable) unpack_failure(1, "PRCZA2", status);
 }
 
 }  // namespace tna

@@ -73,6 +73,15 @@ bool packed_text_length(TextSlice store, std::int32_t nstore, std::int64_t q, st
   return true;
 }
 
+bool skip_packed_texts(TextSlice store, std::int32_t nstore, std::int32_t count, std::int64_t& q) {
+  std::int32_t length = 0;
+  for (std::int32_t e = 1; e <= count; ++e) {
+    if (!packed_text_length(store, nstore, q, length)) return false;
+    q += length + 1;
+  }
+  return true;
+}
+
 std::int32_t locate_array(std::string_view reference, std::int32_t current, ArrayReference& found) {
   const std::string_view ref = trim_right(reference);
   std::int32_t colon = 0, position = 1, m = current, st = 0;
@@ -184,19 +193,10 @@ void PARZA1(std::int32_t element, std::int32_t count, const std::vector<std::str
             std::int32_t nstore, TextSlice store, std::int32_t& status) {
   status = 0;
   std::int64_t q = first;
+  if (!skip_packed_texts(store, nstore, element - 1, q)) return unpack_failure(1, "PARZA1", status);
   std::int32_t length = 0;
-  for (std::int32_t e = 1; e < element; ++e) {
-    if (!packed_text_length(store, nstore, q, length)) {
-      unpack_failure(1, "PARZA1", status);
-      return;
-    }
-    q += length + 1;
-  }
   for (std::int32_t v = 0; v < count; ++v) {
-    if (!packed_text_length(store, nstore, q, length)) {
-      unpack_failure(2, "PARZA1", status);
-      return;
-    }
+    if (!packed_text_length(store, nstore, q, length)) return unpack_failure(2, "PARZA1", status);
     overwrite(store, nstore, q, length, values[static_cast<std::size_t>(v)]);
     q += length + 1;
   }
@@ -205,20 +205,12 @@ void PARZA1(std::int32_t element, std::int32_t count, const std::vector<std::str
 void PARZA2(std::int32_t d1, std::int32_t d2, std::int32_t d3, const IndexRanges& ranges, std::string_view value,
             std::int64_t first, std::int32_t nstore, TextSlice store, std::int32_t& status) {
   status = 0;
-  std::int64_t q = first;
-  std::int32_t length = 0;
-  for (std::int32_t k = 1; k <= d3; ++k) {
-    for (std::int32_t j = 1; j <= d2; ++j) {
-      for (std::int32_t i = 1; i <= d1; ++i) {
-        if (!packed_text_length(store, nstore, q, length)) {
-          unpack_failure(1, "PARZA2", status);
-          return;
-        }
-        if (in_ranges(ranges, i, j, k)) overwrite(store, nstore, q, length, value);
-        q += length + 1;
-      }
-    }
-  }
+  const bool readable =
+      walk_packed_elements(d1, d2, d3, ranges, first, nstore, store, [&](std::int64_t q, std::int32_t length) {
+        overwrite(store, nstore, q, length, value);
+        return true;
+      });
+  if (!readable) unpack_failure(1, "PARZA2", status);
 }
 
 void PARARR(std::string_view command, std::string_view lhs, std::string_view rhs, std::int32_t current,

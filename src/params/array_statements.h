@@ -86,5 +86,28 @@ inline std::int64_t storage_index(std::int32_t d1, std::int32_t d2, std::int32_t
 // the NUL searched no further than the end of the nstore elements); false
 // when q lies outside the store or no NUL follows.
 bool packed_text_length(TextSlice store, std::int32_t nstore, std::int64_t q, std::int32_t& length);
+// Moves q past the next count packed texts; false when one cannot be read
+// (q then stands at it).
+bool skip_packed_texts(TextSlice store, std::int32_t nstore, std::int32_t count, std::int64_t& q);
+// Walks all d1 x d2 x d3 packed texts of an array from position first in
+// storage order and calls visit(q, length) for each element inside the
+// ranges; a visit that returns false ends the walk. false when a text cannot
+// be read (the walk ends there).
+template <class Visit>
+bool walk_packed_elements(std::int32_t d1, std::int32_t d2, std::int32_t d3, const IndexRanges& ranges,
+                          std::int64_t first, std::int32_t nstore, TextSlice store, Visit visit) {
+  std::int64_t q = first;
+  std::int32_t length = 0;
+  for (std::int32_t k = 1; k <= d3; ++k) {
+    for (std::int32_t j = 1; j <= d2; ++j) {
+      for (std::int32_t i = 1; i <= d1; ++i) {
+        if (!packed_text_length(store, nstore, q, length)) return false;
+        if (in_ranges(ranges, i, j, k) && !visit(q, length)) return true;
+        q += length + 1;
+      }
+    }
+  }
+  return true;
+}
 
 }  // namespace tna
