@@ -17,11 +17,14 @@
 #include "run/startup.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
+#include "store/model_sizes.h"
 #include "store/real_tests.h"
 #include "support/acd_writer.h"
 #include "support/mdb_models.h"
 #include "support/message_boxes.h"
+#include "support/model_builder.h"
 #include "support/run_state.h"
+#include "case_runs.h"
 #include "thermal/steady_state.h"
 
 namespace tna {
@@ -81,6 +84,50 @@ TEST_F(CsvCells, AFailedWriteIsReportedUnderTheWritersName) {
                           "FAILURE", "(PRCCCZ,   1)");
 }
 
+// Items are split at commas outside quotes and brackets and written by the
+// writer of their form: an entity name with ":" and a reference, or with
+// digits, is a node item; other names are constants.
+TEST(CsvItems, AreSplitAndWrittenByTheWriterOfTheirForm) {
+  unit_capture(kStdoutUnit);
+  unit_capture(kCsv);
+  testing::ModelBuilder model;
+  model.submodel("MAIN", 0).thermal_nodes(1, 2);
+  model.submodel("SUB1", 1).thermal_nodes(5, 5);
+  model.dynamic_core(100).build();
+  FLAGS.NumCCLocalInt = 2;
+  LOCI.allocate(4);
+  LOCI(3) = 1;
+  for (std::int32_t i = 1; i <= 3; ++i) gar_thermalnodetemps(i) = i;
+  JOBINF.JobName = "PIPE";
+  JOBINF.JobDate = "03 May 2026";
+  JOBINF.JobTime = "09:05:07";
+  GLOC.PARNAM = "X";
+  GLOR.TIMEN = -0.5;
+  const std::string list = "(T1,,T:SUB1:5,SUB1:NODES,TIMEN,T:'#1,2')";
+  std::int32_t status = -1;
+  PARHDC(list, 1, kCsv, status);
+  EXPECT_EQ(status, 0);
+  PARCSV(list, 3, 1, kCsv, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(unit_captured(kCsv),
+            "VARNOK 2018 sp1;  MODEL PIPE;  TIME 03 May 2026  09:05:07\n\n"
+            "Parameter case number,Parameter case name,Time,T1,T:SUB1:5,SUB1:NODES,TIMEN,T1,T2\n"
+            "3,X,-5.0000E-01, 1.000000E+00, 3.000000E+00,         1,-5.000000E-01, 1.000000E+00, 2.000000E+00\n");
+  EXPECT_TRUE(testing::boxes_in(unit_captured(kStdoutUnit)).empty()) << unit_captured(kStdoutUnit);
+
+  // A list not in brackets: the title lines only, or no row at all.
+  unit_capture(kCsv);
+  PARHDC("T1,T2", 1, kCsv, status);
+  EXPECT_EQ(status, 1);
+  PARCSV("(T1", 1, 1, kCsv, status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(unit_captured(kCsv), "VARNOK 2018 sp1;  MODEL PIPE;  TIME 03 May 2026  09:05:07\n\n");
+  std::vector<std::string> refs;
+  for (const auto& b : testing::boxes_in(unit_captured(kStdoutUnit))) refs.push_back(b.reference);
+  EXPECT_EQ(refs, (std::vector<std::string>{"(PARHDC,   1)", "(PARCSV,   1)"}));
+  testing::reset_run_state();
+}
+
 TEST(CaseFileBaseName, IsTheModelNameCaseNumberAndTitleWithUnsafeCharactersReplaced) {
   struct Case {
     const char* model;
@@ -110,7 +157,7 @@ TEST(CaseFileBaseName, IsTheModelNameCaseNumberAndTitleWithUnsafeCharactersRepla
 // boundary at 20) with a real user constant UNDEF held undefined, NLOOP 100
 // and TIMEN 0: EXECUTION solves the steady state, OUTPUTS writes the case
 // outputs.
-class CaseOutputRuns : public ::testing::Test {
+class CaseOutputRuns : public testing::CaseRuns {
  protected:
   void SetUp() override {
     auto model = testing::bundled_model("heatpipe");
@@ -118,35 +165,8 @@ class CaseOutputRuns : public ::testing::Test {
     model->main.real_constants.push_back({"UNDEF", undefined_real()});
     model->main.control_constants["NLOOP"] = 100;
     model->main.control_constants["TIMEN"] = 0;
-    testing::apply_model_sizes(*model);
-    ASSERT_TRUE(testing::write_mdb("HEATPIPE.MDB", *model));
-    ASSERT_TRUE(testing::write_acd("HEATPIPE.acd"));
-    clock_fix(DateTime{2026, 9, 1, 14, 5, 33});
-    unit_capture(kStdoutUnit);
-    testing::test_blocks().execution = [] { SOLVFM(); };
-    testing::test_blocks().outputs = [] { PARWRT("OUTPUTS"); };
-    testing::test_blocks().variables2 = [] { PARWRT("VARIABLES2"); };
+    prepare(*model);
   }
-  void TearDown() override { testing::reset_run_state(); }
-
-  static void par_file(const std::string& text) { std::ofstream("HEATPIPE.PAR") << text; }
-  int run() {
-    const int code = testing::exit_code_of([] {
-      MAINA("HEATPIPE");
-      SUCCES();
-    });
-    printed = unit_captured(kStdoutUnit);
-    units_reset();  // what the end of the process does: every case file flushed and closed
-    return code;
-  }
-  std::vector<std::string> references() const {
-    std::vector<std::string> r;
-    for (const auto& b : testing::boxes_in(printed)) r.push_back(b.reference);
-    return r;
-  }
-
-  testing::ScratchDir dir{"case_outputs"};
-  std::string printed;
 };
 
 const std::string kTitle = "VARNOK 2018 sp1;  MODEL HEATPIPE;  TIME 01 September 2026  14:05:33\n\n";

@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 
+#include "store/real_tests.h"
 #include "support/acd_writer.h"
 
 namespace tna::testing {
@@ -467,6 +468,26 @@ MdbModel heatpipe() {
   return m;
 }
 
+// The heat-pipe model of the GFF files of parameter cases: node 1 "HOT
+// PLATE" with C 1000, QI 55 and QS 5 joined by GL 2 to the boundary "SINK"
+// at 20 (steady state 50), the user constants NI 7, UNDEF (a real held
+// undefined) and CC 'AB CD', NLOOP 100 and TIMEN 0.
+MdbModel hotplate() {
+  MdbModel m;
+  m.name = "HEATPIPE";
+  m.main.name = "HEATPIPE";
+  m.main.nodes = {{.number = 1, .T = 0, .C = 1000, .QI = 55, .QS = 5, .label = "HOT PLATE"},
+                  {.number = 2, .status = 'B', .T = 20, .label = "SINK"}};
+  m.main.gl = {{1, 2, 2.0}};
+  m.main.int_constants = {{"NI", 7}};
+  m.main.real_constants = {{"UNDEF", undefined_real()}};
+  m.main.char_constants = {{"CC", "AB CD"}};
+  m.main.control_constants = chain().main.control_constants;
+  m.main.control_constants["NLOOP"] = 100;
+  m.main.control_constants["TIMEN"] = 0;
+  return m;
+}
+
 // Two diffusion nodes of C 1 and 2 joined by GL 1, node 1 by GL 1 to a
 // boundary at 0, from (100, 0) with TABS 0, over 10 s with outputs every 1 s:
 // the modal transient's closed form is exp(-C^-1 K t) (100, 0).
@@ -533,6 +554,7 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "cyclic") return cyclic();
   if (name == "acdramp") return acdramp();
   if (name == "heatpipe") return heatpipe();
+  if (name == "hotplate") return hotplate();
   if (name == "gear") return gear();
   if (name == "interp") return interp();
   if (name == "finits") return finits();
@@ -542,7 +564,7 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
 
 std::vector<std::string_view> bundled_model_names() { 
   return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
-          "heatpipe", "gear", "interp", "modal", "finits"};
+          "heatpipe", "hotplate", "gear", "interp", "modal", "finits"};
 }
 
 bool prepare_bundled_run(std::string_view name) {
