@@ -1,6 +1,7 @@
 // Array columns of the parameter-case CSV file: one heading and one cell per
 // element an item covers, in storage order (first index fastest), the cells
-// of every type, and the refusals with their routines and numbers.
+// of every type, the refusals with their routines and numbers, and a whole
+// run whose cases change the elements its columns show.
 #include "params/array_columns.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,13 @@
 #include <vector>
 
 #include "params/case_outputs.h"
+#include "params/case_runs.h"
 #include "params/named_user_arrays.h"
 #include "platform/edit.h"
 #include "platform/units.h"
 #include "store/global_arrays.h"
 #include "store/real_tests.h"
+#include "support/mdb_models.h"
 #include "support/message_boxes.h"
 #include "support/model_builder.h"
 #include "support/run_state.h"
@@ -156,6 +159,41 @@ TEST_F(ArrayColumns, ACharacterTextThatCannotBeReadStopsTheCells) {
                             "Unable to unpack character array from data base@Contact Central Support", "FAILURE",
                             "(" + c.routine + ",   " + std::to_string(c.status) + ")");
   }
+}
+
+// The hot plate with user arrays loaded from its data base: IARR 3 x 4, ARR
+// and ZARR in the main model, CUBE 2 x 2 x 2 in SUB1.
+class ArrayColumnRuns : public testing::CaseRuns {
+ protected:
+  void SetUp() override {
+    testing::MdbModel model = *testing::bundled_model("hotplate");
+    model.main.arrays = {
+        {.name = "IARR", .type = 1, .dims = {3, 4}, .ints = {11, 21, 31, 12, 22, 32, 13, 23, 33, 14, 24, 34}},
+        {.name = "ARR", .reals = {1.5, 2.5}},
+        {.name = "ZARR", .type = 3, .texts = {"AB", "XYZ"}}};
+    testing::MdbSubmodel sub;
+    sub.name = "SUB1";
+    sub.nodes = {{.number = 5, .status = 'B', .T = 20, .label = "SUB NODE"}};
+    sub.arrays = {{.name = "CUBE", .dims = {2, 2, 2}, .reals = {1, 2, 3, 4, 5, 6, 7, 8}}};
+    model.main.children = {sub};
+    prepare(model);
+  }
+};
+
+TEST_F(ArrayColumnRuns, RowsShowTheElementsEachCaseLeaves) {
+  par_file("$PARAMETERS, CSV_ENTITIES=(IARR(*,2),ARR(2),ZARR(*),SUB1:CUBE(1,*,*))\n!FINAL = 'Changed'\n"
+           "CHANGE IARR(2,2) = 5\nCHANGE ZARR(1) = 'QQQ'\nCHANGE SUB1:CUBE(1,2,2) = 9\n");
+  ASSERT_EQ(run(), 0) << printed;
+  EXPECT_TRUE(testing::boxes_in(printed).empty()) << printed;
+  EXPECT_EQ(testing::read_file("HEATPIPE_PAR.csv"),
+            "VARNOK 2018 sp1;  MODEL HEATPIPE;  TIME 01 September 2026  14:05:33\n\n"
+            "Parameter case number,Parameter case name,Time,\"IARR(1,2)\",\"IARR(2,2)\",\"IARR(3,2)\",\"ARR(2)\","
+            "\"ZARR(1)\",\"ZARR(2)\",\"SUB1:CUBE(1,1,1)\",\"SUB1:CUBE(1,2,1)\",\"SUB1:CUBE(1,1,2)\","
+            "\"SUB1:CUBE(1,2,2)\"\n"
+            "0,ORIGINAL, 0.0000E+00,        12,        22,        32, 2.500000E+00,\"AB\",\"XYZ\", 1.000000E+00,"
+            " 3.000000E+00, 5.000000E+00, 7.000000E+00\n"
+            "1,Changed, 0.0000E+00,        12,         5,        32, 2.500000E+00,\"QQ\",\"XYZ\", 1.000000E+00,"
+            " 3.000000E+00, 5.000000E+00, 9.000000E+00\n");
 }
 
 }  // namespace
