@@ -1,8 +1,7 @@
 // The outputs of the parameter cases: the case file base name in PARCHR, the
-// printed-output and CSV files of each case, the CSV title, header and rows,
-// and the generic value cells. Case files are never closed here: a case's
-// file stays connected until the next case opens its own on the same unit,
-// and the end of the process flushes and closes whatever is still open.
+// case's printed-output and CSV files, the CSV title, header and rows, and the
+// value cells. Case files are never closed here: each stays open until the next
+// case opens its own on the unit, or until the end of the process closes it.
 #include "params/case_outputs.h"
 
 #include <algorithm>
