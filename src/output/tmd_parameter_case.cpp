@@ -1,8 +1,7 @@
-// The parameter-case TMD writer: decides whether a record continues the
-// current case file or starts the next one (a new case, or a time that does
-// not increase), closes and creates files in slot 100, stores the TMD request
-// for every node of the model and appends the record. A failing HDF5 step is
-// a FATAL ERROR naming the file and the case.
+// The parameter-case TMD writer: a record continues the case's file, or a new
+// case or a time that does not increase closes it and creates the next in
+// slot 100; the request covers every node. A failing HDF5 step is a FATAL
+// ERROR naming the file and the case.
 #include "output/tmd_parameter_case.h"
 
 #include <string>
