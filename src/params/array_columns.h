@@ -1,8 +1,7 @@
-// Array columns of the parameter-case CSV file: PRHARR writes one heading
-// per user-array element an item covers, PRCARR its value cells in every
-// row, in storage order (first index fastest); PRCIAR, PRCRAR, PRCZA1 and
-// PRCZA2 write the cells of whole-dimension references and character
-// elements. Reads the user arrays; changes nothing.
+// Array columns of the parameter-case CSV file: PRHARR writes one heading per
+// user-array element an item covers, PRCARR its cells in every row, in storage
+// order; PRCIAR, PRCRAR, PRCZA1 and PRCZA2 write the cells of whole dimensions
+// and character elements. Reads the user arrays; changes nothing.
 #pragma once
 
 #include <cstdint>

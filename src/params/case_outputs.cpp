@@ -1,8 +1,7 @@
 // The outputs of the parameter cases: the case file base name in PARCHR, the
-// printed-output and CSV files of each case, the CSV title, header and rows,
-// and the generic value cells. Case files are never closed here: a case's
-// file stays connected until the next case opens its own on the same unit,
-// and the end of the process flushes and closes whatever is still open.
+// case's printed-output and CSV files, the CSV title, header and rows, and the
+// value cells. Case files are never closed here: each stays open until the next
+// case opens its own on the unit, or until the end of the process closes it.
 #include "params/case_outputs.h"
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "output/gff_writer.h"
 #include "output/page_frame.h"
+#include "output/tmd_parameter_case.h"
 #include "params/array_columns.h"
 #include "params/case_dispatch.h"
 #include "params/conductor_columns.h"
@@ -244,6 +244,7 @@ void PARWRT(std::string_view block) {
   if (PARNUM.GffOutput == 1) {
     PARGFF(PARCHR.GffEntities.view(), PARCHR.CaseBaseName.view(), PARNUM.CaseNumber, kGffUnit);
   }
+  if (PARNUM.TmdOutput == 1) PARTMD(PARCHR.TmdEntities.view(), PARCHR.CaseBaseName.view(), PARNUM.CaseNumber);
   if (PARNUM.CsvOutput == 1) {
     std::int32_t status = 0;
     PARCSV(PARCHR.CsvEntities.view(), PARNUM.CaseNumber, 1, kCsvUnit, status);

@@ -1,8 +1,7 @@
 // The outputs of the parameter cases: PARFIL names a case's files and opens
-// its printed-output and CSV files when the case starts, PARHDC heads a CSV
-// file, PARWRT writes the running case's GFF records and CSV row from the
-// VARIABLES2 and OUTPUTS blocks, PARCSV writes one row; PRCCCI, PRCCCR and
-// PRCCCZ append one value cell to the open CSV record.
+// its printed-output and CSV files, PARHDC heads a CSV file, PARWRT writes the
+// running case's GFF records and CSV row (PARCSV) from VARIABLES2 or OUTPUTS;
+// PRCCCI, PRCCCR and PRCCCZ append one value cell to the open CSV record.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,7 @@
 // Node-entity columns of the parameter-case CSV file. Headings and values
 // select their nodes anew from the same reference and skip the same kinds of
-// node, so every value stands under its heading. Node lists are sorted with
-// the thermal nodes first: thermal writers walk from the front, fluid writers
-// skip the thermal entries.
+// node, so every value stands under its heading. Thermal writers walk the
+// sorted node list from the front, fluid writers skip its thermal entries.
 #include "params/node_columns.h"
 
 #include <string>

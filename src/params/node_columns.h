@@ -1,8 +1,7 @@
-// Node-entity columns of the parameter-case CSV file: PRHNOD writes one
-// heading per selected node the entity applies to, PRCNOD the value cells of
-// the same nodes in every row through the writers PRCWNR ... PRCWFZ and
-// PRCUDE. Both borrow the node list from the integer dynamic core for one
-// item; nothing else changes.
+// Node-entity columns of the parameter-case CSV file: PRHNOD writes a heading
+// per selected node the entity applies to, PRCNOD the value cells of the same
+// nodes in every row (writers PRCWNR ... PRCWFZ, PRCUDE). Both borrow the node
+// list from the integer dynamic core for one item; nothing else changes.
 #pragma once
 
 #include <cstdint>

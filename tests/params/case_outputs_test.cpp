@@ -254,6 +254,17 @@ TEST_F(CaseOutputRuns, AnItemWithoutHeadingStopsTheRunBeforeTheCaseIsSolved) {
   EXPECT_EQ(testing::read_file("HEATPIPE_PAR.csv"), kTitle + "Parameter case number,Parameter case name,Time,T1\n");
 }
 
+TEST_F(CaseOutputRuns, ACaseFileThatCannotBeOpenedStopsTheRunBeforeTheCase) {
+  par_file("$PARAMETERS, CSV_OUTPUT=MULTIPLE, CSV_ENTITIES=(T1)\n!FINAL = 'X'\n");
+  fs::create_directory("HEATPIPE_PAR0001_X.csv");
+  int solved = 0;
+  testing::test_blocks().execution = [&] { ++solved; };
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(solved, 1);  // the base case only
+  EXPECT_EQ(references(), (std::vector<std::string>{"(SOPSQ,   1)"}));
+  EXPECT_NE(printed.find("\n\n *** PROGRAM FAILS IN READING PARAMETERS FILE ***\n\n"), std::string::npos);
+}
+
 TEST_F(CaseOutputRuns, ARowThatCannotBeStartedEndsTheRun) {
   par_file("$PARAMETERS, CSV_ENTITIES=(T1)\n");
   testing::test_blocks().execution = [] {
