@@ -65,15 +65,7 @@ class HydraulicLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     unit_capture(kStdoutUnit);
-    GLOR.TABS = 0.0;
-    GLOR.PABS = 0.0;
-    GLOR.MINDP = 1.0e-3;
-    GLOR.MINFLO = 1.0e-9;
-    GLOR.DAMPM = 0.5;
-    GLOR.RELXMA = 1.0e-10;
-    GLOI.NLOOPH = 200;
-    GLOC.MODULE = "FLTMTS";
-    GLOI.MLEVEL = 0;
+    testing::set_hydraulic_constants();
   }
   void TearDown() override { testing::reset_run_state(); }
   static double P(std::int32_t i) { return gar_fluidnodepressures(i); }
