@@ -16,7 +16,6 @@
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
-#include "store/model_sizes.h"
 #include "store/real_tests.h"
 
 namespace tna {

@@ -1,12 +1,12 @@
-// The hydraulic layer of the fluid-loop transients: passes of VARIABLES1
-// (SOLTYP "FLUID"), link momentum equations, the pressure matrix in the
-// envelope store of FPNTRS, its solution, the compliant volume change and
-// new link flows, until the flows settle. Reads and rewrites the fluid node
-// pressures, geometry and link flows, RELXMC and NRLXMC.
+// The hydraulic layer of the fluid-loop transients: passes of VARIABLES1,
+// link momentum equations, the pressure matrix in FPNTRS's envelope, its
+// solution, compliant volumes and new link flows until the flows settle.
+// Rewrites fluid node pressures and geometry, link flows, RELXMC, NRLXMC.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "fluidloop/fluid_ordering.h"
 #include "platform/array1.h"
