@@ -390,7 +390,7 @@ TEST_F(HydraulicLoopTest, MomentumFluxTermsFollowTheQAndSEnds) {
     net.conductor(testing::FluidLoopModel::GL, testing::fluid(1), testing::thermal(1), 5.0);
     net.conductor(testing::FluidLoopModel::GL, testing::fluid(2), testing::thermal(1), 5.0);
     net.build();
-    const MomentumFlux f = SFMOFL(1, 1, 2, A1, A2, rho1, rho2);
+    const MomentumFlux f = SFMOFL(fluid_network(), 1, 1, 2, A1, A2, rho1, rho2);
     EXPECT_DOUBLE_EQ(f.phi1, c.phi1 * E1);
     EXPECT_DOUBLE_EQ(f.psi1, c.psi1 * E1);
     EXPECT_DOUBLE_EQ(f.phi2, c.phi2 * E2);
