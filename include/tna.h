@@ -9,6 +9,7 @@
 #include "boundary/interpolation.h"
 #include "boundary/interpolation_cyclic_2d.h"
 #include "fluidloop/fluid_initial_state.h"
+#include "fluidloop/fluid_transient_frame.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "output/node_table.h"

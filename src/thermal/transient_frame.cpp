@@ -23,21 +23,20 @@ namespace {
 double dtmin() { return defined_or(GLOR.DTMIN, 0.0); }
 double dtmax() { return defined_or(GLOR.DTMAX, 1.0e38); }
 
-// The first-step bound: limited to DTMAX, then raised to DTMIN (DTMIN
-// prevails). A candidate that is not a number takes the bound.
-double first_step_length(double dt) {
-  const double limited = dt < dtmax() ? dt : dtmax();
-  return limited > dtmin() ? limited : dtmin();
-}
-// The after-step bound: raised to DTMIN, then limited to DTMAX (DTMAX prevails).
-double later_step_length(double dt) {
-  const double raised = dt > dtmin() ? dt : dtmin();
-  return raised < dtmax() ? raised : dtmax();
-}
 // An output time limited to TIMEND (TIMEND also when the time is not a number).
 double limited_to_end(double t) { return t <= GLOR.TIMEND ? t : GLOR.TIMEND; }
 
 }  // namespace
+
+double first_step_length(double dt) {
+  const double limited = dt < dtmax() ? dt : dtmax();
+  return limited > dtmin() ? limited : dtmin();
+}
+
+double later_step_length(double dt) {
+  const double raised = dt > dtmin() ? dt : dtmin();
+  return raised < dtmax() ? raised : dtmax();
+}
 
 bool in_cyclic_solution() { return GLOC.SOLVER.view().substr(0, 2) == "CY"; }
 
@@ -125,11 +124,11 @@ TransientFrame::TransientFrame(std::string_view driver, std::string_view solver_
 
 TransientFrame::~TransientFrame() { clear_solver_class(); }
 
-void TransientFrame::check_end_time() {
+void TransientFrame::check_end_time(std::int32_t severity) {
   if (GLOR.TIMEO < GLOR.TIMEND) return;
   runs_ = false;
-  SETERX(driver_ + ": TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions", 3, 1,
-         driver_);
+  SETERX(driver_ + ": TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions",
+         severity, 1, driver_);
 }
 
 void TransientFrame::default_output_interval(std::string_view text) {
@@ -178,13 +177,18 @@ void TransientFrame::test_work_space(std::int64_t int_need, std::int64_t real_ne
   if (extra > 0) SETERX(text(extra), 4, number, driver_);
 }
 
+double TransientFrame::step_end(double t0, double length) const {
+  const double two_steps = t0 + 2.0 * length;
+  double end = two_steps < next_output_time ? two_steps : next_output_time;
+  LEVTIM(events_, "TIMESTEP", event_count_, t0, end);
+  // A target more than two steps ahead gives a step of `length`; one between
+  // one and two steps ahead is reached in two equal steps.
+  if (end > t0 + length) end = (t0 + end) / 2.0;
+  return end;
+}
+
 void TransientFrame::set_step_end(Timem timem) {
-  const double two_steps = GLOR.TIMEO + 2.0 * GLOR.DTIMEU;
-  GLOR.TIMEN = two_steps < next_output_time ? two_steps : next_output_time;
-  LEVTIM(events_, "TIMESTEP", event_count_, GLOR.TIMEO, GLOR.TIMEN);
-  // A target more than two steps ahead gives a step of DTIMEU; one between one
-  // and two steps ahead is reached in two equal steps.
-  if (GLOR.TIMEN > GLOR.TIMEO + GLOR.DTIMEU) GLOR.TIMEN = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
+  GLOR.TIMEN = step_end(GLOR.TIMEO, GLOR.DTIMEU);
   GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
   if (timem == Timem::kStepStart) GLOR.TIMEM = GLOR.TIMEO;
   if (timem == Timem::kMidpoint) GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
@@ -200,10 +204,14 @@ void TransientFrame::stop_when_step_vanishes() const {
   }
 }
 
-void TransientFrame::first_step(Timem timem) {
+void TransientFrame::first_output_times() {
   regular_output_time = GLOR.TIMEO + GLOR.OUTINT;
   next_output_time = limited_to_end(regular_output_time);
   LEVTIM(events_, "OUTPUT", event_count_, GLOR.TIMEO, next_output_time);
+}
+
+void TransientFrame::first_step(Timem timem) {
+  first_output_times();
   GLOR.DTIMEU = first_step_length(GLOR.DTIMEI);
   set_step_end(timem);
 }

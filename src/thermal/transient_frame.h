@@ -49,6 +49,15 @@ void set_solver_class(std::string_view code);
 // SOLVER := blanks, unless a cyclic solution runs.
 void clear_solver_class();
 
+// --- Step length within DTMIN and DTMAX ----------------------------------------
+// (undefined DTMIN and DTMAX read as 0 and 1e38)
+
+// Limited to DTMAX, then raised to DTMIN (DTMIN prevails): the first step. A
+// candidate that is not a number takes the bound.
+double first_step_length(double dt);
+// Raised to DTMIN, then limited to DTMAX (DTMAX prevails): after a step.
+double later_step_length(double dt);
+
 // --- The four routines of the frame ------------------------------------------
 
 // Lists the numbers of the time-event arrays (user-array types 5 and 6) in
@@ -107,8 +116,9 @@ class TransientFrame {
   const std::string& driver() const { return driver_; }
 
   // Entry step 2: TIMEO >= TIMEND is a FAILURE (number 1); the driver then
-  // makes no step but completes its entry.
-  void check_end_time();
+  // makes no step but completes its entry. A driver that cannot go on gives
+  // severity 4, which ends the run.
+  void check_end_time(std::int32_t severity = 3);
   // Entry step 3: an unspecified OUTINT becomes TIMEND - TIMEO after a WARNING
   // (number 2). `text` replaces the standard wording when given.
   void default_output_interval(std::string_view text = {});
@@ -131,6 +141,13 @@ class TransientFrame {
   // False after the TIMEND check failed.
   bool runs() const { return runs_; }
 
+  // The first output times: the regular one TIMEO + OUTINT, the next one
+  // limited to TIMEND and lowered to the first output event after TIMEO.
+  void first_output_times();
+  // The end of a step of `length` from t0: the next output time or t0 + 2
+  // length, whichever is earlier, lowered to the first step event after t0;
+  // beyond t0 + length it is halved towards t0.
+  double step_end(double t0, double length) const;
   // First-step rule: output times, DTIMEU from DTIMEI within DTMIN and DTMAX
   // (DTMIN prevails), the first step's TIMEN and DTIMEU, then TIMEM.
   void first_step(Timem timem);
@@ -173,6 +190,11 @@ class TransientFrame {
   // with the node's reference.
   [[noreturn]] void temperature_limit_stops(std::int32_t node, std::int32_t number, std::string_view routine) const;
 
+  // A step that no longer advances time (TIMEN not beyond TIMEO before
+  // TIMEND) would repeat without end: FATAL "<driver>: Time step reduced to
+  // zero" (number 90) instead.
+  void stop_when_step_vanishes() const;
+
   // The time-event list of this run.
   Slice1<std::int32_t> events() const { return events_; }
   std::int32_t event_count() const { return event_count_; }
@@ -189,7 +211,6 @@ class TransientFrame {
   std::int32_t event_count_ = 0;
 
   void set_step_end(Timem timem);
-  void stop_when_step_vanishes() const;
 };
 
 // The same message for a scheme's kernels, which name their driver.

@@ -7,6 +7,7 @@
 
 #include "store/real_tests.h"
 #include "support/acd_writer.h"
+#include "support/mdb_fluid_models.h"
 
 namespace tna::testing {
 namespace {
@@ -543,6 +544,7 @@ MdbModel frame() {
 }  // namespace
 
 std::optional<MdbModel> bundled_model(std::string_view name) {
+  if (auto fluid = fluid_transient_model(name)) return fluid;
   if (name == "minimal") return minimal();
   if (name == "example") return example();
   if (name == "threenode") return threenode();
@@ -563,8 +565,10 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
 }
 
 std::vector<std::string_view> bundled_model_names() { 
-  return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
+  std::vector<std::string_view> names = {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
           "heatpipe", "hotplate", "gear", "interp", "modal", "finits"};
+  for (std::string_view name : fluid_transient_model_names()) names.push_back(name);
+  return names;
 }
 
 bool prepare_bundled_run(std::string_view name) {

@@ -1,0 +1,159 @@
+// FMTIME, FSTIME and SETTMP: acceptance of a step against DTPMAX, commit or
+// restore of the step's temperatures, VARIABLES2 and OUTPUTS, and the timing
+// of the next thermal step and fluid sub-step.
+#include "fluidloop/fluid_step_control.h"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "run/model_program.h"
+#include "store/array_fills.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+#include "store/model_sizes.h"
+#include "store/real_tests.h"
+
+namespace tna {
+namespace {
+
+void copy(Slice1<double> source, std::int32_t n, Slice1<double> target) {
+  std::int32_t status = 0;
+  SCOPYD(source, n, status, target);
+}
+
+// The acceptance rule: a largest change within DTPMAX is accepted; one beyond
+// it only at DTMIN, and counted. A change that is not finite is never
+// accepted: at DTMIN the same step would fail again, so the run stops.
+bool step_accepted(const TransientFrame& frame, std::string_view routine, double change, FluidExceedances& counts) {
+  if (converged(change, defined_or(GLOR.DTPMAX, 1.0e38))) return true;
+  if (TransientFrame::step_may_be_rejected()) return false;
+  if (!std::isfinite(change)) {
+    SETERX(frame.driver() +
+               ": Temperature change of the step is not finite@The step cannot be accepted and cannot be shortened "
+               "below DTMIN",
+           4, 1, routine);
+  }
+  ++counts.dtpmax;
+  return true;
+}
+
+// The step that would bring the largest change to 0.95 DTPMAX; 0 (the
+// shortest) when that is not a number.
+double shortened_step(double change) {
+  const double dt = defined_or(GLOR.DTPMAX, 1.0e38) * 0.95 * GLOR.DTIMEU / change;
+  return std::isfinite(dt) ? dt : 0.0;
+}
+
+void restart_step(const TransientFrame& frame, double length) {
+  GLOR.DTIMEU = length;
+  GLOR.TIMEN = GLOR.TIMEO + GLOR.DTIMEU;
+  GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
+  frame.stop_when_step_vanishes();
+}
+
+// The model's temperatures := the step's new ones, then VARIABLES2.
+void commit(const NodeKinds& kinds, Slice1<double> thermal, Slice1<double> fluid) {
+  if (kinds.thermal) copy(thermal, FLAGS.NumThermalNodes, gar_thermalnodetemps.all());
+  if (kinds.fluid) copy(fluid, FLAGS.NumFluidNodes, gar_fluidnodetemps.all());
+  V20001();
+}
+
+void count_exceedances(std::int32_t hydraulic_converged, FluidExceedances& counts) {
+  if (exceeds(GLOR.RELXCC, GLOR.RELXCA)) ++counts.relxca;
+  if (exceeds(GLOR.FRLXCC, GLOR.FRLXCA)) ++counts.frlxca;
+  if (hydraulic_converged != 1) ++counts.relxma;
+}
+
+// A time counts as reached when within 1e-4 of its own magnitude (for times
+// of either sign; the factor 1.0001 of non-negative times).
+bool reached(double target, double t) { return target - t <= 1.0e-4 * std::fabs(t); }
+
+}  // namespace
+
+void FMTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change, std::int32_t hydraulic_converged,
+            const StepTemperatures& temps, FluidExceedances& counts, std::int32_t& complete, std::int32_t& accepted) {
+  const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes;
+  if (!step_accepted(frame, "FMTIME", largest_change, counts)) {
+    accepted = 0;
+    restart_step(frame, later_step_length(shortened_step(largest_change)));
+    if (kinds.thermal) copy(temps.thermal_start, NT, temps.thermal_substep);
+    if (kinds.fluid) copy(temps.fluid_start, NF, temps.fluid_end);
+    return;
+  }
+  accepted = 1;
+  commit(kinds, temps.thermal_substep, temps.fluid_end);
+  // What VARIABLES2 changed is carried into the next sub-step.
+  if (kinds.thermal) {
+    copy(gar_thermalnodetemps.all(), NT, temps.thermal_substep);
+    copy(gar_thermalnodetemps.all(), NT, temps.thermal_start);
+  }
+  if (kinds.fluid) {
+    copy(gar_fluidnodetemps.all(), NF, temps.fluid_end);
+    copy(gar_fluidnodetemps.all(), NF, temps.fluid_start);
+  }
+  frame.outputs_when_due();
+  GLOR.TIMEO = GLOR.TIMEN;
+
+  complete = reached(GLOR.TIMENT, GLOR.TIMEN) ? 1 : 0;
+  if (complete == 1) {
+    GLOR.TIMEOT = GLOR.TIMEO;
+    GLOR.TIMENT = frame.step_end(GLOR.TIMEOT, first_step_length(GLOR.DTIMEI));
+    GLOR.DTIMUT = GLOR.TIMENT - GLOR.TIMEOT;
+  }
+  // More than two sub-steps left: one of DTIMIF; at most one (within the
+  // allowance): the rest; between: half of the rest.
+  const double rest = GLOR.TIMENT - GLOR.TIMEO;
+  if (rest * 1.0001 > 2.0 * GLOR.DTIMIF) {
+    GLOR.TIMEN = GLOR.TIMEO + GLOR.DTIMIF;
+  } else if (rest <= GLOR.DTIMIF * 1.0001) {
+    GLOR.TIMEN = GLOR.TIMENT;
+  } else {
+    GLOR.TIMEN = GLOR.TIMEO + rest / 2.0;
+  }
+  GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
+  GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
+  frame.stop_when_step_vanishes();
+  count_exceedances(hydraulic_converged, counts);
+}
+
+void FSTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change, std::int32_t hydraulic_converged,
+            const StepTemperatures& temps, FluidExceedances& counts, std::int32_t& accepted) {
+  if (!step_accepted(frame, "FSTIME", largest_change, counts)) {
+    accepted = 0;
+    restart_step(frame, first_step_length(shortened_step(largest_change)));
+    if (kinds.thermal) copy(temps.thermal_start, FLAGS.NumThermalNodes, temps.thermal_end);
+    if (kinds.fluid) copy(temps.fluid_start, FLAGS.NumFluidNodes, temps.fluid_end);
+    return;
+  }
+  accepted = 1;
+  commit(kinds, temps.thermal_end, temps.fluid_end);
+  frame.outputs_when_due();
+  GLOR.TIMEO = GLOR.TIMEN;
+  // Every accepted step is followed by one planned from DTIMEI.
+  GLOR.DTIMEU = first_step_length(GLOR.DTIMEI);
+  GLOR.TIMEN = frame.step_end(GLOR.TIMEO, GLOR.DTIMEU);
+  GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
+  GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
+  frame.stop_when_step_vanishes();
+  count_exceedances(hydraulic_converged, counts);
+}
+
+void SETTMP(std::int32_t NT, Slice1<double> C, Slice1<Text<1>> status, Slice1<double> T,
+            const StepTemperatures& temps) {
+  // A thermal step that has no length left is at its end.
+  const double span = GLOR.TIMENT - GLOR.TIMEO;
+  const double f = span > 0.0 ? (GLOR.TIMEN - GLOR.TIMEO) / span : 1.0;
+  for (std::int32_t i = 1; i <= NT; ++i) {
+    const double start = T(i);
+    temps.thermal_start(i) = start;
+    if (SMINRL(C(i)) || !(status(i) == "D")) {
+      temps.thermal_substep(i) = start;
+    } else {
+      temps.thermal_substep(i) = start + f * (temps.thermal_end(i) - start);
+    }
+  }
+}
+
+}  // namespace tna

@@ -1,0 +1,63 @@
+// Step control of the fluid-loop transient solutions: FMTIME closes a fluid
+// sub-step of FLTMTS (accept or reject, commit, VARIABLES2, OUTPUTS, the
+// thermal step and the next sub-step), FSTIME closes a step of FLTNTF and
+// FLTNTS, SETTMP interpolates the thermal temperatures of a sub-step. They
+// read and write the time control constants and the temperature arrays given.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/array1.h"
+#include "platform/text.h"
+#include "thermal/transient_frame.h"
+
+namespace tna {
+
+// Which kinds of node the model has (the node-kind flags).
+struct NodeKinds {
+  bool thermal = false;
+  bool fluid = false;
+  // The flags as two characters: "Y" or "N" for thermal, then for fluid nodes.
+  std::string_view text() const { return thermal ? (fluid ? "YY" : "YN") : (fluid ? "NY" : "NN"); }
+};
+
+// The exceedance counts of the accepted steps: kept at DTMIN although the
+// largest change broke DTPMAX, RELXCC > RELXCA, FRLXCC > FRLXCA, hydraulic
+// solution not converged.
+struct FluidExceedances {
+  std::int64_t dtpmax = 0, relxca = 0, frlxca = 0, relxma = 0;
+};
+
+// The work temperatures of a step (model units). thermal_substep is FLTMTS's
+// (the thermal temperatures at the end of the sub-step); FSTIME uses
+// thermal_end instead.
+struct StepTemperatures {
+  Slice1<double> thermal_start, thermal_substep, thermal_end;
+  Slice1<double> fluid_start, fluid_end;
+};
+
+// Closes the fluid sub-step TIMEO to TIMEN of FLTMTS. accepted := 1 when the
+// largest change is at most DTPMAX, or when the step is already at DTMIN
+// (counted); a change that is not finite is never accepted. A rejected
+// sub-step gets the shorter DTIMEU and the sub-step temperatures are set
+// back; nothing else changes. An accepted one is committed to the model's
+// temperatures, VARIABLES2 and, when due, OUTPUTS are called, TIMEO moves on,
+// the thermal step is closed when reached (complete := 1, else 0) and the
+// next sub-step is planned with the DTIMIF of the call.
+void FMTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change, std::int32_t hydraulic_converged,
+            const StepTemperatures& temps, FluidExceedances& counts, std::int32_t& complete, std::int32_t& accepted);
+
+// The same for a step of FLTNTF or FLTNTS: no thermal step, no sub-steps;
+// after an accepted step the next one is planned from DTIMEI.
+void FSTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change, std::int32_t hydraulic_converged,
+            const StepTemperatures& temps, FluidExceedances& counts, std::int32_t& accepted);
+
+// Before a sub-step TIMEO to TIMEN inside the thermal step ending at TIMENT:
+// thermal_start := T; thermal_substep := T interpolated linearly in time
+// towards thermal_end for the D nodes with capacitance, T for the others.
+// Over NT nodes of capacitances C and statuses `status`.
+void SETTMP(std::int32_t NT, Slice1<double> C, Slice1<Text<1>> status, Slice1<double> T,
+            const StepTemperatures& temps);
+
+}  // namespace tna

@@ -1,0 +1,362 @@
+// The hydraulic pass loop: link equations, pressure matrix, solve, flows.
+#include "fluidloop/hydraulic_loop.h"
+
+#include <cmath>
+
+#include "fluidloop/compliant_volumes.h"
+#include "fluidloop/envelope_solver.h"
+#include "fluidloop/fluid_network.h"
+#include "fluidloop/link_friction.h"
+#include "fluidloop/mass_flow_update.h"
+#include "fluids/fluid_types.h"
+#include "fluids/property_functions.h"
+#include "platform/edit.h"
+#include "run/model_program.h"
+#include "store/array_fills.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+#include "store/real_tests.h"
+
+namespace tna {
+namespace {
+
+std::int32_t fluid_type(const FluidNetwork& net, std::int32_t node) { return FTYPEI(net.fluid(node).view()); }
+
+// Density and viscosity of every fluid node at its current state.
+void refresh_properties(const HydraulicArrays& a, const FluidNetwork& net, std::int32_t NT) {
+  LoopGuard guard("FLHYSL");
+  for (std::int32_t i = 1; i <= net.NF; ++i) {
+    guard.tick();
+    const std::int32_t ft = fluid_type(net, i);
+    a.viscosity(i) = XVISC(net.P(i), net.T(i), net.VQ(i), ft, NT + i);
+    a.density(i) = XRHO(net.P(i), net.T(i), net.VQ(i), ft, NT + i);
+  }
+}
+
+}  // namespace
+
+void FHDYAR(std::int32_t NL, std::int32_t NF, std::int64_t E, std::int32_t& next_free, HydraulicOffsets& o,
+            std::int32_t& saved) {
+  saved = next_free;
+  // Offsets: the word before each sub-array.
+  o.matrix = static_cast<std::int64_t>(next_free) - 1;
+  o.pressures = o.matrix + E;
+  o.offsets = o.pressures + NF;
+  o.coefficients = o.offsets + NL;
+  o.rhs = o.coefficients + NL;
+  next_free = static_cast<std::int32_t>(o.rhs + NF + 1);
+}
+
+HydraulicWorkSpace hydraulic_work_space(const HydraulicOffsets& o, std::int32_t NF, std::int32_t NL, std::int64_t E) {
+  Slice1<double> core = gar_dynamiccorereal.all();
+  HydraulicWorkSpace w;
+  w.matrix = core.slice(o.matrix + 1, E);
+  w.pressures = core.slice(o.pressures + 1, NF);
+  w.offsets = core.slice(o.offsets + 1, NL);
+  w.coefficients = core.slice(o.coefficients + 1, NL);
+  w.rhs = core.slice(o.rhs + 1, NF);
+  return w;
+}
+
+std::string hydraulic_zero_pivot_text(std::string_view routine, std::int32_t node) {
+  std::string t(GLOC.MODULE.view());
+  t += ": Zero divide in matrix solution for ";
+  t += "pressure@Error ocurred in routine ";
+  t += padded(routine, 6);
+  t += " : Check boundary node definitions : Model=";
+  t += gar_modelnames(SMODND(node)).view();
+  t += ",Node=";
+  t += edit_I(gar_fluidnodenums(node), 9);
+  return padded(t, 170);
+}
+
+void FLHYSL(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t NT, std::int32_t volume_flag,
+            double step, std::int32_t& converged, std::int32_t& passes, std::int32_t& failure) {
+  const FluidNetwork net = fluid_network();
+  for (std::int32_t i = 1; i <= net.NF; ++i) w.pressures(i) = net.P(i);
+  refresh_properties(a, net, NT);
+  FLHYAS(a, w, NT, volume_flag, step, passes, failure);
+  converged = GLOR.RELXMC < GLOR.RELXMA ? 1 : 0;
+}
+
+void FLHYAS(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t NT, std::int32_t volume_flag,
+            double step, std::int32_t& passes, std::int32_t& failure) {
+  const FluidNetwork net = fluid_network();
+  const std::int32_t NF = net.NF;
+  failure = 0;
+  passes = 0;
+  STSOLT("FLUID");
+  std::string routine;  // the failing routine's name, held in place
+  LoopGuard guard("FLHYAS");
+  for (;;) {
+    guard.tick();
+    ++passes;
+    V10001();
+    FLHYCF(a, w, volume_flag);
+    std::int32_t failing_node = 0;
+    FHSKSV(a.ordering, NF, a.E, w.matrix, w.rhs, w.pressures, failing_node, routine);
+    if (failing_node != 0) {
+      failure = 1;
+      SETERX(hydraulic_zero_pivot_text(routine, failing_node), 4, failure, "FLHYAS");
+      break;
+    }
+    CVOLSP(net.CMP, NF, w.pressures, net.P, volume_flag, step, net.vcflag, a.volume_rates, net.FD, net.FL, net.FLA,
+           net.VOL);
+    for (std::int32_t i = 1; i <= NF; ++i) net.P(i) = w.pressures(i);
+    FLMSFL(a, w);
+    // A relative change that is not a number fails the test: never settled.
+    const bool settled = GLOR.RELXMC < GLOR.RELXMA;
+    if (settled && !(volume_flag != 0 && passes == 1)) break;
+    if (passes >= GLOI.NLOOPH) break;
+    refresh_properties(a, net, NT);
+  }
+  STSOLT(" ");
+}
+
+void FLHYCF(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t volume_flag) {
+  const FluidNetwork net = fluid_network();
+  const FluidOrdering& x = a.ordering;
+  for (std::int32_t r = 1; r <= net.NF; ++r) {
+    w.matrix(x.diagonal(r)) = 0.0;
+    w.rhs(r) = 0.0;
+  }
+  const double MINDP = GLOR.MINDP;
+  Slice1<double> FX = gar_fluidnodecoordsx.all(), FY = gar_fluidnodecoordsy.all();
+  for (std::int32_t j = 1; j <= net.NM; ++j) {
+    if (net.link_status(j) != "A") continue;
+    const std::int32_t e1 = net.end1(j), e2 = net.end2(j);
+    const double M = net.M(j);
+    const double A1 = net.FLA(e1), A2 = net.FLA(e2);
+    const double D1 = net.FD(e1), D2 = net.FD(e2);
+    const double L1 = net.FL(e1), L2 = net.FL(e2);
+    const double rho1 = a.density(e1), rho2 = a.density(e2);
+    double f1 = 0.0, f2 = 0.0;
+    FLFRLS(A1, D1, M, net.FF(e1), a.viscosity(e1), f1);
+    FLFRLS(A2, D2, M, net.FF(e2), a.viscosity(e2), f2);
+    const double Kf = L1 * f1 / (D1 * rho1 * (A1 * A1)) + L2 * f2 / (D2 * rho2 * (A2 * A2));
+    const bool from_end1 = M > 0.0;
+    const double rho_u = from_end1 ? rho1 : rho2;
+    const double A_u = from_end1 ? A1 : A2;
+    const double GP = net.GP(j);
+    double k = 0.0, o = 0.0;
+    std::int32_t mode = 0;
+    if (!SMINDL(GP)) {
+      const double Kfit = 1.0 / (2.0 * GP * rho_u * (A_u * A_u));
+      const double Kmom = (A1 * A1 - A2 * A2) / (2.0 * rho_u * (A1 * A1) * (A2 * A2));
+      const MomentumFlux mf = SFMOFL(net, j, e1, e2, A1, A2, rho1, rho2);
+      // The link point: between the two ends in proportion to their lengths.
+      const double s = L1 / (L1 + L2);
+      const double X1 = FX(e1), Y1 = FY(e1), Z1 = net.FZ(e1);
+      const double X2 = FX(e2), Y2 = FY(e2), Z2 = net.FZ(e2);
+      const double xl = X1 + (X2 - X1) * s, yl = Y1 + (Y2 - Y1) * s, zl = Z1 + (Z2 - Z1) * s;
+      const double Ps = net.Ps(j), dPs = net.dPs(j);
+      const double aj = (Kf + Kfit) * std::fabs(M) - (mf.phi1 + Kmom - mf.phi2) * M - dPs / rho_u;
+      const double bj = Ps + ((Z1 - zl) * rho1 - (Z2 - zl) * rho2) * GLOR.GRAVZ + (mf.psi1 - mf.psi2) +
+                        ((X1 - xl) * rho1 - (X2 - xl) * rho2) * GLOR.GRAVX +
+                        ((Y1 - yl) * rho1 - (Y2 - yl) * rho2) * GLOR.GRAVY - dPs * M / rho_u;
+      if (MINDP <= std::fabs(aj * M)) {
+        k = 1.0 / aj;
+        mode = 1;
+      } else {
+        k = -1.0;
+        mode = -1;
+      }
+      o = bj * k;
+    }
+    w.coefficients(j) = k;
+    w.offsets(j) = o;
+    a.modes(j) = mode;
+    FAMATY(net, a, w, j, k, o, mode);
+  }
+  for (std::int32_t r = 1; r <= net.NF; ++r) {
+    const std::int32_t i = x.order(r);
+    double& diagonal = w.matrix(x.diagonal(r));
+    if (SMINDL(diagonal)) {
+      // No active, open link reaches the node: it keeps its pressure.
+      diagonal = 1.0;
+      w.rhs(r) = net.P(i);
+    } else if (!net.fixed_pressure(i)) {
+      w.rhs(r) -= net.FM(i);
+      if (volume_flag != 0) w.rhs(r) += a.density(i) * a.volume_rates(i);
+    }
+  }
+}
+
+MomentumFlux SFMOFL(const FluidNetwork& net, std::int32_t j, std::int32_t e1, std::int32_t e2, double A1, double A2,
+                    double rho1, double rho2) {
+  const double M = net.M(j);
+  const double E1 = 1.0 / (rho1 * (A1 * A1));
+  const double E2 = 1.0 / (rho2 * (A2 * A2));
+  const Text<1>& s1 = net.status(e1);
+  const Text<1>& s2 = net.status(e2);
+  // The squared flow of the upstream node u's other link when that link
+  // flows into u, else 0. The other link is the first of u's links that is
+  // not j, or the next one when the first leads to an S node. A node
+  // without such a link gets 0: the walk ends with u's link section and
+  // never takes a conductor for a link.
+  auto inflow_squared = [&](std::int32_t u) {
+    std::int32_t others[2] = {0, 0};
+    int found = 0;
+    net.for_each_link(u, "SFMOFL", [&](std::int32_t L, std::int32_t) {
+      if (L != j && found < 2) others[found++] = L;
+    });
+    std::int32_t L = others[0];
+    if (L == 0) return 0.0;
+    const std::int32_t far = net.end1(L) == u ? net.end2(L) : net.end1(L);
+    if (net.status(far) == "S") L = others[1];
+    if (L == 0) return 0.0;
+    const double ML = net.M(L);
+    const bool into_u = (ML > 0.0 && net.end2(L) == u) || (ML <= 0.0 && net.end1(L) == u);
+    return into_u ? ML * ML : 0.0;
+  };
+  MomentumFlux f{E1, 0.0, E2, 0.0};
+  if (M > 0.0) {
+    if (s1 == "Q" && s2 == "S") {
+      f = {0.0, 0.0, E2, 0.0};
+    } else if (s1 == "Q") {
+      f = {0.0, inflow_squared(e1) * E1, E2, 0.0};
+    } else if (s1 == "S" && s2 == "Q") {
+      f = {E1, 0.0, 0.0, 0.0};
+    }
+  } else {
+    if (s2 == "Q" && s1 == "S") {
+      f = {E1, 0.0, 0.0, 0.0};
+    } else if (s2 == "Q") {
+      f = {E1, 0.0, 0.0, inflow_squared(e2) * E2};
+    } else if (s2 == "S" && s1 == "Q") {
+      f = {0.0, 0.0, E2, 0.0};
+    }
+  }
+  return f;
+}
+
+void FAMATY(const FluidNetwork& net, const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t j, double k,
+            double o, std::int32_t mode) {
+  const FluidOrdering& x = a.ordering;
+  const std::int32_t e1 = net.end1(j), e2 = net.end2(j);
+  const std::int32_t r1 = x.position(e1), r2 = x.position(e2);
+  const std::int64_t d1 = x.diagonal(r1), d2 = x.diagonal(r2);
+  const double P1 = net.P(e1), P2 = net.P(e2);
+  const double extra = mode == -1 ? net.M(j) : 0.0;
+  if (net.fixed_pressure(e1)) {
+    w.matrix(d1) = 1.0;
+    w.rhs(r1) = P1;
+    if (net.fixed_pressure(e2)) {
+      w.matrix(d2) = 1.0;
+      w.rhs(r2) = P2;
+    } else {
+      w.matrix(d2) -= k;
+      w.rhs(r2) = w.rhs(r2) - o - k * P1 - extra;
+    }
+  } else if (net.fixed_pressure(e2)) {
+    w.matrix(d1) -= k;
+    w.rhs(r1) = w.rhs(r1) + o - k * P2 + extra;
+    w.matrix(d2) = 1.0;
+    w.rhs(r2) = P2;
+  } else {
+    w.matrix(d1) -= k;
+    w.matrix(d1 + (r2 - r1)) = k;
+    w.matrix(d2) -= k;
+    w.matrix(d2 + (r1 - r2)) = k;
+    w.rhs(r1) += o + extra;
+    w.rhs(r2) -= o + extra;
+  }
+}
+
+void FHSKSV(const FluidOrdering& ordering, std::int32_t NF, std::int64_t E, Slice1<double> matrix,
+            Slice1<double> rhs, Slice1<double> solved, std::int32_t& failing_node, std::string& routine) {
+  // The envelope is symmetric: every column's top is its row's start.
+  EnvelopeIndex index;
+  index.row_node = ordering.order;
+  index.node_row = ordering.position;
+  index.column_top = ordering.start;
+  index.row_start = ordering.start;
+  index.row_end = ordering.end;
+  index.diagonal = ordering.diagonal;
+  failing_node = 0;
+  std::int32_t failing_row = 0;
+  FHSFCT(index, NF, matrix, failing_row);
+  if (failing_row != 0) {
+    routine = "FHSFCT";
+  } else {
+    FHSSUB(index, NF, matrix, rhs, failing_row);
+    if (failing_row != 0) routine = "FHSSUB";
+  }
+  if (failing_row != 0) {
+    failing_node = ordering.order(failing_row);
+  } else {
+    for (std::int32_t r = 1; r <= NF; ++r) solved(ordering.order(r)) = rhs(r);
+  }
+  std::int32_t status = 0;
+  SZEROD(static_cast<std::int32_t>(E), matrix, status);
+}
+
+void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
+  const FluidNetwork net = fluid_network();
+  const LinkFlows flows = net.link_flows();
+  const double MINFLO = GLOR.MINFLO, MINDP = GLOR.MINDP, DAMPM = GLOR.DAMPM;
+  Slice1<double> M = net.M, P = net.P;
+  auto record = [&](std::int32_t j, double M_new) { MFCHK(j, MINFLO, M_new, M(j), GLOI.NRLXMC, GLOR.RELXMC); };
+  GLOR.RELXMC = 0.0;
+  GLOI.NRLXMC = 0;
+  bool any_balance = false;
+  for (std::int32_t j = 1; j <= net.NM; ++j) {
+    if (net.link_status(j) == "I") continue;
+    if (a.modes(j) == 1) {
+      const double M_new = w.offsets(j) + w.coefficients(j) * (P(net.end1(j)) - P(net.end2(j)));
+      record(j, M_new);
+      M(j) = M(j) + DAMPM * (M_new - M(j));
+    } else if (a.modes(j) == 0) {
+      record(j, 0.0);
+      M(j) = 0.0;
+    } else {
+      any_balance = true;
+    }
+  }
+  if (!any_balance) return;
+  auto balance_link = [&](std::int32_t j) { return a.modes(j) == -1 && net.link_status(j) != "I"; };
+  // Links that resist too little take their flows from the balance of their
+  // free ends, sweep after sweep.
+  constexpr int kSweeps = 10;
+  for (int sweep = 1; sweep <= kSweeps; ++sweep) {
+    for (std::int32_t j = 1; j <= net.NM; ++j) {
+      if (!balance_link(j)) continue;
+      const std::int32_t e1 = net.end1(j), e2 = net.end2(j);
+      double G1 = 0.0, G2 = 0.0;
+      int free_ends = 0;
+      if (!net.fixed_pressure(e1)) {
+        G1 = MFCONS(flows, e1, j);
+        ++free_ends;
+      }
+      if (!net.fixed_pressure(e2)) {
+        G2 = MFCONS(flows, e2, j);
+        ++free_ends;
+      }
+      double M_new = M(j);
+      if (free_ends > 0) {
+        M_new = (G1 - G2) / free_ends;
+      } else {
+        const double G = P(e1) - P(e2) - w.offsets(j);
+        if (!(std::fabs(G) < MINDP)) M_new = std::copysign(1.0e10, G);
+      }
+      if (sweep == kSweeps) record(j, M_new);
+      M(j) = M_new;
+    }
+  }
+  for (std::int32_t j = 1; j <= net.NM; ++j) {
+    if (!balance_link(j)) continue;
+    const double G = P(net.end1(j)) - P(net.end2(j)) - w.offsets(j);
+    if (!(std::fabs(G) >= MINDP)) continue;
+    double M_new = 0.0;
+    if (std::fabs(M(j)) < MINFLO) {
+      M_new = M(j) < 0.0 ? -100.0 * MINFLO : 100.0 * MINFLO;
+    } else {
+      M_new = (1.0 + (std::fabs(G) - MINDP) / 1000.0) * M(j);
+    }
+    record(j, M_new);
+    M(j) = M(j) + DAMPM * (M_new - M(j));
+  }
+}
+
+}  // namespace tna

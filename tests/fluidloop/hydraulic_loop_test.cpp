@@ -1,0 +1,490 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fluidloop/fluid_loop_model.h"
+#include "fluidloop/hydraulic_loop.h"
+#include "fluids/fluid_types.h"
+#include "fluids/property_functions.h"
+#include "platform/units.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "support/message_boxes.h"
+#include "support/run_state.h"
+
+namespace tna {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kGravity = 9.80665;
+
+double air_density(double P, double T) { return XRHO(P, T, 1.0, FTYPEI("AIR"), 1); }
+double air_viscosity(double P, double T) { return XVISC(P, T, 1.0, FTYPEI("AIR"), 1); }
+
+// A built network's hydraulic solution with its own lent arrays; the work
+// space is carved from the dynamic core for each solve and given back.
+struct Hydraulics {
+  testing::OrderedFluidNodes x;
+  Array1<std::int32_t> modes{FLAGS.NumMassFlowLinks};
+  Array1<double> density{FLAGS.NumFluidNodes}, viscosity{FLAGS.NumFluidNodes}, rates{FLAGS.NumFluidNodes};
+  std::int32_t converged = -1, passes = -1, failure = -1;
+
+  HydraulicArrays arrays() {
+    HydraulicArrays a;
+    a.ordering = x.view();
+    a.E = x.E;
+    a.modes = modes.all();
+    a.density = density.all();
+    a.viscosity = viscosity.all();
+    a.volume_rates = rates.all();
+    return a;
+  }
+  // Runs f with the carved work space.
+  void with_work_space(const std::function<void(const HydraulicWorkSpace&)>& f) {
+    HydraulicOffsets o;
+    std::int32_t saved = 0;
+    FHDYAR(FLAGS.NumMassFlowLinks, FLAGS.NumFluidNodes, x.E, FLAGS.NextFreeRealCore, o, saved);
+    const HydraulicWorkSpace w = hydraulic_work_space(o, FLAGS.NumFluidNodes, FLAGS.NumMassFlowLinks, x.E);
+    for (std::int64_t k = 1; k <= x.E; ++k) w.matrix(k) = 0.0;
+    f(w);
+    FLAGS.NextFreeRealCore = saved;
+  }
+  void solve(std::int32_t volume_flag = 0, double step = 0.0) {
+    with_work_space([&](const HydraulicWorkSpace& w) {
+      FLHYSL(arrays(), w, FLAGS.NumThermalNodes, volume_flag, step, converged, passes, failure);
+    });
+  }
+};
+
+class HydraulicLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unit_capture(kStdoutUnit);
+    testing::set_hydraulic_constants();
+  }
+  void TearDown() override { testing::reset_run_state(); }
+  static double P(std::int32_t i) { return gar_fluidnodepressures(i); }
+  static double M(std::int32_t j) { return gar_massflowlinkflowrates(j); }
+};
+
+// R (100400 Pa) -> F -> F -> F -> J (1e5 Pa), fitting losses only: each of
+// the four links drops a quarter of the pressure, M = FLA sqrt(2 GP rho dP/4),
+// and every link satisfies its momentum equation at the solved state.
+TEST_F(HydraulicLoopTest, SeriesFittingLossesCarryTheAnalyticFlow) {
+  testing::FluidLoopModel net;
+  net.node('R').P = 100400.0;
+  for (int k = 0; k < 3; ++k) net.node().P = 100200.0;
+  net.node('J').P = 1.0e5;
+  const double expected = 1.0e-4 * std::sqrt(2.0 * air_density(100200.0, 300.0) * 100.0);
+  EXPECT_NEAR(expected, 1.524e-3, 2e-6);
+  for (int k = 1; k <= 4; ++k) net.link(k, k + 1, expected / 2.0);
+  net.build();
+  Hydraulics h;
+  h.solve();
+  EXPECT_EQ(h.failure, 0);
+  EXPECT_EQ(h.converged, 1);
+  EXPECT_GT(h.passes, 3);
+  for (int j = 1; j <= 4; ++j) {
+    EXPECT_NEAR(M(j), expected, 2e-3 * expected) << j;
+    EXPECT_NEAR(M(j), M(1), 1e-9 * M(1)) << "mass balance";
+    // Fitting loss and momentum flux of the link at the solved state.
+    const double rho1 = air_density(P(j), 300.0), rho2 = air_density(P(j + 1), 300.0);
+    const double drop = M(j) * M(j) * (1.0 / (2.0 * rho1 * 1e-8) + 1.0 / (rho2 * 1e-8) - 1.0 / (rho1 * 1e-8));
+    EXPECT_NEAR(P(j) - P(j + 1), drop, 1e-6) << j;
+  }
+  EXPECT_EQ(P(1), 100400.0);
+  EXPECT_EQ(P(5), 1.0e5);
+  EXPECT_EQ(GLOC.SOLTYP, "");
+}
+
+// A laminar pipe R-F-F-F-F-R (D 4 mm, 0.25 m per node, rough only inside,
+// 200 Pa): Hagen-Poiseuille, M = pi D^4 rho dP / (128 mu L) over the 1 m
+// the eight half-lengths of the pipe nodes make.
+TEST_F(HydraulicLoopTest, LaminarPipeGivesTheHagenPoiseuilleFlow) {
+  const double D = 0.004, A = kPi * D * D / 4.0;
+  const double expected =
+      kPi * std::pow(D, 4) * air_density(100100.0, 300.0) * 200.0 / (128.0 * air_viscosity(100100.0, 300.0) * 1.0);
+  EXPECT_NEAR(expected, 7.89e-5, 0.01e-5);
+  testing::FluidLoopModel net;
+  for (int k = 1; k <= 6; ++k) {
+    testing::FluidNodeSpec& n = net.node(k == 1 || k == 6 ? 'R' : 'F');
+    n.P = k == 1 ? 100200.0 : k == 6 ? 1.0e5 : 100100.0;
+    n.FD = D;
+    n.FLA = A;
+    n.FL = 0.25;
+    n.FF = k == 1 || k == 6 ? 0.0 : 1.0e-6;
+  }
+  for (int k = 1; k <= 5; ++k) net.link(k, k + 1, expected / 2.0, 1.0e12);
+  net.build();
+  Hydraulics h;
+  h.solve();
+  EXPECT_EQ(h.converged, 1);
+  for (int j = 1; j <= 5; ++j) EXPECT_NEAR(M(j), expected, 1e-3 * expected) << j;
+  const double Re = D * M(1) / (A * air_viscosity(100100.0, 300.0));
+  EXPECT_NEAR(Re, 1360.0, 10.0);
+}
+
+// A static column 10 m high over R at 1e5 Pa, the F node starting at 99880 Pa:
+// P_bottom - P_top = g 5 (rho_bottom + rho_top), along whichever axis gravity
+// acts; gravity pointing up puts the top above the bottom.
+TEST_F(HydraulicLoopTest, StaticColumnHoldsItsGravityHead) {
+  struct Case {
+    const char* name;
+    double gx, gy, gz;
+    int axis;
+    double sign;
+  };
+  const Case cases[] = {
+      {"z up", 0.0, 0.0, kGravity, 2, 1.0},
+      {"z down", 0.0, 0.0, -kGravity, 2, -1.0},
+      {"along x", kGravity, 0.0, 0.0, 0, 1.0},
+      {"along y", 0.0, kGravity, 0.0, 1, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::reset_run_state();
+    SetUp();
+    GLOR.GRAVX = c.gx;
+    GLOR.GRAVY = c.gy;
+    GLOR.GRAVZ = c.gz;
+    testing::FluidLoopModel net;
+    net.node('R').P = 1.0e5;
+    testing::FluidNodeSpec& top = net.node();
+    top.P = 99880.0;
+    (c.axis == 0 ? top.X : c.axis == 1 ? top.Y : top.Z) = 10.0;
+    net.link(1, 2);
+    net.build();
+    Hydraulics h;
+    h.solve();
+    EXPECT_EQ(h.passes, 1);
+    EXPECT_EQ(h.converged, 1);
+    const double head = kGravity * 5.0 * (air_density(1.0e5, 300.0) + air_density(99880.0, 300.0));
+    EXPECT_NEAR(head, 113.8, 0.05);
+    EXPECT_NEAR(P(1) - P(2), c.sign * head, 1e-9);
+    EXPECT_EQ(M(1), 0.0);
+  }
+}
+
+// Two F nodes joined by a link and no node holding a pressure: the matrix is
+// singular; the run ends with the message naming the second row's node.
+TEST_F(HydraulicLoopTest, ZeroPivotEndsTheRunNamingTheNode) {
+  testing::FluidLoopModel net;
+  net.node();
+  net.node();
+  net.link(1, 2, 1.0e-3);
+  net.build();
+  const std::string expected =
+      "FLTMTS: Zero divide in matrix solution for pressure@Error ocurred in routine FHSFCT : Check boundary node "
+      "definitions : Model=LOOP                    ,Node=       20     ";
+  ASSERT_EQ(expected.size(), 170u);
+  EXPECT_EQ(hydraulic_zero_pivot_text("FHSFCT", 2), expected);
+  Hydraulics h;
+  EXPECT_EQ(testing::exit_code_of([&] { h.solve(); }), 1);
+  EXPECT_EQ(h.failure, 1);
+  // The box wraps the text at its blanks: its two ends are looked for.
+  const std::vector<testing::MessageBox> boxes = testing::boxes_in(unit_captured(kStdoutUnit));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].banner, "FATAL ERROR");
+  EXPECT_EQ(boxes[0].reference, "(FLHYAS,   1)");
+  EXPECT_TRUE(boxes[0].shows(expected.substr(0, expected.find("Model=LOOP") + 10))) << boxes[0].rows;
+  EXPECT_TRUE(boxes[0].shows(",Node=       20")) << boxes[0].rows;
+}
+
+// VARIABLES1 once per pass under SOLTYP "FLUID"; a settled pass ends the loop
+// only when no volume change is being accumulated, and NLOOPH caps it.
+TEST_F(HydraulicLoopTest, PassesEndBySettlingOrAtNLOOPH) {
+  struct Case {
+    const char* name;
+    bool column;  // a static column settles in its first pass
+    std::int32_t volume_flag, NLOOPH;
+    std::int32_t passes, converged;
+  };
+  const Case cases[] = {
+      {"settled, no volume change", true, 0, 200, 1, 1},
+      {"settled, volume change", true, 1, 200, 2, 1},
+      {"volume change, NLOOPH 1", true, 1, 1, 1, 1},
+      {"not settled by NLOOPH", false, 0, 3, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::reset_run_state();
+    SetUp();
+    GLOI.NLOOPH = c.NLOOPH;
+    GLOR.GRAVZ = kGravity;
+    testing::FluidLoopModel net;
+    net.node('R').P = 100400.0;
+    net.node().Z = 10.0;
+    if (!c.column) {
+      net.node('J');
+      net.link(2, 3, 1.0e-3);
+    }
+    net.link(1, 2, c.column ? 0.0 : 1.0e-3);
+    net.build();
+    std::vector<std::string> soltyp;
+    testing::test_blocks().variables1 = [&] { soltyp.push_back(GLOC.SOLTYP.str()); };
+    Hydraulics h;
+    h.solve(c.volume_flag, 1.0);
+    EXPECT_EQ(h.passes, c.passes);
+    EXPECT_EQ(h.converged, c.converged);
+    EXPECT_EQ(soltyp, std::vector<std::string>(static_cast<std::size_t>(c.passes), "FLUID  "));
+    EXPECT_EQ(GLOC.SOLTYP, "");
+  }
+}
+
+// A compliant node's volume follows its solved pressure each pass; with the
+// volume change flag set its volume rate draws density x rate through its
+// link, and the change per unit step joins the rate.
+TEST_F(HydraulicLoopTest, CompliantVolumeFollowsTheSolvedPressure) {
+  for (const std::int32_t volume_flag : {0, 1}) {
+    SCOPED_TRACE(volume_flag);
+    testing::reset_run_state();
+    SetUp();
+    GLOI.NLOOPH = 1;
+    testing::FluidLoopModel net;
+    net.node('R').P = 100400.0;
+    testing::FluidNodeSpec& tank = net.node();
+    tank.P = 1.0e5;
+    tank.CMP = 1.0e-6;
+    tank.VOL = 1.0e-3;
+    tank.volume_flag = 'L';
+    net.link(1, 2, 1.0e-3);
+    net.build();
+    Hydraulics h;
+    const double rate = 2.0e-6;
+    h.rates(2) = rate;
+    h.solve(volume_flag, 2.0);
+    const double dV = 1.0e-6 * 1.0e-3 * (P(2) - 1.0e5);
+    EXPECT_GT(std::fabs(dV), 1.0e-9);
+    EXPECT_DOUBLE_EQ(gar_fluidnodevolumes(2), 1.0e-3 + dV);
+    EXPECT_DOUBLE_EQ(gar_fluidnodelengths(2), (1.0e-3 + dV) / 1.0e-4) << "flag L: the length follows";
+    EXPECT_DOUBLE_EQ(h.rates(2), volume_flag != 0 ? rate + dV / 2.0 : rate);
+    // The unrelaxed flow of the pass: what the node's row asks of its link.
+    const double solved = (M(1) - (1.0 - GLOR.DAMPM) * 1.0e-3) / GLOR.DAMPM;
+    EXPECT_NEAR(solved, volume_flag != 0 ? h.density(2) * rate : 0.0, 1e-12);
+  }
+}
+
+// A closed link (GP 0) carries nothing whatever its pressure difference; a
+// node that only closed links or none reach keeps its pressure.
+TEST_F(HydraulicLoopTest, ClosedLinksCarryNoFlowAndUnreachedNodesKeepTheirPressure) {
+  testing::FluidLoopModel net;
+  net.node('R').P = 100400.0;
+  net.node().P = 100100.0;
+  net.node('J').P = 1.0e5;
+  net.node().P = 123456.0;  // reached by a closed link only
+  net.node().P = 98765.0;   // no link at all
+  net.link(1, 2, 1.0e-3);
+  net.link(2, 3, 1.0e-3, 0.0);
+  net.link(3, 4, -2.0e-3, 0.0);
+  net.build();
+  GLOI.NLOOPH = 5;
+  Hydraulics h;
+  h.solve();
+  EXPECT_EQ(h.modes(2), 0);
+  EXPECT_EQ(h.modes(3), 0);
+  EXPECT_EQ(M(2), 0.0);
+  EXPECT_EQ(M(3), 0.0);
+  EXPECT_EQ(P(4), 123456.0);
+  EXPECT_EQ(P(5), 98765.0);
+  // A dead end takes its feed's pressure, and the feed's flow relaxes
+  // towards 0 by DAMPM each pass.
+  EXPECT_NEAR(P(2), 100400.0, 1e-6);
+  EXPECT_NEAR(M(1), 1.0e-3 / 32.0, 1e-12);
+}
+
+// Links that resist too little take their flow from the balance of their
+// free ends; one still below MINFLO under a driving pressure of MINDP or
+// more restarts at 100 MINFLO (positive from rest) and is relaxed; between
+// two fixed pressures the flow stays while the pressure does not drive it,
+// and is pushed to 1e10 with the sign of the drive otherwise.
+TEST_F(HydraulicLoopTest, BalanceFlowLinksFollowTheirEndsAndRestartFromRest) {
+  struct Case {
+    const char* name;
+    bool through_free_node;
+    double P1, P2;
+    double flow;
+  };
+  const double restart = 0.5 * 100.0 * 1.0e-6;
+  const double pushed = 1.0e10 * (1.0 + 0.5 * ((10.0 - 1.0e-3) / 1000.0));
+  const Case cases[] = {
+      {"R-F-J driven forward", true, 100001.0, 1.0e5, restart},
+      {"R-F-J driven backward", true, 99999.0, 1.0e5, restart},
+      {"R-J at equal pressures", false, 1.0e5, 1.0e5, 0.0},
+      {"R-J driven forward", false, 100010.0, 1.0e5, pushed},
+      {"R-J driven backward", false, 99990.0, 1.0e5, -pushed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::reset_run_state();
+    SetUp();
+    GLOR.MINFLO = 1.0e-6;
+    GLOI.NLOOPH = 1;
+    testing::FluidLoopModel net;
+    net.node('R').P = c.P1;
+    if (c.through_free_node) net.node().P = 1.0e5;
+    net.node('J').P = c.P2;
+    net.link(1, 2);
+    if (c.through_free_node) net.link(2, 3);
+    net.build();
+    Hydraulics h;
+    h.solve();
+    EXPECT_EQ(h.modes(1), -1);
+    EXPECT_DOUBLE_EQ(M(1), c.flow);
+    if (c.through_free_node) {
+      EXPECT_DOUBLE_EQ(M(2), c.flow);
+      EXPECT_DOUBLE_EQ(P(2), (c.P1 + c.P2) / 2.0);
+      EXPECT_EQ(GLOR.RELXMC, 1.0);
+      EXPECT_EQ(GLOI.NRLXMC, 1);
+    }
+  }
+}
+
+// The momentum-flux terms of a link for each flow direction and pair of end
+// statuses, in units of E = 1 / (rho A^2) of each end.
+TEST_F(HydraulicLoopTest, MomentumFluxTermsFollowTheQAndSEnds) {
+  struct Other {
+    int e1, e2;
+    double M;
+  };
+  struct Case {
+    const char* name;
+    char s1, s2;
+    double M;
+    std::vector<Other> others;  // further links among nodes 1 to 4
+    double phi1, psi1, phi2, psi2;  // psi as a multiple of E1 or E2
+  };
+  const Case cases[] = {
+      {"forward, plain ends", 'F', 'F', 0.1, {}, 1, 0, 1, 0},
+      {"forward, Q to S", 'Q', 'S', 0.1, {{3, 1, 0.3}}, 0, 0, 1, 0},
+      {"forward, Q fed by another link", 'Q', 'F', 0.1, {{3, 1, 0.3}}, 0, 0.09, 1, 0},
+      {"forward, Q fed backwards", 'Q', 'F', 0.1, {{1, 3, -0.3}}, 0, 0.09, 1, 0},
+      {"forward, Q emptied by the other link", 'Q', 'F', 0.1, {{1, 3, 0.3}}, 0, 0, 1, 0},
+      {"forward, Q's first other link from an S node", 'Q', 'F', 0.1, {{4, 1, 0.3}, {3, 1, 0.2}}, 0, 0.04, 1, 0},
+      {"forward, Q with this link only", 'Q', 'F', 0.1, {}, 0, 0, 1, 0},
+      {"forward, S to Q", 'S', 'Q', 0.1, {{3, 2, 0.3}}, 1, 0, 0, 0},
+      {"at rest, S to Q", 'S', 'Q', 0.0, {{3, 2, 0.3}}, 1, 0, 0, 0},
+      {"backward, Q at end 2 fed", 'F', 'Q', -0.1, {{3, 2, 0.3}}, 1, 0, 0, 0.09},
+      {"at rest, Q at end 2 with this link only", 'F', 'Q', 0.0, {}, 1, 0, 0, 0},
+      {"backward, S at end 2", 'Q', 'S', -0.1, {{3, 1, 0.3}}, 0, 0, 1, 0},
+      {"backward, plain ends", 'F', 'F', -0.1, {{3, 2, 0.3}}, 1, 0, 1, 0},
+  };
+  const double A1 = 1.0e-4, A2 = 2.0e-4, rho1 = 1.2, rho2 = 0.9;
+  const double E1 = 1.0 / (rho1 * A1 * A1), E2 = 1.0 / (rho2 * A2 * A2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::reset_run_state();
+    testing::FluidLoopModel net;
+    net.thermal_node('D', 20.0, 1.0);
+    net.node(c.s1);
+    net.node(c.s2);
+    net.node();
+    net.node('S');
+    net.link(1, 2, c.M);
+    for (const Other& o : c.others) net.link(o.e1, o.e2, o.M);
+    // Conductors after the links: never to be read as links.
+    net.conductor(testing::FluidLoopModel::GL, testing::fluid(1), testing::thermal(1), 5.0);
+    net.conductor(testing::FluidLoopModel::GL, testing::fluid(2), testing::thermal(1), 5.0);
+    net.build();
+    const MomentumFlux f = SFMOFL(fluid_network(), 1, 1, 2, A1, A2, rho1, rho2);
+    EXPECT_DOUBLE_EQ(f.phi1, c.phi1 * E1);
+    EXPECT_DOUBLE_EQ(f.psi1, c.psi1 * E1);
+    EXPECT_DOUBLE_EQ(f.phi2, c.phi2 * E2);
+    EXPECT_DOUBLE_EQ(f.psi2, c.psi2 * E2);
+  }
+}
+
+// Between ordinary nodes of one density, the momentum-flux and area-change
+// terms give the link the Bernoulli pressure change M^2 (1/A2^2 - 1/A1^2) / 2 rho.
+TEST_F(HydraulicLoopTest, AreaChangeGivesTheBernoulliPressureChange) {
+  testing::FluidLoopModel net;
+  net.node('R').FLA = 3.0e-4;
+  net.node('J').FLA = 1.0e-4;
+  net.link(1, 2, 0.02, 1.0e300);  // no fitting loss to speak of
+  net.build();
+  Hydraulics h;
+  h.density(1) = h.density(2) = 1.1;
+  h.viscosity(1) = h.viscosity(2) = 1.8e-5;
+  h.with_work_space([&](const HydraulicWorkSpace& w) {
+    FLHYCF(h.arrays(), w, 0);
+    const double a = 1.0 / w.coefficients(1);
+    const double bernoulli = 0.02 * 0.02 * (1.0 / 1.0e-8 - 1.0 / 9.0e-8) / (2.0 * 1.1);
+    EXPECT_NEAR(a * 0.02, bernoulli, 1e-9 * bernoulli);
+    EXPECT_EQ(h.modes(1), 1);
+    EXPECT_EQ(w.offsets(1), 0.0);
+  });
+}
+
+// On the ordering's own layouts, with every envelope word filled and the
+// diagonal dominant, the envelope solve agrees with a dense elimination; a
+// zero pivot names its row's node and leaves the solution untouched.
+TEST_F(HydraulicLoopTest, EnvelopeSolveAgreesWithADenseSolve) {
+  const std::vector<std::vector<std::pair<int, int>>> layouts = {
+      {{1, 2}, {2, 3}},                  // E 7
+      {{1, 2}, {2, 3}, {1, 3}, {4, 5}},  // E 13
+      {{1, 3}, {3, 5}, {2, 4}, {4, 6}, {5, 6}},
+  };
+  std::mt19937 random(29);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  for (const auto& links : layouts) {
+    testing::reset_run_state();
+    testing::FluidLoopModel net;
+    int NF = 0;
+    for (const auto& [a, b] : links) NF = std::max({NF, a, b});
+    for (int k = 0; k < NF; ++k) net.node();
+    for (const auto& [a, b] : links) net.link(a, b);
+    net.build();
+    testing::OrderedFluidNodes x;
+    Array1<double> store(x.E), rhs(NF), solved(NF);
+    std::vector<std::vector<double>> dense(NF + 1, std::vector<double>(NF + 1, 0.0));
+    for (int r = 1; r <= NF; ++r) {
+      double off = 0.0;
+      for (int q = x.start(r); q <= x.end(r); ++q) {
+        if (q == r) continue;
+        // Symmetric envelope: (r, q) above the diagonal also lies in column q.
+        const double v = value(random);
+        dense[r][q] = v;
+        store(x.diagonal(r) + (q - r)) = v;
+        off += std::fabs(v);
+      }
+      dense[r][r] = store(x.diagonal(r)) = 2.0 * NF + off;
+      rhs(r) = 100.0 * value(random);
+    }
+    std::vector<double> b(NF + 1);
+    for (int r = 1; r <= NF; ++r) b[r] = rhs(r);
+    for (int p = 1; p <= NF; ++p) {
+      for (int r = p + 1; r <= NF; ++r) {
+        const double f = dense[r][p] / dense[p][p];
+        for (int q = p; q <= NF; ++q) dense[r][q] -= f * dense[p][q];
+        b[r] -= f * b[p];
+      }
+    }
+    for (int r = NF; r >= 1; --r) {
+      for (int q = r + 1; q <= NF; ++q) b[r] -= dense[r][q] * b[q];
+      b[r] /= dense[r][r];
+    }
+    std::int32_t failing = -1;
+    std::string routine;
+    FHSKSV(x.view(), NF, x.E, store.all(), rhs.all(), solved.all(), failing, routine);
+    ASSERT_EQ(failing, 0);
+    for (int r = 1; r <= NF; ++r) EXPECT_NEAR(solved(x.order(r)), b[r], 1e-12 * (1.0 + std::fabs(b[r])));
+    for (std::int64_t k = 1; k <= x.E; ++k) ASSERT_EQ(store(k), 0.0);
+
+    // A zero diagonal in the last row.
+    for (int r = 1; r <= NF; ++r) store(x.diagonal(r)) = 1.0;
+    store(x.diagonal(NF)) = 0.0;
+    for (int k = 1; k <= NF; ++k) solved(k) = -7.0;
+    FHSKSV(x.view(), NF, x.E, store.all(), rhs.all(), solved.all(), failing, routine);
+    EXPECT_EQ(failing, x.order(NF));
+    EXPECT_EQ(routine, "FHSFCT");
+    for (int k = 1; k <= NF; ++k) EXPECT_EQ(solved(k), -7.0);
+    for (std::int64_t k = 1; k <= x.E; ++k) ASSERT_EQ(store(k), 0.0);
+  }
+}
+
+}  // namespace
+}  // namespace tna

@@ -1,0 +1,108 @@
+// The fluid-loop transient model descriptions: fluid nodes, links and the
+// control constants of FLTMTS.
+#include "support/mdb_fluid_models.h"
+
+#include <cmath>
+#include <map>
+#include <string>
+
+namespace tna::testing {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kGravity = 9.80665;
+
+MdbFluidNode air_node(std::int32_t number, char status, double P, double FD, double FLA, double FL, double FF) {
+  MdbFluidNode n;
+  n.number = number;
+  n.status = status;
+  n.P = P;
+  n.T = 300.0;
+  n.FD = FD;
+  n.FLA = FLA;
+  n.FL = FL;
+  n.VOL = FLA * FL;
+  n.FF = FF;
+  n.fluid = "AIR";
+  n.VQ = 1.0;
+  n.regime = "VAP";
+  n.state = "P&T";
+  return n;
+}
+
+MdbMassFlowLink link(std::int32_t from, std::int32_t to, double flow, double GP) {
+  MdbMassFlowLink l;
+  l.node1 = from;
+  l.node2 = to;
+  l.flow = flow;
+  l.fitting_loss = GP;
+  return l;
+}
+
+MdbModel fltstart(double gravz) {
+  MdbModel m;
+  m.name = "FLTSTART";
+  m.main.name = "FLTSTART";
+  std::vector<MdbFluidNode>& f = m.main.fluid_nodes;
+  std::vector<MdbMassFlowLink>& l = m.main.links;
+  // Pipe, nodes 1 to 6: D 4 mm, 0.25 m per node, rough (FF 1e-6) inside only,
+  // 200 Pa; flows start at half the Hagen-Poiseuille flow.
+  const double D = 0.004, A = kPi * D * D / 4.0;
+  for (std::int32_t k = 1; k <= 6; ++k) {
+    const bool end = k == 1 || k == 6;
+    f.push_back(air_node(k, end ? 'R' : 'F', k == 1 ? 100200.0 : k == 6 ? 1.0e5 : 100100.0, D, A, 0.25,
+                         end ? 0.0 : 1.0e-6));
+  }
+  for (std::int32_t k = 1; k <= 5; ++k) l.push_back(link(k, k + 1, 3.95e-5, 1.0e12));
+  // Channel, nodes 11 to 15: R 100400 Pa to J 1e5 Pa through four smooth
+  // links of GP 1; flows start at half the answer.
+  const double D2 = std::sqrt(4.0e-4 / kPi);
+  for (std::int32_t k = 11; k <= 15; ++k) {
+    f.push_back(air_node(k, k == 11 ? 'R' : k == 15 ? 'J' : 'F', k == 11 ? 100400.0 : k == 15 ? 1.0e5 : 100200.0, D2,
+                         1.0e-4, 0.1, 0.0));
+  }
+  for (std::int32_t k = 11; k <= 14; ++k) l.push_back(link(k, k + 1, 7.6e-4, 1.0));
+  // Column, nodes 21 (z 0, R at 1e5 Pa) and 22 (z 10 m, starting at 99880 Pa).
+  f.push_back(air_node(21, 'R', 1.0e5, D2, 1.0e-4, 1.0, 0.0));
+  f.push_back(air_node(22, 'F', 99880.0, D2, 1.0e-4, 1.0, 0.0));
+  f.back().z = 10.0;
+  l.push_back(link(21, 22, 0.0, 1.0));
+
+  std::map<std::string, double>& c = m.main.control_constants;
+  c["LENGTH"] = 60;
+  c["WIDTH"] = 132;
+  c["MLEVEL"] = 0;
+  c["STEFAN"] = 5.67e-8;
+  c["STEPCT"] = 0;
+  c["LOOPCT"] = 0;
+  c["TABS"] = 0;
+  c["PABS"] = 0;
+  c["GRAVX"] = 0;
+  c["GRAVY"] = 0;
+  c["GRAVZ"] = gravz;
+  c["TIMEO"] = 0;
+  c["TIMEND"] = 10;
+  c["OUTINT"] = 10;
+  c["DTIMEI"] = 1;
+  c["FSTEPS"] = 1;
+  c["NLOOP"] = 200;
+  c["RELXCA"] = 0.01;
+  c["FRLXCA"] = 0.01;
+  c["RELXMA"] = 1.0e-10;
+  c["DAMPM"] = 0.5;
+  c["MINFLO"] = 1.0e-9;
+  c["MINDP"] = 1.0e-3;
+  return m;
+}
+
+}  // namespace
+
+std::optional<MdbModel> fluid_transient_model(std::string_view name) {
+  if (name == "fltstart") return fltstart(kGravity);
+  if (name == "fltstart_gravz_neg") return fltstart(-kGravity);
+  return std::nullopt;
+}
+
+std::vector<std::string_view> fluid_transient_model_names() { return {"fltstart", "fltstart_gravz_neg"}; }
+
+}  // namespace tna::testing

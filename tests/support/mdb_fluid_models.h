@@ -1,0 +1,21 @@
+// Test support: the model descriptions of the fluid-loop transient model
+// programs, kept apart from the thermal ones. bundled_model() finds them by
+// name too.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "support/mdb_writer.h"
+
+namespace tna::testing {
+
+// "fltstart": three AIR networks at 300 K (TABS = PABS = 0) started by
+// FLTMTS: a laminar pipe R-F-F-F-F-R, a channel R-F-F-F-J of fitting losses
+// and a static column R-F 10 m high with GRAVZ 9.80665; "fltstart_gravz_neg"
+// the same with GRAVZ -9.80665.
+std::optional<MdbModel> fluid_transient_model(std::string_view name);
+std::vector<std::string_view> fluid_transient_model_names();
+
+}  // namespace tna::testing
