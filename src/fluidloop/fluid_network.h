@@ -1,0 +1,96 @@
+// The fluid loop as the equations of the coupled fluid iteration see it:
+// views of the global model arrays that hold the fluid nodes, the mass-flow
+// links, the fluid connection list and the wall (thermal nodes and their GL,
+// GR, GF conductors), and the work arrays of one iteration (current density,
+// start-of-step copies, trial values, link coefficients). Views only: taking
+// them changes nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "fluidloop/connection_walkers.h"
+#include "fluidloop/link_enthalpy.h"
+#include "fluidloop/link_friction.h"
+#include "platform/array1.h"
+#include "platform/text.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+
+namespace tna {
+
+struct FluidNetwork {
+  std::int32_t NF = 0, NT = 0, NM = 0;
+
+  // Fluid nodes 1..NF.
+  Slice1<double> FE, P, T, VQ;       // specific enthalpy, pressure, temperature, quality
+  Slice1<double> VOL, FLA, FL, FD;   // volume, flow area, length, hydraulic diameter
+  Slice1<double> FF, FZ;             // wall roughness, z coordinate
+  Slice1<double> Q, FM, FH;          // heat source, mass-flow source and its enthalpy
+  Slice1<double> CMP, VDT;           // compliance, imposed volume change rate
+  Slice1<Text<1>> status, vcflag;    // status letter, volume control flag
+  Slice1<Text<24>> fluid;            // fluid name
+
+  // Mass-flow links 1..NM; ends holds end 1 then end 2 of every link.
+  Slice1<double> M, GP, Ps, dPs, Qe, LINKH, LINKX;
+  Slice1<std::int32_t> ends, type;
+  Slice1<Text<1>> link_status;
+  Array2<Logical>* psflag = nullptr;  // (end, link)
+  Array2<double>* psqual = nullptr;   // (end, link)
+
+  // The fluid connection list.
+  Slice1<std::int32_t> fpcs, fheads;
+
+  // The wall: thermal nodes and the conductors to fluid nodes.
+  Slice1<Text<1>> thermal_status;
+  Slice1<double> Tw, GL, GR, GF;
+  Slice1<Text<1>> GL_act, GR_act, GF_act;
+
+  std::int32_t end1(std::int32_t k) const { return ends(2 * static_cast<std::int64_t>(k) - 1); }
+  std::int32_t end2(std::int32_t k) const { return ends(2 * static_cast<std::int64_t>(k)); }
+  bool fixed_pressure(std::int32_t n) const { return status(n) == "J" || status(n) == "R"; }
+
+  // The views the link routines of other families take.
+  LinkFlows link_flows() const { return {M, ends, link_status, status, FM, fpcs, fheads, thermal_status}; }
+  LinkEnthalpyArrays link_enthalpy() const {
+    return {ends, M, type, link_status, psflag, psqual, LINKH, LINKX, fpcs, fheads, thermal_status};
+  }
+
+  // Calls f(link, partner) for each mass-flow link of fluid node n, in list
+  // order; the walk carries the loop guard of `routine`.
+  template <class F>
+  void for_each_link(std::int32_t n, const char* routine, F&& f) const {
+    std::int32_t section = 0, link = 0, partner = 0;
+    std::int64_t cursor = 0;
+    LoopGuard guard(routine);
+    for (;;) {
+      guard.tick();
+      SFUNPK(0, n, thermal_status, fpcs, fheads, section, cursor, link, partner);
+      if (section != 1) return;
+      f(link, partner);
+    }
+  }
+};
+
+// The views of the global model arrays (counts from FLAGS).
+FluidNetwork fluid_network();
+
+// The work arrays of the coupled iteration that the equations read and
+// write. Fluid-node arrays hold NF values, link arrays NM, block_mass NBLK.
+struct FluidIterationWork {
+  Slice1<double> rho, drdP, drdh;                // density and its derivatives, current iterate
+  Slice1<double> rho0, P0, h0, FLA0, FM0, M0;    // start of the step
+  Slice1<double> h_trial, P_trial;               // this pass's solutions
+  Slice1<double> VDTE;                           // effective volume change rate
+  Slice1<double> block_mass;                     // start-of-step mass per fluid block
+  // Link coefficients: M = k0 + k1 rho1' + kp (P1' - P2') + k2 rho2' for a
+  // momentum link; link_flag 1 determined, -1 indeterminate, 0 closed.
+  Slice1<double> kp, k2, k1, k0;
+  Slice1<std::int32_t> link_flag;
+  std::int32_t group_mass = 0;  // 1 when QTRSOL is "YES"
+};
+
+// The text of the fatal message for a link type other than 1 and 2.
+inline constexpr const char* kUnrecognisedLinkType =
+    "Unrecognised mass flow link type@Allowed types: momentum, evaporative.";
+
+}  // namespace tna

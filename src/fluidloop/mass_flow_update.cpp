@@ -1,0 +1,148 @@
+// New link flows of a pass, the largest relative flow change, and the
+// continuity values of fluid nodes.
+#include "fluidloop/mass_flow_update.h"
+
+#include <cmath>
+#include <limits>
+
+#include "fluidloop/connection_walkers.h"
+#include "platform/text.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+
+namespace tna {
+
+void MFCHK(std::int32_t LINK, double FLOOR, double NEW, double OLD, std::int32_t& LINKMAX, double& CHANGEMAX) {
+  double change = 0.0;
+  if (std::fabs(OLD) <= FLOOR) {
+    if (!(std::fabs(NEW) <= FLOOR)) change = std::fabs((NEW - OLD) / NEW);
+  } else {
+    change = std::fabs((NEW - OLD) / OLD);
+  }
+  // A flow that is not finite is never convergence: its change tops any criterion.
+  if (!std::isfinite(change)) change = std::numeric_limits<double>::infinity();
+  if (change > CHANGEMAX) {
+    CHANGEMAX = change;
+    LINKMAX = LINK;
+  }
+}
+
+double MFCONS(const LinkFlows& links, std::int32_t n, std::int32_t i) {
+  double S = 0.0;
+  std::int32_t section = 0, L = 0, partner = 0;
+  std::int64_t cursor = 0;
+  LoopGuard guard("MFCONS");
+  for (;;) {
+    guard.tick();
+    SFUNPK(0, n, links.thermal_statuses, links.fpcs, links.fheads, section, cursor, L, partner);
+    if (section != 1) break;
+    if (L == i || links.link_status(L) != "A") continue;
+    const std::int64_t k = L;
+    if (links.ends(2 * k) == n) S += links.M(L);
+    if (links.ends(2 * k - 1) == n) S -= links.M(L);
+  }
+  return links.FM(n) + S;
+}
+
+double MFCONT(const LinkFlows& links, std::int32_t n, std::int32_t i, Slice1<double> DRDH, Slice1<double> DRDP,
+              Slice1<double> HNEW, Slice1<double> HOLD, Slice1<double> PNEW, Slice1<double> POLD,
+              Slice1<double> VOL, double DT) {
+  return MFCONS(links, n, i) - VOL(n) * (DRDH(n) * (HNEW(n) - HOLD(n)) + DRDP(n) * (PNEW(n) - POLD(n))) / DT;
+}
+
+std::int32_t SMODND(std::int32_t n) { return gar_fluidnodemodelnums(n); }
+
+namespace {
+
+// The density of node n at the trial pressure and enthalpy, linearised
+// about the current iterate.
+double trial_density(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t n) {
+  return w.rho(n) + w.drdh(n) * (w.h_trial(n) - net.FE(n)) + w.drdP(n) * (w.P_trial(n) - net.P(n));
+}
+
+// The momentum balance residual of an indeterminate link (kp = 1).
+double indeterminate_residual(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i) {
+  const std::int32_t N1 = net.end1(i), N2 = net.end2(i);
+  return w.k0(i) + w.k1(i) * trial_density(net, w, N1) + (w.P_trial(N1) - w.P_trial(N2)) +
+         w.k2(i) * trial_density(net, w, N2);
+}
+
+bool indeterminate(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i) {
+  return net.link_status(i) == "A" && net.type(i) == 1 && w.link_flag(i) == -1;
+}
+
+}  // namespace
+
+void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
+  const double DAMPM = GLOR.DAMPM, MINDP = GLOR.MINDP, MINFLO = GLOR.MINFLO, dt = GLOR.DTIMEU;
+  GLOR.RELXMC = 0.0;
+  GLOI.NRLXMC = 0;
+  double& worst = GLOR.RELXMC;
+  std::int32_t& worst_link = GLOI.NRLXMC;
+  const double relax2 = DAMPM * DAMPM;
+
+  bool any_indeterminate = false;
+  for (std::int32_t i = 1; i <= net.NM; ++i) {
+    if (net.link_status(i) != "A") continue;
+    const std::int32_t N1 = net.end1(i), N2 = net.end2(i);
+    if (net.type(i) == 1) {
+      if (w.link_flag(i) == 1) {
+        const double flow = w.k0(i) + w.k1(i) * trial_density(net, w, N1) +
+                            w.kp(i) * (w.P_trial(N1) - w.P_trial(N2)) + w.k2(i) * trial_density(net, w, N2);
+        MFCHK(i, MINFLO, flow, net.M(i), worst_link, worst);
+        net.M(i) = net.M(i) + relax2 * (flow - net.M(i));
+      } else if (w.link_flag(i) == 0) {
+        MFCHK(i, MINFLO, 0.0, net.M(i), worst_link, worst);
+        net.M(i) = 0.0;
+      } else if (w.link_flag(i) == -1) {
+        any_indeterminate = true;
+      }
+    } else if (net.type(i) == 2) {
+      const double flow = w.k2(i);
+      MFCHK(i, MINFLO, flow, net.M(i), worst_link, worst);
+      net.M(i) = net.M(i) + relax2 * (flow - net.M(i));
+    } else {
+      SETERX(padded(kUnrecognisedLinkType, 100), 4, 1, "FMCALC");
+    }
+  }
+  if (!any_indeterminate) return;
+
+  const LinkFlows flows = net.link_flows();
+  auto continuity = [&](std::int32_t n, std::int32_t i) {
+    if (w.group_mass == 1) return MFCONS(flows, n, i);
+    return MFCONT(flows, n, i, w.drdh, w.drdP, w.h_trial, w.h0, w.P_trial, w.P0, net.VOL, dt);
+  };
+  for (int sweep = 1; sweep <= 10; ++sweep) {
+    for (std::int32_t i = 1; i <= net.NM; ++i) {
+      if (!indeterminate(net, w, i)) continue;
+      const std::int32_t N1 = net.end1(i), N2 = net.end2(i);
+      const double w1 = net.fixed_pressure(N1) ? 0.0 : 1.0;
+      const double w2 = net.fixed_pressure(N2) ? 0.0 : 1.0;
+      const double G1 = w1 > 0.0 ? continuity(N1, i) : 0.0;
+      const double G2 = w2 > 0.0 ? continuity(N2, i) : 0.0;
+      double flow = 0.0;
+      if (w1 + w2 > 0.0) {
+        flow = (w1 * G1 - w2 * G2) / (w1 + w2);
+      } else {
+        const double y = indeterminate_residual(net, w, i);
+        flow = std::fabs(y) < MINDP ? net.M(i) : std::copysign(1.0E10, y);
+      }
+      if (sweep == 10) MFCHK(i, MINFLO, flow, net.M(i), worst_link, worst);
+      net.M(i) = flow;
+    }
+  }
+
+  for (std::int32_t i = 1; i <= net.NM; ++i) {
+    if (!indeterminate(net, w, i)) continue;
+    const double y = indeterminate_residual(net, w, i);
+    if (std::fabs(y) < MINDP) continue;
+    const double m = net.M(i);
+    const double flow = std::fabs(m) < MINFLO ? (m >= 0.0 ? 100.0 * MINFLO : -100.0 * MINFLO)
+                                              : (1.0 + (std::fabs(y) - MINDP) / 1000.0) * m;
+    MFCHK(i, MINFLO, flow, m, worst_link, worst);
+    net.M(i) = m + DAMPM * (flow - m);
+  }
+}
+
+}  // namespace tna
