@@ -1,0 +1,188 @@
+// Link coefficients of the momentum and evaporative links, and the slope of
+// the saturated-vapour enthalpy.
+#include "fluidloop/momentum_equation.h"
+
+#include <cmath>
+
+#include "fluidloop/link_friction.h"
+#include "fluids/fluid_types.h"
+#include "fluids/property_functions.h"
+#include "platform/text.h"
+#include "store/control_constants.h"
+#include "store/messages.h"
+#include "store/real_tests.h"
+
+namespace tna {
+namespace {
+
+double square(double x) { return x * x; }
+
+void clear(const FluidIterationWork& w, std::int32_t i) { w.kp(i) = w.k1(i) = w.k2(i) = w.k0(i) = 0.0; }
+
+// What one end of a link contributes: its node, geometry, density and the
+// terms that depend on the node's status and volume control.
+struct LinkEnd {
+  std::int32_t n = 0;
+  double A = 0.0, L = 0.0, rho = 0.0, mu = 0.0;
+  double m = 0.0;          // momentum flux per unit density
+  double q = 1.0, e = 1.0;  // 0 for a Q end; 0 for an H end
+  double rA = 0.0, rL = 0.0;  // flow-area and length change rates
+};
+
+// Friction of one end: f L / (D rho A^2); an end without friction (a
+// smooth wall) adds nothing, whatever its diameter.
+double friction_term(double f, double L, double D, double rho, double A) {
+  return f == 0.0 ? 0.0 : f * L / (D * rho * square(A));
+}
+
+void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i, double& f1, double& f2) {
+  const double dt = GLOR.DTIMEU, GRAVZ = GLOR.GRAVZ, MINDP = GLOR.MINDP;
+  LinkEnd a, b;
+  a.n = net.end1(i);
+  b.n = net.end2(i);
+  a.A = net.FLA(a.n);
+  b.A = net.FLA(b.n);
+  a.L = net.FL(a.n);
+  b.L = net.FL(b.n);
+  const double M0 = net.M(i);
+  const std::int32_t FT1 = FTYPEI(net.fluid(a.n).view()), FT2 = FTYPEI(net.fluid(b.n).view());
+  const std::int32_t node1 = net.NT + a.n, node2 = net.NT + b.n;
+  const double xL = net.LINKX(i);
+
+  // A phase-separating upstream end carries the link's quality.
+  const Array2<Logical>& psflag = *net.psflag;
+  if (psflag(1, i) != 0 && M0 >= 0.0 && std::fabs(xL - net.VQ(a.n)) >= 1.0E-37) {
+    a.rho = XRHO(net.P(a.n), net.T(a.n), xL, FT1, node1);
+    a.mu = XVISC(net.P(a.n), net.T(a.n), xL, FT1, node1);
+    b.rho = w.rho(b.n);
+    b.mu = XVISC(net.P(b.n), net.T(b.n), net.VQ(b.n), FT2, node2);
+  } else if (psflag(2, i) != 0 && M0 < 0.0 && std::fabs(xL - net.VQ(b.n)) >= 1.0E-37) {
+    b.rho = XRHO(net.P(b.n), net.T(b.n), xL, FT2, node2);
+    b.mu = XVISC(net.P(b.n), net.T(b.n), xL, FT2, node2);
+    a.rho = w.rho(a.n);
+    a.mu = XVISC(net.P(a.n), net.T(a.n), net.VQ(a.n), FT1, node1);
+  } else {
+    a.rho = w.rho(a.n);
+    b.rho = w.rho(b.n);
+    a.mu = XVISC(net.P(a.n), net.T(a.n), net.VQ(a.n), FT1, node1);
+    b.mu = XVISC(net.P(b.n), net.T(b.n), net.VQ(b.n), FT2, node2);
+  }
+  const LinkEnd& up = M0 >= 0.0 ? a : b;
+
+  // The link point divides the centres' distance in the ratio of the lengths.
+  double zL = net.FZ(a.n), rhoL = a.rho;
+  if (!SMINRL(a.L + b.L)) {
+    zL = (net.FZ(a.n) * b.L + net.FZ(b.n) * a.L) / (a.L + b.L);
+    rhoL = (a.rho * b.L + b.rho * a.L) / (a.L + b.L);
+  }
+
+  // A zero flow leaves f1 and f2 as the previous link left them.
+  FLFRLS(a.A, net.FD(a.n), M0, net.FF(a.n), a.mu, f1);
+  FLFRLS(b.A, net.FD(b.n), M0, net.FF(b.n), b.mu, f2);
+  const double Kf = M0 == 0.0 ? 0.0
+                              : std::fabs(M0) * (friction_term(f1, a.L, net.FD(a.n), a.rho, a.A) +
+                                                 friction_term(f2, b.L, net.FD(b.n), b.rho, b.A));
+
+  if (SMINRL(net.GP(i))) {
+    clear(w, i);
+    w.link_flag(i) = 0;
+    return;
+  }
+  const double Kgp = 0.5 * std::fabs(M0) / (net.GP(i) * up.rho * square(up.A));
+
+  const bool q1 = net.status(a.n) == "Q", q2 = net.status(b.n) == "Q";
+  if (q1 || q2) {
+    double mf1 = 0.0, mf2 = 0.0;
+    const LinkFlows flows = net.link_flows();
+    if (M0 >= 0.0) SMFLX1(flows, i, a.n, b.n, a.A, b.A, a.rho, b.rho, mf1, mf2);
+    else SMFLX2(flows, i, a.n, b.n, a.A, b.A, a.rho, b.rho, mf1, mf2);
+    a.m = mf1 * a.rho;
+    b.m = mf2 * b.rho;
+  }
+  for (LinkEnd* end : {&a, &b}) {
+    if (net.status(end->n) == "Q") {
+      end->q = 0.0;
+    } else {
+      end->m = M0 / square(end->A);
+    }
+    end->e = net.status(end->n) == "H" ? 0.0 : 1.0;
+    const double rate = w.VDTE(end->n);
+    if (net.vcflag(end->n) == "A" && !SMINRL(end->L)) {
+      end->rA = rate / end->L;
+    } else if (net.vcflag(end->n) == "L") {
+      end->rL = rate / end->A;
+    }
+  }
+  const double I = 0.5 * (a.e * a.L / a.A + b.e * b.L / b.A);
+  const double Qv = M0 / rhoL;
+  const double F0 = w.group_mass == 1 ? 0.0 : 1.0;
+
+  const double K = F0 * I / dt + (2.0 / rhoL) * (b.m - a.m) - 0.5 * Qv * (1.0 / square(b.A) - 1.0 / square(a.A)) +
+                   Kf + Kgp - net.dPs(i) / up.rho;
+  double kp = 1.0;
+  if (std::fabs(K * M0) >= MINDP) {
+    kp = 1.0 / K;
+    w.link_flag(i) = 1;
+  } else {
+    w.link_flag(i) = -1;
+  }
+  const double W2 = (F0 * b.e * b.q * net.VOL(b.n) / dt + Qv + (1.0 - b.q) * b.A * b.rL) * Qv / square(b.A) -
+                    GRAVZ * (net.FZ(b.n) - zL);
+  const double W1 = (F0 * a.e * a.q * net.VOL(a.n) / dt - Qv + (1.0 - a.q) * a.A * a.rL) * Qv / square(a.A) +
+                    GRAVZ * (net.FZ(a.n) - zL);
+  const double W0 = net.Ps(i) +
+                    Qv * (b.rho * b.q * b.L * b.rA / square(b.A) + a.rho * a.q * a.L * a.rA / square(a.A)) +
+                    F0 * I * w.M0(i) / dt -
+                    F0 * (Qv / dt) * (w.rho0(b.n) * b.q * b.e * b.L / b.A + w.rho0(a.n) * a.q * a.e * a.L / a.A) -
+                    net.dPs(i) * M0 / up.rho;
+  w.kp(i) = kp;
+  w.k2(i) = kp * W2;
+  w.k1(i) = kp * W1;
+  w.k0(i) = kp * W0;
+}
+
+void evaporative_link(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i) {
+  const double Qe = net.Qe(i);
+  if (SMINRL(Qe)) {
+    clear(w, i);
+    return;
+  }
+  const std::int32_t N1 = net.end1(i), N2 = net.end2(i);
+  const std::int32_t FT2 = FTYPEI(net.fluid(N2).view());
+  const double Ts = XTEMPS(net.P(N2), FT2, net.NT + N2);
+  const double hv = XENTHS(net.P(N2), Ts, 1.0, FT2, net.NT + N2);
+  const double k2 = Qe / (hv - net.FE(N1));
+  const double kp = LDHSDP(FT2, net.NT + N2, net.P(N2), 1.0) * k2 * k2 / Qe;
+  w.k2(i) = k2;
+  w.kp(i) = kp;
+  w.k1(i) = 0.0;
+  w.k0(i) = net.M(i) + net.P(N2) * kp;
+}
+
+}  // namespace
+
+double LDHSDP(std::int32_t FT, std::int32_t NODE, double P, double X) {
+  const double Ts = XTEMPS(P, FT, NODE);
+  const double cp = XCPS(P, Ts, X, FT, NODE);
+  const double muJT = XJTS(P, Ts, X, FT, NODE);
+  const double hl = XENTHS(P, Ts, 0.0, FT, NODE), hv = XENTHS(P, Ts, 1.0, FT, NODE);
+  const double rhol = XRHOS(P, Ts, 0.0, FT, NODE), rhov = XRHOS(P, Ts, 1.0, FT, NODE);
+  return cp * ((Ts + GLOR.TABS) * (rhol - rhov) / ((hv - hl) * rhol * rhov) - muJT);
+}
+
+void FCMOMK(const FluidNetwork& net, const FluidIterationWork& w) {
+  double f1 = 0.0, f2 = 0.0;
+  for (std::int32_t i = 1; i <= net.NM; ++i) {
+    if (net.link_status(i) != "A") {
+      clear(w, i);
+    } else if (net.type(i) == 1) {
+      momentum_link(net, w, i, f1, f2);
+    } else if (net.type(i) == 2) {
+      evaporative_link(net, w, i);
+    } else {
+      SETERX(padded(kUnrecognisedLinkType, 100), 4, 1, "FCMOMK");
+    }
+  }
+}
+
+}  // namespace tna

@@ -1,0 +1,23 @@
+// The momentum equation of mass-flow links: FCMOMK linearises, once per pass
+// of the coupled fluid iteration, every active link's flow relation about the
+// current state into the link coefficients that the pressure equation and
+// the mass-flow update read; LDHSDP is the slope of the saturated-vapour
+// enthalpy that the evaporative relation needs.
+#pragma once
+
+#include <cstdint>
+
+#include "fluidloop/fluid_network.h"
+
+namespace tna {
+
+// Writes kp, k1, k2, k0 of every link and the solution flag of every active
+// momentum link; changes nothing else. Reads DTIMEU, GRAVZ and MINDP.
+void FCMOMK(const FluidNetwork& net, const FluidIterationWork& work);
+
+// dh_sat/dP along the saturation line of fluid FT at pressure P (model
+// units), quality X: cp (dTs/dP from Clausius-Clapeyron less the
+// Joule-Thomson coefficient). NODE is the node reference for messages.
+double LDHSDP(std::int32_t FT, std::int32_t NODE, double P, double X);
+
+}  // namespace tna

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "../fluidprops/reported_messages.h"
+#include "fluid_loop_fixture.h"
+#include "fluidloop/momentum_equation.h"
+#include "fluids/fluid_types.h"
+#include "fluids/property_functions.h"
+#include "store/control_constants.h"
+#include "support/captured_messages.h"
+
+namespace tna {
+namespace {
+
+using testing::FluidLoopFixture;
+
+constexpr double kPi = 3.14159265358979323846;
+
+class MomentumEquation : public testing::ReportedMessages {
+ protected:
+  void SetUp() override {
+    ReportedMessages::SetUp();
+    GLOR.DTIMEU = 0.5;
+    GLOR.GRAVZ = 0.0;
+    GLOR.MINDP = 1e-6;
+    GLOR.TABS = 0.0;
+    GLOR.PABS = 0.0;
+  }
+
+  // Two air nodes of a 4 mm pipe, 0.25 m each, at 1 bar and 300 K, joined by
+  // link 1 with GP 1E12 and a flow of M kg/s.
+  static void pipe(FluidLoopFixture& f, double M) {
+    const double D = 4e-3, A = kPi * D * D / 4.0;
+    for (std::int32_t n = 1; n <= f.NF; ++n) {
+      f.P(n) = 1e5;
+      f.T(n) = 300.0;
+      f.VQ(n) = 1.0;
+      f.rho(n) = f.rho0(n) = XRHO(1e5, 300.0, 1.0, FTYPEI("AIR"), 0);
+      f.FD(n) = D;
+      f.FLA(n) = A;
+      f.FL(n) = 0.25;
+      f.VOL(n) = A * 0.25;
+      f.FF(n) = 1e-6;
+    }
+    for (std::int32_t k = 1; k <= f.NM; ++k) {
+      f.GP(k) = 1e12;
+      f.M(k) = f.M0(k) = M;
+    }
+  }
+};
+
+TEST_F(MomentumEquation, LaminarPipeLinkFollowsHagenPoiseuille) {
+  // Without inertia (group mass) the link's resistance is that of a 0.25 m
+  // pipe (half of each node): 128 mu L / (pi rho D^4), plus the fitting loss.
+  FluidLoopFixture f("FF", {{1, 2}});
+  pipe(f, 7.89e-5);
+  f.group_mass = 1;
+  FCMOMK(f.net(), f.work());
+  const double mu = XVISC(1e5, 300.0, 1.0, FTYPEI("AIR"), 0), rho = f.rho(1), D = 4e-3, A = f.FLA(1);
+  ASSERT_LT(4.0 * 7.89e-5 / (kPi * D * mu), 2000.0);  // laminar
+  const double K = 128.0 * mu * 0.25 / (kPi * rho * std::pow(D, 4)) + 0.5 * 7.89e-5 / (1e12 * rho * A * A);
+  EXPECT_EQ(f.link_flag(1), 1);
+  EXPECT_NEAR(f.kp(1) * K, 1.0, 1e-12);
+  // Equal ends at equal height: the density terms are the momentum flux
+  // +-Qv^2 / A^2 alone and no pressure source acts.
+  const double Qv = 7.89e-5 / rho;
+  EXPECT_NEAR(f.k1(1) / f.kp(1), -Qv * Qv / (A * A), 1e-15);
+  EXPECT_NEAR(f.k2(1) / f.kp(1), Qv * Qv / (A * A), 1e-15);
+  EXPECT_EQ(f.k0(1), 0.0);
+  // With inertia and storage (no group mass): K gains I / dt, W0 the old
+  // momentum I M_old / dt less the old densities' share of the flow.
+  f.group_mass = 0;
+  FCMOMK(f.net(), f.work());
+  const double I = 0.25 / A, dt = 0.5;
+  EXPECT_NEAR(f.kp(1) * (K + I / dt), 1.0, 1e-12);
+  const double W0 = I * 7.89e-5 / dt - (Qv / dt) * 2.0 * rho * 0.25 / A;
+  EXPECT_NEAR(f.k0(1) / f.kp(1), W0, 1e-12 * std::fabs(W0));
+  EXPECT_NEAR(f.k1(1) / f.kp(1), (f.VOL(1) / dt - Qv) * Qv / (A * A), 1e-12);
+  expect_none();
+}
+
+TEST_F(MomentumEquation, StaticColumnBalancesTheHeadBetweenTheNodeCentres) {
+  // An indeterminate link (no flow) keeps the unscaled relation: zero flow
+  // needs P1 - P2 = GRAVZ x 5 x (rho1 + rho2) between z 0 and z 10.
+  FluidLoopFixture f("RF", {{1, 2}});
+  pipe(f, 0.0);
+  GLOR.GRAVZ = 9.80665;
+  f.FL(1) = f.FL(2) = 1.0;
+  f.FZ(2) = 10.0;
+  f.rho(2) = 1.1;
+  FCMOMK(f.net(), f.work());
+  EXPECT_EQ(f.link_flag(1), -1);
+  EXPECT_EQ(f.kp(1), 1.0);
+  const double dP = 9.80665 * 5.0 * (f.rho(1) + f.rho(2));
+  EXPECT_NEAR(f.k0(1) + f.k1(1) * f.rho(1) + dP + f.k2(1) * f.rho(2), 0.0, 1e-12);
+}
+
+TEST_F(MomentumEquation, ClosedInactiveAndFlowlessLinks) {
+  // Link 1 closed (GP 0), link 2 inactive, link 3 without flow, link 4 with.
+  FluidLoopFixture f("FFFF", {{1, 2}, {2, 3}, {3, 4}, {1, 4}});
+  pipe(f, 1e-5);
+  f.GP(1) = 0.0;
+  f.link_status(2) = "I";
+  f.link_flag(2) = 7;
+  f.k0(2) = 3.0;
+  f.M(3) = 0.0;
+  FCMOMK(f.net(), f.work());
+  EXPECT_EQ(f.link_flag(1), 0);
+  EXPECT_EQ(f.link_flag(2), 7);
+  for (std::int32_t k : {1, 2}) {
+    EXPECT_EQ(f.kp(k), 0.0);
+    EXPECT_EQ(f.k1(k), 0.0);
+    EXPECT_EQ(f.k2(k), 0.0);
+    EXPECT_EQ(f.k0(k), 0.0);
+  }
+  EXPECT_EQ(f.link_flag(3), -1);
+  EXPECT_EQ(f.kp(3), 1.0);
+  EXPECT_EQ(f.link_flag(4), 1);
+  EXPECT_TRUE(std::isfinite(f.kp(4)));
+}
+
+TEST_F(MomentumEquation, SmoothEndsWithoutDiameterAddNoFriction) {
+  // Reservoir ends often carry no diameter and no roughness: they add no
+  // friction rather than 0 / 0.
+  FluidLoopFixture f("RF", {{1, 2}});
+  pipe(f, 1e-4);
+  f.group_mass = 1;
+  f.FD(1) = 0.0;
+  f.FF(1) = 0.0;
+  FCMOMK(f.net(), f.work());
+  const double mu = XVISC(1e5, 300.0, 1.0, FTYPEI("AIR"), 0), rho = f.rho(1), D = 4e-3, A = f.FLA(1);
+  const double K = 64.0 * mu * 0.25 / (kPi * rho * std::pow(D, 4)) + 0.5 * 1e-4 / (1e12 * rho * A * A);
+  EXPECT_NEAR(f.kp(1) * K, 1.0, 1e-12);
+}
+
+TEST_F(MomentumEquation, StorageTermsFollowTheEndStatus) {
+  // An H end adds no inertia and no density change; a Q end (no source)
+  // keeps its momentum flux but drops its density-change term.
+  const double dt = 0.5;
+  FluidLoopFixture ref("FF", {{1, 2}});
+  pipe(ref, 5e-5);
+  FCMOMK(ref.net(), ref.work());
+  const double A = ref.FLA(1), Qv = 5e-5 / ref.rho(1);
+  FluidLoopFixture h("FH", {{1, 2}});
+  pipe(h, 5e-5);
+  FCMOMK(h.net(), h.work());
+  EXPECT_NEAR(1.0 / h.kp(1), 1.0 / ref.kp(1) - 0.5 * 0.25 / A / dt, 1e-9 / ref.kp(1));
+  EXPECT_NEAR(h.k2(1) / h.kp(1), ref.k2(1) / ref.kp(1) - ref.VOL(2) / dt * Qv / (A * A), 1e-12);
+  FluidLoopFixture q("FQ", {{1, 2}});
+  pipe(q, 5e-5);
+  FCMOMK(q.net(), q.work());
+  EXPECT_NEAR(1.0 / q.kp(1), 1.0 / ref.kp(1), 1e-12 / ref.kp(1));
+  EXPECT_NEAR(q.k2(1) / q.kp(1), ref.k2(1) / ref.kp(1) - ref.VOL(2) / dt * Qv / (A * A), 1e-12);
+}
+
+TEST_F(MomentumEquation, EvaporativeLinkFlowFollowsTheSaturatedVapourEnthalpy) {
+  // Qe evaporates water of enthalpy FE(1) into saturated vapour at node 2.
+  FluidLoopFixture f("FF", {{1, 2}});
+  const std::int32_t water = FTYPEI("WATER");
+  for (std::int32_t n = 1; n <= 2; ++n) {
+    f.fluid(n) = "WATER";
+    f.P(n) = 1e5;
+  }
+  f.FE(1) = 4.0e5;
+  f.type(1) = 2;
+  f.Qe(1) = 5000.0;
+  f.M(1) = 1e-3;
+  FCMOMK(f.net(), f.work());
+  auto flow = [&](double P) { return 5000.0 / (XENTHS(P, XTEMPS(P, water, 0), 1.0, water, 0) - 4.0e5); };
+  EXPECT_NEAR(f.k2(1), flow(1e5), 1e-12);
+  EXPECT_EQ(f.k1(1), 0.0);
+  EXPECT_DOUBLE_EQ(f.k0(1), 1e-3 + 1e5 * f.kp(1));
+  // kp is the fall of the flow with P2: -d(flow)/dP, within the consistency
+  // of the saturation correlations.
+  const double slope = -(flow(1.01e5) - flow(0.99e5)) / 2e3;
+  EXPECT_NEAR(f.kp(1) / slope, 1.0, 0.05);
+  f.Qe(1) = 0.0;
+  FCMOMK(f.net(), f.work());
+  EXPECT_EQ(f.kp(1), 0.0);
+  EXPECT_EQ(f.k2(1), 0.0);
+  EXPECT_EQ(f.k0(1), 0.0);
+}
+
+TEST_F(MomentumEquation, SaturatedVapourEnthalpySlopeOfWater) {
+  // IAPWS-IF97: dh''/dP along saturation at 1 bar is 0.4418 J/(kg Pa).
+  EXPECT_NEAR(LDHSDP(FTYPEI("WATER"), 0, 1e5, 1.0), 0.4418, 0.05 * 0.4418);
+}
+
+TEST_F(MomentumEquation, UnrecognisedLinkTypeEndsTheRun) {
+  FluidLoopFixture f("FF", {{1, 2}});
+  f.type(1) = 0;
+  const std::string printed = testing::printed_by_failing("fcmomk", [&] { FCMOMK(f.net(), f.work()); });
+  EXPECT_TRUE(testing::message_shown(printed, "Unrecognised mass flow link typeAllowed types: momentum, evaporative."));
+  EXPECT_NE(printed.find("FCMOMK"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tna
