@@ -6,6 +6,7 @@
 #include "fluidloop/envelope_solver.h"
 #include "fluidloop/fgenfi_time_loop.h"
 #include "fluidloop/fgenfi_work.h"
+#include "fluidloop/fluid_network.h"
 #include "fluidloop/link_enthalpy.h"
 #include "fluidloop/thermal_node_sums.h"
 #include "fluidprops/density_derivatives.h"
@@ -30,22 +31,6 @@ void require(bool specified, std::string_view name, std::int32_t number) {
   SETERX("FGENFI: Control constant " + std::string(name) +
              " not specified@See User Manual description of Fgenfi for a list of required control constants",
          4, number, "FGENFI");
-}
-
-LinkEnthalpyArrays link_enthalpy_arrays() {
-  LinkEnthalpyArrays l;
-  l.ends = gar_massflowlinkcondnodepairs.all();
-  l.M = gar_massflowlinkflowrates.all();
-  l.type = gar_massflowlinktypes.all();
-  l.status = gar_massflowlinkstatuses.all();
-  l.psflag = &gar_massflowlinkphasesepflags;
-  l.psqual = &gar_massflowlinkphasesepvapquals;
-  l.LINKH = gar_massflowlinkenthalpies.all();
-  l.LINKX = gar_massflowlinkvapquals.all();
-  l.fpcs = gar_pcsfluid.all();
-  l.fheads = gar_pcsptrsfluid.all();
-  l.thermal_statuses = gar_thermalnodestatuses.all();
-  return l;
 }
 
 }  // namespace
@@ -158,7 +143,7 @@ void FGENFI() {
     FGFIIN(gar_fluidnodespecenthalpies.all(), gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all(), w.NF, w.NT,
            GLOR.PABS, gar_fluidnodevapourqualities.all(), GLOR.TABS, gar_fluidnodetemps.all(), w.DRDH, w.DRDP, w.RHO);
     if (NM > 0) {
-      MHXINI(link_enthalpy_arrays(), w.NF, w.NT, gar_fluidnodespecenthalpies.all(), gar_fluidnodevapourqualities.all(),
+      MHXINI(fluid_network().link_enthalpy(), w.NF, w.NT, gar_fluidnodespecenthalpies.all(), gar_fluidnodevapourqualities.all(),
              gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all());
     }
   }
