@@ -13,13 +13,11 @@
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "platform/units.h"
-#include "run/model_load.h"
 #include "run/startup.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
-#include "support/acd_writer.h"
 #include "support/mdb_models.h"
 #include "support/mdb_writer.h"
 #include "support/message_boxes.h"
@@ -36,14 +34,7 @@ class FgenfiFluid : public ::testing::Test {
   // Writes and loads the data base of m as start-up does, then completes the
   // fluid states as the models' INITIAL does.
   void load(const testing::MdbModel& m) {
-    ASSERT_TRUE(testing::write_mdb(m.name.substr(0, 8) + ".MDB", m));
-    ASSERT_TRUE(testing::write_acd(m.name + ".acd"));
-    testing::apply_model_sizes(m);
-    allocate_global_arrays(m.name);
-    JOBINF.JobName = m.name;
-    std::int32_t status = -1;
-    ASSERT_EQ(testing::exit_code_of([&] { SCOMLD(10, status); }), -1) << printed();
-    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(testing::load_model(m)) << printed();
     PRTINF.PageLength = 60;
     PRTINF.LineCount = 1;
     PRTINF.PrintUnit = kStdoutUnit;

@@ -5,7 +5,10 @@
 #include <string>
 #include <tuple>
 
+#include "run/model_load.h"
+#include "run/startup.h"
 #include "store/real_tests.h"
+#include "support/run_state.h"
 #include "support/acd_writer.h"
 
 namespace tna::testing {
@@ -650,6 +653,15 @@ bool prepare_bundled_run(std::string_view name) {
   if (!model) return false;
   apply_model_sizes(*model);
   return write_mdb(model->name.substr(0, 8) + ".MDB", *model) && write_acd(model->name + ".acd");
+}
+
+bool load_model(const MdbModel& model) {
+  if (!write_mdb(model.name.substr(0, 8) + ".MDB", model) || !write_acd(model.name + ".acd")) return false;
+  apply_model_sizes(model);
+  allocate_global_arrays(model.name);
+  JOBINF.JobName = model.name;
+  std::int32_t status = -1;
+  return exit_code_of([&] { SCOMLD(10, status); }) == -1 && status == 0;
 }
 
 }  // namespace tna::testing

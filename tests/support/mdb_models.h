@@ -25,4 +25,10 @@ std::vector<std::string_view> bundled_model_names();
 // (<name>.acd) written. False when the name is unknown or a write fails.
 bool prepare_bundled_run(std::string_view name);
 
+// Loads a model in this process as start-up does: its data base and an empty
+// analysis-case file written in the working directory, its sizes applied, the
+// global arrays allocated, the lists read (SCOMLD). False when a file cannot
+// be written or the load failed or ended the run.
+bool load_model(const MdbModel& model);
+
 }  // namespace tna::testing
