@@ -44,14 +44,15 @@ inline void set_size_counters(benchmark::State& state, const PlateInfo& info) {
 // second.
 inline void time_runs(benchmark::State& state, void (*solution)(), const std::function<bool()>& restart) {
   double steps = 0.0, loops = 0.0;
-  testing::test_blocks().variables2 = [&] {
-    steps += 1.0;
-    loops += GLOI.LOOPCT;
-  };
   double runs = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     const bool restarted = restart();
+    // After the restart, which may clear the run state and its blocks.
+    testing::test_blocks().variables2 = [&] {
+      steps += 1.0;
+      loops += GLOI.LOOPCT;
+    };
     state.ResumeTiming();
     if (!restarted) {
       state.SkipWithError(("the run could not start: " + unit_captured(kStdoutUnit)).c_str());
