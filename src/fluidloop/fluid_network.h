@@ -1,9 +1,7 @@
 // The fluid loop as the equations of the coupled fluid iteration see it:
-// views of the global model arrays that hold the fluid nodes, the mass-flow
-// links, the fluid connection list and the wall (thermal nodes and their GL,
-// GR, GF conductors), and the work arrays of one iteration (current density,
-// start-of-step copies, trial values, link coefficients). Views only: taking
-// them changes nothing.
+// views of the global arrays of fluid nodes, mass-flow links, the fluid
+// connection list and the wall, and of the iteration's work arrays (density,
+// start-of-step copies, trial values, link coefficients). Views only.
 #pragma once
 
 #include <cstdint>
@@ -58,18 +56,30 @@ struct FluidNetwork {
   // Calls f(link, partner) for each mass-flow link of fluid node n, in list
   // order; the walk carries the loop guard of `routine`.
   template <class F>
-  void for_each_link(std::int32_t n, const char* routine, F&& f) const {
-    std::int32_t section = 0, link = 0, partner = 0;
-    std::int64_t cursor = 0;
-    LoopGuard guard(routine);
-    for (;;) {
-      guard.tick();
-      SFUNPK(0, n, thermal_status, fpcs, fheads, section, cursor, link, partner);
-      if (section != 1) return;
-      f(link, partner);
-    }
-  }
+  void for_each_link(std::int32_t n, const char* routine, F&& f) const;
 };
+
+// Calls f(link, partner) for each mass-flow link of fluid node n (section 1
+// of its fluid connection list), in list order; the walk carries the loop
+// guard of `routine`.
+template <class F>
+void for_each_mass_flow_link(Slice1<Text<1>> thermal_status, Slice1<std::int32_t> fpcs, Slice1<std::int32_t> fheads,
+                             std::int32_t n, const char* routine, F&& f) {
+  std::int32_t section = 0, link = 0, partner = 0;
+  std::int64_t cursor = 0;
+  LoopGuard guard(routine);
+  for (;;) {
+    guard.tick();
+    SFUNPK(0, n, thermal_status, fpcs, fheads, section, cursor, link, partner);
+    if (section != 1) return;
+    f(link, partner);
+  }
+}
+
+template <class F>
+void FluidNetwork::for_each_link(std::int32_t n, const char* routine, F&& f) const {
+  for_each_mass_flow_link(thermal_status, fpcs, fheads, n, routine, f);
+}
 
 // The views of the global model arrays (counts from FLAGS).
 FluidNetwork fluid_network();

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "fluidloop/connection_walkers.h"
 #include "platform/text.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
@@ -30,18 +29,13 @@ void MFCHK(std::int32_t LINK, double FLOOR, double NEW, double OLD, std::int32_t
 
 double MFCONS(const LinkFlows& links, std::int32_t n, std::int32_t i) {
   double S = 0.0;
-  std::int32_t section = 0, L = 0, partner = 0;
-  std::int64_t cursor = 0;
-  LoopGuard guard("MFCONS");
-  for (;;) {
-    guard.tick();
-    SFUNPK(0, n, links.thermal_statuses, links.fpcs, links.fheads, section, cursor, L, partner);
-    if (section != 1) break;
-    if (L == i || links.link_status(L) != "A") continue;
-    const std::int64_t k = L;
-    if (links.ends(2 * k) == n) S += links.M(L);
-    if (links.ends(2 * k - 1) == n) S -= links.M(L);
-  }
+  for_each_mass_flow_link(links.thermal_statuses, links.fpcs, links.fheads, n, "MFCONS",
+                          [&](std::int32_t L, std::int32_t /*partner*/) {
+                            if (L == i || links.link_status(L) != "A") return;
+                            const std::int64_t k = L;
+                            if (links.ends(2 * k) == n) S += links.M(L);
+                            if (links.ends(2 * k - 1) == n) S -= links.M(L);
+                          });
   return links.FM(n) + S;
 }
 

@@ -1,8 +1,7 @@
 // The mass-flow update of a pass of the coupled fluid iteration: FMCALC gives
-// every active link its new flow from its link flow equation or, for an
-// indeterminate link, from the continuity of its end nodes, and leaves the
-// largest relative flow change in RELXMC and NRLXMC. MFCHK, MFCONS, MFCONT and
-// SMODND are shared with the other fluid-loop solutions.
+// every active link its new flow (link flow equation, or continuity of its
+// ends when indeterminate) and leaves the largest relative change in RELXMC
+// and NRLXMC. MFCHK, MFCONS, MFCONT and SMODND serve every fluid solution.
 #pragma once
 
 #include <cstdint>

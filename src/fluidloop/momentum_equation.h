@@ -1,8 +1,7 @@
 // The momentum equation of mass-flow links: FCMOMK linearises, once per pass
-// of the coupled fluid iteration, every active link's flow relation about the
-// current state into the link coefficients that the pressure equation and
-// the mass-flow update read; LDHSDP is the slope of the saturated-vapour
-// enthalpy that the evaporative relation needs.
+// of the coupled fluid iteration, every active link's flow relation into the
+// link coefficients that the pressure equation and the mass-flow update
+// read; LDHSDP gives the saturated-vapour enthalpy slope of evaporative links.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,7 @@
 // The pressure equation of fluid nodes: FGFIPS assembles, once per pass of
-// the coupled fluid iteration, every fluid node's mass balance with the
-// link flow equations substituted as a row of the fluid matrix (solved for
-// the new pressure); nodes of status J or R keep their pressure, and under
-// group mass a block without them balances its total mass instead.
+// the coupled fluid iteration, every fluid node's mass balance (link flow
+// equations substituted) as a row of the fluid matrix; J and R nodes keep
+// their pressure, and under group mass a closed block keeps its total mass.
 #pragma once
 
 #include <cstdint>

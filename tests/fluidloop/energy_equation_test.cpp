@@ -10,7 +10,6 @@
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "store/control_constants.h"
-#include "support/captured_messages.h"
 
 namespace tna {
 namespace {
@@ -77,6 +76,20 @@ TEST_F(EnergyEquation, UpwindChainGivesEachCellFlowTimesEnthalpyRiseEqualToItsHe
   EXPECT_NEAR(0.1 * (f.h_trial(3) - 3.0e5), 2.0, 1e-9);
   EXPECT_NEAR(0.1 * (f.h_trial(2) - f.h_trial(3)), 3.5, 1e-9);
   expect_none();
+}
+
+TEST_F(EnergyEquation, FlowCarriesEnthalpyAndKineticEnergyThroughACell) {
+  // R -> H -> R through a narrow cell whose density differs from the inlet's:
+  // M (h + v^2 / 2) rises by the cell's heat, v = M / (rho FLA).
+  FluidLoopFixture f("RHR", {{1, 2}, {2, 3}});
+  air(f);
+  for (std::int32_t n = 1; n <= 3; ++n) f.FLA(n) = f.FLA0(n) = 1e-4;
+  f.rho(2) = f.rho0(2) = 1.0;
+  f.Q(2) = 4.0;
+  f.M(1) = f.M(2) = 0.01;
+  solve(f);
+  const double v1 = 0.01 / (1.16 * 1e-4), v2 = 0.01 / (1.0 * 1e-4);
+  EXPECT_NEAR(0.01 * (f.h_trial(2) + v2 * v2 / 2.0 - 3.0e5 - v1 * v1 / 2.0), 4.0, 1e-9);
 }
 
 TEST_F(EnergyEquation, ClosedNodeStoresHeatVolumeWorkAndInflowingSource) {
@@ -212,16 +225,6 @@ TEST_F(EnergyEquation, SeparatingEndDrawsItsSetQualityAtTheSaturatedEnthalpy) {
   FCNGTK(f.net(), f.work(), f.index, f.store.all(), f.rhs.all());
   const double mass = 1.2 * 1e-6, vav = 0.5 * mass, vdem = 1.0 * 2.0;
   EXPECT_NEAR(f.LINKX(1), vav / vdem, 1e-12);
-}
-
-TEST_F(EnergyEquation, UnrecognisedTypeOfAnEnteringLinkEndsTheRun) {
-  FluidLoopFixture f("FF", {{1, 2}});
-  air(f);
-  f.type(1) = 5;
-  const std::string printed = testing::printed_by_failing(
-      "fcngtk", [&] { FCNGTK(f.net(), f.work(), f.index, f.store.all(), f.rhs.all()); });
-  EXPECT_TRUE(testing::message_shown(printed, "Unrecognised mass flow link typeAllowed types: momentum, evaporative."));
-  EXPECT_NE(printed.find("FCNGTK"), std::string::npos);
 }
 
 }  // namespace

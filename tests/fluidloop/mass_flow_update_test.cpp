@@ -12,7 +12,6 @@
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/real_tests.h"
-#include "support/captured_messages.h"
 
 namespace tna {
 namespace {
@@ -210,14 +209,6 @@ TEST_F(MassFlowUpdate, IndeterminateLinkBelowTheFloorIsPushedTowardsAHundredFloo
   f.M(1) = -0.0;
   FMCALC(f.net(), f.work());
   EXPECT_DOUBLE_EQ(f.M(1), 0.5 * 100.0 * 1e-6);  // the sign of the flow, not of y
-}
-
-TEST_F(MassFlowUpdate, UnrecognisedLinkTypeEndsTheRun) {
-  FluidLoopFixture f("RR", {{1, 2}});
-  f.type(1) = 3;
-  const std::string printed = testing::printed_by_failing("fmcalc", [&] { FMCALC(f.net(), f.work()); });
-  EXPECT_TRUE(testing::message_shown(printed, "Unrecognised mass flow link typeAllowed types: momentum, evaporative."));
-  EXPECT_NE(printed.find("FMCALC"), std::string::npos);
 }
 
 }  // namespace

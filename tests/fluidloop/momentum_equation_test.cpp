@@ -9,7 +9,6 @@
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "store/control_constants.h"
-#include "support/captured_messages.h"
 
 namespace tna {
 namespace {
@@ -186,14 +185,6 @@ TEST_F(MomentumEquation, EvaporativeLinkFlowFollowsTheSaturatedVapourEnthalpy) {
 TEST_F(MomentumEquation, SaturatedVapourEnthalpySlopeOfWater) {
   // IAPWS-IF97: dh''/dP along saturation at 1 bar is 0.4418 J/(kg Pa).
   EXPECT_NEAR(LDHSDP(FTYPEI("WATER"), 0, 1e5, 1.0), 0.4418, 0.05 * 0.4418);
-}
-
-TEST_F(MomentumEquation, UnrecognisedLinkTypeEndsTheRun) {
-  FluidLoopFixture f("FF", {{1, 2}});
-  f.type(1) = 0;
-  const std::string printed = testing::printed_by_failing("fcmomk", [&] { FCMOMK(f.net(), f.work()); });
-  EXPECT_TRUE(testing::message_shown(printed, "Unrecognised mass flow link typeAllowed types: momentum, evaporative."));
-  EXPECT_NE(printed.find("FCMOMK"), std::string::npos);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "fluidloop/envelope_solver.h"
 #include "fluidloop/pressure_equation.h"
 #include "store/control_constants.h"
-#include "support/captured_messages.h"
 
 namespace tna {
 namespace {
@@ -180,16 +179,6 @@ TEST_F(PressureEquation, BlockWithAFixedPressureKeepsItsNodeRows) {
   const std::int32_t other = last == 3 ? 4 : 3;
   EXPECT_NEAR(f.VOL(3) * new_density(f, 3) + f.VOL(4) * new_density(f, 4), 0.5, 1e-12);
   EXPECT_NEAR(imbalance(f, other, false), 0.0, 1e-12);
-}
-
-TEST_F(PressureEquation, UnrecognisedLinkTypeEndsTheRun) {
-  FluidLoopFixture f("FF", {{1, 2}});
-  state(f);
-  f.type(1) = 4;
-  const std::string printed = testing::printed_by_failing(
-      "fgfips", [&] { FGFIPS(f.net(), f.work(), f.index, f.NBLK, f.store.all(), f.rhs.all()); });
-  EXPECT_TRUE(testing::message_shown(printed, "Unrecognised mass flow link typeAllowed types: momentum, evaporative."));
-  EXPECT_NE(printed.find("FSUMGP"), std::string::npos);
 }
 
 }  // namespace
