@@ -101,6 +101,22 @@ TEST_F(FgenfiThermal, ArithmeticNodeKeepsItsBalance) {
   EXPECT_NEAR(T(2), T(1) / 2.0, 1e-9);
 }
 
+// A node without capacitance joined to a boundary by radiation alone
+// settles where it radiates its load away: (Q / (STEFAN GR) + Tb^4)^(1/4).
+TEST_F(FgenfiThermal, RadiatingArithmeticNodeBalancesItsLoad) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 100.0, 1000.0);
+  b.node(2, 'B', 0.0);
+  b.gl(1, 2, 10.0);
+  b.node(3, 'D', 50.0).QI = 100.0;
+  b.gr(3, 2, 0.5);
+  b.build();
+  ASSERT_EQ(run(), -1) << printed();
+  const double Tb = 273.15;
+  EXPECT_NEAR(T(3) + 273.15, std::pow(100.0 / (testing::kStefan * 0.5) + Tb * Tb * Tb * Tb, 0.25), 1e-9);
+  EXPECT_EQ(T(2), 0.0);
+}
+
 // An output interval of 1.5 and a step of 1: a target between one and two
 // steps ahead is reached in two equal steps, so the steps end at 0.75, 1.5,
 // 2.25 and 3; OUTPUTS at the start and at every output time.
