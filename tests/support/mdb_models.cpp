@@ -588,6 +588,19 @@ MdbModel fgdnode() {
   return m;
 }
 
+// The same node cooling into a boundary node at 300 K: no fluid nodes.
+MdbModel fgbnode() {
+  MdbModel m;
+  m.name = "FGBNODE";
+  m.main.name = "FGBNODE";
+  m.main.nodes = {{.number = 1, .T = 400, .C = 1000, .label = "MASS"},
+                  {.number = 2, .status = 'B', .T = 300, .label = "SINK"}};
+  m.main.gl = {{1, 2, 10.0}};
+  fgenfi_control_constants(m.main);
+  m.main.control_constants["NLOOPT"] = 0;  // NLOOP then
+  return m;
+}
+
 // A static AIR column: an R node at z 0 and 1e5 Pa under an F node at z 10 m,
 // both 1 m long, joined by a momentum link; and two H nodes joined by two
 // links, inactive at first, whose flows of 0.01 kg/s circulate.
@@ -639,13 +652,14 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "fgpipe") return fgpipe();
   if (name == "fgtank") return fgtank();
   if (name == "fgdnode") return fgdnode();
+  if (name == "fgbnode") return fgbnode();
   if (name == "fgcolumn") return fgcolumn();
   return std::nullopt;
 }
 
 std::vector<std::string_view> bundled_model_names() { 
   return {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
-          "heatpipe", "gear", "interp", "modal", "finits", "fgpipe", "fgtank", "fgdnode", "fgcolumn"};
+          "heatpipe", "gear", "interp", "modal", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn"};
 }
 
 bool prepare_bundled_run(std::string_view name) {

@@ -14,7 +14,8 @@ namespace tna::testing {
 
 // "minimal", "example", "threenode", "frame", "twonode", "chain", "decay",
 // "radiator", "cyclic", "acdramp", "heatpipe", "gear", "interp", "modal", "finits",
-// or the fluid-loop models "fgpipe", "fgtank", "fgdnode" and "fgcolumn";
+// or the fluid-loop models "fgpipe", "fgtank", "fgdnode", "fgbnode" and
+// "fgcolumn";
 // nothing for another name. "example" is the bundled example model that
 // `./dev run` runs: an avionics box on a spacecraft panel.
 std::optional<MdbModel> bundled_model(std::string_view name);
