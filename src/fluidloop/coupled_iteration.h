@@ -1,8 +1,7 @@
-// The coupled iteration of one FGENFI step attempt: each pass solves the
-// energy and the pressure systems of the fluid nodes, updates the link flows,
-// relaxes, moves the compliant volumes and the phase, then iterates the
-// thermal nodes; it sets the converged flag of the step control and leaves
-// the iteration results in LOOPCT, SUMFLL, SUMTHL, DAMPM and the criteria.
+// The coupled iteration of one FGENFI step attempt: each pass solves the fluid
+// energy and pressure systems, updates the link flows, relaxes, moves volumes
+// and phase, then iterates the thermal nodes; it sets the step's converged
+// flag and leaves LOOPCT, SUMFLL, SUMTHL, DAMPM and the criteria.
 #pragma once
 
 #include "fluidloop/fgenfi_work.h"

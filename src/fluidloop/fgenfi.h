@@ -1,7 +1,6 @@
-// FGENFI, the implicit transient of models with fluid loops, from its entry
-// to its return: control constants and defaults, the work space taken from
-// the dynamic core and given back, the set-up of the first step (densities,
-// link enthalpies, stability limit) and the hand-over to the time loop. It
+// FGENFI, the implicit transient of models with fluid loops: its control
+// constants and defaults, its work space from the dynamic core (given back on
+// return), the set-up of the first step and the hand-over to the time loop. It
 // leaves the final fluid and thermal state and TIMEO = TIMEN = TIMEM = TIMEND.
 #pragma once
 

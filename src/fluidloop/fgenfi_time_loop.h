@@ -1,8 +1,7 @@
-// The time loop of FGENFI: FGFIIT steps the prepared model from TIMEO to
-// TIMEND; FFITST judges each attempt (accept, or undo and halve), calls
-// VARIABLES2 and OUTPUTS, and sets the next step; SFICOU gives the Courant
-// limit of the links. They write the time control constants, the start-of-step
-// copies of the work space, and, on a rejection, the state from those copies.
+// The time loop of FGENFI: FGFIIT steps from TIMEO to TIMEND; FFITST judges
+// each attempt (accept, or undo and halve), calls VARIABLES2 and OUTPUTS and
+// sets the next step; SFICOU gives the links' Courant limit. They write the
+// time control constants and the start-of-step copies, or restore from them.
 #pragma once
 
 #include "fluidloop/fgenfi_work.h"

@@ -1,8 +1,7 @@
-// The work space of one FGENFI run, as views: the integer and real arrays the
-// driver carves from the dynamic core (in its order) and the heap arrays of
-// the time loop, with the step-control state the time loop carries from pass
-// to pass. The driver, the time loop and the coupled iteration share it; it
-// owns nothing.
+// The work space of one FGENFI run, as views: the arrays the driver carves
+// from the dynamic core (in its order), the heap arrays of the time loop, and
+// the step-control state carried from pass to pass. The driver, the time loop
+// and the coupled iteration share it; it owns nothing.
 #pragma once
 
 #include <cstdint>

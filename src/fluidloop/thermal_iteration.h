@@ -1,10 +1,7 @@
 // The thermal nodes inside the FGENFI step: TSTAB2, the pre-step (stability
-// limit, explicit prediction of the capacitive nodes, their start-of-step heat
-// flow, one solve of the arithmetic nodes), and FWBKT3 with FBTCL3, the
-// thermal passes of one coupled pass (trapezoidal capacitive nodes, steady
-// arithmetic nodes, fluid temperatures as boundary values). They change
-// thermal temperatures, their cubes and fourth powers, CSGMIN, NCSGMN,
-// RELXCC, NRLXCC and the per-node arrays named below; nothing else.
+// limit, explicit prediction, one solve of the arithmetic nodes), and FWBKT3
+// with FBTCL3, the trapezoidal thermal passes of one coupled pass. They change
+// thermal temperatures and their powers, CSGMIN, NCSGMN, RELXCC and NRLXCC.
 #pragma once
 
 #include <cstdint>
