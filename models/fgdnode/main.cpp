@@ -94,7 +94,7 @@ void OUTPUT() {
   if (!(GLOC.OUTIME == "ALL")) return;
   GLOC.OPBLOK = "OUTPUTS";
   GLOI.MODEL = 1;
-  write_formatted(kStdoutUnit, "(1X, 'OUT', I2, F9.3)", phase, GLOR.TIMEN);
+  write_formatted(kStdoutUnit, "(1X, 'OUT', I2, F9.3, F10.3)", phase, GLOR.TIMEN, GLOR.CSGMIN);
   GLOC.OPBLOK = "";
   PARWRT("OUTPUTS");
 }
