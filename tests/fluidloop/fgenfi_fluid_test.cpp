@@ -78,6 +78,23 @@ TEST_F(FgenfiFluid, WrittenPipeHoldsItsLinksAndWallCoupling) {
   EXPECT_NEAR(gar_fluidnodeflowareas(2), 0.004 * 0.004 * 3.1415927 / 4.0, 1e-18);
 }
 
+// Radiative and fluidic wall conductors reach the fluid list as well, each
+// in its own section.
+TEST_F(FgenfiFluid, WrittenWallConductorsOfEveryKindReachTheFluidList) {
+  testing::MdbModel m = pipe();
+  m.main.gr = {{100, 3, 0.5}};
+  m.main.gf = {{100, 4, 0.02}};
+  load(m);
+  EXPECT_EQ(FLAGS.LenPcsFluid, 5 * 6 + 4 * 5 + 2 * 6);
+  using C = std::vector<std::vector<std::int32_t>>;
+  EXPECT_EQ(connections(3), (C{{1, 2, 2}, {1, 3, 4}, {2, 2, 1}, {3, 1, 1}}));
+  const auto gf = connections(4);
+  ASSERT_EQ(gf.size(), 4u);
+  EXPECT_EQ(gf[3][0], 4);
+  EXPECT_EQ(std::abs(gf[3][1]), 1);
+  EXPECT_EQ(gf[3][2], 1);
+}
+
 // Without lists 222 and 223 the links have GP 0 and blank statuses.
 TEST_F(FgenfiFluid, LinksWithoutGpAndStatusListsAreClosedAndBlank) {
   testing::MdbModel m = pipe();
