@@ -4,8 +4,8 @@
 // from the initial state, with steps of 0.37 s, printing the temperature, the
 // mass and P / T against their starting values; then it couples the tank to a
 // wall at 300 K by GL 0.01, makes FQ a sine of 0.1 W and period 100 s, cycles
-// FGENFI with SOLCYC and prints the start temperature of the periodic state
-// beside the analytic one.
+// FGENFI with SOLCYC (temperatures and rates) and prints the start
+// temperature of the periodic state beside the analytic one.
 #include <cmath>
 
 #include "tna.h"
@@ -59,7 +59,7 @@ void EXECTN() {
   const double rho = XRHO(1.0e5, 300.0, 1.0, air, 2);
   const double C = rho * gar_fluidnodevolumes(1) * (XCP(1.0e5, 300.0, 1.0, air, 2) - 1.0e5 / (rho * 300.0));
   const double G = gar_linearconds(1), w = 2.0 * kPi / kPeriod;
-  SOLCYC("FGENFI", 1.0e-3, 1.0e10, kPeriod, 40, " ", "NONE");
+  SOLCYC("FGENFI", 1.0e-3, 1.0e-5, kPeriod, 40, " ", "NONE");
   write_formatted(kStdoutUnit, "(1X, 'CYCLIC', 2F12.6)", gar_fluidnodetemps(1),
                   300.0 - kHeatAmplitude * w * C / (G * G + w * C * w * C));
 }

@@ -2,8 +2,9 @@
 # reaches 311.899 K at 10 s (heating at constant volume, c_v; c_p would give
 # 308.52 K) with steps of 1 s and of 0.37 s alike, its mass and P / T
 # unchanged to 1e-9. Cycled by SOLCYC with a sine heat load against a wall,
-# it converges (each cycle's change about exp(-G T / C) = 0.30 of the one
-# before) to the analytic periodic state within 0.01 K. Sourced by
+# it converges in temperature and rate (each cycle's change about
+# exp(-G T / C) = 0.30 of the one before) to the analytic periodic state
+# within 0.01 K. Sourced by
 # tests/support/tools/run_model_test.sh.
 check_flags fgtank
 
@@ -21,4 +22,5 @@ cycles=$(grep -c 'SOLCYC cycle number' out.txt)
 [ "$cycles" -ge 4 ] && [ "$cycles" -le 10 ] || fail "fgtank: $cycles cycles"
 awk '/Max delta T =/ { v[++n] = $4 } END { for (k = 2; k <= n; ++k) { r = v[k] / v[k - 1]; if (r < 0.28 || r > 0.33) exit 1 } }' out.txt ||
   fail "fgtank: cycle changes do not decay as exp(-G T / C)"
+if grep -q 'dT/dt = Not calculated' out.txt; then fail "fgtank: no rates"; fi
 awk '$1 == "CYCLIC" { d = $2 - $3; if (d < 0) d = -d; exit !(d < 0.01) }' out.txt || fail "fgtank: periodic state"
