@@ -49,8 +49,8 @@ void EXECTN() {
   const double volume = gar_fluidnodevolumes(2);
   FGENFI();
   const double FD = gar_fluidnodehydraulicdiameters(2);
-  write_formatted(kStdoutUnit, "(1X, 'AREA', ES12.3, F10.6)", FD * FD * 3.1415927 / 4.0 / gar_fluidnodeflowareas(2) - 1.0,
-                  gar_fluidnodevolumes(2) / volume);
+  write_formatted(kStdoutUnit, "(1X, 'AREA', ES12.3, F10.6)",
+                  FD * FD * 3.1415927 / 4.0 / gar_fluidnodeflowareas(2) - 1.0, gar_fluidnodevolumes(2) / volume);
 }
 
 void IN0001() {

@@ -43,7 +43,8 @@ void EXECTN() {
   const std::int32_t air = FTYPEI("AIR");
   const double P = 1.0e5 + 100.0, D = 0.004;
   const double rho = XRHO(P, 300.0, 1.0, air, 0), mu = XVISC(P, 300.0, 1.0, air, 0);
-  write_formatted(kStdoutUnit, "(1X, 'LAMINAR', ES24.15)", kPi * std::pow(D, 4) * rho * 200.0 / (128.0 * mu * 4 * 0.25));
+  write_formatted(kStdoutUnit, "(1X, 'LAMINAR', ES24.15)",
+                  kPi * std::pow(D, 4) * rho * 200.0 / (128.0 * mu * 4 * 0.25));
   for (std::int32_t l = 1; l <= 5; ++l) {
     write_formatted(kStdoutUnit, "(1X, 'FLOW', I2, ES24.15)", l, gar_massflowlinkflowrates(l));
   }
@@ -61,7 +62,8 @@ void EXECTN() {
                     out * total_enthalpy(k, out) - in * total_enthalpy(k - 1, in), q);
   }
   const double M = gar_massflowlinkflowrates(5), M1 = gar_massflowlinkflowrates(1);
-  const double v5 = M / (XRHO(gar_fluidnodepressures(5), gar_fluidnodetemps(5), 1.0, air, 6) * gar_fluidnodeflowareas(5));
+  const double rho5 = XRHO(gar_fluidnodepressures(5), gar_fluidnodetemps(5), 1.0, air, 6);
+  const double v5 = M / (rho5 * gar_fluidnodeflowareas(5));
   write_formatted(kStdoutUnit, "(1X, 'PIPE', 2ES24.15)",
                   M * (gar_massflowlinkenthalpies(5) + v5 * v5 / 2.0) - M1 * total_enthalpy(1, M1), heat);
   write_formatted(kStdoutUnit, "(1X, 'TOUT', F12.6)", gar_fluidnodetemps(5));

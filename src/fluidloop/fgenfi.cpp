@@ -143,8 +143,8 @@ void FGENFI() {
     FGFIIN(gar_fluidnodespecenthalpies.all(), gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all(), w.NF, w.NT,
            GLOR.PABS, gar_fluidnodevapourqualities.all(), GLOR.TABS, gar_fluidnodetemps.all(), w.DRDH, w.DRDP, w.RHO);
     if (NM > 0) {
-      MHXINI(fluid_network().link_enthalpy(), w.NF, w.NT, gar_fluidnodespecenthalpies.all(), gar_fluidnodevapourqualities.all(),
-             gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all());
+      MHXINI(fluid_network().link_enthalpy(), w.NF, w.NT, gar_fluidnodespecenthalpies.all(),
+             gar_fluidnodevapourqualities.all(), gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all());
     }
   }
   STSOLT(" ");

@@ -189,9 +189,10 @@ TEST_F(FgenfiFluid, SingularPressureSystemNamesItsNode) {
   ASSERT_EQ(testing::exit_code_of(FGENFI), 1);
   const auto boxes = testing::boxes_in(printed());
   ASSERT_EQ(boxes.size(), 1u) << printed();
-  EXPECT_EQ(boxes[0].text(), testing::message_stream("FGENFI : Zero divide in matrix solution for pressure@Error ocurred "
-                                                     "in routine FHSFCT. Check boundary node definitions: Model = "
-                                                     "FGCOLUMN                , node =        3"));
+  EXPECT_EQ(boxes[0].text(),
+            testing::message_stream("FGENFI : Zero divide in matrix solution for pressure@Error ocurred in routine "
+                                    "FHSFCT. Check boundary node definitions: Model = FGCOLUMN                , "
+                                    "node =        3"));
   EXPECT_EQ(boxes[0].banner, "FATAL ERROR");
   EXPECT_EQ(boxes[0].reference, "(Fgfitr,   2)");
 }
