@@ -197,5 +197,20 @@ TEST_F(FgenfiFluid, SingularPressureSystemNamesItsNode) {
   EXPECT_EQ(boxes[0].reference, "(Fgfitr,   2)");
 }
 
+// Without thermal nodes RELXCA is not required and the stability limit is
+// left as it was.
+TEST_F(FgenfiFluid, FluidModelWithoutThermalNodesNeedsNoThermalCriterion) {
+  load(*testing::bundled_model("fgcolumn"));
+  GLOR.RELXCA = undefined_real();
+  GLOR.CSGMIN = 7.0;
+  GLOR.TIMEND = 2.0;
+  GLOR.OUTINT = 2.0;
+  GLOR.DTIMEI = 1.0;
+  ASSERT_EQ(testing::exit_code_of(FGENFI), -1) << printed();
+  EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+  EXPECT_EQ(GLOR.CSGMIN, 7.0);
+  EXPECT_EQ(GLOR.TIMEO, 2.0);
+}
+
 }  // namespace
 }  // namespace tna
