@@ -34,9 +34,9 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
            gar_fluidnodevapourqualities.all(), gar_fluidnodetemps.all());
   };
   SweepFlags flags{work.thermal_flags, work.fluid_flags, work.arrays.ordering.order};
-  const StepTemperatures temperatures = a.temperatures();
-  FluidExceedances counts;
-  std::int64_t steps = 1;
+  StepLoopCounts counts;
+  double largest = 0.0;
+  std::int32_t hydraulic_converged = 1;
   LoopGuard guard("FLTSIT");
   do {
     guard.tick();
@@ -45,7 +45,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
     GLOR.DTCOUR = SRLMAX();
     refresh_enthalpies_and_call_variables1(a);
     // A step without a hydraulic solution is not counted against RELXMA.
-    std::int32_t hydraulic_converged = 1;
+    hydraulic_converged = 1;
     if (a.hydraulics) {
       // Humid air: HUMRSP (mode 1) and SFMCON (mode 2) before the solution,
       // SFMCON (mode 3) after it.
@@ -63,15 +63,11 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
       refresh_cp_and_density();
     }
     std::int32_t sweeps = 0;
-    double largest = 0.0;
     FLTNIM(net, a.nodes, flags, sweeps, largest);
     GLOI.SUMTHL += sweeps;
     // Humid air: HMDIPT, then VQ := the specific humidity of each AIRW node.
-    std::int32_t accepted = 0;
-    FSTIME(frame, work.kinds, largest, hydraulic_converged, temperatures, counts, accepted);
-    if (accepted == 1) ++steps;
-  } while (!step_loop_ended());
-  report_step_loop_exceedances(frame, "FLTSIT", steps, counts);
+  } while (!close_step(frame, a, work.kinds, largest, hydraulic_converged, counts));
+  report_step_loop_exceedances(frame, "FLTSIT", counts);
 }
 
 }  // namespace tna
