@@ -27,6 +27,7 @@ class StepLoopsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     unit_capture(kStdoutUnit);
+    testing::set_hydraulic_constants();
     PRTINF.PageLength = 60;
     PRTINF.LineCount = 1;
     PRTINF.PrintUnit = kStdoutUnit;
@@ -38,13 +39,9 @@ class StepLoopsTest : public ::testing::Test {
     GLOR.DTMAX = 10.0;
     GLOI.NLOOP = 50;
     GLOR.RELXCA = 1.0e-9;
-    GLOR.RELXMA = 1.0e-10;
     GLOR.FRLXCA = 1.0e-9;
     GLOR.DAMPT = 1.0;
     GLOR.STEFAN = 5.67e-8;
-    GLOR.MINFLO = 1.0e-9;
-    GLOR.MINDP = 1.0e-3;
-    GLOR.DAMPM = 0.5;
     make_undefined(GLOR.DTMIN);
     make_undefined(GLOR.DTPMAX);
     make_undefined(GLOR.RLCOUR);
