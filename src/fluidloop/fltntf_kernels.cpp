@@ -2,7 +2,6 @@
 // without storage.
 #include "fluidloop/fltntf_kernels.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "run/model_program.h"
@@ -39,9 +38,14 @@ void FLTNEX(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& p
   AADDR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
   FSTNEW(net, w, passes, largest);
   ASUBR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
+  GLOR.DTIMEI = stability_and_courant_step();
+}
+
+double stability_and_courant_step() {
   // DTCOUR stands at 1e38 while nothing limits the flow's transit.
   const double courant = GLOR.DTCOUR < SRLMAX() ? GLOR.RLCOUR * GLOR.DTCOUR : SRLMAX();
-  GLOR.DTIMEI = std::min(0.95 * GLOR.CSGMIN, courant);
+  const double stability = 0.95 * GLOR.CSGMIN;
+  return courant < stability || std::isnan(stability) ? courant : stability;
 }
 
 void FSTNEW(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes, double& largest) {

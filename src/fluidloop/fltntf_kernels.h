@@ -13,9 +13,14 @@ namespace tna {
 
 // FLTNEX: one explicit step of DTIMEU from the global temperatures, the
 // condensation heats in QR meanwhile; passes := the passes of the arithmetic
-// and H-node iterations, largest := the largest change. Then DTIMEI := the
-// smaller of 0.95 CSGMIN and RLCOUR DTCOUR (unlimited while DTCOUR is 1e38).
+// and H-node iterations, largest := the largest change. Then DTIMEI :=
+// stability_and_courant_step().
 void FLTNEX(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes, double& largest);
+
+// The next explicit step before DTMIN and DTMAX: 0.95 CSGMIN, or RLCOUR
+// DTCOUR when that is smaller or 0.95 CSGMIN is not a number; a DTCOUR of
+// 1e38 (no flow limits the step) puts no limit.
+double stability_and_courant_step();
 
 // FSTNEW: the step from the step-end arrays: they become the step-start
 // arrays, FSTDIF and FSFDIF step them explicitly, then passes of VARIABLES1

@@ -20,7 +20,5 @@ namespace {
 }  // namespace
 
 void FLSITM(TransientFrame& frame, FluidLoopWork& /*work*/) { loop_not_available(frame, "FLSITM"); }
-void FLTFIT(TransientFrame& frame, FluidLoopWork& /*work*/) { loop_not_available(frame, "FLTFIT"); }
-void FLTSIT(TransientFrame& frame, FluidLoopWork& /*work*/) { loop_not_available(frame, "FLTSIT"); }
 
 }  // namespace tna

@@ -27,7 +27,7 @@ namespace tna {
 namespace {
 
 // When a control constant is required.
-enum class When { kAlways, kThermalNodes, kFluidNodes };
+enum class When { kAlways, kThermalNodes, kFluidNodes, kLinks };
 
 struct RequiredConstant {
   std::string_view name;
@@ -96,7 +96,9 @@ const FluidSolution kFLTNTF{.name = "FLTNTF",
                             .required = {{"NLOOP", 3, When::kAlways, true},
                                          {"RELXCA", 4, When::kThermalNodes, true},
                                          {"RELXMA", 5, When::kFluidNodes},
-                                         {"FRLXCA", 6, When::kFluidNodes}},
+                                         {"FRLXCA", 6, When::kFluidNodes},
+                                         // Its steps follow RLCOUR DTCOUR once links carry flow.
+                                         {"RLCOUR", 9, When::kLinks}},
                             .int_space_number = 7,
                             .real_space_number = 8,
                             .convergence_flags = false,
@@ -132,6 +134,7 @@ bool specified(std::string_view name) {
   if (name == "RELXMA") return !SDUNDF(GLOR.RELXMA);
   if (name == "FRLXCA") return !SDUNDF(GLOR.FRLXCA);
   if (name == "RELXCA") return !SDUNDF(GLOR.RELXCA);
+  if (name == "RLCOUR") return !SDUNDF(GLOR.RLCOUR);
   return !SDUNDF(GLOR.DTIMEI);
 }
 
@@ -142,6 +145,7 @@ void check_required(const FluidSolution& s, const NodeKinds& kinds) {
   for (const RequiredConstant& c : s.required) {
     if (c.name.empty()) break;
     if ((c.when == When::kThermalNodes && !kinds.thermal) || (c.when == When::kFluidNodes && !kinds.fluid)) continue;
+    if (c.when == When::kLinks && !(kinds.fluid && FLAGS.NumMassFlowLinks > 0)) continue;
     if (specified(c.name)) continue;
     SETERX(name + ": Control constant " + std::string(c.name) + " not specified@See User Manual description of " + name +
                (c.short_text ? " for a list of control connstants" : " for a list of required control constants"),

@@ -135,6 +135,24 @@ TEST_F(FluidStepControlTest, ChangeThatIsNotANumberAtDtminStopsTheRun) {
   EXPECT_TRUE(variables2.empty());
 }
 
+// FSTIME shares the rule: a change that is not finite is rejected above
+// DTMIN (the step shrinks to DTMIN) and stops the run at DTMIN.
+TEST_F(FluidStepControlTest, FstimeNeverAcceptsAChangeThatIsNotFinite) {
+  for (double change : {kNaN, static_cast<double>(INFINITY)}) {
+    sub_step(1.0, 1.2, 0.0);
+    EXPECT_EQ(fstime(change), 0) << change;
+    EXPECT_DOUBLE_EQ(GLOR.DTIMEU, 0.1);
+    EXPECT_DOUBLE_EQ(GLOR.TIMEO, 1.0);
+  }
+  sub_step(1.0, 1.1, 0.0);
+  EXPECT_EQ(testing::exit_code_of([&] { fstime(INFINITY); }), 1);
+  const auto boxes = testing::boxes_in(unit_captured(kStdoutUnit));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].shows("FLTMTS: Temperature change of the step is not finite"));
+  EXPECT_EQ(boxes[0].reference, "(FSTIME,   1)");
+  EXPECT_TRUE(variables2.empty());
+}
+
 // DTMIN 0.1 above DTMAX 0.05: FMTIME raises to DTMIN and then caps at DTMAX,
 // FSTIME caps first and raises after.
 TEST_F(FluidStepControlTest, RejectionBoundsTheStepInOppositeOrders) {

@@ -56,6 +56,8 @@ class FluidTransientFrameTest : public ::testing::Test {
     GLOR.RELXCA = 0.01;
     GLOR.RELXMA = 0.01;
     GLOR.FRLXCA = 0.01;
+    GLOR.DTPMAX = 100.0;
+    GLOR.DAMPT = 1.0;
     GLOR.STEFAN = 5.670374419e-8;
     testing::test_blocks().variables1 = [this] {
       seen.soltyp_in_variables1.push_back(trimmed(GLOC.SOLTYP.str()));
@@ -97,6 +99,13 @@ std::string not_available(std::string_view solution, std::string_view loop) {
          " is not part of this run-time; the run stops at the start time";
 }
 
+// Whether a call got past the frame's set-up: it returned without a message,
+// or stopped only because its time loop is missing.
+bool passed_the_start(int exit_code, const std::vector<testing::MessageBox>& b) {
+  if (exit_code == -1) return b.empty();
+  return exit_code == 1 && b.size() == 1 && b[0].shows("Solution not available yet");
+}
+
 // DTIMEI 10, DTMAX 4, DTMIN 0.1, FSTEPS 4 from 0 with OUTINT 100: the thermal
 // step 4 is cut into sub-steps of 1; each target within two steps is halved.
 TEST_F(FluidTransientFrameTest, FltmtsPlansItsFirstThermalStepAndSubStep) {
@@ -134,25 +143,39 @@ TEST_F(FluidTransientFrameTest, FltmtsPlansItsFirstThermalStepAndSubStep) {
 }
 
 // The set-up calls VARIABLES1 with SOLTYP blank, then "THERMAL"; FLTMTS and
-// FLTNTS give OUTPUTS the start time (FLTNTS as TIMEM too), FLTNTF none; the
-// missing time loop then ends the run, never returning as if finished.
+// FLTNTS give OUTPUTS the start time (FLTNTS as TIMEM too), FLTNTF leaves
+// its first OUTPUTS (at TIMEN = TIMEM = TIMEO) to its time loop; a missing
+// time loop then ends the run, never returning as if finished.
 TEST_F(FluidTransientFrameTest, EachSolutionStartsThenStopsWhereItsTimeLoopIsMissing) {
   struct Case {
     Solution solution;
     std::string name, loop;
-    std::vector<double> timen_in_outputs, timem_in_outputs;
+    double timen_in_outputs, timem_in_outputs;
     double timen, timem;
+    bool loop_missing;
   };
-  const Case cases[] = {{FLTMTS, "FLTMTS", "FLSITM", {0.0}, {0.5}, 1.0, 0.5},
-                        {FLTNTF, "FLTNTF", "FLTFIT", {}, {}, 0.0, 0.0},
-                        {FLTNTS, "FLTNTS", "FLTSIT", {0.0}, {0.0}, 4.0, 2.0}};
+  const Case cases[] = {{FLTMTS, "FLTMTS", "FLSITM", 0.0, 0.5, 1.0, 0.5, true},
+                        {FLTNTF, "FLTNTF", "FLTFIT", 0.0, 0.0, 0.0, 0.0, false},
+                        {FLTNTS, "FLTNTS", "FLTSIT", 0.0, 0.0, 4.0, 2.0, false}};
   for (const Case& c : cases) {
     restart();
     build();
-    EXPECT_EQ(testing::exit_code_of(c.solution), 1) << c.name;
-    EXPECT_EQ(seen.soltyp_in_variables1, (std::vector<std::string>{"", "THERMAL"})) << c.name;
-    EXPECT_EQ(seen.timen_in_outputs, c.timen_in_outputs) << c.name;
-    EXPECT_EQ(seen.timem_in_outputs, c.timem_in_outputs) << c.name;
+    const int code = testing::exit_code_of(c.solution);
+    ASSERT_GE(seen.soltyp_in_variables1.size(), 2u) << c.name;
+    EXPECT_EQ(seen.soltyp_in_variables1[0], "") << c.name;
+    EXPECT_EQ(seen.soltyp_in_variables1[1], "THERMAL") << c.name;
+    ASSERT_FALSE(seen.timen_in_outputs.empty()) << c.name;
+    EXPECT_EQ(seen.timen_in_outputs[0], c.timen_in_outputs) << c.name;
+    EXPECT_EQ(seen.timem_in_outputs[0], c.timem_in_outputs) << c.name;
+    if (!c.loop_missing) {
+      EXPECT_EQ(code, -1) << c.name;
+      EXPECT_TRUE(boxes().empty()) << printed();
+      EXPECT_EQ(GLOR.TIMEN, GLOR.TIMEND) << c.name;
+      continue;
+    }
+    EXPECT_EQ(code, 1) << c.name;
+    EXPECT_EQ(seen.soltyp_in_variables1.size(), 2u) << c.name;
+    EXPECT_EQ(seen.timen_in_outputs.size(), 1u) << c.name;
     EXPECT_EQ(GLOR.TIMEN, c.timen) << c.name;
     EXPECT_EQ(GLOR.TIMEM, c.timem) << c.name;
     const auto b = boxes();
@@ -208,17 +231,17 @@ TEST_F(FluidTransientFrameTest, RequiredConstantsAreTestedInEachSolutionsOrder) 
     EXPECT_TRUE(seen.soltyp_in_variables1.empty());
   }
 
-  // Without fluid nodes FLTNTF and FLTNTS need neither RELXMA nor FRLXCA.
+  // Without fluid nodes FLTNTF and FLTNTS need neither RELXMA nor FRLXCA
+  // (nor FLTNTF RLCOUR).
   for (Solution s : {FLTNTF, FLTNTS}) {
     restart();
     build();
     make_undefined(GLOR.RELXMA);
     make_undefined(GLOR.FRLXCA);
+    make_undefined(GLOR.RLCOUR);
     GLOI.FSTEPS = SKUNDF();
-    EXPECT_EQ(testing::exit_code_of(s), 1);
-    const auto b = boxes();
-    ASSERT_EQ(b.size(), 1u);
-    EXPECT_TRUE(b[0].shows("Solution not available yet"));
+    EXPECT_EQ(testing::exit_code_of(s), -1);
+    EXPECT_TRUE(boxes().empty()) << printed();
   }
 
   // FSTEPS 0: FLTMTS only, after the work space.
@@ -335,13 +358,14 @@ TEST_F(FluidTransientFrameTest, DynamicCoreEqualToTheNeedPassesOneWordLessDoesNo
       restart();
       build(core);
       if (c.lag) GLOC.TIMELA = "YES";
-      EXPECT_EQ(testing::exit_code_of(c.solution), 1);
+      const int code = testing::exit_code_of(c.solution);
       const auto b = boxes();
-      ASSERT_EQ(b.size(), 1u) << printed();
       if (core == c.need) {
-        EXPECT_TRUE(b[0].shows("Solution not available yet")) << printed();
+        EXPECT_TRUE(passed_the_start(code, b)) << printed();
         continue;
       }
+      EXPECT_EQ(code, 1);
+      ASSERT_EQ(b.size(), 1u) << printed();
       const std::string name = b[0].reference.substr(1, 6);
       EXPECT_EQ(b[0].text(), testing::message_stream(
                                  name + ": Insufficient work space@An extra         1 words needed, increase DYSTOR on "
@@ -374,6 +398,8 @@ TEST_F(FluidTransientFrameTest, WorkSpaceNeedsWithFluidNodesCountTheEnvelope) {
     GLOR.MINFLO = 1.0e-9;
     GLOR.MINDP = 1.0e-3;
     GLOR.DAMPM = 0.5;
+    GLOR.RLCOUR = 1.0;
+    GLOR.TIMEND = 1.0;
     GLOI.NLOOPH = 0;
   };
   auto excess_of_one = [](std::int32_t number) {
@@ -396,15 +422,13 @@ TEST_F(FluidTransientFrameTest, WorkSpaceNeedsWithFluidNodesCountTheEnvelope) {
 
     restart();
     build_channel(c.real_need);
-    EXPECT_EQ(testing::exit_code_of(c.solution), 1);
-    const auto b = boxes();
-    ASSERT_EQ(b.size(), 1u) << printed();
-    EXPECT_TRUE(b[0].shows("Solution not available yet"));
+    const int code = testing::exit_code_of(c.solution);
+    EXPECT_TRUE(passed_the_start(code, boxes())) << printed();
     // The set-up's two calls, then one per pass of the step-start hydraulics.
     ASSERT_GT(seen.soltyp_in_variables1.size(), 2u);
     EXPECT_EQ(seen.soltyp_in_variables1[0], "");
     EXPECT_EQ(seen.soltyp_in_variables1[1], "THERMAL");
-    EXPECT_EQ(seen.soltyp_in_variables1.back(), "FLUID");
+    EXPECT_EQ(seen.soltyp_in_variables1[2], "FLUID");
   }
 }
 

@@ -95,14 +95,83 @@ MdbModel fltstart(double gravz) {
   return m;
 }
 
+// The control constants every whole run of the fluid-loop transients here
+// shares: AIR at TABS = PABS = 0, the hydraulic settings of fltstart.
+std::map<std::string, double> run_constants(double timend, double outint) {
+  return {{"LENGTH", 60},   {"WIDTH", 132},      {"MLEVEL", 0},      {"STEFAN", 5.67e-8}, {"STEPCT", 0},
+          {"LOOPCT", 0},    {"TABS", 0},         {"PABS", 0},        {"GRAVX", 0},        {"GRAVY", 0},
+          {"GRAVZ", 0},     {"TIMEO", 0},        {"TIMEND", timend}, {"OUTINT", outint},  {"NLOOP", 100},
+          {"RELXCA", 1e-9}, {"FRLXCA", 1.0e-9},  {"RELXMA", 1.0e-10}, {"DAMPM", 0.5},     {"MINFLO", 1.0e-9},
+          {"MINDP", 1.0e-3}};
+}
+
+// D node 1 (C 1000 J/K, 400 K) with GL 10 W/K to the R node 2 at 300 K, no
+// links; DTMAX 10 and DTIMEI 10, RLCOUR and DTCOUR undefined.
+MdbModel fltlumped() {
+  MdbModel m;
+  m.name = "FLTLUMPED";
+  m.main.name = "FLTLUMPED";
+  m.main.nodes = {{.number = 1, .T = 400, .C = 1000}};
+  m.main.fluid_nodes = {air_node(2, 'R', 1.0e5, 0.01, 1.0e-4, 1.0, 0.0)};
+  m.main.gl = {{.node1 = 1, .node2 = 2, .value = 10}};
+  m.main.control_constants = run_constants(500, 100);
+  m.main.control_constants["DTMAX"] = 10;
+  m.main.control_constants["DTIMEI"] = 10;
+  return m;
+}
+
+// The heated channel R 11 (100400 Pa) -> F 12 -> F 13 -> F 14 -> J 15 (1e5
+// Pa), FLA 1e-4 m2, FL 0.1 m, smooth, GP 1 per link, each F node joined by
+// GL 1 W/K to its D wall 22, 23, 24 (C 0.1 J/K, QI 1 W); all at 300 K with
+// the flows near their answer. RLCOUR 1, DTIMEI 0.05, 5 s.
+MdbModel fltchannel() {
+  MdbModel m;
+  m.name = "FLTCHANNEL";
+  m.main.name = "FLTCHANNEL";
+  const double D = std::sqrt(4.0e-4 / kPi);
+  for (std::int32_t k = 11; k <= 15; ++k) {
+    m.main.fluid_nodes.push_back(air_node(k, k == 11 ? 'R' : k == 15 ? 'J' : 'F',
+                                          k == 11 ? 100400.0 : k == 15 ? 1.0e5 : 100200.0, D, 1.0e-4, 0.1, 0.0));
+    if (k < 15) m.main.links.push_back(link(k, k + 1, 1.5e-3, 1.0));
+  }
+  for (std::int32_t k = 12; k <= 14; ++k) {
+    m.main.nodes.push_back({.number = k + 10, .T = 300, .C = 0.1, .QI = 1});
+    m.main.gl.push_back({.node1 = k, .node2 = k + 10, .value = 1});
+  }
+  m.main.control_constants = run_constants(5, 5);
+  m.main.control_constants["RLCOUR"] = 1;
+  m.main.control_constants["DTIMEI"] = 0.05;
+  return m;
+}
+
+// One F node 1 of AIR (FL 1 m, FLA 0.855 m2: rho cp VOL about 1000 J/K) at
+// 300 K without links, GL 10 W/K to the B wall 2 at 299 K; DTIMEI 10 over
+// 100 s.
+MdbModel fltwall() {
+  MdbModel m;
+  m.name = "FLTWALL";
+  m.main.name = "FLTWALL";
+  m.main.nodes = {{.number = 2, .status = 'B', .T = 299}};
+  m.main.fluid_nodes = {air_node(1, 'F', 1.0e5, 1.0, 0.855, 1.0, 0.0)};
+  m.main.gl = {{.node1 = 1, .node2 = 2, .value = 10}};
+  m.main.control_constants = run_constants(100, 100);
+  m.main.control_constants["DTIMEI"] = 10;
+  return m;
+}
+
 }  // namespace
 
 std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "fltstart") return fltstart(kGravity);
   if (name == "fltstart_gravz_neg") return fltstart(-kGravity);
+  if (name == "fltlumped") return fltlumped();
+  if (name == "fltchannel") return fltchannel();
+  if (name == "fltwall") return fltwall();
   return std::nullopt;
 }
 
-std::vector<std::string_view> fluid_transient_model_names() { return {"fltstart", "fltstart_gravz_neg"}; }
+std::vector<std::string_view> fluid_transient_model_names() {
+  return {"fltstart", "fltstart_gravz_neg", "fltlumped", "fltchannel", "fltwall"};
+}
 
 }  // namespace tna::testing

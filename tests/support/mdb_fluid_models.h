@@ -14,7 +14,10 @@ namespace tna::testing {
 // "fltstart": three AIR networks at 300 K (TABS = PABS = 0) started by
 // FLTMTS: a laminar pipe R-F-F-F-F-R, a channel R-F-F-F-J of fitting losses
 // and a static column R-F 10 m high with GRAVZ 9.80665; "fltstart_gravz_neg"
-// the same with GRAVZ -9.80665.
+// the same with GRAVZ -9.80665. The whole runs of FLTNTF and FLTNTS:
+// "fltlumped" (a D node cooling through GL to an R node), "fltchannel" (a
+// channel whose F nodes carry off the heat of their walls) and "fltwall"
+// (one F node cooling to a B wall without links).
 std::optional<MdbModel> fluid_transient_model(std::string_view name);
 std::vector<std::string_view> fluid_transient_model_names();
 

@@ -1,0 +1,73 @@
+// FLTSIT, the time loop of FLTNTS: from the first step the frame planned,
+// implicit steps of the thermal and fluid nodes after the hydraulic layer and
+// the property refresh, closed by FSTIME; the exceedance report at the end.
+// It leaves the model's state at TIMEND and the dynamic core as it found it.
+#include <cstdint>
+
+#include "fluidloop/fltnts_kernels.h"
+#include "fluidloop/fluid_node_properties.h"
+#include "fluidloop/fluid_time_loops.h"
+#include "fluidloop/step_loop_work.h"
+#include "fluidloop/step_start_limits.h"
+#include "run/model_program.h"
+#include "store/control_constants.h"
+#include "store/dynamic_core.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+#include "store/model_sizes.h"
+#include "store/real_tests.h"
+
+namespace tna {
+
+void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
+  CoreLoan loan;
+  StepLoopArrays a = take_step_loop_arrays(loan, work, StepArrays::kWithExplicitFlows);
+  const FluidLoopNetwork net = fluid_loop_network();
+  const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes;
+  // SNFE's qualities give way to the specific heats once SCPRHO has run.
+  Slice1<double> cp = a.qualities;
+  a.nodes.fluid.cp = cp;
+  // Humid air (AIRW): HUMRSP (mode 1), SFMCON (mode 1) and CNDNSE start here.
+
+  auto refresh_cp_and_density = [&] {
+    SCPRHO(NF, NT, a.hydraulic.density, cp, gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all(),
+           gar_fluidnodevapourqualities.all(), gar_fluidnodetemps.all());
+  };
+  SweepFlags flags{work.thermal_flags, work.fluid_flags, work.arrays.ordering.order};
+  StepLoopCounts counts;
+  double largest = 0.0;
+  std::int32_t hydraulic_converged = 1;
+  LoopGuard guard("FLTSIT");
+  do {
+    guard.tick();
+    GLOI.SUMTHL = 0;
+    GLOI.SUMFLL = 0;
+    GLOR.DTCOUR = SRLMAX();
+    refresh_enthalpies_and_call_variables1(a);
+    // A step without a hydraulic solution is not counted against RELXMA.
+    hydraulic_converged = 1;
+    if (a.hydraulics) {
+      // Humid air: HUMRSP (mode 1) and SFMCON (mode 2) before the solution,
+      // SFMCON (mode 3) after it.
+      hydraulic_converged = solve_step_hydraulics(a, work);
+      SNFE(gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all(), NF, NT, gar_fluidnodetemps.all(),
+           gar_fluidnodespecenthalpies.all(), a.qualities);
+      refresh_cp_and_density();
+      STSOLT("");
+      V10001();
+      SGMCIM(cp);
+      SGCOIM(a.hydraulic.density, GLOR.MINFLO, GLOR.DTCOUR);
+    } else if (NF > 0) {
+      // Fluid nodes without links: the implicit step still needs their
+      // specific heats and densities.
+      refresh_cp_and_density();
+    }
+    std::int32_t sweeps = 0;
+    FLTNIM(net, a.nodes, flags, sweeps, largest);
+    GLOI.SUMTHL += sweeps;
+    // Humid air: HMDIPT, then VQ := the specific humidity of each AIRW node.
+  } while (!close_step(frame, a, work.kinds, largest, hydraulic_converged, counts));
+  report_step_loop_exceedances(frame, "FLTSIT", counts);
+}
+
+}  // namespace tna

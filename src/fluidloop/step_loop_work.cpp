@@ -1,0 +1,114 @@
+// The work arrays, the hydraulic layer and the end of the FLTNTF and FLTNTS
+// time loops.
+#include "fluidloop/step_loop_work.h"
+
+#include "fluidloop/compliant_volumes.h"
+#include "fluidloop/fluid_node_properties.h"
+#include "run/model_program.h"
+#include "store/control_constants.h"
+#include "store/dynamic_core.h"
+#include "store/global_arrays.h"
+#include "store/model_sizes.h"
+
+namespace tna {
+namespace {
+
+void clear(Slice1<double> a, std::int64_t n) {
+  for (std::int64_t k = 1; k <= n; ++k) a(k) = 0.0;
+}
+
+}  // namespace
+
+StepTemperatures StepLoopArrays::temperatures() const {
+  StepTemperatures t;
+  t.thermal_start = nodes.Tstart;
+  t.thermal_end = nodes.Tend;
+  t.fluid_start = nodes.fluid.Tstart;
+  t.fluid_end = nodes.fluid.Tend;
+  return t;
+}
+
+StepLoopArrays take_step_loop_arrays(CoreLoan& loan, FluidLoopWork& work, StepArrays kind) {
+  auto real_words = [&loan](std::int64_t words) { return loan.real_slice(loan.take_real(words), words); };
+  const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes, NL = FLAGS.NumMassFlowLinks;
+  StepLoopArrays a;
+  a.hydraulics = NF > 0 && NL > 0;
+  HydraulicArrays& h = a.hydraulic;
+  h.ordering = work.arrays.ordering;
+  h.E = work.arrays.E;
+  h.modes = work.arrays.modes;
+  // Without hydraulics no step writes the volume change rates.
+  h.volume_rates = real_words(NF);
+  clear(h.volume_rates, NF);
+  h.density = real_words(NF);
+  h.viscosity = real_words(NF);
+
+  NodeTemperatureWork& w = a.nodes;
+  w.lag.length = work.history_length;
+  if (GLOC.TIMELA == "YES") w.lag.history = real_words(static_cast<std::int64_t>(NF + 1) * work.history_length);
+  if (a.hydraulics) {
+    HydraulicOffsets offsets;
+    std::int32_t saved = 0;
+    FHDYAR(NL, NF, h.E, FLAGS.NextFreeRealCore, offsets, saved);
+    a.space = hydraulic_work_space(offsets, NF, NL, h.E);
+    clear(a.space.matrix, h.E);
+    // The link flow offsets, coefficients and pressure right-hand side serve
+    // only within a hydraulic solution: the step arrays reuse their words.
+    FLAGS.NextFreeRealCore = static_cast<std::int32_t>(offsets.offsets + 1);
+  }
+  const bool flows = kind == StepArrays::kWithExplicitFlows;
+  w.Tstart = real_words(NT);
+  if (flows) w.Qexplicit = real_words(NT);
+  w.Tend = real_words(NT);
+  FluidStepState& f = w.fluid;
+  f.Tstart = real_words(NF);
+  if (flows) f.Qexplicit = real_words(NF);
+  f.Tend = real_words(NF);
+  f.rho = h.density;
+  f.Vd = h.volume_rates;
+  w.condensation = work.condensation_heats;
+  a.qualities = a.hydraulics ? a.space.pressures : real_words(NF);
+  if (a.hydraulics || work.humid_air != 0) {
+    a.humid_start = real_words(NF);
+    a.humid_new = real_words(NF);
+  }
+  clear(work.condensation_rates, NF);
+  clear(work.condensation_heats, NT);
+  return a;
+}
+
+void refresh_enthalpies_and_call_variables1(const StepLoopArrays& a) {
+  SNFE(gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all(), FLAGS.NumFluidNodes, FLAGS.NumThermalNodes,
+       gar_fluidnodetemps.all(), gar_fluidnodespecenthalpies.all(), a.qualities);
+  STSOLT("");
+  V10001();
+}
+
+std::int32_t solve_step_hydraulics(StepLoopArrays& a, FluidLoopWork& work) {
+  const std::int32_t NF = FLAGS.NumFluidNodes;
+  CVOLST(NF, NF, GLOR.DTIMEU, gar_fluidnodevolumechangerates.all(), gar_fluidnodevolumecontrolflags.all(),
+         gar_fluidnodehydraulicdiameters.all(), gar_fluidnodelengths.all(), gar_fluidnodeflowareas.all(),
+         gar_fluidnodevolumes.all(), a.hydraulic.volume_rates);
+  std::int32_t converged = 0, passes = 0;
+  FLHYSL(a.hydraulic, a.space, FLAGS.NumThermalNodes, 1, GLOR.DTIMEU, converged, passes, work.failure);
+  GLOI.SUMFLL += passes;
+  return converged;
+}
+
+bool close_step(TransientFrame& frame, const StepLoopArrays& a, const NodeKinds& kinds, double largest,
+                std::int32_t hydraulic_converged, StepLoopCounts& counts) {
+  std::int32_t accepted = 0;
+  FSTIME(frame, kinds, largest, hydraulic_converged, a.temperatures(), counts.exceeded, accepted);
+  if (accepted == 1) ++counts.steps;
+  return GLOR.TIMEND <= GLOR.TIMEO + 0.1 * GLOR.DTIMEU;
+}
+
+void report_step_loop_exceedances(const TransientFrame& frame, std::string_view routine,
+                                  const StepLoopCounts& counts) {
+  const FluidExceedances& c = counts.exceeded;
+  frame.end_report(routine, counts.steps,
+                   {{"RELXCA", c.relxca, 1, 2}, {"FRLXCA", c.frlxca, 3, 4}, {"RELXMA", c.relxma, 5, 6},
+                    {"DTPMAX", c.dtpmax, 7, 8}});
+}
+
+}  // namespace tna

@@ -1,0 +1,71 @@
+// What the time loops of FLTNTF and FLTNTS share: their work arrays in the
+// real dynamic core (the step arrays reusing the link part of the hydraulic
+// work space), the hydraulic layer of a step, the end test and the exceedance
+// report. They read the fluid-loop work space of the frame and leave the
+// pressures, flows, volumes and enthalpies of the fluid nodes solved.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "fluidloop/fltmts_kernels.h"
+#include "fluidloop/fluid_step_control.h"
+#include "fluidloop/fluid_time_loops.h"
+#include "fluidloop/hydraulic_loop.h"
+#include "platform/array1.h"
+#include "store/dynamic_core.h"
+#include "thermal/transient_frame.h"
+
+namespace tna {
+
+// Which step arrays a loop keeps: FLTNTF the step-start and step-end
+// temperatures, FLTNTS also the explicit heat flows of both kinds of node.
+enum class StepArrays { kTemperatures, kWithExplicitFlows };
+
+struct StepLoopArrays {
+  bool hydraulics = false;     // NF > 0 and NL > 0
+  HydraulicArrays hydraulic;   // ordering, link flow modes, densities, viscosities, volume change rates
+  HydraulicWorkSpace space;    // only with hydraulics
+  NodeTemperatureWork nodes;   // the step arrays, the fluid step state and the time lag
+  Slice1<double> qualities;    // SNFE's quality scratch (the solved pressures with hydraulics)
+  Slice1<double> humid_start, humid_new;  // vapour mass fractions of the humid-air pass (NF each)
+
+  // The step's temperatures as the step control reads them.
+  StepTemperatures temperatures() const;
+};
+
+// Lays the arrays out from NextFreeRealCore on the caller's loan:
+// volume change rates (cleared), densities, viscosities, the time-lag
+// history when TIMELA is "YES", with hydraulics the hydraulic work space
+// (envelope store cleared) with the step arrays from its link flow offsets
+// on, else the step arrays; the quality scratch; the humid-air arrays with
+// hydraulics or humid air. The condensation rates and heats are cleared.
+StepLoopArrays take_step_loop_arrays(CoreLoan& loan, FluidLoopWork& work, StepArrays kind);
+
+// SNFE into the quality scratch, then VARIABLES1 with SOLTYP blank.
+void refresh_enthalpies_and_call_variables1(const StepLoopArrays& a);
+
+// The hydraulic layer of a step of DTIMEU: CVOLST, then FLHYSL with the
+// volume change flag 1 (SUMFLL += its passes). Returns the hydraulic
+// converged flag.
+std::int32_t solve_step_hydraulics(StepLoopArrays& a, FluidLoopWork& work);
+
+// The steps of a loop (1 at the start, one more for every accepted step)
+// and the exceedances FSTIME counted.
+struct StepLoopCounts {
+  std::int64_t steps = 1;
+  FluidExceedances exceeded;
+};
+
+// Closes a step through FSTIME with its largest change and hydraulic
+// converged flag; true when the loop has reached its end, TIMEND <= TIMEO +
+// 0.1 DTIMEU.
+bool close_step(TransientFrame& frame, const StepLoopArrays& a, const NodeKinds& kinds, double largest,
+                std::int32_t hydraulic_converged, StepLoopCounts& counts);
+
+// The exceedance report of RELXCA, FRLXCA, RELXMA and DTPMAX (numbers 1 to
+// 8) under the loop's name; the solution's name begins each text.
+void report_step_loop_exceedances(const TransientFrame& frame, std::string_view routine,
+                                  const StepLoopCounts& counts);
+
+}  // namespace tna

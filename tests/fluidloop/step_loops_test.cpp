@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fluidloop/fluid_loop_model.h"
+#include "fluidloop/fluid_transient_frame.h"
+#include "platform/units.h"
+#include "run/startup.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/model_sizes.h"
+#include "store/real_tests.h"
+#include "support/message_boxes.h"
+#include "support/run_state.h"
+#include "thermal/cyclic.h"
+
+namespace tna {
+namespace {
+
+using Solution = void (*)();
+
+// The time loops of FLTNTF and FLTNTS on small models: what VARIABLES1,
+// VARIABLES2 and OUTPUTS saw, and the messages.
+class StepLoopsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unit_capture(kStdoutUnit);
+    testing::set_hydraulic_constants();
+    PRTINF.PageLength = 60;
+    PRTINF.LineCount = 1;
+    PRTINF.PrintUnit = kStdoutUnit;
+    GLOI.WIDTH = 80;
+    GLOR.TIMEO = 0.0;
+    GLOR.TIMEND = 500.0;
+    GLOR.OUTINT = 100.0;
+    GLOR.DTIMEI = 10.0;
+    GLOR.DTMAX = 10.0;
+    GLOI.NLOOP = 50;
+    GLOR.RELXCA = 1.0e-9;
+    GLOR.FRLXCA = 1.0e-9;
+    GLOR.DAMPT = 1.0;
+    GLOR.STEFAN = 5.67e-8;
+    make_undefined(GLOR.DTMIN);
+    make_undefined(GLOR.DTPMAX);
+    make_undefined(GLOR.RLCOUR);
+    make_undefined(GLOR.DTCOUR);
+    testing::test_blocks().variables2 = [this] {
+      solver_in_variables2.push_back(GLOC.SOLVER.str());
+      steps.push_back(GLOR.DTIMEU);
+      courant_limits.push_back(GLOR.DTCOUR);
+    };
+  }
+  void TearDown() override { testing::reset_run_state(); }
+  void restart() {
+    testing::reset_run_state();
+    solver_in_variables2.clear();
+    steps.clear();
+    courant_limits.clear();
+    SetUp();
+  }
+  static std::string printed() { return unit_captured(kStdoutUnit); }
+  static std::vector<testing::MessageBox> boxes() { return testing::boxes_in(printed()); }
+
+  // A D node (C 1000 J/K, 400 K) with GL 10 W/K to an AIR R node at 300 K.
+  static void build_lumped() {
+    testing::FluidLoopModel m;
+    m.thermal_node('D', 400.0, 1000.0);
+    m.node('R').T = 300.0;
+    m.conductor(testing::FluidLoopModel::GL, testing::thermal(1), testing::fluid(1), 10.0);
+    m.build();
+  }
+  // An AIR channel R (100400 Pa) -> F -> J (1e5 Pa).
+  static void build_channel() {
+    testing::FluidLoopModel m;
+    m.node('R').P = 100400.0;
+    m.node('F').P = 100200.0;
+    m.node('J').P = 1.0e5;
+    m.link(1, 2, 1.0e-3);
+    m.link(2, 3, 1.0e-3);
+    m.build();
+  }
+
+  std::vector<std::string> solver_in_variables2;
+  std::vector<double> steps, courant_limits;
+};
+
+// Explicit Euler at DTMAX (0.95 CSGMIN is 95) and Crank-Nicolson at DTIMEI;
+// without links DTCOUR, undefined or FGENFI's 0, puts no limit on FLTNTF.
+TEST_F(StepLoopsTest, LumpedNodeCoolsByEachScheme) {
+  struct Case {
+    Solution solution;
+    bool dtcour_zero;
+    double expected;
+  };
+  const Case cases[] = {{FLTNTF, false, 300.51537752073},
+                        {FLTNTF, true, 300.51537752073},
+                        {FLTNTS, false, 300.67098886159},
+                        {FLTNTS, true, 300.67098886159}};
+  for (const Case& c : cases) {
+    restart();
+    build_lumped();
+    if (c.dtcour_zero) GLOR.DTCOUR = 0.0;
+    EXPECT_EQ(testing::exit_code_of(c.solution), -1) << printed();
+    EXPECT_NEAR(gar_thermalnodetemps(1), c.expected, 1e-9);
+    EXPECT_EQ(steps, std::vector<double>(50, 10.0));
+    EXPECT_TRUE(boxes().empty()) << printed();
+    EXPECT_EQ(GLOR.TIMEO, 500.0);
+  }
+}
+
+// With links the Courant term RLCOUR DTCOUR limits FLTNTF's steps: RLCOUR
+// undefined is refused at entry, in the form of the required constants.
+TEST_F(StepLoopsTest, FltntfWithLinksRequiresRlcour) {
+  build_channel();
+  EXPECT_EQ(testing::exit_code_of(FLTNTF), 1);
+  const auto b = boxes();
+  ASSERT_EQ(b.size(), 1u) << printed();
+  EXPECT_EQ(b[0].banner, "FATAL ERROR");
+  EXPECT_EQ(b[0].text(), testing::message_stream("FLTNTF: Control constant RLCOUR not specified@See User Manual "
+                                                 "description of FLTNTF for a list of required control constants"));
+  EXPECT_EQ(b[0].reference, "(FLTNTF,   9)");
+  EXPECT_TRUE(steps.empty());
+
+  // FLTNTS takes its step from DTIMEI and needs no RLCOUR.
+  restart();
+  build_channel();
+  GLOR.TIMEND = 1.0;
+  GLOR.DTIMEI = 0.5;
+  EXPECT_EQ(testing::exit_code_of(FLTNTS), -1) << printed();
+  EXPECT_EQ(steps, (std::vector<double>{0.5, 0.5}));
+}
+
+// A Courant limit below 0.95 CSGMIN sets FLTNTF's step: the channel's fluid
+// is replaced in about 0.116 s, a fifth of that with RLCOUR 0.2; without
+// thermal nodes the fluid node alone sets CSGMIN.
+TEST_F(StepLoopsTest, FltntfStepsFollowTheCourantLimitWhenItIsLower) {
+  build_channel();
+  GLOR.TIMEND = 0.5;
+  GLOR.RLCOUR = 0.2;
+  EXPECT_EQ(testing::exit_code_of(FLTNTF), -1) << printed();
+  ASSERT_FALSE(steps.empty());
+  const double courant = 0.2 * GLOR.DTCOUR;
+  EXPECT_LT(courant, 0.95 * GLOR.CSGMIN);
+  EXPECT_GT(GLOR.DTCOUR, 0.05);
+  EXPECT_LT(GLOR.DTCOUR, 0.2);
+  EXPECT_NEAR(steps.front(), courant, 1e-3 * courant);
+}
+
+// The inlet pressure lowered from 100400 to 100100 Pa at 0.5 s halves the
+// flow: FLTNTF's Courant limit keeps the least value met (it is never reset),
+// FLTNTS's, reset every step, follows the slower flow to about twice its
+// value.
+TEST_F(StepLoopsTest, CourantLimitOfFltntfOnlyFallsWhereFltntsFollowsTheFlow) {
+  for (Solution solution : {FLTNTF, FLTNTS}) {
+    restart();
+    build_channel();
+    GLOR.TIMEND = 1.0;
+    GLOR.DTIMEI = 0.05;
+    GLOR.RLCOUR = 0.2;
+    testing::test_blocks().variables1 = [] {
+      if (GLOR.TIMEO >= 0.5) gar_fluidnodepressures(1) = 100100.0;
+    };
+    EXPECT_EQ(testing::exit_code_of(solution), -1) << printed();
+    ASSERT_GT(courant_limits.size(), 2u);
+    const double first = courant_limits.front(), last = courant_limits.back();
+    if (solution == FLTNTF) {
+      EXPECT_EQ(last, first);
+    } else {
+      EXPECT_NEAR(last / first, 2.0, 0.1);
+    }
+  }
+}
+
+// RELXCA broken in every step (one balance pass of an arithmetic node, one
+// sweep): the report names the solution in its texts and the loop as the
+// routine.
+TEST_F(StepLoopsTest, ReportsNameTheSolutionAndTheirLoop) {
+  struct Case {
+    Solution solution;
+    std::string text, reference;
+  };
+  const Case cases[] = {{FLTNTF, "FLTNTF: RELXCA exceeded in more than 10% of time steps", "(FLTFIT,   2)"},
+                        {FLTNTS, "FLTNTS: RELXCA exceeded in more than 10% of time steps", "(FLTSIT,   2)"}};
+  for (const Case& c : cases) {
+    restart();
+    testing::FluidLoopModel m;
+    m.thermal_node('D', 400.0, 1000.0);
+    m.thermal_node('D', 350.0, 0.0);
+    m.thermal_node('B', 300.0, 0.0);
+    m.conductor(testing::FluidLoopModel::GL, testing::thermal(1), testing::thermal(2), 10.0);
+    m.conductor(testing::FluidLoopModel::GL, testing::thermal(2), testing::thermal(3), 10.0);
+    m.build();
+    GLOI.NLOOP = 1;
+    EXPECT_EQ(testing::exit_code_of(c.solution), -1);
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 1u) << printed();
+    EXPECT_EQ(b[0].banner, "WARNING");
+    EXPECT_EQ(b[0].text(), testing::message_stream(c.text));
+    EXPECT_EQ(b[0].reference, c.reference);
+  }
+}
+
+// SOLCYC cycles FLTNTF and FLTNTS from its table: the solution keeps
+// "CYFL1P" in SOLVER through its steps and runs its period.
+TEST_F(StepLoopsTest, SolcycCyclesEachOnceAsCyfl1p) {
+  struct Case {
+    const char* name;
+    double expected;
+  };
+  for (const Case& c : {Case{"FLTNTF", 300.51537752073}, Case{"FLTNTS", 300.67098886159}}) {
+    restart();
+    build_lumped();
+    EXPECT_EQ(testing::exit_code_of([&] { SOLCYC(c.name, 1.0e10, 1.0e10, 500.0, 1, " ", "NONE"); }), -1)
+        << printed();
+    EXPECT_EQ(solver_in_variables2, std::vector<std::string>(50, "CYFL1P")) << c.name;
+    EXPECT_NEAR(gar_thermalnodetemps(1), c.expected, 1e-9) << c.name;
+    EXPECT_EQ(GLOC.MODULE.str(), c.name);
+  }
+}
+
+}  // namespace
+}  // namespace tna
