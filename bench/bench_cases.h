@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,23 +38,26 @@ inline void set_size_counters(benchmark::State& state, const PlateInfo& info) {
   state.counters["radiating"] = info.radiating;
 }
 
-// Runs a transient solution on the plate once per iteration of the case, from
-// the start temperatures and DTIMEI (SLFRWD leaves its last step there), and
-// reports its accepted steps and iterations ("loops", LOOPCT at each
-// VARIABLES2) per run and its steps a second.
-inline void time_transient(benchmark::State& state, const PlateInfo& info, void (*solution)()) {
-  const double dtimei = GLOR.DTIMEI;
+// Runs a transient solution once per iteration of the case, each run after
+// restart() (untimed; false stops the case), and reports its accepted steps
+// and iterations ("loops", LOOPCT at each VARIABLES2) per run and its steps a
+// second.
+inline void time_runs(benchmark::State& state, void (*solution)(), const std::function<bool()>& restart) {
   double steps = 0.0, loops = 0.0;
-  testing::test_blocks().variables2 = [&] {
-    steps += 1.0;
-    loops += GLOI.LOOPCT;
-  };
   double runs = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
-    restart_plate(info);
-    GLOR.DTIMEI = dtimei;
+    const bool restarted = restart();
+    // After the restart, which may clear the run state and its blocks.
+    testing::test_blocks().variables2 = [&] {
+      steps += 1.0;
+      loops += GLOI.LOOPCT;
+    };
     state.ResumeTiming();
+    if (!restarted) {
+      state.SkipWithError(("the run could not start: " + unit_captured(kStdoutUnit)).c_str());
+      break;
+    }
     if (failed(state, testing::exit_code_of(solution))) break;
     runs += 1.0;
   }
@@ -62,6 +66,17 @@ inline void time_transient(benchmark::State& state, const PlateInfo& info, void 
   state.counters["steps"] = steps / runs;
   state.counters["loops"] = loops / runs;
   state.counters["steps_per_s"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
+}
+
+// time_runs on the plate, from the start temperatures and DTIMEI (SLFRWD
+// leaves its last step there).
+inline void time_transient(benchmark::State& state, const PlateInfo& info, void (*solution)()) {
+  const double dtimei = GLOR.DTIMEI;
+  time_runs(state, solution, [&] {
+    restart_plate(info);
+    GLOR.DTIMEI = dtimei;
+    return true;
+  });
 }
 
 }  // namespace tna::bench

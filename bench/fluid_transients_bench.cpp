@@ -67,6 +67,8 @@ void run_on_plate(benchmark::State& state, void (*solution)()) {
 // 0.1 m, GP 1 per link, each F node with GL 1 W/K to a D wall of C 0.1 J/K
 // and QI 1 W; all at 300 K, the flows at their answer.
 void build_channel(std::int32_t n) {
+  testing::reset_run_state();
+  unit_capture(kStdoutUnit);
   testing::FluidLoopModel m;
   const double inlet = 1.0e5 + (n + 1);
   const double flow = 1.0e-4 * std::sqrt(2.0 * 1.16 * 1.0);

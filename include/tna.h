@@ -8,6 +8,7 @@
 #include "boundary/heaters_update.h"
 #include "boundary/interpolation.h"
 #include "boundary/interpolation_cyclic_2d.h"
+#include "fluidloop/fgenfi.h"
 #include "fluidloop/fluid_initial_state.h"
 #include "fluidloop/fluid_transient_frame.h"
 #include "fluids/fluid_types.h"

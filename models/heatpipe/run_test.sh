@@ -74,6 +74,25 @@ expect_lines "conductor" '^ START' " START    0.000   60.000 Half"
 expect_lines "conductor" '^ END' " END   80.000"
 if grep -q 'MESSAGE' out.txt; then fail "conductor: a message box"; fi
 
+# Conductor columns: the GL halved (the pipe ends at 80), then switched off
+# with the pipe's QI taken away, which leaves node 1 without a conductor; each
+# case's row holds the GL as the case left it. OUTIME 'ALL' lets OUTPUTS write
+# the rows; TIMEN is set for the rows' time (a note that it was undefined).
+fresh
+acd HEATPIPE
+mdb heatpipe HEATPIPE
+par '$PARAMETERS, PARMONLY, CSV_ENTITIES=(T1,GL(1,2))' "!FINAL = 'Half'" "CHANGE OUTIME = 'ALL'" \
+  "CHANGE TIMEN = 0" "SCALE GL(1,2) * 0.5" "!FINAL = 'Off'" "OFF GL(1,2)" "CHANGE QI1 = 0"
+run
+expect_exit 0 "conductor columns"
+expect_lines "conductor columns" '^ START' " START    0.000   60.000 Half
+ START   80.000    0.000 Off"
+expect_text 'Reference..........: (S3COND,   1)' "conductor columns"
+[ "$(tail -n +3 HEATPIPE_PAR.csv)" = 'Parameter case number,Parameter case name,Time,T1,"GL(1,2)"
+1,Half, 0.0000E+00, 8.000000E+01, 1.000000E+00
+2,Off, 0.0000E+00, 8.000000E+01, 1.000000E+00' ] || fail "conductor columns: HEATPIPE_PAR.csv is
+$(cat HEATPIPE_PAR.csv)"
+
 # CHECK: twelve cases, banners only; nothing runs.
 fresh
 acd HEATPIPE

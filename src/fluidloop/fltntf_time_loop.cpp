@@ -49,9 +49,9 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
   GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
   frame.stop_when_step_vanishes();
 
-  const StepTemperatures temperatures = a.temperatures();
-  FluidExceedances counts;
-  std::int64_t steps = 1;
+  StepLoopCounts counts;
+  double largest = 0.0;
+  std::int32_t hydraulic_converged = 1;
   LoopGuard guard("FLTFIT");
   do {
     guard.tick();
@@ -59,7 +59,7 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
     GLOI.SUMFLL = 0;
     refresh_enthalpies_and_call_variables1(a);
     // A step without a hydraulic solution is not counted against RELXMA.
-    std::int32_t hydraulic_converged = 1;
+    hydraulic_converged = 1;
     if (a.hydraulics) {
       if (humid != nullptr) humid_air_before_hydraulics(*humid);
       hydraulic_converged = solve_step_hydraulics(a, work);
@@ -70,7 +70,6 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
       SGCOUR(GLOR.DTCOUR);
     }
     std::int32_t passes = 0;
-    double largest = 0.0;
     FLTNEX(net, a.nodes, passes, largest);
     GLOI.SUMTHL += passes;
     if (humid != nullptr) {
@@ -84,11 +83,8 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
       }
       humid_air_after_node_kernel(*humid, false);
     }
-    std::int32_t accepted = 0;
-    FSTIME(frame, work.kinds, largest, hydraulic_converged, temperatures, counts, accepted);
-    if (accepted == 1) ++steps;
-  } while (!step_loop_ended());
-  report_step_loop_exceedances(frame, "FLTFIT", steps, counts);
+  } while (!close_step(frame, a, work.kinds, largest, hydraulic_converged, counts));
+  report_step_loop_exceedances(frame, "FLTFIT", counts);
 }
 
 }  // namespace tna

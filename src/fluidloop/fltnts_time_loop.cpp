@@ -42,9 +42,9 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
            gar_fluidnodevapourqualities.all(), gar_fluidnodetemps.all());
   };
   SweepFlags flags{work.thermal_flags, work.fluid_flags, work.arrays.ordering.order};
-  const StepTemperatures temperatures = a.temperatures();
-  FluidExceedances counts;
-  std::int64_t steps = 1;
+  StepLoopCounts counts;
+  double largest = 0.0;
+  std::int32_t hydraulic_converged = 1;
   LoopGuard guard("FLTSIT");
   do {
     guard.tick();
@@ -53,7 +53,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
     GLOR.DTCOUR = SRLMAX();
     refresh_enthalpies_and_call_variables1(a);
     // A step without a hydraulic solution is not counted against RELXMA.
-    std::int32_t hydraulic_converged = 1;
+    hydraulic_converged = 1;
     if (a.hydraulics) {
       if (humid != nullptr) humid_air_before_hydraulics(*humid);
       hydraulic_converged = solve_step_hydraulics(a, work);
@@ -71,15 +71,11 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
       refresh_cp_and_density();
     }
     std::int32_t sweeps = 0;
-    double largest = 0.0;
     FLTNIM(net, a.nodes, flags, sweeps, largest);
     GLOI.SUMTHL += sweeps;
     if (humid != nullptr) humid_air_after_node_kernel(*humid, true);
-    std::int32_t accepted = 0;
-    FSTIME(frame, work.kinds, largest, hydraulic_converged, temperatures, counts, accepted);
-    if (accepted == 1) ++steps;
-  } while (!step_loop_ended());
-  report_step_loop_exceedances(frame, "FLTSIT", steps, counts);
+  } while (!close_step(frame, a, work.kinds, largest, hydraulic_converged, counts));
+  report_step_loop_exceedances(frame, "FLTSIT", counts);
 }
 
 }  // namespace tna

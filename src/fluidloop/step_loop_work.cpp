@@ -95,15 +95,20 @@ std::int32_t solve_step_hydraulics(StepLoopArrays& a, FluidLoopWork& work) {
   return converged;
 }
 
-bool step_loop_ended() { return GLOR.TIMEND <= GLOR.TIMEO + 0.1 * GLOR.DTIMEU; }
+bool close_step(TransientFrame& frame, const StepLoopArrays& a, const NodeKinds& kinds, double largest,
+                std::int32_t hydraulic_converged, StepLoopCounts& counts) {
+  std::int32_t accepted = 0;
+  FSTIME(frame, kinds, largest, hydraulic_converged, a.temperatures(), counts.exceeded, accepted);
+  if (accepted == 1) ++counts.steps;
+  return GLOR.TIMEND <= GLOR.TIMEO + 0.1 * GLOR.DTIMEU;
+}
 
-void report_step_loop_exceedances(const TransientFrame& frame, std::string_view routine, std::int64_t steps,
-                                  const FluidExceedances& counts) {
-  frame.end_report(routine, steps,
-                   {{"RELXCA", counts.relxca, 1, 2},
-                    {"FRLXCA", counts.frlxca, 3, 4},
-                    {"RELXMA", counts.relxma, 5, 6},
-                    {"DTPMAX", counts.dtpmax, 7, 8}});
+void report_step_loop_exceedances(const TransientFrame& frame, std::string_view routine,
+                                  const StepLoopCounts& counts) {
+  const FluidExceedances& c = counts.exceeded;
+  frame.end_report(routine, counts.steps,
+                   {{"RELXCA", c.relxca, 1, 2}, {"FRLXCA", c.frlxca, 3, 4}, {"RELXMA", c.relxma, 5, 6},
+                    {"DTPMAX", c.dtpmax, 7, 8}});
 }
 
 }  // namespace tna

@@ -50,12 +50,22 @@ void refresh_enthalpies_and_call_variables1(const StepLoopArrays& a);
 // converged flag.
 std::int32_t solve_step_hydraulics(StepLoopArrays& a, FluidLoopWork& work);
 
-// The end test of both loops: TIMEND <= TIMEO + 0.1 DTIMEU.
-bool step_loop_ended();
+// The steps of a loop (1 at the start, one more for every accepted step)
+// and the exceedances FSTIME counted.
+struct StepLoopCounts {
+  std::int64_t steps = 1;
+  FluidExceedances exceeded;
+};
+
+// Closes a step through FSTIME with its largest change and hydraulic
+// converged flag; true when the loop has reached its end, TIMEND <= TIMEO +
+// 0.1 DTIMEU.
+bool close_step(TransientFrame& frame, const StepLoopArrays& a, const NodeKinds& kinds, double largest,
+                std::int32_t hydraulic_converged, StepLoopCounts& counts);
 
 // The exceedance report of RELXCA, FRLXCA, RELXMA and DTPMAX (numbers 1 to
 // 8) under the loop's name; the solution's name begins each text.
-void report_step_loop_exceedances(const TransientFrame& frame, std::string_view routine, std::int64_t steps,
-                                  const FluidExceedances& counts);
+void report_step_loop_exceedances(const TransientFrame& frame, std::string_view routine,
+                                  const StepLoopCounts& counts);
 
 }  // namespace tna

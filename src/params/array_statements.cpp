@@ -48,28 +48,6 @@ std::vector<std::string_view> split_values(std::string_view rhs, bool quoted) {
   return values;
 }
 
-// Whether element (i, j, k) lies inside the ranges.
-bool inside(const IndexRanges& r, std::int32_t i, std::int32_t j, std::int32_t k) {
-  return i >= r[0][0] && i <= r[0][1] && j >= r[1][0] && j <= r[1][1] && k >= r[2][0] && k <= r[2][1];
-}
-
-std::int64_t storage_index(std::int32_t d1, std::int32_t d2, std::int32_t i, std::int32_t j, std::int32_t k) {
-  return std::int64_t{i} + std::int64_t{d1} * (j - 1) + std::int64_t{d1} * d2 * (k - 1);
-}
-
-// The length of the text at position q (characters before its NUL, the NUL
-// searched no further than the end of the store); false when unreadable.
-bool text_length(TextSlice store, std::int32_t nstore, std::int64_t q, std::int32_t& length) {
-  const std::int64_t last = std::int64_t{nstore} * static_cast<std::int64_t>(kCharElement);
-  if (q < 1 || q > last) return false;
-  std::int32_t nul = 0, st = 0;
-  SCANDX(store, nstore, static_cast<std::int32_t>(last), static_cast<std::int32_t>(q), std::string_view("\0", 1), nul,
-         st);
-  if (st != 0 || nul == 0) return false;
-  length = static_cast<std::int32_t>(nul - q);
-  return true;
-}
-
 // Writes value, cut or padded to the element's length L, at position q.
 void overwrite(TextSlice store, std::int32_t nstore, std::int64_t q, std::int32_t length, std::string_view value) {
   if (length == 0) return;
@@ -83,6 +61,48 @@ void unpack_failure(std::int32_t number, std::string_view routine, std::int32_t&
 }
 
 }  // namespace
+
+bool packed_text_length(TextSlice store, std::int32_t nstore, std::int64_t q, std::int32_t& length) {
+  const std::int64_t last = std::int64_t{nstore} * static_cast<std::int64_t>(kCharElement);
+  if (q < 1 || q > last) return false;
+  std::int32_t nul = 0, st = 0;
+  SCANDX(store, nstore, static_cast<std::int32_t>(last), static_cast<std::int32_t>(q), std::string_view("\0", 1), nul,
+         st);
+  if (st != 0 || nul == 0) return false;
+  length = static_cast<std::int32_t>(nul - q);
+  return true;
+}
+
+bool skip_packed_texts(TextSlice store, std::int32_t nstore, std::int32_t count, std::int64_t& q) {
+  std::int32_t length = 0;
+  for (std::int32_t e = 1; e <= count; ++e) {
+    if (!packed_text_length(store, nstore, q, length)) return false;
+    q += length + 1;
+  }
+  return true;
+}
+
+std::int32_t locate_array(std::string_view reference, std::int32_t current, ArrayReference& found) {
+  const std::string_view ref = trim_right(reference);
+  std::int32_t colon = 0, position = 1, m = current, st = 0;
+  SQNDEX(ref, ":", colon);
+  if (colon > 0) {
+    LSMINT(gar_modeldirectory, kDirWords, FLAGS.NumSubmodels, 0, current, gar_modelnames, ref,
+           static_cast<std::int32_t>(ref.size()), position, m, st);
+    if (st != 0) return 1;
+  }
+  found.rest = ref.substr(static_cast<std::size_t>(position - 1));
+  found.bracket = found.rest.find('(');
+  if (found.bracket == std::string_view::npos) return 2;
+  const Text<18> name(found.rest.substr(0, found.bracket));
+  const std::int32_t before = gar_modeldirectory(kDirUserArrays, m);
+  const std::int32_t own = gar_modeldirectory(kDirUserArrays, m + 1) - before;
+  std::int32_t hit = 0, pos = 0;
+  if (own > 0) SRFNDZ(gar_arraynames.slice(before + 1, own), own, name, st, hit, pos);
+  if (hit == 0) return 3;
+  found.number = before + pos;
+  return 0;
+}
 
 void PARAIN(std::int32_t n, std::string_view index_text, std::int32_t& offset, std::int32_t& type,
             std::int32_t& dimensions, std::array<std::int32_t, 3>& extents, IndexRanges& ranges, std::int32_t& whole,
@@ -149,7 +169,7 @@ void PARIAR(std::int32_t d1, std::int32_t d2, std::int32_t d3, const IndexRanges
   for (std::int32_t k = 1; k <= d3; ++k) {
     for (std::int32_t j = 1; j <= d2; ++j) {
       for (std::int32_t i = 1; i <= d1; ++i) {
-        if (inside(ranges, i, j, k)) values(storage_index(d1, d2, i, j, k)) = value;
+        if (in_ranges(ranges, i, j, k)) values(storage_index(d1, d2, i, j, k)) = value;
       }
     }
   }
@@ -161,7 +181,7 @@ void PARRAR(std::string_view command, std::int32_t d1, std::int32_t d2, std::int
   for (std::int32_t k = 1; k <= d3; ++k) {
     for (std::int32_t j = 1; j <= d2; ++j) {
       for (std::int32_t i = 1; i <= d1; ++i) {
-        if (!inside(ranges, i, j, k)) continue;
+        if (!in_ranges(ranges, i, j, k)) continue;
         double& x = values(storage_index(d1, d2, i, j, k));
         x = change ? value : x * value;
       }
@@ -173,19 +193,10 @@ void PARZA1(std::int32_t element, std::int32_t count, const std::vector<std::str
             std::int32_t nstore, TextSlice store, std::int32_t& status) {
   status = 0;
   std::int64_t q = first;
+  if (!skip_packed_texts(store, nstore, element - 1, q)) return unpack_failure(1, "PARZA1", status);
   std::int32_t length = 0;
-  for (std::int32_t e = 1; e < element; ++e) {
-    if (!text_length(store, nstore, q, length)) {
-      unpack_failure(1, "PARZA1", status);
-      return;
-    }
-    q += length + 1;
-  }
   for (std::int32_t v = 0; v < count; ++v) {
-    if (!text_length(store, nstore, q, length)) {
-      unpack_failure(2, "PARZA1", status);
-      return;
-    }
+    if (!packed_text_length(store, nstore, q, length)) return unpack_failure(2, "PARZA1", status);
     overwrite(store, nstore, q, length, values[static_cast<std::size_t>(v)]);
     q += length + 1;
   }
@@ -194,55 +205,33 @@ void PARZA1(std::int32_t element, std::int32_t count, const std::vector<std::str
 void PARZA2(std::int32_t d1, std::int32_t d2, std::int32_t d3, const IndexRanges& ranges, std::string_view value,
             std::int64_t first, std::int32_t nstore, TextSlice store, std::int32_t& status) {
   status = 0;
-  std::int64_t q = first;
-  std::int32_t length = 0;
-  for (std::int32_t k = 1; k <= d3; ++k) {
-    for (std::int32_t j = 1; j <= d2; ++j) {
-      for (std::int32_t i = 1; i <= d1; ++i) {
-        if (!text_length(store, nstore, q, length)) {
-          unpack_failure(1, "PARZA2", status);
-          return;
-        }
-        if (inside(ranges, i, j, k)) overwrite(store, nstore, q, length, value);
-        q += length + 1;
-      }
-    }
-  }
+  const bool readable =
+      walk_packed_elements(d1, d2, d3, ranges, first, nstore, store, [&](std::int64_t q, std::int32_t length) {
+        overwrite(store, nstore, q, length, value);
+        return true;
+      });
+  if (!readable) unpack_failure(1, "PARZA2", status);
 }
 
 void PARARR(std::string_view command, std::string_view lhs, std::string_view rhs, std::int32_t current,
             std::int32_t& status) {
   status = 0;
   const std::string_view left = trim_right(lhs);
-  std::int32_t colon = 0, position = 1, m = current, st = 0;
-  SQNDEX(left, ":", colon);
-  if (colon > 0) {
-    LSMINT(gar_modeldirectory, kDirWords, FLAGS.NumSubmodels, 0, current, gar_modelnames, left,
-           static_cast<std::int32_t>(left.size()), position, m, st);
-    if (st != 0) {
-      fail("Unrecognised submodel name@" + std::string(left), 1, "PARARR", status);
-      return;
-    }
-  }
-  const std::string_view rest = left.substr(static_cast<std::size_t>(position - 1));
-  const std::size_t bracket = rest.find('(');
-  if (bracket == std::string_view::npos) {
-    fail("Invalid entity reference syntax@" + padded(rest, kReference), 2, "PARARR", status);
-    return;
-  }
-  const Text<18> name(rest.substr(0, bracket));
-  const std::int32_t before = gar_modeldirectory(kDirUserArrays, m);
-  const std::int32_t own = gar_modeldirectory(kDirUserArrays, m + 1) - before;
-  std::int32_t found = 0, pos = 0;
-  if (own > 0) SRFNDZ(gar_arraynames.slice(before + 1, own), own, name, st, found, pos);
-  if (found == 0) {
-    fail("Unrecognised entity name@" + std::string(left), 3, "PARARR", status);
-    return;
+  ArrayReference ref;
+  switch (locate_array(left, current, ref)) {
+    case 1:
+      return fail("Unrecognised submodel name@" + std::string(left), 1, "PARARR", status);
+    case 2:
+      return fail("Invalid entity reference syntax@" + padded(ref.rest, kReference), 2, "PARARR", status);
+    case 3:
+      return fail("Unrecognised entity name@" + std::string(left), 3, "PARARR", status);
+    default:
+      break;
   }
   std::int32_t offset = 0, type = 0, dimensions = 0, whole = 0;
   std::array<std::int32_t, 3> d{1, 1, 1};
   IndexRanges ranges{};
-  PARAIN(before + pos, rest.substr(bracket), offset, type, dimensions, d, ranges, whole, status);
+  PARAIN(ref.number, ref.rest.substr(ref.bracket), offset, type, dimensions, d, ranges, whole, status);
   if (status != 0) return;
   const bool change = is_change(command);
   const std::int64_t elements = std::int64_t{d[0]} * d[1] * d[2];

@@ -59,4 +59,55 @@ void PARZA1(std::int32_t element, std::int32_t count, const std::vector<std::str
 void PARZA2(std::int32_t d1, std::int32_t d2, std::int32_t d3, const IndexRanges& ranges, std::string_view value,
             std::int64_t first, std::int32_t nstore, TextSlice store, std::int32_t& status);
 
+// What the statements and the CSV columns of arrays share.
+
+// Where a reference [path:]NAME(...) points: its text after the path, the
+// position of the "(" in that text and the array's number in gar_arraynames.
+struct ArrayReference {
+  std::string_view rest;
+  std::size_t bracket = 0;
+  std::int32_t number = 0;
+};
+// Resolves the path of reference (trailing blanks ignored) relative to
+// submodel current (LSMINT, its messages off) and finds NAME among that
+// submodel's own arrays. Returns 0, or 1 an unknown path, 2 no "(" after the
+// path, 3 no such array; reports nothing.
+std::int32_t locate_array(std::string_view reference, std::int32_t current, ArrayReference& found);
+
+// Whether element (i, j, k) lies inside the ranges.
+inline bool in_ranges(const IndexRanges& r, std::int32_t i, std::int32_t j, std::int32_t k) {
+  return i >= r[0][0] && i <= r[0][1] && j >= r[1][0] && j <= r[1][1] && k >= r[2][0] && k <= r[2][1];
+}
+// The element number of (i, j, k) in storage order, first index fastest.
+inline std::int64_t storage_index(std::int32_t d1, std::int32_t d2, std::int32_t i, std::int32_t j, std::int32_t k) {
+  return std::int64_t{i} + std::int64_t{d1} * (j - 1) + std::int64_t{d1} * d2 * (k - 1);
+}
+// The length of the packed text at position q (characters before its NUL,
+// the NUL searched no further than the end of the nstore elements); false
+// when q lies outside the store or no NUL follows.
+bool packed_text_length(TextSlice store, std::int32_t nstore, std::int64_t q, std::int32_t& length);
+// Moves q past the next count packed texts; false when one cannot be read
+// (q then stands at it).
+bool skip_packed_texts(TextSlice store, std::int32_t nstore, std::int32_t count, std::int64_t& q);
+// Walks all d1 x d2 x d3 packed texts of an array from position first in
+// storage order and calls visit(q, length) for each element inside the
+// ranges; a visit that returns false ends the walk. false when a text cannot
+// be read (the walk ends there).
+template <class Visit>
+bool walk_packed_elements(std::int32_t d1, std::int32_t d2, std::int32_t d3, const IndexRanges& ranges,
+                          std::int64_t first, std::int32_t nstore, TextSlice store, Visit visit) {
+  std::int64_t q = first;
+  std::int32_t length = 0;
+  for (std::int32_t k = 1; k <= d3; ++k) {
+    for (std::int32_t j = 1; j <= d2; ++j) {
+      for (std::int32_t i = 1; i <= d1; ++i) {
+        if (!packed_text_length(store, nstore, q, length)) return false;
+        if (in_ranges(ranges, i, j, k) && !visit(q, length)) return true;
+        q += length + 1;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace tna

@@ -5,12 +5,11 @@
 
 #include <string>
 
-#include "fluidloop/connection_walkers.h"
+#include "params/conductor_walks.h"
 #include "params/node_lists.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
-#include "store/search_sort.h"
 #include "store/submodel_paths.h"
 #include "store/text_services.h"
 
@@ -38,26 +37,6 @@ void lay_out(std::string_view text, std::int32_t sub, std::int32_t number, std::
   FLAGS.NextFreeIntegerCore = start + count;
 }
 
-// n is in list(1 .. count); a list of every node holds all without search.
-bool holds(Slice1<std::int32_t> list, std::int32_t count, std::int32_t n, std::int32_t every) {
-  if (count >= every) return true;
-  std::int32_t st = 0, found = 0, pos = 0;
-  SOFNDI(list, count, n, st, found, pos);
-  return found == 1;
-}
-
-// The sequence rule: the counter runs on while the owner stays the same.
-void count_owner(std::int32_t g, std::int32_t word, std::int32_t& owner, std::int32_t& counter) {
-  std::int32_t m = 0;
-  SUBMDE(g, word, m);
-  if (m == owner) {
-    ++counter;
-  } else {
-    counter = 1;
-    owner = m;
-  }
-}
-
 }  // namespace
 
 void PARGNP(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t> partner, std::int32_t np,
@@ -65,26 +44,12 @@ void PARGNP(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t> par
             std::int32_t last, std::int32_t nf, std::int32_t nt, std::int32_t row, Slice1<std::int32_t> out,
             std::int32_t& count, std::int32_t& status) {
   status = 0;
-  const std::int32_t every = nt + nf;
   const std::int32_t word = row == 1 ? 4 : row == 3 ? 6 : 5;
-  const bool pairwise = row == 1 || row == 3;
-  for (std::int32_t i = 1; i <= ns; ++i) {
-    const std::int32_t n = scan(i);
-    if (n > nt) break;
-    const bool in_partner = holds(partner, np, n, every);
-    const std::int32_t start = heads(row, n), entries = heads(row + 1, n);
-    std::int32_t owner = -1, counter = 0, previous = 0;
-    for (std::int32_t e = 0; e < entries; ++e) {
-      const std::int64_t at = std::int64_t{start} + 2 * std::int64_t{e};
-      const std::int32_t m = pcs(at), g = pcs(at + 1);
-      if (e == 0 || m != previous) counter = 0;
-      previous = m;
-      if (g < first || g > last || !holds(partner, np, m, every)) continue;
-      if (pairwise && m < n && in_partner && holds(scan, ns, m, every)) continue;
-      count_owner(g, word, owner, counter);
-      if (seq == 0 || seq == counter) out(++count) = g;
-    }
-  }
+  conductor_walk::thermal_lists(scan, ns, partner, np, seq, pcs, heads, first, last, nf, nt, row, word,
+                                [&](std::int32_t g, std::int32_t, std::int32_t, std::int32_t) {
+                                  out(++count) = g;
+                                  return true;
+                                });
 }
 
 void PARGFP(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t> partner, std::int32_t np,
@@ -93,33 +58,11 @@ void PARGFP(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t> par
             std::int32_t word, std::int32_t nf, std::int32_t nt, Slice1<Text<1>> thermal_statuses,
             Slice1<std::int32_t> out, std::int32_t& count, std::int32_t& status) {
   status = 0;
-  if (last < first) return;  // nothing in scope: no list to walk
-  const std::int32_t every = nt + nf;
-  const bool pairwise = section == 2 || section == 3;
-  for (std::int32_t i = 1; i <= ns; ++i) {
-    const std::int32_t n = scan(i);
-    if (n <= nt) continue;
-    const std::int32_t f = n - nt;
-    if (f > nf) continue;
-    const bool in_partner = holds(partner, np, n, every);
-    std::int32_t s = 0, g = 0, q = 0, owner = -1, counter = 0, previous = 0;
-    std::int64_t cursor = 0;
-    LoopGuard guard("PARGFP");
-    for (;;) {
-      guard.tick();
-      SFUNPK(1, f, thermal_statuses, fpcs, fheads, s, cursor, g, q);
-      if (s > section) break;
-      if (s != section || g < first || g > last) continue;
-      if (section == 1 && link_ends(2 * std::int64_t{g} - 1) != f) continue;
-      const std::int32_t m = section == 1 ? nt + q : q;
-      if (m != previous) counter = 0;
-      previous = m;
-      if (!holds(partner, np, m, every)) continue;
-      if (pairwise && m < n && in_partner && holds(scan, ns, m, every)) continue;
-      count_owner(g, word, owner, counter);
-      if (seq == 0 || seq == counter) out(++count) = g;
-    }
-  }
+  conductor_walk::fluid_lists(scan, ns, partner, np, seq, link_ends, fpcs, fheads, first, last, section, word, nf, nt,
+                              thermal_statuses, "PARGFP", [&](std::int32_t g, std::int32_t, std::int32_t, std::int32_t) {
+                                out(++count) = g;
+                                return true;
+                              });
 }
 
 void PARCNP(std::string_view reference, std::int32_t current, std::int32_t& n1, std::int32_t& n2,
@@ -194,33 +137,48 @@ void PARGGV(Slice1<std::int32_t> list1, std::int32_t n1, Slice1<std::int32_t> li
             std::int32_t seq, Slice1<std::int32_t> pairs, std::int32_t first, std::int32_t last,
             Slice1<std::int32_t> out, std::int32_t& count, std::int32_t& status) {
   status = 0;
-  const std::int32_t rows = last - first + 1;
-  const auto row_is = [&](std::int32_t r, std::int32_t x, std::int32_t y) {
-    return pairs(2 * std::int64_t{r} - 1) == x && pairs(2 * std::int64_t{r}) == y;
-  };
-  std::int32_t key_words[2] = {0, 0};
-  const Slice1<std::int32_t> key(key_words, 2);
-  for (std::int32_t i = 1; i <= n1; ++i) {
-    for (std::int32_t j = 1; j <= n2; ++j) {
-      const std::int32_t x = list1(i), y = list2(j);
-      if (rows <= 0) {
+  conductor_walk::gv_pairs(
+      list1, n1, list2, n2, seq, pairs, first, last,
+      [&](std::int32_t row, std::int32_t, std::int32_t, std::int32_t) { out(++count) = row; },
+      [&] {
         SETERX("Error searching node pair list@Contact Central Support", 3, 1, "PARGGV");
         status = 1;
-        continue;
-      }
-      key(1) = x;
-      key(2) = y;
-      std::int32_t st = 0, found = 0, pos = 0;
-      SOFNDM(pairs.slice(2 * (std::int64_t{first} - 1) + 1, 2 * std::int64_t{rows}), 2, rows, key, st, found, pos);
-      if (found != 1) continue;
-      const std::int32_t r = first + pos - 1;
-      if (seq == 0) {
-        for (std::int32_t k = r; k <= last && row_is(k, x, y); ++k) out(++count) = k;
-      } else if (std::int64_t{r} + seq - 1 <= last && row_is(r + seq - 1, x, y)) {
-        out(++count) = r + seq - 1;
-      }
-    }
+      });
+}
+
+ConductorKind conductor_kind(std::int32_t code) {
+  switch (code) {
+    case 42: return {4, 1, 2, 2 * std::int64_t{FLAGS.NumLinearConds}};
+    case 43: return {6, 3, 3, 2 * std::int64_t{FLAGS.NumRadiativeConds}};
+    case 44: return {5, 5, 4, 2 * std::int64_t{FLAGS.NumFluidicConds}};
+    case 45: return {7, 0, 0, std::int64_t{FLAGS.NumVfacConds}};
+    default: return {17, 0, 1, 2 * std::int64_t{FLAGS.NumMassFlowLinks}};
   }
+}
+
+void select_conductors(std::int32_t code, std::int32_t n1, std::int32_t start1, std::int32_t n2,
+                       std::int32_t start2, std::int32_t seq, std::int32_t ref_sub, std::int32_t last_sub,
+                       Slice1<std::int32_t> out, std::int32_t& count, std::int32_t& status) {
+  status = 0;
+  const ConductorKind k = conductor_kind(code);
+  const std::int32_t first = gar_modeldirectory(k.word, ref_sub) + 1;
+  const std::int32_t last = gar_modeldirectory(k.word, last_sub + 1);
+  const std::int32_t nt = FLAGS.NumThermalNodes, nf = FLAGS.NumFluidNodes;
+  const Slice1<std::int32_t> l1 = gar_dynamiccoreint.slice(start1, n1), l2 = gar_dynamiccoreint.slice(start2, n2);
+  if (code == 45) {
+    PARGGV(l1, n1, l2, n2, seq, gar_vfaccondnodepairs.all(), first, last, out, count, status);
+    return;
+  }
+  // GF is held by the node its heat flows into: list 2 is scanned.
+  const bool swapped = code == 44;
+  const Slice1<std::int32_t> scan = swapped ? l2 : l1, partner = swapped ? l1 : l2;
+  const std::int32_t ns = swapped ? n2 : n1, np = swapped ? n1 : n2;
+  if (k.row != 0) {
+    PARGNP(scan, ns, partner, np, seq, gar_pcsthermal.all(), gar_pcsptrsthermal, first, last, nf, nt, k.row, out,
+           count, status);
+  }
+  PARGFP(scan, ns, partner, np, seq, gar_massflowlinkcondnodepairs.all(), gar_pcsfluid.all(), gar_pcsptrsfluid.all(),
+         first, last, k.section, k.word, nf, nt, gar_thermalnodestatuses.all(), out, count, status);
 }
 
 }  // namespace tna

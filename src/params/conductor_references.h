@@ -1,7 +1,8 @@
 // Conductor references of parameter cases: PARCNP parses [path:](list1,
 // list2[,seq]), [path:](*) and [path:](*-ONLY), resolving the submodel path
-// and laying the two node lists out in the integer dynamic core; PARGGV
-// selects the GV conductors of the two lists.
+// and laying the two node lists out in the integer dynamic core; PARGNP,
+// PARGFP and PARGGV search the thermal and fluid connection lists and the GV
+// pairs, and select_conductors makes the selection of one reference of them.
 #pragma once
 
 #include <cstdint>
@@ -54,5 +55,27 @@ void PARGFP(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t> par
 void PARGGV(Slice1<std::int32_t> list1, std::int32_t n1, Slice1<std::int32_t> list2, std::int32_t n2,
             std::int32_t seq, Slice1<std::int32_t> pairs, std::int32_t first, std::int32_t last,
             Slice1<std::int32_t> out, std::int32_t& count, std::int32_t& status);
+
+// What one conductor kind (codes 42 GL, 43 GR, 44 GF, 45 GV, 46 M, 47 GP)
+// searches: its model-directory entry, the thermal head-table row of its
+// start (0: none), its fluid section (0: none) and the words a selection
+// list of it may need.
+struct ConductorKind {
+  std::int32_t word;
+  std::int32_t row;
+  std::int32_t section;
+  std::int64_t words;
+};
+ConductorKind conductor_kind(std::int32_t code);
+
+// The selection of a reference that PARCNP has parsed (its lists at start1
+// and start2 in the integer core, its sequence number and submodels): the
+// conductor or link numbers of the kind in scope, GL and GR from the
+// thermal then the fluid connection lists of list 1's nodes, GF the same
+// from list 2's, GV by node pair, M and GP from the fluid lists alone.
+// Appended to out(count + 1 ..); status that of PARGGV.
+void select_conductors(std::int32_t code, std::int32_t n1, std::int32_t start1, std::int32_t n2,
+                       std::int32_t start2, std::int32_t seq, std::int32_t ref_sub, std::int32_t last_sub,
+                       Slice1<std::int32_t> out, std::int32_t& count, std::int32_t& status);
 
 }  // namespace tna

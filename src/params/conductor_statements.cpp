@@ -20,23 +20,6 @@ void fail(std::string_view text, std::int32_t number, std::int32_t& status) {
   status = number;
 }
 
-struct Kind {
-  std::int32_t word;     // directory entry
-  std::int32_t row;      // thermal head-table row, 0 none
-  std::int32_t section;  // fluid section, 0 none
-  std::int64_t words;    // selection list room
-};
-
-Kind kind_of(std::int32_t code) {
-  switch (code) {
-    case 42: return {4, 1, 2, 2 * std::int64_t{FLAGS.NumLinearConds}};
-    case 43: return {6, 3, 3, 2 * std::int64_t{FLAGS.NumRadiativeConds}};
-    case 44: return {5, 5, 4, 2 * std::int64_t{FLAGS.NumFluidicConds}};
-    case 45: return {7, 0, 0, std::int64_t{FLAGS.NumVfacConds}};
-    default: return {17, 0, 1, 2 * std::int64_t{FLAGS.NumMassFlowLinks}};
-  }
-}
-
 }  // namespace
 
 void PARCND(std::string_view command, std::int32_t code, std::string_view reference, std::string_view value,
@@ -47,7 +30,7 @@ void PARCND(std::string_view command, std::int32_t code, std::string_view refere
   std::int32_t n1 = 0, n2 = 0, start1 = 0, start2 = 0, seq = 0, ref_sub = 0, last_sub = 0;
   PARCNP(reference, current, n1, n2, start1, start2, seq, ref_sub, last_sub, status);
   if (status != 0) return;
-  const Kind k = kind_of(code);
+  const ConductorKind k = conductor_kind(code);
   if (std::int64_t{FLAGS.NextFreeIntegerCore} + k.words > FLAGS.LenDynamicCore) {
     return fail("Insufficient dynamic core@Increase DYSTOR", 8, status);
   }
@@ -66,25 +49,8 @@ void PARCND(std::string_view command, std::int32_t code, std::string_view refere
     if (status != 0) return;
   }
 
-  const std::int32_t first = gar_modeldirectory(k.word, ref_sub) + 1;
-  const std::int32_t last = gar_modeldirectory(k.word, last_sub + 1);
-  const std::int32_t nt = FLAGS.NumThermalNodes, nf = FLAGS.NumFluidNodes;
-  const Slice1<std::int32_t> l1 = loan.int_slice(start1, n1), l2 = loan.int_slice(start2, n2);
   std::int32_t count = 0, st = 0;
-  if (code == 45) {
-    PARGGV(l1, n1, l2, n2, seq, gar_vfaccondnodepairs.all(), first, last, list, count, st);
-  } else {
-    const bool swapped = code == 44;
-    const Slice1<std::int32_t> scan = swapped ? l2 : l1, partner = swapped ? l1 : l2;
-    const std::int32_t ns = swapped ? n2 : n1, np = swapped ? n1 : n2;
-    if (k.row != 0) {
-      PARGNP(scan, ns, partner, np, seq, gar_pcsthermal.all(), gar_pcsptrsthermal, first, last, nf, nt, k.row, list,
-             count, st);
-    }
-    PARGFP(scan, ns, partner, np, seq, gar_massflowlinkcondnodepairs.all(), gar_pcsfluid.all(),
-           gar_pcsptrsfluid.all(), first, last, k.section, k.word, nf, nt, gar_thermalnodestatuses.all(), list, count,
-           st);
-  }
+  select_conductors(code, n1, start1, n2, start2, seq, ref_sub, last_sub, list, count, st);
 
   if (letters) {
     if (code == 45) return fail("Cannot change status of GVs", 9, status);

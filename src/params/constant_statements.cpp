@@ -26,12 +26,8 @@ constexpr std::size_t kValue = 256;
 
 // The table: GLOR words 1 to 47, GLOI words 1 to 25, GLOC fields 1 to 16,
 // then NODES and NODESM.
-enum class Kind { Real, Integer, Text, Local };
-struct Entry {
-  std::string_view name;
-  Kind kind;
-  int field;
-};
+using Kind = ControlConstant::Kind;
+using Entry = ControlConstant;
 
 constexpr std::array<std::string_view, 49> kRealNames = {
 #define TNA_NAME(name) #name,
@@ -51,32 +47,6 @@ constexpr std::array<std::string_view, 16> kTextNames = {
 
 // ENBNDM and INBNDM, GLOR words 48 and 49, are not in the table.
 constexpr int kTableReals = 47;
-
-bool find_entry(std::string_view name, Entry& e) {
-  for (int k = 0; k < kTableReals; ++k) {
-    if (text_equal(name, kRealNames[static_cast<std::size_t>(k)])) {
-      e = {kRealNames[static_cast<std::size_t>(k)], Kind::Real, k + 1};
-      return true;
-    }
-  }
-  for (int k = 0; k < 25; ++k) {
-    if (text_equal(name, kIntegerNames[static_cast<std::size_t>(k)])) {
-      e = {kIntegerNames[static_cast<std::size_t>(k)], Kind::Integer, k + 1};
-      return true;
-    }
-  }
-  for (int k = 0; k < 16; ++k) {
-    if (text_equal(name, kTextNames[static_cast<std::size_t>(k)])) {
-      e = {kTextNames[static_cast<std::size_t>(k)], Kind::Text, k + 1};
-      return true;
-    }
-  }
-  if (text_equal(name, "NODES") || text_equal(name, "NODESM")) {
-    e = {text_equal(name, "NODES") ? "NODES" : "NODESM", Kind::Local, text_equal(name, "NODES") ? 1 : 2};
-    return true;
-  }
-  return false;
-}
 
 bool is_change(std::string_view command) { return text_equal(command, "CHANGE"); }
 
@@ -118,6 +88,44 @@ void character_constant(std::string_view command, std::string_view name, std::st
 
 }  // namespace
 
+bool find_control_constant(std::string_view name, ControlConstant& e) {
+  for (int k = 0; k < kTableReals; ++k) {
+    if (text_equal(name, kRealNames[static_cast<std::size_t>(k)])) {
+      e = {kRealNames[static_cast<std::size_t>(k)], Kind::Real, k + 1};
+      return true;
+    }
+  }
+  for (int k = 0; k < 25; ++k) {
+    if (text_equal(name, kIntegerNames[static_cast<std::size_t>(k)])) {
+      e = {kIntegerNames[static_cast<std::size_t>(k)], Kind::Integer, k + 1};
+      return true;
+    }
+  }
+  for (int k = 0; k < 16; ++k) {
+    if (text_equal(name, kTextNames[static_cast<std::size_t>(k)])) {
+      e = {kTextNames[static_cast<std::size_t>(k)], Kind::Text, k + 1};
+      return true;
+    }
+  }
+  if (text_equal(name, "NODES") || text_equal(name, "NODESM")) {
+    e = {text_equal(name, "NODES") ? "NODES" : "NODESM", Kind::Local, text_equal(name, "NODES") ? 1 : 2};
+    return true;
+  }
+  return false;
+}
+
+UserConstantKind find_user_constant(std::int32_t m, std::string_view name, std::int32_t& k) {
+  const std::int32_t names = gar_modeldirectory(kDirConstantNames, m);
+  const std::int32_t nr = gar_modeldirectory(kDirRealConstants, m + 1) - gar_modeldirectory(kDirRealConstants, m);
+  const std::int32_t ni = gar_modeldirectory(kDirIntegerConstants, m + 1) - gar_modeldirectory(kDirIntegerConstants, m);
+  const std::int32_t char_names = gar_modeldirectory(kDirCharNames, m);
+  const std::int32_t nc = gar_modeldirectory(kDirConstantNames, m + 1) - char_names;
+  if ((k = find_name(names, nr, name)) > 0) return UserConstantKind::Real;
+  if ((k = find_name(names + nr, ni, name)) > 0) return UserConstantKind::Integer;
+  if ((k = find_name(char_names, nc, name)) > 0) return UserConstantKind::Character;
+  return UserConstantKind::None;
+}
+
 std::int32_t character_constant_elements() {
   return static_cast<std::int32_t>(
       std::min<std::int64_t>(FLAGS.NumCharUserElements, gar_userconstvalueschar.size()));
@@ -140,7 +148,7 @@ bool character_constant_text(std::int32_t m, std::int32_t k, std::int64_t& first
 
 bool parameter_control_constant(std::string_view name) {
   Entry e{};
-  return find_entry(name, e);
+  return find_control_constant(name, e);
 }
 
 void PARCCR(std::string_view command, std::string_view name, std::string_view rhs, double& value,
@@ -206,7 +214,7 @@ void PARCCT(std::string_view command, std::string_view name, std::string_view rh
   status = 0;
   Entry e{};
   // NODES and NODESM of a submodel whose words LOCI does not hold are not there.
-  if (!find_entry(name, e) ||
+  if (!find_control_constant(name, e) ||
       (e.kind == Kind::Local && (submodel < 1 || FLAGS.NumCCLocalInt < 2 ||
                                  std::int64_t{submodel - 1} * FLAGS.NumCCLocalInt + e.field > LOCI.size()))) {
     status = 1;
@@ -243,19 +251,16 @@ void PARCST(std::string_view command, std::string_view lhs, std::string_view rhs
     }
   }
   const Text<18> name(left.substr(static_cast<std::size_t>(position - 1)));
-  const std::int32_t names = gar_modeldirectory(kDirConstantNames, m);
-  const std::int32_t nr = gar_modeldirectory(kDirRealConstants, m + 1) - gar_modeldirectory(kDirRealConstants, m);
-  const std::int32_t ni = gar_modeldirectory(kDirIntegerConstants, m + 1) - gar_modeldirectory(kDirIntegerConstants, m);
-  const std::int32_t char_names = gar_modeldirectory(kDirCharNames, m);
-  const std::int32_t nc = gar_modeldirectory(kDirConstantNames, m + 1) - char_names;
-  if (const std::int32_t k = find_name(names, nr, name); k > 0) {
-    PARCCR(command, name, rhs, gar_userconstvaluesreal(gar_modeldirectory(kDirRealConstants, m) + k), status);
-  } else if (const std::int32_t k2 = find_name(names + nr, ni, name); k2 > 0) {
-    PARCCI(command, name, rhs, gar_userconstvaluesint(gar_modeldirectory(kDirIntegerConstants, m) + k2), status);
-  } else if (const std::int32_t k3 = find_name(char_names, nc, name); k3 > 0) {
-    character_constant(command, name, rhs, m, k3, status);
-  } else {
-    PARCCT(command, name, rhs, m, status);
+  std::int32_t k = 0;
+  switch (find_user_constant(m, name, k)) {
+    case UserConstantKind::Real:
+      PARCCR(command, name, rhs, gar_userconstvaluesreal(gar_modeldirectory(kDirRealConstants, m) + k), status);
+      break;
+    case UserConstantKind::Integer:
+      PARCCI(command, name, rhs, gar_userconstvaluesint(gar_modeldirectory(kDirIntegerConstants, m) + k), status);
+      break;
+    case UserConstantKind::Character: character_constant(command, name, rhs, m, k, status); break;
+    case UserConstantKind::None: PARCCT(command, name, rhs, m, status); break;
   }
 }
 

@@ -44,6 +44,20 @@ void PARCCT(std::string_view command, std::string_view name, std::string_view rh
 bool character_constant_text(std::int32_t m, std::int32_t k, std::int64_t& first, std::int32_t& length);
 // The number of 133-character elements of the character constant store.
 std::int32_t character_constant_elements();
+// An entry of the table: which record holds it and its field there (GLOR,
+// GLOI and GLOC fields from 1; NODES 1 and NODESM 2 of LOCI).
+struct ControlConstant {
+  enum class Kind { Real, Integer, Text, Local };
+  std::string_view name;
+  Kind kind;
+  int field;
+};
+bool find_control_constant(std::string_view name, ControlConstant& e);
+// The user constant of submodel m of that name: its kind and its position k
+// among the submodel's constants of that kind (real, then integer, then
+// character constants searched); None when m has no such constant.
+enum class UserConstantKind { None, Real, Integer, Character };
+UserConstantKind find_user_constant(std::int32_t m, std::string_view name, std::int32_t& k);
 // Whether the 18-character name is in the table.
 bool parameter_control_constant(std::string_view name);
 

@@ -67,13 +67,30 @@ void text_walk(Slice1<std::int32_t> list, std::int32_t count, std::int32_t nt, b
   }
 }
 
-// The arrays of a real node entity; an empty slice where the entity has none.
-struct RealEntity {
-  Slice1<double> thermal, fluid;
-  bool has_thermal, has_fluid;
-};
+bool is_change(std::string_view command) { return text_equal(command, "CHANGE"); }
 
-bool real_entity(std::int32_t code, RealEntity& e) {
+// CHANGE or SCALE of a real entity on the thermal and fluid arrays given.
+void real_statement(std::string_view command, std::string_view value, Slice1<std::int32_t> list, std::int32_t count,
+                    const RealEntity& e, std::int32_t& thermal_changed, std::int32_t& fluid_changed,
+                    std::int32_t& thermal_status, std::int32_t& fluid_status, std::int32_t& status) {
+  const std::int32_t nt = FLAGS.NumThermalNodes, nf = FLAGS.NumFluidNodes;
+  double x = 0.0;
+  if (is_change(command)) {
+    PARRGT(value, x, status);
+    if (status != 0) return;
+    if (e.has_thermal) PARCNR(list, count, x, nt, e.thermal, thermal_changed, thermal_status);
+    if (e.has_fluid) PARCFR(list, count, x, nf, nt, e.fluid, fluid_changed, fluid_status);
+  } else {
+    PARRVL(value, x, status);
+    if (status != 0) return;
+    if (e.has_thermal) PARSNR(list, count, x, nt, e.thermal, thermal_changed, thermal_status);
+    if (e.has_fluid) PARSFR(list, count, x, nf, nt, e.fluid, fluid_changed, fluid_status);
+  }
+}
+
+}  // namespace
+
+bool node_real_entity(std::int32_t code, RealEntity& e) {
   Array1<double>* t = nullptr;
   Array1<double>* f = nullptr;
   switch (code) {
@@ -118,35 +135,7 @@ bool real_entity(std::int32_t code, RealEntity& e) {
   return true;
 }
 
-bool is_change(std::string_view command) { return text_equal(command, "CHANGE"); }
-
-// CHANGE or SCALE of a real entity on the thermal and fluid arrays given.
-void real_statement(std::string_view command, std::string_view value, Slice1<std::int32_t> list, std::int32_t count,
-                    const RealEntity& e, std::int32_t& thermal_changed, std::int32_t& fluid_changed,
-                    std::int32_t& thermal_status, std::int32_t& fluid_status, std::int32_t& status) {
-  const std::int32_t nt = FLAGS.NumThermalNodes, nf = FLAGS.NumFluidNodes;
-  double x = 0.0;
-  if (is_change(command)) {
-    PARRGT(value, x, status);
-    if (status != 0) return;
-    if (e.has_thermal) PARCNR(list, count, x, nt, e.thermal, thermal_changed, thermal_status);
-    if (e.has_fluid) PARCFR(list, count, x, nf, nt, e.fluid, fluid_changed, fluid_status);
-  } else {
-    PARRVL(value, x, status);
-    if (status != 0) return;
-    if (e.has_thermal) PARSNR(list, count, x, nt, e.thermal, thermal_changed, thermal_status);
-    if (e.has_fluid) PARSFR(list, count, x, nf, nt, e.fluid, fluid_changed, fluid_status);
-  }
-}
-
-// The status, if any, of SCALE on text entity code; its arrays and width.
-struct TextEntity {
-  std::int32_t scale_status = 0;
-  TextSlice thermal{nullptr, 0, 1}, fluid{nullptr, 0, 1};
-  bool has_thermal = false;
-};
-
-bool text_entity(std::int32_t code, TextEntity& e) {
+bool node_text_entity(std::int32_t code, TextEntity& e) {
   switch (code) {
     case 1: e = {2, TextSlice(gar_thermalnodelabels), TextSlice(gar_fluidnodelabels), true}; return true;
     case 24: e = {3, TextSlice(nullptr, 0, 24), TextSlice(gar_fluidnodefluidtypes), false}; return true;
@@ -155,8 +144,6 @@ bool text_entity(std::int32_t code, TextEntity& e) {
     default: return false;
   }
 }
-
-}  // namespace
 
 void PARCNR(Slice1<std::int32_t> list, std::int32_t count, double value, std::int32_t nt, Slice1<double> target,
             std::int32_t& changed, std::int32_t& status) {
@@ -308,10 +295,10 @@ void PARNOD(std::string_view command, std::int32_t code, std::string_view refere
   std::int32_t thermal_changed = 0, fluid_changed = 0, ts = 0, fs = 0;
   RealEntity real{};
   TextEntity text{};
-  if (real_entity(code, real)) {
+  if (node_real_entity(code, real)) {
     real_statement(command, value, list, count, real, thermal_changed, fluid_changed, ts, fs, status);
     if (status != 0) return;
-  } else if (text_entity(code, text)) {
+  } else if (node_text_entity(code, text)) {
     std::string v(kValue, ' ');
     PARZVL(value, v, status);
     if (status != 0) return;

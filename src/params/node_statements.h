@@ -13,6 +13,21 @@
 
 namespace tna {
 
+// The value arrays of node entity code 1 to 36: real entities (the thermal
+// and the fluid array, where the entity has one) and text entities (with the
+// status a SCALE of them is refused with). False for any other code.
+struct RealEntity {
+  Slice1<double> thermal, fluid;
+  bool has_thermal, has_fluid;
+};
+bool node_real_entity(std::int32_t code, RealEntity& e);
+struct TextEntity {
+  std::int32_t scale_status = 0;
+  TextSlice thermal{nullptr, 0, 1}, fluid{nullptr, 0, 1};
+  bool has_thermal = false;
+};
+bool node_text_entity(std::int32_t code, TextEntity& e);
+
 // Applies one statement: command "CHANGE" (any other word is SCALE), entity
 // code 1 to 58 or minus the running position of a user-defined entity, the
 // node reference and the value text (after "=" or "*"). status 0, or the

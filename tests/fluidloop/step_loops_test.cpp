@@ -27,6 +27,7 @@ class StepLoopsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     unit_capture(kStdoutUnit);
+    testing::set_hydraulic_constants();
     PRTINF.PageLength = 60;
     PRTINF.LineCount = 1;
     PRTINF.PrintUnit = kStdoutUnit;
@@ -38,13 +39,9 @@ class StepLoopsTest : public ::testing::Test {
     GLOR.DTMAX = 10.0;
     GLOI.NLOOP = 50;
     GLOR.RELXCA = 1.0e-9;
-    GLOR.RELXMA = 1.0e-10;
     GLOR.FRLXCA = 1.0e-9;
     GLOR.DAMPT = 1.0;
     GLOR.STEFAN = 5.67e-8;
-    GLOR.MINFLO = 1.0e-9;
-    GLOR.MINDP = 1.0e-3;
-    GLOR.DAMPM = 0.5;
     make_undefined(GLOR.DTMIN);
     make_undefined(GLOR.DTPMAX);
     make_undefined(GLOR.RLCOUR);
@@ -52,6 +49,7 @@ class StepLoopsTest : public ::testing::Test {
     testing::test_blocks().variables2 = [this] {
       solver_in_variables2.push_back(GLOC.SOLVER.str());
       steps.push_back(GLOR.DTIMEU);
+      courant_limits.push_back(GLOR.DTCOUR);
     };
   }
   void TearDown() override { testing::reset_run_state(); }
@@ -59,6 +57,7 @@ class StepLoopsTest : public ::testing::Test {
     testing::reset_run_state();
     solver_in_variables2.clear();
     steps.clear();
+    courant_limits.clear();
     SetUp();
   }
   static std::string printed() { return unit_captured(kStdoutUnit); }
@@ -84,7 +83,7 @@ class StepLoopsTest : public ::testing::Test {
   }
 
   std::vector<std::string> solver_in_variables2;
-  std::vector<double> steps;
+  std::vector<double> steps, courant_limits;
 };
 
 // Explicit Euler at DTMAX (0.95 CSGMIN is 95) and Crank-Nicolson at DTIMEI;
@@ -147,6 +146,31 @@ TEST_F(StepLoopsTest, FltntfStepsFollowTheCourantLimitWhenItIsLower) {
   EXPECT_GT(GLOR.DTCOUR, 0.05);
   EXPECT_LT(GLOR.DTCOUR, 0.2);
   EXPECT_NEAR(steps.front(), courant, 1e-3 * courant);
+}
+
+// The inlet pressure lowered from 100400 to 100100 Pa at 0.5 s halves the
+// flow: FLTNTF's Courant limit keeps the least value met (it is never reset),
+// FLTNTS's, reset every step, follows the slower flow to about twice its
+// value.
+TEST_F(StepLoopsTest, CourantLimitOfFltntfOnlyFallsWhereFltntsFollowsTheFlow) {
+  for (Solution solution : {FLTNTF, FLTNTS}) {
+    restart();
+    build_channel();
+    GLOR.TIMEND = 1.0;
+    GLOR.DTIMEI = 0.05;
+    GLOR.RLCOUR = 0.2;
+    testing::test_blocks().variables1 = [] {
+      if (GLOR.TIMEO >= 0.5) gar_fluidnodepressures(1) = 100100.0;
+    };
+    EXPECT_EQ(testing::exit_code_of(solution), -1) << printed();
+    ASSERT_GT(courant_limits.size(), 2u);
+    const double first = courant_limits.front(), last = courant_limits.back();
+    if (solution == FLTNTF) {
+      EXPECT_EQ(last, first);
+    } else {
+      EXPECT_NEAR(last / first, 2.0, 0.1);
+    }
+  }
 }
 
 // RELXCA broken in every step (one balance pass of an arithmetic node, one

@@ -189,6 +189,23 @@ inline void build_sample_model() {
   GLOR.TABS = 273.15;
 }
 
+// The conductor and link values of the sample model, every one active.
+inline void allocate_sample_conductors() {
+  gar_linearconds.allocate(FLAGS.NumLinearConds);
+  gar_linearcondacts.allocate(FLAGS.NumLinearConds);
+  gar_linearcondacts.fill("A");
+  gar_radiativeconds.allocate(FLAGS.NumRadiativeConds);
+  gar_radiativecondacts.allocate(FLAGS.NumRadiativeConds);
+  gar_radiativecondacts.fill("A");
+  gar_fluidicconds.allocate(FLAGS.NumFluidicConds);
+  gar_fluidiccondacts.allocate(FLAGS.NumFluidicConds);
+  gar_fluidiccondacts.fill("A");
+  gar_massflowlinkflowrates.allocate(FLAGS.NumMassFlowLinks);
+  gar_massflowlinkfittinglosses.allocate(FLAGS.NumMassFlowLinks);
+  gar_massflowlinkstatuses.allocate(FLAGS.NumMassFlowLinks);
+  gar_massflowlinkstatuses.fill("A");
+}
+
 // Parses the entity string as DMPTMD does and stores the request for slot
 // `slot` (job texts fixed), selecting the nodes of NSMD and NODESEL.
 inline void store_request(std::int32_t slot, std::string_view entities, std::int32_t NSMD = 1,

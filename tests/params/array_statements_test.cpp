@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "params/array_statements.h"
+#include "params/named_user_arrays.h"
 #include "platform/units.h"
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
@@ -18,75 +19,6 @@
 namespace tna {
 namespace {
 
-// User arrays of submodels in order, written as loading leaves them.
-class Arrays {
- public:
-  struct Spec {
-    std::int32_t submodel;
-    std::string name;
-    std::int32_t type;
-    std::vector<std::int32_t> extents;
-    std::vector<double> values;     // types 1, 2, 5
-    std::vector<std::string> texts; // type 3
-  };
-  void add(Spec s) { specs_.push_back(std::move(s)); }
-  void build() {
-    std::vector<std::int32_t> info, pointers, ints;
-    std::vector<double> reals;
-    std::string chars;
-    const std::int32_t nsub = FLAGS.NumSubmodels;
-    for (std::int32_t m = 1, a = 0; m <= nsub + 1; ++m) {
-      gar_modeldirectory(14, m) = a;
-      for (const Spec& s : specs_) a += s.submodel == m ? 1 : 0;
-    }
-    for (const Spec& s : specs_) {
-      pointers.push_back(static_cast<std::int32_t>(info.size()) + 1);
-      std::int32_t count = 1, offset = 0;
-      for (std::int32_t e : s.extents) count *= e;
-      if (s.type == 1) {
-        offset = static_cast<std::int32_t>(ints.size()) + 1;
-        for (double v : s.values) ints.push_back(static_cast<std::int32_t>(v));
-      } else if (s.type == 3) {
-        offset = static_cast<std::int32_t>(chars.size()) + 1;
-        for (const std::string& t : s.texts) chars += t + '\0';
-      } else {
-        offset = static_cast<std::int32_t>(reals.size()) + 1;
-        reals.insert(reals.end(), s.values.begin(), s.values.end());
-      }
-      info.insert(info.end(), {s.type, count, offset, static_cast<std::int32_t>(s.extents.size())});
-      info.insert(info.end(), s.extents.begin(), s.extents.end());
-    }
-    chars.resize((chars.size() + 132) / 133 * 133, ' ');
-    FLAGS.NumAllArrays = static_cast<std::int32_t>(specs_.size());
-    FLAGS.LenCharValue = 133;
-    FLAGS.NumCharArrayElements = static_cast<std::int32_t>(chars.size() / 133);
-    gar_arraynames.allocate(static_cast<std::int64_t>(specs_.size()));
-    gar_arrayinfopointers.allocate(static_cast<std::int64_t>(specs_.size()));
-    gar_arrayinfolist.allocate(static_cast<std::int64_t>(info.size()));
-    gar_arrayvaluesint.allocate(static_cast<std::int64_t>(ints.size()));
-    gar_arrayvaluesreal.allocate(static_cast<std::int64_t>(reals.size()));
-    gar_arrayvalueschar.allocate(static_cast<std::int64_t>(chars.size() / 133));
-    for (std::size_t i = 0; i < specs_.size(); ++i) {
-      gar_arraynames(static_cast<std::int64_t>(i + 1)) = specs_[i].name;
-      gar_arrayinfopointers(static_cast<std::int64_t>(i + 1)) = pointers[i];
-    }
-    for (std::size_t i = 0; i < info.size(); ++i) gar_arrayinfolist(static_cast<std::int64_t>(i + 1)) = info[i];
-    for (std::size_t i = 0; i < ints.size(); ++i) gar_arrayvaluesint(static_cast<std::int64_t>(i + 1)) = ints[i];
-    for (std::size_t i = 0; i < reals.size(); ++i) gar_arrayvaluesreal(static_cast<std::int64_t>(i + 1)) = reals[i];
-    for (std::size_t e = 0; e < chars.size() / 133; ++e) {
-      gar_arrayvalueschar(static_cast<std::int64_t>(e + 1)) = std::string_view(chars).substr(e * 133, 133);
-    }
-  }
-  static std::string packed() {
-    std::string s;
-    for (std::int64_t e = 1; e <= gar_arrayvalueschar.size(); ++e) s += gar_arrayvalueschar(e).str();
-    return s;
-  }
-
- private:
-  std::vector<Spec> specs_;
-};
-
 class ArrayStatements : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -95,7 +27,7 @@ class ArrayStatements : public ::testing::Test {
     model.submodel("MAIN", 0).thermal_nodes(1, 1);
     model.submodel("SUB1", 1).thermal_nodes(1, 1);
     model.build();
-    Arrays arrays;
+    testing::NamedUserArrays arrays;
     arrays.add({1, "ARR", 2, {4}, {1, 2, 3, 4}, {}});
     arrays.add({1, "IARR", 1, {3, 4}, {11, 21, 31, 12, 22, 32, 13, 23, 33, 14, 24, 34}, {}});
     arrays.add({1, "IVEC", 1, {4}, {1, 2, 3, 4}, {}});
@@ -203,13 +135,13 @@ TEST_F(ArrayStatements, EveryFaultyIndexIsReported) {
 }
 
 TEST_F(ArrayStatements, CharacterElementsKeepTheirStoredLengths) {
-  const std::string tail = Arrays::packed().substr(9);
+  const std::string tail = testing::NamedUserArrays::packed().substr(9);
   EXPECT_EQ(apply("CHANGE", "ZARR(1)", "'XYZW'"), 0);
-  EXPECT_EQ(Arrays::packed().substr(0, 9), std::string("XY\0CDE\0F\0", 9));
+  EXPECT_EQ(testing::NamedUserArrays::packed().substr(0, 9), std::string("XY\0CDE\0F\0", 9));
   EXPECT_EQ(apply("CHANGE", "ZARR(1)", "'Q','a,b'"), 0);  // a comma inside quotes stays in the value
-  EXPECT_EQ(Arrays::packed().substr(0, 9), std::string("Q \0a,b\0F\0", 9));
+  EXPECT_EQ(testing::NamedUserArrays::packed().substr(0, 9), std::string("Q \0a,b\0F\0", 9));
   EXPECT_EQ(apply("CHANGE", "ZARR(*)", "'Z'"), 0);
-  EXPECT_EQ(Arrays::packed(), std::string("Z \0Z  \0Z\0", 9) + tail);
+  EXPECT_EQ(testing::NamedUserArrays::packed(), std::string("Z \0Z  \0Z\0", 9) + tail);
   unit_capture(kStdoutUnit);
   EXPECT_EQ(apply("CHANGE", "ZARR(3)", "Z"), 1);  // not quoted
   testing::expect_one_box(printed(), "String is not delimited with single quotes", "FAILURE", "(PARZVL,   1)");
@@ -217,12 +149,12 @@ TEST_F(ArrayStatements, CharacterElementsKeepTheirStoredLengths) {
 
 TEST_F(ArrayStatements, AnUnreadableCharacterElementStopsTheWrite) {
   // The NUL of the last text lost: the write stops at the element.
-  std::string store = Arrays::packed();
+  std::string store = testing::NamedUserArrays::packed();
   store[8] = 'G';
   for (std::size_t k = 9; k < store.size(); ++k) store[k] = 'G';
   gar_arrayvalueschar(1) = store;
   EXPECT_EQ(apply("CHANGE", "ZARR(2)", "'1','2'"), 2);
-  EXPECT_EQ(Arrays::packed().substr(0, 7), std::string("AB\0" "1  \0", 7));
+  EXPECT_EQ(testing::NamedUserArrays::packed().substr(0, 7), std::string("AB\0" "1  \0", 7));
   testing::expect_one_box(printed(), "Unable to unpack character array from data base@Contact Central Support",
                           "FAILURE", "(PARZA1,   2)");
   unit_capture(kStdoutUnit);

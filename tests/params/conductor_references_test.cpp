@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "params/conductor_references.h"
+#include "params/conductor_network.h"
 #include "platform/units.h"
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
@@ -235,6 +236,92 @@ TEST(ConductorSearch, FluidConnectionListsBySectionSequenceAndDirection) {
     EXPECT_EQ(std::vector<std::int32_t>(out_words, out_words + count), c.expected)
         << "section " << c.section << " seq " << c.seq << " first scanned " << c.scan[0];
   }
+}
+
+// The numbers that kind `code` selects by `reference` from the main model,
+// in selection order; the core is given back.
+std::vector<std::int32_t> selected(std::int32_t code, const char* reference) {
+  const std::int32_t mark = FLAGS.NextFreeIntegerCore;
+  std::int32_t n1 = 0, n2 = 0, start1 = 0, start2 = 0, seq = 0, ref = 0, last = 0, status = -1;
+  PARCNP(reference, 1, n1, n2, start1, start2, seq, ref, last, status);
+  EXPECT_EQ(status, 0) << reference;
+  const std::int64_t words = conductor_kind(code).words;
+  std::int32_t count = 0;
+  select_conductors(code, n1, start1, n2, start2, seq, ref, last,
+                    gar_dynamiccoreint.slice(FLAGS.NextFreeIntegerCore + 1, words), count, status);
+  EXPECT_EQ(status, 0) << reference;
+  std::vector<std::int32_t> v;
+  for (std::int32_t i = 1; i <= count; ++i) v.push_back(gar_dynamiccoreint(FLAGS.NextFreeIntegerCore + i));
+  FLAGS.NextFreeIntegerCore = mark;
+  return v;
+}
+
+std::vector<std::int32_t> sorted(std::vector<std::int32_t> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// Selection on a model whose connection lists the load steps built.
+using ConductorSelection = testing::OnConductorNetwork;
+
+TEST_F(ConductorSelection, EachKindSelectsByItsListsScopeAndSequence) {
+  const std::vector<std::int32_t> at1 = testing::ConductorNetwork::section(1, 1);
+  const std::vector<std::int32_t> at2 = testing::ConductorNetwork::section(2, 1);
+  ASSERT_EQ(at1.size(), 3u);
+  ASSERT_EQ(at2.size(), 3u);
+  const std::vector<std::int32_t> own = {net.gl[0], net.gl[1], net.gl[2], net.gl_main_sub1};
+  std::vector<std::int32_t> every = own;
+  every.push_back(net.gl_sub1);
+  struct Case {
+    std::int32_t code;
+    const char* reference;
+    std::vector<std::int32_t> expected;
+  };
+  const Case cases[] = {
+      {42, "(1,2,2)", {at1[1]}},
+      {42, "(1,2,4)", {}},
+      {42, "(1,2,)", at1},
+      {42, "(2,1)", at2},
+      {43, "(2,1)", {1}},
+      {44, "(1,2)", {1}},
+      {44, "(2,1)", {}},
+      {46, "(101,102)", {1}},
+      {47, "(101,102)", {1}},
+      {46, "(102,101)", {2}},
+      {46, "(1,2)", {}},
+      {45, "(1,2)", {1}},
+      {45, "(2,1)", {}},
+      {42, "(SUB1:5,SUB1:7)", {net.gl_main_sub1}},
+      {42, "SUB1:(5,7)", {net.gl_sub1}},
+      {42, "(1,101)", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(selected(c.code, c.reference), c.expected) << c.code << c.reference;
+  // (*) and (*-ONLY): each conductor of the scope once.
+  EXPECT_EQ(sorted(selected(42, "(*-ONLY)")), own);
+  EXPECT_EQ(sorted(selected(42, "(*)")), every);
+  EXPECT_EQ(sorted(selected(46, "(*)")), (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(selected(45, "(*)"), (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(selected(45, "(*-ONLY)"), (std::vector<std::int32_t>{1}));
+  EXPECT_EQ(selected(45, "(SUB1:5,SUB1:7)"), (std::vector<std::int32_t>{}));
+  EXPECT_EQ(selected(45, "SUB1:(5,7)"), (std::vector<std::int32_t>{2}));
+  EXPECT_TRUE(testing::boxes_in(unit_captured(kStdoutUnit)).empty());
+}
+
+TEST(ConductorSelectionOfFluidNodes, AThermalToFluidConductorIsMetOnceFromEitherSide) {
+  unit_capture(kStdoutUnit);
+  testing::ListModel model;
+  testing::ListSubmodel main = testing::list_submodel("MAIN", 0, {1, 2}, {101});
+  main.gl = {1, 101, 2, 101};
+  main.fluid_connected = {2, 0, 0};  // GL with a fluid end
+  model.subs = {main};
+  ASSERT_EQ(testing::build_lists(model).status, 0);
+  FLAGS.NextFreeIntegerCore = 1;
+  EXPECT_EQ(selected(42, "(1,101)"), (std::vector<std::int32_t>{1}));
+  EXPECT_EQ(selected(42, "(101,1)"), (std::vector<std::int32_t>{1}));
+  EXPECT_EQ(selected(42, "(101,*)"), (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(sorted(selected(42, "(*)")), (std::vector<std::int32_t>{1, 2}));
+  EXPECT_TRUE(testing::boxes_in(unit_captured(kStdoutUnit)).empty());
+  testing::reset_run_state();
 }
 
 }  // namespace

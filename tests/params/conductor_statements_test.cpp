@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "params/conductor_network.h"
 #include "params/conductor_statements.h"
 #include "platform/units.h"
 #include "store/global_arrays.h"
@@ -15,6 +16,27 @@
 
 namespace tna {
 namespace {
+
+// A statement refused with its status and message text.
+struct Refusal {
+  std::int32_t code;
+  const char* reference;
+  const char* value;
+  std::int32_t status;
+  const char* text;
+};
+
+// PARCND from the main model, with NextFreeIntegerCore checked to be given
+// back; standard output captured afresh.
+std::int32_t statement(std::string_view command, std::int32_t code, std::string_view reference,
+                       std::string_view value) {
+  unit_capture(kStdoutUnit);
+  const std::int32_t before = FLAGS.NextFreeIntegerCore;
+  std::int32_t status = -1;
+  PARCND(command, code, reference, value, 1, status);
+  EXPECT_EQ(FLAGS.NextFreeIntegerCore, before) << reference;
+  return status;
+}
 
 TEST(ConductorStatements, LettersGoToTheSelectionOnly) {
   Text<1> letters_words[4] = {"A", "A", "A", "A"};
@@ -67,15 +89,6 @@ class ConductorStatement : public ::testing::Test {
   }
   void TearDown() override { testing::reset_run_state(); }
 
-  // PARCND with NextFreeIntegerCore checked to be given back.
-  std::int32_t run(std::string_view command, std::int32_t code, std::string_view reference, std::string_view value) {
-    unit_capture(kStdoutUnit);
-    const std::int32_t before = FLAGS.NextFreeIntegerCore;
-    std::int32_t status = -1;
-    PARCND(command, code, reference, value, 1, status);
-    EXPECT_EQ(FLAGS.NextFreeIntegerCore, before) << reference;
-    return status;
-  }
   std::string letters() const {
     std::string s;
     for (int i = 0; i < 3; ++i) s += std::string(gar_linearcondacts(g[i]).view());
@@ -88,38 +101,31 @@ class ConductorStatement : public ::testing::Test {
 };
 
 TEST_F(ConductorStatement, LettersFromOnAndOffWhateverTheCommand) {
-  EXPECT_EQ(run("CHANGE", 42, "(2,1)", "OFF    "), 0);
+  EXPECT_EQ(statement("CHANGE", 42, "(2,1)", "OFF    "), 0);
   EXPECT_EQ(letters(), "III");
-  EXPECT_EQ(run("CHANGE", 42, "(1,2,2)", "ON"), 0);
+  EXPECT_EQ(statement("CHANGE", 42, "(1,2,2)", "ON"), 0);
   EXPECT_EQ(letters(), "IAI");
-  EXPECT_EQ(run("SCALE  ", 42, "(1,2)", "ON"), 0);
+  EXPECT_EQ(statement("SCALE  ", 42, "(1,2)", "ON"), 0);
   EXPECT_EQ(letters(), "AAA");
   EXPECT_EQ(gar_linearconds(g[0]), 1.0);
-  EXPECT_EQ(run("CHANGE", 44, "(1,2)", "OFF"), 0);
+  EXPECT_EQ(statement("CHANGE", 44, "(1,2)", "OFF"), 0);
   EXPECT_EQ(gar_fluidiccondacts(1), "I");
 }
 
 TEST_F(ConductorStatement, ChangeReadsAnExpressionScaleALiteral) {
-  EXPECT_EQ(run("CHANGE", 42, "(1,2)", "2.5*(1+1)"), 0);
+  EXPECT_EQ(statement("CHANGE", 42, "(1,2)", "2.5*(1+1)"), 0);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(gar_linearconds(g[i]), 5.0);
   make_undefined(gar_linearconds(g[1]));
-  EXPECT_EQ(run("SCALE  ", 42, "(1,2)", "2"), 2);
+  EXPECT_EQ(statement("SCALE  ", 42, "(1,2)", "2"), 2);
   EXPECT_EQ(gar_linearconds(g[0]), 10.0);
   EXPECT_TRUE(SLUNDF(gar_linearconds(g[1])));
   EXPECT_EQ(gar_linearconds(g[2]), 10.0);
-  EXPECT_NE(run("SCALE  ", 42, "(1,2)", "1+1"), 0);
+  EXPECT_NE(statement("SCALE  ", 42, "(1,2)", "1+1"), 0);
   EXPECT_EQ(gar_linearconds(g[0]), 10.0);
 }
 
 TEST_F(ConductorStatement, RefusalsGiveTheCoreBack) {
-  struct Case {
-    std::int32_t code;
-    const char* reference;
-    const char* value;
-    std::int32_t status;
-    const char* text;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {12, "(1,2)", "1", 1, "Invalid entity type - not a conductor"},
       {45, "(1,2)", "ON", 9, "Cannot change status of GVs"},
       {47, "(1,2)", "OFF", 10, "Cannot change status of GPs"},
@@ -127,8 +133,8 @@ TEST_F(ConductorStatement, RefusalsGiveTheCoreBack) {
       {42, "(1,2,4)", "1", 11, "No matching conductors found"},
       {42, "(1,2,0)", "1", 7, "Sequence number not valid@0"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(run("CHANGE", c.code, c.reference, c.value), c.status) << c.reference;
+  for (const Refusal& c : cases) {
+    EXPECT_EQ(statement("CHANGE", c.code, c.reference, c.value), c.status) << c.reference;
     EXPECT_EQ(testing::boxes_with(unit_captured(kStdoutUnit), c.text).size(), 1u) << c.text;
   }
   EXPECT_EQ(letters(), "AAA");
@@ -139,10 +145,46 @@ TEST_F(ConductorStatement, NoCoreForTheSelection) {
   // Both lists fit (from position 2 on, three words of room each); the six
   // words of the GL selection do not.
   FLAGS.LenDynamicCore = FLAGS.NextFreeIntegerCore + 8;
-  EXPECT_EQ(run("CHANGE", 42, "(1,2)", "OFF"), 8);
+  EXPECT_EQ(statement("CHANGE", 42, "(1,2)", "OFF"), 8);
   testing::expect_one_box(unit_captured(kStdoutUnit), "Insufficient dynamic core@Increase DYSTOR", "FAILURE",
                           "(PARCND,   8)");
   EXPECT_EQ(letters(), "AAA");
+}
+
+// Statements on links, GV and GP over the network of every kind.
+class LinkStatement : public testing::OnConductorNetwork {
+ protected:
+  static std::string link_letters() {
+    return std::string(gar_massflowlinkstatuses(1).view()) + std::string(gar_massflowlinkstatuses(2).view());
+  }
+};
+
+TEST_F(LinkStatement, LinksByDirectionAndTheRefusedStatusChanges) {
+  EXPECT_EQ(statement("CHANGE", 46, "(101,102)", "OFF"), 0);
+  EXPECT_EQ(link_letters(), "IA");
+  EXPECT_EQ(statement("CHANGE", 46, "(102,101)", "0.25"), 0);
+  EXPECT_EQ(gar_massflowlinkflowrates(1), 10.0);
+  EXPECT_EQ(gar_massflowlinkflowrates(2), 0.25);
+  EXPECT_EQ(statement("CHANGE", 47, "(101,102)", "3"), 0);
+  EXPECT_EQ(gar_massflowlinkfittinglosses(1), 3.0);
+  EXPECT_EQ(gar_massflowlinkfittinglosses(2), 200.0);
+  EXPECT_TRUE(testing::boxes_in(unit_captured(kStdoutUnit)).empty());
+
+  const Refusal cases[] = {
+      {45, "(1,2)", "ON", 9, "Cannot change status of GVs"},
+      {47, "(1,2)", "OFF", 10, "Cannot change status of GPs"},  // no link joins 1 and 2
+      {47, "(101,102)", "ON", 10, "Cannot change status of GPs"},
+      {42, "(1,101)", "1", 11, "No matching conductors found"},
+      {46, "(1,2)", "ON", 11, "No matching conductors found"},
+  };
+  for (const Refusal& c : cases) {
+    EXPECT_EQ(statement("CHANGE", c.code, c.reference, c.value), c.status) << c.reference;
+    const std::string number = std::to_string(c.status);
+    testing::expect_one_box(unit_captured(kStdoutUnit), c.text, "FAILURE",
+                            "(PARCND," + std::string(4 - number.size(), ' ') + number + ")");
+  }
+  EXPECT_EQ(link_letters(), "IA");
+  EXPECT_EQ(gar_vfaccondacts(1), "A");
 }
 
 }  // namespace

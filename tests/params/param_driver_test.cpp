@@ -155,6 +155,16 @@ TEST_F(ParameterCases, AFailureStopsTheCasesAndEndsTheRunWithItsFailureLine) {
   testing::expect_one_box(printed, "Unrecognised Parameter Case type@!FINALX", "FAILURE", "(PARAMX,   5)");
 }
 
+TEST_F(ParameterCases, TheStatementsAfterAFailedOneAreStillApplied) {
+  par_file("$PARAMETERS\n!FINAL = 'Bad'\nCHANGE NOSUCH = 1\nOFF GL(1,2)\n");
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(titles, (std::vector<std::string>{"ORIGINAL"}));
+  testing::expect_one_box(printed, "Unrecognised entity reference@NOSUCH", "FAILURE", "(PARCCT,   1)");
+  EXPECT_EQ(references().size(), 1u);
+  ASSERT_EQ(gar_linearcondacts.size(), 1);
+  EXPECT_EQ(gar_linearcondacts(1), "I");
+}
+
 TEST_F(ParameterCases, CheckAppliesEveryCaseAndSolvesNothing) {
   par_file("$PARAMETERS,CHECK\n!INITIAL='One'\nSCALE GL(1,2,2)*2\n!FINAL='Two'\nGET 0\n!FINAL='Three'\n");
   EXPECT_EQ(run(), 0);

@@ -5,6 +5,10 @@
 #include <string>
 #include <tuple>
 
+#include "run/model_load.h"
+#include "run/startup.h"
+#include "store/real_tests.h"
+#include "support/run_state.h"
 #include "support/acd_writer.h"
 #include "support/mdb_fluid_models.h"
 
@@ -468,6 +472,26 @@ MdbModel heatpipe() {
   return m;
 }
 
+// The heat-pipe model of the GFF files of parameter cases: node 1 "HOT
+// PLATE" with C 1000, QI 55 and QS 5 joined by GL 2 to the boundary "SINK"
+// at 20 (steady state 50), the user constants NI 7, UNDEF (a real held
+// undefined) and CC 'AB CD', NLOOP 100 and TIMEN 0.
+MdbModel hotplate() {
+  MdbModel m;
+  m.name = "HEATPIPE";
+  m.main.name = "HEATPIPE";
+  m.main.nodes = {{.number = 1, .T = 0, .C = 1000, .QI = 55, .QS = 5, .label = "HOT PLATE"},
+                  {.number = 2, .status = 'B', .T = 20, .label = "SINK"}};
+  m.main.gl = {{1, 2, 2.0}};
+  m.main.int_constants = {{"NI", 7}};
+  m.main.real_constants = {{"UNDEF", undefined_real()}};
+  m.main.char_constants = {{"CC", "AB CD"}};
+  m.main.control_constants = chain().main.control_constants;
+  m.main.control_constants["NLOOP"] = 100;
+  m.main.control_constants["TIMEN"] = 0;
+  return m;
+}
+
 // Two diffusion nodes of C 1 and 2 joined by GL 1, node 1 by GL 1 to a
 // boundary at 0, from (100, 0) with TABS 0, over 10 s with outputs every 1 s:
 // the modal transient's closed form is exp(-C^-1 K t) (100, 0).
@@ -511,6 +535,114 @@ MdbModel finits() {
   return m;
 }
 
+// The control constants of the FGENFI model programs: absolute units, the
+// iteration criteria and limits; each program sets its times in EXECUTION.
+void fgenfi_control_constants(MdbSubmodel& s) {
+  usual_control_constants(s);
+  s.control_constants["TABS"] = 0;
+  s.control_constants["PABS"] = 0;
+  s.control_constants["TIMEO"] = 0;
+  s.control_constants["NLOOP"] = 100;
+  s.control_constants["RELXCA"] = 1.0e-9;
+  s.control_constants["FRLXCA"] = 1.0e-9;
+  s.control_constants["RELXMA"] = 1.0e-9;
+  s.control_constants["MINDP"] = 1.0e-3;
+  s.control_constants["MINFLO"] = 1.0e-7;
+  s.control_constants["DAMPT"] = 1;
+  s.control_constants["DTMIN"] = 0;
+  s.control_constants["DTMAX"] = 1.0e38;
+}
+
+// An AIR node given by pressure and temperature; its flow area and volume
+// follow from FD and FL in FINITS unless given.
+MdbFluidNode air_node(std::int32_t number, char status, double P, double T, double FD, double FL) {
+  return MdbFluidNode{.number = number, .status = status, .FD = FD, .FL = FL, .P = P, .T = T, .fluid = "AIR",
+                      .regime = "VAP", .FLA = undefined_real(), .state = "P&T"};
+}
+
+// A pipe of four AIR nodes (D 4 mm, 0.25 m each, wall roughness 1e-6)
+// between two R nodes at 1e5 + 200 Pa and 1e5 Pa, 300 K; five momentum
+// links of GP 1e12; a wall node 100 at 350 K with GL 0.01 to every pipe node.
+MdbModel fgpipe() {
+  MdbModel m;
+  m.name = "FGPIPE";
+  m.main.name = "FGPIPE";
+  m.main.nodes = {{.number = 100, .status = 'B', .T = 350, .label = "WALL"}};
+  for (std::int32_t k = 1; k <= 6; ++k) {
+    const bool end = k == 1 || k == 6;
+    MdbFluidNode n = air_node(k, end ? 'R' : 'F', k == 1 ? 1.0e5 + 200.0 : 1.0e5, 300.0, 0.004, 0.25);
+    n.FF = end ? 0.0 : 1.0e-6;
+    m.main.fluid_nodes.push_back(n);
+  }
+  for (std::int32_t k = 1; k <= 5; ++k) m.main.links.push_back({.node1 = k, .node2 = k + 1, .fitting_loss = 1.0e12});
+  for (std::int32_t k = 2; k <= 5; ++k) m.main.gl.push_back({100, k, 0.01});
+  fgenfi_control_constants(m.main);
+  return m;
+}
+
+// A rigid tank: one AIR node of 1e-3 m3 at 1e5 Pa and 300 K heated by FQ 1 W,
+// and a wall node 100 at 300 K whose GL 0.01 starts inactive.
+MdbModel fgtank() {
+  MdbModel m;
+  m.name = "FGTANK";
+  m.main.name = "FGTANK";
+  m.main.nodes = {{.number = 100, .status = 'B', .T = 300, .label = "WALL"}};
+  MdbFluidNode tank = air_node(1, 'F', 1.0e5, 300.0, 0.1, 0.1);
+  tank.FLA = 0.01;
+  tank.FQ = 1.0;
+  m.main.fluid_nodes = {tank};
+  m.main.gl = {{100, 1, 0.01, 'I'}};
+  fgenfi_control_constants(m.main);
+  return m;
+}
+
+// A node of C 1000 at 400 K cooling through GL 10 into an AIR node of
+// status R at 300 K, and a lone AIR node whose flow area follows its volume.
+MdbModel fgdnode() {
+  MdbModel m;
+  m.name = "FGDNODE";
+  m.main.name = "FGDNODE";
+  m.main.nodes = {{.number = 1, .T = 400, .C = 1000, .label = "MASS"}};
+  m.main.fluid_nodes = {air_node(2, 'R', 1.0e5, 300.0, 0.01, 1.0), air_node(3, 'F', 1.0e5, 300.0, 0.01, 1.0)};
+  m.main.gl = {{1, 2, 10.0}};
+  fgenfi_control_constants(m.main);
+  return m;
+}
+
+// The same node cooling into a boundary node at 300 K: no fluid nodes.
+MdbModel fgbnode() {
+  MdbModel m;
+  m.name = "FGBNODE";
+  m.main.name = "FGBNODE";
+  m.main.nodes = {{.number = 1, .T = 400, .C = 1000, .label = "MASS"},
+                  {.number = 2, .status = 'B', .T = 300, .label = "SINK"}};
+  m.main.gl = {{1, 2, 10.0}};
+  fgenfi_control_constants(m.main);
+  m.main.control_constants["NLOOPT"] = 0;  // NLOOP then
+  return m;
+}
+
+// A static AIR column: an R node at z 0 and 1e5 Pa under an F node at z 10 m,
+// both 1 m long, joined by a momentum link; and two H nodes joined by two
+// links, inactive at first, whose flows of 0.01 kg/s circulate.
+MdbModel fgcolumn() {
+  MdbModel m;
+  m.name = "FGCOLUMN";
+  m.main.name = "FGCOLUMN";
+  MdbFluidNode bottom = air_node(1, 'R', 1.0e5, 300.0, 0.1, 1.0);
+  MdbFluidNode top = air_node(2, 'F', 1.0e5, 300.0, 0.1, 1.0);
+  top.z = 10.0;
+  top.FF = 1.0e-6;
+  MdbFluidNode a = air_node(3, 'H', 1.0e5, 300.0, 0.01, 1.0), b = air_node(4, 'H', 1.0e5, 300.0, 0.01, 1.0);
+  a.CMP = b.CMP = 1.0e-5;
+  m.main.fluid_nodes = {bottom, top, a, b};
+  m.main.links = {{.node1 = 1, .node2 = 2, .fitting_loss = 1.0e12},
+                  {.node1 = 3, .node2 = 4, .flow = 0.01, .fitting_loss = 1.0e12, .status = 'I'},
+                  {.node1 = 4, .node2 = 3, .flow = 0.01, .fitting_loss = 1.0e12, .status = 'I'}};
+  fgenfi_control_constants(m.main);
+  return m;
+}
+
 // No thermal nodes at all: the operation blocks still run.
 MdbModel frame() {
   MdbModel m;
@@ -535,16 +667,22 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "cyclic") return cyclic();
   if (name == "acdramp") return acdramp();
   if (name == "heatpipe") return heatpipe();
+  if (name == "hotplate") return hotplate();
   if (name == "gear") return gear();
   if (name == "interp") return interp();
   if (name == "finits") return finits();
   if (name == "modal") return modal();
+  if (name == "fgpipe") return fgpipe();
+  if (name == "fgtank") return fgtank();
+  if (name == "fgdnode") return fgdnode();
+  if (name == "fgbnode") return fgbnode();
+  if (name == "fgcolumn") return fgcolumn();
   return std::nullopt;
 }
 
 std::vector<std::string_view> bundled_model_names() { 
   std::vector<std::string_view> names = {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
-          "heatpipe", "gear", "interp", "modal", "finits"};
+          "heatpipe", "hotplate", "gear", "interp", "modal", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn"};
   for (std::string_view name : fluid_transient_model_names()) names.push_back(name);
   return names;
 }
@@ -554,6 +692,15 @@ bool prepare_bundled_run(std::string_view name) {
   if (!model) return false;
   apply_model_sizes(*model);
   return write_mdb(model->name.substr(0, 8) + ".MDB", *model) && write_acd(model->name + ".acd");
+}
+
+bool load_model(const MdbModel& model) {
+  if (!write_mdb(model.name.substr(0, 8) + ".MDB", model) || !write_acd(model.name + ".acd")) return false;
+  apply_model_sizes(model);
+  allocate_global_arrays(model.name);
+  JOBINF.JobName = model.name;
+  std::int32_t status = -1;
+  return exit_code_of([&] { SCOMLD(10, status); }) == -1 && status == 0;
 }
 
 }  // namespace tna::testing

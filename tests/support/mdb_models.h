@@ -13,7 +13,9 @@
 namespace tna::testing {
 
 // "minimal", "example", "threenode", "frame", "twonode", "chain", "decay",
-// "radiator", "cyclic", "acdramp", "heatpipe", "gear", "interp" or "modal";
+// "radiator", "cyclic", "acdramp", "heatpipe", "hotplate", "gear", "interp", "modal", "finits",
+// the fluid-loop models "fgpipe", "fgtank", "fgdnode", "fgbnode" and
+// "fgcolumn", or the fluid-transient models of mdb_fluid_models.h;
 // nothing for another name. "example" is the bundled example model that
 // `./dev run` runs: an avionics box on a spacecraft panel.
 std::optional<MdbModel> bundled_model(std::string_view name);
@@ -23,5 +25,11 @@ std::vector<std::string_view> bundled_model_names();
 // sizes applied, its data base (<stem>.MDB) and an empty analysis-case file
 // (<name>.acd) written. False when the name is unknown or a write fails.
 bool prepare_bundled_run(std::string_view name);
+
+// Loads a model in this process as start-up does: its data base and an empty
+// analysis-case file written in the working directory, its sizes applied, the
+// global arrays allocated, the lists read (SCOMLD). False when a file cannot
+// be written or the load failed or ended the run.
+bool load_model(const MdbModel& model);
 
 }  // namespace tna::testing

@@ -259,7 +259,12 @@ TEST_F(Cyclic, RefusedCalls) {
     b.dynamic_core(c.core);
     b.build();
     const std::string s = c.solver;
+    // A fluid-loop solution the run-time does not offer (its entry left
+    // empty) is refused.
+    const CyclicFluidServices::Solution offered = cyclic_fluid_services().FGENFI;
+    if (s == "FGENFI") cyclic_fluid_services().FGENFI = nullptr;
     EXPECT_EQ(testing::exit_code_of([&] { SOLCYC(s, 1.0, 1.0e10, 100.0, 5, " ", "NONE"); }), 1) << c.solver;
+    cyclic_fluid_services().FGENFI = offered;
     const auto boxes = testing::boxes_in(printed());
     ASSERT_EQ(boxes.size(), 1u) << printed();
     EXPECT_EQ(boxes[0].banner, "FATAL ERROR");

@@ -1,0 +1,90 @@
+// The fluid-loop solution FGENFI: on the benchmark plate alone (no fluid
+// nodes: its thermal passes over the same 20 steps as the SLFWBK case), and on
+// air pipes of 100 and 1,000 fluid nodes between two R nodes, each node warmed
+// through GL 0.01 W/K from one wall node, 20 steps of 0.05 s from a laminar
+// flow. The pipe's data base is written and loaded as a run would; reports
+// steps and coupled passes (loops) of one run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench_cases.h"
+#include "fluidloop/fgenfi.h"
+#include "fluidloop/fluid_initial_state.h"
+#include "plate_network.h"
+#include "platform/units.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/real_tests.h"
+#include "support/mdb_models.h"
+#include "support/run_state.h"
+
+namespace tna::bench {
+namespace {
+
+void BM_FgenfiPlate(benchmark::State& state) {
+  const PlateInfo info = build_plate(plate_of(state.range(0), true));
+  set_size_counters(state, info);
+  GLOR.FRLXCA = 1.0e-4;
+  GLOR.RELXMA = 1.0e-4;
+  time_transient(state, info, FGENFI);
+}
+
+// A pipe of n air nodes, 4 mm wide and 0.25 m long each, 200 Pa per metre,
+// starting at the laminar flow of that gradient (7.9e-5 kg/s).
+testing::MdbModel pipe(std::int32_t n) {
+  testing::MdbModel m;
+  m.name = "FGBENCH";
+  m.main.name = "FGBENCH";
+  m.dystor = 100 * (n + 10);
+  m.main.nodes = {{.number = 1, .status = 'B', .T = 350, .label = "WALL"}};
+  const double drop = 50.0;
+  for (std::int32_t k = 1; k <= n + 2; ++k) {
+    const bool end = k == 1 || k == n + 2;
+    testing::MdbFluidNode f{.number = 100 + k, .status = end ? 'R' : 'F', .FD = 0.004, .FL = 0.25,
+                            .P = 1.0e5 + drop * (n + 2 - k), .T = 300.0, .FF = end ? 0.0 : 1.0e-6, .fluid = "AIR",
+                            .regime = "VAP", .FLA = undefined_real(), .state = "P&T"};
+    m.main.fluid_nodes.push_back(f);
+    if (!end) m.main.gl.push_back({1, 100 + k, 0.01});
+    if (k > 1) m.main.links.push_back({.node1 = 99 + k, .node2 = 100 + k, .flow = 7.9e-5, .fitting_loss = 1.0e12});
+  }
+  std::map<std::string, double>& c = m.main.control_constants;
+  c = {{"LENGTH", 60}, {"WIDTH", 132}, {"MLEVEL", 0}, {"TABS", 0}, {"PABS", 0}, {"STEFAN", 5.67e-8},
+       {"TIMEO", 0}, {"TIMEND", 1.0}, {"OUTINT", 1.0}, {"DTIMEI", 0.05}, {"NLOOP", 100}, {"RELXCA", 1e-6},
+       {"FRLXCA", 1e-6}, {"RELXMA", 1e-6}, {"MINDP", 1e-3}, {"MINFLO", 1e-7}, {"DAMPT", 1}, {"DTMIN", 0},
+       {"DTMAX", 1e38}, {"STEPCT", 0}, {"LOOPCT", 0}};
+  return m;
+}
+
+void BM_FgenfiPipe(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  testing::ScratchDir dir("fgenfi_bench");
+  const testing::MdbModel m = pipe(n);
+  state.counters["nodes"] = n;
+  // Each run starts from the pipe as loaded, its fluid states completed.
+  time_runs(state, FGENFI, [&] {
+    testing::reset_run_state();
+    unit_capture(kStdoutUnit);
+    if (!testing::load_model(m)) return false;
+    FINITS(" ", 1);
+    GLOC.QTRSOL = "YES";
+    return true;
+  });
+}
+
+}  // namespace
+
+BENCHMARK(BM_FgenfiPlate)->Name("FGENFI/radiative")->Apply(plate_sizes);
+BENCHMARK(BM_FgenfiPipe)
+    ->Name("FGENFI/pipe")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+
+}  // namespace tna::bench

@@ -1,0 +1,26 @@
+# Whole runs of a rigid air tank under FGENFI: heated by 1 W from 300 K it
+# reaches 311.899 K at 10 s (heating at constant volume, c_v; c_p would give
+# 308.52 K) with steps of 1 s and of 0.37 s alike, its mass and P / T
+# unchanged to 1e-9. Cycled by SOLCYC with a sine heat load against a wall,
+# it converges in temperature and rate (each cycle's change about
+# exp(-G T / C) = 0.30 of the one before) to the analytic periodic state
+# within 0.01 K. Sourced by
+# tests/support/tools/run_model_test.sh.
+check_flags fgtank
+
+fresh
+acd FGTANK
+mdb fgtank FGTANK
+run
+expect_exit 0 "fgtank"
+if grep -q 'MESSAGE' out.txt; then fail "fgtank: a message box"; fi
+[ "$(grep -c '^ TANK' out.txt)" -eq 2 ] || fail "fgtank: two tank runs"
+awk '$1 == "TANK" { d = $3 - 311.899; if (d < 0) d = -d; m = $4 < 0 ? -$4 : $4; r = $5 < 0 ? -$5 : $5;
+                    if (d > 1e-3 || m > 1e-9 || r > 1e-9) exit 1 }' out.txt ||
+  fail "fgtank: tank temperature, mass or P / T"
+cycles=$(grep -c 'SOLCYC cycle number' out.txt)
+[ "$cycles" -ge 4 ] && [ "$cycles" -le 10 ] || fail "fgtank: $cycles cycles"
+awk '/Max delta T =/ { v[++n] = $4 } END { for (k = 2; k <= n; ++k) { r = v[k] / v[k - 1]; if (r < 0.28 || r > 0.33) exit 1 } }' out.txt ||
+  fail "fgtank: cycle changes do not decay as exp(-G T / C)"
+if grep -q 'dT/dt = Not calculated' out.txt; then fail "fgtank: no rates"; fi
+awk '$1 == "CYCLIC" { d = $2 - $3; if (d < 0) d = -d; exit !(d < 0.01) }' out.txt || fail "fgtank: periodic state"

@@ -1,0 +1,182 @@
+// FGFITR: the passes of one step attempt with their adaptive relaxation.
+#include "fluidloop/coupled_iteration.h"
+
+#include <cmath>
+#include <string>
+
+#include "fluidloop/compliant_volumes.h"
+#include "fluidloop/energy_equation.h"
+#include "fluidloop/envelope_solver.h"
+#include "fluidloop/fluid_network.h"
+#include "fluidloop/mass_flow_update.h"
+#include "fluidloop/momentum_equation.h"
+#include "fluidloop/pressure_equation.h"
+#include "platform/edit.h"
+#include "run/model_program.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+#include "store/real_tests.h"
+
+namespace tna {
+namespace {
+
+// A zero pivot of the enthalpy (number 1) or pressure (number 2) solve ends
+// the run, naming the solver routine and the fluid node of the failing row.
+[[noreturn]] void zero_pivot_stops(std::int32_t number, const std::string& routine, std::int32_t node) {
+  std::string text = number == 1 ? "FGENFI: Zero divide in matrix solution for enthalpy@Error ocurred in routine "
+                                 : "FGENFI : Zero divide in matrix solution for pressure@Error ocurred in routine ";
+  text += routine;
+  text += ". Check boundary node definitions: Model = ";
+  text += gar_modelnames(SMODND(node)).view();
+  text += ", node =";
+  text += edit_I(gar_fluidnodenums(node), 9);
+  SETERX(padded(text, 250), 4, number, "Fgfitr");
+  ERROR("Fgfitr");  // not reached: severity 4 ends the run
+}
+
+FluidIterationWork iteration_work(const FgenfiWork& w, bool group_mass) {
+  FluidIterationWork f;
+  f.rho = w.RHO;
+  f.drdP = w.DRDP;
+  f.drdh = w.DRDH;
+  f.rho0 = w.RHO0;
+  f.P0 = w.P0;
+  f.h0 = w.H0;
+  f.FLA0 = w.FLA0;
+  f.FM0 = w.FM0;
+  f.M0 = w.M0;
+  f.h_trial = w.HTRIAL;
+  f.P_trial = w.PTRIAL;
+  f.VDTE = w.VDTE;
+  f.block_mass = w.block_mass;
+  f.kp = w.kp;
+  f.k2 = w.k2;
+  f.k1 = w.k1;
+  f.k0 = w.k0;
+  f.link_flag = w.link_flag;
+  f.group_mass = group_mass ? 1 : 0;
+  return f;
+}
+
+// The fluid part of one pass: the energy and pressure solves, the adaptive
+// relaxation, the link flows, the compliant volumes and the phase; FE and P
+// take the relaxed trial values. Returns the fluid-converged flag.
+std::int32_t fluid_pass(const FluidNetwork& net, const FluidIterationWork& f, FgenfiWork& w, StepControl& c,
+                        bool first_pass, double& dH, double& dP, double dH_previous, double dP_previous) {
+  const std::int32_t NF = w.NF;
+  std::int32_t failing = 0;
+  std::string routine;
+  STSOLT("THERMAL");
+  V10001();
+  FCNGTK(net, f, w.index, w.store, w.rhs);
+  FHSKS1(w.store, w.index, NF, w.ENV, w.rhs, w.HTRIAL, dH, failing, routine);
+  if (failing != 0) zero_pivot_stops(1, routine, failing);
+  STSOLT("FLUID");
+  V10001();
+  if (w.NM > 0) FCMOMK(net, f);
+  FGFIPS(net, f, w.index, w.NBLK, w.store, w.rhs);
+  FHSKS1(w.store, w.index, NF, w.ENV, w.rhs, w.PTRIAL, dP, failing, routine);
+  if (failing != 0) zero_pivot_stops(2, routine, failing);
+
+  if (!first_pass) {
+    adapt_relaxation(c.fP, dP, dP_previous);
+    adapt_relaxation(c.fH, dH, dH_previous);
+  }
+  // Away from the minimum step the factors keep a floor of 0.1.
+  if (c.at_minimum != 1) {
+    c.fP = c.fP > 0.1 ? c.fP : 0.1;
+    c.fH = c.fH > 0.1 ? c.fH : 0.1;
+  }
+  GLOR.DAMPM = c.fH < c.fP ? c.fH : c.fP;
+  if (w.NM > 0) FMCALC(net, f);
+  for (std::int32_t k = 1; k <= NF; ++k) {
+    w.HTRIAL(k) = net.FE(k) + GLOR.DAMPM * (w.HTRIAL(k) - net.FE(k));
+    w.PTRIAL(k) = net.P(k) + GLOR.DAMPM * (w.PTRIAL(k) - net.P(k));
+  }
+  // ADDRATE 1: the compliance change of the step counts in the effective
+  // volume change rate that the next pass's equations use.
+  CVOLSP(net.CMP, NF, w.PTRIAL, net.P, 1, GLOR.DTIMEU, net.vcflag, w.VDTE, net.FD, net.FL, net.FLA, net.VOL);
+  std::int32_t converged = 0;
+  FGUPDT(GLOR.DAMPM, net.FE, w.HTRIAL, w.PTRIAL, GLOR.FRLXCA, net.fluid, NF, w.NT, GLOR.PABS, GLOR.RELXMA,
+         GLOR.RELXMC, GLOR.TABS, converged, w.DRDH, w.DRDP, gar_fluidnodeflowregimes.all(), GLOR.FRLXCC, GLOI.NFRLXC,
+         net.VQ, w.RHO, net.T);
+  for (std::int32_t k = 1; k <= NF; ++k) {
+    net.FE(k) = w.HTRIAL(k);
+    net.P(k) = w.PTRIAL(k);
+  }
+  return converged;
+}
+
+}  // namespace
+
+void adapt_relaxation(double& f, double change, double previous) {
+  if (std::fabs(change) < 1.0e-37) return;
+  double ratio = previous / change;
+  if (change * previous < 0.0) ratio = 0.8 * std::fabs(ratio);
+  const double candidate = f * ratio < 0.9 ? f * ratio : 0.9;  // not a number: 0.9
+  f = f + 0.5 * (candidate - f);
+}
+
+void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c) {
+  c.converged = 0;
+  std::int32_t fluid_converged = 1, thermal_converged = 1;
+  double dH = 0.0, dP = 0.0;
+  GLOR.FRLXCC = 0.0;
+  GLOI.NFRLXC = 0;
+  GLOI.NRLXMC = 0;
+  GLOR.RELXMC = 0.0;
+  GLOI.SUMFLL = 0;
+  GLOI.SUMTHL = 0;
+  bool first_pass = true;
+  const bool group_mass = GLOC.QTRSOL == "YES";
+  if (group_mass) {
+    std::int32_t row = 0;
+    for (std::int32_t b = 1; b <= w.NBLK; ++b) {
+      double mass = 0.0;
+      const std::int32_t end = w.NF > 0 ? w.index.block_end(b) : 0;
+      for (++row; row <= end; ++row) {
+        const std::int32_t n = w.index.row_node(row);
+        mass += w.RHO0(n) * gar_fluidnodevolumes(n);
+      }
+      row = end;
+      w.block_mass(b) = mass;
+    }
+  }
+
+  const double DAMPT = defined_or(GLOR.DAMPT, 1.0);
+  const FluidNetwork fluids = fluid_network();
+  const FluidIterationWork f = iteration_work(w, group_mass);
+  Slice1<double> T = gar_thermalnodetemps.all();
+  Slice1<double> TF = gar_fluidnodetemps.all();
+  GLOI.LOOPCT = 0;
+  LoopGuard guard("FGFITR");
+  do {
+    guard.tick();
+    ++GLOI.LOOPCT;
+    std::int32_t thermal_passes = 0;
+    const double dH_previous = dH, dP_previous = dP;
+    dH = dP = 0.0;
+    STSOLT(" ");
+    V10001();
+    GLOR.FRLXCC = 0.0;
+    GLOI.NFRLXC = 0;
+    GLOR.RELXMC = 0.0;
+    GLOI.NRLXMC = 0;
+    if (w.NF > 0) {
+      ++GLOI.SUMFLL;
+      ++GLOI.SUMTHL;
+      fluid_converged = fluid_pass(fluids, f, w, c, first_pass, dH, dP, dH_previous, dP_previous);
+      first_pass = false;
+    }
+    if (w.NT > 0) {
+      FWBKT3(net, w.masks, DAMPT, GLOR.DTIMEU, GLOI.NLOOPT, GLOR.RELXCA, GLOI.LOOPCT > 1 && fluid_converged == 1,
+             GLOR.STEFAN, GLOR.TABS, TF, T, w.thermal, thermal_converged, thermal_passes);
+      GLOI.SUMTHL += thermal_passes;
+    }
+    c.converged = fluid_converged == 1 && thermal_passes <= 1 && thermal_converged == 1 ? 1 : 0;
+  } while (c.converged == 0 && GLOI.LOOPCT < GLOI.NLOOP);
+  STSOLT(" ");
+}
+
+}  // namespace tna

@@ -1,0 +1,23 @@
+// The coupled iteration of one FGENFI step attempt: each pass solves the fluid
+// energy and pressure systems, updates the link flows, relaxes, moves volumes
+// and phase, then iterates the thermal nodes; it sets the step's converged
+// flag and leaves LOOPCT, SUMFLL, SUMTHL, DAMPM and the criteria.
+#pragma once
+
+#include "fluidloop/fgenfi_work.h"
+#include "thermal/thermal_network.h"
+
+namespace tna {
+
+// Iterates the attempt TIMEO to TIMEN of length DTIMEU until the fluid and
+// the thermal nodes settle (one last thermal pass) or NLOOP passes are spent;
+// c.converged says which. The relaxation factors c.fH and c.fP carry over
+// from call to call.
+void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c);
+
+// Moves relaxation factor f half-way towards f times the ratio of the
+// previous to the current largest change (a reversal of sign counting as 0.8
+// of the ratio's size), never beyond 0.9. A current change of zero leaves f.
+void adapt_relaxation(double& f, double change, double previous);
+
+}  // namespace tna

@@ -1,0 +1,216 @@
+// FGENFI's time loop, its step control and the Courant limit of the links.
+#include "fluidloop/fgenfi_time_loop.h"
+
+#include <cmath>
+#include <new>
+
+#include "fluidloop/compliant_volumes.h"
+#include "fluidloop/coupled_iteration.h"
+#include "fluids/fluid_types.h"
+#include "fluids/property_functions.h"
+#include "run/model_program.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+#include "store/model_sizes.h"
+#include "store/real_tests.h"
+#include "thermal/transient_frame.h"
+
+namespace tna {
+namespace {
+
+double lesser(double a, double b) { return a < b ? a : b; }
+// The larger of a and b; b when a is not a number.
+double greater(double a, double b) { return a > b ? a : b; }
+
+void copy(Slice1<double> from, Slice1<double> to, std::int64_t n) {
+  for (std::int64_t k = 1; k <= n; ++k) to(k) = from(k);
+}
+
+// On acceptance: the state the next attempt starts from.
+void save_start_of_step(FgenfiWork& w) {
+  const std::int64_t NF = w.NF;
+  copy(gar_fluidnodepressures.all(), w.P0, NF);
+  copy(gar_fluidnodespecenthalpies.all(), w.H0, NF);
+  copy(gar_fluidnodetemps.all(), w.TF0, NF);
+  copy(gar_fluidnodevapourqualities.all(), w.VQ0, NF);
+  copy(gar_fluidnodevolumes.all(), w.VOL0, NF);
+  copy(w.RHO, w.RHO0, NF);
+  copy(w.DRDP, w.DRDP0, NF);
+  copy(w.DRDH, w.DRDH0, NF);
+  copy(gar_fluidnodeflowareas.all(), w.FLA0, NF);
+  copy(gar_fluidnodemassflowsources.all(), w.FM0, NF);
+  copy(gar_fluidnodehydraulicdiameters.all(), w.FD0, NF);
+  copy(gar_massflowlinkflowrates.all(), w.M0, w.NM);
+  copy(gar_massflowlinkenthalpies.all(), w.LINKH0, w.NM);
+  copy(gar_thermalnodetemps.all(), w.thermal.T0, w.NT);
+}
+
+// On rejection: the state of the start of the step again, the geometry
+// following the restored volumes. The hydraulic diameters come back from
+// their copy too, so that a flow area and its diameter stay consistent
+// however many attempts a step takes.
+void restore_start_of_step(FgenfiWork& w) {
+  const std::int64_t NF = w.NF;
+  copy(w.P0, gar_fluidnodepressures.all(), NF);
+  copy(w.H0, gar_fluidnodespecenthalpies.all(), NF);
+  copy(w.TF0, gar_fluidnodetemps.all(), NF);
+  copy(w.RHO0, w.RHO, NF);
+  copy(w.VQ0, gar_fluidnodevapourqualities.all(), NF);
+  copy(w.DRDP0, w.DRDP, NF);
+  copy(w.DRDH0, w.DRDH, NF);
+  copy(w.VOL0, gar_fluidnodevolumes.all(), NF);
+  copy(w.FD0, gar_fluidnodehydraulicdiameters.all(), NF);
+  for (std::int64_t k = 1; k <= NF; ++k) {
+    const Text<1>& flag = gar_fluidnodevolumecontrolflags(k);
+    if (flag == "A" && !SMINDL(gar_fluidnodelengths(k))) {
+      gar_fluidnodeflowareas(k) = gar_fluidnodevolumes(k) / gar_fluidnodelengths(k);
+    } else if (flag == "L" && !SMINDL(gar_fluidnodeflowareas(k))) {
+      // Without a flow area the volume update left the length alone.
+      gar_fluidnodelengths(k) = gar_fluidnodevolumes(k) / gar_fluidnodeflowareas(k);
+    }
+  }
+  copy(w.M0, gar_massflowlinkflowrates.all(), w.NM);
+  copy(w.LINKH0, gar_massflowlinkenthalpies.all(), w.NM);
+  copy(w.thermal.T0, gar_thermalnodetemps.all(), w.NT);
+}
+
+}  // namespace
+
+void SFICOU(std::int32_t NM, std::int32_t NT) {
+  GLOR.DTCOUR = SRLMAX();
+  auto density = [&](std::int32_t n) {
+    return XRHO(gar_fluidnodepressures(n), gar_fluidnodetemps(n), gar_fluidnodevapourqualities(n),
+                FTYPEI(gar_fluidnodefluidtypes(n).view()), NT + n);
+  };
+  for (std::int32_t k = 1; k <= NM; ++k) {
+    const std::int32_t a = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(k) - 1);
+    const std::int32_t b = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(k));
+    const double rho = (density(a) + density(b)) / 2.0;
+    const double L = (gar_fluidnodelengths(a) + gar_fluidnodelengths(b)) / 2.0;
+    const double A = (gar_fluidnodeflowareas(a) + gar_fluidnodeflowareas(b)) / 2.0;
+    const double M = std::fabs(gar_massflowlinkflowrates(k));
+    if (M < 1.0e-37) continue;
+    const double t = L * rho * A / M;
+    if (t < GLOR.DTCOUR) GLOR.DTCOUR = t;
+  }
+}
+
+void FFITST(FgenfiWork& w, StepControl& c) {
+  const double DTMIN = defined_or(GLOR.DTMIN, 0.0);
+  const double DTMAX = defined_or(GLOR.DTMAX, 1.0e38);
+  double dt = 0.0;
+  bool accepted = true;
+  if (GLOR.DTIMEU > DTMIN * 1.000001) {
+    c.at_minimum = 0;
+    if (c.converged != 1) {
+      accepted = false;
+      dt = greater(0.5 * GLOR.DTIMEU, DTMIN);
+      c.halving = 1;
+    }
+  } else {
+    c.at_minimum = 1;
+    if (c.converged != 1) {
+      SETERX("Non-convergence in FGENFI@Timestep at minimum, solution cannot converge within NLOOP iterations", 2, 1,
+             "FFITST");
+    }
+  }
+
+  if (accepted) {
+    save_start_of_step(w);
+    if (w.NM < 1) {
+      GLOR.DTCOUR = 0.0;
+    } else {
+      SFICOU(w.NM, w.NT);
+    }
+    if (GLOR.DTIMEU > 0.0) {
+      V20001();
+    } else {
+      GLOR.DTIMEU = 1.0e38;
+    }
+    double candidate = GLOR.DTIMEI;
+    if (SDUNDF(GLOR.DTIMEI)) candidate = w.NM < 1 ? DTMAX : GLOR.RLCOUR * GLOR.DTCOUR;
+    dt = greater(candidate < DTMAX ? candidate : DTMAX, DTMIN);
+    if (c.halving != 0) {
+      if (dt > 1.5 * GLOR.DTIMEU) {
+        dt = 1.5 * GLOR.DTIMEU;
+      } else {
+        c.halving = 0;
+      }
+    }
+    if (GLOR.TIMEN >= c.next_output) {
+      OUTPUT();
+      if (GLOR.TIMEN >= c.regular_output) c.regular_output += GLOR.OUTINT;
+      c.next_output = lesser(c.regular_output, GLOR.TIMEND);
+      LEVTIM(w.events, "OUTPUT", w.event_count, GLOR.TIMEN, c.next_output);
+    }
+    GLOR.TIMEO = GLOR.TIMEN;
+  } else {
+    restore_start_of_step(w);
+  }
+
+  GLOR.TIMEN = lesser(c.next_output, GLOR.TIMEO + 2.0 * dt);
+  LEVTIM(w.events, "TIMESTEP", w.event_count, GLOR.TIMEO, GLOR.TIMEN);
+  if (GLOR.TIMEN > GLOR.TIMEO + dt) GLOR.TIMEN = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
+  GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
+  GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
+  // A step that does not move time on would be attempted again and again.
+  if (GLOR.TIMEO < GLOR.TIMEND && !(GLOR.TIMEN > GLOR.TIMEO)) {
+    SETERX("FGENFI: Time step reduced to zero@The next step does not pass TIMEO; check DTIMEI, DTMIN, DTMAX, "
+           "RLCOUR and the time-event arrays",
+           4, 2, "FFITST");
+  }
+}
+
+void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
+  StatusMaskArrays masks(net);
+  Array1<double> tcubed, tfourth, FD0;
+  try {
+    tcubed.allocate(w.NT > 1 ? w.NT : 1);
+    tfourth.allocate(w.NT > 1 ? w.NT : 1);
+    FD0.allocate(w.NF > 1 ? w.NF : 1);
+  } catch (const std::bad_alloc&) {
+    SETERX("Allocation would exceed memory limit", 4, 1, "FGFIIT");
+  }
+  w.masks = masks.view();
+  w.thermal.tcubed = tcubed.all();
+  w.thermal.tfourth = tfourth.all();
+  w.FD0 = FD0.all();
+
+  GLOI.LOOPCT = 0;
+  StepControl c;
+  c.next_output = GLOR.TIMEO;
+  c.regular_output = GLOR.TIMEO;
+  copy(gar_fluidnodepressures.all(), w.PTRIAL, w.NF);
+  copy(gar_fluidnodespecenthalpies.all(), w.HTRIAL, w.NF);
+  for (std::int64_t k = 1; k <= w.ENV; ++k) w.store(k) = 0.0;
+
+  if ((w.NF > 0 || w.NT > 0) && w.ENV >= 1) {
+    Slice1<double> T = gar_thermalnodetemps.all();
+    LoopGuard guard("FGFIIT");
+    do {
+      guard.tick();
+      FFITST(w, c);
+      if (GLOR.DTIMEU > 0.0) {
+        if (w.NT > 0) {
+          STSOLT("THERMAL");
+          V10001();
+          SLOGST(net, w.masks);
+          for (std::int32_t i = 1; i <= w.NT; ++i) {
+            const double Ta = T(i) + GLOR.TABS;
+            w.thermal.tcubed(i) = Ta * Ta * Ta;
+            w.thermal.tfourth(i) = Ta * w.thermal.tcubed(i);
+          }
+          TSTAB2(net, w.masks, GLOR.DTIMEU, GLOR.STEFAN, GLOR.TABS, w.TF0, T, w.thermal);
+        }
+        CVOLST(w.NF, w.NF, GLOR.DTIMEU, gar_fluidnodevolumechangerates.all(), gar_fluidnodevolumecontrolflags.all(),
+               gar_fluidnodehydraulicdiameters.all(), gar_fluidnodelengths.all(), gar_fluidnodeflowareas.all(),
+               gar_fluidnodevolumes.all(), w.VDTE);
+        FGFITR(net, w, c);
+      }
+    } while (!(GLOR.TIMEND <= GLOR.TIMEO + 0.1 * GLOR.DTIMEU));
+  }
+  STSOLT(" ");
+}
+
+}  // namespace tna

@@ -1,0 +1,61 @@
+// The work space of one FGENFI run, as views: the arrays the driver carves
+// from the dynamic core (in its order), the heap arrays of the time loop, and
+// the step-control state carried from pass to pass. The driver, the time loop
+// and the coupled iteration share it; it owns nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "fluidloop/envelope_solver.h"
+#include "fluidloop/thermal_iteration.h"
+#include "platform/array1.h"
+
+namespace tna {
+
+struct FgenfiWork {
+  std::int32_t NT = 0, NF = 0, NM = 0;
+
+  // Integer words: the time-event list, the envelope index, the link
+  // solution flags.
+  Slice1<std::int32_t> events;
+  std::int32_t event_count = 0;
+  EnvelopeIndex index;
+  Slice1<std::int32_t> link_flag;
+  std::int32_t NBLK = 0;
+  std::int64_t ENV = 0;
+
+  // Real words, per fluid node unless said.
+  Slice1<double> DRDP, DRDH;     // density derivatives (pressure, enthalpy)
+  Slice1<double> RHO0, RHO;      // density at the start of the step, now
+  Slice1<double> M0;             // link flows at the start of the step
+  Slice1<double> P0, PTRIAL;     // pressure at the start, trial pressure
+  Slice1<double> H0, HTRIAL;     // enthalpy at the start, trial enthalpy
+  Slice1<double> FLA0, FM0;      // flow area and mass source at the start
+  Slice1<double> store;          // envelope store, ENV words
+  Slice1<double> rhs;            // right-hand side by row
+  Slice1<double> block_mass;     // NBLK words
+  Slice1<double> LINKH0;         // link enthalpies at the start
+  Slice1<double> TF0;            // fluid temperatures at the start
+  Slice1<double> DRDP0, DRDH0;   // density derivatives at the start
+  Slice1<double> VQ0;            // vapour qualities at the start
+  Slice1<double> kp, k2, k1, k0; // link coefficients, NM words each
+  Slice1<double> VOL0;           // volumes at the start
+  Slice1<double> VDTE;           // effective volume change rates
+  ThermalStepArrays thermal;     // T0, F0 and the three per-node arrays
+
+  // Heap arrays of the time loop.
+  StatusMasks masks;
+  Slice1<double> FD0;            // hydraulic diameters at the start
+};
+
+// What the time loop carries from pass to pass.
+struct StepControl {
+  std::int32_t converged = 1;    // the last attempt converged
+  std::int32_t at_minimum = 0;   // the last attempt judged was at DTMIN
+  std::int32_t halving = 0;      // a rejection limits the growth of the step
+  double fH = 0.5, fP = 0.5;     // relaxation factors of enthalpy, pressure
+  double next_output = 0.0;      // when OUTPUTS is next due
+  double regular_output = 0.0;   // the OUTINT grid
+};
+
+}  // namespace tna

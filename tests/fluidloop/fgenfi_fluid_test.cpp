@@ -1,0 +1,216 @@
+// FGENFI on fluid models loaded from data bases written by the test writer:
+// the fluid connection lists the writer's lists give, the work-space
+// messages, and the step from the links' Courant time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fluidloop/connection_walkers.h"
+#include "fluidloop/fgenfi.h"
+#include "fluidloop/fluid_initial_state.h"
+#include "fluids/fluid_types.h"
+#include "fluids/property_functions.h"
+#include "platform/units.h"
+#include "run/startup.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/model_sizes.h"
+#include "store/real_tests.h"
+#include "support/mdb_models.h"
+#include "support/mdb_writer.h"
+#include "support/message_boxes.h"
+#include "support/run_state.h"
+
+namespace tna {
+namespace {
+
+class FgenfiFluid : public ::testing::Test {
+ protected:
+  void SetUp() override { unit_capture(kStdoutUnit); }
+  void TearDown() override { testing::reset_run_state(); }
+
+  // Writes and loads the data base of m as start-up does, then completes the
+  // fluid states as the models' INITIAL does.
+  void load(const testing::MdbModel& m) {
+    ASSERT_TRUE(testing::load_model(m)) << printed();
+    PRTINF.PageLength = 60;
+    PRTINF.LineCount = 1;
+    PRTINF.PrintUnit = kStdoutUnit;
+    FINITS(" ", 1);
+  }
+  static std::string printed() { return unit_captured(kStdoutUnit); }
+
+  testing::ScratchDir dir{"fgenfi_fluid"};
+};
+
+testing::MdbModel pipe() { return *testing::bundled_model("fgpipe"); }
+
+// The connections of fluid node n in walk order: (section, conductor, partner).
+std::vector<std::vector<std::int32_t>> connections(std::int32_t n) {
+  std::vector<std::vector<std::int32_t>> out;
+  std::int32_t section = 0, conductor = 0, partner = 0;
+  std::int64_t cursor = 0;
+  for (;;) {
+    SFUNPK(0, n, gar_thermalnodestatuses.all(), gar_pcsfluid.all(), gar_pcsptrsfluid.all(), section, cursor, conductor,
+           partner);
+    if (section > 4) return out;
+    out.push_back({section, conductor, partner});
+  }
+}
+
+// The writer's lists give every pipe node its two links and its wall
+// conductor, and the list's length in FLAGS covers them all.
+TEST_F(FgenfiFluid, WrittenPipeHoldsItsLinksAndWallCoupling) {
+  load(pipe());
+  EXPECT_EQ(FLAGS.NumFluidNodes, 6);
+  EXPECT_EQ(FLAGS.NumMassFlowLinks, 5);
+  EXPECT_EQ(FLAGS.LenPcsFluid, 5 * 6 + 4 * 5 + 2 * 4);
+  using C = std::vector<std::vector<std::int32_t>>;
+  EXPECT_EQ(connections(1), (C{{1, 1, 2}}));
+  EXPECT_EQ(connections(3), (C{{1, 2, 2}, {1, 3, 4}, {2, 2, 1}}));
+  EXPECT_EQ(connections(6), (C{{1, 5, 5}}));
+  EXPECT_EQ(gar_massflowlinkfittinglosses(3), 1.0e12);
+  EXPECT_EQ(gar_massflowlinkstatuses(3).trimmed(), "A");
+  EXPECT_EQ(gar_fluidnodestatuses(6).trimmed(), "R");
+  EXPECT_EQ(gar_fluidnodefluidtypes(2).trimmed(), "AIR");
+  EXPECT_NEAR(gar_fluidnodeflowareas(2), 0.004 * 0.004 * 3.1415927 / 4.0, 1e-18);
+}
+
+// Radiative and fluidic wall conductors reach the fluid list as well, each
+// in its own section.
+TEST_F(FgenfiFluid, WrittenWallConductorsOfEveryKindReachTheFluidList) {
+  testing::MdbModel m = pipe();
+  m.main.gr = {{100, 3, 0.5}};
+  m.main.gf = {{100, 4, 0.02}};
+  load(m);
+  EXPECT_EQ(FLAGS.LenPcsFluid, 5 * 6 + 4 * 5 + 2 * 6);
+  using C = std::vector<std::vector<std::int32_t>>;
+  EXPECT_EQ(connections(3), (C{{1, 2, 2}, {1, 3, 4}, {2, 2, 1}, {3, 1, 1}}));
+  const auto gf = connections(4);
+  ASSERT_EQ(gf.size(), 4u);
+  EXPECT_EQ(gf[3][0], 4);
+  EXPECT_EQ(std::abs(gf[3][1]), 1);
+  EXPECT_EQ(gf[3][2], 1);
+}
+
+// Without lists 222 and 223 the links have GP 0 and blank statuses.
+TEST_F(FgenfiFluid, LinksWithoutGpAndStatusListsAreClosedAndBlank) {
+  testing::MdbModel m = pipe();
+  m.edits = {{.list = 222, .remove = true}, {.list = 223, .remove = true}};
+  load(m);
+  for (std::int32_t l = 1; l <= 5; ++l) {
+    EXPECT_EQ(gar_massflowlinkfittinglosses(l), 0.0) << l;
+    EXPECT_TRUE(gar_massflowlinkstatuses(l).blank()) << l;
+  }
+}
+
+// The integer need 7 NF + NM, then the real need, against DYSTOR; the
+// shortage right-justified in 9 characters.
+TEST_F(FgenfiFluid, ShortDynamicCoreIsReportedByItsWords) {
+  load(pipe());
+  GLOR.TIMEND = 1.0;
+  GLOR.OUTINT = 1.0;
+  GLOR.DTIMEI = 0.1;
+  FLAGS.LenDynamicCore = 7 * 6 + 5;  // one word short of 1 + 47
+  ASSERT_EQ(testing::exit_code_of(FGENFI), 1);
+  testing::expect_one_box(printed(),
+                          "FGENFI: Insufficient work space@An extra         1 words needed, increase DYSTOR on "
+                          "$EXECUTION record, see User Manual description of $EXECUTION block",
+                          "FATAL ERROR", "(FGENFI,   7)");
+  EXPECT_EQ(testing::boxes_in(printed()).size(), 1u);
+
+  testing::reset_run_state();
+  unit_capture(kStdoutUnit);
+  load(pipe());
+  GLOR.TIMEND = 1.0;
+  GLOR.OUTINT = 1.0;
+  GLOR.DTIMEI = 0.1;
+  FLAGS.LenDynamicCore = 7 * 6 + 5 + 1;
+  ASSERT_EQ(testing::exit_code_of(FGENFI), 1);
+  const auto boxes = testing::boxes_in(printed());
+  ASSERT_EQ(boxes.size(), 1u) << printed();
+  EXPECT_TRUE(boxes[0].shows("words needed: increase DYSTOR on $EXECUTION record. See User Manual description of "
+                             "$EXECUTION block"));
+  EXPECT_EQ(boxes[0].reference, "(FGENFI,   8)");
+}
+
+// Without DTIMEI a model with links steps at RLCOUR times DTCOUR, the
+// shortest link transit mean L x mean rho x mean A / |M|; without RLCOUR too
+// it cannot run.
+TEST_F(FgenfiFluid, WithoutDtimeiTheLinksCourantTimeSetsTheStep) {
+  load(pipe());
+  for (std::int32_t c = 1; c <= 4; ++c) gar_linearconds(c) = 0.0;
+  GLOC.QTRSOL = "YES";
+  GLOR.TIMEND = 2.0;
+  GLOR.OUTINT = 2.0;
+  GLOR.DTIMEI = 0.05;
+  ASSERT_EQ(testing::exit_code_of(FGENFI), -1) << printed();
+
+  GLOR.DTIMEI = undefined_real();
+  GLOR.RLCOUR = 2.0;
+  GLOR.TIMEND = 3.0;
+  GLOR.OUTINT = 1.0;
+  std::vector<double> steps;
+  testing::test_blocks().variables2 = [&] { steps.push_back(GLOR.DTIMEU); };
+  ASSERT_EQ(testing::exit_code_of(FGENFI), -1) << printed();
+  const std::int32_t air = FTYPEI("AIR");
+  auto rho = [&](std::int32_t k) {
+    return XRHO(gar_fluidnodepressures(k), gar_fluidnodetemps(k), gar_fluidnodevapourqualities(k), air, 1 + k);
+  };
+  double shortest = 1.0e38;
+  for (std::int32_t l = 1; l <= 5; ++l) {
+    const double t = 0.25 * (rho(l) + rho(l + 1)) / 2.0 * gar_fluidnodeflowareas(l) / gar_massflowlinkflowrates(l);
+    shortest = t < shortest ? t : shortest;
+  }
+  EXPECT_NEAR(GLOR.DTCOUR, shortest, 1e-12 * shortest);
+  ASSERT_GE(steps.size(), 10u);
+  EXPECT_NEAR(steps[1], 2.0 * shortest, 1e-6 * shortest);
+
+  GLOR.RLCOUR = undefined_real();
+  ASSERT_EQ(testing::exit_code_of(FGENFI), 1);
+  testing::expect_one_box(printed(),
+                          "FGENFI: Control constant rlcour not specified@See User Manual description of Fgenfi for a "
+                          "list of required control constants",
+                          "FATAL ERROR", "(FGENFI,   9)");
+}
+
+// Nodes whose pressure rows hold nothing (H nodes without compliance or
+// active links, no group-mass row) make the pressure system singular: the
+// run ends naming the solver routine, the model and the node.
+TEST_F(FgenfiFluid, SingularPressureSystemNamesItsNode) {
+  testing::MdbModel m = *testing::bundled_model("fgcolumn");
+  for (testing::MdbFluidNode& n : m.main.fluid_nodes) n.CMP = 0.0;
+  load(m);
+  GLOR.TIMEND = 1.0;
+  GLOR.OUTINT = 1.0;
+  GLOR.DTIMEI = 0.5;
+  ASSERT_EQ(testing::exit_code_of(FGENFI), 1);
+  const auto boxes = testing::boxes_in(printed());
+  ASSERT_EQ(boxes.size(), 1u) << printed();
+  EXPECT_EQ(boxes[0].text(),
+            testing::message_stream("FGENFI : Zero divide in matrix solution for pressure@Error ocurred in routine "
+                                    "FHSFCT. Check boundary node definitions: Model = FGCOLUMN                , "
+                                    "node =        3"));
+  EXPECT_EQ(boxes[0].banner, "FATAL ERROR");
+  EXPECT_EQ(boxes[0].reference, "(Fgfitr,   2)");
+}
+
+// Without thermal nodes RELXCA is not required and the stability limit is
+// left as it was.
+TEST_F(FgenfiFluid, FluidModelWithoutThermalNodesNeedsNoThermalCriterion) {
+  load(*testing::bundled_model("fgcolumn"));
+  GLOR.RELXCA = undefined_real();
+  GLOR.CSGMIN = 7.0;
+  GLOR.TIMEND = 2.0;
+  GLOR.OUTINT = 2.0;
+  GLOR.DTIMEI = 1.0;
+  ASSERT_EQ(testing::exit_code_of(FGENFI), -1) << printed();
+  EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+  EXPECT_EQ(GLOR.CSGMIN, 7.0);
+  EXPECT_EQ(GLOR.TIMEO, 2.0);
+}
+
+}  // namespace
+}  // namespace tna
