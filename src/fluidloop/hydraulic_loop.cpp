@@ -16,7 +16,6 @@
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
-#include "store/model_sizes.h"
 #include "store/real_tests.h"
 
 namespace tna {
@@ -145,7 +144,7 @@ void FLHYCF(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
     if (!SMINDL(GP)) {
       const double Kfit = 1.0 / (2.0 * GP * rho_u * (A_u * A_u));
       const double Kmom = (A1 * A1 - A2 * A2) / (2.0 * rho_u * (A1 * A1) * (A2 * A2));
-      const MomentumFlux mf = SFMOFL(j, e1, e2, A1, A2, rho1, rho2);
+      const MomentumFlux mf = SFMOFL(net, j, e1, e2, A1, A2, rho1, rho2);
       // The link point: between the two ends in proportion to their lengths.
       const double s = L1 / (L1 + L2);
       const double X1 = FX(e1), Y1 = FY(e1), Z1 = net.FZ(e1);
@@ -168,7 +167,7 @@ void FLHYCF(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
     w.coefficients(j) = k;
     w.offsets(j) = o;
     a.modes(j) = mode;
-    FAMATY(a, w, j, k, o, mode);
+    FAMATY(net, a, w, j, k, o, mode);
   }
   for (std::int32_t r = 1; r <= net.NF; ++r) {
     const std::int32_t i = x.order(r);
@@ -184,9 +183,8 @@ void FLHYCF(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
   }
 }
 
-MomentumFlux SFMOFL(std::int32_t j, std::int32_t e1, std::int32_t e2, double A1, double A2, double rho1,
-                    double rho2) {
-  const FluidNetwork net = fluid_network();
+MomentumFlux SFMOFL(const FluidNetwork& net, std::int32_t j, std::int32_t e1, std::int32_t e2, double A1, double A2,
+                    double rho1, double rho2) {
   const double M = net.M(j);
   const double E1 = 1.0 / (rho1 * (A1 * A1));
   const double E2 = 1.0 / (rho2 * (A2 * A2));
@@ -233,9 +231,8 @@ MomentumFlux SFMOFL(std::int32_t j, std::int32_t e1, std::int32_t e2, double A1,
   return f;
 }
 
-void FAMATY(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t j, double k, double o,
-            std::int32_t mode) {
-  const FluidNetwork net = fluid_network();
+void FAMATY(const FluidNetwork& net, const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t j, double k,
+            double o, std::int32_t mode) {
   const FluidOrdering& x = a.ordering;
   const std::int32_t e1 = net.end1(j), e2 = net.end2(j);
   const std::int32_t r1 = x.position(e1), r2 = x.position(e2);

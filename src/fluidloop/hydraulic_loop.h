@@ -1,13 +1,14 @@
-// The hydraulic layer of the fluid-loop transients: passes of VARIABLES1
-// (SOLTYP "FLUID"), link momentum equations, the pressure matrix in the
-// envelope store of FPNTRS, its solution, the compliant volume change and
-// new link flows, until the flows settle. Reads and rewrites the fluid node
-// pressures, geometry and link flows, RELXMC and NRLXMC.
+// The hydraulic layer of the fluid-loop transients: passes of VARIABLES1,
+// link momentum equations, the pressure matrix in FPNTRS's envelope, its
+// solution, compliant volumes and new link flows until the flows settle.
+// Rewrites fluid node pressures and geometry, link flows, RELXMC, NRLXMC.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "fluidloop/fluid_network.h"
 #include "fluidloop/fluid_ordering.h"
 #include "platform/array1.h"
 #include "platform/text.h"
@@ -63,18 +64,18 @@ void FLHYAS(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
 // rows into the matrix and right-hand side.
 void FLHYCF(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t volume_flag);
 
-// The momentum-flux terms of link j between e1 and e2 (flow areas A1, A2,
-// densities rho1, rho2) for its current flow.
+// The momentum-flux terms of link j of the fluid loop `net` between e1 and
+// e2 (flow areas A1, A2, densities rho1, rho2) for its current flow.
 struct MomentumFlux {
   double phi1 = 0.0, psi1 = 0.0, phi2 = 0.0, psi2 = 0.0;
 };
-MomentumFlux SFMOFL(std::int32_t j, std::int32_t e1, std::int32_t e2, double A1, double A2, double rho1,
-                    double rho2);
+MomentumFlux SFMOFL(const FluidNetwork& net, std::int32_t j, std::int32_t e1, std::int32_t e2, double A1, double A2,
+                    double rho1, double rho2);
 
 // Adds link j (coefficient k, offset o, its mode) to the matrix and
 // right-hand side; J and R ends hold their pressures.
-void FAMATY(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t j, double k, double o,
-            std::int32_t mode);
+void FAMATY(const FluidNetwork& net, const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t j, double k,
+            double o, std::int32_t mode);
 
 // Factorises and solves the pressure matrix; the solution goes into
 // `solved` by fluid node. On a zero pivot failing_node := the fluid node of

@@ -133,7 +133,8 @@ void SFGSM(std::int32_t i, double& sumG, double& sumGT) {
     sumG = G;
     sumGT = G * (FR + TABS);
   }
-  auto partner_temperature = [&](std::int32_t j) { return (j > net.NT ? net.T(j - net.NT) : net.Tw(j)) + TABS; };
+  // Conductor partners in a fluid node's list are thermal nodes.
+  auto partner_temperature = [&](std::int32_t j) { return net.Tw(j) + TABS; };
   std::int32_t section = 0, k = 0, j = 0;
   std::int64_t cursor = 0;
   LoopGuard guard("SFGSM ");

@@ -1,9 +1,7 @@
-// Step-start limits of the fluid-loop transients: the explicit stability
-// limit CSGMIN (and FCSGMN for FLTMTS), a first hydraulic solution for
-// consistent link flows, and the Courant limit DTCOUR of those flows; the
-// per-step Courant limits and link conductances. They write the control
-// constants named below and the link flows, and leave the dynamic core as
-// they found it.
+// Step-start limits of the fluid-loop transients: the stability limits
+// CSGMIN and FCSGMN, a first hydraulic solution for consistent link flows and
+// their Courant limit DTCOUR; the per-step Courant limits and link
+// conductances. Write those constants and the flows; the core is given back.
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,7 @@
 
 #include "fluidloop/fluid_ordering.h"
 #include "platform/array1.h"
+#include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
 
@@ -234,6 +235,20 @@ class FluidLoopModel {
   std::string name_ = "LOOP";
   std::int32_t core_ = 2000;
 };
+
+// The control constants of the hydraulic tests: model units absolute
+// (TABS = PABS = 0), MINDP 1e-3 Pa, MINFLO 1e-9 kg/s, DAMPM 0.5, RELXMA
+// 1e-10, NLOOPH 200, no gravity, running under FLTMTS.
+inline void set_hydraulic_constants() {
+  GLOR.TABS = 0.0;
+  GLOR.PABS = 0.0;
+  GLOR.MINDP = 1.0e-3;
+  GLOR.MINFLO = 1.0e-9;
+  GLOR.DAMPM = 0.5;
+  GLOR.RELXMA = 1.0e-10;
+  GLOI.NLOOPH = 200;
+  GLOC.MODULE = "FLTMTS";
+}
 
 // The five ordering arrays of a built network, filled by FPNTRS.
 struct OrderedFluidNodes {

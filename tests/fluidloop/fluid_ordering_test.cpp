@@ -76,7 +76,7 @@ TEST_F(FluidOrderingTest, ConductorsOfAFluidNodeAreNotLinks) {
   for (int k = 0; k < 3; ++k) net.node();
   net.link(1, 3);
   net.conductor(testing::FluidLoopModel::GL, testing::fluid(1), testing::thermal(1), 1.0);
-  net.conductor(testing::FluidLoopModel::GF, testing::fluid(3), testing::fluid(2), 1.0);
+  net.conductor(testing::FluidLoopModel::GF, testing::fluid(3), testing::thermal(1), 1.0);
   net.build();
   testing::OrderedFluidNodes x;
   EXPECT_EQ(values(x.order), (std::vector<std::int32_t>{1, 3, 2}));

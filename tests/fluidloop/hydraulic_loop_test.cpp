@@ -65,15 +65,7 @@ class HydraulicLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     unit_capture(kStdoutUnit);
-    GLOR.TABS = 0.0;
-    GLOR.PABS = 0.0;
-    GLOR.MINDP = 1.0e-3;
-    GLOR.MINFLO = 1.0e-9;
-    GLOR.DAMPM = 0.5;
-    GLOR.RELXMA = 1.0e-10;
-    GLOI.NLOOPH = 200;
-    GLOC.MODULE = "FLTMTS";
-    GLOI.MLEVEL = 0;
+    testing::set_hydraulic_constants();
   }
   void TearDown() override { testing::reset_run_state(); }
   static double P(std::int32_t i) { return gar_fluidnodepressures(i); }
@@ -244,6 +236,39 @@ TEST_F(HydraulicLoopTest, PassesEndBySettlingOrAtNLOOPH) {
   }
 }
 
+// A compliant node's volume follows its solved pressure each pass; with the
+// volume change flag set its volume rate draws density x rate through its
+// link, and the change per unit step joins the rate.
+TEST_F(HydraulicLoopTest, CompliantVolumeFollowsTheSolvedPressure) {
+  for (const std::int32_t volume_flag : {0, 1}) {
+    SCOPED_TRACE(volume_flag);
+    testing::reset_run_state();
+    SetUp();
+    GLOI.NLOOPH = 1;
+    testing::FluidLoopModel net;
+    net.node('R').P = 100400.0;
+    testing::FluidNodeSpec& tank = net.node();
+    tank.P = 1.0e5;
+    tank.CMP = 1.0e-6;
+    tank.VOL = 1.0e-3;
+    tank.volume_flag = 'L';
+    net.link(1, 2, 1.0e-3);
+    net.build();
+    Hydraulics h;
+    const double rate = 2.0e-6;
+    h.rates(2) = rate;
+    h.solve(volume_flag, 2.0);
+    const double dV = 1.0e-6 * 1.0e-3 * (P(2) - 1.0e5);
+    EXPECT_GT(std::fabs(dV), 1.0e-9);
+    EXPECT_DOUBLE_EQ(gar_fluidnodevolumes(2), 1.0e-3 + dV);
+    EXPECT_DOUBLE_EQ(gar_fluidnodelengths(2), (1.0e-3 + dV) / 1.0e-4) << "flag L: the length follows";
+    EXPECT_DOUBLE_EQ(h.rates(2), volume_flag != 0 ? rate + dV / 2.0 : rate);
+    // The unrelaxed flow of the pass: what the node's row asks of its link.
+    const double solved = (M(1) - (1.0 - GLOR.DAMPM) * 1.0e-3) / GLOR.DAMPM;
+    EXPECT_NEAR(solved, volume_flag != 0 ? h.density(2) * rate : 0.0, 1e-12);
+  }
+}
+
 // A closed link (GP 0) carries nothing whatever its pressure difference; a
 // node that only closed links or none reach keeps its pressure.
 TEST_F(HydraulicLoopTest, ClosedLinksCarryNoFlowAndUnreachedNodesKeepTheirPressure) {
@@ -365,7 +390,7 @@ TEST_F(HydraulicLoopTest, MomentumFluxTermsFollowTheQAndSEnds) {
     net.conductor(testing::FluidLoopModel::GL, testing::fluid(1), testing::thermal(1), 5.0);
     net.conductor(testing::FluidLoopModel::GL, testing::fluid(2), testing::thermal(1), 5.0);
     net.build();
-    const MomentumFlux f = SFMOFL(1, 1, 2, A1, A2, rho1, rho2);
+    const MomentumFlux f = SFMOFL(fluid_network(), 1, 1, 2, A1, A2, rho1, rho2);
     EXPECT_DOUBLE_EQ(f.phi1, c.phi1 * E1);
     EXPECT_DOUBLE_EQ(f.psi1, c.psi1 * E1);
     EXPECT_DOUBLE_EQ(f.phi2, c.phi2 * E2);

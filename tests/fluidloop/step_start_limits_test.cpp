@@ -30,15 +30,8 @@ class StepStartLimitsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     unit_capture(kStdoutUnit);
-    GLOR.TABS = 0.0;
-    GLOR.PABS = 0.0;
+    testing::set_hydraulic_constants();
     GLOR.STEFAN = kStefan;
-    GLOR.MINDP = 1.0e-3;
-    GLOR.MINFLO = 1.0e-9;
-    GLOR.DAMPM = 0.5;
-    GLOR.RELXMA = 1.0e-10;
-    GLOI.NLOOPH = 200;
-    GLOC.MODULE = "FLTMTS";
     GLOR.DTCOUR = 7.0;
     GLOR.FCSGMN = 3.0;
     GLOI.NCSGMN = 99;
