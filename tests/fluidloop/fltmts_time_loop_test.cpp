@@ -46,7 +46,10 @@ class FltmtsTimeLoopTest : public ::testing::Test {
       variables1 += GLOC.SOLTYP.view().substr(0, 1) == "T" ? 'T' : 'b';
       if (on_variables1) on_variables1();
     };
-    testing::test_blocks().variables2 = [this] { ++accepted; };
+    testing::test_blocks().variables2 = [this] {
+      ++accepted;
+      sumthl.push_back(GLOI.SUMTHL);
+    };
   }
   void TearDown() override { testing::reset_run_state(); }
   static std::vector<testing::MessageBox> boxes() { return testing::boxes_in(unit_captured(kStdoutUnit)); }
@@ -63,6 +66,7 @@ class FltmtsTimeLoopTest : public ::testing::Test {
   std::string variables1;
   std::function<void()> on_variables1;
   std::int64_t accepted = 0;
+  std::vector<std::int32_t> sumthl;  // at each VARIABLES2
 };
 
 // Counts c of s = steps (one more than the accepted sub-steps): c / s = 0.1
@@ -144,7 +148,9 @@ TEST_F(FltmtsTimeLoopTest, StepCountStartsAtOneAndOnlyFluidChangesMeetDtpmax) {
 // in two sub-steps. The first sub-step moves the F node by 2.3 K: the
 // thermal step is computed again before the shorter sub-step. A rejection
 // after the first sub-step of a thermal step was accepted (a load of 2 kW
-// switched on at 5 s) does not compute it again.
+// switched on at 5 s) does not compute it again. SUMTHL counts the passes of
+// the sub-step's fluid kernel (3) and, in the first sub-step accepted in a
+// thermal step, those of its thermal kernel (3) once.
 TEST_F(FltmtsTimeLoopTest, RejectedFirstSubStepComputesItsThermalStepAgain) {
   struct Case {
     double start, load;
@@ -155,6 +161,7 @@ TEST_F(FltmtsTimeLoopTest, RejectedFirstSubStepComputesItsThermalStepAgain) {
     SetUp();
     variables1.clear();
     accepted = 0;
+    sumthl.clear();
     testing::FluidLoopModel net;
     net.thermal_node('D', 300.0, 10.0);
     net.thermal_node('B', 300.0, 0.0);
@@ -177,6 +184,10 @@ TEST_F(FltmtsTimeLoopTest, RejectedFirstSubStepComputesItsThermalStepAgain) {
     EXPECT_EQ(thermal_steps_computed(), c.computed) << variables1;
     EXPECT_GT(accepted, c.start == 300.0 && c.load == 0.0 ? 1 : 2) << variables1;
     EXPECT_EQ(GLOR.TIMEO, 10.0);
+    ASSERT_EQ(sumthl.size(), static_cast<std::size_t>(accepted));
+    EXPECT_EQ(sumthl[0], 6);
+    for (std::size_t k = 1; k < sumthl.size(); ++k) EXPECT_EQ(sumthl[k], 3) << k;
+    EXPECT_EQ(GLOI.SUMFLL, 0);
   }
 }
 
