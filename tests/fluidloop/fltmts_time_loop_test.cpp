@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,11 @@ class FltmtsTimeLoopTest : public ::testing::Test {
     GLOR.FRLXCA = 0.01;
     GLOR.STEFAN = 5.670374419e-8;
     testing::test_blocks().variables1 = [this] {
-      // b: SOLTYP blank (a thermal step or a sub-step begins); T: "THERMAL"
-      // (a pass of a node kernel).
-      variables1 += GLOC.SOLTYP.view().substr(0, 1) == "T" ? 'T' : 'b';
+      // b: SOLTYP blank (a thermal step or a sub-step begins, or the
+      // properties are fresh); T: "THERMAL" (a pass of a node kernel); F:
+      // "FLUID" (a hydraulic pass).
+      const std::string_view soltyp = GLOC.SOLTYP.view().substr(0, 1);
+      variables1 += soltyp == "T" ? 'T' : soltyp == "F" ? 'F' : 'b';
       if (on_variables1) on_variables1();
     };
     testing::test_blocks().variables2 = [this] {
@@ -188,6 +191,39 @@ TEST_F(FltmtsTimeLoopTest, RejectedFirstSubStepComputesItsThermalStepAgain) {
     EXPECT_EQ(sumthl[0], 6);
     for (std::size_t k = 1; k < sumthl.size(); ++k) EXPECT_EQ(sumthl[k], 3) << k;
     EXPECT_EQ(GLOI.SUMFLL, 0);
+  }
+}
+
+// Without thermal nodes a sub-step calls VARIABLES1 after the enthalpies
+// (and, with links, again after the hydraulic passes and the properties),
+// then once a pass of the fluid kernel; there is no thermal step.
+TEST_F(FltmtsTimeLoopTest, WithoutThermalNodesOnlyTheFluidSubStepsCallVariables1) {
+  for (const bool links : {false, true}) {
+    testing::reset_run_state();
+    SetUp();
+    variables1.clear();
+    accepted = 0;
+    testing::FluidLoopModel net;
+    if (links) {
+      net.node('R').P = 100400.0;
+      net.node('F').P = 100200.0;
+      net.node('J').P = 1.0e5;
+      net.link(1, 2, 1.0e-3);
+      net.link(2, 3, 1.0e-3);
+      GLOR.MINFLO = 1.0e-9;
+      GLOR.MINDP = 1.0e-3;
+      GLOR.DAMPM = 0.5;
+    } else {
+      net.node('F');
+    }
+    net.build();
+    GLOR.TIMEND = 4.0;
+    GLOR.DTIMEI = 1.0;
+    GLOI.FSTEPS = 1;
+    EXPECT_EQ(testing::exit_code_of(FLTMTS), -1) << unit_captured(kStdoutUnit);
+    EXPECT_EQ(accepted, 4);
+    const std::regex pattern(links ? "bTF+(bF+bT+){4}" : "bT(bT+){4}");
+    EXPECT_TRUE(std::regex_match(variables1, pattern)) << links << " " << variables1;
   }
 }
 
