@@ -175,8 +175,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
       GLOI.SUMTHL = thermal_passes;
       if (NT > 0) {
         variables1();
-        SETTMP(NT, gar_thermalnodecapacitances.all(), gar_thermalnodestatuses.all(), gar_thermalnodetemps.all(),
-               temps);
+        SETTMP(NT, gar_thermalnodecapacitances.all(), gar_thermalnodestatuses.all(), gar_thermalnodetemps.all(), temps);
         FSTARH(net, w.Tsub, w.fluid.Tstart);
       }
       GLOR.DTCOUR = SRLMAX();

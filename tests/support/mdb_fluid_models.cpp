@@ -39,8 +39,8 @@ MdbMassFlowLink link(std::int32_t from, std::int32_t to, double flow, double GP)
   return l;
 }
 
-// The control constants every FLTMTS model here shares: AIR at TABS = PABS =
-// 0, no gravity.
+// The control constants every FLTMTS model here shares: TABS = PABS = 0, no
+// gravity, NLOOP 200, DAMPM 0.5, MINFLO 1e-9 kg/s, MINDP 1e-3 Pa.
 void fltmts_constants(std::map<std::string, double>& c) {
   c["LENGTH"] = 60;
   c["WIDTH"] = 132;
@@ -100,29 +100,15 @@ MdbModel fltstart(double gravz) {
   l.push_back(link(21, 22, 0.0, 1.0));
 
   std::map<std::string, double>& c = m.main.control_constants;
-  c["LENGTH"] = 60;
-  c["WIDTH"] = 132;
-  c["MLEVEL"] = 0;
-  c["STEFAN"] = 5.67e-8;
-  c["STEPCT"] = 0;
-  c["LOOPCT"] = 0;
-  c["TABS"] = 0;
-  c["PABS"] = 0;
-  c["GRAVX"] = 0;
-  c["GRAVY"] = 0;
+  fltmts_constants(c);
   c["GRAVZ"] = gravz;
-  c["TIMEO"] = 0;
   c["TIMEND"] = 10;
   c["OUTINT"] = 10;
   c["DTIMEI"] = 1;
   c["FSTEPS"] = 1;
-  c["NLOOP"] = 200;
   c["RELXCA"] = 0.01;
   c["FRLXCA"] = 0.01;
   c["RELXMA"] = 1.0e-10;
-  c["DAMPM"] = 0.5;
-  c["MINFLO"] = 1.0e-9;
-  c["MINDP"] = 1.0e-3;
   return m;
 }
 
