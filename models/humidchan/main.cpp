@@ -5,7 +5,7 @@
 // runs, when the condensation heat is in it. OUTPUTS prints the two link
 // flows, the humidity ratios of R and F, the wall's heat and, from the F
 // node's state, its condensation rate (pv - ps(wall)) GL / (P cp) and the
-// latent heat at its vapour pressure.
+// latent heat at its vapour pressure, and the F node's vapour quality.
 #include "tna.h"
 
 #include "platform/format.h"
@@ -75,7 +75,8 @@ void OUTPUT() {
                   gar_massflowlinkflowrates(1), gar_massflowlinkflowrates(2));
   write_formatted(kStdoutUnit, "(1X, 'WIN', ES23.15, 2X, 'WOUT', ES23.15, 2X, 'RATE', ES23.15)",
                   gar_fluidnodespechumidities(f + 1), w, rate);
-  write_formatted(kStdoutUnit, "(1X, 'HEAT', ES23.15, 2X, 'LATENT', ES23.15)", wall_heat, latent);
+  write_formatted(kStdoutUnit, "(1X, 'HEAT', ES23.15, 2X, 'LATENT', ES23.15, 2X, 'VQ', ES23.15)", wall_heat, latent,
+                  gar_fluidnodevapourqualities(f + 2));
   GLOC.OPBLOK = "";
   PARWRT("OUTPUTS");
 }

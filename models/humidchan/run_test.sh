@@ -4,8 +4,8 @@
 # conserved: M_in x_in - M_out x_out, x = w / (w + 1), and M_in - M_out both
 # equal the F node's condensation rate (pv - ps(wall)) GL / (P cp) within
 # 1e-6 relative, and the wall receives the latent heat at the node's vapour
-# pressure with it. Sourced by tests/support/tools/run_model_test.sh, which
-# gives the helpers.
+# pressure with it; the F node's vapour quality holds its humidity ratio.
+# Sourced by tests/support/tools/run_model_test.sh, which gives the helpers.
 check_flags humidchan
 
 # The value after KEY on the last line that begins with PREFIX.
@@ -25,6 +25,7 @@ balances() {
   within "$water" "$rate" 1e-6 || fail "$1: water in - out $water, condensing $rate"
   air=$(awk -v a="$min" -v b="$mout" 'BEGIN { printf "%.15e", a - b }')
   within "$air" "$rate" 1e-6 || fail "$1: mass in - out $air, condensing $rate"
+  [ "$(value HEAT VQ)" = "$(value WIN WOUT)" ] || fail "$1: VQ $(value HEAT VQ) is not the humidity ratio $wout"
   within "$heat" "$(awk -v h="$latent" -v r="$rate" 'BEGIN { printf "%.15e", h * r }')" 1e-6 ||
     fail "$1: wall heat $heat, latent heat $latent times $rate"
 }
