@@ -174,15 +174,29 @@ TEST_F(FluidTimeLagTest, InletStepReachesTheNodeOneResidenceTimeLater) {
 }
 
 // With TIMELA other than "YES" the steps write no record and apply no lag
-// (the rise reaches the node at once), but the elapsed fluid time advances.
+// (the rise reaches the node at once), but the elapsed fluid time advances
+// and the record index cycles over the one record such a solution has. The
+// same holds when VARIABLES1 sets TIMELA "YES" on the way: the solution
+// started without the ring.
 TEST_F(FluidTimeLagTest, WithoutTimeLagNoRecordIsWritten) {
-  LoopModel m(0, 3);
-  NodeTemperatureWork w = channel(m, "NO");
-  explicit_steps(
-      w, 2.0, 5, [](double) { gar_fluidnodetemps(1) = 301.0; }, [](double) {});
-  EXPECT_EQ(w.lag.elapsed, 10.0);
-  EXPECT_GT(gar_fluidnodetemps(2), 300.0 + 0.05);
-  for (std::int64_t k = 1; k <= history.size(); ++k) ASSERT_EQ(history(k), -1.0) << k;
+  for (const bool set_on_the_way : {false, true}) {
+    SCOPED_TRACE(set_on_the_way);
+    LoopModel m(0, 3);
+    NodeTemperatureWork w = channel(m, "NO");
+    w.lag.length = 1;
+    explicit_steps(
+        w, 2.0, 5,
+        [&](double) {
+          gar_fluidnodetemps(1) = 301.0;
+          if (set_on_the_way) GLOC.TIMELA = "YES";
+        },
+        [](double) {});
+    EXPECT_EQ(w.lag.elapsed, 10.0);
+    EXPECT_EQ(w.lag.record, 1);
+    EXPECT_GT(gar_fluidnodetemps(2), 300.0 + 0.05);
+    for (std::int64_t k = 1; k <= history.size(); ++k) ASSERT_EQ(history(k), -1.0) << k;
+    restart();
+  }
 }
 
 // The implicit step records the start and the end of each sub-step, the end
