@@ -66,11 +66,9 @@ void count_exceedances(std::int32_t hydraulic_converged, FluidExceedances& count
   if (hydraulic_converged != 1) ++counts.relxma;
 }
 
-// A time counts as reached when within 1e-4 of its own magnitude (for times
-// of either sign; the factor 1.0001 of non-negative times).
-bool reached(double target, double t) { return target - t <= 1.0e-4 * std::fabs(t); }
-
 }  // namespace
+
+bool time_reached(double target, double t) { return target - t <= 1.0e-4 * std::fabs(t); }
 
 void FMTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change, std::int32_t hydraulic_converged,
             const StepTemperatures& temps, FluidExceedances& counts, std::int32_t& complete, std::int32_t& accepted) {
@@ -96,7 +94,7 @@ void FMTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change
   frame.outputs_when_due();
   GLOR.TIMEO = GLOR.TIMEN;
 
-  complete = reached(GLOR.TIMENT, GLOR.TIMEN) ? 1 : 0;
+  complete = time_reached(GLOR.TIMENT, GLOR.TIMEN) ? 1 : 0;
   if (complete == 1) {
     GLOR.TIMEOT = GLOR.TIMEO;
     GLOR.TIMENT = frame.step_end(GLOR.TIMEOT, first_step_length(GLOR.DTIMEI));

@@ -265,15 +265,18 @@ void TransientFrame::reject_step(double candidate) {
   stop_when_step_vanishes();
 }
 
-void TransientFrame::end_report(std::string_view routine, std::int64_t steps,
-                                std::initializer_list<CriterionCount> counts) const {
+std::int32_t TransientFrame::end_report(std::string_view routine, std::int64_t steps,
+                                        std::initializer_list<CriterionCount> counts) const {
+  std::int32_t last = 0;
   for (const CriterionCount& c : counts) {
     if (c.count <= 0) continue;
     const bool few = steps > 0 && static_cast<double>(c.count) / static_cast<double>(steps) < c.threshold;
     SETERX(driver_ + ": " + std::string(c.criterion) +
                (few ? " exceeded in up to 10% of time steps" : " exceeded in more than 10% of time steps"),
            2, few ? c.number_up_to : c.number_more, routine);
+    last = few ? c.number_up_to : c.number_more;
   }
+  return last;
 }
 
 void TransientFrame::finish_run() { GLOR.TIMEM = GLOR.TIMEN = GLOR.TIMEO = GLOR.TIMEND; }

@@ -181,7 +181,8 @@ class TransientFrame {
   // End report: for each criterion with a positive count, a WARNING "<driver>:
   // <criterion> exceeded in up to 10% of time steps" (count / steps below the
   // threshold) or "... in more than 10% of time steps", under `routine`.
-  void end_report(std::string_view routine, std::int64_t steps, std::initializer_list<CriterionCount> counts) const;
+  // Returns the number of the last message reported, 0 when none is.
+  std::int32_t end_report(std::string_view routine, std::int64_t steps, std::initializer_list<CriterionCount> counts) const;
 
   // Exit step 1, after a run: TIMEM := TIMEN := TIMEO := TIMEND.
   static void finish_run();

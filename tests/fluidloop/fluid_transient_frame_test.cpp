@@ -31,8 +31,9 @@ std::string trimmed(std::string s) {
 // What the model program's blocks saw of one call.
 struct Seen {
   std::vector<std::string> soltyp_in_variables1, solver_in_variables1;
-  std::vector<double> timen_in_outputs, timem_in_outputs;
-  double dtimut = 0, dtimif = 0, timent = 0, dtimeu = 0;
+  std::vector<double> timen_in_variables1, timen_in_outputs, timem_in_outputs;
+  // At the first OUTPUTS.
+  double dtimut = 0, dtimif = 0, timent = 0, dtimeu = 0, timeot = -1;
 };
 
 // Three thermal nodes (two D, one B) and the constants every fluid-loop
@@ -62,10 +63,13 @@ class FluidTransientFrameTest : public ::testing::Test {
     testing::test_blocks().variables1 = [this] {
       seen.soltyp_in_variables1.push_back(trimmed(GLOC.SOLTYP.str()));
       seen.solver_in_variables1.push_back(GLOC.SOLVER.str());
+      seen.timen_in_variables1.push_back(GLOR.TIMEN);
     };
     testing::test_blocks().outputs = [this] {
       seen.timen_in_outputs.push_back(GLOR.TIMEN);
       seen.timem_in_outputs.push_back(GLOR.TIMEM);
+      if (seen.timen_in_outputs.size() > 1) return;
+      seen.timeot = GLOR.TIMEOT;
       seen.dtimut = GLOR.DTIMUT;
       seen.dtimif = GLOR.DTIMIF;
       seen.timent = GLOR.TIMENT;
@@ -94,32 +98,29 @@ class FluidTransientFrameTest : public ::testing::Test {
   Seen seen;
 };
 
-std::string not_available(std::string_view solution, std::string_view loop) {
-  return std::string(solution) + ": Solution not available yet@The time loop " + std::string(loop) +
-         " is not part of this run-time; the run stops at the start time";
-}
-
-// Whether a call got past the frame's set-up: it returned without a message,
-// or stopped only because its time loop is missing.
-bool passed_the_start(int exit_code, const std::vector<testing::MessageBox>& b) {
-  if (exit_code == -1) return b.empty();
-  return exit_code == 1 && b.size() == 1 && b[0].shows("Solution not available yet");
+// A solution that got through its start: it returned from its time loop
+// without a FATAL message, or stopped where its time loop is missing.
+bool runs_its_time_loop(int exit_code, const std::vector<testing::MessageBox>& boxes) {
+  for (const testing::MessageBox& b : boxes) {
+    if (b.banner == "FATAL ERROR") return exit_code == 1 && b.shows("Solution not available yet");
+  }
+  return exit_code == -1;
 }
 
 // DTIMEI 10, DTMAX 4, DTMIN 0.1, FSTEPS 4 from 0 with OUTINT 100: the thermal
 // step 4 is cut into sub-steps of 1; each target within two steps is halved.
+// (What the start's VARIABLES1 and OUTPUTS see; the solution then runs.)
 TEST_F(FluidTransientFrameTest, FltmtsPlansItsFirstThermalStepAndSubStep) {
   build();
-  EXPECT_EQ(testing::exit_code_of(FLTMTS), 1);
+  EXPECT_EQ(testing::exit_code_of(FLTMTS), -1);
   EXPECT_EQ(seen.dtimut, 4.0);
   EXPECT_EQ(seen.dtimif, 1.0);
   EXPECT_EQ(seen.timent, 4.0);
   EXPECT_EQ(seen.dtimeu, 1.0);
-  EXPECT_EQ(GLOR.TIMEOT, 0.0);
-  EXPECT_EQ(GLOR.TIMEN, 1.0);
-  EXPECT_EQ(GLOR.TIMEM, 0.5);
-  EXPECT_EQ(seen.timen_in_outputs, std::vector<double>{0.0});
-  EXPECT_EQ(seen.timem_in_outputs, std::vector<double>{0.5});
+  EXPECT_EQ(seen.timeot, 0.0);
+  EXPECT_EQ(seen.timen_in_variables1.front(), 1.0);
+  EXPECT_EQ(seen.timen_in_outputs.front(), 0.0);
+  EXPECT_EQ(seen.timem_in_outputs.front(), 0.5);
 
   // DTIMEI 1 and an output at 1.5: the thermal step and the sub-step 0.75.
   restart();
@@ -127,9 +128,9 @@ TEST_F(FluidTransientFrameTest, FltmtsPlansItsFirstThermalStepAndSubStep) {
   GLOR.DTIMEI = 1.0;
   GLOR.OUTINT = 1.5;
   GLOI.FSTEPS = 1;
-  EXPECT_EQ(testing::exit_code_of(FLTMTS), 1);
+  EXPECT_EQ(testing::exit_code_of(FLTMTS), -1);
   EXPECT_EQ(seen.timent, 0.75);
-  EXPECT_EQ(GLOR.TIMEN, 0.75);
+  EXPECT_EQ(seen.timen_in_variables1.front(), 0.75);
 
   // DTMIN and DTMAX undefined: the thermal step is DTIMEI.
   restart();
@@ -137,26 +138,22 @@ TEST_F(FluidTransientFrameTest, FltmtsPlansItsFirstThermalStepAndSubStep) {
   make_undefined(GLOR.DTMIN);
   make_undefined(GLOR.DTMAX);
   GLOR.DTIMEI = 8.0;
-  EXPECT_EQ(testing::exit_code_of(FLTMTS), 1);
+  EXPECT_EQ(testing::exit_code_of(FLTMTS), -1);
   EXPECT_EQ(seen.dtimut, 8.0);
   EXPECT_EQ(seen.dtimif, 2.0);
 }
 
 // The set-up calls VARIABLES1 with SOLTYP blank, then "THERMAL"; FLTMTS and
 // FLTNTS give OUTPUTS the start time (FLTNTS as TIMEM too), FLTNTF leaves
-// its first OUTPUTS (at TIMEN = TIMEM = TIMEO) to its time loop; a missing
-// time loop then ends the run, never returning as if finished.
-TEST_F(FluidTransientFrameTest, EachSolutionStartsThenStopsWhereItsTimeLoopIsMissing) {
+// its first OUTPUTS (at TIMEN = TIMEM = TIMEO) to its time loop; then each
+// runs its time loop to TIMEND.
+TEST_F(FluidTransientFrameTest, EachSolutionGivesItsStartOutputsThenRunsToTheEnd) {
   struct Case {
     Solution solution;
-    std::string name, loop;
+    std::string name;
     double timen_in_outputs, timem_in_outputs;
-    double timen, timem;
-    bool loop_missing;
   };
-  const Case cases[] = {{FLTMTS, "FLTMTS", "FLSITM", 0.0, 0.5, 1.0, 0.5, true},
-                        {FLTNTF, "FLTNTF", "FLTFIT", 0.0, 0.0, 0.0, 0.0, false},
-                        {FLTNTS, "FLTNTS", "FLTSIT", 0.0, 0.0, 4.0, 2.0, false}};
+  const Case cases[] = {{FLTMTS, "FLTMTS", 0.0, 0.5}, {FLTNTF, "FLTNTF", 0.0, 0.0}, {FLTNTS, "FLTNTS", 0.0, 0.0}};
   for (const Case& c : cases) {
     restart();
     build();
@@ -167,24 +164,9 @@ TEST_F(FluidTransientFrameTest, EachSolutionStartsThenStopsWhereItsTimeLoopIsMis
     ASSERT_FALSE(seen.timen_in_outputs.empty()) << c.name;
     EXPECT_EQ(seen.timen_in_outputs[0], c.timen_in_outputs) << c.name;
     EXPECT_EQ(seen.timem_in_outputs[0], c.timem_in_outputs) << c.name;
-    if (!c.loop_missing) {
-      EXPECT_EQ(code, -1) << c.name;
-      EXPECT_TRUE(boxes().empty()) << printed();
-      EXPECT_EQ(GLOR.TIMEN, GLOR.TIMEND) << c.name;
-      continue;
-    }
-    EXPECT_EQ(code, 1) << c.name;
-    EXPECT_EQ(seen.soltyp_in_variables1.size(), 2u) << c.name;
-    EXPECT_EQ(seen.timen_in_outputs.size(), 1u) << c.name;
-    EXPECT_EQ(GLOR.TIMEN, c.timen) << c.name;
-    EXPECT_EQ(GLOR.TIMEM, c.timem) << c.name;
-    const auto b = boxes();
-    ASSERT_EQ(b.size(), 1u) << printed();
-    EXPECT_EQ(b[0].banner, "FATAL ERROR");
-    EXPECT_EQ(b[0].text(), testing::message_stream(not_available(c.name, c.loop)));
-    EXPECT_EQ(b[0].reference, "(" + c.loop + ",   1)");
-    EXPECT_EQ(GLOC.MODULE.str(), c.name);
-    EXPECT_EQ(trimmed(GLOC.SOLVER.str()), "");
+    EXPECT_EQ(code, -1) << c.name;
+    EXPECT_TRUE(boxes().empty()) << printed();
+    EXPECT_EQ(GLOR.TIMEN, GLOR.TIMEND) << c.name;
   }
 }
 
@@ -307,9 +289,11 @@ TEST_F(FluidTransientFrameTest, CyclicSolverClassSurvivesTheCall) {
     restart();
     build();
     GLOC.SOLVER = before;
-    EXPECT_EQ(testing::exit_code_of(FLTMTS), 1);
+    EXPECT_EQ(testing::exit_code_of(FLTMTS), -1);
     const std::string during = before == "CYFL1P" ? "CYFL1P" : "TRFL1P";
-    EXPECT_EQ(seen.solver_in_variables1, (std::vector<std::string>{during, during}));
+    EXPECT_EQ(seen.solver_in_variables1,
+              std::vector<std::string>(seen.solver_in_variables1.size() > 2 ? seen.solver_in_variables1.size() : 2,
+                                       during));
     // The skipped call returns.
     GLOR.TIMEO = GLOR.TIMEND;
     GLOC.SOLVER = before;
@@ -319,11 +303,10 @@ TEST_F(FluidTransientFrameTest, CyclicSolverClassSurvivesTheCall) {
   // SOLCYC finds the solution in its table and cycles it as "CYFL1P".
   restart();
   build();
-  EXPECT_EQ(testing::exit_code_of([] { SOLCYC("FLTMTS", 0.1, 1.0e10, 100.0, 5, " ", "NONE"); }), 1);
-  ASSERT_EQ(seen.solver_in_variables1.size(), 3u);
+  EXPECT_EQ(testing::exit_code_of([] { SOLCYC("FLTMTS", 0.1, 1.0e10, 100.0, 5, " ", "NONE"); }), -1);
+  ASSERT_GT(seen.solver_in_variables1.size(), 3u);
   EXPECT_EQ(seen.solver_in_variables1[1], "CYFL1P");
-  EXPECT_EQ(seen.solver_in_variables1[2], "CYFL1P");
-  EXPECT_TRUE(testing::message_shown(printed(), "FLTMTS: Solution not available yet"));
+  EXPECT_EQ(seen.solver_in_variables1.back(), "CYFL1P");
   EXPECT_EQ(cyclic_fluid_services().FLTMTS, FLTMTS);
   EXPECT_EQ(cyclic_fluid_services().FLTNTF, FLTNTF);
   EXPECT_EQ(cyclic_fluid_services().FLTNTS, FLTNTS);
@@ -361,7 +344,7 @@ TEST_F(FluidTransientFrameTest, DynamicCoreEqualToTheNeedPassesOneWordLessDoesNo
       const int code = testing::exit_code_of(c.solution);
       const auto b = boxes();
       if (core == c.need) {
-        EXPECT_TRUE(passed_the_start(code, b)) << printed();
+        EXPECT_TRUE(runs_its_time_loop(code, b)) << printed();
         continue;
       }
       EXPECT_EQ(code, 1);
@@ -423,8 +406,8 @@ TEST_F(FluidTransientFrameTest, WorkSpaceNeedsWithFluidNodesCountTheEnvelope) {
     restart();
     build_channel(c.real_need);
     const int code = testing::exit_code_of(c.solution);
-    EXPECT_TRUE(passed_the_start(code, boxes())) << printed();
-    // The set-up's two calls, then one per pass of the step-start hydraulics.
+    EXPECT_TRUE(runs_its_time_loop(code, boxes())) << printed();
+    // The set-up's two calls, then the passes of the step-start hydraulics.
     ASSERT_GT(seen.soltyp_in_variables1.size(), 2u);
     EXPECT_EQ(seen.soltyp_in_variables1[0], "");
     EXPECT_EQ(seen.soltyp_in_variables1[1], "THERMAL");

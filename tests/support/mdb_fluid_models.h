@@ -17,7 +17,12 @@ namespace tna::testing {
 // the same with GRAVZ -9.80665. The whole runs of FLTNTF and FLTNTS:
 // "fltlumped" (a D node cooling through GL to an R node), "fltchannel" (a
 // channel whose F nodes carry off the heat of their walls) and "fltwall"
-// (one F node cooling to a B wall without links).
+// (one F node cooling to a B wall without links). FLTMTS's:
+// "fltmtschannel", a heated AIR channel of three F nodes with walls;
+// "fltmts": a D node cooling into an R fluid node and an F node cooling into
+// a B wall, without links, with an arithmetic node radiating to the wall;
+// "fltmts_radiation_sink" the same with that node losing 1 W more than it
+// can radiate in.
 std::optional<MdbModel> fluid_transient_model(std::string_view name);
 std::vector<std::string_view> fluid_transient_model_names();
 

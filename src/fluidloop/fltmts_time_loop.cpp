@@ -1,0 +1,230 @@
+// FLSITM: the thermal steps of FLTMTS and their fluid sub-steps (hydraulics,
+// fluid properties, the fluid kernel and FMTIME), and the exceedance report.
+// Its work arrays are borrowed from the real dynamic core and given back; it
+// leaves the model's temperatures, pressures and flows of the last accepted
+// sub-step, SUMFLL and SUMTHL of that sub-step, and the frame's failure
+// indicator.
+#include "fluidloop/fltmts_time_loop.h"
+
+#include <string>
+
+#include "fluidloop/compliant_volumes.h"
+#include "fluidloop/fltmts_kernels.h"
+#include "fluidloop/fltntf_kernels.h"
+#include "fluidloop/fluid_conductance_sums.h"
+#include "fluidloop/fluid_node_properties.h"
+#include "fluidloop/hydraulic_loop.h"
+#include "fluidloop/step_start_limits.h"
+#include "run/model_program.h"
+#include "store/array_fills.h"
+#include "store/control_constants.h"
+#include "store/dynamic_core.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+#include "store/model_sizes.h"
+#include "store/real_tests.h"
+
+namespace tna {
+namespace {
+
+// The loop's work arrays, in the order they are taken from the real dynamic
+// core.
+struct LoopArrays {
+  NodeTemperatureWork nodes;
+  Slice1<double> viscosity;
+  HydraulicArrays hydraulic;
+  HydraulicWorkSpace hydraulic_space;
+  Slice1<double> quality;
+  Slice1<double> humid_start, humid_new;  // vapour mass fractions of the humid-air balance
+};
+
+Slice1<double> zeroed(CoreLoan& loan, std::int64_t words) {
+  Slice1<double> a = loan.real_slice(loan.take_real(words), words);
+  for (std::int64_t k = 1; k <= words; ++k) a(k) = 0.0;
+  return a;
+}
+
+void copy(Slice1<double> from, std::int32_t n, Slice1<double> to) {
+  std::int32_t status = 0;
+  SCOPYD(from, n, status, to);
+}
+
+// The humid-air balance and the time lag of the fluid nodes are not yet part
+// of this run-time: a model that asks for either stops at the start time
+// instead of running without it.
+void stop_without_humid_air_or_lag(const TransientFrame& frame, const FluidLoopWork& work) {
+  const bool lag = work.history_length > 1 && FLAGS.NumFluidNodes > 0;
+  if (work.humid_air == 0 && !lag) return;
+  SETERX(frame.driver() + ": Solution not available yet@" +
+             (work.humid_air != 0 ? "The humid-air balance of AIRW fluid nodes"
+                                  : "The time lag of the fluid nodes (TIMELA YES)") +
+             " is not part of this run-time; the run stops at the start time",
+         4, 1, "FLSITM");
+}
+
+LoopArrays take_arrays(CoreLoan& loan, const FluidLoopWork& work, bool hydraulics) {
+  const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes, NL = FLAGS.NumMassFlowLinks;
+  LoopArrays a;
+  NodeTemperatureWork& w = a.nodes;
+  w.Tstart = zeroed(loan, NT);
+  w.Qexplicit = zeroed(loan, NT);
+  w.Tsub = zeroed(loan, NT);
+  w.Tend = zeroed(loan, NT);
+  w.condensation = work.condensation_heats;
+  FluidStepState& f = w.fluid;
+  f.cp = zeroed(loan, NF);
+  f.rho = zeroed(loan, NF);
+  a.viscosity = zeroed(loan, NF);
+  f.Qexplicit = zeroed(loan, NF);
+  f.Tstart = zeroed(loan, NF);
+  f.Tend = zeroed(loan, NF);
+  f.Vd = zeroed(loan, NF);
+  w.lag.length = work.history_length;
+  if (work.history_length > 1) {
+    w.lag.history = zeroed(loan, static_cast<std::int64_t>(NF + 1) * work.history_length);
+  }
+  if (hydraulics) {
+    a.hydraulic = {work.arrays.ordering, work.arrays.E, work.arrays.modes, f.rho, a.viscosity, f.Vd};
+    HydraulicOffsets offsets;
+    std::int32_t saved = 0;
+    FHDYAR(NL, NF, work.arrays.E, FLAGS.NextFreeRealCore, offsets, saved);
+    a.hydraulic_space = hydraulic_work_space(offsets, NF, NL, work.arrays.E);
+    for (std::int64_t k = 1; k <= work.arrays.E; ++k) a.hydraulic_space.matrix(k) = 0.0;
+  }
+  a.quality = zeroed(loan, NF);
+  if (hydraulics || work.humid_air != 0) {
+    a.humid_start = zeroed(loan, NF);
+    a.humid_new = zeroed(loan, NF);
+  }
+  return a;
+}
+
+void variables1() {
+  STSOLT("");
+  V10001();
+}
+
+void refresh_enthalpies(Slice1<double> quality) {
+  SNFE(gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all(), FLAGS.NumFluidNodes, FLAGS.NumThermalNodes,
+       gar_fluidnodetemps.all(), gar_fluidnodespecenthalpies.all(), quality);
+}
+
+void refresh_specific_heats_and_densities(const FluidStepState& f) {
+  SCPRHO(FLAGS.NumFluidNodes, FLAGS.NumThermalNodes, f.rho, f.cp, gar_fluidnodepressures.all(),
+         gar_fluidnodefluidtypes.all(), gar_fluidnodevapourqualities.all(), gar_fluidnodetemps.all());
+}
+
+// The hydraulic layer of a sub-step of DTIMEU: the imposed volume changes,
+// pressures and flows, then the properties at the new state, the link
+// conductances and the Courant limit. Returns the hydraulic converged flag.
+std::int32_t hydraulic_sub_step(const LoopArrays& a, FluidLoopWork& work) {
+  const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes;
+  const FluidStepState& f = a.nodes.fluid;
+  // With humid air, HUMRSP (mode 1) and SFMCON (mode 2) come here.
+  CVOLST(NF, NF, GLOR.DTIMEU, gar_fluidnodevolumechangerates.all(), gar_fluidnodevolumecontrolflags.all(),
+         gar_fluidnodehydraulicdiameters.all(), gar_fluidnodelengths.all(), gar_fluidnodeflowareas.all(),
+         gar_fluidnodevolumes.all(), f.Vd);
+  std::int32_t converged = 0, passes = 0;
+  FLHYSL(a.hydraulic, a.hydraulic_space, NT, 1, GLOR.DTIMEU, converged, passes, work.failure);
+  GLOI.SUMFLL = passes;
+  // With humid air, SFMCON (mode 3) comes here.
+  refresh_specific_heats_and_densities(f);
+  refresh_enthalpies(a.quality);
+  variables1();
+  SGMCIM(f.cp);
+  SGCOIM(f.rho, GLOR.MINFLO, GLOR.DTCOUR);
+  return converged;
+}
+
+}  // namespace
+
+void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
+  const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes, NL = FLAGS.NumMassFlowLinks;
+  const bool hydraulics = NF > 0 && NL > 0;
+  work.failure = 0;
+  GLOR.FCSGMN = SRLMAX();
+  stop_without_humid_air_or_lag(frame, work);
+
+  CoreLoan loan;
+  LoopArrays a = take_arrays(loan, work, hydraulics);
+  NodeTemperatureWork& w = a.nodes;
+  const FluidLoopNetwork net = fluid_loop_network();
+  copy(gar_thermalnodetemps.all(), NT, w.Tstart);
+  copy(gar_thermalnodetemps.all(), NT, w.Tsub);
+  copy(gar_fluidnodetemps.all(), NF, w.fluid.Tstart);
+  copy(gar_fluidnodetemps.all(), NF, w.fluid.Tend);
+  for (std::int32_t k = 1; k <= NF; ++k) work.condensation_rates(k) = 0.0;
+  for (std::int32_t k = 1; k <= NT; ++k) work.condensation_heats(k) = 0.0;
+  // With humid air, HUMRSP (mode 1), SFMCON (mode 1) and, with thermal nodes,
+  // CNDNSE (factor 1.0) come here.
+
+  const StepTemperatures temps{w.Tstart, w.Tsub, w.Tend, w.fluid.Tstart, w.fluid.Tend};
+  FluidExceedances counts;
+  std::int64_t steps = 1;
+  std::int32_t thermal_passes = 0, fluid_passes = 0;
+  std::int32_t complete = 1, accepted = 0;
+  double largest_change = 0.0;
+  LoopGuard thermal_steps("FLSITM"), sub_steps("FLSITM");
+  for (;;) {
+    thermal_steps.tick();
+    // The thermal step TIMEOT to TIMENT; again after its first sub-step was
+    // rejected.
+    GLOI.SUMFLL = 0;
+    GLOI.SUMTHL = 0;
+    thermal_passes = 0;
+    if (NT > 0) {
+      variables1();
+      FLTNMT(net, w, thermal_passes);
+    }
+    do {
+      sub_steps.tick();
+      GLOI.SUMFLL = 0;
+      GLOI.SUMTHL = thermal_passes;
+      if (NT > 0) {
+        variables1();
+        SETTMP(NT, gar_thermalnodecapacitances.all(), gar_thermalnodestatuses.all(), gar_thermalnodetemps.all(), temps);
+        FSTARH(net, w.Tsub, w.fluid.Tstart);
+      }
+      GLOR.DTCOUR = SRLMAX();
+      refresh_enthalpies(a.quality);
+      variables1();
+      std::int32_t hydraulic_converged = 1;
+      if (hydraulics) {
+        hydraulic_converged = hydraulic_sub_step(a, work);
+      } else if (NF > 0) {
+        // Without links the fluid kernel still needs the specific heats and
+        // densities of the current state.
+        refresh_specific_heats_and_densities(w.fluid);
+      }
+      copy(gar_fluidnodetemps.all(), NF, w.fluid.Tend);
+      if (NF > 0) {
+        largest_change = SNEWTF(net, w, fluid_passes);
+        GLOI.SUMTHL += fluid_passes;
+      }
+      // With humid air, HMDIPT and VQ := specific humidity of the AIRW nodes
+      // come here.
+      FMTIME(frame, work.kinds, largest_change, hydraulic_converged, temps, counts, complete, accepted);
+      if (accepted == 1) {
+        ++steps;
+        thermal_passes = 0;
+      }
+      // A rejected first sub-step leaves complete as it was (1): its thermal
+      // step is computed again before the shorter sub-step.
+    } while (complete == 0);
+    GLOR.DTIMIF = first_step_length(GLOR.DTIMEI) / GLOI.FSTEPS;
+    if (time_reached(GLOR.TIMEND, GLOR.TIMEO)) break;
+  }
+  fltmts_exceedance_report(frame, steps, counts, work.failure);
+}
+
+void fltmts_exceedance_report(const TransientFrame& frame, std::int64_t steps, const FluidExceedances& counts,
+                              std::int32_t& failure) {
+  const std::int32_t last = frame.end_report("FLSITM", steps,
+                                             {{"RELXCA", counts.relxca, 1, 2},
+                                              {"FRLXCA", counts.frlxca, 3, 4},
+                                              {"RELXMA", counts.relxma, 5, 6},
+                                              {"DTPMAX", counts.dtpmax, 7, 8}});
+  if (last != 0) failure = last;
+}
+
+}  // namespace tna
