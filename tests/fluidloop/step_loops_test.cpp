@@ -202,19 +202,23 @@ TEST_F(StepLoopsTest, ReportsNameTheSolutionAndTheirLoop) {
   }
 }
 
-// SOLCYC cycles FLTNTF and FLTNTS from its table: the solution keeps
-// "CYFL1P" in SOLVER through its steps and runs its period.
+// SOLCYC cycles FLTMTS, FLTNTF and FLTNTS from its table: the solution keeps
+// "CYFL1P" in SOLVER through its steps and runs its period (FLTMTS's thermal
+// steps are Crank-Nicolson steps too).
 TEST_F(StepLoopsTest, SolcycCyclesEachOnceAsCyfl1p) {
   struct Case {
     const char* name;
     double expected;
+    std::size_t variables2_calls;  // one a step (FLTMTS: a fluid sub-step)
   };
-  for (const Case& c : {Case{"FLTNTF", 300.51537752073}, Case{"FLTNTS", 300.67098886159}}) {
+  for (const Case& c : {Case{"FLTMTS", 300.67098886159, 100}, Case{"FLTNTF", 300.51537752073, 50},
+                        Case{"FLTNTS", 300.67098886159, 50}}) {
     restart();
     build_lumped();
+    GLOI.FSTEPS = 2;  // FLTMTS's fluid sub-steps per thermal step
     EXPECT_EQ(testing::exit_code_of([&] { SOLCYC(c.name, 1.0e10, 1.0e10, 500.0, 1, " ", "NONE"); }), -1)
         << printed();
-    EXPECT_EQ(solver_in_variables2, std::vector<std::string>(50, "CYFL1P")) << c.name;
+    EXPECT_EQ(solver_in_variables2, std::vector<std::string>(c.variables2_calls, "CYFL1P")) << c.name;
     EXPECT_NEAR(gar_thermalnodetemps(1), c.expected, 1e-9) << c.name;
     EXPECT_EQ(GLOC.MODULE.str(), c.name);
   }

@@ -112,6 +112,62 @@ MdbModel fltstart(double gravz) {
   return m;
 }
 
+// The heated channel: R 11 (100400 Pa) - F 12 - F 13 - F 14 - J 15 (1e5 Pa),
+// smooth links of GP 1, FLA 1e-4 m^2 and FL 0.1 m; each F node joined by GL
+// 1 W/K to a wall (D 1 to 3, C 0.1 J/K, QI 1 W). 5 s in thermal steps of
+// 1/16 s cut into 4 sub-steps.
+MdbModel fltmts_channel() {
+  MdbModel m;
+  m.name = "FLTMTSCHANNEL";
+  m.main.name = "FLTMTSCHANNEL";
+  const double D = std::sqrt(4.0e-4 / kPi);
+  for (std::int32_t k = 11; k <= 15; ++k) {
+    m.main.fluid_nodes.push_back(air_node(k, k == 11 ? 'R' : k == 15 ? 'J' : 'F',
+                                          k == 11 ? 100400.0 : k == 15 ? 1.0e5 : 100200.0, D, 1.0e-4, 0.1, 0.0));
+  }
+  for (std::int32_t k = 11; k <= 14; ++k) m.main.links.push_back(link(k, k + 1, 7.6e-4, 1.0));
+  for (std::int32_t k = 1; k <= 3; ++k) {
+    m.main.nodes.push_back(thermal_node(k, 'D', 300.0, 0.1, 1.0));
+    m.main.gl.push_back({k, 11 + k, 1.0});
+  }
+  std::map<std::string, double>& c = m.main.control_constants;
+  fltmts_constants(c);
+  c["TIMEND"] = 5;
+  c["OUTINT"] = 5;
+  c["DTIMEI"] = 0.0625;
+  c["FSTEPS"] = 4;
+  c["RELXCA"] = 1.0e-10;
+  c["FRLXCA"] = 1.0e-10;
+  c["RELXMA"] = 1.0e-10;
+  return m;
+}
+
+// Two networks without links: D 1 (C 1000 J/K, 400 K) joined by GL 10 W/K to
+// the R fluid node 11 at 300 K; the F node 12 (AIR at 1e5 Pa and 300 K, FLA
+// 1 m^2, FL 0.855 m: rho cp VOL about 1000 J/K) joined by GL 10 W/K to the B
+// wall 2 at 299 K, which also faces the arithmetic node 3 (QI `qi`) through
+// GR 1e-4 m^2. 500 s in thermal steps of 10 s cut into 2 sub-steps.
+MdbModel fltmts(double qi) {
+  MdbModel m;
+  m.name = "FLTMTS";
+  m.main.name = "FLTMTS";
+  m.main.nodes = {thermal_node(1, 'D', 400.0, 1000.0), thermal_node(2, 'B', 299.0, 0.0),
+                  thermal_node(3, 'D', 299.0, 0.0, qi)};
+  m.main.fluid_nodes = {air_node(11, 'R', 1.0e5, 1.0, 1.0, 1.0, 0.0), air_node(12, 'F', 1.0e5, 1.0, 1.0, 0.855, 0.0)};
+  m.main.gl = {{1, 11, 10.0}, {12, 2, 10.0}};
+  m.main.gr = {{3, 2, 1.0e-4}};
+  std::map<std::string, double>& c = m.main.control_constants;
+  fltmts_constants(c);
+  c["TIMEND"] = 500;
+  c["OUTINT"] = 100;
+  c["DTIMEI"] = 10;
+  c["FSTEPS"] = 2;
+  c["RELXCA"] = 1.0e-11;
+  c["FRLXCA"] = 1.0e-11;
+  c["RELXMA"] = 1.0e-10;
+  return m;
+}
+
 // The control constants every whole run of the fluid-loop transients here
 // shares: AIR at TABS = PABS = 0, the hydraulic settings of fltstart.
 std::map<std::string, double> run_constants(double timend, double outint) {
@@ -173,62 +229,6 @@ MdbModel fltwall() {
   m.main.gl = {{.node1 = 1, .node2 = 2, .value = 10}};
   m.main.control_constants = run_constants(100, 100);
   m.main.control_constants["DTIMEI"] = 10;
-  return m;
-}
-
-// The heated channel: R 11 (100400 Pa) - F 12 - F 13 - F 14 - J 15 (1e5 Pa),
-// smooth links of GP 1, FLA 1e-4 m^2 and FL 0.1 m; each F node joined by GL
-// 1 W/K to a wall (D 1 to 3, C 0.1 J/K, QI 1 W). 5 s in thermal steps of
-// 1/16 s cut into 4 sub-steps.
-MdbModel fltmtschannel() {
-  MdbModel m;
-  m.name = "FLTMTSCHANNEL";
-  m.main.name = "FLTMTSCHANNEL";
-  const double D = std::sqrt(4.0e-4 / kPi);
-  for (std::int32_t k = 11; k <= 15; ++k) {
-    m.main.fluid_nodes.push_back(air_node(k, k == 11 ? 'R' : k == 15 ? 'J' : 'F',
-                                          k == 11 ? 100400.0 : k == 15 ? 1.0e5 : 100200.0, D, 1.0e-4, 0.1, 0.0));
-  }
-  for (std::int32_t k = 11; k <= 14; ++k) m.main.links.push_back(link(k, k + 1, 7.6e-4, 1.0));
-  for (std::int32_t k = 1; k <= 3; ++k) {
-    m.main.nodes.push_back(thermal_node(k, 'D', 300.0, 0.1, 1.0));
-    m.main.gl.push_back({k, 11 + k, 1.0});
-  }
-  std::map<std::string, double>& c = m.main.control_constants;
-  fltmts_constants(c);
-  c["TIMEND"] = 5;
-  c["OUTINT"] = 5;
-  c["DTIMEI"] = 0.0625;
-  c["FSTEPS"] = 4;
-  c["RELXCA"] = 1.0e-10;
-  c["FRLXCA"] = 1.0e-10;
-  c["RELXMA"] = 1.0e-10;
-  return m;
-}
-
-// Two networks without links: D 1 (C 1000 J/K, 400 K) joined by GL 10 W/K to
-// the R fluid node 11 at 300 K; the F node 12 (AIR at 1e5 Pa and 300 K, FLA
-// 1 m^2, FL 0.855 m: rho cp VOL about 1000 J/K) joined by GL 10 W/K to the B
-// wall 2 at 299 K, which also faces the arithmetic node 3 (QI `qi`) through
-// GR 1e-4 m^2. 500 s in thermal steps of 10 s cut into 2 sub-steps.
-MdbModel fltmts(double qi) {
-  MdbModel m;
-  m.name = "FLTMTS";
-  m.main.name = "FLTMTS";
-  m.main.nodes = {thermal_node(1, 'D', 400.0, 1000.0), thermal_node(2, 'B', 299.0, 0.0),
-                  thermal_node(3, 'D', 299.0, 0.0, qi)};
-  m.main.fluid_nodes = {air_node(11, 'R', 1.0e5, 1.0, 1.0, 1.0, 0.0), air_node(12, 'F', 1.0e5, 1.0, 1.0, 0.855, 0.0)};
-  m.main.gl = {{1, 11, 10.0}, {12, 2, 10.0}};
-  m.main.gr = {{3, 2, 1.0e-4}};
-  std::map<std::string, double>& c = m.main.control_constants;
-  fltmts_constants(c);
-  c["TIMEND"] = 500;
-  c["OUTINT"] = 100;
-  c["DTIMEI"] = 10;
-  c["FSTEPS"] = 2;
-  c["RELXCA"] = 1.0e-11;
-  c["FRLXCA"] = 1.0e-11;
-  c["RELXMA"] = 1.0e-10;
   return m;
 }
 
@@ -309,7 +309,7 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "fltlumped") return fltlumped();
   if (name == "fltchannel") return fltchannel();
   if (name == "fltwall") return fltwall();
-  if (name == "fltmtschannel") return fltmtschannel();
+  if (name == "fltmtschannel") return fltmts_channel();
   if (name == "fltmts") return fltmts(0.0);
   if (name == "fltmts_radiation_sink") return fltmts(-1.0);
   if (name == "lagchan") return lagchan();

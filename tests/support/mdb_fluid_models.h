@@ -17,15 +17,15 @@ namespace tna::testing {
 // the same with GRAVZ -9.80665. The whole runs of FLTNTF and FLTNTS:
 // "fltlumped" (a D node cooling through GL to an R node), "fltchannel" (a
 // channel whose F nodes carry off the heat of their walls) and "fltwall"
-// (one F node cooling to a B wall without links). Of FLTMTS:
-// "fltmtschannel", the heated channel in thermal steps and sub-steps;
+// (one F node cooling to a B wall without links). FLTMTS's:
+// "fltmtschannel", a heated AIR channel of three F nodes with walls;
 // "fltmts": a D node cooling into an R fluid node and an F node cooling into
 // a B wall, without links, with an arithmetic node radiating to the wall;
-// "fltmts_radiation_sink" the same with that node losing 1 W more than it can
-// radiate in. "lagchan": an AIR channel R -> F -> J without walls whose F
-// node's residence time is about 48 s. "humidchan", "humidchan_ntf": an AIRW
-// channel R -> F -> J, saturated at 20 C, whose F node has GL 1 W/K to a wall
-// at 10 C; solved by FLTNTS and FLTNTF. "humidwall": one such AIRW node
+// "fltmts_radiation_sink" the same with that node losing 1 W more than it
+// can radiate in. "lagchan": an AIR channel R -> F -> J without walls whose
+// F node's residence time is about 48 s. "humidchan", "humidchan_ntf": an
+// AIRW channel R -> F -> J, saturated at 20 C, whose F node has GL 1 W/K to a
+// wall at 10 C; solved by FLTNTS and FLTNTF. "humidwall": one such AIRW node
 // without links on such a wall, for FLTNTF.
 std::optional<MdbModel> fluid_transient_model(std::string_view name);
 std::vector<std::string_view> fluid_transient_model_names();
