@@ -1,8 +1,7 @@
 // The time lag of fluid nodes: with TIMELA "YES" the fluid steps record every
 // node's driving temperature (sumGT / sumG) in a ring of time-stamped records
-// and drive the node with the value of one residence time ago. The ring, its
-// record index and the elapsed fluid time belong to the time loop of one
-// solution; these routines read the fluid network and write only the ring.
+// and drive the node with its value one residence time ago. The ring belongs
+// to the time loop of one solution; these routines write only the ring.
 #pragma once
 
 #include <cstdint>

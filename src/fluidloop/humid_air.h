@@ -1,9 +1,7 @@
-// The humid-air balance of the fluid-loop transients: the water vapour that
-// AIRW nodes carry (humidity ratio w, relative humidity PHI), its mass
-// balance over the links and sources, and its condensation on walls below
-// the dew point, whose latent heat the walls receive. Reads the fluid network
-// and the global temperatures; writes w, PHI, VQ and FM of the fluid nodes
-// and the solution's condensation rates and heats.
+// The humid-air balance of the fluid-loop transients: the water vapour of
+// AIRW nodes (humidity ratio w, relative humidity PHI) carried by links and
+// sources and condensed on walls below the dew point, whose latent heat the
+// walls receive. Writes w, PHI, VQ, FM and the condensation rates and heats.
 #pragma once
 
 #include <cstdint>
