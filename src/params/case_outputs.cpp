@@ -151,6 +151,19 @@ void open_csv(const std::string& name, std::string_view entities, std::int32_t u
   if (status == 0) PARHDC(entities, 1, unit, status);
 }
 
+// The case title as one field of a row: as written, unless a comma or a
+// double quote in it would split the row or open a field, in which case it is
+// quoted with its double quotes doubled.
+std::string csv_title_field(std::string_view title) {
+  if (title.find_first_of(",\"") == std::string_view::npos) return std::string(title);
+  std::string field = "\"";
+  for (char c : title) {
+    if (c == '"') field += '"';
+    field += c;
+  }
+  return field + "\"";
+}
+
 }  // namespace
 
 std::string csv_write_error_text(int io, bool causes) {
@@ -220,7 +233,7 @@ void PARCSV(std::string_view entities, std::int32_t case_number, std::int32_t cu
     SETERX("Entity list must be enclosed in brackets@" + std::string(trim_right(entities)), 3, 1, "PARCSV");
     return;
   }
-  const std::string start = edit_I(case_number, 0) + "," + std::string(GLOC.PARNAM.trimmed()) + "," +
+  const std::string start = edit_I(case_number, 0) + "," + csv_title_field(GLOC.PARNAM.trimmed()) + "," +
                             edit_1PE(GLOR.TIMEN, 11, 4);
   std::int32_t io = 0;
   WRITEH(unit, trim_right(start), io);

@@ -115,6 +115,16 @@ TEST(CsvItems, AreSplitAndWrittenByTheWriterOfTheirForm) {
             "3,X,-5.0000E-01, 1.000000E+00, 3.000000E+00,         1,-5.000000E-01, 1.000000E+00, 2.000000E+00\n");
   EXPECT_TRUE(testing::boxes_in(unit_captured(kStdoutUnit)).empty()) << unit_captured(kStdoutUnit);
 
+  // A title with a comma or a double quote stays one field of its row.
+  for (const auto& [title, field] : {std::pair<std::string, std::string>{"Cold, dry", "\"Cold, dry\""},
+                                     {"5\" pipe", "\"5\"\" pipe\""}}) {
+    unit_capture(kCsv);
+    GLOC.PARNAM = title;
+    PARCSV("(T1)", 4, 1, kCsv, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(unit_captured(kCsv), "4," + field + ",-5.0000E-01, 1.000000E+00\n");
+  }
+
   // A list not in brackets: the title lines only, or no row at all.
   unit_capture(kCsv);
   PARHDC("T1,T2", 1, kCsv, status);
