@@ -26,7 +26,7 @@ namespace tna::bench {
 namespace {
 
 // The plate needs far more cycles than these to settle (its slowest time
-// constant is about 5,000 s, the period 143 s at 1,000 nodes and 1.4 s at
+// constant is about 6,000 s, the period 143 s at 1,000 nodes and 1.4 s at
 // 100,000), so every run ends at MAXCYC.
 constexpr std::int32_t kCycles = 2;
 
