@@ -5,8 +5,11 @@
 // mass and P / T against their starting values; then it couples the tank to a
 // wall at 300 K by GL 0.01, makes FQ a sine of 0.1 W and period 100 s, cycles
 // FGENFI with SOLCYC (temperatures and rates) and prints the start
-// temperature of the periodic state beside the analytic one.
+// temperature of the periodic state beside the analytic one. Last, with
+// QTRSOL "YES" and "NO", the insulated tank expands by VDT and EXECUTION prints
+// its temperature beside the isentropic one, and its change of mass.
 #include <cmath>
+#include <string>
 
 #include "tna.h"
 
@@ -31,6 +34,29 @@ void initial_state() {
   gar_fluidnodetemps(1) = 300.0;
   FINITS(" ", 1);
   GLOR.TIMEO = 0.0;
+}
+
+// The temperature of air expanded without heat from T0 and V0 to V: the T at
+// which the integral of c_v / T from T0 equals -R ln(V / V0), with the
+// library's c_p (a function of T alone for air) and R = P / (rho T).
+double isentropic_temperature(double T0, double V0, double V, double R) {
+  const std::int32_t air = FTYPEI("AIR");
+  auto entropy_change = [&](double T) {
+    constexpr int n = 200;  // Simpson's rule
+    const double h = (T - T0) / n;
+    double s = 0.0;
+    for (int k = 0; k <= n; ++k) {
+      const double t = T0 + k * h;
+      s += (k == 0 || k == n ? 1.0 : (k % 2 == 1 ? 4.0 : 2.0)) * (XCP(1.0e5, t, 1.0, air, 2) - R) / t;
+    }
+    return s * h / 3.0 + R * std::log(V / V0);
+  };
+  double lo = 250.0, hi = T0;
+  for (int k = 0; k < 60; ++k) {
+    const double mid = 0.5 * (lo + hi);
+    (entropy_change(mid) > 0.0 ? hi : lo) = mid;
+  }
+  return 0.5 * (lo + hi);
 }
 
 }  // namespace
@@ -62,6 +88,26 @@ void EXECTN() {
   SOLCYC("FGENFI", 1.0e-3, 1.0e-5, kPeriod, 40, " ", "NONE");
   write_formatted(kStdoutUnit, "(1X, 'CYCLIC', 2F12.6)", gar_fluidnodetemps(1),
                   300.0 - kHeatAmplitude * w * C / (G * G + w * C * w * C));
+
+  // Insulated and unheated, the tank grows by 1e-5 m3/s to 1.1e-3 m3 in
+  // 10 s: its air expands at constant entropy and keeps its mass, with and
+  // without QTRSOL.
+  periodic = false;
+  gar_linearcondacts(1) = "I";
+  for (const char* qtrsol : {"YES", "NO"}) {
+    GLOC.QTRSOL = qtrsol;
+    initial_state();
+    gar_fluidnodevolumes(1) = 1.0e-3;
+    gar_fluidnodeheatsources(1) = 0.0;
+    gar_fluidnodevolumechangerates(1) = 1.0e-5;
+    const double start_mass = tank_mass();
+    const double R = gar_fluidnodepressures(1) * gar_fluidnodevolumes(1) / (start_mass * gar_fluidnodetemps(1));
+    GLOR.TIMEND = 10.0;
+    GLOR.DTIMEI = 0.1;
+    FGENFI();
+    write_formatted(kStdoutUnit, "(1X, 'EXPAND ', A3, 2F12.6, ES12.3)", std::string(qtrsol), gar_fluidnodetemps(1),
+                    isentropic_temperature(300.0, 1.0e-3, gar_fluidnodevolumes(1), R), tank_mass() / start_mass - 1.0);
+  }
 }
 
 void IN0001() {

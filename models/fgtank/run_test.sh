@@ -24,3 +24,10 @@ awk '/Max delta T =/ { v[++n] = $4 } END { for (k = 2; k <= n; ++k) { r = v[k] /
   fail "fgtank: cycle changes do not decay as exp(-G T / C)"
 if grep -q 'dT/dt = Not calculated' out.txt; then fail "fgtank: no rates"; fi
 awk '$1 == "CYCLIC" { d = $2 - $3; if (d < 0) d = -d; exit !(d < 0.01) }' out.txt || fail "fgtank: periodic state"
+# Expanding without heat by VDT, the tank follows the isentropic temperature
+# of the library's air within 0.01 K (steps of 0.1 s; 288.87 K at 1.1e-3 m3)
+# and keeps its mass: exactly under QTRSOL "YES", to 2e-4 without it.
+[ "$(grep -c '^ EXPAND' out.txt)" -eq 2 ] || fail "fgtank: two expansions"
+awk '$1 == "EXPAND" { d = $3 - $4; if (d < 0) d = -d; m = $5 < 0 ? -$5 : $5;
+                      if (d > 0.01 || m > ($2 == "YES" ? 1e-9 : 2e-4)) exit 1 }' out.txt ||
+  fail "fgtank: expansion off the isentropic temperature or its mass"

@@ -130,6 +130,9 @@ void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c) {
   GLOI.SUMTHL = 0;
   bool first_pass = true;
   const bool group_mass = GLOC.QTRSOL == "YES";
+  // Each block holds its mass of the start of the step: start-of-step volumes,
+  // not those the imposed volume change has already moved, or a closed block
+  // that grows would gain mass and keep its pressure.
   if (group_mass) {
     std::int32_t row = 0;
     for (std::int32_t b = 1; b <= w.NBLK; ++b) {
@@ -137,7 +140,7 @@ void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c) {
       const std::int32_t end = w.NF > 0 ? w.index.block_end(b) : 0;
       for (++row; row <= end; ++row) {
         const std::int32_t n = w.index.row_node(row);
-        mass += w.RHO0(n) * gar_fluidnodevolumes(n);
+        mass += w.RHO0(n) * w.VOL0(n);
       }
       row = end;
       w.block_mass(b) = mass;
@@ -167,6 +170,11 @@ void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c) {
       ++GLOI.SUMFLL;
       ++GLOI.SUMTHL;
       fluid_converged = fluid_pass(fluids, f, w, c, first_pass, dH, dP, dH_previous, dP_previous);
+      // A first pass solves the energy rows with the pressure of the start
+      // of the step, so the enthalpy it leaves has not yet felt the pressure
+      // it solved (an expanding volume would keep its temperature): with a
+      // second pass allowed, it never settles the step by itself.
+      if (first_pass && GLOI.NLOOP > 1) fluid_converged = 0;
       first_pass = false;
     }
     if (w.NT > 0) {

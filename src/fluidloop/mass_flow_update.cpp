@@ -103,9 +103,16 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
   if (!any_indeterminate) return;
 
   const LinkFlows flows = net.link_flows();
+  // What the node's volume change displaces, as its pressure row counts it:
+  // the imposed rate and the compliance. Without it an indeterminate link
+  // would never carry what a shrinking node pushes out, and the mass would
+  // vanish with the volume.
+  auto displaced = [&](std::int32_t n) {
+    return net.VDT(n) * w.rho(n) + net.CMP(n) * w.rho(n) * net.VOL(n) * (w.P_trial(n) - w.P0(n)) / dt;
+  };
   auto continuity = [&](std::int32_t n, std::int32_t i) {
-    if (w.group_mass == 1) return MFCONS(flows, n, i);
-    return MFCONT(flows, n, i, w.drdh, w.drdP, w.h_trial, w.h0, w.P_trial, w.P0, net.VOL, dt);
+    if (w.group_mass == 1) return MFCONS(flows, n, i) - displaced(n);
+    return MFCONT(flows, n, i, w.drdh, w.drdP, w.h_trial, w.h0, w.P_trial, w.P0, net.VOL, dt) - displaced(n);
   };
   for (int sweep = 1; sweep <= 10; ++sweep) {
     for (std::int32_t i = 1; i <= net.NM; ++i) {

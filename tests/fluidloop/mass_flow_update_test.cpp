@@ -177,6 +177,32 @@ TEST_F(MassFlowUpdate, IndeterminateLinksTakeTheContinuityOfTheirFreeEnds) {
   EXPECT_DOUBLE_EQ(f.M(2), f.M(1) - 0.5);
 }
 
+TEST_F(MassFlowUpdate, IndeterminateLinkCarriesWhatAShrinkingNodePushesOut) {
+  // Node 1 (density 2, VOL 2) shrinks by 0.5 m3/s into the R node 2 through
+  // an indeterminate link: continuity asks 0.5 x 2 = 1 kg/s of it, less what
+  // its compliance takes up as its pressure rises by 1 over the step of 2,
+  // 0.1 x 2 x 2 x 1 / 2 = 0.2 kg/s. With or without the group-mass flag alike.
+  FluidLoopFixture f("FR", {{1, 2}});
+  f.link_flag(1) = -1;
+  f.kp(1) = 1.0;
+  f.rho(1) = 2.0;
+  f.VOL(1) = 2.0;
+  f.VDT(1) = -0.5;
+  for (int group_mass : {1, 0}) {
+    f.group_mass = group_mass;
+    f.CMP(1) = 0.0;
+    f.M(1) = 0.0;
+    FMCALC(f.net(), f.work());
+    EXPECT_DOUBLE_EQ(f.M(1), 1.0);
+    f.CMP(1) = 0.1;
+    f.P0(1) = 3.0;
+    f.P(1) = f.P_trial(1) = f.P_trial(2) = 4.0;  // no pressure residual
+    FMCALC(f.net(), f.work());
+    EXPECT_DOUBLE_EQ(f.M(1), 0.8);
+    f.P0(1) = f.P(1) = f.P_trial(1) = f.P_trial(2) = 0.0;
+  }
+}
+
 TEST_F(MassFlowUpdate, IndeterminateLinkBetweenFixedPressuresFollowsItsResidual) {
   FluidLoopFixture f("RJ", {{1, 2}});
   f.link_flag(1) = -1;
