@@ -173,6 +173,34 @@ TEST_F(HumidAir, VapourCondensesOnAWallBelowTheDewPoint) {
   }
 }
 
+// Air at 20 C with a vapour pressure of about 300 Pa, below water's triple
+// point (611 Pa), whose dew point lies near -9 C although the saturation
+// temperature lookup stops at 0.19 C: a wall at -3 C is warmer than the dew
+// point and takes no vapour (nor gives any: condensation never runs
+// backwards), a wall at -20 C is colder and condenses.
+TEST_F(HumidAir, WallAboveALowDewPointTakesNoVapour) {
+  for (const double wall : {270.15, 253.15}) {
+    SCOPED_TRACE(wall);
+    LoopModel m(1, 1);
+    m.gl(LoopModel::fl(1), LoopModel::th(1), 1.0);
+    m.build();
+    HumidAirBalance h = humid(293.15);
+    gar_thermalnodestatuses(1) = "B";
+    gar_thermalnodetemps(1) = wall;
+    gar_fluidnoderelhumidities(1) = 300.0 / kPs293;
+    humidity_ratios();
+    CNDNSE(1.0, h);
+    if (wall > 260.0) {
+      EXPECT_EQ(rates(1), 0.0);
+      EXPECT_EQ(heats(1), 0.0);
+    } else {
+      EXPECT_GT(rates(1), 0.0);
+      EXPECT_GT(heats(1), 0.0);
+    }
+    restart();
+  }
+}
+
 // R node 1 (x_R) -> F node 2 -> J node 3, each link M, each node of mass m:
 // an F node at x_R loses only what condenses or sinks, dt c / m (explicit)
 // or dt c / (m + dt M / 2) (semi-implicit); an R node keeps its fraction; a
