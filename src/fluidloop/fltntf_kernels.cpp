@@ -2,6 +2,7 @@
 // without storage.
 #include "fluidloop/fltntf_kernels.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "run/model_program.h"
@@ -104,7 +105,12 @@ void FSFDIF(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
       // steps as without lag.
       const LaggedDrive d = record_and_look_back(net, w.lag, i, mass, sumGT / sumG, dt, false);
       if (d.found && !SMINRL(d.W)) {
-        factor = 1.0 / (d.W * cp);
+        // The step goes at most to the balance of the lagged drive: a step
+        // of 1 / (W cp) alone would carry a node whose conductances exceed
+        // its flow's capacity rate past it, and one whose conductances
+        // exceed twice that rate further each step, without end. A node
+        // that only its inflow drives (sumG = W cp) is not touched by this.
+        factor = 1.0 / std::max(d.W * cp, sumG);
         S = d.L * sumG;
       }
     }

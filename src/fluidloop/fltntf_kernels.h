@@ -38,7 +38,8 @@ void FSTDIF(const FluidLoopNetwork& net, NodeTemperatureWork& w);
 // start; CSGMIN (going on from FSTDIF's value) and NCSGMN := NT + i are
 // lowered by cp M / sumG at the new temperature. With the time lag on, a node
 // with through-flow is driven by its driving temperature of one residence
-// time ago (one record per call). A temperature that is not a number ends
+// time ago (one record per call), its step going at most to that drive's
+// balance. A temperature that is not a number ends
 // the run.
 void FSFDIF(const FluidLoopNetwork& net, NodeTemperatureWork& w);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "fluidloop/connection_walkers.h"
 #include "fluidloop/fluid_network.h"
@@ -13,6 +14,11 @@
 #include "thermal/cyclic_fluid_services.h"
 
 namespace tna {
+namespace {
+
+constexpr std::int64_t kLargestWord = std::numeric_limits<std::int32_t>::max();
+
+}  // namespace
 
 void FPNTRS(std::int32_t NF, Slice1<std::int32_t> fpcs, Slice1<std::int32_t> fheads,
             Slice1<Text<1>> thermal_statuses, const FluidOrdering& x, std::int64_t& E) {
@@ -29,6 +35,7 @@ void FPNTRS(std::int32_t NF, Slice1<std::int32_t> fpcs, Slice1<std::int32_t> fhe
   x.start(1) = 1;
   std::int32_t next_free = 2;
   std::int32_t scan = 2;  // the search for the first node of a further part goes on here
+  std::int64_t last = 1;  // the diagonal pointer of the row last laid out
   for (std::int32_t k = 1; k <= NF; ++k) {
     guard.tick();
     if (k == 1) {
@@ -64,9 +71,14 @@ void FPNTRS(std::int32_t NF, Slice1<std::int32_t> fpcs, Slice1<std::int32_t> fhe
       x.order(k + 1) = scan;
       ++scan;
     }
-    if (k + 1 <= NF) x.diagonal(k + 1) = x.diagonal(k) + x.end(k) - x.start(k + 1) + 2;
+    if (k + 1 <= NF) {
+      last += x.end(k) - x.start(k + 1) + 2;
+      // A pointer past the largest integer word is held there: E keeps the
+      // whole length, which no dynamic core holds, so the caller refuses it.
+      x.diagonal(k + 1) = static_cast<std::int32_t>(std::min<std::int64_t>(last, kLargestWord));
+    }
   }
-  E = x.diagonal(NF);
+  E = last;
 }
 
 void SGMCAL() {

@@ -20,7 +20,8 @@ struct FluidOrdering {
 };
 
 // Fills the ordering of the NF fluid nodes from the mass-flow links of the
-// fluid connection list; E := the number of store words (0 when NF is 0).
+// fluid connection list; E := the number of store words (0 when NF is 0),
+// whole even past the pointers' largest word, where they are held.
 void FPNTRS(std::int32_t NF, Slice1<std::int32_t> fpcs, Slice1<std::int32_t> fheads,
             Slice1<Text<1>> thermal_statuses, const FluidOrdering& ordering, std::int64_t& E);
 

@@ -165,6 +165,11 @@ void CNDNSE(double r, const HumidAirBalance& h) {
         if (section != 2 || wall > NT || !(dew > net.T(wall))) continue;
         const double g = th.GL(k) / (P * XCP(net.P(i), net.TF(i), w, FTYPEI(net.fluid(i).view()), node));
         const double rate = (pv - XPRESS(net.T(wall), water, node)) * g;
+        // Below water's triple point the dew-point lookup stops at 0.19 C, so
+        // a wall between the true dew point and that would pass the test
+        // above with a negative rate: vapour from a dry wall. Only a wall
+        // whose saturation pressure is below the vapour pressure condenses.
+        if (!(rate > 0.0)) continue;
         total += rate;
         const double latent = XENTHS(pv, net.TF(i), 1.0, water, node) - XENTHS(pv, net.TF(i), 0.0, water, node);
         h.heats(wall) += latent * rate;

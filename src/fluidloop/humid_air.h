@@ -63,7 +63,8 @@ void SFMCON(Slice1<Text<24>> fluid, Slice1<double> rates, std::int32_t NF, std::
 void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit);
 
 // CNDNSE: the condensation heats := 0; for every AIRW node, on every wall
-// joined by a GL conductor that is colder than the node's dew point, a rate
+// joined by a GL conductor that is colder than the node's dew point (its
+// saturation pressure below the node's vapour pressure), a rate
 // (pv - ps(wall)) GL / ((P + PABS) cp) and its latent heat into the wall.
 // Each node's rate := r^2 (its total) + (1 - r^2) (its rate before).
 void CNDNSE(double r, const HumidAirBalance& h);

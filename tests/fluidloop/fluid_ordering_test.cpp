@@ -83,6 +83,20 @@ TEST_F(FluidOrderingTest, ConductorsOfAFluidNodeAreNotLinks) {
   EXPECT_EQ(x.E, 5);
 }
 
+// A hub linked to every other node fills the whole matrix: NF^2 words. At
+// NF = 46341 that is past the largest word an integer pointer reaches; the
+// length comes back whole, so that no dynamic core is taken to hold it.
+TEST_F(FluidOrderingTest, EnvelopeTooLongForItsPointersKeepsItsLength) {
+  constexpr std::int32_t NF = 46341;
+  testing::FluidLoopModel net;
+  for (std::int32_t k = 1; k <= NF; ++k) net.node();
+  for (std::int32_t k = 2; k <= NF; ++k) net.link(1, k);
+  net.build();
+  testing::OrderedFluidNodes x;
+  EXPECT_EQ(x.E, std::int64_t{NF} * NF);
+  EXPECT_EQ(x.diagonal(2), NF + 2);
+}
+
 TEST_F(FluidOrderingTest, NoFluidNodesGiveAnEmptyEnvelope) {
   testing::FluidLoopModel net;
   net.thermal_node('D', 20.0, 1.0);

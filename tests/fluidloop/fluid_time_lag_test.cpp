@@ -173,6 +173,32 @@ TEST_F(FluidTimeLagTest, InletStepReachesTheNodeOneResidenceTimeLater) {
   EXPECT_EQ(record(3, 60, 2), 301.0);
 }
 
+// A channel node whose wall conductance (30 W/K, wall at 310 K) is three
+// times its flow's capacity rate: the lagged explicit steps take it to the
+// balance of its lagged drive, (G 300 + 30 310) / (G + 30), and hold it
+// there, never past it, where steps of 1 / (W cp) would swing it further
+// each step (to negative absolute temperatures within four steps).
+TEST_F(FluidTimeLagTest, StrongWallTakesTheNodeToItsLaggedBalance) {
+  LoopModel m(1, 3);
+  const double G = kFlow * XCP(1.0e5, 300.0, 1.0, 3, 1);
+  m.link(LoopModel::fl(1), LoopModel::fl(2), kFlow, G);
+  m.link(LoopModel::fl(2), LoopModel::fl(3), kFlow, G);
+  m.gl(LoopModel::fl(2), LoopModel::th(1), 30.0);
+  m.build();
+  gar_fluidnodestatuses(1) = "R";
+  gar_fluidnodestatuses(3) = "J";
+  gar_thermalnodestatuses(1) = "B";
+  gar_thermalnodetemps(1) = 310.0;
+  for (std::int32_t k = 1; k <= 3; ++k) gar_fluidnodetemps(k) = 300.0;
+  GLOC.TIMELA = "YES";
+  NodeTemperatureWork w = m.work();
+  w.lag = ring(3, -1.0);
+  const double balance = (G * 300.0 + 30.0 * 310.0) / (G + 30.0);
+  explicit_steps(w, 0.5, 12, [](double) {}, [&](double t) {
+    EXPECT_NEAR(gar_fluidnodetemps(2), balance, 1e-9) << t;
+  });
+}
+
 // With TIMELA other than "YES" the steps write no record and apply no lag
 // (the rise reaches the node at once), but the elapsed fluid time advances
 // and the record index cycles over the one record such a solution has. The

@@ -143,31 +143,43 @@ TEST_F(HumidAir, MassSourceCarriesCondensationThroughTheHydraulicLayer) {
   EXPECT_EQ(gar_fluidnodevapourqualities(2), 0.0);
 }
 
-// Saturated air at 20 C with GL 1 W/K to a wall: on a wall above the dew
+// Air at 20 C with GL 1 W/K to a wall. Saturated: on a wall above the dew
 // point nothing condenses; on one at 10 C vapour condenses at (pv - ps(wall))
-// GL / (P cp), and the wall receives the latent heat at 20 C with it.
+// GL / (P cp), and the wall receives the latent heat at 20 C with it. With a
+// vapour pressure of about 300 Pa, below water's triple point (611 Pa), the
+// dew point lies near -9 C although the saturation temperature lookup stops
+// at 0.19 C: a wall at -3 C takes no vapour (nor gives any: condensation
+// never runs backwards), a wall at -20 C condenses.
 TEST_F(HumidAir, VapourCondensesOnAWallBelowTheDewPoint) {
-  for (const double wall : {293.65, 283.15}) {
-    SCOPED_TRACE(wall);
+  struct Case {
+    double wall, phi;
+    bool condenses;
+  };
+  for (const Case c : {Case{293.65, 1.0, false}, Case{283.15, 1.0, true}, Case{270.15, 300.0 / kPs293, false},
+                       Case{253.15, 300.0 / kPs293, true}}) {
+    SCOPED_TRACE(c.wall);
     LoopModel m(1, 1);
     m.gl(LoopModel::fl(1), LoopModel::th(1), 1.0);
     m.build();
     HumidAirBalance h = humid(293.15);
     gar_thermalnodestatuses(1) = "B";
-    gar_thermalnodetemps(1) = wall;
-    gar_fluidnoderelhumidities(1) = 1.0;
+    gar_thermalnodetemps(1) = c.wall;
+    gar_fluidnoderelhumidities(1) = c.phi;
     humidity_ratios();
     rates(1) = 7.0;  // replaced: no blending with r = 1
     heats(1) = 7.0;
     CNDNSE(1.0, h);
-    if (wall > 293.15) {
+    if (!c.condenses) {
       EXPECT_EQ(rates(1), 0.0);
       EXPECT_EQ(heats(1), 0.0);
-    } else {
+    } else if (c.phi == 1.0) {
       const double cp = XCP(kAtmosphere, 293.15, gar_fluidnodespechumidities(1), airw(), 2);
       const double rate = (kPs293 - kPs283) * 1.0 / (kAtmosphere * cp);
       EXPECT_NEAR(rates(1), rate, 0.005 * rate);
       EXPECT_NEAR(heats(1) / rates(1), kLatent293, 0.005 * kLatent293);
+    } else {
+      EXPECT_GT(rates(1), 0.0);
+      EXPECT_GT(heats(1), 0.0);
     }
     restart();
   }
