@@ -95,11 +95,49 @@ std::int32_t solve_step_hydraulics(StepLoopArrays& a, FluidLoopWork& work) {
   return converged;
 }
 
+void HydraulicStepStart::reserve() {
+  const std::int32_t NF = FLAGS.NumFluidNodes;
+  P_.allocate(NF);
+  M_.allocate(FLAGS.NumMassFlowLinks);
+  VOL_.allocate(NF);
+  FL_.allocate(NF);
+  FLA_.allocate(NF);
+  FD_.allocate(NF);
+}
+
+void HydraulicStepStart::keep() {
+  const std::int32_t NF = FLAGS.NumFluidNodes;
+  for (std::int32_t i = 1; i <= NF; ++i) {
+    P_(i) = gar_fluidnodepressures(i);
+    VOL_(i) = gar_fluidnodevolumes(i);
+    FL_(i) = gar_fluidnodelengths(i);
+    FLA_(i) = gar_fluidnodeflowareas(i);
+    FD_(i) = gar_fluidnodehydraulicdiameters(i);
+  }
+  for (std::int32_t l = 1; l <= FLAGS.NumMassFlowLinks; ++l) M_(l) = gar_massflowlinkflowrates(l);
+  kept_ = true;
+}
+
+void HydraulicStepStart::restore() {
+  if (!kept_) return;
+  const std::int32_t NF = FLAGS.NumFluidNodes;
+  for (std::int32_t i = 1; i <= NF; ++i) {
+    gar_fluidnodepressures(i) = P_(i);
+    gar_fluidnodevolumes(i) = VOL_(i);
+    gar_fluidnodelengths(i) = FL_(i);
+    gar_fluidnodeflowareas(i) = FLA_(i);
+    gar_fluidnodehydraulicdiameters(i) = FD_(i);
+  }
+  for (std::int32_t l = 1; l <= FLAGS.NumMassFlowLinks; ++l) gar_massflowlinkflowrates(l) = M_(l);
+  kept_ = false;
+}
+
 bool close_step(TransientFrame& frame, const StepLoopArrays& a, const NodeKinds& kinds, double largest,
-                std::int32_t hydraulic_converged, StepLoopCounts& counts) {
+                std::int32_t hydraulic_converged, HydraulicStepStart& start, StepLoopCounts& counts) {
   std::int32_t accepted = 0;
   FSTIME(frame, kinds, largest, hydraulic_converged, a.temperatures(), counts.exceeded, accepted);
   if (accepted == 1) ++counts.steps;
+  if (accepted != 1) start.restore();
   return GLOR.TIMEND <= GLOR.TIMEO + 0.1 * GLOR.DTIMEU;
 }
 
