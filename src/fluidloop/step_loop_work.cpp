@@ -2,6 +2,9 @@
 // time loops.
 #include "fluidloop/step_loop_work.h"
 
+#include <array>
+#include <cstddef>
+
 #include "fluidloop/compliant_volumes.h"
 #include "fluidloop/fluid_node_properties.h"
 #include "run/model_program.h"
@@ -95,40 +98,36 @@ std::int32_t solve_step_hydraulics(StepLoopArrays& a, FluidLoopWork& work) {
   return converged;
 }
 
+namespace {
+
+// What a step's hydraulic layer moves on, in the model's arrays.
+std::array<Slice1<double>, HydraulicStepStart::kArrays> hydraulic_state() {
+  return {gar_fluidnodepressures.all(),           gar_fluidnodevolumes.all(),
+          gar_fluidnodelengths.all(),             gar_fluidnodeflowareas.all(),
+          gar_fluidnodehydraulicdiameters.all(), gar_massflowlinkflowrates.all()};
+}
+
+}  // namespace
+
 void HydraulicStepStart::reserve() {
-  const std::int32_t NF = FLAGS.NumFluidNodes;
-  P_.allocate(NF);
-  M_.allocate(FLAGS.NumMassFlowLinks);
-  VOL_.allocate(NF);
-  FL_.allocate(NF);
-  FLA_.allocate(NF);
-  FD_.allocate(NF);
+  const auto state = hydraulic_state();
+  for (std::size_t k = 0; k < state.size(); ++k) copies_[k].allocate(state[k].size());
 }
 
 void HydraulicStepStart::keep() {
-  const std::int32_t NF = FLAGS.NumFluidNodes;
-  for (std::int32_t i = 1; i <= NF; ++i) {
-    P_(i) = gar_fluidnodepressures(i);
-    VOL_(i) = gar_fluidnodevolumes(i);
-    FL_(i) = gar_fluidnodelengths(i);
-    FLA_(i) = gar_fluidnodeflowareas(i);
-    FD_(i) = gar_fluidnodehydraulicdiameters(i);
+  const auto state = hydraulic_state();
+  for (std::size_t k = 0; k < state.size(); ++k) {
+    for (std::int64_t i = 1; i <= state[k].size(); ++i) copies_[k](i) = state[k](i);
   }
-  for (std::int32_t l = 1; l <= FLAGS.NumMassFlowLinks; ++l) M_(l) = gar_massflowlinkflowrates(l);
   kept_ = true;
 }
 
 void HydraulicStepStart::restore() {
   if (!kept_) return;
-  const std::int32_t NF = FLAGS.NumFluidNodes;
-  for (std::int32_t i = 1; i <= NF; ++i) {
-    gar_fluidnodepressures(i) = P_(i);
-    gar_fluidnodevolumes(i) = VOL_(i);
-    gar_fluidnodelengths(i) = FL_(i);
-    gar_fluidnodeflowareas(i) = FLA_(i);
-    gar_fluidnodehydraulicdiameters(i) = FD_(i);
+  const auto state = hydraulic_state();
+  for (std::size_t k = 0; k < state.size(); ++k) {
+    for (std::int64_t i = 1; i <= state[k].size(); ++i) state[k](i) = copies_[k](i);
   }
-  for (std::int32_t l = 1; l <= FLAGS.NumMassFlowLinks; ++l) gar_massflowlinkflowrates(l) = M_(l);
   kept_ = false;
 }
 

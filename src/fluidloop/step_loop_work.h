@@ -5,6 +5,8 @@
 // pressures, flows, volumes and enthalpies of the fluid nodes solved.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -63,9 +65,12 @@ class HydraulicStepStart {
   // Puts back what keep() took in this step; nothing when it took nothing.
   void restore();
 
+  // P, VOL, FL, FLA and FD of the fluid nodes, M of the links.
+  static constexpr std::size_t kArrays = 6;
+
  private:
   bool kept_ = false;
-  Array1<double> P_, M_, VOL_, FL_, FLA_, FD_;
+  std::array<Array1<double>, kArrays> copies_;
 };
 
 // The steps of a loop (1 at the start, one more for every accepted step)
