@@ -211,7 +211,10 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
       // step is computed again before the shorter sub-step.
     } while (complete == 0);
     GLOR.DTIMIF = first_step_length(GLOR.DTIMEI) / GLOI.FSTEPS;
-    if (time_reached(GLOR.TIMEND, GLOR.TIMEO)) break;
+    // Only TIMEND itself ends the loop: a thermal step closed within the
+    // allowance of 1e-4 TIMEN (for a late time more than a sub-step) is
+    // followed by the short one that reaches TIMEND and its outputs.
+    if (TransientFrame::run_ended()) break;
   }
   fltmts_exceedance_report(frame, steps, counts, work.failure);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <regex>
 #include <string>
@@ -239,6 +240,34 @@ TEST_F(FltmtsTimeLoopTest, TimeLagOfFluidNodesRunsToTheEnd) {
   EXPECT_EQ(testing::exit_code_of(FLTMTS), -1) << unit_captured(kStdoutUnit);
   EXPECT_TRUE(boxes().empty());
   EXPECT_EQ(accepted, 10);
+}
+
+// Sub-steps of 0.1 s (DTIMEI 0.7, FSTEPS 7) near 1000 s: the allowance of
+// 1e-4 TIMEN closes the last thermal step 0.07 s early, yet the solution
+// goes on to TIMEND, where the sub-steps end and OUTPUTS is called; the D
+// node follows its exponential decay (time constant 100 s).
+TEST_F(FltmtsTimeLoopTest, RunReachesTimendAndItsOutputsAfterAThermalStepClosedEarly) {
+  testing::FluidLoopModel net;
+  net.thermal_node('D', 400.0, 1000.0);
+  net.thermal_node('B', 300.0, 0.0);
+  net.conductor(testing::FluidLoopModel::GL, testing::thermal(1), testing::thermal(2), 10.0);
+  net.build();
+  GLOR.TIMEND = 1000.0;
+  GLOR.DTIMEI = 0.7;
+  GLOI.FSTEPS = 7;
+  GLOR.DTMIN = 0.01;
+  GLOR.RELXCA = 1.0e-9;
+  GLOR.DAMPT = 1.0;
+  double elapsed = 0.0;
+  testing::test_blocks().variables2 = [&elapsed] { elapsed += GLOR.DTIMEU; };
+  std::vector<double> outputs;
+  testing::test_blocks().outputs = [&outputs] { outputs.push_back(GLOR.TIMEN); };
+  EXPECT_EQ(testing::exit_code_of(FLTMTS), -1) << unit_captured(kStdoutUnit);
+  EXPECT_NEAR(elapsed, 1000.0, 1.0e-9);
+  ASSERT_FALSE(outputs.empty());
+  EXPECT_EQ(outputs.back(), 1000.0);
+  EXPECT_EQ(outputs.size(), 11u);
+  EXPECT_NEAR(gar_thermalnodetemps(1), 300.0 + 100.0 * std::exp(-10.0), 1.0e-6);
 }
 
 }  // namespace
