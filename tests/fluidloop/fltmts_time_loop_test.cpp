@@ -270,5 +270,31 @@ TEST_F(FltmtsTimeLoopTest, RunReachesTimendAndItsOutputsAfterAThermalStepClosedE
   EXPECT_NEAR(gar_thermalnodetemps(1), 300.0 + 100.0 * std::exp(-10.0), 1.0e-6);
 }
 
+// Crank-Nicolson thermal steps of 10 s in sub-steps of 5 s: the D node cools
+// the same from 1e5 s as from 0 (the allowance at 1e5 s, 10 s, once closed
+// every thermal step after its first sub-step).
+TEST_F(FltmtsTimeLoopTest, ThermalStepsKeepTheirLengthAtLateTimes) {
+  for (const double t0 : {0.0, 1.0e5}) {
+    testing::reset_run_state();
+    SetUp();
+    accepted = 0;
+    testing::FluidLoopModel net;
+    net.thermal_node('D', 400.0, 1000.0);
+    net.thermal_node('B', 300.0, 0.0);
+    net.conductor(testing::FluidLoopModel::GL, testing::thermal(1), testing::thermal(2), 10.0);
+    net.build();
+    GLOR.TIMEO = t0;
+    GLOR.TIMEND = t0 + 500.0;
+    GLOR.DTIMEI = 10.0;
+    GLOI.FSTEPS = 2;
+    GLOR.RELXCA = 1.0e-12;
+    GLOR.DAMPT = 1.0;
+    GLOI.NLOOP = 50;
+    EXPECT_EQ(testing::exit_code_of(FLTMTS), -1) << unit_captured(kStdoutUnit);
+    EXPECT_NEAR(gar_thermalnodetemps(1), 300.67098886159, 1.0e-9) << t0;
+    EXPECT_EQ(accepted, 100) << t0;
+  }
+}
+
 }  // namespace
 }  // namespace tna
