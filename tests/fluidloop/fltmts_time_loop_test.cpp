@@ -242,57 +242,49 @@ TEST_F(FltmtsTimeLoopTest, TimeLagOfFluidNodesRunsToTheEnd) {
   EXPECT_EQ(accepted, 10);
 }
 
-// Sub-steps of 0.1 s (DTIMEI 0.7, FSTEPS 7) near 1000 s: the allowance of
-// 1e-4 TIMEN closes the last thermal step 0.07 s early, yet the solution
-// goes on to TIMEND, where the sub-steps end and OUTPUTS is called; the D
-// node follows its exponential decay (time constant 100 s).
-TEST_F(FltmtsTimeLoopTest, RunReachesTimendAndItsOutputsAfterAThermalStepClosedEarly) {
-  testing::FluidLoopModel net;
-  net.thermal_node('D', 400.0, 1000.0);
-  net.thermal_node('B', 300.0, 0.0);
-  net.conductor(testing::FluidLoopModel::GL, testing::thermal(1), testing::thermal(2), 10.0);
-  net.build();
-  GLOR.TIMEND = 1000.0;
-  GLOR.DTIMEI = 0.7;
-  GLOI.FSTEPS = 7;
-  GLOR.DTMIN = 0.01;
-  GLOR.RELXCA = 1.0e-9;
-  GLOR.DAMPT = 1.0;
-  double elapsed = 0.0;
-  testing::test_blocks().variables2 = [&elapsed] { elapsed += GLOR.DTIMEU; };
-  std::vector<double> outputs;
-  testing::test_blocks().outputs = [&outputs] { outputs.push_back(GLOR.TIMEN); };
-  EXPECT_EQ(testing::exit_code_of(FLTMTS), -1) << unit_captured(kStdoutUnit);
-  EXPECT_NEAR(elapsed, 1000.0, 1.0e-9);
-  ASSERT_FALSE(outputs.empty());
-  EXPECT_EQ(outputs.back(), 1000.0);
-  EXPECT_EQ(outputs.size(), 11u);
-  EXPECT_NEAR(gar_thermalnodetemps(1), 300.0 + 100.0 * std::exp(-10.0), 1.0e-6);
-}
-
-// Crank-Nicolson thermal steps of 10 s in sub-steps of 5 s: the D node cools
-// the same from 1e5 s as from 0 (the allowance at 1e5 s, 10 s, once closed
-// every thermal step after its first sub-step).
-TEST_F(FltmtsTimeLoopTest, ThermalStepsKeepTheirLengthAtLateTimes) {
-  for (const double t0 : {0.0, 1.0e5}) {
+// A D node (C 1000 J/K, 400 K) cooling through GL 10 W/K into a 300 K wall,
+// Crank-Nicolson thermal steps in sub-steps, OUTINT 100. Each run reaches
+// TIMEND, its last sub-step and output land there and the thermal steps keep
+// their length, late as well as early: at 1e5 s an allowance of 1e-4 TIMEN
+// (10 s) would close every thermal step after its first sub-step, and end
+// the run once 7.5 s are left. Thermal steps of 10 s, then two of 7.5 s (the
+// last 15 s halved), give 300 + 100 g(10)^50 g(7.5)^2, g(h) = (1 - h/200) /
+// (1 + h/200); sub-steps of 0.1 s near 1000 s follow the decay exp(-t/100).
+TEST_F(FltmtsTimeLoopTest, RunsReachTimendWithThermalStepsOfFullLength) {
+  struct Case {
+    double t0, timend, dtimei;
+    std::int32_t fsteps;
+    double expected, tolerance;
+    std::size_t outputs;
+  };
+  const Case cases[] = {{0.0, 515.0, 10.0, 2, 300.57748482513909, 1.0e-9, 7},
+                        {1.0e5, 1.0e5 + 515.0, 10.0, 2, 300.57748482513909, 1.0e-9, 7},
+                        {0.0, 1000.0, 0.7, 7, 300.00453999297628, 1.0e-6, 11}};
+  for (const Case& c : cases) {
     testing::reset_run_state();
     SetUp();
-    accepted = 0;
     testing::FluidLoopModel net;
     net.thermal_node('D', 400.0, 1000.0);
     net.thermal_node('B', 300.0, 0.0);
     net.conductor(testing::FluidLoopModel::GL, testing::thermal(1), testing::thermal(2), 10.0);
     net.build();
-    GLOR.TIMEO = t0;
-    GLOR.TIMEND = t0 + 500.0;
-    GLOR.DTIMEI = 10.0;
-    GLOI.FSTEPS = 2;
+    GLOR.TIMEO = c.t0;
+    GLOR.TIMEND = c.timend;
+    GLOR.DTIMEI = c.dtimei;
+    GLOI.FSTEPS = c.fsteps;
+    GLOR.DTMIN = 0.01;
     GLOR.RELXCA = 1.0e-12;
     GLOR.DAMPT = 1.0;
     GLOI.NLOOP = 50;
+    double elapsed = 0.0;
+    testing::test_blocks().variables2 = [&elapsed] { elapsed += GLOR.DTIMEU; };
+    std::vector<double> outputs;
+    testing::test_blocks().outputs = [&outputs] { outputs.push_back(GLOR.TIMEN); };
     EXPECT_EQ(testing::exit_code_of(FLTMTS), -1) << unit_captured(kStdoutUnit);
-    EXPECT_NEAR(gar_thermalnodetemps(1), 300.67098886159, 1.0e-9) << t0;
-    EXPECT_EQ(accepted, 100) << t0;
+    EXPECT_NEAR(elapsed, c.timend - c.t0, 1.0e-9) << c.t0;
+    EXPECT_NEAR(gar_thermalnodetemps(1), c.expected, c.tolerance) << c.t0;
+    ASSERT_EQ(outputs.size(), c.outputs) << c.t0;
+    EXPECT_EQ(outputs.back(), c.timend);
   }
 }
 
