@@ -68,8 +68,6 @@ void count_exceedances(std::int32_t hydraulic_converged, FluidExceedances& count
 
 }  // namespace
 
-bool time_reached(double target, double t) { return target - t <= 1.0e-4 * std::fabs(t); }
-
 void FMTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change, std::int32_t hydraulic_converged,
             const StepTemperatures& temps, FluidExceedances& counts, std::int32_t& complete, std::int32_t& accepted) {
   const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes;

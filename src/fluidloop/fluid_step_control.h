@@ -37,10 +37,6 @@ struct StepTemperatures {
   Slice1<double> fluid_start, fluid_end;
 };
 
-// Whether time t has reached target: target - t within 1e-4 of |t| (for
-// times of either sign; the factor 1.0001 of non-negative times).
-bool time_reached(double target, double t);
-
 // Closes the fluid sub-step TIMEO to TIMEN of FLTMTS. accepted := 1 when the
 // largest change is at most DTPMAX, or when the step is already at DTMIN
 // (counted); a change that is not finite is never accepted. A rejected
