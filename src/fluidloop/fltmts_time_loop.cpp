@@ -15,6 +15,7 @@
 #include "fluidloop/fluid_node_properties.h"
 #include "fluidloop/humid_air.h"
 #include "fluidloop/hydraulic_loop.h"
+#include "fluidloop/step_loop_work.h"
 #include "fluidloop/step_start_limits.h"
 #include "run/model_program.h"
 #include "store/array_fills.h"
@@ -105,9 +106,11 @@ void refresh_specific_heats_and_densities(const FluidStepState& f) {
 // The hydraulic layer of a sub-step of DTIMEU: the imposed volume changes,
 // pressures and flows, then the properties at the new state, the link
 // conductances and the Courant limit. Returns the hydraulic converged flag.
-std::int32_t hydraulic_sub_step(const LoopArrays& a, FluidLoopWork& work, const HumidAirBalance* humid) {
+std::int32_t hydraulic_sub_step(const LoopArrays& a, FluidLoopWork& work, const HumidAirBalance* humid,
+                                HydraulicStepStart& start) {
   const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes;
   const FluidStepState& f = a.nodes.fluid;
+  start.keep();
   if (humid != nullptr) humid_air_before_hydraulics(*humid);
   CVOLST(NF, NF, GLOR.DTIMEU, gar_fluidnodevolumechangerates.all(), gar_fluidnodevolumecontrolflags.all(),
          gar_fluidnodehydraulicdiameters.all(), gar_fluidnodelengths.all(), gar_fluidnodeflowareas.all(),
@@ -151,6 +154,8 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
     humid_air_at_loop_start(balance);
   }
 
+  HydraulicStepStart step_start;
+  if (hydraulics) step_start.reserve();
   const StepTemperatures temps{w.Tstart, w.Tsub, w.Tend, w.fluid.Tstart, w.fluid.Tend};
   FluidExceedances counts;
   std::int64_t steps = 1;
@@ -183,7 +188,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
       variables1();
       std::int32_t hydraulic_converged = 1;
       if (hydraulics) {
-        hydraulic_converged = hydraulic_sub_step(a, work, humid);
+        hydraulic_converged = hydraulic_sub_step(a, work, humid, step_start);
       } else if (NF > 0) {
         // Without links the fluid kernel still needs the specific heats and
         // densities of the current state.
@@ -199,12 +204,17 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
       if (accepted == 1) {
         ++steps;
         thermal_passes = 0;
+      } else {
+        step_start.restore();
       }
       // A rejected first sub-step leaves complete as it was (1): its thermal
       // step is computed again before the shorter sub-step.
     } while (complete == 0);
     GLOR.DTIMIF = first_step_length(GLOR.DTIMEI) / GLOI.FSTEPS;
-    if (time_reached(GLOR.TIMEND, GLOR.TIMEO)) break;
+    // Only TIMEND itself ends the loop: a thermal step closed within the
+    // allowance of 1e-4 TIMEN (for a late time more than a sub-step) is
+    // followed by the short one that reaches TIMEND and its outputs.
+    if (TransientFrame::run_ended()) break;
   }
   fltmts_exceedance_report(frame, steps, counts, work.failure);
 }

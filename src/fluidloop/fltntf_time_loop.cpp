@@ -49,6 +49,8 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
   GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
   frame.stop_when_step_vanishes();
 
+  HydraulicStepStart step_start;
+  if (a.hydraulics) step_start.reserve();
   StepLoopCounts counts;
   double largest = 0.0;
   std::int32_t hydraulic_converged = 1;
@@ -61,6 +63,7 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
     // A step without a hydraulic solution is not counted against RELXMA.
     hydraulic_converged = 1;
     if (a.hydraulics) {
+      step_start.keep();
       if (humid != nullptr) humid_air_before_hydraulics(*humid);
       hydraulic_converged = solve_step_hydraulics(a, work);
       if (humid != nullptr) humid_air_after_hydraulics(*humid);
@@ -83,7 +86,7 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
       }
       humid_air_after_node_kernel(*humid, false);
     }
-  } while (!close_step(frame, a, work.kinds, largest, hydraulic_converged, counts));
+  } while (!close_step(frame, a, work.kinds, largest, hydraulic_converged, step_start, counts));
   report_step_loop_exceedances(frame, "FLTFIT", counts);
 }
 

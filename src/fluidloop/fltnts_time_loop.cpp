@@ -42,6 +42,8 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
            gar_fluidnodevapourqualities.all(), gar_fluidnodetemps.all());
   };
   SweepFlags flags{work.thermal_flags, work.fluid_flags, work.arrays.ordering.order};
+  HydraulicStepStart step_start;
+  if (a.hydraulics) step_start.reserve();
   StepLoopCounts counts;
   double largest = 0.0;
   std::int32_t hydraulic_converged = 1;
@@ -55,6 +57,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
     // A step without a hydraulic solution is not counted against RELXMA.
     hydraulic_converged = 1;
     if (a.hydraulics) {
+      step_start.keep();
       if (humid != nullptr) humid_air_before_hydraulics(*humid);
       hydraulic_converged = solve_step_hydraulics(a, work);
       if (humid != nullptr) humid_air_after_hydraulics(*humid);
@@ -74,7 +77,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
     FLTNIM(net, a.nodes, flags, sweeps, largest);
     GLOI.SUMTHL += sweeps;
     if (humid != nullptr) humid_air_after_node_kernel(*humid, true);
-  } while (!close_step(frame, a, work.kinds, largest, hydraulic_converged, counts));
+  } while (!close_step(frame, a, work.kinds, largest, hydraulic_converged, step_start, counts));
   report_step_loop_exceedances(frame, "FLTSIT", counts);
 }
 

@@ -68,8 +68,6 @@ void count_exceedances(std::int32_t hydraulic_converged, FluidExceedances& count
 
 }  // namespace
 
-bool time_reached(double target, double t) { return target - t <= 1.0e-4 * std::fabs(t); }
-
 void FMTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change, std::int32_t hydraulic_converged,
             const StepTemperatures& temps, FluidExceedances& counts, std::int32_t& complete, std::int32_t& accepted) {
   const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes;
@@ -94,7 +92,12 @@ void FMTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change
   frame.outputs_when_due();
   GLOR.TIMEO = GLOR.TIMEN;
 
-  complete = time_reached(GLOR.TIMENT, GLOR.TIMEN) ? 1 : 0;
+  // The allowance of 1e-4 of TIMEN's magnitude absorbs rounding; at late
+  // times it would close a thermal step a whole sub-step or more before its
+  // end (the thermal nodes then advance by part of each thermal step only),
+  // so it never exceeds 1e-4 of the sub-step.
+  const double allowance = 1.0e-4 * std::fmin(std::fabs(GLOR.TIMEN), GLOR.DTIMIF);
+  complete = GLOR.TIMENT - GLOR.TIMEN <= allowance ? 1 : 0;
   if (complete == 1) {
     GLOR.TIMEOT = GLOR.TIMEO;
     GLOR.TIMENT = frame.step_end(GLOR.TIMEOT, first_step_length(GLOR.DTIMEI));

@@ -37,18 +37,15 @@ struct StepTemperatures {
   Slice1<double> fluid_start, fluid_end;
 };
 
-// Whether time t has reached target: target - t within 1e-4 of |t| (for
-// times of either sign; the factor 1.0001 of non-negative times).
-bool time_reached(double target, double t);
-
 // Closes the fluid sub-step TIMEO to TIMEN of FLTMTS. accepted := 1 when the
 // largest change is at most DTPMAX, or when the step is already at DTMIN
 // (counted); a change that is not finite is never accepted. A rejected
 // sub-step gets the shorter DTIMEU and the sub-step temperatures are set
 // back; nothing else changes. An accepted one is committed to the model's
 // temperatures, VARIABLES2 and, when due, OUTPUTS are called, TIMEO moves on,
-// the thermal step is closed when reached (complete := 1, else 0) and the
-// next sub-step is planned with the DTIMIF of the call.
+// the thermal step is closed when reached, within 1e-4 of the lesser of
+// TIMEN's magnitude and DTIMIF (complete := 1, else 0), and the next
+// sub-step is planned with the DTIMIF of the call.
 void FMTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change, std::int32_t hydraulic_converged,
             const StepTemperatures& temps, FluidExceedances& counts, std::int32_t& complete, std::int32_t& accepted);
 

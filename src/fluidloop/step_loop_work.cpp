@@ -2,6 +2,9 @@
 // time loops.
 #include "fluidloop/step_loop_work.h"
 
+#include <array>
+#include <cstddef>
+
 #include "fluidloop/compliant_volumes.h"
 #include "fluidloop/fluid_node_properties.h"
 #include "run/model_program.h"
@@ -95,11 +98,45 @@ std::int32_t solve_step_hydraulics(StepLoopArrays& a, FluidLoopWork& work) {
   return converged;
 }
 
+namespace {
+
+// What a step's hydraulic layer moves on, in the model's arrays.
+std::array<Slice1<double>, HydraulicStepStart::kArrays> hydraulic_state() {
+  return {gar_fluidnodepressures.all(),           gar_fluidnodevolumes.all(),
+          gar_fluidnodelengths.all(),             gar_fluidnodeflowareas.all(),
+          gar_fluidnodehydraulicdiameters.all(), gar_massflowlinkflowrates.all()};
+}
+
+}  // namespace
+
+void HydraulicStepStart::reserve() {
+  const auto state = hydraulic_state();
+  for (std::size_t k = 0; k < state.size(); ++k) copies_[k].allocate(state[k].size());
+}
+
+void HydraulicStepStart::keep() {
+  const auto state = hydraulic_state();
+  for (std::size_t k = 0; k < state.size(); ++k) {
+    for (std::int64_t i = 1; i <= state[k].size(); ++i) copies_[k](i) = state[k](i);
+  }
+  kept_ = true;
+}
+
+void HydraulicStepStart::restore() {
+  if (!kept_) return;
+  const auto state = hydraulic_state();
+  for (std::size_t k = 0; k < state.size(); ++k) {
+    for (std::int64_t i = 1; i <= state[k].size(); ++i) state[k](i) = copies_[k](i);
+  }
+  kept_ = false;
+}
+
 bool close_step(TransientFrame& frame, const StepLoopArrays& a, const NodeKinds& kinds, double largest,
-                std::int32_t hydraulic_converged, StepLoopCounts& counts) {
+                std::int32_t hydraulic_converged, HydraulicStepStart& start, StepLoopCounts& counts) {
   std::int32_t accepted = 0;
   FSTIME(frame, kinds, largest, hydraulic_converged, a.temperatures(), counts.exceeded, accepted);
   if (accepted == 1) ++counts.steps;
+  if (accepted != 1) start.restore();
   return GLOR.TIMEND <= GLOR.TIMEO + 0.1 * GLOR.DTIMEU;
 }
 

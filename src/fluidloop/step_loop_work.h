@@ -1,10 +1,12 @@
 // What the time loops of FLTNTF and FLTNTS share: their work arrays in the
 // real dynamic core (the step arrays reusing the link part of the hydraulic
 // work space), the hydraulic layer of a step, the end test and the exceedance
-// report. They read the fluid-loop work space of the frame and leave the
+// report; with FLTMTS's loop, the hydraulic state a rejected step goes back to. They read the fluid-loop work space of the frame and leave the
 // pressures, flows, volumes and enthalpies of the fluid nodes solved.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -50,6 +52,27 @@ void refresh_enthalpies_and_call_variables1(const StepLoopArrays& a);
 // converged flag.
 std::int32_t solve_step_hydraulics(StepLoopArrays& a, FluidLoopWork& work);
 
+// The fluid state a step's hydraulic layer moves on: the pressures, the link
+// flows, and the volumes and geometry that the imposed (VDT) and compliant
+// volume changes alter. Kept before the layer runs and put back when the
+// step control rejects the step, so that the shorter step starts from the
+// same state instead of adding the volume growth of time that never passed.
+class HydraulicStepStart {
+ public:
+  // Room for the model's fluid nodes and links, taken once before the loop.
+  void reserve();
+  void keep();
+  // Puts back what keep() took in this step; nothing when it took nothing.
+  void restore();
+
+  // P, VOL, FL, FLA and FD of the fluid nodes, M of the links.
+  static constexpr std::size_t kArrays = 6;
+
+ private:
+  bool kept_ = false;
+  std::array<Array1<double>, kArrays> copies_;
+};
+
 // The steps of a loop (1 at the start, one more for every accepted step)
 // and the exceedances FSTIME counted.
 struct StepLoopCounts {
@@ -58,10 +81,11 @@ struct StepLoopCounts {
 };
 
 // Closes a step through FSTIME with its largest change and hydraulic
-// converged flag; true when the loop has reached its end, TIMEND <= TIMEO +
-// 0.1 DTIMEU.
+// converged flag, putting the hydraulic state back when the step is
+// rejected; true when the loop has reached its end, TIMEND <= TIMEO + 0.1
+// DTIMEU.
 bool close_step(TransientFrame& frame, const StepLoopArrays& a, const NodeKinds& kinds, double largest,
-                std::int32_t hydraulic_converged, StepLoopCounts& counts);
+                std::int32_t hydraulic_converged, HydraulicStepStart& start, StepLoopCounts& counts);
 
 // The exceedance report of RELXCA, FRLXCA, RELXMA and DTPMAX (numbers 1 to
 // 8) under the loop's name; the solution's name begins each text.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <regex>
 #include <string>
@@ -239,6 +240,52 @@ TEST_F(FltmtsTimeLoopTest, TimeLagOfFluidNodesRunsToTheEnd) {
   EXPECT_EQ(testing::exit_code_of(FLTMTS), -1) << unit_captured(kStdoutUnit);
   EXPECT_TRUE(boxes().empty());
   EXPECT_EQ(accepted, 10);
+}
+
+// A D node (C 1000 J/K, 400 K) cooling through GL 10 W/K into a 300 K wall,
+// Crank-Nicolson thermal steps in sub-steps, OUTINT 100. Each run reaches
+// TIMEND, its last sub-step and output land there and the thermal steps keep
+// their length, late as well as early: at 1e5 s an allowance of 1e-4 TIMEN
+// (10 s) would close every thermal step after its first sub-step, and end
+// the run once 7.5 s are left. Thermal steps of 10 s, then two of 7.5 s (the
+// last 15 s halved), give 300 + 100 g(10)^50 g(7.5)^2, g(h) = (1 - h/200) /
+// (1 + h/200); sub-steps of 0.1 s near 1000 s follow the decay exp(-t/100).
+TEST_F(FltmtsTimeLoopTest, RunsReachTimendWithThermalStepsOfFullLength) {
+  struct Case {
+    double t0, timend, dtimei;
+    std::int32_t fsteps;
+    double expected, tolerance;
+    std::size_t outputs;
+  };
+  const Case cases[] = {{0.0, 515.0, 10.0, 2, 300.57748482513909, 1.0e-9, 7},
+                        {1.0e5, 1.0e5 + 515.0, 10.0, 2, 300.57748482513909, 1.0e-9, 7},
+                        {0.0, 1000.0, 0.7, 7, 300.00453999297628, 1.0e-6, 11}};
+  for (const Case& c : cases) {
+    testing::reset_run_state();
+    SetUp();
+    testing::FluidLoopModel net;
+    net.thermal_node('D', 400.0, 1000.0);
+    net.thermal_node('B', 300.0, 0.0);
+    net.conductor(testing::FluidLoopModel::GL, testing::thermal(1), testing::thermal(2), 10.0);
+    net.build();
+    GLOR.TIMEO = c.t0;
+    GLOR.TIMEND = c.timend;
+    GLOR.DTIMEI = c.dtimei;
+    GLOI.FSTEPS = c.fsteps;
+    GLOR.DTMIN = 0.01;
+    GLOR.RELXCA = 1.0e-12;
+    GLOR.DAMPT = 1.0;
+    GLOI.NLOOP = 50;
+    double elapsed = 0.0;
+    testing::test_blocks().variables2 = [&elapsed] { elapsed += GLOR.DTIMEU; };
+    std::vector<double> outputs;
+    testing::test_blocks().outputs = [&outputs] { outputs.push_back(GLOR.TIMEN); };
+    EXPECT_EQ(testing::exit_code_of(FLTMTS), -1) << unit_captured(kStdoutUnit);
+    EXPECT_NEAR(elapsed, c.timend - c.t0, 1.0e-9) << c.t0;
+    EXPECT_NEAR(gar_thermalnodetemps(1), c.expected, c.tolerance) << c.t0;
+    ASSERT_EQ(outputs.size(), c.outputs) << c.t0;
+    EXPECT_EQ(outputs.back(), c.timend);
+  }
 }
 
 }  // namespace

@@ -228,9 +228,11 @@ TEST_F(FluidStepControlTest, OutputsWhenTheSubStepReachesTheNextOutputTime) {
   EXPECT_EQ(frame->next_output_time, 20.0);
 }
 
-// A thermal step is complete when TIMENT is within 1e-4 of TIMEN's
-// magnitude, for negative times too; the next one is planned from DTIMEI
-// (4), while the sub-step still uses the DTIMIF of the call.
+// A thermal step is complete when TIMENT is within 1e-4 of the lesser of
+// TIMEN's magnitude and DTIMIF (1), for negative times too; the next one is
+// planned from DTIMEI (4), while the sub-step still uses the DTIMIF of the
+// call. At 1000 s a TIMENT 0.05 ahead is not reached: the next sub-step
+// ends there.
 TEST_F(FluidStepControlTest, ThermalStepEndsWithinTheAllowanceAndTheNextIsPlanned) {
   GLOR.TIMEND = 2000.0;
   GLOR.OUTINT = 2000.0;
@@ -240,10 +242,13 @@ TEST_F(FluidStepControlTest, ThermalStepEndsWithinTheAllowanceAndTheNextIsPlanne
     std::int32_t complete;
     double next_timent, next_timen;
   };
-  const Case cases[] = {{1000.0, 1000.05, 1, 1004.0, 1001.0},
+  const Case cases[] = {{1000.0, 1000.00005, 1, 1004.0, 1001.0},
+                        {1000.0, 1000.05, 0, 1000.05, 1000.05},
                         {1000.0, 1000.2, 0, 1000.2, 1000.2},
                         {-100.0, -100.0, 1, -96.0, -99.0},
-                        {-100.0, -99.995, 1, -96.0, -99.0}};
+                        {-100.0, -99.99995, 1, -96.0, -99.0},
+                        {0.5, 0.50004, 1, 4.5, 1.5},
+                        {0.5, 0.5001, 0, 0.5001, 0.5001}};
   for (const Case& c : cases) {
     sub_step(c.t1 - 0.5, c.t1, c.timent);
     ASSERT_EQ(fmtime(0.0), 1);

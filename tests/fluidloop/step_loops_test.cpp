@@ -224,5 +224,40 @@ TEST_F(StepLoopsTest, SolcycCyclesEachOnceAsCyfl1p) {
   }
 }
 
+// A fluid node whose volume grows at VDT 1e-7 m3/s (its flow area following)
+// fed from an inlet 10 K warmer, DTPMAX 0.5 K: the first steps are tried
+// again shorter (the first one accepted is far below the 0.5 s or Courant
+// step planned), yet over 2 s the volume grows by VDT x 2 s and no more.
+TEST_F(StepLoopsTest, VolumeGrowsOverTheTimeRunNotOverRejectedSteps) {
+  for (Solution solution : {FLTMTS, FLTNTF, FLTNTS}) {
+    restart();
+    testing::FluidLoopModel m;
+    testing::FluidNodeSpec& inlet = m.node('R');
+    inlet.P = 100400.0;
+    inlet.T = 310.0;
+    m.node('F').P = 100200.0;
+    m.node('J').P = 1.0e5;
+    m.link(1, 2, 1.0e-3);
+    m.link(2, 3, 1.0e-3);
+    m.build();
+    const double VOL0 = gar_fluidnodevolumes(2);
+    gar_fluidnodevolumechangerates(2) = 1.0e-7;
+    GLOR.TIMEND = 2.0;
+    GLOR.DTIMEI = 0.5;
+    GLOR.DTMAX = 0.5;
+    GLOR.DTMIN = 1.0e-4;
+    GLOR.DTPMAX = 0.5;
+    GLOR.RLCOUR = 1.0;
+    GLOI.FSTEPS = 1;
+    EXPECT_EQ(testing::exit_code_of(solution), -1) << printed();
+    EXPECT_EQ(GLOR.TIMEO, 2.0);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_LT(steps.front(), 0.01) << GLOC.MODULE.str();
+    EXPECT_NEAR(gar_fluidnodetemps(2), 310.0, 0.01) << GLOC.MODULE.str();
+    EXPECT_NEAR(gar_fluidnodevolumes(2), VOL0 + 1.0e-7 * 2.0, 1.0e-15) << GLOC.MODULE.str();
+    EXPECT_NEAR(gar_fluidnodeflowareas(2), gar_fluidnodevolumes(2) / gar_fluidnodelengths(2), 1.0e-18);
+  }
+}
+
 }  // namespace
 }  // namespace tna
