@@ -106,11 +106,9 @@ void refresh_specific_heats_and_densities(const FluidStepState& f) {
 // The hydraulic layer of a sub-step of DTIMEU: the imposed volume changes,
 // pressures and flows, then the properties at the new state, the link
 // conductances and the Courant limit. Returns the hydraulic converged flag.
-std::int32_t hydraulic_sub_step(const LoopArrays& a, FluidLoopWork& work, const HumidAirBalance* humid,
-                                HydraulicStepStart& start) {
+std::int32_t hydraulic_sub_step(const LoopArrays& a, FluidLoopWork& work, const HumidAirBalance* humid) {
   const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes;
   const FluidStepState& f = a.nodes.fluid;
-  start.keep();
   if (humid != nullptr) humid_air_before_hydraulics(*humid);
   CVOLST(NF, NF, GLOR.DTIMEU, gar_fluidnodevolumechangerates.all(), gar_fluidnodevolumecontrolflags.all(),
          gar_fluidnodehydraulicdiameters.all(), gar_fluidnodelengths.all(), gar_fluidnodeflowareas.all(),
@@ -155,7 +153,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
   }
 
   HydraulicStepStart step_start;
-  if (hydraulics) step_start.reserve();
+  step_start.reserve(hydraulics, humid, &w.lag);
   const StepTemperatures temps{w.Tstart, w.Tsub, w.Tend, w.fluid.Tstart, w.fluid.Tend};
   FluidExceedances counts;
   std::int64_t steps = 1;
@@ -186,9 +184,10 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
       GLOR.DTCOUR = SRLMAX();
       refresh_enthalpies(a.quality);
       variables1();
+      step_start.keep();
       std::int32_t hydraulic_converged = 1;
       if (hydraulics) {
-        hydraulic_converged = hydraulic_sub_step(a, work, humid, step_start);
+        hydraulic_converged = hydraulic_sub_step(a, work, humid);
       } else if (NF > 0) {
         // Without links the fluid kernel still needs the specific heats and
         // densities of the current state.

@@ -50,7 +50,7 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
   frame.stop_when_step_vanishes();
 
   HydraulicStepStart step_start;
-  if (a.hydraulics) step_start.reserve();
+  step_start.reserve(a.hydraulics, humid, &a.nodes.lag);
   StepLoopCounts counts;
   double largest = 0.0;
   std::int32_t hydraulic_converged = 1;
@@ -62,8 +62,8 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
     refresh_enthalpies_and_call_variables1(a);
     // A step without a hydraulic solution is not counted against RELXMA.
     hydraulic_converged = 1;
+    step_start.keep();
     if (a.hydraulics) {
-      step_start.keep();
       if (humid != nullptr) humid_air_before_hydraulics(*humid);
       hydraulic_converged = solve_step_hydraulics(a, work);
       if (humid != nullptr) humid_air_after_hydraulics(*humid);

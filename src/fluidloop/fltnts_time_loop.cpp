@@ -43,7 +43,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
   };
   SweepFlags flags{work.thermal_flags, work.fluid_flags, work.arrays.ordering.order};
   HydraulicStepStart step_start;
-  if (a.hydraulics) step_start.reserve();
+  step_start.reserve(a.hydraulics, humid, &a.nodes.lag);
   StepLoopCounts counts;
   double largest = 0.0;
   std::int32_t hydraulic_converged = 1;
@@ -56,8 +56,8 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
     refresh_enthalpies_and_call_variables1(a);
     // A step without a hydraulic solution is not counted against RELXMA.
     hydraulic_converged = 1;
+    step_start.keep();
     if (a.hydraulics) {
-      step_start.keep();
       if (humid != nullptr) humid_air_before_hydraulics(*humid);
       hydraulic_converged = solve_step_hydraulics(a, work);
       if (humid != nullptr) humid_air_after_hydraulics(*humid);

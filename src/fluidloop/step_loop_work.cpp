@@ -107,26 +107,60 @@ std::array<Slice1<double>, HydraulicStepStart::kArrays> hydraulic_state() {
           gar_fluidnodehydraulicdiameters.all(), gar_massflowlinkflowrates.all()};
 }
 
+// The humid-air state a step moves on, in the order of the copies.
+std::array<Slice1<double>, HydraulicStepStart::kHumidArrays> humid_air_state(const HumidAirBalance& h) {
+  return {h.w, h.PHI, h.net.VQ, h.rates, h.heats};
+}
+
+template <std::size_t N>
+void reserve_copies(const std::array<Slice1<double>, N>& state, std::array<Array1<double>, N>& copies) {
+  for (std::size_t k = 0; k < N; ++k) copies[k].allocate(state[k].size());
+}
+
+template <std::size_t N>
+void copy_into(const std::array<Slice1<double>, N>& state, std::array<Array1<double>, N>& copies) {
+  for (std::size_t k = 0; k < N; ++k) {
+    for (std::int64_t i = 1; i <= state[k].size(); ++i) copies[k](i) = state[k](i);
+  }
+}
+
+template <std::size_t N>
+void copy_back(const std::array<Array1<double>, N>& copies, const std::array<Slice1<double>, N>& state) {
+  for (std::size_t k = 0; k < N; ++k) {
+    for (std::int64_t i = 1; i <= state[k].size(); ++i) state[k](i) = copies[k](i);
+  }
+}
+
 }  // namespace
 
-void HydraulicStepStart::reserve() {
-  const auto state = hydraulic_state();
-  for (std::size_t k = 0; k < state.size(); ++k) copies_[k].allocate(state[k].size());
+void HydraulicStepStart::reserve(bool hydraulics, const HumidAirBalance* humid, FluidTimeLag* lag) {
+  hydraulics_ = hydraulics;
+  if (hydraulics_) reserve_copies(hydraulic_state(), copies_);
+  humid_ = humid;
+  if (humid_ != nullptr) reserve_copies(humid_air_state(*humid_), humid_copies_);
+  lag_ = lag != nullptr && time_lag_on(*lag) ? lag : nullptr;
+  if (lag_ != nullptr) ring_.allocate(lag_->history.size());
 }
 
 void HydraulicStepStart::keep() {
-  const auto state = hydraulic_state();
-  for (std::size_t k = 0; k < state.size(); ++k) {
-    for (std::int64_t i = 1; i <= state[k].size(); ++i) copies_[k](i) = state[k](i);
+  if (hydraulics_) copy_into(hydraulic_state(), copies_);
+  if (humid_ != nullptr) copy_into(humid_air_state(*humid_), humid_copies_);
+  if (lag_ != nullptr) {
+    lag_elapsed_ = lag_->elapsed;
+    lag_record_ = lag_->record;
+    for (std::int64_t i = 1; i <= lag_->history.size(); ++i) ring_(i) = lag_->history(i);
   }
   kept_ = true;
 }
 
 void HydraulicStepStart::restore() {
   if (!kept_) return;
-  const auto state = hydraulic_state();
-  for (std::size_t k = 0; k < state.size(); ++k) {
-    for (std::int64_t i = 1; i <= state[k].size(); ++i) state[k](i) = copies_[k](i);
+  if (hydraulics_) copy_back(copies_, hydraulic_state());
+  if (humid_ != nullptr) copy_back(humid_copies_, humid_air_state(*humid_));
+  if (lag_ != nullptr) {
+    lag_->elapsed = lag_elapsed_;
+    lag_->record = lag_record_;
+    for (std::int64_t i = 1; i <= lag_->history.size(); ++i) lag_->history(i) = ring_(i);
   }
   kept_ = false;
 }

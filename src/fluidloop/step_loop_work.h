@@ -12,7 +12,9 @@
 
 #include "fluidloop/fltmts_kernels.h"
 #include "fluidloop/fluid_step_control.h"
+#include "fluidloop/fluid_time_lag.h"
 #include "fluidloop/fluid_time_loops.h"
+#include "fluidloop/humid_air.h"
 #include "fluidloop/hydraulic_loop.h"
 #include "platform/array1.h"
 #include "store/dynamic_core.h"
@@ -52,25 +54,39 @@ void refresh_enthalpies_and_call_variables1(const StepLoopArrays& a);
 // converged flag.
 std::int32_t solve_step_hydraulics(StepLoopArrays& a, FluidLoopWork& work);
 
-// The fluid state a step's hydraulic layer moves on: the pressures, the link
-// flows, and the volumes and geometry that the imposed (VDT) and compliant
-// volume changes alter. Kept before the layer runs and put back when the
-// step control rejects the step, so that the shorter step starts from the
-// same state instead of adding the volume growth of time that never passed.
+// The fluid state a step moves on: the pressures, the link flows, and the
+// volumes and geometry that the imposed (VDT) and compliant volume changes
+// alter; with humid air the humidity ratios, relative humidities and VQ of
+// the fluid nodes and the condensation rates and heats carried to the next
+// step; with a time lag its elapsed fluid time, record index and ring. Kept
+// at the step's start and put back when the step control rejects the step,
+// so that the shorter step starts from the same state instead of counting
+// the volume growth, vapour balance and fluid time of time that never passed.
 class HydraulicStepStart {
  public:
-  // Room for the model's fluid nodes and links, taken once before the loop.
-  void reserve();
+  // Room for what the loop's steps move, taken once before the loop: the
+  // hydraulic state with hydraulics, the humid-air state with a balance, the
+  // time lag's when it is on. The balance and the lag must outlive the loop.
+  void reserve(bool hydraulics, const HumidAirBalance* humid, FluidTimeLag* lag);
   void keep();
   // Puts back what keep() took in this step; nothing when it took nothing.
   void restore();
 
   // P, VOL, FL, FLA and FD of the fluid nodes, M of the links.
   static constexpr std::size_t kArrays = 6;
+  // w, PHI and VQ of the fluid nodes, the condensation rates and heats.
+  static constexpr std::size_t kHumidArrays = 5;
 
  private:
   bool kept_ = false;
+  bool hydraulics_ = false;
   std::array<Array1<double>, kArrays> copies_;
+  const HumidAirBalance* humid_ = nullptr;
+  std::array<Array1<double>, kHumidArrays> humid_copies_;
+  FluidTimeLag* lag_ = nullptr;
+  double lag_elapsed_ = 0.0;
+  std::int32_t lag_record_ = 0;
+  Array1<double> ring_;
 };
 
 // The steps of a loop (1 at the start, one more for every accepted step)

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "fluidloop/fltntf_kernels.h"
 #include "fluidloop/loop_model.h"
+#include "fluidloop/step_loop_work.h"
 #include "store/control_constants.h"
 
 namespace tna {
@@ -290,6 +292,34 @@ TEST_F(FluidTimeLagTest, NodeWithoutThroughFlowStepsWithoutLag) {
     EXPECT_NEAR(w.fluid.Tend(1), 300.0 - x, 1e-9);
     restart();
   }
+}
+
+// A step the step control rejects leaves the time lag as at the step's start:
+// after a step of 1 s, one of 10 s rejected and one of 1 s again, the lag's
+// elapsed time is the 2 s run and its record and ring are those of the two
+// steps alone.
+TEST_F(FluidTimeLagTest, RejectedStepLeavesTheLagAsItFoundIt) {
+  LoopModel m(0, 3);
+  NodeTemperatureWork w = channel(m, "YES");
+  HydraulicStepStart start;
+  start.reserve(false, nullptr, &w.lag);
+  auto none = [](double) {};
+  explicit_steps(w, 1.0, 1, none, none);
+  std::vector<double> ring_after_one;
+  for (std::int64_t k = 1; k <= history.size(); ++k) ring_after_one.push_back(history(k));
+  const std::int32_t record_after_one = w.lag.record;
+  start.keep();
+  GLOR.DTIMEU = 10.0;
+  std::int32_t passes = 0;
+  double largest = 0.0;
+  FLTNEX(fluid_loop_network(), w, passes, largest);
+  ASSERT_EQ(w.lag.elapsed, 11.0);
+  start.restore();
+  EXPECT_EQ(w.lag.elapsed, 1.0);
+  EXPECT_EQ(w.lag.record, record_after_one);
+  for (std::int64_t k = 1; k <= history.size(); ++k) ASSERT_EQ(history(k), ring_after_one[k - 1]) << k;
+  explicit_steps(w, 1.0, 1, none, none);
+  EXPECT_EQ(w.lag.elapsed, 2.0);
 }
 
 }  // namespace

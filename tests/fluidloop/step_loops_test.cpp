@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "fluidloop/fluid_loop_model.h"
+#include "fluidloop/fluid_time_lag.h"
 #include "fluidloop/fluid_transient_frame.h"
+#include "fluidloop/step_loop_work.h"
 #include "platform/units.h"
 #include "run/startup.h"
 #include "store/control_constants.h"
@@ -256,6 +258,40 @@ TEST_F(StepLoopsTest, VolumeGrowsOverTheTimeRunNotOverRejectedSteps) {
     EXPECT_NEAR(gar_fluidnodetemps(2), 310.0, 0.01) << GLOC.MODULE.str();
     EXPECT_NEAR(gar_fluidnodevolumes(2), VOL0 + 1.0e-7 * 2.0, 1.0e-15) << GLOC.MODULE.str();
     EXPECT_NEAR(gar_fluidnodeflowareas(2), gar_fluidnodevolumes(2) / gar_fluidnodelengths(2), 1.0e-18);
+  }
+}
+
+// A closed AIRW node (PHI 0.5) losing vapour through a sink of 1e-8 kg/s,
+// warmed slowly by a 400 K wall: with DTPMAX 0.002 K its steps are tried
+// again shorter, yet over 2 s it loses the vapour of 2 s and no more (the
+// reference run takes fixed steps of 0.01 s without DTPMAX; the sink takes
+// 1.8e-4 off w over the run).
+TEST_F(StepLoopsTest, HumidityFollowsTheTimeRunNotRejectedSteps) {
+  auto run = [this](Solution solution, bool rejections) {
+    restart();
+    testing::FluidLoopModel m;
+    m.thermal_node('B', 400.0, 0.0);
+    m.node('F').fluid = "AIRW";
+    m.conductor(testing::FluidLoopModel::GL, testing::thermal(1), testing::fluid(1), 1.0e-4);
+    m.build();
+    gar_fluidnoderelhumidities(1) = 0.5;
+    gar_fluidnodewatervapoursinkrates(1) = 1.0e-8;
+    GLOR.TIMEND = 2.0;
+    GLOR.DTIMEI = rejections ? 0.5 : 0.01;
+    GLOR.DTMAX = GLOR.DTIMEI;
+    GLOR.DTMIN = 1.0e-4;
+    if (rejections) GLOR.DTPMAX = 0.002;
+    GLOI.FSTEPS = 1;
+    EXPECT_EQ(testing::exit_code_of(solution), -1) << printed();
+    EXPECT_EQ(GLOR.TIMEO, 2.0);
+    return gar_fluidnodespechumidities(1);
+  };
+  for (Solution solution : {FLTMTS, FLTNTF, FLTNTS}) {
+    const double reference = run(solution, false);
+    const double w = run(solution, true);
+    EXPECT_FALSE(steps.empty());
+    EXPECT_LT(steps.front(), 0.1) << GLOC.MODULE.str();
+    EXPECT_NEAR(w, reference, 1.0e-9) << GLOC.MODULE.str();
   }
 }
 
