@@ -138,8 +138,11 @@ void HydraulicStepStart::reserve(bool hydraulics, const HumidAirBalance* humid, 
   if (hydraulics_) reserve_copies(hydraulic_state(), copies_);
   humid_ = humid;
   if (humid_ != nullptr) reserve_copies(humid_air_state(*humid_), humid_copies_);
-  lag_ = lag != nullptr && time_lag_on(*lag) ? lag : nullptr;
-  if (lag_ != nullptr) ring_.allocate(lag_->history.size());
+  lag_ = lag;
+  // The elapsed time and record index move with every step; the ring is
+  // written only when the lag is on.
+  ring_words_ = lag_ != nullptr && time_lag_on(*lag_) ? lag_->history.size() : 0;
+  if (ring_words_ > 0) ring_.allocate(ring_words_);
 }
 
 void HydraulicStepStart::keep() {
@@ -148,7 +151,7 @@ void HydraulicStepStart::keep() {
   if (lag_ != nullptr) {
     lag_elapsed_ = lag_->elapsed;
     lag_record_ = lag_->record;
-    for (std::int64_t i = 1; i <= lag_->history.size(); ++i) ring_(i) = lag_->history(i);
+    for (std::int64_t i = 1; i <= ring_words_; ++i) ring_(i) = lag_->history(i);
   }
   kept_ = true;
 }
@@ -160,7 +163,7 @@ void HydraulicStepStart::restore() {
   if (lag_ != nullptr) {
     lag_->elapsed = lag_elapsed_;
     lag_->record = lag_record_;
-    for (std::int64_t i = 1; i <= lag_->history.size(); ++i) lag_->history(i) = ring_(i);
+    for (std::int64_t i = 1; i <= ring_words_; ++i) lag_->history(i) = ring_(i);
   }
   kept_ = false;
 }

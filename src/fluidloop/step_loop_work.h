@@ -1,7 +1,8 @@
 // What the time loops of FLTNTF and FLTNTS share: their work arrays in the
 // real dynamic core (the step arrays reusing the link part of the hydraulic
 // work space), the hydraulic layer of a step, the end test and the exceedance
-// report; with FLTMTS's loop, the hydraulic state a rejected step goes back to. They read the fluid-loop work space of the frame and leave the
+// report; with FLTMTS's loop, the step-start state a rejected step goes back
+// to. They read the fluid-loop work space of the frame and leave the
 // pressures, flows, volumes and enthalpies of the fluid nodes solved.
 #pragma once
 
@@ -66,7 +67,8 @@ class HydraulicStepStart {
  public:
   // Room for what the loop's steps move, taken once before the loop: the
   // hydraulic state with hydraulics, the humid-air state with a balance, the
-  // time lag's when it is on. The balance and the lag must outlive the loop.
+  // time lag's (its ring when the lag is on). The balance and the lag must
+  // outlive the loop.
   void reserve(bool hydraulics, const HumidAirBalance* humid, FluidTimeLag* lag);
   void keep();
   // Puts back what keep() took in this step; nothing when it took nothing.
@@ -86,6 +88,7 @@ class HydraulicStepStart {
   FluidTimeLag* lag_ = nullptr;
   double lag_elapsed_ = 0.0;
   std::int32_t lag_record_ = 0;
+  std::int64_t ring_words_ = 0;
   Array1<double> ring_;
 };
 
