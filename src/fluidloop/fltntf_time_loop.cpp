@@ -64,9 +64,7 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
     hydraulic_converged = 1;
     step_start.keep();
     if (a.hydraulics) {
-      if (humid != nullptr) humid_air_before_hydraulics(*humid);
-      hydraulic_converged = solve_step_hydraulics(a, work);
-      if (humid != nullptr) humid_air_after_hydraulics(*humid);
+      hydraulic_converged = solve_step_hydraulics(a, work, humid);
       refresh_enthalpies_and_call_variables1(a);
       SGMCAL();
       // Not reset: the limit only falls from the one FFCSGM found.

@@ -58,9 +58,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
     hydraulic_converged = 1;
     step_start.keep();
     if (a.hydraulics) {
-      if (humid != nullptr) humid_air_before_hydraulics(*humid);
-      hydraulic_converged = solve_step_hydraulics(a, work);
-      if (humid != nullptr) humid_air_after_hydraulics(*humid);
+      hydraulic_converged = solve_step_hydraulics(a, work, humid);
       SNFE(gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all(), NF, NT, gar_fluidnodetemps.all(),
            gar_fluidnodespecenthalpies.all(), a.qualities);
       refresh_cp_and_density();

@@ -87,14 +87,16 @@ void refresh_enthalpies_and_call_variables1(const StepLoopArrays& a) {
   V10001();
 }
 
-std::int32_t solve_step_hydraulics(StepLoopArrays& a, FluidLoopWork& work) {
+std::int32_t solve_step_hydraulics(StepLoopArrays& a, FluidLoopWork& work, const HumidAirBalance* humid) {
   const std::int32_t NF = FLAGS.NumFluidNodes;
+  if (humid != nullptr) humid_air_before_hydraulics(*humid);
   CVOLST(NF, NF, GLOR.DTIMEU, gar_fluidnodevolumechangerates.all(), gar_fluidnodevolumecontrolflags.all(),
          gar_fluidnodehydraulicdiameters.all(), gar_fluidnodelengths.all(), gar_fluidnodeflowareas.all(),
          gar_fluidnodevolumes.all(), a.hydraulic.volume_rates);
   std::int32_t converged = 0, passes = 0;
   FLHYSL(a.hydraulic, a.space, FLAGS.NumThermalNodes, 1, GLOR.DTIMEU, converged, passes, work.failure);
   GLOI.SUMFLL += passes;
+  if (humid != nullptr) humid_air_after_hydraulics(*humid);
   return converged;
 }
 

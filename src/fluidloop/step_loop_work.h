@@ -51,9 +51,10 @@ StepLoopArrays take_step_loop_arrays(CoreLoan& loan, FluidLoopWork& work, StepAr
 void refresh_enthalpies_and_call_variables1(const StepLoopArrays& a);
 
 // The hydraulic layer of a step of DTIMEU: CVOLST, then FLHYSL with the
-// volume change flag 1 (SUMFLL += its passes). Returns the hydraulic
-// converged flag.
-std::int32_t solve_step_hydraulics(StepLoopArrays& a, FluidLoopWork& work);
+// volume change flag 1 (SUMFLL += its passes), inside the humid-air
+// balance's vapour mass conversions when the loop has one. Returns the
+// hydraulic converged flag.
+std::int32_t solve_step_hydraulics(StepLoopArrays& a, FluidLoopWork& work, const HumidAirBalance* humid);
 
 // The fluid state a step moves on: the pressures, the link flows, and the
 // volumes and geometry that the imposed (VDT) and compliant volume changes
