@@ -1,7 +1,9 @@
 // Compressed-liquid densities, the Tait-type correction and the two liquid
-// compressibility measures (ammonia table, water speed of sound). The
-// constants are double values as written, except the one single-precision
-// coefficient of the speed of sound. Nothing is kept between calls.
+// compressibility measures (ammonia table, water speed of sound: the
+// polynomial, and above its range the table of water_sound_speed_data.h).
+// The constants are double values as written, except the one
+// single-precision coefficient of the speed of sound. Nothing is kept
+// between calls.
 #include "fluidprops/liquid_density.h"
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include "fluidprops/lookup_forms.h"
 #include "fluidprops/saturated_density.h"
 #include "fluidprops/saturation_pressure.h"
+#include "fluidprops/water_sound_speed_data.h"
 #include "platform/array1.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -96,7 +99,7 @@ double PRHOL(double W, double P, double PC, double PSAT, double T, double TC, do
 
 double PROL01(double P, double PABS, double T, double TABS) {
   const double psat = PSAT02(PABS, TABS, T);
-  const double c = PSND01(psat, T);
+  const double c = water_correction_sound_speed(psat, T);
   const double rs = PRHO01(0, T, TABS);
   return rs + 1.01 * (P - psat) / (c * c);
 }
@@ -153,6 +156,14 @@ double PSND01(double P, double T) {
   double a[5];
   for (int i = 0; i < 5; ++i) a[i] = kSound[i][0] + (kSound[i][1] + (kSound[i][2] + kSound[i][3] * p) * p) * p;
   return a[0] + (a[1] + (a[2] + (a[3] + a[4] * t) * t) * t) * t;
+}
+
+double water_correction_sound_speed(double P, double T) {
+  namespace data = water_sound_speed_data;
+  const double x = T + GLOR.TABS;
+  if (x < data::kStart) return PSND01(P, T);
+  return quadratic_table_lookup(QuadraticTable<double>{data::kSegments}, x, 0,
+                                RangeWarning{"Temperature out of range for speed of sound function@", "PSND01"});
 }
 
 }  // namespace tna

@@ -32,4 +32,14 @@ double PKT15(std::int32_t NODE, double T, double TABS);
 // are the control constants PABS and TABS. No range check.
 double PSND01(double P, double T);
 
+// The speed of sound in m/s that the liquid-water density correction and
+// compressibility take at (P, T), model units, offsets from the control
+// constants: PSND01 up to 397.59 K, where that polynomial leaves the speed
+// of sound of IAPWS-95 by 0.5 % (it turns negative near 545 K); from there
+// the pressure-independent table along the saturated liquid, which gives the
+// correction IAPWS-95's isothermal slope and starts at the polynomial's value
+// at the saturation pressure. At or above 623.45 K (the end of the
+// saturated-liquid density table) the last value, after a WARNING.
+double water_correction_sound_speed(double P, double T);
+
 }  // namespace tna
