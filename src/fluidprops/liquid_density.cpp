@@ -72,25 +72,33 @@ double tait(const TaitFluid& f, std::int32_t NODE, double PABS, double P, double
 }  // namespace
 
 double PRHOL(double W, double P, double PC, double PSAT, double T, double TC, double VS) {
-  bool correct = T < TC;
-  double ratio = 0.0, ct = 0.0;
-  if (correct) {
-    const double tau = std::pow(1.0 - T / TC, 0.333333333333333);
-    const double e = std::exp(4.79594 + 0.250047 * W + 1.14188 * W * W);
-    const double beta = PC * ((((e * tau - 135.1102) * tau + 62.45326) * tau - 9.070217) * tau - 1.0);
-    ct = 0.0861488 + 0.0344483 * W;
-    ratio = (beta + P) / (beta + PSAT);
-    // Close below the critical temperature and far above saturation the
-    // logarithm has no value: the saturated density stands, as above it.
-    correct = !(ratio <= 0.0);
-  }
-  if (!correct) {
+  if (!(T < TC)) {
     const std::string text = padded(
         "Temperature greater than critical temperature@Temperature too high for calculation of liquid density. "
         "Temperature =" +
             edit_F(T, 10, 2) + " . Critical temperature assumed.",
         255);
     SETERX(text, 2, 1, "PRHOL ");
+    return 1.0 / VS;
+  }
+  const double tau = std::pow(1.0 - T / TC, 0.333333333333333);
+  const double e = std::exp(4.79594 + 0.250047 * W + 1.14188 * W * W);
+  const double beta = PC * ((((e * tau - 135.1102) * tau + 62.45326) * tau - 9.070217) * tau - 1.0);
+  const double ct = 0.0861488 + 0.0344483 * W;
+  const double ratio = (beta + P) / (beta + PSAT);
+  // Close below the critical temperature beta falls below -PSAT: the
+  // correction would then lower the density as the pressure rises from
+  // saturation, and has no value once P passes -beta. It is held at its
+  // largest value on that isotherm above saturation, which is none at all:
+  // the saturated density stands, as it does wherever the logarithm has no
+  // value.
+  if (!(beta + PSAT > 0.0) || !(ratio > 0.0)) {
+    const std::string text = padded(
+        "Temperature too close to critical temperature@Compressed-liquid correction not available this close to "
+        "the critical point. Temperature =" +
+            edit_F(T, 10, 2) + " . Saturated liquid density assumed.",
+        255);
+    SETERX(text, 2, 2, "PRHOL ");
     return 1.0 / VS;
   }
   const double v = VS * (1.0 - ct * std::log(ratio));

@@ -20,8 +20,11 @@ double PROL15(std::int32_t NODE, double PABS, double P, double TABS, double T); 
 // Tait-type density in kg/m3 at the absolute pressure P (Pa) and temperature
 // T (K), from the saturated volume VS (m3/kg) at the absolute saturation
 // pressure PSAT, for a fluid of acentric factor W and critical point PC, TC.
-// At or above TC, or where the correction has no value (far above
-// saturation just below TC), 1/VS after a WARNING.
+// At or above TC, 1/VS after a WARNING. Close below TC, where the
+// correction would make the density fall as the pressure rises (beta + PSAT
+// not positive) or has no value (beta + P not positive), also 1/VS, after
+// its own WARNING naming the temperature, so that above saturation the
+// density never falls as the pressure rises.
 double PRHOL(double W, double P, double PC, double PSAT, double T, double TC, double VS);
 
 // Isothermal compressibility of liquid ammonia in 1/Pa at T (model units),

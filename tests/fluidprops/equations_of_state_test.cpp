@@ -128,17 +128,49 @@ TEST_F(EquationsOfState, TaitLiquidDensity) {
              "Temperature greater than critical temperatureTemperature too high for calculation of liquid density. "
              "Temperature =    369.30 . Critical temperature assumed.");
   // Just below the critical temperature far above saturation the correction
-  // has no value: the saturated density with the same warning.
+  // has no value: the saturated density, with the warning that says so.
   EXPECT_EQ(PROL09(0, 0.0, 8.0e6, 0.0, 369.2), PRHO09(0, 369.2, 0.0));
   // (The saturated density and pressure lookups report their own range first.)
   const auto b = boxes();
   ASSERT_FALSE(b.empty());
-  EXPECT_EQ(b.back().reference, "(PRHOL ,   1)");
+  EXPECT_EQ(b.back().reference, "(PRHOL ,   2)");
   EXPECT_EQ(b.back().text(),
-            "Temperature greater than critical temperatureTemperature too high for calculation of liquid density. "
-            "Temperature =    369.20 . Critical temperature assumed.");
+            "Temperature too close to critical temperatureCompressed-liquid correction not available this close to "
+            "the critical point. Temperature =    369.20 . Saturated liquid density assumed.");
   // R502 takes no pressure correction.
   EXPECT_EQ(PROL13(0, 0.0, 1.0e5, 0.0, 250.0), PROL13(0, 0.0, 3.0e6, 0.0, 250.0));
+}
+
+TEST_F(EquationsOfState, NearCriticalRefrigerantLiquidNeverThinsUnderPressure) {
+  // R22 at 367.8 K, 1.5 K below the critical temperature of its correction:
+  // there the correction would lower the density from 646.8 kg/m3 at
+  // saturation to 585.9 at 6 MPa and have no value above 6.6 MPa.
+  constexpr std::int32_t kR22 = 9;
+  const double T = 367.8;
+  const double psat = XPRESS(T, kR22, 0);
+  const double saturated = PRHO09(0, T, 0.0);
+  double last = 0.0;
+  for (int i = 0; i <= 40; ++i) {
+    const double P = psat + (8.0e6 - psat) * i / 40.0;
+    SCOPED_TRACE(P);
+    const double rho = XRHO(P, T, 0.0, kR22, 0);
+    EXPECT_GE(rho, last);
+    EXPECT_GE(rho, saturated);
+    last = rho;
+    EXPECT_GE(XKT(P, T, 0.0, kR22, 0), 0.0);
+  }
+  const auto b = boxes();
+  ASSERT_FALSE(b.empty());
+  for (const auto& box : b) {
+    EXPECT_EQ(box.banner, "WARNING");
+    EXPECT_EQ(box.reference, "(PRHOL ,   2)");
+    EXPECT_EQ(box.text(),
+              "Temperature too close to critical temperatureCompressed-liquid correction not available this close "
+              "to the critical point. Temperature =    367.80 . Saturated liquid density assumed.");
+  }
+  // Further from the critical point the correction stands.
+  EXPECT_GT(XRHO(8.0e6, 340.0, 0.0, kR22, 0), PRHO09(0, 340.0, 0.0));
+  expect_none();
 }
 
 TEST_F(EquationsOfState, HotCompressedWaterFollowsIapws95) {
