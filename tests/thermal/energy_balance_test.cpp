@@ -59,5 +59,22 @@ TEST_F(EnergyBalance, NetworkWithoutFlowsHasZeroRelativeImbalance) {
   EXPECT_EQ(GLOR.ENBALR, 0.0);
 }
 
+// B1 (100) -GL 1- D2 (50, a 20 W sink); D3 (a 5 W and a 3 W source) on its
+// own. The sink leaves the network like an outflow: ENBALA = |8 - 20 + 50|
+// over max(0 + 20, 50 + 8).
+TEST_F(EnergyBalance, HeatSinksCountWithTheOutflows) {
+  testing::NetworkBuilder b;
+  b.node(1, 'B', 100.0);
+  b.node(2, 'D', 50.0).QI = -20.0;
+  testing::NetworkNode& source = b.node(3, 'D', 10.0);
+  source.QS = 5.0;
+  source.QR = 3.0;
+  b.gl(1, 2, 1.0);
+  b.build();
+  SENGBL(thermal_network(), kStefan, gar_thermalnodetemps.all(), kTabs);
+  EXPECT_EQ(GLOR.ENBALA, 38.0);
+  EXPECT_EQ(GLOR.ENBALR, 38.0 / 58.0);
+}
+
 }  // namespace
 }  // namespace tna
