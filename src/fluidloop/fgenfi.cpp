@@ -17,6 +17,7 @@
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
+#include "store/radiation_constants.h"
 #include "store/real_tests.h"
 #include "thermal/cyclic_fluid_services.h"
 #include "thermal/tied_nodes.h"
@@ -81,6 +82,7 @@ void FGENFI() {
   require(!SDUNDF(GLOR.RELXMA), "relxma", 4);
   // Without DTIMEI the steps of a model with links come from RLCOUR.
   if (NM > 0 && SDUNDF(GLOR.DTIMEI)) require(!SDUNDF(GLOR.RLCOUR), "rlcour", 9);
+  require_radiation_constants("FGENFI");
 
   const bool runs = GLOR.TIMEO < GLOR.TIMEND;
   if (!runs) {

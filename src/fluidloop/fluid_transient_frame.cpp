@@ -18,6 +18,7 @@
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
+#include "store/radiation_constants.h"
 #include "store/real_tests.h"
 #include "thermal/cyclic_fluid_services.h"
 #include "thermal/tied_nodes.h"
@@ -193,6 +194,7 @@ void run(const FluidSolution& s) {
                                 "description of " +
                                 name + " for a list of control constants");
   check_required(s, work.kinds);
+  require_radiation_constants(name);
 
   frame.list_time_events();
   const std::int64_t int_need = (s.convergence_flags ? 6 * NF + NT : 5 * NF) + NL;
