@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "fluidprops/density_derivatives.h"
 #include "fluids/fluid_types.h"
@@ -138,6 +139,7 @@ void stop_at_saturation(Slice1<double> X) {
 
 void stop_at_saturation() {
   const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes;
+  if (NF <= 0) return;
   Array1<double> X;
   X.allocate(NF);
   for (std::int32_t n = 1; n <= NF; ++n) {
