@@ -6,6 +6,7 @@
 #include "fluidloop/envelope_solver.h"
 #include "fluidloop/fgenfi_time_loop.h"
 #include "fluidloop/fgenfi_work.h"
+#include "fluidloop/fluid_entry_checks.h"
 #include "fluidloop/fluid_network.h"
 #include "fluidloop/link_enthalpy.h"
 #include "fluidloop/thermal_node_sums.h"
@@ -122,6 +123,7 @@ void FGENFI() {
   if (!runs) return;
   // Steps that could never pass an output time would repeat for ever.
   if (!(GLOR.OUTINT > 0.0)) SETERX("FGENFI: Control constant OUTINT must be greater than zero", 4, 10, "FGENFI");
+  check_fluid_geometry("FGENFI", FluidEquations::kGeneral);
 
   GLOR.TIMEN = GLOR.TIMEO;
   GLOR.TIMEM = GLOR.TIMEO;

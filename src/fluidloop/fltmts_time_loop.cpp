@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fluidloop/compliant_volumes.h"
+#include "fluidloop/fluid_entry_checks.h"
 #include "fluidloop/fltmts_kernels.h"
 #include "fluidloop/fltntf_kernels.h"
 #include "fluidloop/fluid_conductance_sums.h"
@@ -96,6 +97,7 @@ void variables1() {
 void refresh_enthalpies(Slice1<double> quality) {
   SNFE(gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all(), FLAGS.NumFluidNodes, FLAGS.NumThermalNodes,
        gar_fluidnodetemps.all(), gar_fluidnodespecenthalpies.all(), quality);
+  stop_at_saturation(quality);
 }
 
 void refresh_specific_heats_and_densities(const FluidStepState& f) {

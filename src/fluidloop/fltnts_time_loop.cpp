@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "fluidloop/fltnts_kernels.h"
+#include "fluidloop/fluid_entry_checks.h"
 #include "fluidloop/fluid_node_properties.h"
 #include "fluidloop/fluid_time_loops.h"
 #include "fluidloop/humid_air.h"
@@ -61,6 +62,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
       hydraulic_converged = solve_step_hydraulics(a, work, humid);
       SNFE(gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all(), NF, NT, gar_fluidnodetemps.all(),
            gar_fluidnodespecenthalpies.all(), a.qualities);
+      stop_at_saturation(a.qualities);
       refresh_cp_and_density();
       STSOLT("");
       V10001();

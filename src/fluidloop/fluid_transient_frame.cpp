@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "fluidloop/fluid_entry_checks.h"
 #include "fluidloop/fluid_ordering.h"
 #include "fluidloop/fluid_time_loops.h"
 #include "fluidloop/step_start_limits.h"
@@ -220,6 +221,8 @@ void run(const FluidSolution& s) {
   work.condensation_heats = frame.real_words(NT);
   if (s.needs_fsteps && GLOI.FSTEPS < 1) SETERX(name + ": Control constant FSTEPS must be greater than zero", 4, 11, name);
   if (!frame.runs()) return;
+  check_fluid_geometry(s.name, FluidEquations::kTransient);
+  refuse_two_phase_nodes(s.name);
 
   switch (s.first_step) {
     case FirstStep::kThermalAndSubStep:
@@ -249,6 +252,8 @@ void run(const FluidSolution& s) {
     frame.outputs_at_start();
   }
   s.time_loop(frame, work);
+  // The last step is followed by no enthalpy refresh that would see it cross.
+  stop_at_saturation();
   TransientFrame::finish_run();
 }
 
