@@ -374,5 +374,36 @@ TEST_F(StepLoopsTest, CooledHumidAirEndsSaturatedAtTheWall) {
   }
 }
 
+// Without thermal nodes FLTNTF keeps CSGMIN from step to step: a node that
+// stores no fluid takes no part in it, so the channel R -> F -> F -> R with
+// an outlet R node of zero length, or R -> K -> F -> J with a K node of zero
+// length, steps at its Courant limit, not at DTMIN.
+TEST_F(StepLoopsTest, FluidNodesThatStoreNothingLeaveFltntfItsCourantStep) {
+  for (const char kind : {'R', 'K'}) {
+    SCOPED_TRACE(kind);
+    restart();
+    testing::FluidLoopModel m;
+    m.node('R').P = 100400.0;
+    m.node(kind == 'K' ? 'K' : 'F').P = 100300.0;
+    m.node('F').P = 100200.0;
+    m.node(kind == 'R' ? 'R' : 'J').P = 1.0e5;
+    for (std::int32_t k = 1; k <= 3; ++k) m.link(k, k + 1, 1.0e-3);
+    m.build();
+    const std::int32_t empty = kind == 'K' ? 2 : 4;
+    gar_fluidnodelengths(empty) = 0.0;
+    gar_fluidnodevolumes(empty) = 0.0;
+    GLOR.TIMEND = 0.5;
+    GLOR.RLCOUR = 1.0;
+    GLOR.DTMIN = 1.0e-4;
+    EXPECT_EQ(testing::exit_code_of(FLTNTF), -1) << printed();
+    EXPECT_EQ(GLOR.TIMEO, 0.5);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_LE(steps.size(), 20u);
+    const double courant = GLOR.RLCOUR * GLOR.DTCOUR;
+    EXPECT_LT(courant, 0.95 * GLOR.CSGMIN);
+    EXPECT_NEAR(steps.front(), courant, 0.05 * courant);
+  }
+}
+
 }  // namespace
 }  // namespace tna
