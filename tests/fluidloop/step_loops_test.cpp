@@ -405,5 +405,29 @@ TEST_F(StepLoopsTest, FluidNodesThatStoreNothingLeaveFltntfItsCourantStep) {
   }
 }
 
+// OUTINT 0.1 to TIMEND 1 in steps of 0.05: each solution gives its outputs
+// at TIMEO + k OUTINT, the last at TIMEND, each once (ten intervals of 0.1
+// added up fall 1.1e-16 short of 1).
+TEST_F(StepLoopsTest, OutputTimesAreMultiplesOfOutintAndTimendComesOnce) {
+  std::vector<double> times;
+  for (Solution solution : {FLTMTS, FLTNTF, FLTNTS}) {
+    restart();
+    build_lumped();
+    times.clear();
+    testing::test_blocks().outputs = [&times] { times.push_back(GLOR.TIMEN); };
+    GLOR.TIMEND = 1.0;
+    GLOR.OUTINT = 0.1;
+    GLOR.DTIMEI = 0.05;
+    GLOR.DTMAX = 0.05;
+    GLOI.FSTEPS = 1;
+    EXPECT_EQ(testing::exit_code_of(solution), -1) << printed();
+    SCOPED_TRACE(GLOC.MODULE.str());
+    EXPECT_EQ(times.size(), 11u);
+    if (times.size() != 11u) continue;
+    for (std::size_t k = 0; k < times.size(); ++k) EXPECT_NEAR(times[k], 0.1 * static_cast<double>(k), 1e-15) << k;
+    EXPECT_EQ(times.back(), 1.0);
+  }
+}
+
 }  // namespace
 }  // namespace tna
