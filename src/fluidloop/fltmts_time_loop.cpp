@@ -200,7 +200,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
         largest_change = SNEWTF(net, w, fluid_passes);
         GLOI.SUMTHL += fluid_passes;
       }
-      if (humid != nullptr) humid_air_after_node_kernel(*humid, true);
+      if (humid != nullptr) humid_air_after_node_kernel(*humid, true, w.fluid.Tend);
       FMTIME(frame, work.kinds, largest_change, hydraulic_converged, temps, counts, complete, accepted);
       if (accepted == 1) {
         ++steps;

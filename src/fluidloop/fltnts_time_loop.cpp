@@ -76,7 +76,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
     std::int32_t sweeps = 0;
     FLTNIM(net, a.nodes, flags, sweeps, largest);
     GLOI.SUMTHL += sweeps;
-    if (humid != nullptr) humid_air_after_node_kernel(*humid, true);
+    if (humid != nullptr) humid_air_after_node_kernel(*humid, true, a.nodes.fluid.Tend);
   } while (!close_step(frame, a, work.kinds, largest, hydraulic_converged, step_start, counts));
   report_step_loop_exceedances(frame, "FLTSIT", counts);
 }
