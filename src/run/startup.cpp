@@ -28,6 +28,16 @@ namespace {
 // Set when MAINA reaches the end of a run without a set-up failure.
 bool setup_failed = false;
 CaseDriver case_driver = nullptr;
+ResultFilesCloser result_files_closer = nullptr;
+
+// Closes the result files, then the HDF5 library. The library cannot be
+// closed while it holds a file whose data it could not write: its close
+// would crash. Such a file is left to the end of the process, at which the
+// library does not close itself (start-up asks it not to).
+void close_hdf5() {
+  const bool clean = result_files_closer == nullptr || result_files_closer();
+  if (clean) H5close();
+}
 
 // Printed or written text that did not reach its file ends the run as a
 // FATAL ERROR naming the file. A print unit connected to a case's file is
@@ -91,10 +101,13 @@ void print_setup_failure(std::int32_t status) {
 
 void set_case_driver(CaseDriver driver) { case_driver = driver; }
 
+void set_result_files_closer(ResultFilesCloser closer) { result_files_closer = closer; }
+
 void MAINA(std::string_view model_name) {
   setup_failed = false;
   const std::string name = padded(model_name, 24);
   set_output_failure_hook(report_lost_output);
+  H5dont_atexit();
   H5open();
   set_acd_stop_hook(consistency_stop);
 
@@ -217,7 +230,7 @@ void PROGCL() {
   LFIN(4, 2, 3);
   prm_close();
   acds_close();
-  H5close();
+  close_hdf5();
 }
 
 void SUCCES() {
@@ -237,7 +250,7 @@ void FAILUR() {
 void consistency_stop(std::string_view text) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
   std::fflush(stderr);
-  H5close();
+  close_hdf5();
   end_process(1);
 }
 
