@@ -243,7 +243,7 @@ TEST_F(CaseOutputRuns, WithoutTheBaseCaseTheSingleCsvFileIsOpenedAtTheFirstCase)
 
 TEST_F(CaseOutputRuns, AFailingItemShortensEveryRowAndTheRunGoesOn) {
   par_file("$PARAMETERS, CSV_ENTITIES=(T1,D1,QI1)\n!FINAL\n");
-  ASSERT_EQ(run(), 0) << printed;
+  ASSERT_EQ(run(), 2) << printed;
   EXPECT_EQ(testing::read_file("HEATPIPE_PAR.csv"),
             kTitle + "Parameter case number,Parameter case name,Time,T1,QI1\n0,ORIGINAL, 0.0000E+00, 5.000000E+01\n"
                      "1,, 0.0000E+00, 5.000000E+01\n");
