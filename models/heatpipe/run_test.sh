@@ -36,6 +36,22 @@ expect_file HEATPIPE.PAR "cases"
 expect_no_file HEATPIPE.COM "cases"
 if grep -q 'MESSAGE' out.txt; then fail "cases: a message box"; fi
 
+# A title without quotes is a FAILURE: the case runs under the previous
+# title and the run goes on to its end, exit code 2, with the count of FAILURE
+# messages on the error output and the monitor's usual last row.
+fresh
+acd HEATPIPE
+mdb heatpipe HEATPIPE
+par '$PARAMETERS' "!FINAL = Hot"
+run
+expect_exit 2 "title without quotes"
+expect_lines "title without quotes" '^ START' " START    0.000   70.000 ORIGINAL
+ START   55.000   70.000 ORIGINAL"
+expect_text 'String is not delimited with single quotes' "title without quotes"
+[ "$(cat err.txt)" = "1 FAILURE message reported in this run" ] || fail "title without quotes: error output
+$(cat err.txt)"
+tail -n 1 HEATPIPE.MON | grep -q ',  EXIT$' || fail "title without quotes: no EXIT row in HEATPIPE.MON"
+
 # PARMONLY: no base case; the first case starts from the loaded model.
 fresh
 acd HEATPIPE

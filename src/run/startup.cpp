@@ -1,6 +1,7 @@
 // The run's entry after the model program has set the model sizes, and its two
 // ends. A set-up failure prints its fixed text and ends the run with exit
-// code 1 through the full close sequence.
+// code 1 through the full close sequence; a run that reaches its end after
+// FAILURE messages ends with exit code 2.
 #include "run/startup.h"
 
 #include <hdf5.h>
@@ -233,17 +234,28 @@ void PROGCL() {
   close_hdf5();
 }
 
+void report_failure_count() {
+  const std::int64_t n = failure_count();
+  if (n == 0) return;
+  std::fprintf(stderr, "%lld FAILURE message%s reported in this run\n", static_cast<long long>(n),
+               n == 1 ? "" : "s");
+  std::fflush(stderr);
+}
+
 void SUCCES() {
   // Output still buffered must reach its files before the run can count as
   // ended; a failure ends it through FAILUR instead.
   units_flush_all();
   PROGCL();
-  // Decision of this project: a run whose set-up failed did not reach its end.
-  EEXIT(setup_failed ? 1 : 0);
+  report_failure_count();
+  // A run whose set-up failed did not reach its end; one that reached it
+  // after FAILURE messages says so to the script that started it.
+  EEXIT(setup_failed ? 1 : failure_count() > 0 ? 2 : 0);
 }
 
 void FAILUR() {
   PROGCL();
+  report_failure_count();
   EEXIT(1);
 }
 
@@ -251,6 +263,7 @@ void consistency_stop(std::string_view text) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
   std::fflush(stderr);
   close_hdf5();
+  report_failure_count();
   end_process(1);
 }
 

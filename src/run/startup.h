@@ -58,8 +58,15 @@ void LSETUP(std::int32_t& par_flag, std::int32_t ebuffi2, std::string_view model
 void SLDINA(std::string_view model_name);
 void SLDINB(std::int32_t ebuffi2, std::int32_t len_ppllot, std::int32_t len_prtinf, std::int32_t len_ebuff,
             std::int32_t ebuffi3, std::int32_t dmp_unit, std::int32_t ebuffi1, std::int32_t print_unit);
+// The two ends, both through the close sequence. SUCCES: exit code 1 after a
+// set-up failure, else 2 when FAILURE messages were reported, else 0. FAILUR:
+// exit code 1. Each writes the FAILURE count to the error output first when
+// it is not 0.
 [[noreturn]] void SUCCES();
 [[noreturn]] void FAILUR();
+// The line "<n> FAILURE message(s) reported in this run" on the error output;
+// nothing when there were none.
+void report_failure_count();
 void PROGCL();
 void LFIN(std::int32_t first, std::int32_t second, std::int32_t third);
 void CHKTRM();

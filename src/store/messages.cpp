@@ -21,6 +21,8 @@ namespace {
 // run. Kept in 64 bits so that a very long run cannot overflow them.
 std::int64_t seterx_counter = 0;
 std::int64_t errnew_counter = 0;
+// SETERX messages of severity 3, printed or not.
+std::int64_t failures = 0;
 
 constexpr std::size_t kCellWidth = 27;
 constexpr int kTraceUnit = 13;
@@ -158,11 +160,15 @@ void write_box(BoxWriter& out, const BoxStyle& style, std::string_view text, std
 void message_counters_reset() {
   seterx_counter = 0;
   errnew_counter = 0;
+  failures = 0;
 }
+
+std::int64_t failure_count() { return failures; }
 
 void SETERX(std::string_view text, std::int32_t severity, std::int32_t number, std::string_view routine) {
   ++seterx_counter;
   const std::int32_t effective = (severity >= 1 && severity <= 4) ? severity : 4;
+  if (effective == 3) ++failures;
   if (GLOI.MLEVEL < 0 || GLOI.MLEVEL > 3) GLOI.MLEVEL = 0;
   if (effective > GLOI.MLEVEL) {
     // A box meant for the trace file goes to standard output while no trace

@@ -20,7 +20,12 @@ inline void ERRNEW(std::string_view text, std::int32_t&& severity, std::int32_t 
 [[noreturn]] void EEXIT(std::int32_t code);
 void EFLUSH(std::int32_t unit);
 
-// Tests: both message counters back to 0 (a run never resets them).
+// The FAILURE (severity 3) messages reported so far, printed or held back by
+// MLEVEL: a run that reaches its end after any of them ends with exit code 2.
+std::int64_t failure_count();
+
+// Tests: the message counters and the FAILURE count back to 0 (a run never
+// resets them).
 void message_counters_reset();
 
 // The pass counter of an open-ended loop: tick() once per pass; past

@@ -88,7 +88,7 @@ void LEIGEN(Slice1<double> cap, std::int32_t m, Slice1<double> A, Slice1<double>
     }
   }
   if (m > 2) LTRIDG(A, m, V);
-  LDIAGN(30 * static_cast<std::int64_t>(m), kRotationTolerance, A, m, V, status);
+  LDIAGN(kSweepsPerNode * m, kRotationTolerance, A, m, V, status);
   if (status != 0) return;
   LSRTEV(m, A);
   for (std::int32_t k = 1; k <= m; ++k) {

@@ -37,8 +37,18 @@ inline double modal_heat_load(const ThermalNetwork& net, std::int64_t i) {
 }
 
 // The rotation test of the sweeps: a rotation whose cosine exceeds this in
-// magnitude is skipped, and a sweep of such rotations only ends them.
-inline constexpr double kRotationTolerance = 0.999999;
+// magnitude is skipped, and a sweep of such rotations only ends them. 1 -
+// 1e-12 skips only off-diagonal ratios below about 1.4e-6: the modal
+// coordinates carry T + TABS, so a looser test leaves eigenvector errors that
+// come back hundreds of times over in the temperatures.
+inline constexpr double kRotationTolerance = 1.0 - 1.0e-12;
+
+// Sweeps allowed per modal node before the eigen-solution is given up. Close
+// eigenvalues converge slowly: random networks of 200 nodes need up to about
+// 40 per node at the tolerance above, regular plates of 100 to 1,600 nodes
+// (nearly repeated eigenvalues) 240 to 780; the limit leaves room above that
+// and only bounds a solution that does not converge.
+inline constexpr std::int64_t kSweepsPerNode = 2000;
 
 // m := the number of modal nodes (status D, |C| at least 1e-37); map(i) := the
 // position 1 to m of node i among them in node order, 0 for every other

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/units.h"
 #include "run/startup.h"
+#include "store/messages.h"
 #include "support/acd_writer.h"
 #include "support/mdb_writer.h"
 #include "support/message_boxes.h"
@@ -44,7 +45,8 @@ class CaseRuns : public ::testing::Test {
 
   static void par_file(const std::string& text) { std::ofstream("HEATPIPE.PAR") << text; }
   // Runs the model program; the exit code, the printed output in printed.
-  // The case files are then closed as the end of the process closes them.
+  // The case files are then closed as the end of the process closes them,
+  // and the message counters start again as in a new process.
   int run() {
     const int code = exit_code_of([] {
       MAINA("HEATPIPE");
@@ -52,6 +54,7 @@ class CaseRuns : public ::testing::Test {
     });
     printed = unit_captured(kStdoutUnit);
     units_reset();
+    message_counters_reset();
     return code;
   }
   std::vector<std::string> references() const {

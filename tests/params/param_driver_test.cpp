@@ -96,9 +96,11 @@ TEST_F(ParameterCases, CasesRunInFileOrderWithTheirTitlesAndNumbers) {
   EXPECT_TRUE(testing::boxes_in(printed).empty()) << printed;
 }
 
+// The cases run under the previous title; the run reaches its end after the
+// two FAILURE messages, exit code 2.
 TEST_F(ParameterCases, ATitleWithoutQuotesIsReportedAndThePreviousTitleKept) {
   par_file("$PARAMETERS\n!FINAL = Hot\n!FINAL = 'Warm'\n!FINAL = Cold\n");
-  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run(), 2);
   EXPECT_EQ(titles, (std::vector<std::string>{"ORIGINAL", "ORIGINAL", "Warm", "Warm"}));
   EXPECT_EQ(references(), (std::vector<std::string>{"(PARZVL,   1)", "(PARZVL,   1)"}));
 }
@@ -196,9 +198,11 @@ TEST_F(ParameterCases, TheStatementsAfterAFailedOneAreStillApplied) {
   EXPECT_EQ(gar_linearcondacts(1), "I");
 }
 
+// A statement that fails under CHECK is reported and the check goes on to the
+// end: exit code 2.
 TEST_F(ParameterCases, CheckAppliesEveryCaseAndSolvesNothing) {
   par_file("$PARAMETERS,CHECK\n!INITIAL='One'\nSCALE GL(1,2,2)*2\n!FINAL='Two'\nGET 0\n!FINAL='Three'\n");
-  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run(), 2);
   EXPECT_EQ(initial, 0);
   EXPECT_TRUE(titles.empty());
   EXPECT_EQ(count(" ########################################\n"), 6u);

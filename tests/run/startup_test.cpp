@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "params/param_driver.h"
 #include "platform/clock.h"
@@ -8,9 +9,11 @@
 #include "run/startup.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
+#include "store/messages.h"
 #include "store/model_sizes.h"
 #include "support/acd_writer.h"
 #include "support/mdb_writer.h"
+#include "support/message_boxes.h"
 #include "support/run_state.h"
 
 namespace tna {
@@ -83,6 +86,46 @@ TEST_F(StartUp, RunThatReachesItsEndExitsZeroAfterInitialAndExecution) {
   // The node-pair arrays only loading needs are gone after set-up.
   EXPECT_FALSE(gar_linearcondnodepairs.allocated());
   EXPECT_TRUE(gar_vfaccondnodepairs.allocated());
+}
+
+// The exit code tells a script what happened: 0 for a clean run, 2 for a run
+// that reached its end after FAILURE messages (also those MLEVEL kept from
+// print), 1 for a run that was stopped, whatever came before. A run with
+// FAILURE messages ends with their count on the error output, after the
+// close sequence has written the monitor's usual last row.
+TEST_F(StartUp, ExitCodeTellsACleanRunFromOneWithFailuresOrStopped) {
+  struct Case {
+    const char* name;
+    std::int32_t mlevel;
+    std::vector<std::int32_t> severities;
+    int code;
+    const char* error_output;
+  };
+  const Case cases[] = {
+      {"warnings only", 0, {1, 2, 2}, 0, ""},
+      {"one failure", 0, {2, 3}, 2, "1 FAILURE message reported in this run\n"},
+      {"failures held back by MLEVEL", 3, {3, 3, 3}, 2, "3 FAILURE messages reported in this run\n"},
+      {"failure then fatal", 0, {3, 4}, 1, "1 FAILURE message reported in this run\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::reset_run_state();
+    SetUp();
+    fs::remove("RADIATOR.MON");
+    write_inputs(true, true);
+    testing::test_blocks().execution = [&] {
+      GLOI.MLEVEL = c.mlevel;
+      for (const std::int32_t severity : c.severities) SETERX("Something happened", severity, 1, "TESTER");
+    };
+    ::testing::internal::CaptureStderr();
+    const int code = run();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.error_output);
+    EXPECT_EQ(code, c.code);
+    const std::string mon = testing::read_file("RADIATOR.MON");
+    EXPECT_EQ(mon.substr(mon.size() - 16), "09:05:07,  EXIT\n");
+    EXPECT_EQ(testing::boxes_in(unit_captured(kStdoutUnit)).size(),
+              c.mlevel == 3 ? 0u : c.severities.size());
+  }
 }
 
 TEST_F(StartUp, MissingModelDataBasePrintsTheStatusTextAndExitsOne) {

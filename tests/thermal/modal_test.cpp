@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -111,9 +112,9 @@ Decomposition decompose() {
   return d;
 }
 
-// The eigenvalues agree with the closed form to the rotations' skip rule
-// (|cos| > 0.999999 ends the sweeps), V^T C V = I to rounding, and V^T K V is
-// diagonal with the eigenvalues to the same skip rule.
+// The eigenvalues agree with the closed form to 1e-9, V^T C V = I to
+// rounding, and V^T K V is diagonal with the eigenvalues to the rotations'
+// skip rule (off-diagonal ratios below about 1.4e-6 end the sweeps).
 TEST_F(Modal, EigenpairsMatchTheClosedForm) {
   struct Case {
     const char* name;
@@ -133,7 +134,7 @@ TEST_F(Modal, EigenpairsMatchTheClosedForm) {
     ASSERT_EQ(m, static_cast<std::int32_t>(c.expected.size()));
     std::vector<double> sorted = d.lambda;
     std::sort(sorted.begin(), sorted.end());
-    for (std::int32_t k = 0; k < m; ++k) EXPECT_NEAR(sorted[k], c.expected[k], 2e-3 * c.expected[k]);
+    for (std::int32_t k = 0; k < m; ++k) EXPECT_NEAR(sorted[k], c.expected[k], 1e-9 * c.expected[k]);
     const auto V = [&](std::int32_t r, std::int32_t k) { return d.V((k - 1) * m + r); };
     const auto K = [&](std::int32_t r, std::int32_t k) { return d.K((r - 1) * m + k); };
     for (std::int32_t i = 1; i <= m; ++i) {
@@ -144,7 +145,7 @@ TEST_F(Modal, EigenpairsMatchTheClosedForm) {
           for (std::int32_t s = 1; s <= m; ++s) vkv += V(r, i) * K(r, s) * V(s, k);
         }
         EXPECT_NEAR(vcv, i == k ? 1.0 : 0.0, 1e-12) << i << " " << k;
-        EXPECT_NEAR(vkv, i == k ? d.lambda[i - 1] : 0.0, 2e-3 * c.expected.back()) << i << " " << k;
+        EXPECT_NEAR(vkv, i == k ? d.lambda[i - 1] : 0.0, 2e-6 * c.expected.back()) << i << " " << k;
       }
     }
   }
@@ -176,8 +177,8 @@ TEST_F(Modal, UncoupledModalNodesAreTheirOwnModes) {
 }
 
 // Each mode is stepped exactly, so the outputs follow the closed form to the
-// eigen-solution's accuracy whatever the steps, and steps of 0.1 and of 0.475
-// give the same temperatures. DTIMEI is left at 0.95 CSGMIN = 0.95 x 1 / 2,
+// eigen-solution's accuracy (1e-3 K) whatever the steps, and steps of 0.1 and
+// of 0.475 give the same temperatures. DTIMEI is left at 0.95 CSGMIN = 0.95 x 1 / 2,
 // the time constants at TIMEND, the free words as they were.
 TEST_F(Modal, PairFollowsItsClosedFormWhateverTheStep) {
   std::vector<double> times;
@@ -199,8 +200,8 @@ TEST_F(Modal, PairFollowsItsClosedFormWhateverTheStep) {
     ASSERT_EQ(times, (std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     for (const PairState& s : kPairExact) {
       const std::size_t k = static_cast<std::size_t>(s.t);
-      EXPECT_NEAR(at[2 * k], s.T1, 0.1) << "at " << s.t;
-      EXPECT_NEAR(at[2 * k + 1], s.T2, 0.1) << "at " << s.t;
+      EXPECT_NEAR(at[2 * k], s.T1, 1e-3) << "at " << s.t;
+      EXPECT_NEAR(at[2 * k + 1], s.T2, 1e-3) << "at " << s.t;
     }
     EXPECT_DOUBLE_EQ(GLOR.DTIMEI, 0.475);
     EXPECT_DOUBLE_EQ(GLOR.CSGMIN, 0.5);
@@ -218,6 +219,146 @@ TEST_F(Modal, PairFollowsItsClosedFormWhateverTheStep) {
     EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
   }
   for (std::size_t k = 0; k < temps[0].size(); ++k) EXPECT_NEAR(temps[0][k], temps[1][k], 1e-9) << k;
+}
+
+// The symmetric eigenproblem by cyclic Jacobi rotations, swept until the
+// off-diagonal part is below rounding: an independent reference for the
+// modal solution. a is n x n row-major and is destroyed; on return its
+// diagonal holds the eigenvalues and q (row-major) the eigenvectors in its
+// columns.
+void jacobi_eigen(std::vector<double>& a, std::vector<double>& q, int n) {
+  const auto A = [&](int i, int k) -> double& { return a[static_cast<std::size_t>(i * n + k)]; };
+  const auto Q = [&](int i, int k) -> double& { return q[static_cast<std::size_t>(i * n + k)]; };
+  q.assign(static_cast<std::size_t>(n * n), 0.0);
+  for (int i = 0; i < n; ++i) Q(i, i) = 1.0;
+  for (int sweep = 0; sweep < 100; ++sweep) {
+    double off = 0.0, all = 0.0;
+    for (int i = 0; i < n; ++i) {
+      for (int k = 0; k < n; ++k) {
+        all += A(i, k) * A(i, k);
+        if (i != k) off += A(i, k) * A(i, k);
+      }
+    }
+    if (off <= 1e-30 * all) return;
+    for (int p = 0; p < n - 1; ++p) {
+      for (int r = p + 1; r < n; ++r) {
+        if (A(p, r) == 0.0) continue;
+        const double theta = (A(r, r) - A(p, p)) / (2.0 * A(p, r));
+        const double t = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+        const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+        for (int k = 0; k < n; ++k) {
+          const double akp = A(k, p), akr = A(k, r);
+          A(k, p) = c * akp - s * akr;
+          A(k, r) = s * akp + c * akr;
+        }
+        for (int k = 0; k < n; ++k) {
+          const double apk = A(p, k), ark = A(r, k);
+          A(p, k) = c * apk - s * ark;
+          A(r, k) = s * apk + c * ark;
+        }
+        for (int k = 0; k < n; ++k) {
+          const double qkp = Q(k, p), qkr = Q(k, r);
+          Q(k, p) = c * qkp - s * qkr;
+          Q(k, r) = s * qkp + c * qkr;
+        }
+      }
+    }
+  }
+  ADD_FAILURE() << "reference eigen-solution did not converge";
+}
+
+// A random linear network of 50 diffusion nodes (capacitances from 1 to 1000
+// J/K, constant loads, conductors of a spanning tree and 50 more) with two
+// boundaries at 0 and 40 C, against its exact solution T(t) = Tss +
+// exp(-C^-1 K t) (T0 - Tss), formed from the eigenvectors of C^-1/2 K C^-1/2
+// by Jacobi rotations. The modal coordinates carry T + TABS, so every
+// eigenvector error is felt about 300 times over: only converged modes keep
+// the run within 0.01 K, at every output and at the steady state it tends to.
+TEST_F(Modal, RandomLinearNetworkFollowsItsMatrixExponential) {
+  constexpr int n = 50;
+  std::mt19937 random(20241214);
+  const auto uniform = [&](double lo, double hi) {
+    return lo + (hi - lo) * (static_cast<double>(random() - random.min()) / (random.max() - random.min()));
+  };
+  std::vector<double> C(n), T0(n), load(n), K(n * n, 0.0), F(n, 0.0);
+  testing::NetworkBuilder b;
+  for (int i = 0; i < n; ++i) {
+    C[i] = std::pow(10.0, uniform(0.0, 3.0));
+    T0[i] = uniform(0.0, 100.0);
+    load[i] = uniform(0.0, 5.0);
+    b.node(i + 1, 'D', T0[i], C[i]).QI = load[i];
+    F[i] = load[i];
+  }
+  const double boundary[2] = {0.0, 40.0};
+  b.node(n + 1, 'B', boundary[0]);
+  b.node(n + 2, 'B', boundary[1]);
+  const auto link = [&](int i, int k, double g) {  // 0-based diffusion nodes
+    b.gl(i + 1, k + 1, g);
+    K[i * n + i] += g;
+    K[k * n + k] += g;
+    K[i * n + k] -= g;
+    K[k * n + i] -= g;
+  };
+  const auto to_boundary = [&](int i, int which, double g) {
+    b.gl(i + 1, n + 1 + which, g);
+    K[i * n + i] += g;
+    F[i] += g * boundary[which];
+  };
+  for (int i = 1; i < n; ++i) link(i, static_cast<int>(uniform(0.0, i - 1e-9)), uniform(0.2, 2.0));
+  for (int e = 0; e < n; ++e) {
+    const int i = static_cast<int>(uniform(0.0, n - 1e-9)), k = static_cast<int>(uniform(0.0, n - 1e-9));
+    if (i != k) link(i, k, uniform(0.2, 2.0));
+  }
+  to_boundary(0, 0, 1.0);
+  to_boundary(n / 2, 0, 0.5);
+  to_boundary(n - 1, 1, 0.5);
+  b.dynamic_core(20000);
+  b.build();
+  GLOR.TABS = 273.15;
+  GLOR.TIMEND = 100000.0;
+  GLOR.OUTINT = 2000.0;
+  GLOR.DTMIN = 100.0;
+  GLOR.DTMAX = 100.0;
+
+  // M = C^-1/2 K C^-1/2 = Q diag(mu) Q^T; Tss = C^-1/2 Q diag(1/mu) Q^T C^-1/2 F.
+  std::vector<double> M(n * n), Q;
+  for (int i = 0; i < n; ++i) {
+    for (int k = 0; k < n; ++k) M[i * n + k] = K[i * n + k] / std::sqrt(C[i] * C[k]);
+  }
+  jacobi_eigen(M, Q, n);
+  std::vector<double> mu(n);
+  for (int k = 0; k < n; ++k) mu[k] = M[k * n + k];
+  const auto exact = [&](double t) {
+    std::vector<double> Tss(n, 0.0), T(n, 0.0);
+    for (int k = 0; k < n; ++k) {
+      double f = 0.0, u = 0.0;  // projections of C^-1/2 F and of C^1/2 T0
+      for (int i = 0; i < n; ++i) {
+        f += Q[i * n + k] * F[i] / std::sqrt(C[i]);
+        u += Q[i * n + k] * std::sqrt(C[i]) * T0[i];
+      }
+      const double w = f / mu[k] + (u - f / mu[k]) * std::exp(-mu[k] * t);
+      for (int i = 0; i < n; ++i) T[i] += Q[i * n + k] * w / std::sqrt(C[i]);
+    }
+    return T;
+  };
+
+  std::vector<double> times, worst;
+  testing::test_blocks().outputs = [&] {
+    const std::vector<double> reference = exact(GLOR.TIMEN);
+    double e = 0.0;
+    for (int i = 0; i < n; ++i) e = std::max(e, std::fabs(T(i + 1) - reference[i]));
+    times.push_back(GLOR.TIMEN);
+    worst.push_back(e);
+  };
+  ASSERT_TRUE(run()) << printed();
+  ASSERT_EQ(times.size(), 51u);
+  for (std::size_t k = 0; k < times.size(); ++k) EXPECT_LT(worst[k], 0.01) << "at " << times[k];
+  // The run has come close to its steady state, so the comparison above
+  // covers the steady state it tends to as well.
+  const std::vector<double> end = exact(GLOR.TIMEND), later = exact(1.0e9);
+  double gap = 0.0;
+  for (int i = 0; i < n; ++i) gap = std::max(gap, std::fabs(end[i] - later[i]));
+  EXPECT_LT(gap, 1.0e-3);
 }
 
 // DTMIN 0, DTMAX and DTPMAX unlimited when they are not set: the run of the
@@ -333,9 +474,8 @@ TEST_F(Modal, ArithmeticNodeSettlesAtItsHeatBalance) {
 // 1000 K, tied by GL 1 to a second node of C 1000 at 900 K: the decomposition
 // holds the radiation linearised at the start, the renewed right side the
 // rest. Over 2000 s node 1 cools by 310 K, where the start linearisation alone
-// would be 199 K off; the run stays within 1 K, its error shrinking to first
-// order in the step towards the floor that the rotations' skip rule leaves
-// (0.67 K here; exact modes would have none).
+// would be 199 K off; the run's error shrinks to first order in the step
+// (0.27 K at steps of 10 s), with no floor left by the eigen-solution.
 TEST_F(Modal, RadiationBeyondItsStartLinearisationEntersTheRightSide) {
   // The reference by fourth-order Runge-Kutta steps of 0.05 s.
   const auto reference = [](double t_end) {
@@ -374,7 +514,7 @@ TEST_F(Modal, RadiationBeyondItsStartLinearisationEntersTheRightSide) {
     return std::max(std::fabs(T(1) - exact[0]), std::fabs(T(2) - exact[1]));
   };
   const double e20 = error_at(20.0), e10 = error_at(10.0), e5 = error_at(5.0);
-  EXPECT_LT(e10, 1.0);
+  EXPECT_LT(e10, 0.3);
   EXPECT_GE((e20 - e10) / (e10 - e5), 1.8);
   EXPECT_LE((e20 - e10) / (e10 - e5), 2.2);
 }
