@@ -19,6 +19,10 @@ double XGXPH(double P, double H, std::int32_t FT, std::int32_t NODE) {
   const double ts = f.XTEMPS(P, FT, NODE);
   const double hf = f.XENTHS(P, ts, 0.0, FT, NODE);
   if (H <= hf) return 0.0;
+  // Humid air has no two-phase band: its enthalpy starts from the saturated
+  // liquid's at the saturation temperature, so above it the gas side alone
+  // applies, as XGXPT finds from the temperature.
+  if (FT == f.FTYPEI("AIRW")) return 1.0;
   const double hg = f.XENTHS(P, ts, 1.0, FT, NODE);
   if (H < hg) return (H - hf) / (hg - hf);
   return 1.0;

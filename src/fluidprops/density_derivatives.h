@@ -11,7 +11,8 @@ namespace tna {
 // 0 (liquid) when the saturation temperature at P is at or above T, else 1.
 double XGXPT(double P, double T, std::int32_t FT, std::int32_t NODE);
 
-// The quality in [0, 1] of specific enthalpy H at P by the lever rule.
+// The quality in [0, 1] of specific enthalpy H at P by the lever rule; for
+// humid air (AIRW) 0 at or below the saturated-liquid enthalpy, else 1.
 double XGXPH(double P, double H, std::int32_t FT, std::int32_t NODE);
 
 // The density RHO of a state and its derivatives DRDH (constant pressure) and

@@ -1,6 +1,7 @@
 // XGHPT1, INTCP and XGTPH1. The running integral of XGTPH1 adds only the
 // piece between the previous and the new point; both of its loops have the
-// loop guard and end at once on a state that is not a number.
+// loop guard and end at once on a state that is not a number. For humid air
+// the quality argument is a humidity ratio, which chooses no saturation side.
 #include "fluidprops/enthalpy_integral.h"
 
 #include <cmath>
@@ -23,10 +24,20 @@ double checked_residual(double r) {
   return r;
 }
 
+bool humid_air(const FluidPropertyCallbacks& f, std::int32_t FT) { return FT == f.FTYPEI("AIRW"); }
+
+// The quality that the saturation and specific-heat calls receive. For humid
+// air X is a humidity ratio, not a quality: every X takes the saturated-liquid
+// origin (0 J/kg at 273.16 K) and the dry-air specific heat, as X = 0 does,
+// so that no humidity ratio between 0 and 1 asks for a two-phase saturation
+// value and the enthalpy is one function of temperature.
+double side_of(const FluidPropertyCallbacks& f, double X, std::int32_t FT) { return humid_air(f, FT) ? 0.0 : X; }
+
 }  // namespace
 
 double XGHPT1(double P, double T, double X, std::int32_t FT, std::int32_t NODE) {
   const FluidPropertyCallbacks& f = installed_property_callbacks("XGHPT1");
+  X = side_of(f, X, FT);
   const double ts = f.XTEMPS(P, FT, NODE);
   const double hs = f.XENTHS(P, ts, X, FT, NODE);
   return hs + INTCP(P, ts, T, X, FT, NODE);
@@ -57,12 +68,17 @@ double INTCP(double P, double T1, double T2, double X, std::int32_t FT, std::int
 
 double XGTPH1(double P, double H, double X, std::int32_t FT, std::int32_t NODE) {
   const FluidPropertyCallbacks& f = installed_property_callbacks("XGTPH1");
+  const bool humid = humid_air(f, FT);
+  X = side_of(f, X, FT);
   const double ts = f.XTEMPS(P, FT, NODE);
   const double hs = f.XENTHS(P, ts, X, FT, NODE);
   const double D = H - hs;
   std::int32_t crossings = 0;
   double Ta = ts, ra = D;
-  double dT = newton_step(ra, f.XCPS(P, ts, X, FT, NODE));
+  // Humid air has no saturated-liquid specific heat: its first step takes
+  // the specific heat of the gas at the saturation temperature.
+  const double cps = humid ? f.XCP(P, ts, X, FT, NODE) : f.XCPS(P, ts, X, FT, NODE);
+  double dT = newton_step(ra, cps);
   double Tb = Ta + dT;
   if (std::fabs(dT) < 0.001) return Tb;
   double I = INTCP(P, Ta, Tb, X, FT, NODE);

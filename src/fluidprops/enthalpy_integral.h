@@ -8,6 +8,8 @@
 namespace tna {
 
 // Specific enthalpy in J/kg at (P, T), model units, quality X of fluid FT.
+// For humid air (AIRW) X is the humidity ratio and changes nothing: every X
+// gives the dry-air enthalpy, 0 J/kg at 273.16 K.
 double XGHPT1(double P, double T, double X, std::int32_t FT, std::int32_t NODE);
 
 // Integral of cp dT from T1 to T2 in J/kg at P and quality X.
@@ -15,7 +17,7 @@ double INTCP(double P, double T1, double T2, double X, std::int32_t FT, std::int
 
 // Temperature in model units at which XGHPT1 gives H. A step or residual that
 // is not a number, or a zero specific heat, ends the run through ERROR
-// ("XGTPH1").
+// ("XGTPH1"). Humid air as in XGHPT1.
 double XGTPH1(double P, double H, double X, std::int32_t FT, std::int32_t NODE);
 
 }  // namespace tna

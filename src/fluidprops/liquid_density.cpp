@@ -1,7 +1,9 @@
 // Compressed-liquid densities, the Tait-type correction and the two liquid
-// compressibility measures (ammonia table, water speed of sound). The
-// constants are double values as written, except the one single-precision
-// coefficient of the speed of sound. Nothing is kept between calls.
+// compressibility measures (ammonia table, water speed of sound: the
+// polynomial, and above its range the table of water_sound_speed_data.h).
+// The constants are double values as written, except the one
+// single-precision coefficient of the speed of sound. Nothing is kept
+// between calls.
 #include "fluidprops/liquid_density.h"
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include "fluidprops/lookup_forms.h"
 #include "fluidprops/saturated_density.h"
 #include "fluidprops/saturation_pressure.h"
+#include "fluidprops/water_sound_speed_data.h"
 #include "platform/array1.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -69,19 +72,7 @@ double tait(const TaitFluid& f, std::int32_t NODE, double PABS, double P, double
 }  // namespace
 
 double PRHOL(double W, double P, double PC, double PSAT, double T, double TC, double VS) {
-  bool correct = T < TC;
-  double ratio = 0.0, ct = 0.0;
-  if (correct) {
-    const double tau = std::pow(1.0 - T / TC, 0.333333333333333);
-    const double e = std::exp(4.79594 + 0.250047 * W + 1.14188 * W * W);
-    const double beta = PC * ((((e * tau - 135.1102) * tau + 62.45326) * tau - 9.070217) * tau - 1.0);
-    ct = 0.0861488 + 0.0344483 * W;
-    ratio = (beta + P) / (beta + PSAT);
-    // Close below the critical temperature and far above saturation the
-    // logarithm has no value: the saturated density stands, as above it.
-    correct = !(ratio <= 0.0);
-  }
-  if (!correct) {
+  if (!(T < TC)) {
     const std::string text = padded(
         "Temperature greater than critical temperature@Temperature too high for calculation of liquid density. "
         "Temperature =" +
@@ -90,13 +81,33 @@ double PRHOL(double W, double P, double PC, double PSAT, double T, double TC, do
     SETERX(text, 2, 1, "PRHOL ");
     return 1.0 / VS;
   }
+  const double tau = std::pow(1.0 - T / TC, 0.333333333333333);
+  const double e = std::exp(4.79594 + 0.250047 * W + 1.14188 * W * W);
+  const double beta = PC * ((((e * tau - 135.1102) * tau + 62.45326) * tau - 9.070217) * tau - 1.0);
+  const double ct = 0.0861488 + 0.0344483 * W;
+  const double ratio = (beta + P) / (beta + PSAT);
+  // Close below the critical temperature beta falls below -PSAT: the
+  // correction would then lower the density as the pressure rises from
+  // saturation, and has no value once P passes -beta. It is held at its
+  // largest value on that isotherm above saturation, which is none at all:
+  // the saturated density stands, as it does wherever the logarithm has no
+  // value.
+  if (!(beta + PSAT > 0.0) || !(ratio > 0.0)) {
+    const std::string text = padded(
+        "Temperature too close to critical temperature@Compressed-liquid correction not available this close to "
+        "the critical point. Temperature =" +
+            edit_F(T, 10, 2) + " . Saturated liquid density assumed.",
+        255);
+    SETERX(text, 2, 2, "PRHOL ");
+    return 1.0 / VS;
+  }
   const double v = VS * (1.0 - ct * std::log(ratio));
   return 1.0 / v;
 }
 
 double PROL01(double P, double PABS, double T, double TABS) {
   const double psat = PSAT02(PABS, TABS, T);
-  const double c = PSND01(psat, T);
+  const double c = water_correction_sound_speed(psat, T);
   const double rs = PRHO01(0, T, TABS);
   return rs + 1.01 * (P - psat) / (c * c);
 }
@@ -153,6 +164,14 @@ double PSND01(double P, double T) {
   double a[5];
   for (int i = 0; i < 5; ++i) a[i] = kSound[i][0] + (kSound[i][1] + (kSound[i][2] + kSound[i][3] * p) * p) * p;
   return a[0] + (a[1] + (a[2] + (a[3] + a[4] * t) * t) * t) * t;
+}
+
+double water_correction_sound_speed(double P, double T) {
+  namespace data = water_sound_speed_data;
+  const double x = T + GLOR.TABS;
+  if (x < data::kStart) return PSND01(P, T);
+  return quadratic_table_lookup(QuadraticTable<double>{data::kSegments}, x, 0,
+                                RangeWarning{"Temperature out of range for speed of sound function@", "PSND01"});
 }
 
 }  // namespace tna

@@ -59,7 +59,7 @@ enum class Rule : std::uint8_t {
   JouleThomson,  // temperature difference of step k
   SaturatedJouleThomson,  // XJT at quality 1
   Compressibility,        // pressure difference of sign k
-  WaterCompressibility,   // 1.01 / (w^2 rho)
+  WaterCompressibility,   // 1.01 / (w^2 rho), w the correction's speed of sound
   IdealCompressibility,   // 1 / (P + PABS)
 };
 
@@ -314,7 +314,7 @@ double QP(std::int32_t FF, std::int32_t PP, double P, double T, double H, double
       return (rho2 - rho1) / (rho1 * dP);
     }
     case Rule::WaterCompressibility: {
-      const double w = PSND01(Pm, Tm);
+      const double w = water_correction_sound_speed(Pm, Tm);
       const double rho = XRHO(Pm, Tm, X, FT, NODE);
       return 1.01 / ((w * w) * rho);
     }

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
+#include "fluidprops/compressed_water_points.h"
 #include "fluidprops/liquid_density.h"
 #include "fluidprops/martin_hou.h"
 #include "fluidprops/reported_messages.h"
@@ -126,17 +128,89 @@ TEST_F(EquationsOfState, TaitLiquidDensity) {
              "Temperature greater than critical temperatureTemperature too high for calculation of liquid density. "
              "Temperature =    369.30 . Critical temperature assumed.");
   // Just below the critical temperature far above saturation the correction
-  // has no value: the saturated density with the same warning.
+  // has no value: the saturated density, with the warning that says so.
   EXPECT_EQ(PROL09(0, 0.0, 8.0e6, 0.0, 369.2), PRHO09(0, 369.2, 0.0));
   // (The saturated density and pressure lookups report their own range first.)
   const auto b = boxes();
   ASSERT_FALSE(b.empty());
-  EXPECT_EQ(b.back().reference, "(PRHOL ,   1)");
+  EXPECT_EQ(b.back().reference, "(PRHOL ,   2)");
   EXPECT_EQ(b.back().text(),
-            "Temperature greater than critical temperatureTemperature too high for calculation of liquid density. "
-            "Temperature =    369.20 . Critical temperature assumed.");
+            "Temperature too close to critical temperatureCompressed-liquid correction not available this close to "
+            "the critical point. Temperature =    369.20 . Saturated liquid density assumed.");
   // R502 takes no pressure correction.
   EXPECT_EQ(PROL13(0, 0.0, 1.0e5, 0.0, 250.0), PROL13(0, 0.0, 3.0e6, 0.0, 250.0));
+}
+
+TEST_F(EquationsOfState, NearCriticalRefrigerantLiquidNeverThinsUnderPressure) {
+  // R22 at 367.8 K, 1.5 K below the critical temperature of its correction:
+  // there the correction would lower the density from 646.8 kg/m3 at
+  // saturation to 585.9 at 6 MPa and have no value above 6.6 MPa.
+  constexpr std::int32_t kR22 = 9;
+  const double T = 367.8;
+  const double psat = XPRESS(T, kR22, 0);
+  const double saturated = PRHO09(0, T, 0.0);
+  double last = 0.0;
+  for (int i = 0; i <= 40; ++i) {
+    const double P = psat + (8.0e6 - psat) * i / 40.0;
+    SCOPED_TRACE(P);
+    const double rho = XRHO(P, T, 0.0, kR22, 0);
+    EXPECT_GE(rho, last);
+    EXPECT_GE(rho, saturated);
+    last = rho;
+    EXPECT_GE(XKT(P, T, 0.0, kR22, 0), 0.0);
+  }
+  const auto b = boxes();
+  ASSERT_FALSE(b.empty());
+  for (const auto& box : b) {
+    EXPECT_EQ(box.banner, "WARNING");
+    EXPECT_EQ(box.reference, "(PRHOL ,   2)");
+    EXPECT_EQ(box.text(),
+              "Temperature too close to critical temperatureCompressed-liquid correction not available this close "
+              "to the critical point. Temperature =    367.80 . Saturated liquid density assumed.");
+  }
+  // Further from the critical point the correction stands.
+  EXPECT_GT(XRHO(8.0e6, 340.0, 0.0, kR22, 0), PRHO09(0, 340.0, 0.0));
+  expect_none();
+}
+
+TEST_F(EquationsOfState, HotCompressedWaterFollowsIapws95) {
+  // IAPWS-95 states written by tools/propdata/water_sound_speed.py.
+  constexpr std::int32_t kWater = 2;
+  for (const auto& p : testing::kCompressedWater) {
+    SCOPED_TRACE(std::to_string(p.T) + " K, " + std::to_string(p.P) + " Pa");
+    EXPECT_NEAR(XRHO(p.P, p.T, 0.0, kWater, 0) / p.rho, 1.0, p.T <= 560.0 ? 0.01 : 0.02);
+    if (p.P - p.Psat <= 2.0e6 + 1.0) {
+      EXPECT_NEAR(XKT(p.P, p.T, 0.0, kWater, 0) / p.kappa, 1.0, 0.15);
+    }
+  }
+  expect_none();
+}
+
+TEST_F(EquationsOfState, LiquidWaterStaysPositiveAndFiniteOverItsTables) {
+  constexpr std::int32_t kWater = 2;
+  for (double T = 273.16; T < 623.45; T += 0.35) {
+    for (double P = 0.0; P <= 20.0e6; P += 0.5e6) {
+      const double rho = XRHO(P, T, 0.0, kWater, 0);
+      const double kt = XKT(P, T, 0.0, kWater, 0);
+      ASSERT_TRUE(std::isfinite(rho) && rho > 0.0) << T << " K, " << P << " Pa: " << rho;
+      ASSERT_TRUE(std::isfinite(kt) && kt > 0.0) << T << " K, " << P << " Pa: " << kt;
+    }
+  }
+  expect_none();
+  // The speed of sound passes from the polynomial to the table without a step.
+  const double T0 = 397.59;
+  const double below = PROL01(2.0e7, 0.0, std::nextafter(T0, 0.0), 0.0);
+  EXPECT_NEAR(below, PROL01(2.0e7, 0.0, T0, 0.0), 1e-6);
+  // Above the table the end value, after the WARNING.
+  EXPECT_GT(XKT(2.0e7, 630.0, 0.0, kWater, 0), 0.0);
+  bool warned = false;
+  for (const auto& box : boxes()) {
+    if (box.reference != "(PSND01,   1)") continue;
+    warned = true;
+    EXPECT_EQ(box.banner, "WARNING");
+    EXPECT_EQ(box.text(), "Temperature out of range for speed of sound function");
+  }
+  EXPECT_TRUE(warned);
 }
 
 TEST_F(EquationsOfState, MartinHouSpecificHeatTendsToTheIdealGas) {

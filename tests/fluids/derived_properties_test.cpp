@@ -83,6 +83,34 @@ TEST_F(DerivedProperties, AirEnthalpyIsTheIntegralOfItsSpecificHeatFromOneKelvin
   expect_none();
 }
 
+TEST_F(DerivedProperties, HumidAirEnthalpyIsOneFunctionOfTemperatureWhateverTheHumidityRatio) {
+  GLOR.TABS = 0.0;
+  GLOR.PABS = 0.0;
+  // 0 J/kg at 273.16 K plus the integral of the dry-air specific heat
+  // (composite Simpson over 2,000 intervals).
+  const int n = 2000;
+  const double a = 273.16, b = 300.0, step = (b - a) / n;
+  double sum = PCP00(a, 0.0) + PCP00(b, 0.0);
+  for (int i = 1; i < n; ++i) sum += (i % 2 == 1 ? 4.0 : 2.0) * PCP00(a + i * step, 0.0);
+  const double truth = sum * step / 3.0;
+  const double t_of_3e5 = XTEMP(1.0e5, 3.0e5, 0.0, kAirw, 0);
+  for (double X : {0.0, 0.01, 0.5, 1.0}) {
+    SCOPED_TRACE(X);
+    const double h = XENTH(1.0e5, 300.0, X, kAirw, 0);
+    EXPECT_NEAR(h / truth, 1.0, 1e-6);
+    EXPECT_EQ(h, XENTH(1.0e5, 300.0, 0.0, kAirw, 0));
+    EXPECT_NEAR(XTEMP(1.0e5, h, X, kAirw, 0), 300.0, 0.002);
+    EXPECT_EQ(XTEMP(1.0e5, 3.0e5, X, kAirw, 0), t_of_3e5);
+    EXPECT_NEAR(XENTH(1.0e5, t_of_3e5, X, kAirw, 0), 3.0e5, 0.002 * 1100.0);
+  }
+  // No two-phase band: quality 1 above the enthalpy at 273.16 K, 0 at or below.
+  EXPECT_EQ(XGXPH(1.0e5, truth, kAirw, 0), 1.0);
+  EXPECT_EQ(XGXPH(1.0e5, 1.0e-3, kAirw, 0), 1.0);
+  EXPECT_EQ(XGXPH(1.0e5, 0.0, kAirw, 0), 0.0);
+  EXPECT_EQ(XGXPH(1.0e5, -1.0e4, kAirw, 0), 0.0);
+  expect_none();
+}
+
 TEST_F(DerivedProperties, RefrigerantEnthalpyInvertsToItsTemperature) {
   GLOR.TABS = 273.15;
   for (double T : {-20.0, 10.0}) {
