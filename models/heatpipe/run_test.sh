@@ -135,3 +135,47 @@ expect_text 'I/O error   -1' "comments only"
 tail -n 5 out.txt > tail.txt
 printf '%s\n' '' '' ' *** PROGRAM FAILS IN READING PARAMETERS FILE ***' '' '' > line.txt
 cmp -s tail.txt line.txt || fail "comments only: the failure line between two empty lines either side"
+
+# A .PAR that is a named pipe is refused at set-up, naming the file, instead
+# of blocking the run for ever: nothing runs, exit code 1.
+fresh
+acd HEATPIPE
+mdb heatpipe HEATPIPE
+mkfifo HEATPIPE.PAR
+timeout 120 "$prog" > out.txt 2> err.txt
+rc=$?
+expect_exit 1 "named pipe"
+expect_text 'File name = "HEATPIPE.PAR"' "named pipe"
+expect_text 'not a regular file' "named pipe"
+[ "$(count '^ INITIAL$')" -eq 0 ] || fail "named pipe: INITIAL ran"
+expect_line ' *** PROGRAM FAILS IN READING PARAMETERS FILE ***' "named pipe"
+
+# Printed output that cannot reach its file (OUTPUT=MULTIPLE, a case's .out
+# on a full device) is a FATAL ERROR naming the file, exit code 1: when the
+# next case replaces the file, and at the end of the run. The message comes
+# on standard output, which the print unit is given back to.
+for lost in HEATPIPE_PAR0000_ORIGINAL.out HEATPIPE_PAR0001_Hot.out; do
+  fresh
+  acd HEATPIPE
+  mdb heatpipe HEATPIPE
+  par '$PARAMETERS, OUTPUT=MULTIPLE' "!FINAL = 'Hot'"
+  ln -s /dev/full "$lost"
+  run
+  expect_exit 1 "lost $lost"
+  expect_text "Output lost: cannot write to" "lost $lost"
+  expect_text "@                          $lost" "lost $lost"
+  expect_text '@@@@  FATAL ERROR' "lost $lost"
+  expect_text 'No space left on device' "lost $lost"
+  expect_no_file HEATPIPE.COM "lost $lost"
+done
+grep -q '^ START' HEATPIPE_PAR0000_ORIGINAL.out || fail "lost output: the base case's own file is incomplete"
+
+# Standard output itself on a full device: the message goes to standard
+# error, exit code 1.
+fresh
+acd HEATPIPE
+mdb heatpipe HEATPIPE
+"$prog" > /dev/full 2> err.txt
+rc=$?
+expect_exit 1 "standard output lost"
+grep -qF 'Output lost: cannot write to standard output' err.txt || fail "standard output lost: no message on standard error"

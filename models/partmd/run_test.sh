@@ -38,3 +38,19 @@ for base, case, title, pipe in (("HEATPIPE_PAR0000_ORIGINAL", 0, "ORIGINAL", 50.
         ok &= good
 sys.exit(0 if ok else 1)
 PY
+
+# The first case's TMD file cannot grow past 12 KiB (a file-size limit, the
+# signal ignored, as on a full disk): a FATAL ERROR naming the file, exit code
+# 1, and the run closes without crashing in the HDF5 library or leaking from
+# it. Standard output and error pass through pipes, which the limit spares.
+fresh
+acd HEATPIPE
+mdb heatpipe HEATPIPE
+printf '%s\n' "\$PARAMETERS, TMD_ENTITIES = 'NODES'" "!FINAL = 'Cold case'" > HEATPIPE.PAR
+( ( ( trap '' XFSZ; ulimit -f 12; exec "$prog" ); echo $? > rc.txt ) 2>&1 1>&3 | cat > err.txt ) 3>&1 | cat > out.txt
+rc=$(cat rc.txt)
+expect_exit 1 "TMD on a full disk"
+expect_text '@@@@  FATAL ERROR' "TMD on a full disk"
+expect_text 'Reference..........: (ParTmdBase,   4)' "TMD on a full disk"
+if grep -q 'Sanitizer' err.txt; then fail "TMD on a full disk: $(grep -m1 Sanitizer err.txt)"; fi
+expect_no_file HEATPIPE.COM "TMD on a full disk"

@@ -100,12 +100,42 @@ void GZBLKS(std::string_view text, std::int32_t len, std::span<const Text<10>> b
   }
   const std::string_view searched = text.substr(0, static_cast<std::size_t>(std::clamp<std::int64_t>(
                                                        len, 0, static_cast<std::int64_t>(text.size()))));
-  if (n > 0) lblks[0] = 0;
+  for (std::size_t i = 0; i < n; ++i) lblks[i] = 0;
+  // Blocks separated by commas, each a block word with an optional bracketed
+  // list, which selects nothing here. A word is a whole block name, never a
+  // part of one: NODESX is no NODES block.
+  const auto trimmed = [](std::string_view s) {
+    const std::size_t first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return std::string_view();
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+  };
+  std::size_t start = 0;
   LoopGuard guard("GZBLKS");
-  for (std::size_t i = 1; i < n; ++i) {
+  for (bool last = false; !last;) {
     guard.tick();
-    const std::string_view word = blks[i].trimmed();
-    lblks[i] = !word.empty() && searched.find(word) != std::string_view::npos ? 1 : 0;
+    const std::size_t delimiter = searched.find_first_of(",(", start);
+    const std::string_view name = trimmed(searched.substr(start, delimiter - start));
+    std::size_t next = delimiter;
+    if (delimiter != std::string_view::npos && searched[delimiter] == '(') {
+      const std::size_t close = searched.find(')', delimiter + 1);
+      if (close == std::string_view::npos) {
+        ierr = 1;
+        next = std::string_view::npos;
+      } else {
+        next = searched.find(',', close + 1);
+        if (!trimmed(searched.substr(close + 1, next - close - 1)).empty()) ierr = 1;
+      }
+    }
+    bool known = false;
+    for (std::size_t i = 1; i < n; ++i) {
+      if (!name.empty() && name == blks[i].trimmed()) {
+        lblks[i] = 1;
+        known = true;
+      }
+    }
+    if (!known) ierr = 1;
+    last = next == std::string_view::npos;
+    start = next + 1;
   }
 }
 

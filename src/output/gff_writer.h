@@ -34,8 +34,11 @@ inline GffFileState gff_file_state;
 // (PARGFF, 2).
 void PARGFF(std::string_view ents, std::string_view base, std::int32_t case_number, std::int32_t unit);
 
-// lblks(i) := 1 when block word i (trailing blanks dropped) occurs in
-// text(1:len), case-sensitively, else 0; a blank text sets every flag. ierr 0.
+// lblks(i) := 1 when block word i (trailing blanks dropped) names a block of
+// text(1:len), case-sensitively, else 0; a blank text sets every flag. The
+// blocks are separated by commas, each a name with an optional bracketed
+// list. ierr 1 when a block names no block word or a bracket is not closed
+// or is followed by more than blanks before the next comma, else 0.
 void GZBLKS(std::string_view text, std::int32_t len, std::span<const Text<10>> blks, std::span<std::int32_t> lblks,
             std::int32_t& ierr);
 

@@ -21,7 +21,11 @@ constexpr std::int32_t kConductorKinds = 6;
 // The messages quote the whole TEXT and the caller's name. A message is
 // reported as built, however long: the box wraps its parts, so no part is
 // shortened.
-void report(std::int32_t number, const std::string& text) { SETERX(text, kFailure, number, kRoutine); }
+std::int32_t faults = 0;  // the messages of the parse under way
+void report(std::int32_t number, const std::string& text) {
+  ++faults;
+  SETERX(text, kFailure, number, kRoutine);
+}
 
 std::string quoted_caret(std::string_view TEXT, std::int64_t blanks) {
   return "'" + std::string(TEXT) + "'<NL>" + std::string(static_cast<std::size_t>(blanks), ' ') + "^@";
@@ -57,7 +61,14 @@ void for_each_item(std::string_view list, Visit&& visit) {
 void GffParseEntityList(std::string_view TEXT, std::string_view CALLER, TextSlice NAMES, std::int32_t D1,
                         std::int32_t D2, std::int32_t NCHAR, std::int32_t NINT, std::int32_t NREAL,
                         std::int32_t& WANTNODES, std::int32_t& WANTCONDUCTORS, std::int32_t& WANTCONSTANTS,
-                        Slice1<std::int32_t> NODEFLAGS, Slice1<std::int32_t> CONDFLAGS) {
+                        Slice1<std::int32_t> NODEFLAGS, Slice1<std::int32_t> CONDFLAGS, std::int32_t* FAULTS) {
+  faults = 0;
+  struct Count {
+    std::int32_t* out;
+    ~Count() {
+      if (out != nullptr) *out = faults;
+    }
+  } count{FAULTS};
   WANTNODES = 0;
   WANTCONDUCTORS = 0;
   WANTCONSTANTS = 0;

@@ -31,10 +31,12 @@ inline std::int64_t entity_node_flag_count(std::int32_t NCHAR, std::int32_t NINT
 // start at 0; NODEFLAGS (entity_node_flag_count elements: codes 1 to 41, then
 // the NREAL real, NINT integer and NCHAR character user entities) and
 // CONDFLAGS (GL GR GF GV M GP) are written only when their block occurs or
-// TEXT is blank. CALLER is quoted in the messages ("DMPTMD called").
+// TEXT is blank. CALLER is quoted in the messages ("DMPTMD called"). FAULTS,
+// when given, receives the number of messages the parse reported.
 void GffParseEntityList(std::string_view TEXT, std::string_view CALLER, TextSlice NAMES, std::int32_t D1,
                         std::int32_t D2, std::int32_t NCHAR, std::int32_t NINT, std::int32_t NREAL,
                         std::int32_t& WANTNODES, std::int32_t& WANTCONDUCTORS, std::int32_t& WANTCONSTANTS,
-                        Slice1<std::int32_t> NODEFLAGS, Slice1<std::int32_t> CONDFLAGS);
+                        Slice1<std::int32_t> NODEFLAGS, Slice1<std::int32_t> CONDFLAGS,
+                        std::int32_t* FAULTS = nullptr);
 
 }  // namespace tna

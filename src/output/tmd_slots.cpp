@@ -50,4 +50,14 @@ void tmdclosefile(std::int32_t slot, std::int32_t& status) {
   for (std::int32_t k = 1; k <= 5; ++k) s.conductor_count(k) = 0;
 }
 
+bool tmd_close_all_files() {
+  bool clean = true;
+  for (std::int32_t slot = 1; slot <= kTmdSlots; ++slot) {
+    std::int32_t status = 0;
+    tmdclosefile(slot, status);
+    if (status != 0) clean = false;
+  }
+  return clean;
+}
+
 }  // namespace tna

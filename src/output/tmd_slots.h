@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/array1.h"
+#include "run/startup.h"
 
 namespace tna {
 
@@ -43,5 +44,10 @@ inline bool tmd_slot_valid(std::int32_t s) { return s >= 1 && s <= kTmdSlots; }
 // The slot's identifiers go back to -1 and its row counts to 0 (column-list
 // lengths stay until next set).
 void tmdclosefile(std::int32_t slot, std::int32_t& status);
+
+// Closes the file of every slot, at the end of a run however it ends; false
+// when a file could not be closed.
+bool tmd_close_all_files();
+inline const bool tmd_files_closer_installed = (set_result_files_closer(&tmd_close_all_files), true);
 
 }  // namespace tna

@@ -70,8 +70,19 @@ std::int32_t get_submodel(std::string_view path) {
 
 }  // namespace
 
-int read_par_line(std::int32_t par_unit, std::string& line) {
-  const int io = unit_read_line(par_unit, line);
+int read_par_line(std::int32_t par_unit, std::string& line, std::string_view routine) {
+  bool cut = false;
+  int io = unit_read_line(par_unit, line, kLine, cut);
+  if (io == 0 && cut) {
+    // Cutting would change the statement (a "+ 5" past the kept columns
+    // dropped silently): the line is refused instead.
+    const std::string number = std::to_string(unit_records_read(par_unit));
+    SETERX("Parameter case file line longer than " + std::to_string(kLine) + " characters@Line " + number + " of " +
+               unit_file_name(par_unit) + " goes on past column " + std::to_string(kLine) +
+               "@The line begins: " + line.substr(0, 60),
+           3, 1, routine);
+    io = kIoLongRecord;
+  }
   line = padded(io == 0 ? line : std::string(), kLine);
   return io;
 }
@@ -84,7 +95,7 @@ void PARRD(std::int32_t par_unit, std::int32_t print_unit, Text<7>& command, std
   for (;;) {
     guard.tick();
     command = "";
-    io_status = read_par_line(par_unit, line);
+    io_status = read_par_line(par_unit, line, "PARRD");
     if (io_status > 0) {
       status = 1;
       SETERX("Error reading from Parameter case file", 3, 1, "PARRD");

@@ -29,7 +29,10 @@ void PARAMC(std::int32_t par_unit, std::int32_t print_unit, std::int32_t& status
             TextRef held, std::int32_t& held_length);
 
 // Reads one record of the parameter-case file as a line of 256 characters
-// (a longer line cut, a shorter one blank padded); returns the I/O status.
-int read_par_line(std::int32_t par_unit, std::string& line);
+// (a shorter one blank padded, a longer one cut of its blanks); returns the
+// I/O status. A line that goes on past column 256 with anything but blanks is
+// refused with a message under routine's name naming the line, and the
+// status kIoLongRecord.
+int read_par_line(std::int32_t par_unit, std::string& line, std::string_view routine);
 
 }  // namespace tna

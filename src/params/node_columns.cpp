@@ -79,6 +79,17 @@ void borrow(NodeList& n) {
   n.capacity = static_cast<std::int32_t>(nodes);
 }
 
+// Whether PRCNOD has value cells for the entity code: a node entity of a
+// real or text array, or a user-defined entity within the table.
+bool has_value_cells(std::int32_t code) {
+  RealEntity real{};
+  TextEntity text{};
+  if (code >= 1 && code <= 36) return node_real_entity(code, real) || node_text_entity(code, text);
+  const std::int64_t users = std::int64_t{SPRSIZ.NumUserRealEntities} + SPRSIZ.NumUserIntEntities +
+                             SPRSIZ.NumUserCharEntities;
+  return code < 0 && -std::int64_t{code} <= users;
+}
+
 // Column j of a user-entity value array of nodes of one kind (n per column).
 template <class T>
 Slice1<T> column(Array1<T>& values, std::int32_t j, std::int32_t n) {
@@ -160,6 +171,16 @@ void PRHNOD(std::string_view mnemonic, std::string_view reference, std::int32_t 
   std::int32_t thermal = 0, fluid = 0;
   ENTNTP(mnemonic, thermal, fluid, status);
   if (status != 0) return;
+  // An entity without value cells (a status letter, ZX) would head columns
+  // that every row then refuses: the heading refuses it as the rows would.
+  Text<18> found;
+  std::int32_t code = 0, length = 0;
+  ENTFND(mnemonic, found, code, length);
+  if (!has_value_cells(code)) {
+    status = 2;
+    SETERX("Invalid or unrecognised entity type@" + std::string(trim_right(mnemonic)), 3, 2, "PRHNOD");
+    return;
+  }
 
   const std::int32_t nt = FLAGS.NumThermalNodes;
   const std::string name(trim_right(mnemonic));

@@ -14,8 +14,9 @@ namespace tna {
 
 // The headings of a node item: ",", the mnemonic, for a node of a nested
 // submodel ":" and its path below the main model and ":", then its user
-// number. status 0, or 1 no dynamic core, 2 a failed write (FAILUREs from
-// "PRHNOD"), or the status of the reference or of ENTNTP.
+// number. status 0, or 1 no dynamic core, 2 a failed write or an entity that
+// PRCNOD has no value cells for (FAILUREs from "PRHNOD"), or the status of
+// the reference or of ENTNTP.
 void PRHNOD(std::string_view mnemonic, std::string_view reference, std::int32_t current, std::int32_t unit,
             std::int32_t& status);
 // The value cells of a node item for the current row: code 1 to 36 or minus

@@ -22,6 +22,7 @@ namespace {
 
 constexpr std::size_t kLine = 256;
 constexpr std::int32_t kMaxCases = 9999;
+constexpr std::int32_t kRestoreFailure = 6;  // as the set-up failure of a restore
 
 // State of one PARAMX call.
 struct CaseRun {
@@ -42,7 +43,7 @@ int read_meaningful_line(std::int32_t par_unit, CaseRun& run) {
   LoopGuard guard("PARAMX");
   for (;;) {
     guard.tick();
-    const int io = read_par_line(par_unit, line);
+    const int io = read_par_line(par_unit, line, "PARAMX");
     if (io != 0) return io;
     SDBLKH(line, run.inquote, run.held, run.held_length);
     if (run.held_length > 0) return 0;
@@ -82,8 +83,11 @@ void restore_snapshot(std::int32_t com_unit, std::int32_t& status) {
   RSTCOM(com_unit, status);
   GLOC.PARNAM = title;
   if (status != 0) {
-    SETERX("Error restoring the model state from the state snapshot file@" + unit_file_name(com_unit), 3, status,
-           "PARAMX");
+    // The I/O status is shown in full in the text: the reference column
+    // holds three digits. The reference is the restore's own failure number.
+    SETERX("Error restoring the model state from the state snapshot file@" + unit_file_name(com_unit) +
+               "@I/O status " + std::to_string(status),
+           3, kRestoreFailure, "PARAMX");
   }
 }
 

@@ -5,8 +5,13 @@
 
 #include <string>
 
+#include "output/gff_format.h"
+#include "output/gff_writer.h"
+#include "output/tmd_entity_list.h"
+#include "platform/array1.h"
 #include "platform/text.h"
 #include "store/messages.h"
+#include "store/model_sizes.h"
 
 namespace tna {
 namespace {
@@ -37,6 +42,28 @@ bool quoted_list(std::string_view option, std::string_view& list) {
   if (option.substr(12, 2) != "='" || n < 14 || option[n - 1] != '\'') return false;
   list = option.substr(14, n > 15 ? n - 15 : 0);
   return true;
+}
+
+// The lists are read here as their writers will read them, padded as they are
+// kept, so that a list no writer can use stops the run before any case
+// instead of failing at every output.
+bool usable_gff_list(std::string_view list) {
+  std::array<std::int32_t, kGffBlocks> flags{};
+  std::int32_t ierr = 0;
+  const std::string kept = padded(list, kLine);
+  GZBLKS(kept, static_cast<std::int32_t>(kept.size()), kGffBlockWords, flags, ierr);
+  return ierr == 0;
+}
+
+bool usable_tmd_list(std::string_view list) {
+  const std::int32_t nchar = SPRSIZ.NumUserCharEntities, nint = SPRSIZ.NumUserIntEntities,
+                     nreal = SPRSIZ.NumUserRealEntities;
+  Array1<std::int32_t> nodeflags(entity_node_flag_count(nchar, nint, nreal)), condflags(6);
+  std::int32_t nodes = 0, conductors = 0, constants = 0, faults = 0;
+  GffParseEntityList(padded(list, kLine), "PAROPT", TextSlice(SPRNOD.all()), SPRSIZ.MaxUserEntities,
+                     SPRSIZ.NumUserEntityKinds, nchar, nint, nreal, nodes, conductors, constants, nodeflags.all(),
+                     condflags.all(), &faults);
+  return faults == 0;
 }
 
 void apply_option(std::string_view option, std::int32_t& check, std::int32_t& parmonly,
@@ -70,7 +97,7 @@ void apply_option(std::string_view option, std::int32_t& check, std::int32_t& pa
                     2, status);
     }
   } else if (option.substr(0, 12) == "GFF_ENTITIES") {
-    if (quoted_list(option, list)) {
+    if (quoted_list(option, list) && usable_gff_list(list)) {
       gff_output = 1;
       gff_entities.assign(list);
     } else {
@@ -96,7 +123,7 @@ void apply_option(std::string_view option, std::int32_t& check, std::int32_t& pa
     }
   } else if (option.substr(0, 12) != "TMD_ENTITIES") {
     report_option("$PARAMETERS record: Unrecognised option@" + std::string(option), 7, status);
-  } else if (quoted_list(option, list)) {
+  } else if (quoted_list(option, list) && usable_tmd_list(list)) {
     tmd_output = 1;
     tmd_entities.assign(list);
   } else {

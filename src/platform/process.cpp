@@ -1,6 +1,7 @@
 // The single exit path of the run-time.
 #include "platform/process.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -20,7 +21,13 @@ void end_process(int code) {
   if (interceptor()) {
     interceptor()(code);
   }
-  units_close_all_at_exit();
+  // Text that could not be written at the very end makes a finished run a
+  // stopped one: its output is incomplete.
+  const std::string lost = units_close_all_at_exit();
+  if (!lost.empty() && code != 1) {
+    std::fprintf(stderr, " *** OUTPUT LOST: %s could not be written ***\n", lost.c_str());
+    code = 1;
+  }
   std::exit(code);
 }
 

@@ -26,7 +26,11 @@ struct Unit {
   bool last_was_write = false;
   bool capture = false;
   std::string captured;
+  int failed = 0;  // the first failed write of a formatted unit, kept to its close
+  std::int64_t records_read = 0;
 };
+
+OutputFailureHook output_failure_hook = nullptr;
 
 std::map<int, Unit>& table() {
   static std::map<int, Unit> t = [] {
@@ -61,7 +65,11 @@ int prepare_write(Unit& u) {
   if (u.capture || u.is_stdout || u.last_was_write) return 0;
   if (std::fflush(u.file) != 0) return errno ? errno : EIO;
   long pos = std::ftell(u.file);
-  if (pos >= 0 && ftruncate(fileno(u.file), pos) != 0) return errno ? errno : EIO;
+  // Only a regular file has an end to cut; a device (/dev/null) or a pipe
+  // takes the records as they come.
+  struct stat st {};
+  const bool regular = ::fstat(fileno(u.file), &st) == 0 && S_ISREG(st.st_mode);
+  if (regular && pos >= 0 && ftruncate(fileno(u.file), pos) != 0) return errno ? errno : EIO;
   std::fseek(u.file, pos, SEEK_SET);
   u.last_was_write = true;
   return 0;
@@ -72,8 +80,33 @@ int put(Unit& u, const void* data, std::size_t n) {
     u.captured.append(static_cast<const char*>(data), n);
     return 0;
   }
-  if (n && std::fwrite(data, 1, n, u.file) != n) return errno ? errno : EIO;
+  errno = 0;
+  if (n && std::fwrite(data, 1, n, u.file) != n) {
+    const int rc = errno ? errno : EIO;
+    if (u.failed == 0) u.failed = rc;
+    return rc;
+  }
   return 0;
+}
+
+// Tells the hook of lost output; the caller returns at once after it, as the
+// hook may reconnect or close units.
+void tell_output_failure(int unit, const std::string& name, int io) {
+  if (output_failure_hook != nullptr && io != 0) output_failure_hook(unit, name, io);
+}
+
+// A formatted unit whose text goes to a file or to standard output.
+bool writes_text(const Unit& u) { return u.formatted && !u.capture && u.file != nullptr; }
+
+// Flushes a unit's buffered text; the status of the flush, else the kept
+// failure of an earlier write.
+int flush_text(Unit& u) {
+  errno = 0;
+  if (std::fflush(u.file) != 0) {
+    const int rc = errno ? errno : EIO;
+    if (u.failed == 0) u.failed = rc;
+  }
+  return u.failed;
 }
 
 void put_le32(unsigned char* p, std::int32_t v) {
@@ -106,6 +139,7 @@ int unit_open(int unit, std::string_view name, std::string_view form, std::strin
     const bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return EISDIR;
     if (s == "OLD" && !exists) return ENOENT;
+    if (s == "OLD" && !S_ISREG(st.st_mode)) return kIoNotRegular;
     if (s == "NEW" && exists) return EEXIST;
     if (s == "REPLACE" || !exists) {
       fp = std::fopen(path.c_str(), "w+b");
@@ -134,14 +168,19 @@ int unit_close(int unit, std::string_view status) {
     u.captured.clear();
   }
   int rc = 0;
+  int lost = 0;  // text of a formatted unit that did not reach its file
+  const std::string name = u.name;
   if (u.file && !u.is_stdout) {
     if (u.formatted && u.record_open) put(u, "\n", 1);
+    errno = 0;
     if (std::fclose(u.file) != 0) rc = errno ? errno : EIO;
+    if (u.formatted) lost = rc != 0 ? rc : u.failed;
+    if (rc == 0) rc = lost;
     if (upper_trim(status) == "DELETE" && !u.scratch && !u.name.empty()) {
       if (std::remove(u.name.c_str()) != 0 && rc == 0) rc = errno ? errno : EIO;
     }
   } else if (u.is_stdout && u.record_open) {
-    std::fputc('\n', stdout);
+    put(u, "\n", 1);
   }
   table().erase(it);
   if (unit == kStdoutUnit) {
@@ -151,6 +190,7 @@ int unit_close(int unit, std::string_view status) {
     s.name = "stdout";
     table()[kStdoutUnit] = s;
   }
+  tell_output_failure(unit, name, lost);
   return rc;
 }
 
@@ -165,6 +205,7 @@ int unit_rewind(int unit) {
   std::fflush(u->file);
   if (std::fseek(u->file, 0, SEEK_SET) != 0) return errno ? errno : EIO;
   u->last_was_write = false;
+  u->records_read = 0;
   return 0;
 }
 
@@ -172,7 +213,10 @@ int unit_flush(int unit) {
   Unit* u = find(unit);
   if (!u) return kIoNotOpen;
   if (u->capture) return 0;
-  return std::fflush(u->file) == 0 ? 0 : (errno ? errno : EIO);
+  if (!u->formatted) return std::fflush(u->file) == 0 ? 0 : (errno ? errno : EIO);
+  const int rc = flush_text(*u);
+  if (rc != 0) tell_output_failure(unit, u->name, rc);
+  return rc;
 }
 
 bool unit_is_open(int unit) { return find(unit) != nullptr; }
@@ -200,26 +244,35 @@ int file_exists(std::string_view name, bool& exists) {
   return errno ? errno : EIO;
 }
 
-int unit_write_line(int unit, std::string_view text) {
+namespace {
+
+// One formatted write; a failure of the print unit goes to the hook at once,
+// since none of its writers looks at the status. The other units keep it for
+// their callers and for their flush and close.
+int write_text(int unit, std::string_view text, bool end_record) {
   Unit* u = find(unit);
   if (!u) return kIoNotOpen;
   if (!u->formatted) return kIoWrongForm;
-  if (int rc = prepare_write(*u)) return rc;
-  if (int rc = put(*u, text.data(), text.size())) return rc;
-  u->record_open = false;
-  return put(*u, "\n", 1);
+  int rc = prepare_write(*u);
+  if (rc == 0) rc = put(*u, text.data(), text.size());
+  if (rc == 0 && end_record) rc = put(*u, "\n", 1);
+  if (rc == 0) {
+    u->record_open = !end_record;
+    return 0;
+  }
+  if (u->failed == 0) u->failed = rc;
+  if (unit == kStdoutUnit && !u->capture) tell_output_failure(unit, u->name, rc);
+  return rc;
 }
 
-int unit_write_open(int unit, std::string_view text) {
-  Unit* u = find(unit);
-  if (!u) return kIoNotOpen;
-  if (!u->formatted) return kIoWrongForm;
-  if (int rc = prepare_write(*u)) return rc;
-  u->record_open = true;
-  return put(*u, text.data(), text.size());
-}
+}  // namespace
 
-int unit_read_line(int unit, std::string& line) {
+int unit_write_line(int unit, std::string_view text) { return write_text(unit, text, true); }
+
+int unit_write_open(int unit, std::string_view text) { return write_text(unit, text, false); }
+
+int unit_read_line(int unit, std::string& line, std::size_t keep, bool& cut) {
+  cut = false;
   Unit* u = find(unit);
   if (!u || u->capture || u->is_stdout) return kIoNotOpen;
   if (!u->formatted) return kIoWrongForm;
@@ -230,13 +283,20 @@ int unit_read_line(int unit, std::string& line) {
   line.clear();
   int c;
   bool any = false;
+  std::size_t skipped = 0;
   while ((c = std::fgetc(u->file)) != EOF) {
     any = true;
     if (c == '\n') break;
-    line.push_back(static_cast<char>(c));
+    if (line.size() < keep) {
+      line.push_back(static_cast<char>(c));
+    } else {
+      ++skipped;
+      if (c != ' ' && c != '\t' && c != '\r') cut = true;
+    }
   }
   if (!any) return std::ferror(u->file) ? EIO : kIoEnd;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  ++u->records_read;
+  if (skipped == 0 && !line.empty() && line.back() == '\r') line.pop_back();
   return 0;
 }
 
@@ -307,18 +367,45 @@ void unit_release_capture(int unit) {
   if (!it->second.file) table().erase(it);
 }
 
-void units_close_all_at_exit() {
-  std::fflush(stdout);
+std::int64_t unit_records_read(int unit) {
+  Unit* u = find(unit);
+  return u ? u->records_read : 0;
+}
+
+void set_output_failure_hook(OutputFailureHook hook) { output_failure_hook = hook; }
+
+int units_flush_all() {
+  std::vector<int> units;
+  for (auto& [n, u] : table()) {
+    if (writes_text(u)) units.push_back(n);
+  }
+  for (int n : units) {
+    Unit* u = find(n);
+    if (u == nullptr || !writes_text(*u)) continue;
+    if (const int rc = flush_text(*u); rc != 0) {
+      tell_output_failure(n, u->name, rc);
+      return rc;
+    }
+  }
+  return 0;
+}
+
+std::string units_close_all_at_exit() {
+  std::string lost;
+  const auto note = [&lost](const Unit& u, bool failed) {
+    if ((failed || u.failed != 0) && u.formatted && lost.empty()) lost = u.name;
+  };
   for (auto& [n, u] : table()) {
     if (u.file && !u.is_stdout) {
       if (u.formatted && u.record_open) std::fputc('\n', u.file);
-      std::fclose(u.file);
+      note(u, std::fclose(u.file) != 0);
       u.file = nullptr;
-    } else if (u.is_stdout && u.record_open) {
-      std::fputc('\n', stdout);
+    } else if (u.is_stdout && u.file) {
+      if (u.record_open) std::fputc('\n', stdout);
+      note(u, std::fflush(stdout) != 0);
     }
   }
-  std::fflush(stdout);
+  return lost;
 }
 
 void units_reset() {

@@ -21,12 +21,15 @@ inline constexpr int kIoNotOpen = 5002;       // the unit is not connected
 inline constexpr int kIoBadFraming = 5003;    // a record file whose framing is broken
 inline constexpr int kIoBadArgument = 5004;   // bad form or status word, or a bad unit
 inline constexpr int kIoWrongForm = 5005;     // formatted access to an unformatted unit or back
+inline constexpr int kIoNotRegular = 5006;    // an existing input that is not a regular file (a pipe, a device)
+inline constexpr int kIoLongRecord = 5007;    // a text record longer than its reader keeps
 
 inline constexpr int kStdoutUnit = 6;
 
 // Opens the named file on unit. form: "FORMATTED" or "UNFORMATTED"; status:
-// "OLD" (must exist), "NEW" (must not exist), "UNKNOWN", "REPLACE",
-// "SCRATCH". An open unit is closed first. Returns the I/O status.
+// "OLD" (must exist, and be a regular file: a pipe would block the run and a
+// device such as /dev/zero never ends), "NEW" (must not exist), "UNKNOWN",
+// "REPLACE", "SCRATCH". An open unit is closed first. Returns the I/O status.
 int unit_open(int unit, std::string_view name, std::string_view form, std::string_view status,
               bool blank_as_zero = false);
 // Closes unit with "KEEP" or "DELETE". Closing a unit that is not open does
@@ -45,8 +48,13 @@ int file_exists(std::string_view name, bool& exists);
 // open, so the next write continues the same line.
 int unit_write_line(int unit, std::string_view text);
 int unit_write_open(int unit, std::string_view text);
-// Formatted input: the next record, without its line end.
-int unit_read_line(int unit, std::string& line);
+// Formatted input: the next record, without its line end. At most keep
+// characters are stored; the rest of the record is skipped while it is read,
+// never held, and cut tells whether any of it was other than blanks, tabs or
+// a carriage return.
+int unit_read_line(int unit, std::string& line, std::size_t keep, bool& cut);
+// The number of records read from the unit since it was opened or rewound.
+std::int64_t unit_records_read(int unit);
 
 // Unformatted records.
 int unit_write_record(int unit, const void* data, std::size_t nbytes);
@@ -57,8 +65,22 @@ void unit_capture(int unit);
 std::string unit_captured(int unit);
 void unit_release_capture(int unit);
 
+// Lost output. A failed write, flush or close of a formatted unit is kept on
+// the unit; the hook hears of it at once for the print unit (unit 6, whose
+// writers take no status) and for every failed flush or close, so that no
+// printed or written text is lost without a word. The hook is given the unit,
+// its file name and the I/O status; it is expected to end the run.
+using OutputFailureHook = void (*)(int unit, const std::string& name, int io);
+void set_output_failure_hook(OutputFailureHook hook);
+// Flushes every formatted unit that writes to a file or standard output; a
+// failure, or one kept from an earlier write, goes to the hook. Returns the
+// first such I/O status, 0 when all output reached its files.
+int units_flush_all();
+
 // Closes every unit (KEEP) after flushing; used at the end of the process.
-void units_close_all_at_exit();
+// Returns the name of the first formatted unit whose output could not be
+// written or closed (empty when none): the caller decides the exit code.
+std::string units_close_all_at_exit();
 // Tests: closes every unit and restores unit 6 to standard output.
 void units_reset();
 

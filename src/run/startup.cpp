@@ -6,6 +6,7 @@
 #include <hdf5.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "boundary/acd_arrays.h"
@@ -27,6 +28,42 @@ namespace {
 // Set when MAINA reaches the end of a run without a set-up failure.
 bool setup_failed = false;
 CaseDriver case_driver = nullptr;
+ResultFilesCloser result_files_closer = nullptr;
+
+// Closes the result files, then the HDF5 library. The library cannot be
+// closed while it holds a file whose data it could not write: its close
+// would crash. Such a file is left to the end of the process, at which the
+// library does not close itself (start-up asks it not to).
+void close_hdf5() {
+  const bool clean = result_files_closer == nullptr || result_files_closer();
+  if (clean) H5close();
+}
+
+// Printed or written text that did not reach its file ends the run as a
+// FATAL ERROR naming the file. A print unit connected to a case's file is
+// given back to standard output first, so that the message itself is seen;
+// when standard output is the file that fails, the message goes to standard
+// error as well. Failures met while this one ends the run are not reported
+// again.
+void report_lost_output(int unit, const std::string& name, int io) {
+  static bool reporting = false;
+  if (reporting) return;
+  reporting = true;
+  struct Reset {
+    ~Reset() { reporting = false; }  // tests that catch the end of the process go on
+  } reset;
+  const std::string shown = name == "stdout" ? std::string("standard output") : name;
+  const std::string text = "Output lost: cannot write to " + shown + "@Ending the run@I/O error " +
+                           std::to_string(io) + ": " + std::strerror(io);
+  if (unit == kStdoutUnit) {
+    if (name == "stdout") {
+      std::fprintf(stderr, "%s\n", text.c_str());
+    } else {
+      unit_close(kStdoutUnit);
+    }
+  }
+  SETERX(text, 4, 1, "OUTFIL");
+}
 }  // namespace
 
 std::int32_t& PRTINF_t::word(int i) {
@@ -64,9 +101,13 @@ void print_setup_failure(std::int32_t status) {
 
 void set_case_driver(CaseDriver driver) { case_driver = driver; }
 
+void set_result_files_closer(ResultFilesCloser closer) { result_files_closer = closer; }
+
 void MAINA(std::string_view model_name) {
   setup_failed = false;
   const std::string name = padded(model_name, 24);
+  set_output_failure_hook(report_lost_output);
+  H5dont_atexit();
   H5open();
   set_acd_stop_hook(consistency_stop);
 
@@ -189,10 +230,13 @@ void PROGCL() {
   LFIN(4, 2, 3);
   prm_close();
   acds_close();
-  H5close();
+  close_hdf5();
 }
 
 void SUCCES() {
+  // Output still buffered must reach its files before the run can count as
+  // ended; a failure ends it through FAILUR instead.
+  units_flush_all();
   PROGCL();
   // Decision of this project: a run whose set-up failed did not reach its end.
   EEXIT(setup_failed ? 1 : 0);
@@ -206,7 +250,7 @@ void FAILUR() {
 void consistency_stop(std::string_view text) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
   std::fflush(stderr);
-  H5close();
+  close_hdf5();
   end_process(1);
 }
 

@@ -43,6 +43,11 @@ void MAINA(std::string_view model_name);
 using CaseDriver = void (*)(std::int32_t par_flag, std::string_view model_name, std::int32_t& status,
                             std::int32_t com_unit, std::int32_t par_unit, std::int32_t csv_unit);
 void set_case_driver(CaseDriver driver);
+// The closer of the HDF5 result files the output area keeps open: closes
+// each one and returns false when one could not be closed (its data could not
+// be written, a full disk). The output area installs it.
+using ResultFilesCloser = bool (*)();
+void set_result_files_closer(ResultFilesCloser closer);
 // Start-up steps 2 to 4: the ACD file's array values added to the user-array
 // counts, then every global model array allocated from the model sizes.
 void allocate_global_arrays(std::string_view model_name);

@@ -39,6 +39,17 @@ constexpr BoxStyle kErrnewStyle{"ERRNEW", 52,
                                 {"SYSTEM ERROR", "SYNTAX ERROR", "SEMANTIC ERROR", "WARNING"},
                                 {"Problem", "Current action", "Comment", "Additional info"}};
 
+// A text as it may stand in a box: NUL and the other control bytes (a case
+// title read from a file may hold them) become "?".
+std::string printable(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) c = '?';
+  }
+  return shown;
+}
+
 std::string blank_cell() { return "@" + std::string(kCellWidth - 1, ' '); }
 
 std::string rule_cell() { return "@" + std::string(kCellWidth - 1, '-'); }
@@ -133,9 +144,10 @@ void write_box(BoxWriter& out, const BoxStyle& style, std::string_view text, std
   out.line(blank_cell());
   out.line(padded(std::string("@@@@  ") + style.banners[severity - 1], kCellWidth));
   out.line(blank_cell());
-  write_text_rows(out, trim_right(text), style, short_box, guard);
+  const std::string printed = printable(text);
+  write_text_rows(out, trim_right(printed), style, short_box, guard);
   out.line(blank_cell());
-  out.line(label_cell("Reference") + "(" + std::string(routine) + ", " + edit_I(number, 3) + ")");
+  out.line(label_cell("Reference") + "(" + printable(routine) + ", " + edit_I(number, 3) + ")");
   out.line(blank_cell());
   out.line(rule_cell() + std::string(style.width, '-'));
   out.line(blank_cell());

@@ -113,17 +113,23 @@ TEST_F(GffWriter, EntityListSelectsBlocksAndRecordTypesAreNumberedFromOne) {
                                                          "End_Header"}));
 }
 
-TEST_F(GffWriter, BlockWordsAreFoundAnywhereInTheList) {
+TEST_F(GffWriter, BlocksAreSelectedByTheirWholeNamesAndOthersAreErrors) {
   struct Case {
     std::string text;
     std::array<std::int32_t, 4> flags;
+    std::int32_t ierr;
   };
   const Case cases[] = {
-      {"", {1, 1, 1, 1}},
-      {"NODES(T),CONSTANTS", {0, 1, 0, 1}},
-      {"CONDUCTORS(GL)", {0, 0, 1, 0}},
-      {"nodes", {0, 0, 0, 0}},
-      {"T, QI", {0, 0, 0, 0}},
+      {"", {1, 1, 1, 1}, 0},
+      {"NODES(T),CONSTANTS", {0, 1, 0, 1}, 0},
+      {" CONDUCTORS(GL) ,\tNODES ", {0, 1, 1, 0}, 0},
+      {"CONSTANTS(NODES)", {0, 0, 0, 1}, 0},  // a list selects no block
+      {"nodes", {0, 0, 0, 0}, 1},
+      {"T, QI", {0, 0, 0, 0}, 1},
+      {"NODESX", {0, 0, 0, 0}, 1},
+      {"NODES,", {0, 1, 0, 0}, 1},
+      {"NODES(T", {0, 1, 0, 0}, 1},
+      {"NODES(T) CONSTANTS", {0, 1, 0, 0}, 1},
   };
   for (const Case& c : cases) {
     std::array<std::int32_t, 4> flags{9, 9, 9, 9};
@@ -131,7 +137,7 @@ TEST_F(GffWriter, BlockWordsAreFoundAnywhereInTheList) {
     const Text<256> text(c.text);
     GZBLKS(text, 256, kGffBlockWords, flags, ierr);
     EXPECT_EQ(flags, c.flags) << c.text;
-    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(ierr, c.ierr) << c.text;
   }
 }
 

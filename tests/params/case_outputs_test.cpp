@@ -241,14 +241,17 @@ TEST_F(CaseOutputRuns, WithoutTheBaseCaseTheSingleCsvFileIsOpenedAtTheFirstCase)
                      "2,B, 0.0000E+00, 3.000000E+01\n");
 }
 
-TEST_F(CaseOutputRuns, AFailingItemShortensEveryRowAndTheRunGoesOn) {
+TEST_F(CaseOutputRuns, AnItemThatEveryRowWouldRefuseIsRefusedAtItsHeading) {
+  // A status letter has no values: rather than a FAILURE at every row, the
+  // header refuses it and the run of cases stops before anything is solved.
   par_file("$PARAMETERS, CSV_ENTITIES=(T1,D1,QI1)\n!FINAL\n");
-  ASSERT_EQ(run(), 0) << printed;
-  EXPECT_EQ(testing::read_file("HEATPIPE_PAR.csv"),
-            kTitle + "Parameter case number,Parameter case name,Time,T1,QI1\n0,ORIGINAL, 0.0000E+00, 5.000000E+01\n"
-                     "1,, 0.0000E+00, 5.000000E+01\n");
-  EXPECT_EQ(references(), (std::vector<std::string>{"(PRCNOD,   2)", "(PRCNOD,   2)"}));
-  EXPECT_TRUE(testing::boxes_in(printed)[0].shows("Invalid or unrecognised entity type@D1"));
+  int solved = 0;
+  testing::test_blocks().execution = [&] { ++solved; };
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(solved, 0);
+  EXPECT_EQ(references(), (std::vector<std::string>{"(PRHNOD,   2)", "(PARHDC,   3)"}));
+  EXPECT_TRUE(testing::boxes_in(printed)[0].shows("Invalid or unrecognised entity type@D"));
+  EXPECT_TRUE(testing::boxes_in(printed)[1].shows("Error processing CSV_ENTITIES at @D1"));
 }
 
 TEST_F(CaseOutputRuns, AnItemWithoutHeadingStopsTheRunBeforeTheCaseIsSolved) {

@@ -66,7 +66,6 @@ TEST_F(NodeColumns, HeadingsNameTheNodesTheEntityAppliesToWithTheirSubmodelPath)
       {"P", "*", ",P20,P21"},                       // fluid only
       {"T", "SUB1:7", ",T:SUB1:7"},
       {"HEAT", "'#2,20'", ",HEAT2,HEAT20"},  // user-defined entities apply to both kinds
-      {"D", "*", ",D20,D21"},                // status letters count as fluid entities
       {"T", "'no such label'", ""},
   };
   for (const Case& c : cases) {
@@ -75,6 +74,18 @@ TEST_F(NodeColumns, HeadingsNameTheNodesTheEntityAppliesToWithTheirSubmodelPath)
     EXPECT_EQ(status, 0);
   }
   EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+}
+
+TEST_F(NodeColumns, AnEntityWithoutValueCellsHasNoHeadingEither) {
+  // A status letter or ZX would head columns that every row then refuses.
+  for (const char* mnemonic : {"D", "B", "ZX"}) {
+    unit_capture(kStdoutUnit);
+    std::int32_t status = -1;
+    EXPECT_EQ(headings(mnemonic, "*", status), "") << mnemonic;
+    EXPECT_EQ(status, 2) << mnemonic;
+    testing::expect_one_box(printed(), std::string("Invalid or unrecognised entity type@") + mnemonic, "FAILURE",
+                            "(PRHNOD,   2)");
+  }
 }
 
 TEST_F(NodeColumns, ValueCellsStandUnderTheirHeadings) {

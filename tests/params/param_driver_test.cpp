@@ -117,7 +117,7 @@ TEST_F(ParameterCases, EachCaseStartsWithItsMessageBufferWordsCleared) {
 TEST_F(ParameterCases, AFailureStopsTheCasesAndEndsTheRunWithItsFailureLine) {
   struct Case {
     const char* name;
-    const char* par;
+    std::string par;
     std::vector<std::string> refs;
     std::vector<std::string> titles;  // of the EXECUTION runs
     int initial;
@@ -132,6 +132,18 @@ TEST_F(ParameterCases, AFailureStopsTheCasesAndEndsTheRunWithItsFailureLine) {
        {"ORIGINAL"}, 1},
       {"statement not applied", "$PARAMETERS\n!INITIAL='Hot'\nOFF GL(1,2,2)\nGET 0\n!FINAL='Next'\n",
        {"(PARCND,  11)"}, {"ORIGINAL"}, 2},
+      // Entity lists that no writer can use stop the run before any case.
+      {"TMD list of no block", "$PARAMETERS,TMD_ENTITIES='XYZ'\n!FINAL\n",
+       {"(ParseGffEntityList,   5)", "(PAROPT,   6)"}, {}, 0},
+      {"TMD list of entities", "$PARAMETERS,TMD_ENTITIES='T(*),GL(*)'\n!FINAL\n",
+       {"(ParseGffEntityList,   5)", "(ParseGffEntityList,   5)", "(PAROPT,   6)"}, {}, 0},
+      {"GFF block word in a longer name", "$PARAMETERS,GFF_ENTITIES='NODESX'\n!FINAL\n", {"(PAROPT,   3)"}, {},
+       0},
+      {"CSV node entity without values", "$PARAMETERS,CSV_ENTITIES=(T1,D1)\n!FINAL\n",
+       {"(PRHNOD,   2)", "(PARHDC,   3)"}, {}, 0},
+      // A statement that goes on past the 256 characters kept.
+      {"long line", "$PARAMETERS\n!FINAL='Hot'\nCHANGE QI1 = 1" + std::string(250, ' ') + "+ 5\n",
+       {"(PARRD,   1)", "(PARRD,   1)"}, {"ORIGINAL"}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,6 +165,25 @@ TEST_F(ParameterCases, AFailureStopsTheCasesAndEndsTheRunWithItsFailureLine) {
   par_file("$PARAMETERS\n!FINALX\n");
   run();
   testing::expect_one_box(printed, "Unrecognised Parameter Case type@!FINALX", "FAILURE", "(PARAMX,   5)");
+}
+
+TEST_F(ParameterCases, ALineLongerThanItsTextKeepsOnlyBlanksPastTheCut) {
+  par_file("$PARAMETERS\n!FINAL='Hot'\nCHANGE QI1 = 7" + std::string(300, ' ') + "\t\n");
+  testing::test_blocks().execution = [this] {
+    titles.push_back(std::string(GLOC.PARNAM.trimmed()) + " " + std::to_string(gar_thermalnodeheatsourcesinternal(1)));
+  };
+  EXPECT_EQ(run(), 0);
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(titles[1], "Hot 7.000000");
+  EXPECT_TRUE(references().empty()) << printed;
+}
+
+TEST_F(ParameterCases, ALongLineIsNamedInItsMessage) {
+  par_file("$PARAMETERS\n!FINAL='Hot'\n\nCHANGE QI1 = 1" + std::string(250, ' ') + "+ 5\n");
+  EXPECT_EQ(run(), 1);
+  const auto boxes = testing::boxes_with(printed, "Line 4 of HEATPIPE.PAR goes on past column 256");
+  ASSERT_EQ(boxes.size(), 1u) << printed;
+  EXPECT_TRUE(boxes[0].shows("Parameter case file line longer than 256 characters@")) << boxes[0].text();
 }
 
 TEST_F(ParameterCases, TheStatementsAfterAFailedOneAreStillApplied) {
@@ -205,7 +236,10 @@ TEST_F(ParameterCases, AFailedSnapshotRestoreIsReportedWithTheSnapshotFile) {
   const auto boxes = testing::boxes_with(printed, "HEATPIPE.COM");
   ASSERT_EQ(boxes.size(), 1u) << printed;
   EXPECT_EQ(boxes[0].banner, "FAILURE");
-  EXPECT_EQ(boxes[0].reference.substr(0, 8), "(PARAMX,");
+  // The I/O status in full (a framing fault, 5003), which the reference
+  // column could only show as asterisks.
+  EXPECT_TRUE(boxes[0].shows("@I/O status " + std::to_string(kIoBadFraming))) << boxes[0].text();
+  EXPECT_EQ(boxes[0].reference, "(PARAMX,   6)");
   EXPECT_TRUE(ends_with(printed, kFailureLine));
 }
 

@@ -185,6 +185,15 @@ TEST_F(Messages, NumbersThatDoNotFitShowAsterisks) {
   EXPECT_EQ(printed()[printed().size() - 4], kReference + "(SLMODE, -99)");
 }
 
+TEST_F(Messages, ControlBytesOfATextPrintAsQuestionMarks) {
+  SETERX(std::string("Title A\0B\x01\x1b[2J\x7f", 15) + "@caf\xc3\xa9", 3, 1, "PARZVL");
+  const std::vector<std::string> lines = printed();
+  EXPECT_EQ(lines[5], kProblem + "Title A?B??[2J?");
+  EXPECT_EQ(lines[6], kBlank + "caf\xc3\xa9");  // bytes of a UTF-8 text stay as they are
+  ERRNEW("line\tone", 1, 1, "SOPSQ");
+  EXPECT_NE(unit_captured(kStdoutUnit).find("Problem............: line?one\n"), std::string::npos);
+}
+
 TEST_F(Messages, FileBoxHasItsOwnBannersLabelsAndWidth) {
   GLOI.MLEVEL = 3;  // not read by this reporter
   GLOI.TRACE = 1;   // nor this one

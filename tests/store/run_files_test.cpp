@@ -130,7 +130,8 @@ TEST_F(RunFiles, SequentialOpenRewindsAndSetsBlankAsZero) {
   ASSERT_EQ(status, 0);
   EXPECT_TRUE(unit_blank_as_zero(20));
   std::string line;
-  EXPECT_EQ(unit_read_line(20, line), 0);
+  bool cut = false;
+  EXPECT_EQ(unit_read_line(20, line, 256, cut), 0);
   EXPECT_EQ(line, "first line");
 
   SOPSQ("RUN.COM", "UNFORMATTED", "UNKNOWN", 21, status);

@@ -1,0 +1,109 @@
+// The unit table at the edges of the file system: inputs that are no regular
+// files, text records longer than their reader keeps, and text that cannot
+// reach its file (a full device).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/units.h"
+#include "support/run_state.h"
+
+namespace tna {
+namespace {
+
+struct Lost {
+  int unit;
+  std::string name;
+  int io;
+};
+std::vector<Lost> lost;
+void note_lost(int unit, const std::string& name, int io) { lost.push_back({unit, name, io}); }
+
+class Units : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    lost.clear();
+    set_output_failure_hook(note_lost);
+  }
+  void TearDown() override {
+    set_output_failure_hook(nullptr);
+    testing::reset_run_state();
+  }
+  testing::ScratchDir dir{"units"};
+};
+
+TEST_F(Units, AnInputThatIsNoRegularFileIsRefusedAtOpen) {
+  // A pipe would block the first read for ever, /dev/zero never end a line.
+  ASSERT_EQ(mkfifo("CASES.PAR", 0600), 0);
+  for (const char* name : {"CASES.PAR", "/dev/zero"}) {
+    EXPECT_EQ(unit_open(20, name, "FORMATTED", "OLD"), kIoNotRegular) << name;
+    EXPECT_EQ(unit_open(20, name, "UNFORMATTED", "OLD"), kIoNotRegular) << name;
+    EXPECT_FALSE(unit_is_open(20));
+  }
+}
+
+TEST_F(Units, ALongRecordIsReadWithABoundAndSaysWhetherTextWasCut) {
+  {
+    std::ofstream out("long.txt");
+    out << std::string(1000000, 'x') << "\n";                // text far past the bound
+    out << "abc" << std::string(400, ' ') << "\t \r\n";       // only blanks past it
+    out << std::string(10, 'y') << "\r\n";                    // a short line ending in CR LF
+    out << std::string(256, 'z') << std::string(44, ' ') << "+ 5\n";  // a statement going on past 256
+  }
+  ASSERT_EQ(unit_open(20, "long.txt", "FORMATTED", "OLD"), 0);
+  std::string line;
+  bool cut = false;
+  ASSERT_EQ(unit_read_line(20, line, 256, cut), 0);
+  EXPECT_EQ(line, std::string(256, 'x'));
+  EXPECT_GE(line.capacity(), 256u);
+  EXPECT_LT(line.capacity(), 4096u);  // the rest was skipped, never held
+  EXPECT_TRUE(cut);
+  ASSERT_EQ(unit_read_line(20, line, 256, cut), 0);
+  EXPECT_EQ(line, "abc" + std::string(253, ' '));
+  EXPECT_FALSE(cut);
+  ASSERT_EQ(unit_read_line(20, line, 256, cut), 0);
+  EXPECT_EQ(line, std::string(10, 'y'));
+  EXPECT_FALSE(cut);
+  ASSERT_EQ(unit_read_line(20, line, 256, cut), 0);
+  EXPECT_TRUE(cut);
+  EXPECT_EQ(unit_records_read(20), 4);
+  EXPECT_EQ(unit_read_line(20, line, 256, cut), kIoEnd);
+}
+
+TEST_F(Units, TextThatCannotReachItsFileIsToldToTheHook) {
+  // Another unit keeps a failed write for its caller; its close tells.
+  ASSERT_EQ(unit_open(20, "/dev/full", "FORMATTED", "UNKNOWN"), 0);
+  EXPECT_EQ(unit_write_line(20, "buffered"), 0);
+  EXPECT_TRUE(lost.empty());
+  EXPECT_EQ(unit_close(20), ENOSPC);
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_EQ(lost[0].unit, 20);
+  EXPECT_EQ(lost[0].name, "/dev/full");
+  EXPECT_EQ(lost[0].io, ENOSPC);
+
+  // The print unit tells at the write that fails, whose status nobody takes.
+  lost.clear();
+  ASSERT_EQ(unit_open(kStdoutUnit, "/dev/full", "FORMATTED", "UNKNOWN"), 0);
+  const std::string page(1000, '-');
+  for (int i = 0; i < 100 && lost.empty(); ++i) unit_write_line(kStdoutUnit, page);
+  ASSERT_FALSE(lost.empty());
+  EXPECT_EQ(lost[0].unit, kStdoutUnit);
+  EXPECT_EQ(lost[0].io, ENOSPC);
+
+  // A flush of every unit at the end tells of buffered text lost.
+  lost.clear();
+  ASSERT_EQ(unit_open(14, "/dev/full", "FORMATTED", "UNKNOWN"), 0);
+  unit_write_line(14, "one record");
+  EXPECT_EQ(units_flush_all(), ENOSPC);
+  ASSERT_FALSE(lost.empty());
+  unit_close(kStdoutUnit);
+  lost.clear();
+  unit_close(14);
+}
+
+}  // namespace
+}  // namespace tna
