@@ -39,6 +39,8 @@ struct AcdArray {
   std::int32_t dimensions = 0, dimension1 = 0, dimension2 = 0, dimension3 = 0;
 };
 
+struct AcdSubmodel;
+
 struct AcdModelGroup {
   std::int32_t case_type = 0;
   // Types 1 to 4: static heat loads, one value per node of static_nodes.
@@ -55,7 +57,13 @@ struct AcdModelGroup {
   // ModelData/Arrays, written when arrays is not empty.
   std::vector<AcdArray> arrays;
   std::int32_t array_index_values = 0;
-  std::vector<std::pair<std::string, AcdModelGroup>> submodels;
+  std::vector<AcdSubmodel> submodels;
+};
+
+// A submodel's group under Submodels, by its name.
+struct AcdSubmodel {
+  std::string name;
+  AcdModelGroup group;
 };
 
 // Writes the file; false when HDF5 refused any step.

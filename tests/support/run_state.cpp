@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "params/param_driver.h"
+#include "params/runtime_reset.h"
 #include "platform/units.h"
 #include "run/model_program.h"
 #include "run/progress_monitor.h"
@@ -37,24 +38,8 @@ int exit_code_of(const std::function<void()>& f) {
 }
 
 void reset_run_state() {
-  FLAGS = FLAGS_t{};
-  SPRSIZ = SPRSIZ_t{};
-  SPRNOD.deallocate();
-  GLOR = GLOR_t{};
-  GLOI = GLOI_t{};
-  GLOC = GLOC_t{};
-  LOCI.deallocate();
-  LOCR.deallocate();
-  JOBINF = JOBINF_t{};
-  PARNUM = PARNUM_t{};
-  PARCHR = PARCHR_t{};
-  PRTINF = PRTINF_t{};
-  gar_deallocate_all();
-  units_reset();
-  clock_fix(std::nullopt);
+  reset_runtime_state();
   test_blocks() = TestBlocks{};
-  message_counters_reset();
-  prm_reset();
 }
 
 TestBlocks& test_blocks() {

@@ -21,8 +21,8 @@ class ExitTrap {
 // returned normally.
 int exit_code_of(const std::function<void()>& f);
 
-// Clears every record, frees the global arrays, closes every unit and restores
-// the real clock.
+// Puts the whole run-time back as start-up found it (reset_runtime_state)
+// and clears the test executable's operation blocks.
 void reset_run_state();
 
 // Behaviour of the operation blocks of the test executable; empty by default.

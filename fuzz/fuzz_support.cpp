@@ -1,0 +1,58 @@
+// Scratch folder, guarded passes and input choices of the fuzz targets.
+#include "fuzz_support.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "params/runtime_reset.h"
+#include "platform/process.h"
+#include "platform/units.h"
+#include "support/run_state.h"
+
+namespace tna::fuzz {
+
+void enter_scratch_folder(std::string_view target) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tna_fuzz_" + std::string(target) + "_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::current_path(dir);
+}
+
+int guarded(const std::function<void()>& f) {
+  unit_capture(kStdoutUnit);
+  const int code = testing::exit_code_of(f);
+  testing::reset_run_state();
+  return code;
+}
+
+bool write_file(const std::string& name, std::string_view bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+std::uint8_t Choices::byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+
+std::uint32_t Choices::below(std::uint32_t n) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v = (v << 8) | byte();
+  return v % n;
+}
+
+double Choices::real() {
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 8; ++i) bits = (bits << 8) | byte();
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+std::string_view Choices::rest() const {
+  return {reinterpret_cast<const char*>(data_ + pos_), size_ - pos_};
+}
+
+}  // namespace tna::fuzz
