@@ -140,8 +140,8 @@ void FFITST(FgenfiWork& w, StepControl& c) {
     }
     if (GLOR.TIMEN >= c.next_output) {
       OUTPUT();
-      if (GLOR.TIMEN >= c.regular_output) c.regular_output += GLOR.OUTINT;
-      c.next_output = lesser(c.regular_output, GLOR.TIMEND);
+      if (GLOR.TIMEN >= c.regular_output) c.regular_output = c.grid.next(c.regular_output, GLOR.OUTINT);
+      c.next_output = output_time_within_end(c.regular_output);
       LEVTIM(w.events, "OUTPUT", w.event_count, GLOR.TIMEN, c.next_output);
     }
     GLOR.TIMEO = GLOR.TIMEN;

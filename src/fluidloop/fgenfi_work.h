@@ -9,6 +9,7 @@
 #include "fluidloop/envelope_solver.h"
 #include "fluidloop/thermal_iteration.h"
 #include "platform/array1.h"
+#include "thermal/transient_frame.h"
 
 namespace tna {
 
@@ -55,7 +56,8 @@ struct StepControl {
   std::int32_t halving = 0;      // a rejection limits the growth of the step
   double fH = 0.5, fP = 0.5;     // relaxation factors of enthalpy, pressure
   double next_output = 0.0;      // when OUTPUTS is next due
-  double regular_output = 0.0;   // the OUTINT grid
+  double regular_output = 0.0;   // the regular output time, on the OUTINT grid
+  OutputGrid grid;
 };
 
 }  // namespace tna

@@ -24,14 +24,24 @@ namespace {
 double dtmin() { return defined_or(GLOR.DTMIN, 0.0); }
 double dtmax() { return defined_or(GLOR.DTMAX, 1.0e38); }
 
-// An output time limited to TIMEND (TIMEND also when the time is not a
-// number, and when it falls short of TIMEND by no more than rounding).
-double limited_to_end(double t) {
+}  // namespace
+
+double output_time_within_end(double t) {
   const double slack = 1.0e-12 * (std::fabs(t) + std::fabs(GLOR.TIMEND));
   return t < GLOR.TIMEND - slack ? t : GLOR.TIMEND;
 }
 
-}  // namespace
+double OutputGrid::next(double current, double OUTINT) {
+  if (!known_ || current != last_ || OUTINT != interval_) {
+    known_ = true;
+    origin_ = current;
+    interval_ = OUTINT;
+    k_ = 0;
+  }
+  ++k_;
+  last_ = origin_ + static_cast<double>(k_) * interval_;
+  return last_;
+}
 
 double first_step_length(double dt) {
   const double limited = dt < dtmax() ? dt : dtmax();
@@ -210,21 +220,16 @@ void TransientFrame::stop_when_step_vanishes() const {
 }
 
 void TransientFrame::next_regular_output_time() {
-  if (!grid_.known || regular_output_time != grid_.last || GLOR.OUTINT != grid_.interval) {
-    grid_ = {true, regular_output_time, GLOR.OUTINT, regular_output_time, 0};
-  }
-  ++grid_.k;
-  regular_output_time = grid_.origin + static_cast<double>(grid_.k) * grid_.interval;
-  grid_.last = regular_output_time;
+  regular_output_time = grid_.next(regular_output_time, GLOR.OUTINT);
 }
 
 void TransientFrame::next_output_time_after(double t) {
-  next_output_time = limited_to_end(regular_output_time);
+  next_output_time = output_time_within_end(regular_output_time);
   LEVTIM(events_, "OUTPUT", event_count_, t, next_output_time);
 }
 
 void TransientFrame::first_output_times() {
-  grid_.known = false;
+  grid_.restart();
   regular_output_time = GLOR.TIMEO;
   next_regular_output_time();
   next_output_time_after(GLOR.TIMEO);

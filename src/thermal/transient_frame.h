@@ -102,6 +102,29 @@ struct CriterionCount {
   double threshold = 0.1;
 };
 
+// The regular output times of a transient: origin + k interval, each one
+// computed from the origin rather than added up (ten intervals of 0.1 added
+// up fall short of 1). The origin moves to the current output time when
+// OUTINT changes or the time was set from outside.
+class OutputGrid {
+ public:
+  // Forgets the grid: the next call starts one at its `current` time.
+  void restart() { known_ = false; }
+  // The regular output time after `current` (the last one this grid gave, or
+  // a start time) for the interval OUTINT.
+  double next(double current, double OUTINT);
+
+ private:
+  bool known_ = false;
+  double origin_ = 0.0, interval_ = 0.0, last_ = 0.0;
+  std::int64_t k_ = 0;
+};
+
+// An output time limited to TIMEND: TIMEND also when the time is not a
+// number, and when it falls short of TIMEND by no more than rounding (1e-12
+// of the times' magnitude), so that no step of next to nothing follows.
+double output_time_within_end(double t);
+
 class TransientFrame {
  public:
   // Entry step 1: MODULE := driver; SOLVER := solver_code unless a cyclic
@@ -216,15 +239,7 @@ class TransientFrame {
   bool runs_ = true;
   Slice1<std::int32_t> events_;
   std::int32_t event_count_ = 0;
-  // The regular output times are origin + k interval, each one computed from
-  // the origin rather than added up (ten intervals of 0.1 added up fall short
-  // of 1). The origin moves to the regular output time when OUTINT changes
-  // or the time is set from outside.
-  struct OutputGrid {
-    bool known = false;
-    double origin = 0.0, interval = 0.0, last = 0.0;
-    std::int64_t k = 0;
-  } grid_;
+  OutputGrid grid_;
 
   void set_step_end(Timem timem);
   void next_regular_output_time();

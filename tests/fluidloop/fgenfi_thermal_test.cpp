@@ -139,6 +139,23 @@ TEST_F(FgenfiThermal, StepsEndOnEveryOutputTime) {
             (std::vector<double>{0.0, 0.375, 0.375, 1.125, 1.125, 1.875, 1.875, 2.625, 2.625}));
 }
 
+// OUTINT 0.1 to TIMEND 1 in steps of 0.05: the outputs come at TIMEO + k
+// OUTINT, the last at TIMEND, each once (ten intervals of 0.1 added up fall
+// 1.1e-16 short of 1, which gave an output there and TIMEND again after a
+// step of next to nothing).
+TEST_F(FgenfiThermal, OutputTimesAreMultiplesOfOutintAndTimendComesOnce) {
+  build_decay();
+  GLOR.TIMEND = 1.0;
+  GLOR.OUTINT = 0.1;
+  GLOR.DTIMEI = 0.05;
+  std::vector<double> outputs;
+  testing::test_blocks().outputs = [&] { outputs.push_back(GLOR.TIMEN); };
+  ASSERT_EQ(run(), -1) << printed();
+  ASSERT_EQ(outputs.size(), 11u);
+  for (std::size_t k = 0; k < outputs.size(); ++k) EXPECT_NEAR(outputs[k], 0.1 * static_cast<double>(k), 1e-15) << k;
+  EXPECT_EQ(outputs.back(), 1.0);
+}
+
 // NLOOP 1 never lets a changing node converge: each attempt is halved down to
 // DTMIN, where the step is accepted with a warning; after it the step grows
 // by at most 1.5 times.
