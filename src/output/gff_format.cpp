@@ -3,6 +3,7 @@
 // FLAGS; leaves nothing behind.
 #include "output/gff_format.h"
 
+#include "platform/text.h"
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
 
@@ -166,7 +167,7 @@ std::vector<GffRecordType> gff_present_record_types(const GffBlockFlags& flags) 
 
 std::string gff_real_format_text(std::string_view format) {
   if (text_equal(format, "*")) return "(G12.6)";
-  return "(" + padded(format, 8) + ")";
+  return concat("(", padded(format, 8), ")");
 }
 
 

@@ -8,6 +8,7 @@
 
 #include "platform/edit.h"
 #include "platform/format.h"
+#include "platform/text.h"
 #include "run/startup.h"
 #include "store/control_constants.h"
 #include "store/messages.h"
@@ -116,15 +117,15 @@ void LSPCNM(TextSlice names, std::int32_t n, std::int32_t icol, std::int32_t iwi
 }
 
 std::string LFMTR(std::int32_t iw, std::int32_t id, std::int32_t ie, double x) {
-  if (SDUNDF(x)) return padded("F" + edit_I(iw, 2) + ".0", 14);
+  if (SDUNDF(x)) return padded(concat("F", edit_I(iw, 2), ".0"), 14);
   const std::int32_t k = x >= 0.0 ? iw - id - 1 : iw - id - 2;
   const double upper = static_cast<double>(power_of_ten(k));
   const double lower = 1.0 / static_cast<double>(power_of_ten(id + 1 - ie));
   const double magnitude = std::abs(x);
   if (x == 0.0 || (lower <= magnitude && magnitude < upper)) {
-    return padded("F" + edit_I(iw, 2) + "." + edit_I(id, 2), 14);
+    return padded(concat("F", edit_I(iw, 2), ".", edit_I(id, 2)), 14);
   }
-  return padded("1P, E" + edit_I(iw, 2) + "." + edit_I(ie - 1, 2) + ", 0P", 14);
+  return padded(concat("1P, E", edit_I(iw, 2), ".", edit_I(ie - 1, 2), ", 0P"), 14);
 }
 
 }  // namespace tna

@@ -28,7 +28,7 @@ void report(std::int32_t number, const std::string& text) {
 }
 
 std::string quoted_caret(std::string_view TEXT, std::int64_t blanks) {
-  return "'" + std::string(TEXT) + "'<NL>" + std::string(static_cast<std::size_t>(blanks), ' ') + "^@";
+  return concat("'", TEXT, "'<NL>", std::string(static_cast<std::size_t>(blanks), ' '), "^@");
 }
 
 std::string caller_called(std::string_view CALLER) { return std::string(trim_right(CALLER)) + " called"; }

@@ -9,6 +9,7 @@
 
 #include "params/case_outputs.h"
 #include "platform/edit.h"
+#include "platform/text.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
@@ -96,8 +97,8 @@ void PRHARR(std::string_view item, std::int32_t current, std::int32_t unit, std:
   for_each_element(a.ranges, [&](std::int32_t i, std::int32_t j, std::int32_t k) {
     if (failed) return;
     const std::int32_t index[3] = {i, j, k};
-    std::string raw = ",\"" + prefix + "(";
-    for (std::int32_t d = 0; d < a.dimensions; ++d) raw += (d > 0 ? "," : "") + edit_I(index[d], 10);
+    std::string raw = concat(",\"", prefix, "(");
+    for (std::int32_t d = 0; d < a.dimensions; ++d) raw.append(d > 0 ? "," : "").append(edit_I(index[d], 10));
     raw += ")\"";
     std::int32_t inquote = 0, length = 0, io = 0;
     SDBLKX(raw.substr(0, std::min(kHeading, raw.size())), inquote, heading, length);

@@ -17,6 +17,7 @@
 #include "params/node_columns.h"
 #include "params/param_driver.h"
 #include "platform/edit.h"
+#include "platform/text.h"
 #include "platform/units.h"
 #include "run/startup.h"
 #include "store/control_constants.h"
@@ -266,11 +267,11 @@ void PARWRT(std::string_view block) {
 }
 
 void PRCCCI(std::int32_t value, std::int32_t unit, std::int32_t& status) {
-  write_cell(SLUNDF(value) ? std::string(",U") : "," + edit_I(value, 10), unit, "PRCCCI", status);
+  write_cell(SLUNDF(value) ? std::string(",U") : concat(",", edit_I(value, 10)), unit, "PRCCCI", status);
 }
 
 void PRCCCR(double value, std::int32_t unit, std::int32_t& status) {
-  write_cell(SLUNDF(value) ? std::string(",U") : "," + edit_1PE(value, 13, 6), unit, "PRCCCR", status);
+  write_cell(SLUNDF(value) ? std::string(",U") : concat(",", edit_1PE(value, 13, 6)), unit, "PRCCCR", status);
 }
 
 void PRCCCZ(std::string_view text, std::int32_t unit, std::int32_t& status) {

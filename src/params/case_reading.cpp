@@ -9,6 +9,7 @@
 #include <string>
 
 #include "params/case_dispatch.h"
+#include "platform/text.h"
 #include "platform/units.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
@@ -117,7 +118,7 @@ void PARRD(std::int32_t par_unit, std::int32_t print_unit, Text<7>& command, std
       return;
     }
     SDBLKH(std::string_view(line).substr(std::min(after, line.size())), inquote, text, length);
-    unit_write_line(print_unit, " " + command.str() + " " + std::string(text.view().substr(0, length)));
+    unit_write_line(print_unit, concat(" ", command.str(), " ", text.view().substr(0, length)));
     return;
   }
 }

@@ -11,6 +11,7 @@
 #include "params/conductor_references.h"
 #include "params/conductor_walks.h"
 #include "platform/edit.h"
+#include "platform/text.h"
 #include "store/dynamic_core.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
@@ -57,7 +58,7 @@ std::string node_path(std::int32_t node, std::size_t drop) {
 // to 256 characters, trailing blanks dropped.
 std::string heading(std::string_view prefix, std::string_view a, std::string_view b, std::int32_t j) {
   std::string cell = ",\"" + std::string(prefix) + "(" + std::string(a) + "," + std::string(b);
-  if (j != 1) cell += "," + std::to_string(j);
+  if (j != 1) cell.append(",").append(std::to_string(j));
   cell += ")\"";
   if (cell.size() > kCell) cell.resize(kCell);
   return std::string(trim_right(cell));
@@ -252,7 +253,7 @@ void PRCWTR(Slice1<std::int32_t> selection, std::int32_t count, Slice1<double> v
   for (std::int32_t i = 1; i <= count; ++i) {
     const double v = values(selection(i));
     std::int32_t io = 0;
-    if (!write(SLUNDF(v) ? std::string(",U") : "," + edit_1PE(v, 13, 6), unit, io)) {
+    if (!write(SLUNDF(v) ? std::string(",U") : concat(",", edit_1PE(v, 13, 6)), unit, io)) {
       return fail(csv_write_error_text(io, true), 1, "PRCWTR", status);
     }
   }

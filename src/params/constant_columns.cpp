@@ -7,6 +7,7 @@
 
 #include "params/case_outputs.h"
 #include "params/constant_statements.h"
+#include "platform/text.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
@@ -69,7 +70,7 @@ void PRHCST(std::string_view item, std::int32_t current, std::int32_t unit, std:
     return;
   }
   std::int32_t io = 0;
-  WRITEH(unit, "," + std::string(trim_right(item)), io);
+  WRITEH(unit, concat(",", trim_right(item)), io);
   if (io != 0) {
     status = 2;
     SETERX(csv_write_error_text(io, false), 3, 2, "PRHCST");

@@ -11,6 +11,7 @@
 #include "params/node_lists.h"
 #include "params/node_statements.h"
 #include "platform/edit.h"
+#include "platform/text.h"
 #include "store/dynamic_core.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
@@ -36,8 +37,8 @@ bool put_cell(std::string_view cell, std::int32_t unit, std::string_view routine
   return false;
 }
 
-std::string real_cell(double x) { return SLUNDF(x) ? std::string(",U") : "," + edit_1PE(x, 13, 6); }
-std::string int_cell(std::int32_t x) { return SLUNDF(x) ? std::string(",U") : "," + edit_I(x, 10); }
+std::string real_cell(double x) { return SLUNDF(x) ? std::string(",U") : concat(",", edit_1PE(x, 13, 6)); }
+std::string int_cell(std::int32_t x) { return SLUNDF(x) ? std::string(",U") : concat(",", edit_I(x, 10)); }
 std::string text_cell(TextRef x, std::int32_t width) {
   const std::string_view v = x.view().substr(0, std::min<std::size_t>(x.size(), width > 0 ? width : 0));
   return ",\"" + std::string(trim_right(v.substr(0, std::min<std::size_t>(50, v.size())))) + "\"";

@@ -1,10 +1,12 @@
 // The format engine: the real edit descriptors, the parser of format texts
 // and the writer that walks a parsed format over an item list. Decimal digits
-// come from the C library's correctly rounded conversions (%e, %f); every
+// come from correctly rounded conversions (std::to_chars in the %e form, the
+// C library's %f); every
 // field is then laid out here, so no format text ever reaches printf.
 #include "platform/format.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,15 +29,18 @@ struct Decimal {
 
 // v > 0 and finite, rounded to n >= 1 significant digits.
 Decimal round_significant(double v, int n) {
+  // As %.*e: n digits, the point, and the exponent with its sign.
   std::vector<char> buf(static_cast<std::size_t>(n) + 32);
-  std::snprintf(buf.data(), buf.size(), "%.*e", n - 1, v);
+  const char* end =
+      std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::scientific, n - 1).ptr;
+  const std::string_view s(buf.data(), static_cast<std::size_t>(end - buf.data()));
+  const std::size_t e = s.find('e');
   Decimal r;
-  const char* p = buf.data();
   r.digits.reserve(static_cast<std::size_t>(n));
-  for (; *p != 'e'; ++p) {
-    if (*p != '.') r.digits.push_back(*p);
+  for (const char c : s.substr(0, e)) {
+    if (c != '.') r.digits.push_back(c);
   }
-  r.exp10 = std::atoi(p + 1) + 1;
+  r.exp10 = std::atoi(buf.data() + e + 1) + 1;
   return r;
 }
 
@@ -52,7 +57,7 @@ Decimal round_fixed(double v, int n) {
     const bool above_half =
         full.digits[0] > '5' || (full.digits[0] == '5' && full.digits.find_first_not_of('0', 1) != std::string::npos);
     if (keep == 0 && above_half) {
-      r.digits = "1";
+      r.digits.push_back('1');
       r.exp10 = full.exp10 + 1;
     }
     return r;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/text.h"
+
 namespace tna {
 namespace {
 
@@ -55,7 +57,7 @@ int read_F(std::string_view field, int d, double& value) {
   if (point == std::string::npos) exponent -= d;
   else exponent -= static_cast<long long>(digits.size() - point);
   number += digits;
-  number += "e" + std::to_string(exponent);
+  number.append("e").append(std::to_string(exponent));
   const double x = std::strtod(number.c_str(), nullptr);
   if (!std::isfinite(x)) return kIoBadReal;
   value = x;

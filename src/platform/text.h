@@ -11,6 +11,18 @@
 
 namespace tna {
 
+// The parts one after another, appended to one string. Chains of `+` that
+// start from a literal insert in front of a temporary, which GCC 12 at -O2
+// wrongly reports as an overlapping copy (-Wrestrict); this builds the same
+// text by appending only.
+template <class... Parts>
+std::string concat(const Parts&... parts) {
+  std::string s;
+  s.reserve((std::string_view(parts).size() + ...));
+  (s.append(std::string_view(parts)), ...);
+  return s;
+}
+
 // Copies s into the field [dst, dst+n): cut to n characters or blank padded.
 inline void set_text(char* dst, std::size_t n, std::string_view s) {
   const std::size_t k = std::min(n, s.size());

@@ -82,7 +82,7 @@ void addstrtolist(std::string_view text, std::string& line) {
     line = padded(text, line.size());
     return;
   }
-  const std::string field = "," + std::string(text);
+  const std::string field = concat(",", text);
   line.replace(k, std::min(field.size(), line.size() - k), field, 0, line.size() - k);
 }
 
