@@ -49,11 +49,15 @@ void copy_conductors(const ThermalNetwork& net, CrankNicolsonWork& w) {
       w.grold(k) = net.GR(k);
     }
   }
-  for (std::int64_t k = 1; k <= net.GL.size(); ++k) {
-    for (const std::int32_t a : {w.glmap1(k), w.glmap2(k)}) {
-      at_appearance(w.copies.glactivefull, a, w.masks.gl(k));
-      at_appearance(w.copies.glfull, a, net.GL(k));
-    }
+  // Every GL appearance that a map names takes its conductor's flag and
+  // value: the same words as written through glmap1 and glmap2, in the
+  // order of the appearances.
+  const Slice1<std::int32_t> source = w.gl_source;
+  for (std::int64_t a = 1; a <= source.size(); ++a) {
+    const std::int32_t k = source(a);
+    if (k == 0) continue;
+    w.copies.glactivefull(a) = w.masks.gl(k);
+    w.copies.glfull(a) = net.GL(k);
   }
 }
 
@@ -67,8 +71,8 @@ struct SweepConstants {
 
 // The sums of SCondSumsAbsTempGrT4 for node i, from the sweeps' layout: the
 // same entries, tests and additions in the same order (GL, GR, GF).
-NodeSums sums_of(const ThermalNetwork& net, const CrankNicolsonWork& w, std::int32_t i, const double* T,
-                 const SweepConstants& k) {
+[[gnu::always_inline]] inline NodeSums sums_of(const ThermalNetwork& net, const CrankNicolsonWork& w,
+                                               std::int32_t i, const double* T, const SweepConstants& k) {
   const EntryLayout& e = w.entries;
   const Logical* node_flags = w.masks.node.data();
   const std::int64_t N = w.masks.node.size();
@@ -233,6 +237,12 @@ AppearanceStore::AppearanceStore(const ThermalNetwork& net)
       gf_conductor(gf_count) = c;
     });
   }
+  gl_source.allocate(std::max<std::int32_t>(1, gl_count));
+  for (std::int64_t a = 1; a <= gl_source.size(); ++a) gl_source(a) = 0;
+  for (std::int64_t k = 1; k <= net.GL.size(); ++k) {
+    if (glmap1(k) >= 1) gl_source(glmap1(k)) = static_cast<std::int32_t>(k);
+    if (glmap2(k) >= 1) gl_source(glmap2(k)) = static_cast<std::int32_t>(k);
+  }
   gl_first(net.N + 1) = gl_count + 1;
   gr_first(net.N + 1) = gr_count + 1;
   gf_first(net.N + 1) = gf_count + 1;
@@ -251,6 +261,7 @@ void CrankNicolsonWork::attach(AppearanceStore& store) {
   t4 = store.t4.all();
   entries = {store.gl_first.all(),   store.gr_first.all(),   store.gf_first.all(),    store.gl_partner.all(),
              store.gr_partner.all(), store.gf_partner.all(), store.gf_conductor.all()};
+  gl_source = store.gl_source.all();
   diffusion_nodes = store.diffusion_nodes.all();
   arithmetic_nodes = store.arithmetic_nodes.all();
   boundary_nodes = store.boundary_nodes.all();
@@ -267,8 +278,9 @@ bool CrankNicolsonWork::is_arithmetic(const ThermalNetwork& net, std::int32_t i)
 
 void CrankNicolsonWork::classify(const ThermalNetwork& net) {
   diffusion_count = arithmetic_count = boundary_count = 0;
+  const double limit = GLOR.DTIMEU * arith();
   for (std::int32_t i = 1; i <= net.N; ++i) {
-    if (is_diffusion(net, i)) {
+    if (net.has_status(i, 'D') && tau(i) > limit && !SMINRL(net.C(i))) {
       diffusion_nodes(++diffusion_count) = i;
     } else if (net.has_status(i, 'D')) {
       arithmetic_nodes(++arithmetic_count) = i;

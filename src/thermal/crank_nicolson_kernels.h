@@ -45,6 +45,9 @@ struct AppearanceStore {
   // gf_conductor. A sweep reads them in the order of the compact list.
   Array1<std::int64_t> gl_first, gr_first, gf_first;
   Array1<std::int32_t> gl_partner, gr_partner, gf_partner, gf_conductor;
+  // The GL conductor each appearance takes its copy from: the one whose
+  // glmap1 or glmap2 names it, 0 where no map names the appearance.
+  Array1<std::int32_t> gl_source;
   // The node classes, in index order, as last fixed by classify.
   Array1<std::int32_t> diffusion_nodes, arithmetic_nodes, boundary_nodes;
 
@@ -76,6 +79,7 @@ struct CrankNicolsonWork {
   Slice1<std::int32_t> glmap1, glmap2, grmap1, grmap2;
   Slice1<double> grold, t3, t4;
   EntryLayout entries;
+  Slice1<std::int32_t> gl_source;
 
   // The node classes: status D with tau > DTIMEU x ARITH (and a capacitance)
   // diffusion, the other status-D nodes arithmetic, and the B nodes. They
