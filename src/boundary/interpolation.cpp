@@ -17,8 +17,12 @@ namespace tna {
 namespace {
 
 // The window search on X(1..N), whichever way the x values are stored. A
-// first x that is undefined gives the window of point 1 alone (code 10);
-// trailing undefined x values (reserved pairs) are left out of the table.
+// first x that is undefined gives the window of point 1 alone (code 10).
+// The range test and the bracket run over all N points, an undefined x
+// counting as lying above x, so reserved pairs at the end of a pair table
+// leave the step of its last defined point in place. A window of two or
+// more points is placed among the defined points 1..n alone; beyond X(n)
+// there is none, and the end value comes back as out of range.
 template <class XAt>
 void window_search(XAt X, std::int64_t N, std::int32_t p, double x, std::int64_t& first, std::int32_t& k,
                    std::int32_t& code) {
@@ -56,19 +60,19 @@ void window_search(XAt X, std::int64_t N, std::int32_t p, double x, std::int64_t
     code = kWindowOutOfRange;
     return;
   }
-  if (x > X(n)) {
+  if (!SLUNDF(X(N)) && x > X(N)) {
     k = 1;
-    first = n;
+    first = N;
     code = kWindowOutOfRange;
     return;
   }
-  // The bracket: the last point at or below x among 1..n-1.
-  std::int64_t lo = 1, hi = n;
+  // The bracket: the last point at or below x among 1..N-1. An undefined x
+  // bounds the search from above like a larger one; lowering the bound past
+  // it could skip the defined point just below.
+  std::int64_t lo = 1, hi = N;
   do {
     const std::int64_t mid = (lo + hi) / 2;
-    if (SLUNDF(X(mid))) {
-      hi = mid - 1;
-    } else if (X(mid) > x) {
+    if (SLUNDF(X(mid)) || X(mid) > x) {
       hi = mid;
     } else {
       lo = mid;
@@ -76,6 +80,12 @@ void window_search(XAt X, std::int64_t N, std::int32_t p, double x, std::int64_t
   } while (hi - lo > 1);
   if (k <= 1) {
     first = lo;
+    return;
+  }
+  if (x > X(n)) {
+    k = 1;
+    first = n;
+    code = kWindowOutOfRange;
     return;
   }
   const double half = k / 2.0;

@@ -32,7 +32,9 @@ void LS1INT(Slice1<double> pairs, std::int64_t N, double x, double& value, std::
 
 // The window of k points from point `first` for Lagrange interpolation of
 // order p at x, on N axis values (LSPNT1) or on the x values of N pairs
-// (LSPNT2). Trailing points whose x holds the undefined marker are left out.
+// (LSPNT2). Trailing points whose x holds the undefined marker lie above
+// every x: order 0 steps up to the last defined point, and a window of two
+// or more points lies among the defined ones, with nothing beyond the last.
 void LSPNT1(Slice1<double> axis, std::int64_t N, std::int32_t p, double x, std::int64_t& first, std::int32_t& k,
             std::int32_t& code);
 void LSPNT2(Slice1<double> pairs, std::int64_t N, std::int32_t p, double x, std::int64_t& first, std::int32_t& k,

@@ -6,6 +6,7 @@
 #include "fluidloop/envelope_solver.h"
 #include "fluidloop/fgenfi_time_loop.h"
 #include "fluidloop/fgenfi_work.h"
+#include "fluidloop/fluid_entry_checks.h"
 #include "fluidloop/fluid_network.h"
 #include "fluidloop/link_enthalpy.h"
 #include "fluidloop/thermal_node_sums.h"
@@ -17,6 +18,7 @@
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
+#include "store/radiation_constants.h"
 #include "store/real_tests.h"
 #include "thermal/cyclic_fluid_services.h"
 #include "thermal/tied_nodes.h"
@@ -81,6 +83,7 @@ void FGENFI() {
   require(!SDUNDF(GLOR.RELXMA), "relxma", 4);
   // Without DTIMEI the steps of a model with links come from RLCOUR.
   if (NM > 0 && SDUNDF(GLOR.DTIMEI)) require(!SDUNDF(GLOR.RLCOUR), "rlcour", 9);
+  require_radiation_constants("FGENFI");
 
   const bool runs = GLOR.TIMEO < GLOR.TIMEND;
   if (!runs) {
@@ -120,6 +123,7 @@ void FGENFI() {
   if (!runs) return;
   // Steps that could never pass an output time would repeat for ever.
   if (!(GLOR.OUTINT > 0.0)) SETERX("FGENFI: Control constant OUTINT must be greater than zero", 4, 10, "FGENFI");
+  check_fluid_geometry("FGENFI", FluidEquations::kGeneral);
 
   GLOR.TIMEN = GLOR.TIMEO;
   GLOR.TIMEM = GLOR.TIMEO;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fluidloop/compliant_volumes.h"
+#include "fluidloop/fluid_entry_checks.h"
 #include "fluidloop/fltmts_kernels.h"
 #include "fluidloop/fltntf_kernels.h"
 #include "fluidloop/fluid_conductance_sums.h"
@@ -96,6 +97,7 @@ void variables1() {
 void refresh_enthalpies(Slice1<double> quality) {
   SNFE(gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all(), FLAGS.NumFluidNodes, FLAGS.NumThermalNodes,
        gar_fluidnodetemps.all(), gar_fluidnodespecenthalpies.all(), quality);
+  stop_at_saturation(quality);
 }
 
 void refresh_specific_heats_and_densities(const FluidStepState& f) {
@@ -198,7 +200,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
         largest_change = SNEWTF(net, w, fluid_passes);
         GLOI.SUMTHL += fluid_passes;
       }
-      if (humid != nullptr) humid_air_after_node_kernel(*humid, true);
+      if (humid != nullptr) humid_air_after_node_kernel(*humid, true, w.fluid.Tend);
       FMTIME(frame, work.kinds, largest_change, hydraulic_converged, temps, counts, complete, accepted);
       if (accepted == 1) {
         ++steps;

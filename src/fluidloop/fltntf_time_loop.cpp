@@ -82,7 +82,7 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
                gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all(), gar_fluidnodevapourqualities.all(),
                gar_fluidnodetemps.all());
       }
-      humid_air_after_node_kernel(*humid, false);
+      humid_air_after_node_kernel(*humid, false, a.nodes.fluid.Tend);
     }
   } while (!close_step(frame, a, work.kinds, largest, hydraulic_converged, step_start, counts));
   report_step_loop_exceedances(frame, "FLTFIT", counts);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "fluidloop/fltnts_kernels.h"
+#include "fluidloop/fluid_entry_checks.h"
 #include "fluidloop/fluid_node_properties.h"
 #include "fluidloop/fluid_time_loops.h"
 #include "fluidloop/humid_air.h"
@@ -61,6 +62,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
       hydraulic_converged = solve_step_hydraulics(a, work, humid);
       SNFE(gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all(), NF, NT, gar_fluidnodetemps.all(),
            gar_fluidnodespecenthalpies.all(), a.qualities);
+      stop_at_saturation(a.qualities);
       refresh_cp_and_density();
       STSOLT("");
       V10001();
@@ -74,7 +76,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
     std::int32_t sweeps = 0;
     FLTNIM(net, a.nodes, flags, sweeps, largest);
     GLOI.SUMTHL += sweeps;
-    if (humid != nullptr) humid_air_after_node_kernel(*humid, true);
+    if (humid != nullptr) humid_air_after_node_kernel(*humid, true, a.nodes.fluid.Tend);
   } while (!close_step(frame, a, work.kinds, largest, hydraulic_converged, step_start, counts));
   report_step_loop_exceedances(frame, "FLTSIT", counts);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "fluidloop/fluid_entry_checks.h"
 #include "fluidloop/fluid_ordering.h"
 #include "fluidloop/fluid_time_loops.h"
 #include "fluidloop/step_start_limits.h"
@@ -18,6 +19,7 @@
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
+#include "store/radiation_constants.h"
 #include "store/real_tests.h"
 #include "thermal/cyclic_fluid_services.h"
 #include "thermal/tied_nodes.h"
@@ -193,6 +195,7 @@ void run(const FluidSolution& s) {
                                 "description of " +
                                 name + " for a list of control constants");
   check_required(s, work.kinds);
+  require_radiation_constants(name);
 
   frame.list_time_events();
   const std::int64_t int_need = (s.convergence_flags ? 6 * NF + NT : 5 * NF) + NL;
@@ -218,6 +221,8 @@ void run(const FluidSolution& s) {
   work.condensation_heats = frame.real_words(NT);
   if (s.needs_fsteps && GLOI.FSTEPS < 1) SETERX(name + ": Control constant FSTEPS must be greater than zero", 4, 11, name);
   if (!frame.runs()) return;
+  check_fluid_geometry(s.name, FluidEquations::kTransient);
+  refuse_two_phase_nodes(s.name);
 
   switch (s.first_step) {
     case FirstStep::kThermalAndSubStep:
@@ -247,6 +252,8 @@ void run(const FluidSolution& s) {
     frame.outputs_at_start();
   }
   s.time_loop(frame, work);
+  // The last step is followed by no enthalpy refresh that would see it cross.
+  stop_at_saturation();
   TransientFrame::finish_run();
 }
 

@@ -181,13 +181,14 @@ void CNDNSE(double r, const HumidAirBalance& h) {
 
 namespace {
 
-void relative_humidities(const HumidAirBalance& h) {
-  HUMRSP(h.net.P, h.net.fluid, h.net.NF, h.net.NT(), GLOR.PABS, 0, h.net.TF, h.PHI, h.w);
+// PHI from w at the temperatures TF.
+void relative_humidities(const HumidAirBalance& h, Slice1<double> TF) {
+  HUMRSP(h.net.P, h.net.fluid, h.net.NF, h.net.NT(), GLOR.PABS, 0, TF, h.PHI, h.w);
 }
 
 }  // namespace
 
-void HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h) {
+void HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h, Slice1<double> TF) {
   const std::int32_t NF = h.net.NF;
   HUMFSP(NF, 0, h.x0, h.w);
   for (std::int32_t i = 1; i <= NF; ++i) h.x(i) = h.x0(i);
@@ -199,7 +200,7 @@ void HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h) {
     V10001();
     WVMCON(h, DTIMEU, 1);
     HUMFSP(NF, 1, h.x, h.w);
-    relative_humidities(h);
+    relative_humidities(h, TF);
     if (h.net.NT() > 0) CNDNSE(DAMPM, h);
     double sum = 0.0;
     for (std::int32_t i = 1; i <= NF; ++i) sum += h.x(i);
@@ -210,13 +211,13 @@ void HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h) {
   }
 }
 
-void HMDNTF(double DTIMEU, const HumidAirBalance& h) {
+void HMDNTF(double DTIMEU, const HumidAirBalance& h, Slice1<double> TF) {
   HUMFSP(h.net.NF, 0, h.x0, h.w);
   STSOLT("HUMID");
   V10001();
   WVMCON(h, DTIMEU, 0);
   HUMFSP(h.net.NF, 1, h.x, h.w);
-  relative_humidities(h);
+  relative_humidities(h, TF);
   if (h.net.NT() > 0) CNDNSE(1.0, h);
 }
 
@@ -244,11 +245,11 @@ void humid_air_after_hydraulics(const HumidAirBalance& h) {
   SFMCON(net.fluid, h.rates, net.NF, 3, h.w, h.sinks, net.FM, net.VQ);
 }
 
-void humid_air_after_node_kernel(const HumidAirBalance& h, bool iterated) {
+void humid_air_after_node_kernel(const HumidAirBalance& h, bool iterated, Slice1<double> TF) {
   if (iterated) {
-    HMDIPT(GLOR.DAMPM, GLOR.DTIMEU, h);
+    HMDIPT(GLOR.DAMPM, GLOR.DTIMEU, h, TF);
   } else {
-    HMDNTF(GLOR.DTIMEU, h);
+    HMDNTF(GLOR.DTIMEU, h, TF);
   }
   humidity_into_quality(h);
 }

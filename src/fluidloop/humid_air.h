@@ -70,14 +70,22 @@ void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit);
 void CNDNSE(double r, const HumidAirBalance& h);
 
 // HMDIPT: the balance of one step of dt iterated: passes of VARIABLES1
-// (SOLTYP "HUMID", left so), WVMCON semi-implicit, w and PHI from x, and
-// CNDNSE blending by DAMPM, until the sum of x settles to 1e-5 relative or is
-// zero. A sum that is not finite ends the run through ERROR ("HMDIPT").
-void HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h);
+// (SOLTYP "HUMID", left so), WVMCON semi-implicit, w from x and PHI from w at
+// the fluid temperatures TF of the step's end, and CNDNSE blending by DAMPM,
+// until the sum of x settles to 1e-5 relative or is zero. A sum that is not
+// finite ends the run through ERROR ("HMDIPT").
+//
+// The humidity ratio w is what the balance carries from step to step: PHI
+// is taken at the temperatures the step ends with, which the next step
+// starts from, so that the w the next step takes back from PHI is the same
+// (to rounding). Air that warms or cools without condensing keeps its
+// vapour; only condensation and the sinks take it out.
+void HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h, Slice1<double> TF);
 
 // HMDNTF: one explicit pass of the balance (SOLTYP "HUMID", VARIABLES1,
-// WVMCON, w and PHI from x, CNDNSE without blending).
-void HMDNTF(double DTIMEU, const HumidAirBalance& h);
+// WVMCON, w from x, PHI from w at the step-end temperatures TF, CNDNSE
+// without blending).
+void HMDNTF(double DTIMEU, const HumidAirBalance& h, Slice1<double> TF);
 
 // VQ := w for every AIRW node, so that the property functions see its
 // humidity ratio.
@@ -92,7 +100,8 @@ void humid_air_at_loop_start(const HumidAirBalance& h);
 void humid_air_before_hydraulics(const HumidAirBalance& h);
 void humid_air_after_hydraulics(const HumidAirBalance& h);
 // After the node kernel: the balance of the step of DTIMEU, iterated (FLTMTS,
-// FLTNTS) or one explicit pass (FLTNTF), then VQ := w.
-void humid_air_after_node_kernel(const HumidAirBalance& h, bool iterated);
+// FLTNTS) or one explicit pass (FLTNTF), with PHI at the fluid step-end
+// temperatures TF, then VQ := w.
+void humid_air_after_node_kernel(const HumidAirBalance& h, bool iterated, Slice1<double> TF);
 
 }  // namespace tna

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "fluidloop/compliant_volumes.h"
+#include "fluidloop/fluid_entry_checks.h"
 #include "fluidloop/fluid_node_properties.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
@@ -83,6 +84,7 @@ StepLoopArrays take_step_loop_arrays(CoreLoan& loan, FluidLoopWork& work, StepAr
 void refresh_enthalpies_and_call_variables1(const StepLoopArrays& a) {
   SNFE(gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all(), FLAGS.NumFluidNodes, FLAGS.NumThermalNodes,
        gar_fluidnodetemps.all(), gar_fluidnodespecenthalpies.all(), a.qualities);
+  stop_at_saturation(a.qualities);
   STSOLT("");
   V10001();
 }

@@ -75,14 +75,20 @@ void step_start(const StepStartArrays& arrays, std::string_view node_kinds, std:
       std::int32_t& limit_node = kind == FluidLimit::kSeparate ? GLOI.FNCSGM : GLOI.NCSGMN;
       for (std::int32_t i = 1; i <= NF; ++i) {
         guard.tick();
-        if (net.status(i) == "H") continue;
+        // Nodes that store no fluid have no storage ratio: H nodes, the R and
+        // K nodes whose temperatures the steps hold, and nodes of no volume.
+        // Their ratio of 0 would set a step of nothing, which FLTNTF without
+        // thermal nodes would keep from step to step.
+        if (net.status(i) == "H" || net.status(i) == "R" || net.status(i) == "K") continue;
         double sumG = 0.0, sumGT = 0.0;
         SFGSM(i, sumG, sumGT);
         if (!(std::fabs(sumG) > 1.0e-37)) continue;
         const std::int32_t ft = fluid_type(net, i);
         const double cp = XCP(net.P(i), net.T(i), net.VQ(i), ft, NT + i);
         const double rho = XRHO(net.P(i), net.T(i), net.VQ(i), ft, NT + i);
-        const double ratio = cp * rho * net.FLA(i) * net.FL(i) / sumG;
+        const double capacity = cp * rho * net.FLA(i) * net.FL(i);
+        if (SMINRL(capacity)) continue;
+        const double ratio = capacity / sumG;
         if (ratio < limit) {
           limit = ratio;
           limit_node = NT + i;

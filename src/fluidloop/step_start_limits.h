@@ -21,7 +21,7 @@ struct StepStartArrays {
 };
 
 // FLTMTS: CSGMIN, NCSGMN over the thermal nodes; FCSGMN, FNCSGM over the
-// fluid nodes; then, when node_kinds[1] is 'Y' and there are links, the
+// fluid nodes that store fluid (not H, R or K, and of some volume); then, when node_kinds[1] is 'Y' and there are links, the
 // hydraulic solution and DTCOUR. Every link flow of magnitude at most MINFLO
 // ends as 0. failure: the hydraulic solution's failure indicator.
 void CSGHYD(const StepStartArrays& arrays, std::string_view node_kinds, std::int32_t& failure);

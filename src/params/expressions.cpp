@@ -149,6 +149,13 @@ void step(std::int32_t capacity, std::int32_t op, std::int32_t unary, Slice1<T> 
       }
       if (P(n) == kOpClose) {
         P(n) = op;
+      } else if (op == kOpMinus && (P(n) == kOpTimes || P(n) == kOpDivide)) {
+        // A minus after "*" or "/" negates the operand that follows (a factor
+        // of -1 on the stack would itself become the divisor). Negating the
+        // left operand gives the same result exactly: a op -b = -a op b for
+        // "*" and "/" in both arithmetics.
+        status = apply(V(n), kOpTimes, T{-1});
+        if (status != 0) return;
       } else if (op == kOpMinus && !push(capacity, T{-1}, kOpTimes, V, P, n)) {
         status = 2;
         return;

@@ -9,6 +9,7 @@
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
+#include "store/radiation_constants.h"
 #include "thermal/tied_nodes.h"
 
 namespace tna {
@@ -63,6 +64,7 @@ void SLCRNC() {
   frame.check_end_time();
   frame.default_output_interval();
   frame.require({required("NLOOP", GLOI.NLOOP), required("DTIMEI", GLOR.DTIMEI), required("RELXCA", GLOR.RELXCA)});
+  require_radiation_constants("SLCRNC");
   frame.list_time_events();
 
   const ThermalNetwork net = thermal_network();

@@ -28,7 +28,13 @@ double fourth_power(double x) {
 }  // namespace
 
 void SEBDIF(const ThermalNetwork& net, std::int32_t node, Slice1<double> T, EnergySums& sums) {
-  sums.source += net.heat_load(node);
+  const double q = net.heat_load(node);
+  sums.source += q;
+  if (q > 0.0) {
+    sums.sources += q;
+  } else if (q < 0.0) {
+    sums.sinks -= q;
+  }
   LoopGuard guard("SEBDIF");
   for_each_chained_entry(net, node, false, [&](std::int32_t kind, std::int32_t c, std::int32_t p) {
     guard.tick();
@@ -71,7 +77,9 @@ void SENGBL(const ThermalNetwork& net, double STEFAN, Slice1<double> T, double T
     }
   }
   GLOR.ENBALA = std::fabs(sums.source + sums.in - sums.out);
-  const double d = sums.out > sums.in + sums.source ? sums.out : sums.in + sums.source;
+  const double outflow = sums.out + sums.sinks;
+  const double inflow = sums.in + sums.sources;
+  const double d = outflow > inflow ? outflow : inflow;
   GLOR.ENBALR = SMINRL(d) ? 0.0 : GLOR.ENBALA / d;
 }
 

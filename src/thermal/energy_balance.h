@@ -16,9 +16,12 @@ struct EnergySums {
   double in = 0.0;      // heat entering the network
   double out = 0.0;     // heat leaving it
   double source = 0.0;  // heat loads of the diffusion nodes
+  double sources = 0.0; // the loads of the nodes whose load is positive
+  double sinks = 0.0;   // the magnitudes of the loads that are negative
 };
 
-// Diffusion node: its five heat loads into source, and the flow u = GF (Tj -
+// Diffusion node: its five heat loads into source (and their sum into
+// sources or sinks by its sign), and the flow u = GF (Tj -
 // Ti) of each active GF entry with a positive conductor number into in (u >
 // 0) or out. GL and GR entries are not counted.
 void SEBDIF(const ThermalNetwork& net, std::int32_t node, Slice1<double> T, EnergySums& sums);
@@ -29,8 +32,12 @@ void SEBDIF(const ThermalNetwork& net, std::int32_t node, Slice1<double> T, Ener
 void SEBBND(const ThermalNetwork& net, std::int32_t node, double STEFAN, Slice1<double> T, double TABS,
             EnergySums& sums);
 
-// ENBALA := |source + in - out|; ENBALR := ENBALA / max(out, in + source), or 0
-// when that maximum counts as zero. Nodes other than D and B add nothing.
+// ENBALA := |source + in - out|; ENBALR := ENBALA / max(out + sinks, in +
+// sources), or 0 when that maximum counts as zero. A heat sink is heat leaving
+// the network like an outflow: were it netted against the sources, a network
+// whose loads are all sinks would divide its rounding residual by itself.
+// Without negative loads the divisor is max(out, in + source), bit for bit.
+// Nodes other than D and B add nothing.
 void SENGBL(const ThermalNetwork& net, double STEFAN, Slice1<double> T, double TABS);
 
 }  // namespace tna

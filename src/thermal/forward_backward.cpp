@@ -10,6 +10,7 @@
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
+#include "store/radiation_constants.h"
 #include "thermal/tied_nodes.h"
 
 namespace tna {
@@ -55,6 +56,7 @@ void SLFWBK() {
       "SLFWBK: Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual description of "
       "SLFWBK for a list of control constants");
   frame.require({required("NLOOP", GLOI.NLOOP), required("DTIMEI", GLOR.DTIMEI), required("RELXCA", GLOR.RELXCA)});
+  require_radiation_constants("SLFWBK");
   frame.list_time_events();
 
   const ThermalNetwork net = thermal_network();

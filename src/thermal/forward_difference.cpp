@@ -8,6 +8,7 @@
 #include "store/dynamic_core.h"
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
+#include "store/radiation_constants.h"
 #include "store/real_tests.h"
 #include "thermal/tied_nodes.h"
 
@@ -42,6 +43,7 @@ void SLFRWD() {
     GLOI.NLOOP = 1;
     GLOR.RELXCA = 1.0e10;
   }
+  require_radiation_constants("SLFRWD");
   frame.list_time_events();
 
   const ThermalNetwork net = thermal_network();

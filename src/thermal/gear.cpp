@@ -10,6 +10,7 @@
 #include "store/dynamic_core.h"
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
+#include "store/radiation_constants.h"
 #include "thermal/gear_corrector.h"
 #include "thermal/gear_diagonal.h"
 #include "thermal/tied_nodes.h"
@@ -51,6 +52,7 @@ void run_gear(std::string_view driver, Corrector corrector) {
   frame.default_output_interval(name + ": Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User "
                                        "Manual description of " + name + " for a list of control constants");
   frame.require({required("NLOOP", GLOI.NLOOP), required("RELXCA", GLOR.RELXCA)});
+  require_radiation_constants(driver);
   frame.list_time_events();
 
   const ThermalNetwork net = thermal_network();

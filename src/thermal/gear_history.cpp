@@ -168,10 +168,7 @@ void S5OUTP(TransientFrame& frame, const ThermalNetwork& net, GearState& g, Slic
   S5CSGM(net, T, GLOR.STEFAN, GLOR.TABS);
   OUTPUT();
   if (t_out < GLOR.TIMEND) {
-    if (t_out >= frame.regular_output_time) frame.regular_output_time += GLOR.OUTINT;
-    frame.next_output_time =
-        frame.regular_output_time < GLOR.TIMEND ? frame.regular_output_time : GLOR.TIMEND;
-    LEVTIM(frame.events(), "OUTPUT", frame.event_count(), t_out, frame.next_output_time);
+    frame.advance_output_times(t_out);
   } else {
     frame.next_output_time = SRLMAX();  // no output after the one at TIMEND
   }

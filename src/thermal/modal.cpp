@@ -11,6 +11,7 @@
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
+#include "store/radiation_constants.h"
 #include "thermal/modal_decomposition.h"
 #include "thermal/tied_nodes.h"
 
@@ -103,6 +104,7 @@ void SLMODE() {
       "SLMODE: Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual description of "
       "SLMODE for a list of control constants");
   frame.require({required("NLOOP", GLOI.NLOOP), required("DTIMEI", GLOR.DTIMEI), required("RELXCA", GLOR.RELXCA)});
+  require_radiation_constants("SLMODE");
   frame.list_time_events();
 
   const ThermalNetwork net = thermal_network();

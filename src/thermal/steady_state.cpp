@@ -14,6 +14,7 @@
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/node_references.h"
+#include "store/radiation_constants.h"
 #include "store/real_tests.h"
 #include "store/submodel_paths.h"
 #include "thermal/energy_balance.h"
@@ -324,6 +325,7 @@ void SOLVFM() {
         "control constants",
         4, 2, "SOLVFM");
   }
+  require_radiation_constants("SOLVFM");
   const ThermalNetwork net = thermal_network();
   Slice1<double> T = gar_thermalnodetemps.all();
   {

@@ -3,6 +3,7 @@
 // end state; and the stability measure CSGMIN.
 #include "thermal/transient_frame.h"
 
+#include <cmath>
 #include <string>
 
 #include "boundary/user_arrays.h"
@@ -23,8 +24,12 @@ namespace {
 double dtmin() { return defined_or(GLOR.DTMIN, 0.0); }
 double dtmax() { return defined_or(GLOR.DTMAX, 1.0e38); }
 
-// An output time limited to TIMEND (TIMEND also when the time is not a number).
-double limited_to_end(double t) { return t <= GLOR.TIMEND ? t : GLOR.TIMEND; }
+// An output time limited to TIMEND (TIMEND also when the time is not a
+// number, and when it falls short of TIMEND by no more than rounding).
+double limited_to_end(double t) {
+  const double slack = 1.0e-12 * (std::fabs(t) + std::fabs(GLOR.TIMEND));
+  return t < GLOR.TIMEND - slack ? t : GLOR.TIMEND;
+}
 
 }  // namespace
 
@@ -204,10 +209,30 @@ void TransientFrame::stop_when_step_vanishes() const {
   }
 }
 
-void TransientFrame::first_output_times() {
-  regular_output_time = GLOR.TIMEO + GLOR.OUTINT;
+void TransientFrame::next_regular_output_time() {
+  if (!grid_.known || regular_output_time != grid_.last || GLOR.OUTINT != grid_.interval) {
+    grid_ = {true, regular_output_time, GLOR.OUTINT, regular_output_time, 0};
+  }
+  ++grid_.k;
+  regular_output_time = grid_.origin + static_cast<double>(grid_.k) * grid_.interval;
+  grid_.last = regular_output_time;
+}
+
+void TransientFrame::next_output_time_after(double t) {
   next_output_time = limited_to_end(regular_output_time);
-  LEVTIM(events_, "OUTPUT", event_count_, GLOR.TIMEO, next_output_time);
+  LEVTIM(events_, "OUTPUT", event_count_, t, next_output_time);
+}
+
+void TransientFrame::first_output_times() {
+  grid_.known = false;
+  regular_output_time = GLOR.TIMEO;
+  next_regular_output_time();
+  next_output_time_after(GLOR.TIMEO);
+}
+
+void TransientFrame::advance_output_times(double t) {
+  if (t >= regular_output_time) next_regular_output_time();
+  next_output_time_after(t);
 }
 
 void TransientFrame::first_step(Timem timem) {
@@ -244,9 +269,7 @@ void TransientFrame::after_step(double candidate, Timem timem) {
 void TransientFrame::outputs_when_due() {
   if (!(GLOR.TIMEN >= next_output_time)) return;
   OUTPUT();
-  if (GLOR.TIMEN >= regular_output_time) regular_output_time += GLOR.OUTINT;
-  next_output_time = limited_to_end(regular_output_time);
-  LEVTIM(events_, "OUTPUT", event_count_, GLOR.TIMEN, next_output_time);
+  advance_output_times(GLOR.TIMEN);
 }
 
 void TransientFrame::next_step(double candidate, Timem timem) {

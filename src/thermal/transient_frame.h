@@ -165,6 +165,10 @@ class TransientFrame {
   // After-step rule step 2: OUTPUTS when TIMEN has reached the next output
   // time, then the regular and the next output time move on.
   void outputs_when_due();
+  // The output times after an output at t: the regular one moves on by one
+  // OUTINT when t has reached it; the next one is the regular one limited to
+  // TIMEND and lowered to the first output event after t.
+  void advance_output_times(double t);
   // After-step rule steps 3 to 5: DTIMEU := the candidate within DTMIN and
   // DTMAX (DTMAX prevails), TIMEO := TIMEN, the next TIMEN and DTIMEU.
   void next_step(double candidate, Timem timem);
@@ -201,6 +205,8 @@ class TransientFrame {
   std::int32_t event_count() const { return event_count_; }
   // The regular output time (advancing by OUTINT) and the next output time
   // (the regular one limited to TIMEND and lowered to the first output event).
+  // A regular output time within rounding (1e-12 of the times' magnitude) of
+  // TIMEND is TIMEND: no step of next to nothing follows to reach TIMEND.
   double regular_output_time = 0.0;
   double next_output_time = 0.0;
 
@@ -210,8 +216,19 @@ class TransientFrame {
   bool runs_ = true;
   Slice1<std::int32_t> events_;
   std::int32_t event_count_ = 0;
+  // The regular output times are origin + k interval, each one computed from
+  // the origin rather than added up (ten intervals of 0.1 added up fall short
+  // of 1). The origin moves to the regular output time when OUTINT changes
+  // or the time is set from outside.
+  struct OutputGrid {
+    bool known = false;
+    double origin = 0.0, interval = 0.0, last = 0.0;
+    std::int64_t k = 0;
+  } grid_;
 
   void set_step_end(Timem timem);
+  void next_regular_output_time();
+  void next_output_time_after(double t);
 };
 
 // The same message for a scheme's kernels, which name their driver.

@@ -177,6 +177,51 @@ TEST_F(Interpolation, ReservedPairsEndTheTable) {
   EXPECT_EQ(messages(), std::vector<std::string>{"WARNING (INTRP1,   4) " + kBadOrder});
 }
 
+// Reserved pairs after (100, 5) (250, 35) (380, 15): the step of order 0
+// reaches the last defined point, as at every other point below the end of
+// the table; orders 1 and 2 end there, beyond it with the end value and
+// the warning. Order 2 is the parabola through the three pairs.
+TEST_F(Interpolation, ReservedPairsKeepTheStepAtTheLastDefinedPoint) {
+  const double u = undefined_real();
+  const int t = store.plain(2, {100, 5, 250, 35, 380, 15, u, 0, u, 0}, {2, 5});
+  store.build();
+  struct Case {
+    int order;
+    double x, value;
+    std::string message;
+  };
+  const Case cases[] = {
+      {0, 379, 35, ""},
+      {0, 380, 15, ""},
+      {0, 381, 15, ""},
+      {1, 379, 15.0 + 20.0 / 130.0, ""},
+      {1, 380, 15, ""},
+      {1, 381, 15, "WARNING (LS1INT,   3) " + kOutOfRange},
+      {2, 379, 278767.0 / 18200.0, ""},
+      {2, 380, 15, ""},
+      {2, 381, 15, "WARNING (INTRP1,   5) " + kOutOfRange},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(INTRP1(c.x, t, c.order), c.value, 1e-12) << "order " << c.order << " at " << c.x;
+    EXPECT_EQ(messages(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message})
+        << "order " << c.order << " at " << c.x;
+  }
+}
+
+// Two defined pairs and three reserved ones: the search meets an undefined x
+// first, and the defined point below it still bounds the step.
+TEST_F(Interpolation, StepReachesTheLastDefinedPointBelowReservedPairs) {
+  const double u = undefined_real();
+  const int t = store.plain(2, {1, 10, 2, 20, u, 0, u, 0, u, 0}, {2, 5});
+  store.build();
+  for (double x : {2.0, 2.5}) {
+    EXPECT_EQ(INTRP1(x, t, 0), 20.0) << x;
+    EXPECT_TRUE(messages().empty()) << x;
+  }
+  EXPECT_EQ(INTRP1(1.5, t, 0), 10.0);
+  EXPECT_TRUE(messages().empty());
+}
+
 // An undefined first x leaves no window: the first value comes back with
 // the out-of-range warning, as on the linear path.
 TEST_F(Interpolation, UndefinedFirstXGivesTheFirstValue) {

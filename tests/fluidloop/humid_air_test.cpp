@@ -229,9 +229,9 @@ TEST_F(HumidAir, RatesDecayWhenEveryWallIsAboveTheDewPoint) {
     for (std::int32_t k = 1; k <= 3; ++k) rates(k) = 1.0e-6 * k;
     const double DAMPM = 0.5;
     if (iterated) {
-      HMDIPT(DAMPM, 1.0, h);
+      HMDIPT(DAMPM, 1.0, h, gar_fluidnodetemps.all());
     } else {
-      HMDNTF(1.0, h);
+      HMDNTF(1.0, h, gar_fluidnodetemps.all());
     }
     EXPECT_EQ(variables1 > 1, iterated) << variables1;
     const double factor = iterated ? std::pow(1.0 - DAMPM * DAMPM, variables1) : 0.0;
@@ -247,7 +247,7 @@ TEST_F(HumidAir, RatesDecayWhenEveryWallIsAboveTheDewPoint) {
 // pass, which ends the iteration.
 TEST_F(HumidAir, DryLoopStopsAfterOnePass) {
   HumidAirBalance h = walled_channel(2, 283.15, 0.0);
-  HMDIPT(0.5, 1.0, h);
+  HMDIPT(0.5, 1.0, h, gar_fluidnodetemps.all());
   EXPECT_EQ(variables1, 1);
   EXPECT_EQ(gar_fluidnodespechumidities(2), 0.0);
   EXPECT_EQ(rates(2), 0.0);
@@ -265,7 +265,7 @@ TEST_F(HumidAir, BalanceThatIsNotANumberStopsTheRun) {
   humidity_ratios();
   densities();
   rho(2) = std::numeric_limits<double>::quiet_NaN();
-  testing::expect_error_stop([&] { HMDIPT(0.5, 1.0, h); }, "HMDIPT");
+  testing::expect_error_stop([&] { HMDIPT(0.5, 1.0, h, gar_fluidnodetemps.all()); }, "HMDIPT");
   EXPECT_EQ(variables1, 1);
 }
 

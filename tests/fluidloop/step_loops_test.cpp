@@ -8,6 +8,8 @@
 #include "fluidloop/fluid_time_lag.h"
 #include "fluidloop/fluid_transient_frame.h"
 #include "fluidloop/step_loop_work.h"
+#include "fluids/fluid_types.h"
+#include "fluids/property_functions.h"
 #include "platform/units.h"
 #include "run/startup.h"
 #include "store/control_constants.h"
@@ -83,6 +85,33 @@ class StepLoopsTest : public ::testing::Test {
     m.link(2, 3, 1.0e-3);
     m.build();
   }
+
+  // A dead-end channel of AIRW at 1e5 Pa, 300 K and relative humidity phi:
+  // the R node 1 feeds, through a link without flow, the F node 2 (FLA 1e-4
+  // m2, FL 1 m: rho cp V about 0.12 J/K), which lies on the B wall 1 at
+  // `wall` through GL 0.01 W/K. Steps of at most 1 s (FLTMTS one sub-step a
+  // thermal step), RLCOUR 1.
+  static void build_humid_channel(double phi, double wall) {
+    testing::FluidLoopModel m;
+    m.thermal_node('B', wall, 0.0);
+    for (const char status : {'R', 'F'}) {
+      testing::FluidNodeSpec& n = m.node(status);
+      n.fluid = "AIRW";
+      n.VQ = 0.0;
+    }
+    m.link(1, 2, 0.0);
+    m.conductor(testing::FluidLoopModel::GL, testing::thermal(1), testing::fluid(2), 0.01);
+    m.build();
+    gar_fluidnoderelhumidities(1) = gar_fluidnoderelhumidities(2) = phi;
+    GLOR.DTIMEI = 1.0;
+    GLOR.DTMAX = 1.0;
+    GLOR.RLCOUR = 1.0;
+    GLOI.FSTEPS = 1;
+  }
+  // The humidity ratio 0.6221 pv / (P - pv) of vapour at pv (absolute
+  // pressures, PABS 0).
+  static double humidity_ratio(double pv, double P) { return kVapourMassRatio * pv / (P - pv); }
+  static double saturation_pressure(double T) { return XPRESS(T, FTYPEI("WATER"), 0); }
 
   std::vector<std::string> solver_in_variables2;
   std::vector<double> steps, courant_limits;
@@ -292,6 +321,111 @@ TEST_F(StepLoopsTest, HumidityFollowsTheTimeRunNotRejectedSteps) {
     EXPECT_FALSE(steps.empty());
     EXPECT_LT(steps.front(), 0.1) << GLOC.MODULE.str();
     EXPECT_NEAR(w, reference, 1.0e-9) << GLOC.MODULE.str();
+  }
+}
+
+// The F node of a dead-end AIRW channel warmed (wall 320 K) or cooled (wall
+// 295 K, above the dew point of 288.7 K) from 300 K at PHI 0.5, breathing
+// out to and in from its R node of the same air: nothing condenses, so under
+// every solution both nodes keep the humidity ratio they started with, and
+// PHI follows it at the temperatures of the end.
+TEST_F(StepLoopsTest, HumidAirKeepsItsVapourWhileItsTemperatureChanges) {
+  for (const double wall : {320.0, 295.0}) {
+    for (Solution solution : {FLTMTS, FLTNTF, FLTNTS}) {
+      restart();
+      build_humid_channel(0.5, wall);
+      GLOR.TIMEND = 200.0;
+      const double w0 = humidity_ratio(0.5 * saturation_pressure(300.0), 1.0e5);
+      EXPECT_EQ(testing::exit_code_of(solution), -1) << printed();
+      EXPECT_EQ(GLOR.TIMEO, 200.0);
+      EXPECT_NEAR(gar_fluidnodetemps(2), wall, 1.0e-3);
+      for (std::int32_t k = 1; k <= 2; ++k) {
+        SCOPED_TRACE(GLOC.MODULE.str() + " wall " + std::to_string(wall) + " node " + std::to_string(k));
+        const double w = gar_fluidnodespechumidities(k), P = gar_fluidnodepressures(k), T = gar_fluidnodetemps(k);
+        EXPECT_NEAR(w, w0, 1.0e-12 * w0);
+        const double phi = w * P / ((w + kVapourMassRatio) * saturation_pressure(T));
+        EXPECT_NEAR(gar_fluidnoderelhumidities(k), phi, 1.0e-12 * phi);
+        EXPECT_EQ(gar_fluidnodevapourqualities(k), w);
+      }
+    }
+  }
+}
+
+// The same channel at PHI 0.8 (dew point 296 K) on a wall at 285 K: its F
+// node ends at the wall's temperature, saturated, holding the humidity ratio
+// of saturation at the wall, 0.6221 ps / (P - ps) with ps(285 K) = 1389.03
+// Pa (IAPWS-95); only what condensed has left it. (Condensation stops where
+// the dew point from the saturation-temperature correlation reaches the
+// wall, 0.8 mK above where the saturation-pressure correlation puts it: 5e-5
+// in the vapour pressure.)
+TEST_F(StepLoopsTest, CooledHumidAirEndsSaturatedAtTheWall) {
+  for (Solution solution : {FLTMTS, FLTNTF, FLTNTS}) {
+    restart();
+    build_humid_channel(0.8, 285.0);
+    GLOR.TIMEND = 200.0;
+    EXPECT_EQ(testing::exit_code_of(solution), -1) << printed();
+    SCOPED_TRACE(GLOC.MODULE.str());
+    const double w = gar_fluidnodespechumidities(2), P = gar_fluidnodepressures(2);
+    EXPECT_NEAR(gar_fluidnodetemps(2), 285.0, 1.0e-5);
+    EXPECT_NEAR(gar_fluidnoderelhumidities(2), 1.0, 1.0e-4);
+    const double saturated = humidity_ratio(saturation_pressure(285.0), P);
+    EXPECT_NEAR(w, saturated, 1.0e-4 * saturated);
+    EXPECT_NEAR(w, humidity_ratio(1389.03, P), 0.005 * saturated);
+  }
+}
+
+// Without thermal nodes FLTNTF keeps CSGMIN from step to step: a node that
+// stores no fluid takes no part in it, so the channel R -> F -> F -> R with
+// an outlet R node of zero length, or R -> K -> F -> J with a K node of zero
+// length, steps at its Courant limit, not at DTMIN.
+TEST_F(StepLoopsTest, FluidNodesThatStoreNothingLeaveFltntfItsCourantStep) {
+  for (const char kind : {'R', 'K'}) {
+    SCOPED_TRACE(kind);
+    restart();
+    testing::FluidLoopModel m;
+    m.node('R').P = 100400.0;
+    m.node(kind == 'K' ? 'K' : 'F').P = 100300.0;
+    m.node('F').P = 100200.0;
+    m.node(kind == 'R' ? 'R' : 'J').P = 1.0e5;
+    for (std::int32_t k = 1; k <= 3; ++k) m.link(k, k + 1, 1.0e-3);
+    m.build();
+    const std::int32_t empty = kind == 'K' ? 2 : 4;
+    gar_fluidnodelengths(empty) = 0.0;
+    gar_fluidnodevolumes(empty) = 0.0;
+    GLOR.TIMEND = 0.5;
+    GLOR.RLCOUR = 1.0;
+    GLOR.DTMIN = 1.0e-4;
+    EXPECT_EQ(testing::exit_code_of(FLTNTF), -1) << printed();
+    EXPECT_EQ(GLOR.TIMEO, 0.5);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_LE(steps.size(), 20u);
+    const double courant = GLOR.RLCOUR * GLOR.DTCOUR;
+    EXPECT_LT(courant, 0.95 * GLOR.CSGMIN);
+    EXPECT_NEAR(steps.front(), courant, 0.05 * courant);
+  }
+}
+
+// OUTINT 0.1 to TIMEND 1 in steps of 0.05: each solution gives its outputs
+// at TIMEO + k OUTINT, the last at TIMEND, each once (ten intervals of 0.1
+// added up fall 1.1e-16 short of 1).
+TEST_F(StepLoopsTest, OutputTimesAreMultiplesOfOutintAndTimendComesOnce) {
+  std::vector<double> times;
+  for (Solution solution : {FLTMTS, FLTNTF, FLTNTS}) {
+    restart();
+    build_lumped();
+    times.clear();
+    testing::test_blocks().outputs = [&times] { times.push_back(GLOR.TIMEN); };
+    GLOR.TIMEND = 1.0;
+    GLOR.OUTINT = 0.1;
+    GLOR.DTIMEI = 0.05;
+    GLOR.DTMAX = 0.05;
+    GLOI.FSTEPS = 1;
+    EXPECT_EQ(testing::exit_code_of(solution), -1) << printed();
+    SCOPED_TRACE(GLOC.MODULE.str());
+    EXPECT_EQ(times.size(), 11u);
+    if (times.size() != 11u) continue;
+    for (std::size_t k = 0; k < times.size(); ++k) EXPECT_NEAR(times[k], 0.1 * static_cast<double>(k), 1e-15) << k;
+    EXPECT_EQ(times.back(), 1.0);
   }
 }
 

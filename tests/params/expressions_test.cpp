@@ -44,6 +44,29 @@ TEST_F(Expressions, RealValuesFollowTheStatedLanguage) {
   EXPECT_EQ(printed(), "");
 }
 
+// A minus right after "*" or "/" belongs to the operand that follows: a
+// number, a bracketed group or a power. Elsewhere it stays a factor of -1.
+TEST_F(Expressions, RealMinusAfterAProductOrQuotientNegatesTheNextOperand) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {"1/-4", -0.25},       {"3/-2", -1.5},    {"12/-3/2", -2.0},   {"1/-(2+2)*8", -2.0}, {"8/-2**2", -2.0},
+      {"2*3/-4", -1.5},      {"1+6/-4", -0.5},  {"1/-4-1", -1.25},   {"-6/-4", 1.5},       {"(1+1)/-4", -0.5},
+      {"12/-(3)/2", -2.0},   {"1/--4", 0.25},   {"1/-+4", -0.25},    {"2*--3", 6.0},
+      {"2*-3", -6.0},        {"2--3", 5.0},     {"-(2+3)*2", -10.0}, {"-2**2", -4.0},      {"2*-3**2", -18.0},
+  };
+  for (const Case& c : cases) {
+    double v = -999.0;
+    std::int32_t status = -1;
+    PARRGT(c.text, v, status);
+    EXPECT_EQ(status, 0) << c.text;
+    EXPECT_EQ(v, c.value) << c.text;
+  }
+  EXPECT_EQ(printed(), "");
+}
+
 TEST_F(Expressions, RealFailuresAndTheirMessages) {
   struct Case {
     const char* text;
@@ -126,6 +149,26 @@ TEST_F(Expressions, IntegerValuesTruncateAndTheirFailures) {
     }
   }
   // Stack-step failures of the integer evaluator carry no message.
+  EXPECT_EQ(printed(), "");
+}
+
+// The same in integers, each quotient truncated towards zero.
+TEST_F(Expressions, IntegerMinusAfterAProductOrQuotientNegatesTheNextOperand) {
+  struct Case {
+    const char* text;
+    std::int32_t value;
+  };
+  const Case cases[] = {
+      {"7/-2", -3},        {"12/-3/2", -2},   {"100/-7/2", -7},   {"8/-(2+2)*3", -6}, {"9/-2**2", -2},
+      {"-7/-2", 3},        {"7/-2*2", -6},    {"1+7/-2", -2},     {"2*--3", 6},
+      {"2*-3", -6},        {"2--3", 5},       {"-(2+3)*2", -10},  {"-2**2", -4},
+  };
+  for (const Case& c : cases) {
+    std::int32_t v = -999, status = -1;
+    PARIGT(c.text, v, status);
+    EXPECT_EQ(status, 0) << c.text;
+    EXPECT_EQ(v, c.value) << c.text;
+  }
   EXPECT_EQ(printed(), "");
 }
 

@@ -301,6 +301,35 @@ MdbModel humidwall() {
   return m;
 }
 
+// A WATER channel (TABS = PABS = 0): R 1 at 353.15 K (80 C) -> F 2 -> F 3
+// -> J 4 at 1e5 Pa, FLA 1e-4 m2, FL 0.1 m, smooth links of GP 1e-3 that
+// carry about 1e-3 kg/s; F 2 and F 3 heated by FQ q2 and q3. The real user
+// constant SOLN names the solution: 1 FLTMTS, 2 FLTNTS, 3 FLTNTF. 60 s in
+// steps of at most 1 s.
+MdbModel waterchan(double solution, double q2, double q3) {
+  MdbModel m;
+  m.name = "WATERCHAN";
+  m.main.name = "WATERCHAN";
+  const double D = std::sqrt(4.0e-4 / kPi);
+  const double P[] = {100154.6, 100103.0, 100051.5, 1.0e5};
+  const char status[] = {'R', 'F', 'F', 'J'};
+  for (std::int32_t k = 1; k <= 4; ++k) {
+    MdbFluidNode n = air_node(k, status[k - 1], P[k - 1], D, 1.0e-4, 0.1, 0.0);
+    n.fluid = "WATER";
+    n.T = 353.15;
+    n.VQ = 0.0;
+    n.regime = "LIQ";
+    m.main.fluid_nodes.push_back(n);
+    if (k < 4) m.main.links.push_back(link(k, k + 1, 1.0e-3, 1.0e-3));
+  }
+  m.main.fluid_nodes[1].FQ = q2;
+  m.main.fluid_nodes[2].FQ = q3;
+  m.main.real_constants = {{"SOLN", solution}};
+  m.main.control_constants = channel_constants(60, 10);
+  m.main.control_constants["FSTEPS"] = 2;
+  return m;
+}
+
 }  // namespace
 
 std::optional<MdbModel> fluid_transient_model(std::string_view name) {
@@ -316,12 +345,19 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "humidchan") return humidchan(2.0);
   if (name == "humidchan_ntf") return humidchan(3.0);
   if (name == "humidwall") return humidwall();
+  if (name == "waterchan_fltmts") return waterchan(1.0, 200.0, 500.0);
+  if (name == "waterchan_fltnts") return waterchan(2.0, 200.0, 500.0);
+  if (name == "waterchan_fltntf") return waterchan(3.0, 200.0, 500.0);
+  if (name == "waterchan_cool_fltmts") return waterchan(1.0, 20.0, 50.0);
+  if (name == "waterchan_cool_fltnts") return waterchan(2.0, 20.0, 50.0);
+  if (name == "waterchan_cool_fltntf") return waterchan(3.0, 20.0, 50.0);
   return std::nullopt;
 }
 
 std::vector<std::string_view> fluid_transient_model_names() {
   return {"fltstart", "fltstart_gravz_neg", "fltlumped", "fltchannel", "fltwall", "fltmtschannel", "fltmts",
-          "fltmts_radiation_sink", "lagchan", "humidchan", "humidchan_ntf", "humidwall"};
+          "fltmts_radiation_sink", "lagchan", "humidchan", "humidchan_ntf", "humidwall", "waterchan_fltmts", "waterchan_fltnts", "waterchan_fltntf",
+          "waterchan_cool_fltmts", "waterchan_cool_fltnts", "waterchan_cool_fltntf"};
 }
 
 }  // namespace tna::testing

@@ -26,7 +26,11 @@ namespace tna::testing {
 // F node's residence time is about 48 s. "humidchan", "humidchan_ntf": an
 // AIRW channel R -> F -> J, saturated at 20 C, whose F node has GL 1 W/K to a
 // wall at 10 C; solved by FLTNTS and FLTNTF. "humidwall": one such AIRW node
-// without links on such a wall, for FLTNTF.
+// without links on such a wall, for FLTNTF. "waterchan_fltmts",
+// "waterchan_fltnts", "waterchan_fltntf": a WATER channel R -> F -> F -> J
+// entering at 80 C at about 1e-3 kg/s, its F nodes heated by 200 W and
+// 500 W (enough to boil), under each solution; "waterchan_cool_*" the same
+// heated by 20 W and 50 W, liquid throughout.
 std::optional<MdbModel> fluid_transient_model(std::string_view name);
 std::vector<std::string_view> fluid_transient_model_names();
 

@@ -59,5 +59,29 @@ TEST_F(EnergyBalance, NetworkWithoutFlowsHasZeroRelativeImbalance) {
   EXPECT_EQ(GLOR.ENBALR, 0.0);
 }
 
+// B1 (100) -GL 1- D2 (50, a 20 W sink); D3 (a 5 W and a 3 W source) on its
+// own. The sink leaves the network like an outflow: ENBALA = |8 - 20 + 50|
+// over max(0 + 20, 50 + 8). With a 20 W source on D2 instead, the divisor is
+// the inflow and all loads, max(0, 50 + 28), as without the sink rule.
+TEST_F(EnergyBalance, HeatSinksCountWithTheOutflows) {
+  struct Case {
+    double q2, enbala, enbalr;
+  };
+  for (const Case& c : {Case{-20.0, 38.0, 38.0 / 58.0}, Case{20.0, 78.0, 1.0}}) {
+    testing::NetworkBuilder b;
+    b.node(1, 'B', 100.0);
+    b.node(2, 'D', 50.0).QI = c.q2;
+    testing::NetworkNode& source = b.node(3, 'D', 10.0);
+    source.QS = 5.0;
+    source.QR = 3.0;
+    b.gl(1, 2, 1.0);
+    b.build();
+    SENGBL(thermal_network(), kStefan, gar_thermalnodetemps.all(), kTabs);
+    EXPECT_EQ(GLOR.ENBALA, c.enbala) << c.q2;
+    EXPECT_EQ(GLOR.ENBALR, c.enbalr) << c.q2;
+    testing::reset_run_state();
+  }
+}
+
 }  // namespace
 }  // namespace tna

@@ -90,6 +90,31 @@ TEST_F(SteadyState, RadiatingNodeSettlesAtItsRadiativeBalance) {
   }
 }
 
+// A sink and a source whose loads nearly cancel: B1 (20) -GL 2- D2 (+3.3 W)
+// -GL 1.7- D3 (-7.1 W). B1 supplies 3.8 W, so T2 = 18.1 and T3 = 18.1 -
+// 7.1 / 1.7. The balance of the exact answer is a rounding residual, and so
+// is the inflow plus the net load: only with the sink counted as heat leaving
+// does the relative balance come out small enough to end the iteration.
+TEST_F(SteadyState, NetworkWithAHeatSinkMeetsATightEnergyBalance) {
+  GLOR.INBALA = 1.0e-3;
+  GLOR.INBALR = 1.0e-3;
+  testing::NetworkBuilder b;
+  b.node(1, 'B', 20.0);
+  b.node(2, 'D', 0.0).QI = 3.3;
+  b.node(3, 'D', 0.0).QI = -7.1;
+  b.gl(1, 2, 2.0);
+  b.gl(2, 3, 1.7);
+  b.build();
+
+  EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
+  EXPECT_LT(GLOI.LOOPCT, 10);
+  EXPECT_NEAR(T(b, 2), 18.1, 1e-9);
+  EXPECT_NEAR(T(b, 3), 18.1 - 7.1 / 1.7, 1e-9);
+  EXPECT_LE(GLOR.ENBALA, 1.0e-3);
+  EXPECT_LE(GLOR.ENBALR, 1.0e-3);
+  EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+}
+
 // Starting 120 degrees off with DAMPT 1: changes 50, 50, 20, then 0 ends it in
 // the fourth iteration; a boundary keeps its exact value throughout.
 TEST_F(SteadyState, ChangesAreCappedAtFiftyDegreesAndBoundariesKeepTheirValue) {

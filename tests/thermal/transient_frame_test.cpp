@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -38,11 +39,12 @@ class TransientFrameTest : public ::testing::Test {
 struct ToyRun {
   std::vector<double> steps, outputs, midpoints;
 };
-ToyRun run_toy_driver() {
+ToyRun run_toy_driver(const std::function<void()>& in_variables2 = {}) {
   ToyRun run;
   testing::test_blocks().variables2 = [&] {
     run.steps.push_back(GLOR.TIMEN);
     run.midpoints.push_back(GLOR.TIMEM);
+    if (in_variables2) in_variables2();
   };
   testing::test_blocks().outputs = [&] { run.outputs.push_back(GLOR.TIMEN); };
   TransientFrame frame("SLTEST");
@@ -128,6 +130,34 @@ TEST_F(TransientFrameTest, StepsApproachOutputTimesAndStopAtThem) {
   EXPECT_EQ(GLOR.TIMEO, 10.0);
   EXPECT_EQ(GLOR.TIMEN, 10.0);
   EXPECT_EQ(GLOR.TIMEM, 10.0);
+}
+
+// OUTINT 0.1 to TIMEND 1: the output times are TIMEO + k OUTINT, the last
+// TIMEND itself, once (ten intervals of 0.1 added up fall 1.1e-16 short of
+// 1, which took an output there and one more step of 1.1e-16 to TIMEND).
+// OUTINT changed at 0.5 to 0.25 runs on from the output time reached.
+TEST_F(TransientFrameTest, OutputTimesAreMultiplesOfTheIntervalAndTheEndComesOnce) {
+  testing::NetworkBuilder b;
+  b.build();
+  GLOR.TIMEND = 1.0;
+  GLOR.OUTINT = 0.1;
+  GLOR.DTIMEI = 0.05;
+  ToyRun run = run_toy_driver();
+  ASSERT_EQ(run.outputs.size(), 11u);
+  for (std::size_t k = 0; k < run.outputs.size(); ++k) EXPECT_EQ(run.outputs[k], 0.0 + static_cast<double>(k) * 0.1);
+  EXPECT_EQ(run.steps.back(), 1.0);
+  EXPECT_GT(run.steps.back() - run.steps[run.steps.size() - 2], 0.04);
+
+  testing::reset_run_state();
+  SetUp();
+  testing::NetworkBuilder().build();
+  GLOR.TIMEND = 1.0;
+  GLOR.OUTINT = 0.1;
+  GLOR.DTIMEI = 0.05;
+  run = run_toy_driver([] {
+    if (GLOR.TIMEN == 0.5) GLOR.OUTINT = 0.25;
+  });
+  expect_times(run.outputs, {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.75, 1.0});
 }
 
 // A step event at 3.2 (type 5) and an output series from 6.1 every 10 (type 6).

@@ -1,0 +1,154 @@
+// The fluid node checks of the fluid solutions: the geometry at the entry of
+// each solution, the single phase at the entry and during the run of the
+// transients. They read the model's arrays, change nothing and end the run
+// through a FATAL message when a node fails.
+#include "fluidloop/fluid_entry_checks.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fluidprops/density_derivatives.h"
+#include "fluids/fluid_types.h"
+#include "fluids/property_functions.h"
+#include "platform/edit.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+#include "store/model_sizes.h"
+#include "store/real_tests.h"
+
+namespace tna {
+namespace {
+
+// Reference numbers of the three messages, apart from the solutions' own.
+constexpr std::int32_t kGeometryNumber = 20;
+constexpr std::int32_t kTwoPhaseNumber = 21;
+constexpr std::int32_t kSaturationNumber = 22;
+
+constexpr std::string_view kTwoPhaseSolution = "two-phase flow is solved by FGENFI";
+
+std::string number(double value) {
+  std::string s = edit_1PE(value, 13, 5);
+  s.erase(0, s.find_first_not_of(' '));
+  return s;
+}
+
+std::string trimmed(std::string_view s) {
+  const std::size_t end = s.find_last_not_of(' ');
+  return std::string(s.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
+// " : Model=<submodel>, Node=<user number>" of fluid node n.
+std::string node_reference(std::int32_t n) {
+  return " : Model=" + trimmed(gar_modelnames(gar_fluidnodemodelnums(n)).view()) +
+         ", Node=" + std::to_string(gar_fluidnodenums(n));
+}
+
+bool positive(double x) { return std::isfinite(x) && x > 0.0; }
+
+struct Quantity {
+  const char* name;  // as the message gives it
+  Slice1<double> values;
+};
+
+[[noreturn]] void geometry_stops(std::string_view solution, const Quantity& q, std::int32_t n,
+                                 const std::string& use) {
+  SETERX(std::string(solution) + ": Fluid node geometry not valid: " + q.name + " = " + number(q.values(n)) +
+             "@A finite positive number is needed: " + use + node_reference(n),
+         4, kGeometryNumber, solution);
+  ERROR(solution);  // not reached: severity 4 ends the run
+}
+
+void require_positive(std::string_view solution, const Quantity& q, std::int32_t n, const std::string& use) {
+  if (!positive(q.values(n))) geometry_stops(solution, q, n, use);
+}
+
+// A fluid with a liquid and a vapour phase: every fluid but AIR and AIRW.
+bool has_two_phases(std::int32_t type) { return type >= 1 && type <= 10 && type != 3 && type != 4; }
+
+std::int32_t fluid_type(std::int32_t n) { return FTYPEI(gar_fluidnodefluidtypes(n).view()); }
+
+}  // namespace
+
+void check_fluid_geometry(std::string_view solution, FluidEquations equations) {
+  const std::int32_t NF = FLAGS.NumFluidNodes, NL = FLAGS.NumMassFlowLinks;
+  if (NF <= 0) return;
+  const bool transient = equations == FluidEquations::kTransient;
+  const Quantity area{"flow area FLA", gar_fluidnodeflowareas.all()};
+  const Quantity diameter{"hydraulic diameter FD", gar_fluidnodehydraulicdiameters.all()};
+  const Quantity length{"length FL", gar_fluidnodelengths.all()};
+  const Quantity volume{"volume VOL", gar_fluidnodevolumes.all()};
+
+  for (std::int32_t j = 1; j <= NL; ++j) {
+    if (!(gar_massflowlinkstatuses(j) == "A")) continue;
+    if (!transient && gar_massflowlinktypes(j) != 1) continue;
+    const std::string use = "the momentum equation of mass-flow link " + std::to_string(j) + " divides by it";
+    for (std::int64_t end = 2 * static_cast<std::int64_t>(j) - 1; end <= 2 * static_cast<std::int64_t>(j); ++end) {
+      const std::int32_t n = gar_massflowlinkcondnodepairs(end);
+      require_positive(solution, area, n, use);
+      require_positive(solution, diameter, n, use);
+      if (transient) require_positive(solution, length, n, use);
+    }
+  }
+  for (std::int32_t n = 1; n <= NF; ++n) {
+    const Text<1>& status = gar_fluidnodestatuses(n);
+    if (transient && (status == "F" || status == "J" || status == "Q" || status == "S")) {
+      const std::string use = "the node's heat capacity is its length x flow area x density";
+      require_positive(solution, length, n, use);
+      require_positive(solution, area, n, use);
+    }
+    if (status == "H" || status == "R") continue;
+    const Text<1>& flag = gar_fluidnodevolumecontrolflags(n);
+    if (flag == "A" && !SMINDL(length.values(n))) {
+      require_positive(solution, volume, n, "the flow area and diameter of volume control A follow the volume");
+    } else if (flag == "L") {
+      require_positive(solution, area, n, "the length of volume control L is the volume over the flow area");
+    }
+  }
+}
+
+void refuse_two_phase_nodes(std::string_view solution) {
+  for (std::int32_t n = 1; n <= FLAGS.NumFluidNodes; ++n) {
+    const double x = gar_fluidnodevapourqualities(n);
+    if (!has_two_phases(fluid_type(n)) || x <= 0.0 || x >= 1.0) continue;
+    SETERX(std::string(solution) + ": Fluid node in a two-phase state: " + std::string(kTwoPhaseSolution) +
+               "@Vapour quality VQ = " + number(x) + " at T = " + number(gar_fluidnodetemps(n)) +
+               " and P = " + number(gar_fluidnodepressures(n)) + node_reference(n),
+           4, kTwoPhaseNumber, solution);
+  }
+}
+
+void stop_at_saturation(Slice1<double> X) {
+  const std::int32_t NT = FLAGS.NumThermalNodes;
+  for (std::int32_t n = 1; n <= FLAGS.NumFluidNodes; ++n) {
+    const std::int32_t type = fluid_type(n);
+    if (!has_two_phases(type)) continue;
+    const bool liquid = gar_fluidnodevapourqualities(n) <= 0.0;
+    if ((X(n) <= 0.0) == liquid) continue;
+    const double P = gar_fluidnodepressures(n), T = gar_fluidnodetemps(n);
+    const std::string solution = trimmed(GLOC.MODULE.view());
+    SETERX(solution + ": Fluid node reached saturation: " + std::string(kTwoPhaseSolution) + "@" +
+               (liquid ? "Liquid at T = " : "Vapour at T = ") + number(T) +
+               (liquid ? " above its saturation temperature " : " at or below its saturation temperature ") +
+               number(XTEMPS(P, type, NT + n)) + " at P = " + number(P) + node_reference(n),
+           4, kSaturationNumber, solution);
+  }
+}
+
+void stop_at_saturation() {
+  const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes;
+  if (NF <= 0) return;
+  Array1<double> X;
+  X.allocate(NF);
+  for (std::int32_t n = 1; n <= NF; ++n) {
+    const std::int32_t type = fluid_type(n);
+    X(n) = has_two_phases(type)
+               ? XGXPT(gar_fluidnodepressures(n), gar_fluidnodetemps(n), type, NT + n)
+               : gar_fluidnodevapourqualities(n);
+  }
+  stop_at_saturation(X.all());
+}
+
+}  // namespace tna

@@ -1,0 +1,49 @@
+// The checks the fluid solutions make of the fluid nodes they are given and,
+// for the single-phase transients, of the states they reach: a geometry that
+// the equations would divide by zero or by a negative value, and a node of a
+// two-phase fluid that is or becomes two-phase. Each fault ends the run with
+// a FATAL message naming the solution, the submodel, the node and the value.
+#pragma once
+
+#include <string_view>
+
+#include "platform/array1.h"
+
+namespace tna {
+
+// Which equations a solution applies to the nodes and links: FGENFI's, or
+// the transients' (FLTMTS, FLTNTF, FLTNTS).
+enum class FluidEquations { kGeneral, kTransient };
+
+// Every flow area, hydraulic diameter, length and volume that the solution
+// divides by or takes a root of must be a finite positive number:
+// - the ends of every active link that the momentum equation solves (under
+//   FGENFI the momentum links, under the transients every link): flow area
+//   and hydraulic diameter, and under the transients the length as well (the
+//   link point divides by the sum of the two lengths);
+// - under the transients, every node with heat storage (status F, J, Q or
+//   S): length and flow area, whose product with the density is its mass;
+// - every node other than H (no storage) and R (a reservoir may have no
+//   volume) whose geometry follows its volume: the volume under flag A with
+//   a length (the area is the volume over the length, the diameter scales with
+//   the root of the volume ratio), the flow area under flag L (the length is
+//   the volume over the area).
+// The first fault found (links in link order, then nodes in node order)
+// ends the run.
+void check_fluid_geometry(std::string_view solution, FluidEquations equations);
+
+// Entry of a single-phase transient: a node of a fluid with two phases (not
+// AIR, not AIRW) whose vapour quality lies strictly between 0 and 1 (or is
+// not a number) ends the run.
+void refuse_two_phase_nodes(std::string_view solution);
+
+// During a single-phase transient (MODULE names it): X holds the phase that
+// the enthalpy refresh found for every fluid node from its pressure and
+// temperature (0 liquid, 1 vapour). A node of a two-phase fluid whose phase
+// differs from the one its quality was loaded with has crossed its
+// saturation temperature: the run ends.
+void stop_at_saturation(Slice1<double> X);
+// The same with the phase taken afresh from every node's state.
+void stop_at_saturation();
+
+}  // namespace tna
