@@ -15,7 +15,8 @@ void SFUNPK(std::int32_t include_x, std::int32_t node, Slice1<Text<1>> thermal_s
   } else {
     cursor += 2;  // past the pair returned last
   }
-  LoopGuard guard("SFUNPK");
+  // Each call passes a word of the list at most once.
+  LoopGuard guard("SFUNPK", fpcs.size());
   for (;;) {
     guard.tick();
     const std::int32_t v = fpcs(cursor);

@@ -54,9 +54,9 @@ struct Quantity {
 };
 
 [[noreturn]] void geometry_stops(std::string_view solution, const Quantity& q, std::int32_t n,
-                                 const std::string& use) {
-  SETERX(std::string(solution) + ": Fluid node geometry not valid: " + q.name + " = " + number(q.values(n)) +
-             "@A finite positive number is needed: " + use + node_reference(n),
+                                 const std::string& use, std::string_view needed = "A finite positive number") {
+  SETERX(std::string(solution) + ": Fluid node geometry not valid: " + q.name + " = " + number(q.values(n)) + "@" +
+             std::string(needed) + " is needed: " + use + node_reference(n),
          4, kGeometryNumber, solution);
   ERROR(solution);  // not reached: severity 4 ends the run
 }
@@ -89,7 +89,19 @@ void check_fluid_geometry(std::string_view solution, FluidEquations equations) {
       const std::int32_t n = gar_massflowlinkcondnodepairs(end);
       require_positive(solution, area, n, use);
       require_positive(solution, diameter, n, use);
-      if (transient) require_positive(solution, length, n, use);
+      // The link point divides by the sum of its end lengths: one end may
+      // have none (a reservoir, a junction of zero length), not both.
+      const double L = length.values(n);
+      if (transient && !(std::isfinite(L) && L >= 0.0)) geometry_stops(solution, length, n, use, "A finite number of 0 or more");
+    }
+    if (transient) {
+      const std::int32_t n1 = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(j) - 1);
+      const std::int32_t n2 = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(j));
+      if (!positive(length.values(n1) + length.values(n2))) {
+        geometry_stops(solution, length, n2, "the momentum equation of mass-flow link " + std::to_string(j) +
+                                                 " divides by the sum of its end lengths",
+                       "A positive sum of the two end lengths");
+      }
     }
   }
   for (std::int32_t n = 1; n <= NF; ++n) {

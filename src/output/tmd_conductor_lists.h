@@ -43,13 +43,15 @@ void getconductorinfo(std::int32_t& status);
 // Walks one node's part of a chained connection list from position pos
 // through `sections` sections: visit(section, partner word, reference word)
 // for every pair; a negative word continues at the position it names, a 0
-// closes a section.
+// closes a section. The walk passes each word of the list at most once.
 template <class Visit>
 void tmd_walk_sections(const Array1<std::int32_t>& list, std::int64_t pos, std::int32_t sections, LoopGuard& guard,
                        Visit&& visit) {
+  LoopGuard walk(guard.routine(), list.size());
   std::int32_t section = 1;
   while (section <= sections) {
     guard.tick();
+    walk.tick();
     const std::int32_t w = list(pos);
     if (w < 0) {
       pos = -static_cast<std::int64_t>(w);

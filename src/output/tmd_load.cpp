@@ -2,7 +2,9 @@
 // to the model's by their paths below the main model, the time interval
 // around the requested time, and one column of one or two time planes of
 // each real-data dataset, set into the nodes of the range in one forward
-// pass. Every rank, extent and index read from the file is checked first.
+// pass per submodel. Every rank, extent and index read from the file is
+// checked first; parent rows must come before their children and the times
+// must be numbers that grow.
 #include "output/tmd_load.h"
 
 #include <cmath>
@@ -73,6 +75,11 @@ void loadtmdsubmodelinfo(hid_t dataset, std::size_t rows) {
   }
   if (!read_member(dataset, kTmdParentIdMember, H5T_NATIVE_INT, parents.data(), sizeof(int))) {
     fatal("(tmdl)LoadTMDSubModelInfo", 2, "Cannot read submodel information in TMD file");
+  }
+  // A parent must be an earlier row (0: the root): the walk up the parents
+  // then always ends.
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (parents[r] < 0 || static_cast<std::size_t>(parents[r]) > r) cannot_process(kModelsPath);
   }
   tmdl.mtmdsubmodelinfo.assign(rows, TmdSubmodelInfo{});
   for (std::size_t r = 0; r < rows; ++r) {
@@ -162,12 +169,15 @@ hsize_t temperature_column(const std::string& list_path) {
 }
 
 // Sets the nodes of one kind from the rows of its node list (user number,
-// file model row) in one forward pass.
+// file model row). Each submodel keeps its own search position, which starts
+// at its first node and only grows: a submodel's nodes are found in one
+// forward pass wherever its rows stand in the file, also when the file lists
+// the submodels in another order than the model.
 void setrealnodeattribute(const std::vector<int>& list, const std::vector<double>& start,
                           const std::vector<double>& end, double fraction, std::size_t n, std::int32_t word,
                           const Array1<std::int32_t>& numbers, Array1<double>& target) {
-  std::int64_t p = 1;
   const auto rows = static_cast<std::int64_t>(tmdl.mtmdsubmodelinfo.size());
+  std::vector<std::int64_t> next(static_cast<std::size_t>(gfl_getnumsubmodels()) + 1, 0);  // 0: not searched yet
   LoopGuard guard("setrealnodeattribute");
   for (std::size_t i = 0; i < n; ++i) {
     const std::int64_t row = list[2 * i + 1];
@@ -176,6 +186,7 @@ void setrealnodeattribute(const std::vector<int>& list, const std::vector<double
     if (m <= 0) continue;
     const std::int64_t first = static_cast<std::int64_t>(gar_modeldirectory(word, m)) + 1;
     const std::int64_t last = gar_modeldirectory(word, m + 1);
+    std::int64_t& p = next[static_cast<std::size_t>(m)];
     if (p < first) p = first;
     for (std::int64_t j = p; j <= last; ++j) {
       guard.tick();
@@ -225,8 +236,9 @@ bool checksubmodelmatch(std::int32_t r, std::int32_t s) {
   if (r >= 1 && r <= rows && info[static_cast<std::size_t>(r - 1)].parentId != 0) {
     file = std::string(info[static_cast<std::size_t>(r - 1)].modelName.view());
     std::int32_t last = r;
+    LoopGuard parents("checksubmodelmatch", rows);  // a row's ancestors are fewer than the rows
     while (true) {
-      guard.tick();
+      parents.tick();
       const std::int32_t p = info[static_cast<std::size_t>(last - 1)].parentId;
       if (p <= 1 || p > rows) break;
       prepend(file, info[static_cast<std::size_t>(p - 1)].modelName.view());
@@ -269,6 +281,11 @@ void tmdl_findtimeinterval(double TIME) {
   std::vector<double> t(static_cast<std::size_t>(extent[0]));
   if (H5Dread(times.get(), H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, t.data()) < 0) {
     cannot_process(kTimesPath);
+  }
+  // Planes are picked by comparing with the times: they must be numbers that
+  // grow from plane to plane.
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (!std::isfinite(t[i]) || (i > 0 && !(t[i] > t[i - 1]))) cannot_process(kTimesPath);
   }
   const std::size_t T = t.size();
   tmdl.mtimestepstartindex = 1;

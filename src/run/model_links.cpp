@@ -356,16 +356,17 @@ namespace {
 // Walks a list from a head, following link words: calls on_entry(position)
 // for every entry and on_end(section, position of the 0, last link word
 // passed) at each section end, for `sections` sections. False when the walk
-// leaves the list.
+// leaves the list or passes more words than the list holds (its link words
+// run in a circle).
 template <class Entry, class End>
 bool walk(Slice1<std::int32_t> pcs, std::int64_t head, int sections, Entry on_entry, End on_end,
           std::string_view routine) {
-  LoopGuard guard(routine);
+  LoopGuard guard(routine, pcs.size());
   std::int64_t r = head, last_link = 0;
   for (int s = 0; s < sections; ++s) {
     std::int64_t section_start = r;
     for (;;) {
-      guard.tick();
+      if (!guard.pass()) return false;
       if (r < 1 || r > pcs.size()) return false;
       const std::int32_t word = pcs(r);
       if (word < 0) {

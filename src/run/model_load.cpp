@@ -153,6 +153,12 @@ void complete_thermal_lists(LoadState& s) {
   std::int32_t status = 0;
   SREDSP(gar_modeldirectory, FLAGS.NumThermalNodes, FLAGS.LenNodeCopyList, core.slice(source, 2 * length), list,
          gar_thermalnodenums.all(), status);
+  if (status == kNodeTiedTwice) {
+    // The tie groups are the main model's list.
+    s.block = 1;
+    s.block_name = gar_modelnames(1);
+    s.step = "NODE TIES";
+  }
   if (status == 0 && length > 2) {
     LINCSP(gar_pcsfluid.size(), list_size, FLAGS.NumFluidNodes, FLAGS.NumThermalNodes, gar_pcsptrsthermalold.all(),
            list.slice(3, length - 2), static_cast<std::int32_t>(length - 2), gar_pcsthermalold.all(),

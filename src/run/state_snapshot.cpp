@@ -2,12 +2,15 @@
 // constants and the 79 global arrays of the model's data, results and
 // connection lists as 85 records of a record file; RSTCOM reads them back into
 // the same places. Work arrays, the dynamic cores and the components' private
-// state are not part of it.
+// state are not part of it. The records that describe the model's structure
+// (directory words, list positions, sizes) never change after loading: RSTCOM
+// compares them with the loaded model and refuses a file that differs.
 #include "run/state_snapshot.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/records.h"
@@ -28,7 +31,13 @@ struct Piece {
   void* data;
   std::size_t bytes;
 };
-using Record = std::vector<Piece>;
+struct Record {
+  std::vector<Piece> pieces;
+  // The record holds model-directory words, list positions, node indices or
+  // array sizes: fixed since loading, and used as indices by every routine.
+  // A restore compares it with memory and never writes it.
+  bool structure = false;
+};
 
 template <class T>
 Piece whole(Array1<T>& a) {
@@ -51,109 +60,123 @@ std::vector<Record> snapshot_records() {
   const std::int64_t nsub = FLAGS.NumSubmodels;
   std::vector<Record> r;
   r.reserve(85);
-  r.push_back({{JOBINF.JobName.c, 24}, {JOBINF.JobDate.c, 17}, {JOBINF.JobTime.c, 8}});
-  r.push_back({{GLOC.block(), GLOC_t::kLength}});
-  r.push_back({whole(gar_modeldirectory)});
-  r.push_back({whole(gar_modelstatuses)});
-  r.push_back({whole(gar_modelnames)});
-  r.push_back({whole(gar_thermalnodenums)});
-  r.push_back({whole(gar_thermalnodetemps)});
-  r.push_back({whole(gar_thermalnodecapacitances)});
-  r.push_back({whole(gar_thermalnodeheatsourcesalbedo)});
-  r.push_back({whole(gar_thermalnodeheatsourcesplanet)});
-  r.push_back({whole(gar_thermalnodeheatsourcesinternal)});
-  r.push_back({whole(gar_thermalnodeheatsourcesother)});
-  r.push_back({whole(gar_thermalnodeheatsourcessolar)});
-  r.push_back({whole(gar_thermalnodesurfaceareas)});
-  r.push_back({whole(gar_thermalnodeabsorptivities)});
-  r.push_back({whole(gar_thermalnodeemissivities)});
-  r.push_back({whole(gar_thermalnodeincidentfluxesalbedo)});
-  r.push_back({whole(gar_thermalnodeincidentfluxesplanet)});
-  r.push_back({whole(gar_thermalnodeincidentfluxessolar)});
-  r.push_back({whole(gar_thermalnodecoordsx)});
-  r.push_back({whole(gar_thermalnodecoordsy)});
-  r.push_back({whole(gar_thermalnodecoordsz)});
-  r.push_back({whole(gar_thermalnodestatuses)});
-  r.push_back({whole(gar_thermalnodestatusescopy)});
-  r.push_back({whole(gar_thermalnodelabels)});
-  r.push_back({whole(gar_linearconds)});
-  r.push_back({whole(gar_linearcondacts)});
-  r.push_back({whole(gar_radiativeconds)});
-  r.push_back({whole(gar_radiativecondacts)});
-  r.push_back({whole(gar_fluidicconds)});
-  r.push_back({whole(gar_fluidiccondacts)});
-  r.push_back({whole(gar_vfacconds)});
-  r.push_back({whole(gar_vfaccondacts)});
-  r.push_back({whole(gar_vfaccondnodepairs)});
-  r.push_back({whole(gar_userconstnames)});
-  r.push_back({whole(gar_userconstvaluesreal)});
-  r.push_back({whole(gar_userconstvaluesint)});
-  r.push_back({whole(gar_userconstpointerschar)});
-  r.push_back({whole(gar_userconstvalueschar)});
-  r.push_back({whole(gar_arraynames)});
-  r.push_back({whole(gar_arrayinfopointers)});
-  r.push_back({whole(gar_arrayinfolist)});
-  r.push_back({whole(gar_arrayvaluesint)});
-  r.push_back({whole(gar_arrayvaluesreal)});
-  r.push_back({whole(gar_arrayvalueschar)});
-  r.push_back({whole(gar_controlconstnames)});
-  r.push_back({first(reinterpret_cast<std::int32_t*>(&GLOI), FLAGS.NumCCGlobalInt, GLOI_t::kFields)});
-  r.push_back({first(reinterpret_cast<double*>(&GLOR), FLAGS.NumCCGlobalReal, GLOR_t::kFields)});
-  r.push_back({first(LOCI.data(), std::int64_t{FLAGS.NumCCLocalInt} * nsub, LOCI.size())});
-  r.push_back({first(LOCR.data(), std::int64_t{FLAGS.NumCCLocalReal} * nsub, LOCR.size())});
-  r.push_back({whole(gar_pcsptrsthermalold)});
-  r.push_back({whole(gar_pcsthermalold)});
-  r.push_back({whole(gar_fluidnodenums)});
-  r.push_back({whole(gar_fluidnodeheattransferareas)});
-  r.push_back({whole(gar_fluidnodehydraulicdiameters)});
-  r.push_back({whole(gar_fluidnodelengths)});
-  r.push_back({whole(gar_fluidnodepressures)});
-  r.push_back({whole(gar_fluidnodespecenthalpies)});
-  r.push_back({whole(gar_fluidnodetemps)});
-  r.push_back({whole(gar_fluidnodewallroughnesses)});
-  r.push_back({whole(gar_fluidnodeheatsources)});
-  r.push_back({whole(gar_fluidnodemassflowsources)});
-  r.push_back({whole(gar_fluidnodemasssourcespecenthalpies)});
-  r.push_back({whole(gar_fluidnodemasssourcetemps)});
-  r.push_back({whole(gar_fluidnodefluidtypes)});
-  r.push_back({whole(gar_fluidnodecoordsx)});
-  r.push_back({whole(gar_fluidnodecoordsy)});
-  r.push_back({whole(gar_fluidnodecoordsz)});
-  r.push_back({whole(gar_fluidnodelabels)});
-  r.push_back({whole(gar_fluidnodestatuses)});
-  r.push_back({whole(gar_fluidnodecompliances)});
-  r.push_back({whole(gar_fluidnodeflowareas)});
-  r.push_back({whole(gar_fluidnodeflowregimes)});
-  r.push_back({whole(gar_fluidnodestatedescriptors)});
-  r.push_back({whole(gar_fluidnodemasssourcespechumidities)});
-  r.push_back({whole(gar_fluidnoderelhumidities)});
-  r.push_back({whole(gar_fluidnodevapourqualities)});
-  r.push_back({whole(gar_fluidnodevolumechangerates)});
-  r.push_back({whole(gar_fluidnodevolumes)});
-  r.push_back({whole(gar_massflowlinkcondnodepairs)});
-  r.push_back({whole(gar_massflowlinkflowrates)});
-  r.push_back({whole(gar_massflowlinkfittinglosses)});
-  r.push_back({whole(gar_massflowlinkstatuses)});
-  r.push_back({whole(gar_pcsptrsfluid)});
-  r.push_back({whole(gar_pcsfluid)});
+  r.push_back(Record{{{JOBINF.JobName.c, 24}, {JOBINF.JobDate.c, 17}, {JOBINF.JobTime.c, 8}}});
+  r.push_back(Record{{{GLOC.block(), GLOC_t::kLength}}});
+  r.push_back(Record{{whole(gar_modeldirectory)}, true});
+  r.push_back(Record{{whole(gar_modelstatuses)}});
+  r.push_back(Record{{whole(gar_modelnames)}});
+  r.push_back(Record{{whole(gar_thermalnodenums)}});
+  r.push_back(Record{{whole(gar_thermalnodetemps)}});
+  r.push_back(Record{{whole(gar_thermalnodecapacitances)}});
+  r.push_back(Record{{whole(gar_thermalnodeheatsourcesalbedo)}});
+  r.push_back(Record{{whole(gar_thermalnodeheatsourcesplanet)}});
+  r.push_back(Record{{whole(gar_thermalnodeheatsourcesinternal)}});
+  r.push_back(Record{{whole(gar_thermalnodeheatsourcesother)}});
+  r.push_back(Record{{whole(gar_thermalnodeheatsourcessolar)}});
+  r.push_back(Record{{whole(gar_thermalnodesurfaceareas)}});
+  r.push_back(Record{{whole(gar_thermalnodeabsorptivities)}});
+  r.push_back(Record{{whole(gar_thermalnodeemissivities)}});
+  r.push_back(Record{{whole(gar_thermalnodeincidentfluxesalbedo)}});
+  r.push_back(Record{{whole(gar_thermalnodeincidentfluxesplanet)}});
+  r.push_back(Record{{whole(gar_thermalnodeincidentfluxessolar)}});
+  r.push_back(Record{{whole(gar_thermalnodecoordsx)}});
+  r.push_back(Record{{whole(gar_thermalnodecoordsy)}});
+  r.push_back(Record{{whole(gar_thermalnodecoordsz)}});
+  r.push_back(Record{{whole(gar_thermalnodestatuses)}});
+  r.push_back(Record{{whole(gar_thermalnodestatusescopy)}});
+  r.push_back(Record{{whole(gar_thermalnodelabels)}});
+  r.push_back(Record{{whole(gar_linearconds)}});
+  r.push_back(Record{{whole(gar_linearcondacts)}});
+  r.push_back(Record{{whole(gar_radiativeconds)}});
+  r.push_back(Record{{whole(gar_radiativecondacts)}});
+  r.push_back(Record{{whole(gar_fluidicconds)}});
+  r.push_back(Record{{whole(gar_fluidiccondacts)}});
+  r.push_back(Record{{whole(gar_vfacconds)}});
+  r.push_back(Record{{whole(gar_vfaccondacts)}});
+  r.push_back(Record{{whole(gar_vfaccondnodepairs)}, true});
+  r.push_back(Record{{whole(gar_userconstnames)}});
+  r.push_back(Record{{whole(gar_userconstvaluesreal)}});
+  r.push_back(Record{{whole(gar_userconstvaluesint)}});
+  r.push_back(Record{{whole(gar_userconstpointerschar)}, true});
+  r.push_back(Record{{whole(gar_userconstvalueschar)}});
+  r.push_back(Record{{whole(gar_arraynames)}});
+  r.push_back(Record{{whole(gar_arrayinfopointers)}, true});
+  r.push_back(Record{{whole(gar_arrayinfolist)}, true});
+  r.push_back(Record{{whole(gar_arrayvaluesint)}});
+  r.push_back(Record{{whole(gar_arrayvaluesreal)}});
+  r.push_back(Record{{whole(gar_arrayvalueschar)}});
+  r.push_back(Record{{whole(gar_controlconstnames)}});
+  r.push_back(Record{{first(reinterpret_cast<std::int32_t*>(&GLOI), FLAGS.NumCCGlobalInt, GLOI_t::kFields)}});
+  r.push_back(Record{{first(reinterpret_cast<double*>(&GLOR), FLAGS.NumCCGlobalReal, GLOR_t::kFields)}});
+  r.push_back(Record{{first(LOCI.data(), std::int64_t{FLAGS.NumCCLocalInt} * nsub, LOCI.size())}});
+  r.push_back(Record{{first(LOCR.data(), std::int64_t{FLAGS.NumCCLocalReal} * nsub, LOCR.size())}});
+  r.push_back(Record{{whole(gar_pcsptrsthermalold)}, true});
+  r.push_back(Record{{whole(gar_pcsthermalold)}, true});
+  r.push_back(Record{{whole(gar_fluidnodenums)}});
+  r.push_back(Record{{whole(gar_fluidnodeheattransferareas)}});
+  r.push_back(Record{{whole(gar_fluidnodehydraulicdiameters)}});
+  r.push_back(Record{{whole(gar_fluidnodelengths)}});
+  r.push_back(Record{{whole(gar_fluidnodepressures)}});
+  r.push_back(Record{{whole(gar_fluidnodespecenthalpies)}});
+  r.push_back(Record{{whole(gar_fluidnodetemps)}});
+  r.push_back(Record{{whole(gar_fluidnodewallroughnesses)}});
+  r.push_back(Record{{whole(gar_fluidnodeheatsources)}});
+  r.push_back(Record{{whole(gar_fluidnodemassflowsources)}});
+  r.push_back(Record{{whole(gar_fluidnodemasssourcespecenthalpies)}});
+  r.push_back(Record{{whole(gar_fluidnodemasssourcetemps)}});
+  r.push_back(Record{{whole(gar_fluidnodefluidtypes)}});
+  r.push_back(Record{{whole(gar_fluidnodecoordsx)}});
+  r.push_back(Record{{whole(gar_fluidnodecoordsy)}});
+  r.push_back(Record{{whole(gar_fluidnodecoordsz)}});
+  r.push_back(Record{{whole(gar_fluidnodelabels)}});
+  r.push_back(Record{{whole(gar_fluidnodestatuses)}});
+  r.push_back(Record{{whole(gar_fluidnodecompliances)}});
+  r.push_back(Record{{whole(gar_fluidnodeflowareas)}});
+  r.push_back(Record{{whole(gar_fluidnodeflowregimes)}});
+  r.push_back(Record{{whole(gar_fluidnodestatedescriptors)}});
+  r.push_back(Record{{whole(gar_fluidnodemasssourcespechumidities)}});
+  r.push_back(Record{{whole(gar_fluidnoderelhumidities)}});
+  r.push_back(Record{{whole(gar_fluidnodevapourqualities)}});
+  r.push_back(Record{{whole(gar_fluidnodevolumechangerates)}});
+  r.push_back(Record{{whole(gar_fluidnodevolumes)}});
+  r.push_back(Record{{whole(gar_massflowlinkcondnodepairs)}, true});
+  r.push_back(Record{{whole(gar_massflowlinkflowrates)}});
+  r.push_back(Record{{whole(gar_massflowlinkfittinglosses)}});
+  r.push_back(Record{{whole(gar_massflowlinkstatuses)}});
+  r.push_back(Record{{whole(gar_pcsptrsfluid)}, true});
+  r.push_back(Record{{whole(gar_pcsfluid)}, true});
   return r;
 }
 
 int write_record(std::int32_t unit, const Record& record) {
   RecordOut out;
-  for (const Piece& p : record) out.bytes(p.data, p.bytes);
+  for (const Piece& p : record.pieces) out.bytes(p.data, p.bytes);
   return out.write(unit);
 }
 
+// The status of a structure record whose contents differ from the model's.
+constexpr int kStructureDiffers = 1;
+
 // Reads one record into its places. A record shorter than what they hold is
 // an input failure and changes nothing; a longer one gives its first bytes.
+// A structure record is only compared: any difference is a failure.
 int read_record(std::int32_t unit, const Record& record) {
   RecordIn in(unit);
   if (!in.ok()) return in.status();
   std::size_t total = 0;
-  for (const Piece& p : record) total += p.bytes;
+  for (const Piece& p : record.pieces) total += p.bytes;
   if (in.size() < total) return kIoShortRecord;
-  for (const Piece& p : record) in.bytes(p.data, p.bytes);
+  if (record.structure) {
+    std::vector<unsigned char> restored;
+    for (const Piece& p : record.pieces) {
+      restored.resize(p.bytes);
+      in.bytes(restored.data(), p.bytes);
+      if (in.status() != 0) return in.status();
+      if (p.bytes > 0 && std::memcmp(restored.data(), p.data, p.bytes) != 0) return kStructureDiffers;
+    }
+    return 0;
+  }
+  for (const Piece& p : record.pieces) in.bytes(p.data, p.bytes);
   return in.status();
 }
 

@@ -4,7 +4,9 @@
 // Every write is checked against the list lengths the model program declared.
 #include "run/thermal_pcs.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/edit.h"
 #include "run/fluid_pcs.h"
@@ -449,6 +451,20 @@ bool groups_well_formed(std::int32_t L, Slice1<std::int32_t> source) {
   return groups >= 0 && k == static_cast<std::int64_t>(L) + 1;
 }
 
+// The node indices of words 3..L of a node-copy list of whole groups (master,
+// count, tied nodes) are all different.
+bool nodes_stand_once(Slice1<std::int32_t> list, std::int32_t L) {
+  std::vector<std::int32_t> nodes;
+  for (std::int64_t k = 3; k <= L;) {
+    const std::int32_t n = list(k + 1);
+    nodes.push_back(list(k));
+    for (std::int64_t t = k + 2; t <= k + 1 + n; ++t) nodes.push_back(list(t));
+    k += 2 + n;
+  }
+  std::sort(nodes.begin(), nodes.end());
+  return std::adjacent_find(nodes.begin(), nodes.end()) == nodes.end();
+}
+
 }  // namespace
 
 void SREDSP(const Array2<std::int32_t>& moddir, std::int32_t /*NumThermalNodes*/, std::int32_t L,
@@ -488,11 +504,19 @@ void SREDSP(const Array2<std::int32_t>& moddir, std::int32_t /*NumThermalNodes*/
     PNDPOS(thermal_numbers, nodes.before + 1, nodes.count, number, pos, status);
     if (status != 0) return;
     list(k) = pos;
-    if (master) {
-      after_master = true;
-    } else {
-      set_text(gar_thermalnodestatuses(pos).c, 1, "C");
-    }
+    after_master = master;
+  }
+  // Each node stands in one place of one group: a node tied to itself, twice,
+  // or as the master of one group and a member of another would join the
+  // connection lists into a circle.
+  if (!nodes_stand_once(list, L)) {
+    status = kNodeTiedTwice;
+    return;
+  }
+  for (std::int32_t k = 3; k <= L;) {
+    const std::int32_t n = list(k + 1);
+    for (std::int32_t t = k + 2; t <= k + 1 + n; ++t) set_text(gar_thermalnodestatuses(list(t)).c, 1, "C");
+    k += 2 + n;
   }
 }
 
@@ -524,12 +548,14 @@ void LPCSCN(std::int32_t N, Slice1<Text<1>> statuses, Slice1<std::int32_t> pcs_o
   for (std::int32_t j = 1; j <= N; ++j) {
     if (statuses(j) == "C") continue;
     std::int64_t r = heads_old(j);
+    // One node's walk passes each word of the chained list at most once.
+    LoopGuard walk("LPCSCN", pcs_old.size());
     for (std::int32_t k = 1; k <= 3; ++k) {
       ptrs(2 * k - 1, j) = static_cast<std::int32_t>(i);
       std::int32_t count = 0;
       for (;;) {
         guard.tick();
-        if (r < 1 || r > pcs_old.size()) {
+        if (!walk.pass() || r < 1 || r > pcs_old.size()) {
           status = 1;
           return;
         }

@@ -76,7 +76,11 @@ void SGVNOD(std::int64_t count, std::int32_t n, Slice1<std::int32_t> numbers, st
 // Writes the node-copy list (L words) into list from the node-copy source
 // (2 L integers, pairs) and gives every tied node the status "C". Status 1: a
 // master or tied node not found (or its model index names no model with
-// nodes); 2: L below 2 or the source does not hold the groups it announces.
+// nodes); 2: L below 2 or the source does not hold the groups it announces;
+// kNodeTiedTwice: a node stands in more than one place of the groups (tied
+// to itself, twice, or master of one group and in another), and no status
+// is changed.
+constexpr std::int32_t kNodeTiedTwice = 3;
 void SREDSP(const Array2<std::int32_t>& moddir, std::int32_t NumThermalNodes, std::int32_t L,
             Slice1<std::int32_t> source, Slice1<std::int32_t> list, Slice1<std::int32_t> thermal_numbers,
             std::int32_t& status);
@@ -91,7 +95,8 @@ void SUPINV(std::int32_t L, Slice1<std::int32_t> list, Slice1<std::int32_t> scra
 
 // Builds the compact list pcs and the head table ptrs (6 by N) from the
 // chained list and its heads; nodes of status "C" get six zeros. Status 1: the
-// entries would pass the end of pcs (nothing more is written).
+// entries would pass the end of pcs, or a node's walk leaves the chained list
+// or passes more words than it holds (nothing more is written).
 void LPCSCN(std::int32_t N, Slice1<Text<1>> statuses, Slice1<std::int32_t> pcs_old, Slice1<std::int32_t> heads_old,
             Slice1<std::int32_t> pcs, Array2<std::int32_t>& ptrs, std::int32_t& status);
 

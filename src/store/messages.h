@@ -25,17 +25,27 @@ void message_counters_reset();
 
 // The pass counter of an open-ended loop: tick() once per pass; past
 // 2,000,000,000 passes the run ends through ERROR with the routine's name.
+// A walk along a chain that a file defines (a connection list, a parent
+// row) passes each element at most once, so its guard takes the chain's
+// size as a lower limit: a chain whose links run in a circle then ends the
+// walk at once instead of after the global count.
 class LoopGuard {
  public:
-  explicit LoopGuard(std::string_view routine) : routine_(routine) {}
+  explicit LoopGuard(std::string_view routine, std::int64_t limit = kLimit)
+      : routine_(routine), limit_(limit < 0 ? 0 : (limit < kLimit ? limit : kLimit)) {}
   void tick() {
-    if (++passes_ > kLimit) ERROR(routine_);
+    if (++passes_ > limit_) ERROR(routine_);
   }
+  // One pass more without ending the run: false once past the limit, for a
+  // walk whose caller reports the failure itself.
+  bool pass() { return ++passes_ <= limit_; }
   std::int64_t passes() const { return passes_; }
+  const std::string& routine() const { return routine_; }
   static constexpr std::int64_t kLimit = 2000000000;
 
  private:
   std::string routine_;  // a copy: the guard may outlive the text it was given
+  std::int64_t limit_;
   std::int64_t passes_ = 0;
 };
 

@@ -80,7 +80,8 @@ void next_chained_entry(std::string_view routine, bool include_all, std::int32_t
   } else {
     cursor += 2;
   }
-  LoopGuard guard(routine);
+  // Each call passes a word of the list at most once.
+  LoopGuard guard(routine, pcs_old.size());
   for (;;) {
     guard.tick();
     const std::int32_t e = pcs_old(cursor);

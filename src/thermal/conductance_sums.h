@@ -16,6 +16,7 @@
 #include "platform/array1.h"
 #include "platform/text.h"
 #include "store/global_arrays.h"
+#include "store/messages.h"
 #include "thermal/thermal_network.h"
 
 namespace tna {
@@ -67,7 +68,9 @@ template <class F>
 void for_each_chained_entry(const ThermalNetwork& net, std::int32_t node, bool include_all, F&& f) {
   std::int32_t kind = 1, conductor = 0, partner = 0;
   std::int64_t cursor = 0;
+  LoopGuard guard("SUNPAK", net.pcs_old.size());  // an entry is two words of the list
   for (;;) {
+    guard.tick();
     SUNPAK(include_all, node, net.status, net.pcs_old, net.heads_old, kind, cursor, conductor, partner);
     if (kind > 3) return;
     f(kind, conductor, partner);

@@ -101,6 +101,7 @@ struct BadGeometry {
   const char* shown;
   const char* why;
   const char* node_reference;
+  const char* needed = "A finite positive number";
 };
 
 // The heated AIR channel R 11 -> F 12 -> F 13 -> F 14 -> J 15, its four
@@ -110,8 +111,9 @@ const BadGeometry kTransientCases[] = {
      "the momentum equation of mass-flow link 2 divides by it", "Model=FLTCHANNEL, Node=13"},
     {"fltchannel", 2, Field::FD, -0.01, "hydraulic diameter FD = -1.00000E-02",
      "the momentum equation of mass-flow link 1 divides by it", "Model=FLTCHANNEL, Node=12"},
-    {"fltchannel", 1, Field::FL, 0.0, "length FL = 0.00000E+00",
-     "the momentum equation of mass-flow link 1 divides by it", "Model=FLTCHANNEL, Node=11"},
+    {"fltchannel", 1, Field::FL, -0.1, "length FL = -1.00000E-01",
+     "the momentum equation of mass-flow link 1 divides by it", "Model=FLTCHANNEL, Node=11",
+     "A finite number of 0 or more"},
     {"fltchannel", 5, Field::FD, kNaN, "hydraulic diameter FD = NaN",
      "the momentum equation of mass-flow link 4 divides by it", "Model=FLTCHANNEL, Node=15"},
     {"fltchannel", 4, Field::VOL, -1.0e-5, "volume VOL = -1.00000E-05",
@@ -136,7 +138,7 @@ TEST_F(FluidEntryChecks, TransientsRefuseGeometryTheyWouldDivideBy) {
       const int code = testing::exit_code_of(s.run);
       expect_fatal(code, s.name, (std::string("(") + s.name + ",  20)").c_str(),
                    {std::string(s.name) + ": Fluid node geometry not valid: " + c.shown,
-                    std::string("A finite positive number is needed: ") + c.why + " : " + c.node_reference});
+                    std::string(c.needed) + " is needed: " + c.why + " : " + c.node_reference});
       EXPECT_EQ(outputs, 0);
       testing::test_blocks().outputs = nullptr;
     }

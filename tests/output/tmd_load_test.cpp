@@ -11,6 +11,7 @@
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
 #include "support/message_boxes.h"
+#include "support/model_builder.h"
 #include "support/run_state.h"
 
 namespace tna {
@@ -92,6 +93,21 @@ TEST_F(Loadt, FaultsAreFatalAndNameTheFile) {
        "Cannot find AnalysisSet1/DataGroup1/thermalNodesRealData dataset in TMD fileReading TMD fileTMD file name: "
        "NODATA.TMD",
        "((tmdl)OpenDataset"},
+      // A parent row that is not an earlier row would send the walk up the
+      // parents round a circle.
+      {"SELFPARENT.TMD",
+       "Cannot process AnalysisSet1/models dataset in TMD fileReading TMD fileTMD file name: SELFPARENT.TMD",
+       "((tmdl)OpenDataset"},
+      {"CYCLEPARENT.TMD",
+       "Cannot process AnalysisSet1/models dataset in TMD fileReading TMD fileTMD file name: CYCLEPARENT.TMD",
+       "((tmdl)OpenDataset"},
+      // Times that are not numbers or do not grow pick no sound plane.
+      {"NANTIMES.TMD",
+       "Cannot process AnalysisSet1/DataGroup1/times dataset in TMD fileReading TMD fileTMD file name: NANTIMES.TMD",
+       "((tmdl)OpenDataset"},
+      {"FLATTIMES.TMD",
+       "Cannot process AnalysisSet1/DataGroup1/times dataset in TMD fileReading TMD fileTMD file name: FLATTIMES.TMD",
+       "((tmdl)OpenDataset"},
   };
   for (const Case& c : cases) {
     unit_capture(6);
@@ -102,8 +118,40 @@ TEST_F(Loadt, FaultsAreFatalAndNameTheFile) {
     EXPECT_TRUE(boxes[0].shows(c.text)) << boxes[0].text();
     EXPECT_EQ(boxes[0].reference.substr(0, c.reference.size()), c.reference);
   }
-  // Nothing was loaded from the file without temperatures.
+  // Nothing was loaded from the faulty files.
   EXPECT_EQ(thermal(), std::vector<double>(8, 0.0));
+}
+
+// A model MAIN with submodels SUB, SUB:INNER and OTHER (internal order MAIN 1,
+// SUB 1, SUB 4, INNER 7, OTHER 1); the file's values are 10 x its model row +
+// the user number.
+TEST_F(Loadt, SubmodelsAreFoundWhateverTheirOrderInTheFile) {
+  testing::reset_run_state();
+  testing::ModelBuilder b;
+  b.submodel("MAIN", 0).thermal_nodes(1, 1);
+  b.submodel("SUB", 1).thermal_nodes(1, 1).thermal_nodes(4, 4);
+  b.submodel("INNER", 2).thermal_nodes(7, 7);
+  b.submodel("OTHER", 1).thermal_nodes(1, 1);
+  b.build();
+  testing::ScratchDir dir("loadt_order");
+  write_fixtures();
+  struct Case {
+    std::string file;
+    std::vector<double> thermal;
+  };
+  const std::vector<Case> cases = {
+      // Rows ROOT, OTHER, SUB, INNER: every node is set.
+      {"REORDERED.TMD", {11, 31, 34, 47, 21}},
+      // Rows in the model's order, SUB's nodes 4 then 1: within a submodel
+      // only nodes in the model's order are found, as before.
+      {"MODELORDER.TMD", {11, 0, 24, 37, 41}},
+  };
+  for (const Case& c : cases) {
+    gar_thermalnodetemps.fill(0.0);
+    LOADT(c.file, 0.0, 1);
+    EXPECT_EQ(thermal(), c.thermal) << c.file;
+  }
+  EXPECT_EQ(unit_captured(6), "");
 }
 
 // Nodes the reader cannot place in one forward pass, submodels whose path

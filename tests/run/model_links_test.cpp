@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "fluidloop/connection_walkers.h"
+#include "fluids/error_stop.h"
 #include "platform/text.h"
 #include "platform/units.h"
+#include "run/thermal_pcs.h"
 #include "store/global_arrays.h"
+#include "thermal/conductance_sums.h"
 #include "support/captured_messages.h"
 #include "support/list_builder.h"
 #include "support/run_state.h"
@@ -145,6 +149,45 @@ TEST(LinkRecords, EntriesBecomeOrderedRecordsNumberedFromTheFirstConductor) {
   EXPECT_EQ(a, (std::vector<std::int32_t>{1, 4, 2, 9, -20, 2, 2, 3, 3, -21}));
   SLKMOD(0, 2, 1, 10, 2, 1, Slice1<std::int32_t>(a.data(), 10), status);
   EXPECT_EQ(status, 1);  // entries would overlap the records
+}
+
+// Two thermal nodes with three empty sections each. A group that ties node 1
+// to itself turns its first link word back on itself; every walk of a list
+// whose links run in a circle stops after as many words as the list holds.
+TEST(CircularLinks, EveryWalkOfAListWhoseLinksRunInACircleStopsAtOnce) {
+  std::vector<std::int32_t> pcs = {-2, 0, -4, 0, -6, 0, -8, 0, -10, 0, -12, 0};
+  std::vector<std::int32_t> heads = {1, 7};
+  std::vector<std::int32_t> self_tie = {1, 1, 1};
+  std::int32_t status = 0;
+  LINCSP(0, 12, 0, 2, Slice1<std::int32_t>(heads.data(), 2), Slice1<std::int32_t>(self_tie.data(), 3), 3,
+         Slice1<std::int32_t>(pcs.data(), 12), Slice1<std::int32_t>(), Slice1<std::int32_t>(), status);
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(pcs[0], -1);  // the circle LINCSP made
+
+  std::vector<Text<1>> statuses(2, Text<1>("D"));
+  std::vector<std::int32_t> compact(8, 0);
+  Array2<std::int32_t> table;
+  table.allocate(6, 2);
+  LPCSCN(2, Slice1<Text<1>>(statuses.data(), 2), Slice1<std::int32_t>(pcs.data(), 12),
+         Slice1<std::int32_t>(heads.data(), 2), Slice1<std::int32_t>(compact.data(), 8), table, status);
+  EXPECT_EQ(status, 1);
+
+  testing::expect_error_stop(
+      [&] {
+        std::int32_t kind = 1, conductor = 0, partner = 0;
+        std::int64_t cursor = 0;
+        SUNPAK(true, 1, Slice1<Text<1>>(statuses.data(), 2), Slice1<std::int32_t>(pcs.data(), 12),
+               Slice1<std::int32_t>(heads.data(), 2), kind, cursor, conductor, partner);
+      },
+      "SUNPAK");
+  testing::expect_error_stop(
+      [&] {
+        std::int32_t section = 1, conductor = 0, partner = 0;
+        std::int64_t cursor = 0;
+        SFUNPK(1, 1, Slice1<Text<1>>(statuses.data(), 2), Slice1<std::int32_t>(pcs.data(), 12),
+               Slice1<std::int32_t>(heads.data(), 2), section, cursor, conductor, partner);
+      },
+      "SFUNPK");
 }
 
 }  // namespace

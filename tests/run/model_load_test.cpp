@@ -160,6 +160,31 @@ TEST_F(ModelLoad, InterModelConductorAndTiedNodeJoinTheConnectionLists) {
   EXPECT_EQ(copy, (std::vector<std::int32_t>{5, 1, 1, 1, 4}));
 }
 
+// Tie groups that would join the connection lists into a circle: the load
+// fails at once, naming the main model's block that holds them.
+TEST_F(ModelLoad, NodeInMoreThanOnePlaceOfTheTieGroupsFailsTheLoad) {
+  struct Case {
+    const char* what;
+    std::vector<testing::MdbTie> ties;
+  };
+  const std::vector<Case> cases = {
+      {"node tied to itself", {{{1, 1}, {{1, 1}}}}},
+      {"node tied twice in one group", {{{1, 1}, {{2, 6}, {2, 6}}}}},
+      {"two groups tying each other's master", {{{1, 1}, {{2, 6}}}, {{2, 6}, {{1, 1}}}}},
+      {"node tied in two groups", {{{1, 1}, {{2, 6}}}, {{1, 2}, {{2, 6}}}}},
+      {"master of two groups", {{{1, 1}, {{2, 5}}}, {{1, 1}, {{2, 6}}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MdbModel m = bus();
+    m.ties = c.ties;
+    EXPECT_EQ(load(m), 1);
+    EXPECT_TRUE(shown("Error in reading model BUS                     (  1)@NODE TIES  Zerror =  3"))
+        << unit_captured(kStdoutUnit);
+    next_run();
+  }
+}
+
 TEST_F(ModelLoad, InterModelNodePairsMustBeFourPerConductor) {
   MdbModel m = bus();
   m.edits = {{.block = 1, .list = 30, .ints = {0, 2, 1, 5, 0}}};

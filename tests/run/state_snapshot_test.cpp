@@ -146,6 +146,67 @@ TEST_F(StateSnapshot, ARecordShorterThanItsArrayFailsWithoutAPartialCopy) {
   EXPECT_EQ(gl, 2.0);  // the other records are still read
 }
 
+// The snapshot file with word `word` (1-based, 4 bytes) of record `record`
+// replaced by `value`; the framing is kept.
+std::string with_word(std::string bytes, int record, std::size_t word, std::int32_t value) {
+  std::size_t p = 0;
+  for (int r = 1; r < record; ++r) {
+    std::uint32_t n = 0;
+    std::memcpy(&n, bytes.data() + p, 4);
+    p += 8 + n;
+  }
+  std::memcpy(bytes.data() + p + 4 + 4 * (word - 1), &value, 4);
+  return bytes;
+}
+
+// Records that hold model-directory words and list positions are compared
+// with the loaded model: a snapshot damaged in them is refused and the
+// model's own words stay, while the other records are still read back.
+TEST_F(StateSnapshot, DamagedDirectoryWordsAndListPositionsFailTheRestore) {
+  struct Case {
+    const char* what;
+    int record;
+    std::size_t word;
+    std::int32_t value;
+  };
+  const std::vector<Case> cases = {
+      {"thermal nodes before the main model", 3, 3, 0x7FFFFFFF},
+      {"subtree size of the main model", 3, 2, -5},
+      {"head of node 1's chained list", 51, 1, 0x7FFFFFFF},
+      {"link word of the chained list", 52, 3, -5},
+  };
+  struct Seen {
+    std::int32_t status;
+    std::int32_t before, subtree, head, link;
+    double t1;
+  };
+  std::vector<Seen> seen;
+  EXPECT_EQ(run([&] {
+              unit_flush(kComUnit);
+              const std::string original = testing::read_file("HEATPIPE.COM");
+              for (const Case& c : cases) {
+                std::ofstream(unit_file_name(kComUnit), std::ios::binary)
+                    << with_word(original, c.record, c.word, c.value);
+                gar_thermalnodetemps(1) = 99;
+                std::int32_t status = 0;
+                RSTCOM(kComUnit, status);
+                seen.push_back({status, gar_modeldirectory(3, 1), gar_modeldirectory(2, 1), gar_pcsptrsthermalold(1),
+                                gar_pcsthermalold(3), gar_thermalnodetemps(1)});
+              }
+            }),
+            0);
+  ASSERT_EQ(seen.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_NE(seen[i].status, 0);
+    EXPECT_EQ(seen[i].before, 0);
+    EXPECT_EQ(seen[i].subtree, 1);
+    EXPECT_EQ(seen[i].head, 1);
+    EXPECT_EQ(seen[i].link, -4);
+    EXPECT_EQ(seen[i].t1, 0.0);
+  }
+}
+
 TEST_F(StateSnapshot, AnEmptySnapshotFileFailsToRestore) {
   std::int32_t status = 0;
   EXPECT_EQ(run([&] {
