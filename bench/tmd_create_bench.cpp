@@ -37,7 +37,10 @@ void BM_TmdCreate(benchmark::State& state) {
 }
 
 // One DMPTMD record: node planes, the conductor walk, the extended datasets
-// and the flush.
+// and the flush. The first record, which creates the file, is made before
+// the timing (TMD/create times that); the case runs records in multiples of
+// ten, the depth of a record chunk, so that each run allocates its share of
+// new chunks.
 void BM_TmdRecord(benchmark::State& state) {
   const PlateInfo info = build_plate(plate_of(state.range(0), false));
   set_size_counters(state, info);
@@ -46,6 +49,9 @@ void BM_TmdRecord(benchmark::State& state) {
   GLOI.MODEL = 1;
   dmptmd_reset();
   double t = 0.0;
+  GLOR.TIMEN = t;
+  t += 1.0;
+  DMPTMD(" ", "NODES(T, C, QI), CONDUCTORS(GL)", 1, "PLATE");
   for (auto _ : state) {
     GLOR.TIMEN = t;
     t += 1.0;
@@ -59,7 +65,7 @@ void BM_TmdRecord(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TmdRecord)->Name("TMD/record")->Apply(plate_sizes);
+BENCHMARK(BM_TmdRecord)->Name("TMD/record")->Apply(plate_sizes)->Iterations(20);
 BENCHMARK(BM_TmdCreate)->Name("TMD/create")->Apply(plate_sizes);
 
 }  // namespace tna::bench

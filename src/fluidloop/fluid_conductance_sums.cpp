@@ -1,6 +1,7 @@
 // Conductance sums of thermal and fluid nodes and the fluid node correction.
 #include "fluidloop/fluid_conductance_sums.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "fluidloop/connection_walkers.h"
@@ -59,7 +60,41 @@ FluidLoopNetwork fluid_loop_network() {
   n.link_status = gar_massflowlinkstatuses.all();
   n.fpcs = gar_pcsfluid.all();
   n.fheads = gar_pcsptrsfluid.all();
+  n.thermal_entries = std::make_shared<const ConnectionEntries>(thermal_connection_entries(n.thermal));
+  n.fluid_entries = std::make_shared<const ConnectionEntries>(fluid_connection_entries(n));
   return n;
+}
+
+ConnectionEntries fluid_connection_entries(const FluidLoopNetwork& net) {
+  ConnectionEntries e;
+  e.first.allocate(std::int64_t{net.NF} + 1);
+  const auto walk = [&](std::int32_t i, auto&& f) {
+    std::int32_t section = 0, q = 0, j = 0;
+    std::int64_t cursor = 0;
+    for (;;) {
+      SFUNPK(1, i, net.thermal.status, net.fpcs, net.fheads, section, cursor, q, j);
+      if (section > 4) return;
+      f(section, q, j);
+    }
+  };
+  std::int64_t count = 0;
+  for (std::int32_t i = 1; i <= net.NF; ++i) walk(i, [&](std::int32_t, std::int32_t, std::int32_t) { ++count; });
+  const std::int64_t size = std::max<std::int64_t>(1, count);
+  e.section.allocate(size);
+  e.conductor.allocate(size);
+  e.partner.allocate(size);
+  count = 0;
+  for (std::int32_t i = 1; i <= net.NF; ++i) {
+    e.first(i) = count + 1;
+    walk(i, [&](std::int32_t section, std::int32_t q, std::int32_t j) {
+      ++count;
+      e.section(count) = section;
+      e.conductor(count) = q;
+      e.partner(count) = j;
+    });
+  }
+  e.first(std::int64_t{net.NF} + 1) = count + 1;
+  return e;
 }
 
 void SFGSUM(const FluidLoopNetwork& net, std::int32_t kind, std::int32_t i, Slice1<double> T, Slice1<double> TF,
@@ -67,8 +102,6 @@ void SFGSUM(const FluidLoopNetwork& net, std::int32_t kind, std::int32_t i, Slic
   sums = NodeSums{};
   const ThermalNetwork& th = net.thermal;
   const std::int32_t NT = th.N;
-  std::int32_t section = 0, q = 0, j = 0;
-  std::int64_t cursor = 0;
   // A conductor to a thermal partner (or, on a thermal node's list, to a
   // fluid partner above NT): sections GL, GR, GF numbered 1 to 3.
   auto conductor = [&](std::int32_t conductor_kind, std::int32_t number, double Tp) {
@@ -88,22 +121,16 @@ void SFGSUM(const FluidLoopNetwork& net, std::int32_t kind, std::int32_t i, Slic
       sums.GTabs += th.GF(number) * Ta;
     }
   };
-  LoopGuard guard("SFGSUM");
   if (kind == 0) {
-    for (;;) {
-      guard.tick();
-      STUNPK(0, NT, i, th.status, th.pcs_old, th.heads_old, section, cursor, q, j);
-      if (section > 3) break;
+    for_each_thermal_entry(*net.thermal_entries, th.status, NT, i, [&](std::int32_t section, std::int32_t q,
+                                                                        std::int32_t j) {
       conductor(section, q, j > NT ? TF(j - NT) : T(j));
-    }
+    });
   } else {
     const double g = source_conductance(net, i, TF);
     sums.G += g;
     sums.GTabs += g * (net.FR(i) + TABS);
-    for (;;) {
-      guard.tick();
-      SFUNPK(0, i, th.status, net.fpcs, net.fheads, section, cursor, q, j);
-      if (section > 4) break;
+    for_each_fluid_entry(net, i, [&](std::int32_t section, std::int32_t q, std::int32_t j) {
       if (section == 1) {
         if (net.link_status(q) == "A" && net.flows_into(q, i)) {
           sums.G += net.link_G(q);
@@ -112,7 +139,7 @@ void SFGSUM(const FluidLoopNetwork& net, std::int32_t kind, std::int32_t i, Slic
       } else {
         conductor(section - 1, q, T(j));
       }
-    }
+    });
   }
   sums.R *= STEFAN;
   sums.RT4 *= STEFAN;
@@ -120,7 +147,7 @@ void SFGSUM(const FluidLoopNetwork& net, std::int32_t kind, std::int32_t i, Slic
 
 void FSTGSM(const FluidLoopNetwork& net, std::int32_t i, Slice1<double> T, Slice1<double> TF, double STEFAN,
             double TABS, double& sumG, double& sumGT) {
-  SRGSUM(net.thermal, i, STEFAN, T, TABS, TF, sumG, sumGT);
+  SRGSUM(net.thermal, *net.thermal_entries, i, STEFAN, T, TABS, TF, sumG, sumGT);
 }
 
 void FSFGSM(const FluidLoopNetwork& net, std::int32_t i, Slice1<double> T, Slice1<double> TF, double STEFAN,
@@ -129,13 +156,7 @@ void FSFGSM(const FluidLoopNetwork& net, std::int32_t i, Slice1<double> T, Slice
   const double Ti = TF(i) + TABS;
   sumG = source_conductance(net, i, TF);
   sumGT = sumG * (net.FR(i) + TABS);
-  std::int32_t section = 0, q = 0, j = 0;
-  std::int64_t cursor = 0;
-  LoopGuard guard("FSFGSM");
-  for (;;) {
-    guard.tick();
-    SFUNPK(0, i, th.status, net.fpcs, net.fheads, section, cursor, q, j);
-    if (section > 4) return;
+  for_each_fluid_entry(net, i, [&](std::int32_t section, std::int32_t q, std::int32_t j) {
     double g = 0.0, Ta = 0.0;
     if (section == 1) {
       if (net.link_status(q) == "A" && net.flows_into(q, i)) g = net.link_G(q);
@@ -152,7 +173,7 @@ void FSFGSM(const FluidLoopNetwork& net, std::int32_t i, Slice1<double> T, Slice
     }
     sumG += g;
     sumGT += g * Ta;
-  }
+  });
 }
 
 double SFCALC(const FluidLoopNetwork& net, double DAMPT, double dt, std::int32_t i, const NodeSums& s,

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/array1.h"
 #include "platform/text.h"
+#include "fluidloop/thermal_node_sums.h"
 #include "thermal/crank_nicolson_kernels.h"
 #include "thermal/thermal_network.h"
 
@@ -32,6 +34,10 @@ struct FluidLoopNetwork {
   Slice1<std::int32_t> ends;  // 2 per link, end 1 first
   Slice1<Text<1>> link_status;
   Slice1<std::int32_t> fpcs, fheads;
+  // The connection lists laid out flat for the node sums, made with the
+  // network: the thermal nodes' chained lists (sections GL, GR, GF) and the
+  // fluid nodes' lists (sections link, GL, GR, GF).
+  std::shared_ptr<const ConnectionEntries> thermal_entries, fluid_entries;
 
   std::int32_t NT() const { return thermal.N; }
   bool has_status(std::int64_t i, char letter) const { return status(i)[0] == letter; }
@@ -44,7 +50,25 @@ struct FluidLoopNetwork {
   double rho_at(std::int32_t i, double T) const;
 };
 
+// The views and the flat connection lists, once per solution call.
 FluidLoopNetwork fluid_loop_network();
+
+// The fluid nodes' lists: sections 1 (mass-flow link), 2 (GL), 3 (GR) and
+// 4 (GF).
+ConnectionEntries fluid_connection_entries(const FluidLoopNetwork& net);
+
+// Calls f(section, conductor, partner) for each entry of fluid node i that
+// SFUNPK returns with include_x 0 (thermal partners of status X passed over
+// outside the link section), in order.
+template <class F>
+void for_each_fluid_entry(const FluidLoopNetwork& net, std::int32_t i, F&& f) {
+  const ConnectionEntries& e = *net.fluid_entries;
+  for (std::int64_t k = e.first(i), end = e.first(i + 1); k < end; ++k) {
+    const std::int32_t section = e.section(k), j = e.partner(k);
+    if (section != 1 && net.thermal.status(j)[0] == 'X') continue;
+    f(section, e.conductor(k), j);
+  }
+}
 
 // SFGSUM: the four sums of thermal node i (kind 0) or fluid node i (any other
 // kind), absolute temperatures: sums.G and sums.GTabs of GL, GF, inflowing

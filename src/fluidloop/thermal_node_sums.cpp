@@ -1,9 +1,65 @@
 // Conductance sums of one thermal node for the fluid-loop solutions.
 #include "fluidloop/thermal_node_sums.h"
 
+#include <algorithm>
+
 #include "fluidloop/connection_walkers.h"
 
 namespace tna {
+namespace {
+
+// One entry's share of SRGSUM: every entry adds, an inactive one 0.
+void add_linearised(const ThermalNetwork& net, std::int32_t section, std::int32_t q, std::int32_t j, double Ti,
+                    double STEFAN, Slice1<double> T, double TABS, Slice1<double> TF, double& sumG, double& sumGT) {
+  const double Tj = j > net.N ? TF(j - net.N) : T(j);
+  double g = 0.0;
+  if (section == kGL) {
+    if (net.GL_act(q) == "A") g = net.GL(q);
+  } else if (section == kGR) {
+    if (net.GR_act(q) == "A") {
+      const double Ta = Tj + TABS;
+      g = (Ti + Ta) * (net.GR(q) * STEFAN * (Ti * Ti + Ta * Ta));
+    }
+  } else if (q > 0 && net.GF_act(q) == "A") {
+    g = net.GF(q);
+  }
+  sumG += g;
+  sumGT += g * Tj;
+}
+
+}  // namespace
+
+ConnectionEntries thermal_connection_entries(const ThermalNetwork& net) {
+  ConnectionEntries e;
+  e.first.allocate(std::int64_t{net.N} + 1);
+  const auto walk = [&](std::int32_t i, auto&& f) {
+    std::int32_t section = 0, q = 0, j = 0;
+    std::int64_t cursor = 0;
+    for (;;) {
+      next_chained_entry("STUNPK", true, i, net.status, net.pcs_old, net.heads_old, section, cursor, q, j);
+      if (section > 3) return;
+      f(section, q, j);
+    }
+  };
+  std::int64_t count = 0;
+  for (std::int32_t i = 1; i <= net.N; ++i) walk(i, [&](std::int32_t, std::int32_t, std::int32_t) { ++count; });
+  const std::int64_t size = std::max<std::int64_t>(1, count);
+  e.section.allocate(size);
+  e.conductor.allocate(size);
+  e.partner.allocate(size);
+  count = 0;
+  for (std::int32_t i = 1; i <= net.N; ++i) {
+    e.first(i) = count + 1;
+    walk(i, [&](std::int32_t section, std::int32_t q, std::int32_t j) {
+      ++count;
+      e.section(count) = section;
+      e.conductor(count) = q;
+      e.partner(count) = j;
+    });
+  }
+  e.first(std::int64_t{net.N} + 1) = count + 1;
+  return e;
+}
 
 void SRGSUM(const ThermalNetwork& net, std::int32_t i, double STEFAN, Slice1<double> T, double TABS,
             Slice1<double> TF, double& sumG, double& sumGT) {
@@ -15,21 +71,18 @@ void SRGSUM(const ThermalNetwork& net, std::int32_t i, double STEFAN, Slice1<dou
   for (;;) {
     STUNPK(0, net.N, i, net.status, net.pcs_old, net.heads_old, section, cursor, q, j);
     if (section > 3) return;
-    const double Tj = j > net.N ? TF(j - net.N) : T(j);
-    double g = 0.0;
-    if (section == kGL) {
-      if (net.GL_act(q) == "A") g = net.GL(q);
-    } else if (section == kGR) {
-      if (net.GR_act(q) == "A") {
-        const double Ta = Tj + TABS;
-        g = (Ti + Ta) * (net.GR(q) * STEFAN * (Ti * Ti + Ta * Ta));
-      }
-    } else if (q > 0 && net.GF_act(q) == "A") {
-      g = net.GF(q);
-    }
-    sumG += g;
-    sumGT += g * Tj;
+    add_linearised(net, section, q, j, Ti, STEFAN, T, TABS, TF, sumG, sumGT);
   }
+}
+
+void SRGSUM(const ThermalNetwork& net, const ConnectionEntries& entries, std::int32_t i, double STEFAN,
+            Slice1<double> T, double TABS, Slice1<double> TF, double& sumG, double& sumGT) {
+  sumG = 0.0;
+  sumGT = 0.0;
+  const double Ti = T(i) + TABS;
+  for_each_thermal_entry(entries, net.status, net.N, i, [&](std::int32_t section, std::int32_t q, std::int32_t j) {
+    add_linearised(net, section, q, j, Ti, STEFAN, T, TABS, TF, sumG, sumGT);
+  });
 }
 
 void SNGSUM(const ThermalNetwork& net, const StatusMasks& masks, std::int32_t i, double STEFAN, double TABS,

@@ -144,7 +144,8 @@ void node_objects_create(bool thermal, std::int32_t& status) {
 }  // namespace
 
 void hsrdatasetcreate(hid_t location, const hsize_t* chunk, int rank, const hsize_t* shape, const hsize_t* maxshape,
-                      const char* name, hid_t type, hid_t& identifier, std::int32_t& status) {
+                      const char* name, hid_t type, hid_t& identifier, std::int32_t& status,
+                      std::size_t chunk_slots) {
   const H5PropertyList create(H5Pcreate(H5P_DATASET_CREATE));
   if ((status = hdf5_status(create.get())) != 0) return;
   status = hdf5_status(H5Pset_chunk(create.get(), rank, chunk));
@@ -153,7 +154,15 @@ void hsrdatasetcreate(hid_t location, const hsize_t* chunk, int rank, const hsiz
   if (status != 0) return;
   const H5Space space(H5Screate_simple(rank, shape, maxshape));
   if ((status = hdf5_status(space.get())) != 0) return;
-  identifier = H5Dcreate2(location, name, type, space.get(), H5P_DEFAULT, create.get(), H5P_DEFAULT);
+  const H5PropertyList access(chunk_slots == 0 ? H5I_INVALID_HID : H5Pcreate(H5P_DATASET_ACCESS));
+  if (chunk_slots != 0) {
+    if ((status = hdf5_status(access.get())) != 0) return;
+    status = hdf5_status(
+        H5Pset_chunk_cache(access.get(), chunk_slots, kTmdChunkCacheBytes, kTmdChunkCachePreemption));
+    if (status != 0) return;
+  }
+  identifier = H5Dcreate2(location, name, type, space.get(), H5P_DEFAULT, create.get(),
+                          chunk_slots == 0 ? H5P_DEFAULT : access.get());
   status = hdf5_status(identifier);
 }
 
@@ -313,7 +322,9 @@ void datacreate(hid_t& identifier, const char* name, hid_t type, hid_t location,
   const hsize_t rows = static_cast<hsize_t>(N), columns = static_cast<hsize_t>(K);
   const hsize_t shape[3] = {0, rows, columns}, maxshape[3] = {H5S_UNLIMITED, rows, columns};
   const hsize_t chunk[3] = {kTmdRecordChunk, tmd_row_chunk(rows), columns};
-  hsrdatasetcreate(location, chunk, 3, shape, maxshape, name, type, identifier, status);
+  const hsize_t chunks_per_record = (rows + chunk[1] - 1) / chunk[1];
+  hsrdatasetcreate(location, chunk, 3, shape, maxshape, name, type, identifier, status,
+                   tmd_chunk_slots(chunks_per_record));
 }
 
 void conductordatacreate(hid_t& identifier, const char* name, hid_t location, std::int32_t R, std::int32_t& status) {

@@ -33,7 +33,7 @@ void fluidnodesstringattrscreate(hid_t location, std::int32_t& status);
 // The user-integer column list NAME; count := its length.
 void integerattributescreate(const char* name, hid_t location, std::int32_t& count, std::int32_t& status);
 // An empty record dataset [0][N][K] of TYPE (nothing when K or N is not
-// positive).
+// positive), open with a chunk cache of tmd_chunk_slots slots.
 void datacreate(hid_t& identifier, const char* name, hid_t type, hid_t location, std::int32_t K, std::int32_t N,
                 std::int32_t& status);
 // An empty conductor record dataset [0][R][2] of doubles (nothing when R is
@@ -45,9 +45,12 @@ void conductorscreate(Slice1<std::int32_t> list, const char* name, hid_t locatio
                       std::int32_t& status);
 
 // A dataset with the file's storage settings (chunked, deflate 1, fill time
-// on allocation); identifier := the open dataset.
+// on allocation); identifier := the open dataset. chunk_slots, when not 0,
+// sets the hash slots of its chunk cache (size and preemption weight those
+// of the file).
 void hsrdatasetcreate(hid_t location, const hsize_t* chunk, int rank, const hsize_t* shape, const hsize_t* maxshape,
-                      const char* name, hid_t type, hid_t& identifier, std::int32_t& status);
+                      const char* name, hid_t type, hid_t& identifier, std::int32_t& status,
+                      std::size_t chunk_slots = 0);
 // A string(n) attribute of shape [1] holding VALUE cut or blank-padded to n.
 void hsrstringattributecreate(hid_t location, std::size_t n, const char* name, std::string_view value,
                               std::int32_t& status);

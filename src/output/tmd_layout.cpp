@@ -14,6 +14,19 @@ H5Type hsrmakestringdatatype(std::size_t n) {
   return type;
 }
 
+std::size_t tmd_chunk_slots(hsize_t chunks_per_record) {
+  const auto prime = [](std::size_t n) {
+    if (n < 2) return false;
+    for (std::size_t d = 2; d * d <= n; ++d) {
+      if (n % d == 0) return false;
+    }
+    return true;
+  };
+  std::size_t slots = 10 * static_cast<std::size_t>(chunks_per_record);
+  while (!prime(slots)) ++slots;
+  return slots;
+}
+
 void hsrinsertintegerfield(hid_t compound, const char* name, std::size_t offset, std::int32_t& status) {
   status = hdf5_status(H5Tinsert(compound, name, offset, H5T_NATIVE_INT));
 }

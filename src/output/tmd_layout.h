@@ -172,6 +172,11 @@ inline hsize_t tmd_row_chunk(hsize_t rows) { return rows < kTmdRowChunk ? rows :
 inline constexpr std::size_t kTmdChunkCacheBytes = 134217728;
 inline constexpr double kTmdChunkCachePreemption = 1.0;
 
+// The hash slots of a record dataset's chunk cache: the smallest prime at
+// least ten times the chunks one record touches, so that they seldom share a
+// slot. The file does not keep it: it is set when the dataset is opened.
+std::size_t tmd_chunk_slots(hsize_t chunks_per_record);
+
 // A new string(n) type: ASCII, blank padded (used for memory and file alike).
 H5Type hsrmakestringdatatype(std::size_t n);
 // Members of a compound type: an int, or a string(n), at the offset given.

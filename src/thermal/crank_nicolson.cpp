@@ -19,10 +19,10 @@ namespace {
 // it is 0, so that the step comes from DTIMEI: a negative largest change
 // would make a negative DTPMAX candidate and, with DTMIN 0, a step of zero
 // length that never reaches TIMEND.
-double largest_step_change(const ThermalNetwork& net, const CrankNicolsonWork& w, Slice1<double> T) {
+double largest_step_change(const CrankNicolsonWork& w, Slice1<double> T) {
   double largest = 0.0;
-  for (std::int32_t i = 1; i <= net.N; ++i) {
-    if (!w.is_diffusion(net, i)) continue;
+  for (std::int64_t n = 1; n <= w.diffusion_count; ++n) {
+    const std::int32_t i = w.diffusion_nodes(n);
     const double change = std::fabs(T(i) - w.Tstart(i));
     if (!(change <= largest)) largest = change;
   }
@@ -52,7 +52,7 @@ void S9SLVE(TransientFrame& frame, const ThermalNetwork& net, CrankNicolsonWork&
       guard.tick();
       GLOR.TIMEM = GLOR.TIMEN;
       S9NEWT(net, w, T);
-      rejected = S9TIME(frame, w, largest_step_change(net, w, T), counts, T);
+      rejected = S9TIME(frame, w, largest_step_change(w, T), counts, T);
     }
   }
   frame.end_report("S9Slve", steps,

@@ -38,8 +38,27 @@ struct AppearanceStore {
   Array1<double> grold;
   Array1<double> t3, t4;  // (T + TABS)^3 and ^4 of every node
 
+  // The sweeps' own layout of the compact list, made once per call: node i's
+  // GL appearances are gl_first(i) .. gl_first(i + 1) - 1 (likewise GR), with
+  // the partner of each appearance in gl_partner and gr_partner; its GF
+  // pairs are gf_first(i) .. gf_first(i + 1) - 1 in gf_partner and
+  // gf_conductor. A sweep reads them in the order of the compact list.
+  Array1<std::int64_t> gl_first, gr_first, gf_first;
+  Array1<std::int32_t> gl_partner, gr_partner, gf_partner, gf_conductor;
+  // The GL conductor each appearance takes its copy from: the one whose
+  // glmap1 or glmap2 names it, 0 where no map names the appearance.
+  Array1<std::int32_t> gl_source;
+  // The node classes, in index order, as last fixed by classify.
+  Array1<std::int32_t> diffusion_nodes, arithmetic_nodes, boundary_nodes;
+
   // Numbers the appearances and copies the GL and GR values.
   explicit AppearanceStore(const ThermalNetwork& net);
+};
+
+// One node's entries in the sweeps' layout.
+struct EntryLayout {
+  Slice1<std::int64_t> gl_first, gr_first, gf_first;
+  Slice1<std::int32_t> gl_partner, gr_partner, gf_partner, gf_conductor;
 };
 
 // What the kernels work on: the status masks and the nine real slots of the
@@ -59,10 +78,21 @@ struct CrankNicolsonWork {
   AppearanceCopies copies;
   Slice1<std::int32_t> glmap1, glmap2, grmap1, grmap2;
   Slice1<double> grold, t3, t4;
+  EntryLayout entries;
+  Slice1<std::int32_t> gl_source;
+
+  // The node classes: status D with tau > DTIMEU x ARITH (and a capacitance)
+  // diffusion, the other status-D nodes arithmetic, and the B nodes. They
+  // hold from one classify to the next: the time loop's VARIABLES1 before
+  // S9LOP1 and each one within S9NEWT are the only places where statuses,
+  // capacitances, ARITH or DTIMEU may change during a step.
+  Slice1<std::int32_t> diffusion_nodes, arithmetic_nodes, boundary_nodes;
+  std::int64_t diffusion_count = 0, arithmetic_count = 0, boundary_count = 0;
 
   void attach(AppearanceStore& store);
   bool is_diffusion(const ThermalNetwork& net, std::int32_t i) const;
   bool is_arithmetic(const ThermalNetwork& net, std::int32_t i) const;
+  void classify(const ThermalNetwork& net);
 };
 
 // The accepted steps that broke a criterion, for the end report.

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
+#include "fluidloop/connection_walkers.h"
 #include "fluidloop/loop_model.h"
+#include "fluidloop/thermal_node_sums.h"
 #include "platform/units.h"
 #include "store/messages.h"
 #include "support/message_boxes.h"
@@ -172,6 +176,175 @@ TEST_F(FluidConductanceSums, FluidCorrectionRefusesATemperatureThatIsNotANumber)
   EXPECT_EQ(testing::exit_code_of([&] { SFCALC(net, 1.0, 10.0, 1, s, f, kTabs); }), 1);
   testing::expect_one_box(printed(), "Temperature > 1.0D10 detected@ Node 101 in main model", "FATAL ERROR",
                           "(SFCALC,   1)");
+}
+
+
+// The node sums as they were taken by walking the connection lists entry by
+// entry, kept here as the reference for the flat lists of the call.
+NodeSums walked_sums(const FluidLoopNetwork& net, std::int32_t kind, std::int32_t i, Slice1<double> T,
+                     Slice1<double> TF, double STEFAN, double TABS) {
+  NodeSums sums;
+  const ThermalNetwork& th = net.thermal;
+  const std::int32_t NT = th.N;
+  auto conductor = [&](std::int32_t conductor_kind, std::int32_t number, double Tp) {
+    const double Ta = Tp + TABS;
+    if (conductor_kind == kGL) {
+      if (th.GL_act(number) == "A") {
+        sums.G += th.GL(number);
+        sums.GTabs += th.GL(number) * Ta;
+      }
+    } else if (conductor_kind == kGR) {
+      if (th.GR_act(number) == "A") {
+        sums.R += th.GR(number);
+        sums.RT4 += th.GR(number) * ((Ta * Ta) * (Ta * Ta));
+      }
+    } else if (number > 0 && th.GF_act(number) == "A") {
+      sums.G += th.GF(number);
+      sums.GTabs += th.GF(number) * Ta;
+    }
+  };
+  std::int32_t section = 0, q = 0, j = 0;
+  std::int64_t cursor = 0;
+  if (kind == 0) {
+    for (;;) {
+      STUNPK(0, NT, i, th.status, th.pcs_old, th.heads_old, section, cursor, q, j);
+      if (section > 3) break;
+      conductor(section, q, j > NT ? TF(j - NT) : T(j));
+    }
+  } else {
+    if (net.FM(i) > 0.0) {
+      const double g = net.FM(i) * net.cp_at(i, (net.FR(i) + TF(i)) / 2.0);
+      sums.G += g;
+      sums.GTabs += g * (net.FR(i) + TABS);
+    } else {
+      sums.G += 0.0;
+      sums.GTabs += 0.0 * (net.FR(i) + TABS);
+    }
+    for (;;) {
+      SFUNPK(0, i, th.status, net.fpcs, net.fheads, section, cursor, q, j);
+      if (section > 4) break;
+      if (section == 1) {
+        if (net.link_status(q) == "A" && net.flows_into(q, i)) {
+          sums.G += net.link_G(q);
+          sums.GTabs += net.link_G(q) * (TF(j) + TABS);
+        }
+      } else {
+        conductor(section - 1, q, T(j));
+      }
+    }
+  }
+  sums.R *= STEFAN;
+  sums.RT4 *= STEFAN;
+  return sums;
+}
+
+// FSFGSM by the walk of fluid node i's list.
+void walked_fluid_linearised(const FluidLoopNetwork& net, std::int32_t i, Slice1<double> T, Slice1<double> TF,
+                             double STEFAN, double TABS, double& sumG, double& sumGT) {
+  const ThermalNetwork& th = net.thermal;
+  const double Ti = TF(i) + TABS;
+  sumG = net.FM(i) > 0.0 ? net.FM(i) * net.cp_at(i, (net.FR(i) + TF(i)) / 2.0) : 0.0;
+  sumGT = sumG * (net.FR(i) + TABS);
+  std::int32_t section = 0, q = 0, j = 0;
+  std::int64_t cursor = 0;
+  for (;;) {
+    SFUNPK(0, i, th.status, net.fpcs, net.fheads, section, cursor, q, j);
+    if (section > 4) return;
+    double g = 0.0, Ta = 0.0;
+    if (section == 1) {
+      if (net.link_status(q) == "A" && net.flows_into(q, i)) g = net.link_G(q);
+      Ta = TF(j) + TABS;
+    } else {
+      Ta = T(j) + TABS;
+      if (section == 2) {
+        if (th.GL_act(q) == "A") g = th.GL(q);
+      } else if (section == 3) {
+        if (th.GR_act(q) == "A") g = STEFAN * th.GR(q) * (Ti * Ti + Ta * Ta) * (Ti + Ta);
+      } else if (q > 0 && th.GF_act(q) == "A") {
+        g = th.GF(q);
+      }
+    }
+    sumG += g;
+    sumGT += g * Ta;
+  }
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A generated network of thermal and fluid nodes joined every way (GL, GR
+// and GF between thermal nodes, between fluid and thermal nodes, links
+// between fluid nodes, some inactive, mass sources): every node's sums from
+// the flat lists are word for word those of the walk, also after statuses
+// change within the call (thermal partners turned X and C, a fluid source).
+TEST_F(FluidConductanceSums, FlatListsGiveTheWalkedSumsToTheBit) {
+  constexpr std::int32_t NT = 30, NF = 12;
+  std::uint64_t seed = 12345;
+  const auto pick = [&](std::int32_t n) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::int32_t>((seed >> 33) % static_cast<std::uint64_t>(n)) + 1;
+  };
+  const auto value = [&] { return 0.1 * pick(97); };
+  const auto act = [&] { return pick(6) == 1 ? 'I' : 'A'; };
+  using L = LoopModel;
+  LoopModel m(NT, NF);
+  const auto thermal_pair = [&](auto&& add) {
+    const std::int32_t a = pick(NT), b = pick(NT);
+    if (a != b) add(L::th(a), L::th(b));
+  };
+  for (int k = 0; k < 70; ++k) thermal_pair([&](std::int32_t a, std::int32_t b) { m.gl(a, b, value(), act()); });
+  for (int k = 0; k < 25; ++k) m.gl(L::fl(pick(NF)), L::th(pick(NT)), value(), act());
+  for (int k = 0; k < 20; ++k) thermal_pair([&](std::int32_t a, std::int32_t b) { m.gr(a, b, 0.01 * value(), act()); });
+  for (int k = 0; k < 10; ++k) m.gr(L::fl(pick(NF)), L::th(pick(NT)), 0.01 * value(), act());
+  for (int k = 0; k < 12; ++k) thermal_pair([&](std::int32_t a, std::int32_t b) { m.gf(a, b, value(), act()); });
+  for (int k = 0; k < 8; ++k) m.gf(L::th(pick(NT)), L::fl(pick(NF)), value(), act());
+  for (int k = 0; k < 6; ++k) m.gf(L::fl(pick(NF)), L::th(pick(NT)), value(), act());
+  for (int k = 0; k < 20; ++k) {
+    const std::int32_t a = pick(NF), b = pick(NF);
+    if (a != b) m.link(L::fl(a), L::fl(b), 0.05 * (pick(41) - 21), value(), act() == 'I' ? 'I' : 'A');
+  }
+  m.build();
+  for (std::int32_t k = 1; k <= NT; ++k) {
+    gar_thermalnodetemps(k) = -50.0 + 7.3 * pick(53);
+    if (pick(7) == 1) gar_thermalnodestatuses(k) = pick(2) == 1 ? "X" : "C";
+  }
+  for (std::int32_t k = 1; k <= NF; ++k) gar_fluidnodetemps(k) = 10.0 + 3.1 * pick(29);
+  gar_fluidnodemassflowsources(2) = 0.5;
+  gar_fluidnodemasssourcetemps(2) = 35.0;
+  const FluidLoopNetwork net = fluid_loop_network();
+  for (const int pass : {0, 1}) {
+    SCOPED_TRACE(pass);
+    if (pass == 1) {
+      // Statuses changed after the lists were laid out.
+      gar_thermalnodestatuses(3) = "X";
+      gar_thermalnodestatuses(4) = "C";
+      gar_thermalnodestatuses(5) = "D";
+      gar_fluidnodemassflowsources(3) = 0.25;
+    }
+    for (std::int32_t i = 1; i <= NT; ++i) {
+      NodeSums flat;
+      SFGSUM(net, 0, i, net.T, net.TF, kStefan, kTabs, flat);
+      const NodeSums walked = walked_sums(net, 0, i, net.T, net.TF, kStefan, kTabs);
+      EXPECT_TRUE(same_bits(flat.G, walked.G) && same_bits(flat.GTabs, walked.GTabs) &&
+                  same_bits(flat.R, walked.R) && same_bits(flat.RT4, walked.RT4))
+          << "thermal node " << i;
+      double sumG = 0.0, sumGT = 0.0, refG = 0.0, refGT = 0.0;
+      FSTGSM(net, i, net.T, net.TF, kStefan, kTabs, sumG, sumGT);
+      SRGSUM(net.thermal, i, kStefan, net.T, kTabs, net.TF, refG, refGT);
+      EXPECT_TRUE(same_bits(sumG, refG) && same_bits(sumGT, refGT)) << "thermal node " << i;
+    }
+    for (std::int32_t i = 1; i <= NF; ++i) {
+      NodeSums flat;
+      SFGSUM(net, 1, i, net.T, net.TF, kStefan, kTabs, flat);
+      const NodeSums walked = walked_sums(net, 1, i, net.T, net.TF, kStefan, kTabs);
+      EXPECT_TRUE(same_bits(flat.G, walked.G) && same_bits(flat.GTabs, walked.GTabs) &&
+                  same_bits(flat.R, walked.R) && same_bits(flat.RT4, walked.RT4))
+          << "fluid node " << i;
+      double sumG = 0.0, sumGT = 0.0, refG = 0.0, refGT = 0.0;
+      FSFGSM(net, i, net.T, net.TF, kStefan, kTabs, sumG, sumGT);
+      walked_fluid_linearised(net, i, net.T, net.TF, kStefan, kTabs, refG, refGT);
+      EXPECT_TRUE(same_bits(sumG, refG) && same_bits(sumGT, refGT)) << "fluid node " << i;
+    }
+  }
 }
 
 }  // namespace

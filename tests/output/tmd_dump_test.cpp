@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "support/message_boxes.h"
+#include "support/network_builder.h"
 #include "support/run_state.h"
 
 namespace tna {
@@ -185,6 +188,70 @@ TEST_F(Dmptmd, FluidCodesArePaddedToTheirCells) {
       "mtype=d.id.get_type()); print([c.decode() for c in a[0][0]])\"");
   EXPECT_EQ(cells, "['F" + std::string(23, ' ') + "', 'LIQ" + std::string(21, ' ') + "', 'PT" + std::string(22, ' ') +
                        "']\n");
+}
+
+// A plate of 60 x 42 nodes with a GL between grid neighbours: records of
+// three chunks of nodes and five of conductors.
+void build_tmd_plate() {
+  testing::reset_run_state();
+  testing::NetworkBuilder b;
+  constexpr std::int32_t nx = 60, ny = 42;
+  for (std::int32_t n = 1; n <= nx * ny; ++n) b.node(n, 'D', 0.0, 1.0);
+  for (std::int32_t y = 0; y < ny; ++y) {
+    for (std::int32_t x = 0; x < nx; ++x) {
+      const std::int32_t n = 1 + x + nx * y;
+      if (x + 1 < nx) b.gl(n, n + 1, 1.0);
+      if (y + 1 < ny) b.gl(n, n + nx, 1.0);
+    }
+  }
+  b.build();
+  JOBINF.JobName = "PLATE";
+  JOBINF.JobDate = "14-DEC-26";
+  JOBINF.JobTime = "05:00:00";
+  GLOI.MODEL = 1;
+  unit_capture(6);
+}
+
+std::size_t chunk_slots_of(hid_t dataset) {
+  const H5PropertyList access(H5Dget_access_plist(dataset));
+  std::size_t slots = 0, bytes = 0;
+  double preemption = 0.0;
+  H5Pget_chunk_cache(access.get(), &slots, &bytes, &preemption);
+  return slots;
+}
+
+// Twelve records of a plate (two rows of record chunks) make the same file,
+// as h5dump shows every object, attribute and value, as before the record
+// datasets were given chunk caches of their own: the slot count is an access
+// setting the file does not keep. Each record dataset has a prime number of
+// slots, at least ten for each chunk a record touches.
+TEST_F(Dmptmd, RecordDatasetCacheSlotsLeaveTheFileUnchanged) {
+  if (std::system("h5dump --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "h5dump is not installed";
+  build_tmd_plate();
+  testing::ScratchDir dir("tmd_plate");
+  for (std::int32_t r = 0; r < 12; ++r) {
+    for (std::int32_t i = 1; i <= FLAGS.NumThermalNodes; ++i) {
+      gar_thermalnodetemps(i) = 20.0 + 0.001 * i + r;
+      gar_thermalnodecapacitances(i) = 1.0 + 0.5 * (i % 7);
+      gar_thermalnodeheatsourcesinternal(i) = (i % 10 == 0) ? 0.25 * r : 0.0;
+    }
+    for (std::int32_t k = 1; k <= FLAGS.NumLinearConds; ++k) gar_linearconds(k) = 0.34 + 1.0e-4 * k + r;
+    GLOR.TIMEN = 10.0 * r;
+    DMPTMD(" ", "NODES(T, C, QI), CONDUCTORS(GL)", 1, "PLATE");
+  }
+  EXPECT_EQ(chunk_slots_of(tmd_slot(1).thermalnodesrealdatasetid), 31u);  // 3 chunks
+  EXPECT_EQ(chunk_slots_of(tmd_slot(1).gl_datasetid), 53u);               // 5 chunks (4,938 GL)
+  std::int32_t status = 0;
+  tmdclosefile(1, status);
+  EXPECT_EQ(unit_captured(6), "");
+  const std::string dump = output_of("h5dump PLATE.TMD");
+  std::uint64_t digest = 1469598103934665603ULL;
+  for (const unsigned char c : dump) {
+    digest ^= c;
+    digest *= 1099511628211ULL;
+  }
+  EXPECT_GT(dump.size(), 1000000u);
+  EXPECT_EQ(digest, 0x0246511b69667c09ULL) << std::hex << digest;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -574,6 +576,127 @@ TEST_F(CrankNicolson, CyclicSolutionCodeIsKept) {
   GLOC.SOLVER = "CYTH";
   ASSERT_TRUE(run());
   EXPECT_EQ(GLOC.SOLVER.trimmed(), "CYTH");
+}
+
+
+// A generated network of every kind of node and conductor the iteration
+// meets: a grid of diffusion nodes (some without capacitance, some with a
+// small one that ARITH makes arithmetic), boundary nodes, nodes of status X
+// that never count, GL between grid neighbours (some inactive), GR to a sink
+// and between neighbours, GF one way, and user logic that changes a GL and a
+// GR value and switches a GL on and off as time goes on.
+void build_generated_network(std::int32_t nx, std::int32_t ny) {
+  std::uint64_t seed = 0x9e3779b97f4a7c15ULL;
+  const auto uniform = [&] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(seed >> 11) / 9007199254740992.0;
+  };
+  testing::NetworkBuilder b;
+  b.dynamic_core(20 * nx * ny);
+  const auto number = [&](std::int32_t x, std::int32_t y) { return 1 + x + nx * y; };
+  for (std::int32_t y = 0; y < ny; ++y) {
+    for (std::int32_t x = 0; x < nx; ++x) {
+      const double r = uniform();
+      char status = 'D';
+      double C = 50.0 + 100.0 * uniform();
+      if (x == 0) {
+        status = 'B';
+      } else if (r < 0.05) {
+        status = 'X';
+      } else if (r < 0.12) {
+        C = 0.0;
+      } else if (r < 0.18) {
+        C = 0.5 * uniform();
+      }
+      testing::NetworkNode& n = b.node(number(x, y), status, 20.0 + 30.0 * uniform(), C);
+      if (uniform() < 0.2) n.QI = 5.0 * uniform();
+      if (uniform() < 0.1) n.QS = 2.0 * uniform();
+    }
+  }
+  const std::int32_t sink = nx * ny + 1;
+  b.node(sink, 'B', -270.0);
+  for (std::int32_t y = 0; y < ny; ++y) {
+    for (std::int32_t x = 0; x < nx; ++x) {
+      const std::int32_t n = number(x, y);
+      if (x + 1 < nx) b.gl(n, number(x + 1, y), 0.5 + uniform(), uniform() < 0.05 ? 'I' : 'A');
+      if (y + 1 < ny) b.gl(n, number(x, y + 1), 0.5 + uniform(), 'A');
+      if (uniform() < 0.15) b.gr(n, sink, 0.01 * uniform());
+      if (x + 1 < nx && y + 1 < ny && uniform() < 0.1) b.gr(n, number(x + 1, y + 1), 0.02 * uniform());
+      if (y + 1 < ny && uniform() < 0.1) b.gf(n, number(x, y + 1), 0.3 * uniform());
+    }
+  }
+  b.build();
+  testing::test_blocks().variables1 = [] {
+    gar_linearconds(3) = 1.0 + 0.01 * GLOR.TIMEM;
+    gar_radiativeconds(1) = 0.005 + 1.0e-5 * GLOR.TIMEM;
+    gar_linearcondacts(5) = GLOR.TIMEM > 20.0 ? "I" : "A";
+  };
+}
+
+// FNV-1a over the bits of every temperature, the time, LOOPCT, the largest
+// correction and rate change with their nodes, and CSGMIN at each accepted
+// step.
+struct BitDigest {
+  std::uint64_t value = 1469598103934665603ULL;
+  void add(std::uint64_t word) {
+    for (int k = 0; k < 8; ++k) {
+      value ^= (word >> (8 * k)) & 0xff;
+      value *= 1099511628211ULL;
+    }
+  }
+  void add_double(double x) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    add(bits);
+  }
+};
+
+// The temperatures of the generated network, step by step, word for word as
+// the iteration gave them before its node classes and entry lists were laid
+// out per call: the digests were recorded from that code.
+TEST_F(CrankNicolson, GeneratedNetworkKeepsItsTemperaturesToTheBit) {
+  struct Case {
+    const char* name;
+    double arith, dampt, dtpmax, dtroca;
+    std::int32_t method;
+    std::uint64_t digest;
+    std::int32_t steps;
+  };
+  const Case cases[] = {
+      {"plain", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0xe5170f5a6d67ec94ULL, 15},
+      {"arith, damped, METHOD 2", 0.5, 0.8, 1.0e10, 1.0e10, 2, 0x4f2f059f16353dceULL, 15},
+      {"rejected steps", 0.0, 1.0, 0.5, 0.05, 0, 0x3d0a06ee4fc2b976ULL, 132},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    build_generated_network(23, 17);
+    GLOR.TIMEND = 60.0;
+    GLOR.OUTINT = 60.0;
+    GLOR.DTIMEI = 4.0;
+    GLOR.RELXCA = 1.0e-6;
+    GLOR.ARITH = c.arith;
+    GLOR.DAMPT = c.dampt;
+    GLOR.DTPMAX = c.dtpmax;
+    GLOR.DTROCA = c.dtroca;
+    GLOI.METHOD = c.method;
+    const std::int32_t N = FLAGS.NumThermalNodes;
+    BitDigest digest;
+    std::int32_t steps = 0;
+    testing::test_blocks().variables2 = [&] {
+      ++steps;
+      digest.add_double(GLOR.TIMEN);
+      digest.add(static_cast<std::uint64_t>(GLOI.LOOPCT));
+      digest.add_double(GLOR.RELXCC);
+      digest.add_double(GLOR.DTROCC);
+      digest.add_double(GLOR.CSGMIN);
+      digest.add(static_cast<std::uint64_t>(GLOI.NRLXCC) << 32 | static_cast<std::uint32_t>(GLOI.NDTROC));
+      for (std::int32_t i = 1; i <= N; ++i) digest.add_double(T(i));
+    };
+    ASSERT_TRUE(run()) << printed();
+    EXPECT_EQ(steps, c.steps);
+    EXPECT_EQ(digest.value, c.digest) << std::hex << digest.value;
+  }
 }
 
 }  // namespace
