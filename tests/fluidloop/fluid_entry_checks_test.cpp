@@ -67,6 +67,7 @@ class FluidEntryChecks : public ::testing::Test {
     ASSERT_EQ(b.size(), 1u) << printed();
     EXPECT_EQ(b[0].banner, "FATAL ERROR");
     EXPECT_EQ(b[0].reference, reference);
+    EXPECT_TRUE(b[0].shows(solution + ":")) << b[0].rows;
     for (const std::string& t : texts) EXPECT_TRUE(b[0].shows(t)) << t << "\n" << b[0].rows;
   }
 
