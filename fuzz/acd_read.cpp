@@ -84,7 +84,7 @@ AcdModelGroup group(fuzz::Choices& c, int depth) {
   for (std::size_t i = 0; i < ng; ++i) g.conductors.push_back({name(c), node(c), name(c), node(c)});
   fill(c, g.conductor_values, nt * ng * (g.case_type == 4 ? nw : 1));
   for (std::uint32_t i = c.below(3); i > 0; --i) {
-    testing::AcdArray a{.name = name(c), .type = c.byte() < 128 ? 2 : 4};
+    testing::AcdArray a{.name = name(c), .type = c.byte() < 128 ? 2 : 4, .values = {}};
     a.dimensions = static_cast<std::int32_t>(c.below(4));
     a.dimension1 = static_cast<std::int32_t>(c.below(6));
     a.dimension2 = static_cast<std::int32_t>(c.below(4));
