@@ -65,14 +65,12 @@ void report_lost_output(int unit, const std::string& name, int io) {
   }
   SETERX(text, 4, 1, "OUTFIL");
 }
-}  // namespace
 
-std::int32_t& PRTINF_t::word(int i) {
-  static constexpr std::int32_t PRTINF_t::*words[] = {&PRTINF_t::PageLength, &PRTINF_t::LineCount,
-                                                      &PRTINF_t::PrintUnit,  &PRTINF_t::PageNumber,
-                                                      &PRTINF_t::Word5,      &PRTINF_t::Word6};
-  return this->*words[i - 1];
-}
+// The end of a FATAL ERROR message, installed with the program's static
+// initialisation: every message, the first of a model program and those of
+// tests that never run MAINA alike, ends the run through FAILUR.
+[[maybe_unused]] const bool fatal_end_installed = (set_fatal_end(FAILUR), true);
+}  // namespace
 
 void print_setup_failure(std::int32_t status) {
   const int u = kStdoutUnit;
