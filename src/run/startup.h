@@ -61,11 +61,6 @@ void PROGCL();
 void LFIN(std::int32_t first, std::int32_t second, std::int32_t third);
 void CHKTRM();
 
-// An internal consistency stop: the stop text on the error output, open HDF5
-// result files closed, the units flushed and kept, exit code 1. The close
-// sequence of the run does not run, so scratch files stay behind.
-[[noreturn]] void consistency_stop(std::string_view text);
-
 // The text MAINA prints for a non-zero set-up status, one line per element.
 void print_setup_failure(std::int32_t status);
 

@@ -5,6 +5,7 @@
 #include "store/messages.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 #include "platform/edit.h"
@@ -24,6 +25,7 @@ std::int64_t errnew_counter = 0;
 // SETERX messages of severity 3, printed or not.
 std::int64_t failures = 0;
 FatalEnd fatal_end = nullptr;
+StopClose stop_close = nullptr;
 
 [[noreturn]] void end_after_fatal() {
   if (fatal_end != nullptr) fatal_end();
@@ -214,6 +216,15 @@ void ERROR(std::string_view name) {
 void EEXIT(std::int32_t code) { end_process(code); }
 
 void set_fatal_end(FatalEnd end) { fatal_end = end; }
+
+void consistency_stop(std::string_view text) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  std::fflush(stderr);
+  if (stop_close != nullptr) stop_close();
+  end_process(1);
+}
+
+void set_consistency_stop_close(StopClose close) { stop_close = close; }
 
 void EFLUSH(std::int32_t unit) { unit_flush(unit); }
 
