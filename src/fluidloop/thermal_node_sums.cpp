@@ -1,7 +1,7 @@
 // Conductance sums of one thermal node for the fluid-loop solutions.
 #include "fluidloop/thermal_node_sums.h"
 
-#include "fluidloop/connection_walkers.h"
+#include "thermal/connection_walkers.h"
 
 namespace tna {
 
