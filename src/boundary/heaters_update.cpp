@@ -8,7 +8,6 @@
 
 #include "boundary/interpolation.h"
 #include "boundary/interpolation_cyclic_2d.h"
-#include "run/startup.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "fluidloop/connection_walkers.h"
 #include "fluidloop/link_enthalpy.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
@@ -11,6 +10,7 @@
 #include "store/control_constants.h"
 #include "store/messages.h"
 #include "store/real_tests.h"
+#include "thermal/connection_walkers.h"
 
 namespace tna {
 namespace {

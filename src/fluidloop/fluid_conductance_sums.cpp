@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fluidloop/connection_walkers.h"
 #include "fluidloop/thermal_node_sums.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
@@ -13,6 +12,7 @@
 #include "store/messages.h"
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
+#include "thermal/connection_walkers.h"
 #include "thermal/transient_frame.h"
 
 namespace tna {

@@ -6,13 +6,13 @@
 
 #include <cstdint>
 
-#include "fluidloop/connection_walkers.h"
 #include "fluidloop/link_enthalpy.h"
 #include "fluidloop/link_friction.h"
 #include "platform/array1.h"
 #include "platform/text.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
+#include "thermal/connection_walkers.h"
 
 namespace tna {
 

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <limits>
 
-#include "fluidloop/connection_walkers.h"
 #include "fluidloop/fluid_network.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
+#include "thermal/connection_walkers.h"
 #include "thermal/cyclic_fluid_services.h"
 
 namespace tna {

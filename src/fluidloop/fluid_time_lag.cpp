@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "fluidloop/connection_walkers.h"
 #include "store/control_constants.h"
 #include "store/messages.h"
 #include "store/real_tests.h"
+#include "thermal/connection_walkers.h"
 
 namespace tna {
 namespace {

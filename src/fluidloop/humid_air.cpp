@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "fluidloop/connection_walkers.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
+#include "thermal/connection_walkers.h"
 
 namespace tna {
 

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "fluidloop/connection_walkers.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "store/messages.h"
 #include "store/real_tests.h"
+#include "thermal/connection_walkers.h"
 
 namespace tna {
 namespace {

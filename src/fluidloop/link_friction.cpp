@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "fluidloop/connection_walkers.h"
 #include "store/messages.h"
+#include "thermal/connection_walkers.h"
 
 namespace tna {
 namespace {

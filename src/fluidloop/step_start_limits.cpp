@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "fluidloop/connection_walkers.h"
 #include "fluidloop/fluid_network.h"
 #include "fluidloop/hydraulic_loop.h"
 #include "fluidloop/thermal_node_sums.h"
@@ -15,6 +14,7 @@
 #include "store/messages.h"
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
+#include "thermal/connection_walkers.h"
 #include "thermal/thermal_network.h"
 
 namespace tna {

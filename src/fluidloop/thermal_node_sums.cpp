@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "fluidloop/connection_walkers.h"
+#include "thermal/connection_walkers.h"
 
 namespace tna {
 namespace {

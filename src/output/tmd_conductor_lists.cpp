@@ -8,7 +8,7 @@
 
 #include "output/tmd_layout.h"
 #include "output/tmd_slots.h"
-#include "run/startup.h"
+#include "store/messages.h"
 #include "store/submodel_paths.h"
 
 namespace tna {

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "fluidloop/connection_walkers.h"
 #include "platform/array1.h"
 #include "platform/text.h"
 #include "store/messages.h"
 #include "store/search_sort.h"
 #include "store/submodel_paths.h"
+#include "thermal/connection_walkers.h"
 
 namespace tna::conductor_walk {
 

@@ -65,14 +65,21 @@ void report_lost_output(int unit, const std::string& name, int io) {
   }
   SETERX(text, 4, 1, "OUTFIL");
 }
-}  // namespace
 
-std::int32_t& PRTINF_t::word(int i) {
-  static constexpr std::int32_t PRTINF_t::*words[] = {&PRTINF_t::PageLength, &PRTINF_t::LineCount,
-                                                      &PRTINF_t::PrintUnit,  &PRTINF_t::PageNumber,
-                                                      &PRTINF_t::Word5,      &PRTINF_t::Word6};
-  return this->*words[i - 1];
+// The close of a consistency stop, after its text: the HDF5 result files,
+// then the FAILURE count.
+void close_after_consistency_stop() {
+  close_hdf5();
+  report_failure_count();
 }
+
+// The ends the store's message reporters and consistency stops reach,
+// installed with the program's static initialisation: the first message of a
+// model program and those of tests that never run MAINA alike end the run
+// through FAILUR, a consistency stop through the close above.
+[[maybe_unused]] const bool run_ends_installed =
+    (set_fatal_end(FAILUR), set_consistency_stop_close(close_after_consistency_stop), true);
+}  // namespace
 
 void print_setup_failure(std::int32_t status) {
   const int u = kStdoutUnit;
@@ -257,14 +264,6 @@ void FAILUR() {
   PROGCL();
   report_failure_count();
   EEXIT(1);
-}
-
-void consistency_stop(std::string_view text) {
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-  std::fflush(stderr);
-  close_hdf5();
-  report_failure_count();
-  end_process(1);
 }
 
 void CHKTRM() {

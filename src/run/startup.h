@@ -1,12 +1,14 @@
 // Start-up and close of a run: MAINA (allocation, set-up, the parameter-case
 // driver), the two ends SUCCES and FAILUR with the close sequence PROGCL, the
-// kill-file test CHKTRM, and the job, print-state and bookkeeping records.
+// kill-file test CHKTRM, and the job and bookkeeping records. The print
+// state PRTINF is the store's (store/print_state.h); SLDINB sets it.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "platform/text.h"
+#include "store/print_state.h"
 
 namespace tna {
 
@@ -17,19 +19,7 @@ struct JOBINF_t {
 };
 static_assert(sizeof(JOBINF_t) == 49);
 
-struct PRTINF_t {
-  std::int32_t PageLength = 0;
-  std::int32_t LineCount = 0;
-  std::int32_t PrintUnit = 0;
-  std::int32_t PageNumber = 0;
-  std::int32_t Word5 = 0;
-  std::int32_t Word6 = 0;
-  static constexpr int kWords = 6;
-  std::int32_t& word(int i);
-};
-
 inline JOBINF_t JOBINF;
-inline PRTINF_t PRTINF;
 inline std::int32_t EBUFFI[106] = {};  // words 1..106 at [0..105]
 inline Text<6> EBUFFC[106];
 inline std::int32_t PPLLOT[262] = {};
@@ -70,11 +60,6 @@ void report_failure_count();
 void PROGCL();
 void LFIN(std::int32_t first, std::int32_t second, std::int32_t third);
 void CHKTRM();
-
-// An internal consistency stop: the stop text on the error output, open HDF5
-// result files closed, the units flushed and kept, exit code 1. The close
-// sequence of the run does not run, so scratch files stay behind.
-[[noreturn]] void consistency_stop(std::string_view text);
 
 // The text MAINA prints for a non-zero set-up status, one line per element.
 void print_setup_failure(std::int32_t status);

@@ -5,14 +5,15 @@
 #include "store/messages.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 #include "platform/edit.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/units.h"
-#include "run/startup.h"
 #include "store/control_constants.h"
+#include "store/print_state.h"
 
 namespace tna {
 namespace {
@@ -23,6 +24,13 @@ std::int64_t seterx_counter = 0;
 std::int64_t errnew_counter = 0;
 // SETERX messages of severity 3, printed or not.
 std::int64_t failures = 0;
+FatalEnd fatal_end = nullptr;
+StopClose stop_close = nullptr;
+
+[[noreturn]] void end_after_fatal() {
+  if (fatal_end != nullptr) fatal_end();
+  end_process(1);
+}
 
 constexpr std::size_t kCellWidth = 27;
 constexpr int kTraceUnit = 13;
@@ -179,7 +187,7 @@ void SETERX(std::string_view text, std::int32_t severity, std::int32_t number, s
     BoxWriter out(unit, true);
     write_box(out, kSeterxStyle, text, effective, number, routine, seterx_counter, GLOI.MSHORT == 1);
   }
-  if (effective == 4) FAILUR();
+  if (effective == 4) end_after_fatal();
 }
 
 void ERRNEW(std::string_view text, std::int32_t& severity, std::int32_t number, std::string_view routine) {
@@ -202,10 +210,21 @@ void ERROR(std::string_view name) {
   unit_write_line(u, "  @@@@ Consult Varnok Program Central Support if required @@@@ ");
   if (unit_is_open(1)) unit_close(1, "KEEP");
   unit_close(u, "KEEP");
-  FAILUR();
+  end_after_fatal();
 }
 
 void EEXIT(std::int32_t code) { end_process(code); }
+
+void set_fatal_end(FatalEnd end) { fatal_end = end; }
+
+void consistency_stop(std::string_view text) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  std::fflush(stderr);
+  if (stop_close != nullptr) stop_close();
+  end_process(1);
+}
+
+void set_consistency_stop_close(StopClose close) { stop_close = close; }
 
 void EFLUSH(std::int32_t unit) { unit_flush(unit); }
 

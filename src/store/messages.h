@@ -18,6 +18,25 @@ inline void ERRNEW(std::string_view text, std::int32_t&& severity, std::int32_t 
 }
 [[noreturn]] void ERROR(std::string_view name);
 [[noreturn]] void EEXIT(std::int32_t code);
+
+// The end of the run after a FATAL ERROR message (SETERX, severity 4) or the
+// unrecoverable-error banner (ERROR): the run area's FAILUR, which runs the
+// close sequence and ends with exit code 1. The run area installs it when
+// the program starts, so that it is in place before any message, also in a
+// process that never runs start-up (MAINA). Without one, or should it
+// return, the process ends with exit code 1 and nothing closed.
+using FatalEnd = void (*)();
+void set_fatal_end(FatalEnd end);
+
+// An internal consistency stop: the stop text on the error output, the run
+// area's close for it (open HDF5 result files closed, the FAILURE count on
+// the error output), the units flushed and kept, exit code 1. The close
+// sequence of the run does not run, so scratch files stay behind. The run
+// area installs its close as it installs the fatal end; without one the
+// stop writes its text and ends with exit code 1.
+[[noreturn]] void consistency_stop(std::string_view text);
+using StopClose = void (*)();
+void set_consistency_stop_close(StopClose close);
 void EFLUSH(std::int32_t unit);
 
 // The FAILURE (severity 3) messages reported so far, printed or held back by

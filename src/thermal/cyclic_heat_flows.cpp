@@ -1,10 +1,10 @@
 // Heat flows into one thermal or fluid node for the cyclic solution's rates.
 #include "thermal/cyclic_heat_flows.h"
 
-#include "fluidloop/connection_walkers.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
+#include "thermal/connection_walkers.h"
 #include "thermal/cyclic_fluid_services.h"
 
 namespace tna {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "fluidloop/connection_walkers.h"
 #include "fluidloop/fgenfi.h"
 #include "fluidloop/fluid_initial_state.h"
 #include "fluids/fluid_types.h"
@@ -22,6 +21,7 @@
 #include "support/mdb_writer.h"
 #include "support/message_boxes.h"
 #include "support/run_state.h"
+#include "thermal/connection_walkers.h"
 
 namespace tna {
 namespace {

@@ -62,7 +62,7 @@ class FluidEntryChecks : public ::testing::Test {
   // that shows every text given.
   static void expect_fatal(int code, const std::string& solution, const char* reference,
                            const std::vector<std::string>& texts) {
-    EXPECT_EQ(code, 1) << printed();
+    EXPECT_EQ(code, 1) << solution << "\n" << printed();
     const auto b = boxes();
     ASSERT_EQ(b.size(), 1u) << printed();
     EXPECT_EQ(b[0].banner, "FATAL ERROR");

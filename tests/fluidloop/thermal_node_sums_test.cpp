@@ -3,12 +3,12 @@
 #include <cmath>
 #include <vector>
 
-#include "fluidloop/connection_walkers.h"
 #include "fluidloop/thermal_node_sums.h"
 #include "store/global_arrays.h"
 #include "support/network_builder.h"
 #include "support/run_state.h"
 #include "thermal/conductance_sums.h"
+#include "thermal/connection_walkers.h"
 
 namespace tna {
 namespace {

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "fluidloop/connection_walkers.h"
 #include "fluids/error_stop.h"
 #include "platform/text.h"
 #include "platform/units.h"
 #include "run/thermal_pcs.h"
 #include "store/global_arrays.h"
 #include "thermal/conductance_sums.h"
+#include "thermal/connection_walkers.h"
 #include "support/captured_messages.h"
 #include "support/list_builder.h"
 #include "support/run_state.h"

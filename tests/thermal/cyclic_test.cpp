@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "fluidloop/connection_walkers.h"
 #include "platform/units.h"
 #include "run/startup.h"
 #include "store/control_constants.h"
@@ -13,6 +12,7 @@
 #include "support/message_boxes.h"
 #include "support/network_builder.h"
 #include "support/run_state.h"
+#include "thermal/connection_walkers.h"
 #include "thermal/crank_nicolson.h"
 #include "thermal/cyclic.h"
 #include "thermal/cyclic_fluid_services.h"

@@ -1,5 +1,5 @@
 // The connection-list walkers.
-#include "fluidloop/connection_walkers.h"
+#include "thermal/connection_walkers.h"
 
 #include "store/messages.h"
 #include "thermal/conductance_sums.h"
