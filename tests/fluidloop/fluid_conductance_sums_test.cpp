@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "fluidloop/connection_walkers.h"
+#include "thermal/connection_walkers.h"
 #include "fluidloop/loop_model.h"
 #include "fluidloop/thermal_node_sums.h"
 #include "platform/units.h"
