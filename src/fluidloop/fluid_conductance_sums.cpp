@@ -66,8 +66,6 @@ FluidLoopNetwork fluid_loop_network() {
 }
 
 ConnectionEntries fluid_connection_entries(const FluidLoopNetwork& net) {
-  ConnectionEntries e;
-  e.first.allocate(std::int64_t{net.NF} + 1);
   const auto walk = [&](std::int32_t i, auto&& f) {
     std::int32_t section = 0, q = 0, j = 0;
     std::int64_t cursor = 0;
@@ -77,24 +75,7 @@ ConnectionEntries fluid_connection_entries(const FluidLoopNetwork& net) {
       f(section, q, j);
     }
   };
-  std::int64_t count = 0;
-  for (std::int32_t i = 1; i <= net.NF; ++i) walk(i, [&](std::int32_t, std::int32_t, std::int32_t) { ++count; });
-  const std::int64_t size = std::max<std::int64_t>(1, count);
-  e.section.allocate(size);
-  e.conductor.allocate(size);
-  e.partner.allocate(size);
-  count = 0;
-  for (std::int32_t i = 1; i <= net.NF; ++i) {
-    e.first(i) = count + 1;
-    walk(i, [&](std::int32_t section, std::int32_t q, std::int32_t j) {
-      ++count;
-      e.section(count) = section;
-      e.conductor(count) = q;
-      e.partner(count) = j;
-    });
-  }
-  e.first(std::int64_t{net.NF} + 1) = count + 1;
-  return e;
+  return lay_out_connection_entries(net.NF, walk);
 }
 
 void SFGSUM(const FluidLoopNetwork& net, std::int32_t kind, std::int32_t i, Slice1<double> T, Slice1<double> TF,

@@ -24,6 +24,33 @@ struct ConnectionEntries {
   Array1<std::int32_t> section, conductor, partner;
 };
 
+// Lays out the entries of nodes 1 to n: walk(i, f) calls f(section,
+// conductor, partner) for node i's entries in list order. Two passes, one to
+// count and one to fill, so the arrays are allocated once.
+template <class Walk>
+ConnectionEntries lay_out_connection_entries(std::int32_t n, Walk&& walk) {
+  ConnectionEntries e;
+  e.first.allocate(std::int64_t{n} + 1);
+  std::int64_t count = 0;
+  for (std::int32_t i = 1; i <= n; ++i) walk(i, [&](std::int32_t, std::int32_t, std::int32_t) { ++count; });
+  const std::int64_t size = count > 1 ? count : 1;
+  e.section.allocate(size);
+  e.conductor.allocate(size);
+  e.partner.allocate(size);
+  count = 0;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    e.first(i) = count + 1;
+    walk(i, [&](std::int32_t section, std::int32_t q, std::int32_t j) {
+      ++count;
+      e.section(count) = section;
+      e.conductor(count) = q;
+      e.partner(count) = j;
+    });
+  }
+  e.first(std::int64_t{n} + 1) = count + 1;
+  return e;
+}
+
 // The thermal nodes' chained lists: sections 1 (GL), 2 (GR), 3 (GF).
 ConnectionEntries thermal_connection_entries(const ThermalNetwork& net);
 
