@@ -11,10 +11,7 @@
 
 #include "boundary/acd_solution.h"
 #include "fuzz_support.h"
-#include "run/model_load.h"
-#include "run/startup.h"
 #include "store/control_constants.h"
-#include "store/global_arrays.h"
 #include "support/acd_writer.h"
 #include "support/mdb_models.h"
 #include "support/mdb_writer.h"
@@ -117,12 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   double times[3];
   for (double& t : times) t = value(c);
   fuzz::guarded([&] {
-    testing::apply_model_sizes(model);
-    allocate_global_arrays(model.name);
-    JOBINF.JobName = model.name;
-    std::int32_t status = 0;
-    SCOMLD(10, status);
-    if (status != 0) return;
+    if (testing::load_written_model(model) != 0) return;
     acds_open(model.name);
     acds_staticload();
     for (double t : times) {

@@ -23,16 +23,11 @@ constexpr int kInputUnit = 73;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::enter_scratch_folder("com_restore");
-  unit_capture(kStdoutUnit);
-  std::int32_t status = 1;
-  if (!testing::load_model(*testing::bundled_model("hotplate")) ||
-      unit_open(kGoodUnit, "GOOD.COM", "UNFORMATTED", "REPLACE") != 0 ||
-      (DMPCOM(kGoodUnit, status), status != 0) ||
+  if (!fuzz::load_with_snapshot("hotplate", kGoodUnit, "GOOD.COM") ||
       !fuzz::write_file("NEXT.PAR", "CHANGE T1 = 5\nSCALE GL(*) * 2\nCHANGE NI = 3\nOFF GL(1,2)\nGET 0\n")) {
     std::fprintf(stderr, "com_restore: the model could not be loaded\n");
     std::abort();
   }
-  unit_captured(kStdoutUnit);
   return 0;
 }
 

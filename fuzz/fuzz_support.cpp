@@ -10,6 +10,8 @@
 #include "params/runtime_reset.h"
 #include "platform/process.h"
 #include "platform/units.h"
+#include "run/state_snapshot.h"
+#include "support/mdb_models.h"
 #include "support/run_state.h"
 
 namespace tna::fuzz {
@@ -33,6 +35,15 @@ bool write_file(const std::string& name, std::string_view bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
+}
+
+bool load_with_snapshot(std::string_view model, int unit, const std::string& file) {
+  unit_capture(kStdoutUnit);
+  std::int32_t status = 1;
+  const bool loaded = testing::load_model(*testing::bundled_model(model)) &&
+                      unit_open(unit, file, "UNFORMATTED", "REPLACE") == 0 && (DMPCOM(unit, status), status == 0);
+  unit_captured(kStdoutUnit);
+  return loaded;
 }
 
 std::uint8_t Choices::byte() { return pos_ < size_ ? data_[pos_++] : 0; }

@@ -23,6 +23,11 @@ int guarded(const std::function<void()>& f);
 // Writes bytes to a file of the working directory; false when it cannot.
 bool write_file(const std::string& name, std::string_view bytes);
 
+// Loads a bundled model in this process (its printed output dropped) and
+// writes its state snapshot to `file` on `unit`, which stays open for
+// RSTCOM; false when either fails.
+bool load_with_snapshot(std::string_view model, int unit, const std::string& file);
+
 // Splits an input into a leading choice word and the rest.
 struct Choices {
   Choices(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}

@@ -12,7 +12,6 @@
 
 #include "fuzz_support.h"
 #include "platform/units.h"
-#include "run/state_snapshot.h"
 #include "support/mdb_models.h"
 #include "support/mdb_writer.h"
 #include "support/run_state.h"
@@ -106,11 +105,7 @@ int main(int argc, char** argv) {
   }
 
   // The snapshot of the model the restore target loads, whole and damaged.
-  unit_capture(kStdoutUnit);
-  std::int32_t status = 1;
-  if (!testing::load_model(*testing::bundled_model("hotplate")) ||
-      unit_open(71, "GOOD.COM", "UNFORMATTED", "REPLACE") != 0 || (DMPCOM(71, status), status != 0))
-    return 1;
+  if (!fuzz::load_with_snapshot("hotplate", 71, "GOOD.COM")) return 1;
   unit_close(71);
   const std::string good = read_all("GOOD.COM");
   seed("com_restore", "seed_whole", good);

@@ -6,9 +6,6 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "run/model_load.h"
-#include "run/startup.h"
-#include "store/global_arrays.h"
 #include "support/mdb_models.h"
 #include "support/run_state.h"
 
@@ -36,12 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const testing::MdbModel& model = models()[data[0] % models().size()];
   const std::string stem = model.name.substr(0, 8);
   if (!fuzz::write_file(stem + ".MDB", {reinterpret_cast<const char*>(data + 1), size - 1})) return 0;
-  fuzz::guarded([&] {
-    testing::apply_model_sizes(model);
-    allocate_global_arrays(model.name);
-    JOBINF.JobName = model.name;
-    std::int32_t status = 0;
-    SCOMLD(10, status);
-  });
+  fuzz::guarded([&] { testing::load_written_model(model); });
   return 0;
 }

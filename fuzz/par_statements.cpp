@@ -22,15 +22,10 @@ constexpr int kParUnit = 72;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::enter_scratch_folder("par_statements");
-  unit_capture(kStdoutUnit);
-  std::int32_t status = 1;
-  if (!testing::load_model(*testing::bundled_model("hotplate")) ||
-      unit_open(kComUnit, "SNAP.COM", "UNFORMATTED", "REPLACE") != 0 ||
-      (DMPCOM(kComUnit, status), status != 0)) {
+  if (!fuzz::load_with_snapshot("hotplate", kComUnit, "SNAP.COM")) {
     std::fprintf(stderr, "par_statements: the model could not be loaded\n");
     std::abort();
   }
-  unit_captured(kStdoutUnit);
   return 0;
 }
 

@@ -32,13 +32,8 @@ void reset_runtime_state() {
   acda_close();
   acds_close();
   tmdl_close();
-  bool closed = true;
-  for (std::int32_t s = 1; s <= kTmdSlots; ++s) {
-    std::int32_t status = 0;
-    tmdclosefile(s, status);
-    closed = closed && status == 0;
-    tmd_slot(s) = TmdSlot{};
-  }
+  const bool closed = tmd_close_all_files();
+  for (std::int32_t s = 1; s <= kTmdSlots; ++s) tmd_slot(s) = TmdSlot{};
   // A file whose data could not be written cannot be closed with the library
   // (its close would crash); it stays open to the end of the process.
   if (closed) H5close();

@@ -696,11 +696,17 @@ bool prepare_bundled_run(std::string_view name) {
 
 bool load_model(const MdbModel& model) {
   if (!write_mdb(model.name.substr(0, 8) + ".MDB", model) || !write_acd(model.name + ".acd")) return false;
+  std::int32_t status = -1;
+  return exit_code_of([&] { status = load_written_model(model); }) == -1 && status == 0;
+}
+
+std::int32_t load_written_model(const MdbModel& model) {
   apply_model_sizes(model);
   allocate_global_arrays(model.name);
   JOBINF.JobName = model.name;
   std::int32_t status = -1;
-  return exit_code_of([&] { SCOMLD(10, status); }) == -1 && status == 0;
+  SCOMLD(10, status);
+  return status;
 }
 
 }  // namespace tna::testing

@@ -32,4 +32,9 @@ bool prepare_bundled_run(std::string_view name);
 // be written or the load failed or ended the run.
 bool load_model(const MdbModel& model);
 
+// The load of load_model from the files already in the working directory:
+// the model's sizes applied, the global arrays allocated, the lists read.
+// Returns SCOMLD's status; an end of the run passes through to the caller.
+std::int32_t load_written_model(const MdbModel& model);
+
 }  // namespace tna::testing
