@@ -14,6 +14,7 @@
 
 #include "boundary/acd_model_tree.h"
 #include "platform/edit.h"
+#include "platform/hdf5_handles.h"
 #include "store/messages.h"
 
 namespace tna {
@@ -154,7 +155,8 @@ bool read_rows(hid_t group, const char* dataset, const char* member, hid_t mem_t
     const hsize_t start[1] = {0}, count[1] = {rows};
     const hid_t memory = H5Screate_simple(1, count, nullptr);
     H5Sselect_hyperslab(space, H5S_SELECT_SET, start, nullptr, count, nullptr);
-    ok = H5Dread(set, type, memory, space, H5P_DEFAULT, buffer) >= 0;
+    const H5PropertyList transfer = transfer_for(set, type, rows);
+    ok = H5Dread(set, type, memory, space, transfer.get(), buffer) >= 0;
     H5Sclose(memory);
     if (member != nullptr) H5Tclose(type);
   }
@@ -268,6 +270,12 @@ void acda_open(std::string_view model_name) {
 }
 
 void acda_close() {
+  // Nothing open: no HDF5 call, which would start the library up again
+  // after a reset closed it.
+  if (walk.empty() && mfileid < 0) {
+    marrayinfolist.clear();
+    return;
+  }
   {
     QuietHdf5 quiet;
     while (!walk.empty()) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "boundary/acd_model_tree.h"
+#include "platform/hdf5_handles.h"
 #include "platform/process.h"
 #include "store/messages.h"
 
@@ -63,8 +64,11 @@ void read_block(hid_t dataset, hid_t mem_type, int rank, const hsize_t* start, c
                 std::string_view routine) {
   const Space file(file_space(dataset, rank, start[0] + count[0], routine));
   const Space memory(H5Screate_simple(rank, count, nullptr));
+  hsize_t elements = 1;
+  for (int k = 0; k < rank; ++k) elements *= count[k];
+  const H5PropertyList transfer = transfer_for(dataset, mem_type, elements);
   if (!memory.ok() || H5Sselect_hyperslab(file.get(), H5S_SELECT_SET, start, nullptr, count, nullptr) < 0 ||
-      H5Dread(dataset, mem_type, memory.get(), file.get(), H5P_DEFAULT, buffer) < 0) {
+      H5Dread(dataset, mem_type, memory.get(), file.get(), transfer.get(), buffer) < 0) {
     dataset_failure(routine, acd_object_path(dataset));
   }
 }
@@ -94,8 +98,9 @@ void read_member(hid_t location, std::string_view name, std::string_view member,
   const hsize_t start[1] = {0}, count[1] = {static_cast<hsize_t>(n)};
   const Space file(file_space(set.get(), 1, count[0], routine));
   const Space memory(H5Screate_simple(1, count, nullptr));
+  const H5PropertyList transfer = transfer_for(set.get(), compound.get(), count[0]);
   if (!memory.ok() || H5Sselect_hyperslab(file.get(), H5S_SELECT_SET, start, nullptr, count, nullptr) < 0 ||
-      H5Dread(set.get(), compound.get(), memory.get(), file.get(), H5P_DEFAULT, buffer) < 0) {
+      H5Dread(set.get(), compound.get(), memory.get(), file.get(), transfer.get(), buffer) < 0) {
     dataset_failure(routine, acd_item_path(location, name) + " member " + m);
   }
 }

@@ -62,8 +62,11 @@ bool link_exists(const char* path) {
 bool read_member(hid_t dataset, const char* member, hid_t type, void* out, std::size_t size) {
   const H5QuietErrors quiet;
   const H5Type row(H5Tcreate(H5T_COMPOUND, size));
-  return row.valid() && H5Tinsert(row.get(), member, 0, type) >= 0 &&
-         H5Dread(dataset, row.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, out) >= 0;
+  if (!row.valid() || H5Tinsert(row.get(), member, 0, type) < 0) return false;
+  const H5Space space(H5Dget_space(dataset));
+  const hssize_t rows = space.valid() ? H5Sget_simple_extent_npoints(space.get()) : 0;
+  const H5PropertyList transfer = transfer_for(dataset, row.get(), rows > 0 ? static_cast<hsize_t>(rows) : 1);
+  return H5Dread(dataset, row.get(), H5S_ALL, H5S_ALL, transfer.get(), out) >= 0;
 }
 
 void loadtmdsubmodelinfo(hid_t dataset, std::size_t rows) {
@@ -157,7 +160,8 @@ hsize_t temperature_column(const std::string& list_path) {
   if (extent.size() != 1) cannot_process(list_path);
   std::string names(static_cast<std::size_t>(extent[0]) * kTmdColumnNameLength, ' ');
   const H5Type text = hsrmakestringdatatype(kTmdColumnNameLength);
-  if (extent[0] > 0 && H5Dread(list.get(), text.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, names.data()) < 0) {
+  const H5PropertyList transfer = transfer_for(list.get(), text.get(), extent[0]);
+  if (extent[0] > 0 && H5Dread(list.get(), text.get(), H5S_ALL, H5S_ALL, transfer.get(), names.data()) < 0) {
     cannot_process(list_path);
   }
   for (hsize_t k = 0; k < extent[0]; ++k) {

@@ -25,6 +25,14 @@
 
 namespace tna {
 
+namespace {
+
+// Whether HDF5 still holds a file, or an object of one, that a routine left
+// open. Called with the library up (or starting it once).
+bool hdf5_holds_objects() { return H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL) != 0; }
+
+}  // namespace
+
 void reset_runtime_state() {
   // HDF5 first: the files are closed through their own routines where they
   // still know their objects, then whatever an interrupted routine left open
@@ -35,8 +43,10 @@ void reset_runtime_state() {
   const bool closed = tmd_close_all_files();
   for (std::int32_t s = 1; s <= kTmdSlots; ++s) tmd_slot(s) = TmdSlot{};
   // A file whose data could not be written cannot be closed with the library
-  // (its close would crash); it stays open to the end of the process.
-  if (closed) H5close();
+  // (its close would crash); it stays open to the end of the process. With
+  // nothing left open the library stays up: starting it again costs more
+  // than most runs of a reader.
+  if (closed && hdf5_holds_objects()) H5close();
   tmdl = TmdlState{};
   tmv = TmvThermalModelVariables_t{};
   tmdlists = TmdConductorLists_t{};

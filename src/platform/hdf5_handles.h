@@ -6,6 +6,7 @@
 
 #include <hdf5.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -51,6 +52,26 @@ using H5Space = H5Owned<H5Sclose>;
 using H5Type = H5Owned<H5Tclose>;
 using H5Attribute = H5Owned<H5Aclose>;
 using H5PropertyList = H5Owned<H5Pclose>;
+
+// A transfer property list for reading `elements` elements of dataset as
+// mem_type: its conversion buffer holds just those elements (at most the
+// library's default 1 MiB). The library allocates and clears the whole
+// buffer for every read that converts, so reads of a few rows with the
+// default list spend their time clearing memory. Holds the default list
+// (H5P_DEFAULT) when a size cannot be found.
+inline H5PropertyList transfer_for(hid_t dataset, hid_t mem_type, hsize_t elements) {
+  constexpr hsize_t kDefault = 1024 * 1024;
+  const hid_t stored = H5Dget_type(dataset);
+  const std::size_t file_size = stored >= 0 ? H5Tget_size(stored) : 0;
+  if (stored >= 0) H5Tclose(stored);
+  const std::size_t element = std::max(file_size, H5Tget_size(mem_type));
+  if (file_size == 0 || element == 0) return H5PropertyList(H5P_DEFAULT);
+  const hsize_t size = std::max<hsize_t>(element, std::min<hsize_t>(kDefault, elements * element));
+  if (size >= kDefault) return H5PropertyList(H5P_DEFAULT);
+  H5PropertyList list(H5Pcreate(H5P_DATASET_XFER));
+  if (!list.valid() || H5Pset_buffer(list.get(), size, nullptr, nullptr) < 0) return H5PropertyList(H5P_DEFAULT);
+  return list;
+}
 
 // While alive, HDF5 prints no error stack: for calls whose failure the
 // caller reports itself.

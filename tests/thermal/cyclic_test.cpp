@@ -123,7 +123,8 @@ TEST_F(Cyclic, CrankNicolsonCyclesApproachThePeriodicStateGeometrically) {
 TEST_F(Cyclic, EveryThermalTransientCyclesUnderTheCyclicClassCode) {
   const std::vector<std::pair<std::string, void (*)()>> solutions = {
       {"SLCRNC", SLCRNC}, {"SLFRWD", SLFRWD}, {"SLFWBK", SLFWBK}, {"SLGEAR", SLGEAR}, {"SLGRDJ", SLGRDJ}};
-  for (const auto& [name, routine] : solutions) {
+  for (const auto& solution : solutions) {
+    const std::string& name = solution.first;
     build_heated_node();
     std::vector<std::string> codes;
     testing::test_blocks().variables2 = [&codes] { codes.push_back(GLOC.SOLVER.str()); };

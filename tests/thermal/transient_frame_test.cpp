@@ -369,9 +369,10 @@ TEST_F(TransientFrameTest, EventSeriesThatNeverAdvancesEndsTheRunAtOnce) {
   b.event_array(5, {4.0, 0.0});
   b.build();
   Array1<std::int32_t> list(1);
-  for (const auto& [array, t0, expected_exit] :
+  for (const auto& [array, start, expected_exit] :
        {std::tuple{1, 2.0, 1}, std::tuple{2, 0.0, 1}, std::tuple{3, 2.0, -1}}) {
     list(1) = array;
+    const double t0 = start;
     double tc = 10.0;
     EXPECT_EQ(testing::exit_code_of([&] { LEVTIM(list.all(), "TIMESTEP", 1, t0, tc); }), expected_exit)
         << "array " << array;
