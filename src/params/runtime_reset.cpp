@@ -15,6 +15,7 @@
 #include "output/tmd_slots.h"
 #include "params/param_driver.h"
 #include "platform/clock.h"
+#include "platform/hdf5_handles.h"
 #include "platform/units.h"
 #include "run/progress_monitor.h"
 #include "run/startup.h"
@@ -24,14 +25,6 @@
 #include "store/model_sizes.h"
 
 namespace tna {
-
-namespace {
-
-// Whether HDF5 still holds a file, or an object of one, that a routine left
-// open. Called with the library up (or starting it once).
-bool hdf5_holds_objects() { return H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL) != 0; }
-
-}  // namespace
 
 void reset_runtime_state() {
   // HDF5 first: the files are closed through their own routines where they
@@ -44,8 +37,7 @@ void reset_runtime_state() {
   for (std::int32_t s = 1; s <= kTmdSlots; ++s) tmd_slot(s) = TmdSlot{};
   // A file whose data could not be written cannot be closed with the library
   // (its close would crash); it stays open to the end of the process. With
-  // nothing left open the library stays up: starting it again costs more
-  // than most runs of a reader.
+  // nothing left open the library stays up.
   if (closed && hdf5_holds_objects()) H5close();
   tmdl = TmdlState{};
   tmv = TmvThermalModelVariables_t{};

@@ -73,6 +73,11 @@ inline H5PropertyList transfer_for(hid_t dataset, hid_t mem_type, hsize_t elemen
   return list;
 }
 
+// Whether HDF5 still holds a file, or an object of one. Closing the library
+// when it holds nothing gains nothing, and starting it again costs more than
+// reading a small file.
+inline bool hdf5_holds_objects() { return H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL) != 0; }
+
 // While alive, HDF5 prints no error stack: for calls whose failure the
 // caller reports itself.
 class H5QuietErrors {

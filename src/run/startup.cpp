@@ -12,6 +12,7 @@
 
 #include "boundary/acd_arrays.h"
 #include "boundary/acd_solution.h"
+#include "platform/hdf5_handles.h"
 #include "platform/process.h"
 #include "platform/units.h"
 #include "run/model_load.h"
@@ -34,10 +35,11 @@ ResultFilesCloser result_files_closer = nullptr;
 // Closes the result files, then the HDF5 library. The library cannot be
 // closed while it holds a file whose data it could not write: its close
 // would crash. Such a file is left to the end of the process, at which the
-// library does not close itself (start-up asks it not to).
+// library does not close itself (start-up asks it not to). A library that
+// holds nothing stays up.
 void close_hdf5() {
   const bool clean = result_files_closer == nullptr || result_files_closer();
-  if (clean) H5close();
+  if (clean && hdf5_holds_objects()) H5close();
 }
 
 // Printed or written text that did not reach its file ends the run as a
