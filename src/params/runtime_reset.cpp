@@ -3,7 +3,6 @@
 
 #include <hdf5.h>
 
-#include "boundary/acd_arrays.h"
 #include "boundary/acd_solution.h"
 #include "boundary/heaters.h"
 #include "output/gff_writer.h"
@@ -16,6 +15,7 @@
 #include "params/param_driver.h"
 #include "platform/clock.h"
 #include "platform/units.h"
+#include "run/acd_arrays.h"
 #include "run/progress_monitor.h"
 #include "run/startup.h"
 #include "store/control_constants.h"
