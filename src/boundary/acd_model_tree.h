@@ -57,10 +57,6 @@ inline std::string mfilename;  // without trailing blanks
 inline std::unique_ptr<AcdModelNode> mmainmodel;
 }  // namespace acds
 
-// The end of the run for a stop text of the ACD routines (no message box),
-// through the hook installed at start-up (set_acd_stop_hook).
-[[noreturn]] void acd_stop(std::string_view text);
-
 // A FATAL ERROR naming the ACD item that could not be read or opened, the
 // ACD file and the routine: "Cannot read ACD <kind>@@<Kind>: <path><NL>ACD
 // file: <file>@". Ends the run.

@@ -1,4 +1,4 @@
-// The ACD dataset readers and the failure ends of the ACD routines. A reader
+// The ACD dataset readers and the read failure of the ACD routines. A reader
 // selects the leading part of one dataset (a time row, the first n values,
 // one member of the first n records) and reads it into the caller's buffer;
 // the file's dataspace is checked for its rank before a selection is made.
@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <string>
 
 #include "boundary/acd_model_tree.h"
@@ -19,7 +18,6 @@ namespace tna {
 namespace {
 
 std::int64_t row_reads = 0;
-void (*stop_hook)(std::string_view) = nullptr;
 
 // Closes an HDF5 identifier of one kind when it goes out of scope.
 template <herr_t (*Close)(hid_t)>
@@ -127,15 +125,6 @@ void acd_read_failure(std::string_view routine, std::string_view kind, std::stri
              "<NL>ACD file: " + acds::mfilename + "@",
          4, 1, routine);
   end_process(1);  // not reached: a FATAL ERROR ends the run
-}
-
-void set_acd_stop_hook(void (*hook)(std::string_view text)) { stop_hook = hook; }
-
-void acd_stop(std::string_view text) {
-  if (stop_hook != nullptr) stop_hook(text);
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-  std::fflush(stderr);
-  end_process(1);
 }
 
 void Load3DDatasetRowDble(hid_t dataset, std::int64_t r, std::int32_t n1, std::int32_t n2, Slice1<double> buffer) {

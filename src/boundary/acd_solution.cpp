@@ -103,7 +103,7 @@ constexpr const char* kRadiativeConductors = "ModelData/TimeDependent/RadiativeC
 void SetMissionData(hid_t G, AcdModelNode& N) {
   const char* routine = "(acds)SetMissionData";
   N.analysisCaseType = int_attribute(G, "Mission", "analysisCaseType", routine);
-  if (N.analysisCaseType < 0 || N.analysisCaseType > 4) acd_stop("(acds)SetMissionData");
+  if (N.analysisCaseType < 0 || N.analysisCaseType > 4) consistency_stop("(acds)SetMissionData");
   if (N.analysisCaseType < 2) return;
   N.numberOfTimes = int_attribute(G, "Mission", "numberOfTimes", routine);
   if (N.numberOfTimes < 1) {
@@ -193,7 +193,7 @@ std::int32_t GetModelReference(std::int32_t m, std::string_view path) {
          position, result, status);
   // The whole path must be resolved: a name LSMINT does not take as a level
   // name leaves the position short of the end.
-  if (status != 0 || position != length + 1) acd_stop("(acds)GetModelReference");
+  if (status != 0 || position != length + 1) consistency_stop("(acds)GetModelReference");
   return result;
 }
 
@@ -234,7 +234,7 @@ void CreateRadiativeConductorMaps(hid_t G, std::int32_t count, std::int32_t m, A
     const std::int32_t mJ = GetModelReference(m, std::string_view(pathsJ).substr(at, kPathLength));
     const std::int32_t nJ = INTNOD(mJ, numbersJ(r));
     const std::int32_t g = own_conductor(nI, nJ, m);
-    if (g == 0) acd_stop("(acds)CreateRadiativeConductorMaps");
+    if (g == 0) consistency_stop("(acds)CreateRadiativeConductorMaps");
     conductors(r) = g;
     nodesI(r) = nI;
     nodesJ(r) = nJ;
@@ -295,7 +295,7 @@ void SetupModelTree(hid_t G, std::int32_t m, AcdModelNode& N, int depth) {
   }
   // The model tree is finite, so a group tree deeper than it (links that
   // lead back to an ancestor group) cannot match it.
-  if (info.nlinks > 0 && depth >= gar_modeldirectory(kDirSubtree, 1)) acd_stop("(acds)GetModelReference");
+  if (info.nlinks > 0 && depth >= gar_modeldirectory(kDirSubtree, 1)) consistency_stop("(acds)GetModelReference");
   AcdModelNode* previous = nullptr;
   LoopGuard guard("(acds)SetupModelTree");
   for (hsize_t i = 0; i < info.nlinks; ++i) {

@@ -4,11 +4,13 @@
 
 #include <string_view>
 
+#include "run/startup.h"
+
 namespace tna {
 
 // Opens the file of the model name + ".acd" read-only and builds the ACD
 // model tree; a file that does not open, or an item that cannot be read, is
-// a FATAL ERROR; an inconsistent file stops the run with a stop text.
+// a FATAL ERROR; an inconsistent file is a consistency stop.
 void acds_open(std::string_view model_name);
 // Writes the static heat loads of every ACD model node into QA, QE, QR, QS.
 void acds_staticload();
@@ -17,10 +19,11 @@ void acds_close();
 // VARIABLES1: the time-dependent heat loads and GR for the current TIMEM
 // (transient and cyclic solutions), the waveband GR (every solution).
 void ACDDYU();
-// The run's stop for the stop texts of the ACD routines (the text on the
-// error output, exit code 1), installed at start-up so that this area does
-// not reach up into the run. Without a hook the text is printed and the
-// process ends with exit code 1.
-void set_acd_stop_hook(void (*hook)(std::string_view text));
+
+// The manager's entries for the run's set-up and close sequence
+// (run/startup.h), installed with the static initialisation of every program
+// that includes this header; a model program does through tna.h.
+inline const bool acd_solution_installed =
+    (set_acd_solution_entries({.open = &acds_open, .staticload = &acds_staticload, .close = &acds_close}), true);
 
 }  // namespace tna

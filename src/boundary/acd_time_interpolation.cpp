@@ -53,7 +53,7 @@ void DynamicUpdateTree(AcdModelNode& N) {
       } else if (type == 4) {
         UpdateRadCondsTimeDepWaveDep(N, factor);
       } else {
-        acd_stop("(acds)DynamicUpdateTree");
+        consistency_stop("(acds)DynamicUpdateTree");
       }
     }
   }
@@ -82,7 +82,7 @@ void read_rows(AcdModelNode& N, std::int32_t row, bool upper) {
     Array1<double>& slice = upper ? N.radCondUpper : N.radCondLower;
     Load2DDatasetRowDble(N.radCondValuesId, r, N.numberOfRadiativeConductors, slice.all());
   } else {
-    acd_stop("(acds)LoadTimeSlices");
+    consistency_stop("(acds)LoadTimeSlices");
   }
 }
 
@@ -96,7 +96,7 @@ void swap_slices(AcdModelNode& N) {
   } else if (N.analysisCaseType == 2 || N.analysisCaseType == 3) {
     SwapArrayPtrs1DDouble(N.radCondLower, N.radCondUpper);
   } else {
-    acd_stop("(acds)LoadTimeSlices");
+    consistency_stop("(acds)LoadTimeSlices");
   }
 }
 
@@ -129,7 +129,7 @@ void GetTimeInterpParams(const AcdModelNode& N, std::int32_t& index, double& fac
     case 4:
       break;
     default:
-      acd_stop("(acds)GetTimeInterpParams");
+      consistency_stop("(acds)GetTimeInterpParams");
   }
   if (n == 1 || d <= t0) {
     index = 1;
@@ -198,7 +198,7 @@ double TIMIN1(const Array2<double>& arcs, std::int32_t narcs, std::int32_t ntime
     SETERX("TIMINT: TIMEM exceeded end time of last orbit arc.", 2, 2, "TIMIN1");
     d = times(ntimes);
   }
-  if (d < times(1) || d > times(ntimes)) acd_stop("TIMIN1 1");
+  if (d < times(1) || d > times(ntimes)) consistency_stop("TIMIN1 1");
   return d;
 }
 

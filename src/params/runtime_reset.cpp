@@ -3,7 +3,6 @@
 
 #include <hdf5.h>
 
-#include "boundary/acd_arrays.h"
 #include "boundary/acd_solution.h"
 #include "boundary/heaters.h"
 #include "output/gff_writer.h"
@@ -17,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/hdf5_handles.h"
 #include "platform/units.h"
+#include "run/acd_arrays.h"
 #include "run/progress_monitor.h"
 #include "run/startup.h"
 #include "store/control_constants.h"

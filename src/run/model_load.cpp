@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <string>
 
-#include "boundary/acd_arrays.h"
 #include "platform/edit.h"
 #include "platform/records.h"
 #include "platform/units.h"
+#include "run/acd_arrays.h"
 #include "run/flow_links.h"
 #include "run/fluid_pcs.h"
 #include "run/mdb_reader.h"

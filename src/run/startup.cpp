@@ -10,11 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "boundary/acd_arrays.h"
-#include "boundary/acd_solution.h"
 #include "platform/hdf5_handles.h"
 #include "platform/process.h"
 #include "platform/units.h"
+#include "run/acd_arrays.h"
 #include "run/model_load.h"
 #include "run/progress_monitor.h"
 #include "run/state_snapshot.h"
@@ -31,6 +30,7 @@ namespace {
 bool setup_failed = false;
 CaseDriver case_driver = nullptr;
 ResultFilesCloser result_files_closer = nullptr;
+constinit AcdSolutionEntries acd_solution{};
 
 // Closes the result files, then the HDF5 library. The library cannot be
 // closed while it holds a file whose data it could not write: its close
@@ -113,13 +113,14 @@ void set_case_driver(CaseDriver driver) { case_driver = driver; }
 
 void set_result_files_closer(ResultFilesCloser closer) { result_files_closer = closer; }
 
+void set_acd_solution_entries(const AcdSolutionEntries& entries) { acd_solution = entries; }
+
 void MAINA(std::string_view model_name) {
   setup_failed = false;
   const std::string name = padded(model_name, 24);
   set_output_failure_hook(report_lost_output);
   H5dont_atexit();
   H5open();
-  set_acd_stop_hook(consistency_stop);
 
   allocate_global_arrays(name);
 
@@ -208,8 +209,9 @@ void LSETUP(std::int32_t& par_flag, std::int32_t ebuffi2, std::string_view model
   if (status == 0) SOPSQ(files(22).view(), "FORMATTED", "UNKNOWN", tra_unit, status);
   if (status != 0) return;
 
-  acds_open(trim_right(model_name));
-  acds_staticload();
+  if (acd_solution.open == nullptr || acd_solution.staticload == nullptr) ERROR("LSETUP");
+  acd_solution.open(trim_right(model_name));
+  acd_solution.staticload();
 
   const std::string_view par_name = files(12).view();
   bool exists = false;
@@ -239,7 +241,7 @@ void LFIN(std::int32_t first, std::int32_t second, std::int32_t third) {
 void PROGCL() {
   LFIN(4, 2, 3);
   prm_close();
-  acds_close();
+  if (acd_solution.close != nullptr) acd_solution.close();
   close_hdf5();
 }
 

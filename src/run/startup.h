@@ -38,6 +38,17 @@ void set_case_driver(CaseDriver driver);
 // be written, a full disk). The output area installs it.
 using ResultFilesCloser = bool (*)();
 void set_result_files_closer(ResultFilesCloser closer);
+// The ACD solution manager (boundary/acd_solution.h): set-up opens it on the
+// model name and makes its static load once the run files are open; the
+// close sequence closes it. The boundary area installs it; without one
+// set-up stops the run as an unrecoverable error, and the close sequence
+// has none to close.
+struct AcdSolutionEntries {
+  void (*open)(std::string_view model_name) = nullptr;
+  void (*staticload)() = nullptr;
+  void (*close)() = nullptr;
+};
+void set_acd_solution_entries(const AcdSolutionEntries& entries);
 // Start-up steps 2 to 4: the ACD file's array values added to the user-array
 // counts, then every global model array allocated from the model sizes.
 void allocate_global_arrays(std::string_view model_name);

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "boundary/acd_arrays.h"
+#include "run/acd_arrays.h"
 #include "store/array_fills.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"

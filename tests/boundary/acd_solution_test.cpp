@@ -30,8 +30,9 @@ class AcdSolutionManager : public ::testing::Test {
   }
   // Writes M.acd and runs the set-up and static load of the manager on it;
   // the exit code, or -1 when both returned.
-  // A run stopped within the set-up keeps the file open: each case of a table
-  // takes a file of its own.
+  // A run stopped within the set-up leaves the manager's tree behind (the
+  // stop's close takes the file with the HDF5 library): each case of a table
+  // takes a file of its own and frees the tree with acds_close.
   static int open_run(const AcdModelGroup& root, const std::string& name = "M") {
     if (!testing::write_acd(name + ".acd", root)) return -2;
     return testing::exit_code_of([&] {

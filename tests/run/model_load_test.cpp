@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "boundary/acd_arrays.h"
 #include "platform/units.h"
+#include "run/acd_arrays.h"
 #include "run/model_load.h"
 #include "run/startup.h"
 #include "run/thermal_list_loaders.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "boundary/acd_arrays.h"
 #include "platform/units.h"
+#include "run/acd_arrays.h"
 #include "store/global_arrays.h"
 #include "support/acd_writer.h"
 #include "support/captured_messages.h"

@@ -3,7 +3,7 @@
 // open; the array descriptions of one submodel live from acda_getarraydata to
 // acda_updatearraypointers. Every count the file gives is checked against the
 // data it describes before a value is placed.
-#include "boundary/acd_arrays.h"
+#include "run/acd_arrays.h"
 
 #include <hdf5.h>
 #include <hdf5_hl.h>
@@ -12,7 +12,6 @@
 #include <limits>
 #include <string>
 
-#include "boundary/acd_model_tree.h"
 #include "platform/edit.h"
 #include "platform/hdf5_handles.h"
 #include "store/messages.h"
@@ -231,7 +230,7 @@ bool generate_integer_array_data(std::int32_t ni, std::int32_t nr, std::vector<s
       a.header_length = 0;
       continue;
     }
-    if (a.dimensions != 2 && a.dimensions != 3) acd_stop("(acda)GenerateIntegerArrayData");
+    if (a.dimensions != 2 && a.dimensions != 3) consistency_stop("(acda)GenerateIntegerArrayData");
     const std::size_t before = words.size();
     if (!table_header(a, words)) return false;
     if (words.size() > static_cast<std::size_t>(ni)) return false;
