@@ -73,8 +73,9 @@ hid_t open_dataset(hid_t location, const char* path, std::string_view routine) {
   return set;
 }
 
+// Identifiers the library dropped when a stop closed it are not closed again.
 void close_dataset(hid_t& id) {
-  if (id >= 0) H5Dclose(id);
+  if (id >= 0 && H5Iis_valid(id) > 0) H5Dclose(id);
   id = -1;
 }
 
@@ -379,7 +380,7 @@ void acds_staticload() {
 
 void acds_close() {
   DestroyModelTree(mmainmodel);
-  if (mfileid >= 0) H5Fclose(mfileid);
+  if (mfileid >= 0 && H5Iis_valid(mfileid) > 0) H5Fclose(mfileid);
   mfileid = -1;
 }
 

@@ -314,7 +314,7 @@ void tmdl_loadtemperatures() {
 }
 
 void tmdl_close() {
-  if (tmdl.mfileid > 0) H5Fclose(tmdl.mfileid);
+  if (tmdl.mfileid > 0 && H5Iis_valid(tmdl.mfileid) > 0) H5Fclose(tmdl.mfileid);
   tmdl.mtmdsubmodelinfo.clear();
 }
 

@@ -261,6 +261,13 @@ void LNDSZL(std::int32_t sub, std::int32_t report_flag, std::string_view caller,
              status);
       if (status != 0) break;
     }
+    // A group with no item (";;", ",;" or a prefix just before ";") holds an
+    // empty item, which names no node; without this the group would be
+    // looked at again and again, the position never moving.
+    if (p > e) {
+      fail(1, ": Unrecognised sub-model / alias in ZLABEL@");
+      break;
+    }
     bool open = false;
     std::int32_t low = 0;
     LoopGuard items("LNDSZL");

@@ -77,7 +77,7 @@ hid_t open_group(hid_t location, std::string_view name) {
 }
 
 void close_group(hid_t& g) {
-  if (g >= 0) H5Gclose(g);
+  if (g >= 0 && H5Iis_valid(g) > 0) H5Gclose(g);
   g = -1;
 }
 
@@ -281,7 +281,7 @@ void acda_close() {
       release(walk.back());
       walk.pop_back();
     }
-    if (mfileid >= 0) H5Fclose(mfileid);
+    if (mfileid >= 0 && H5Iis_valid(mfileid) > 0) H5Fclose(mfileid);
   }
   mfileid = -1;
   marrayinfolist.clear();

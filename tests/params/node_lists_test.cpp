@@ -109,6 +109,10 @@ TEST_F(NodeLists, RefusedReferencesReportTheirStatus) {
        "LNDSZL"},
       {"'#1-'", 1, 4, "NDSOZL: Illegal range construct in ZLABEL@No upper limit on range:#1-", "LNDSZL"},
       {"'#1,,2'", 1, 1, "NDSOZL: Unrecognised sub-model / alias in ZLABEL@", "LNDSZL"},
+      // Empty groups: each once hung the parse.
+      {"'#;'", 1, 1, "NDSOZL: Unrecognised sub-model / alias in ZLABEL@", "LNDSZL"},
+      {"'#1;;2'", 1, 1, "NDSOZL: Unrecognised sub-model / alias in ZLABEL@", "LNDSZL"},
+      {"'#1,;2'", 1, 1, "NDSOZL: Unrecognised sub-model / alias in ZLABEL@", "LNDSZL"},
       {"'#1,COLD'", 1, 1, "NDSOZL: Unrecognised sub-model / alias in ZLABEL@COLD", "LNDSZL"},
       {"'#" + std::string(41, '1') + "'", 1, 1, "NDSOZL: Unrecognised sub-model / alias in ZLABEL@" + std::string(41, '1'),
        "LNDSZL"},
