@@ -16,6 +16,7 @@
 #include "store/real_tests.h"
 #include "support/network_builder.h"
 #include "support/captured_messages.h"
+#include "support/plate_network.h"
 #include "support/run_state.h"
 #include "thermal/crank_nicolson.h"
 #include "thermal/crank_nicolson_kernels.h"
@@ -697,6 +698,31 @@ TEST_F(CrankNicolson, GeneratedNetworkKeepsItsTemperaturesToTheBit) {
     EXPECT_EQ(steps, c.steps);
     EXPECT_EQ(digest.value, c.digest) << std::hex << digest.value;
   }
+}
+
+// The benchmark plate's run, step by step, word for word: what the benchmark
+// times is what the iteration computed before its sweeps were laid out for
+// speed. The digest was recorded from that code.
+TEST_F(CrankNicolson, BenchmarkPlateKeepsItsTemperaturesToTheBit) {
+  testing::build_plate(testing::plate_of(1000, true));
+  const std::int32_t N = FLAGS.NumThermalNodes;
+  BitDigest digest;
+  std::int32_t steps = 0, loops = 0;
+  testing::test_blocks().variables2 = [&] {
+    ++steps;
+    loops += GLOI.LOOPCT;
+    digest.add_double(GLOR.TIMEN);
+    digest.add(static_cast<std::uint64_t>(GLOI.LOOPCT));
+    digest.add_double(GLOR.RELXCC);
+    digest.add_double(GLOR.DTROCC);
+    digest.add_double(GLOR.CSGMIN);
+    digest.add(static_cast<std::uint64_t>(GLOI.NRLXCC) << 32 | static_cast<std::uint32_t>(GLOI.NDTROC));
+    for (std::int32_t i = 1; i <= N; ++i) digest.add_double(T(i));
+  };
+  ASSERT_TRUE(run()) << printed();
+  EXPECT_EQ(steps, testing::kTransientSteps);
+  EXPECT_EQ(loops, 106);
+  EXPECT_EQ(digest.value, 0xf13969228191ca83ULL) << std::hex << digest.value;
 }
 
 }  // namespace
