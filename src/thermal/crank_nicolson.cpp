@@ -32,8 +32,8 @@ double largest_step_change(const CrankNicolsonWork& w, Slice1<double> T) {
 }  // namespace
 
 void S9SLVE(TransientFrame& frame, const ThermalNetwork& net, CrankNicolsonWork& w) {
-  AppearanceStore store(net);
-  w.attach(store);
+  SweepLists lists(net);
+  w.attach(lists);
   Slice1<double> T = gar_thermalnodetemps.all();
   ExceedanceCounts counts;
   std::int32_t steps = 0;

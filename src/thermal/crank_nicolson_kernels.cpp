@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "output/solution_reports.h"
@@ -32,32 +33,86 @@ void set_powers(CrankNicolsonWork& w, std::int32_t i, double T) {
   w.t4(i) = w.t3(i) * Ta;
 }
 
-// Sets an appearance's entry when the conductor has one there.
+// Whether two runs of words differ in any bit; when they do, `saved` takes
+// the words of `now`.
 template <class V>
-void at_appearance(Slice1<V> copy, std::int32_t appearance, V value) {
-  if (appearance >= 1) copy(appearance) = value;
+bool differs_then_take(Slice1<V> now, Array1<V>& saved) {
+  const std::size_t bytes = static_cast<std::size_t>(now.size()) * sizeof(V);
+  if (bytes == 0 || std::memcmp(now.data(), saved.data(), bytes) == 0) return false;
+  std::memcpy(saved.data(), now.data(), bytes);
+  return true;
 }
 
-// The appearance copies from the masks and the conductor values: every GL
-// value and flag, the GR flags, and the GR values that changed since their
-// last copy (a value that is not a number always counts as changed).
-void copy_conductors(const ThermalNetwork& net, CrankNicolsonWork& w) {
-  for (std::int64_t k = 1; k <= net.GR.size(); ++k) {
-    for (const std::int32_t a : {w.grmap1(k), w.grmap2(k)}) at_appearance(w.copies.gractivefull, a, w.masks.gr(k));
-    if (!(net.GR(k) == w.grold(k))) {
-      for (const std::int32_t a : {w.grmap1(k), w.grmap2(k)}) at_appearance(w.copies.grfull, a, net.GR(k));
-      w.grold(k) = net.GR(k);
+// The conductance of a pair's source as the active lists hold it.
+double conduction_value(const SweepLists& L, std::int32_t source) {
+  return source > 0 ? L.gl_values(source) : L.gf_values(-source);
+}
+
+// Takes the active pairs of `all` (flag of the source and node flag of the
+// partner set) with their conductances.
+template <class Flag, class Value>
+void take_active(const SweepLists& L, std::int32_t N, const PairList& all, PairList& active, Flag&& flag,
+                 Value&& value) {
+  const std::int32_t* first = all.first.data();
+  const std::int32_t* partner = all.partner.data();
+  const std::int32_t* source = all.source.data();
+  const Logical* node_flags = L.node_flags.data();
+  std::int32_t* active_first = active.first.data();
+  std::int32_t* active_partner = active.partner.data();
+  std::int32_t* active_source = active.source.data();
+  double* active_value = active.value.data();
+  std::int32_t n = 0;
+  for (std::int32_t i = 0; i < N; ++i) {
+    active_first[i] = n;
+    for (std::int32_t e = first[i]; e < first[i + 1]; ++e) {
+      if (!flag(source[e]) || node_flags[partner[e]] == 0) continue;
+      active_partner[n] = partner[e];
+      active_source[n] = source[e];
+      active_value[n] = value(source[e]);
+      ++n;
     }
   }
-  // Every GL appearance that a map names takes its conductor's flag and
-  // value: the same words as written through glmap1 and glmap2, in the
-  // order of the appearances.
-  const Slice1<std::int32_t> source = w.gl_source;
-  for (std::int64_t a = 1; a <= source.size(); ++a) {
-    const std::int32_t k = source(a);
-    if (k == 0) continue;
-    w.copies.glactivefull(a) = w.masks.gl(k);
-    w.copies.glfull(a) = net.GL(k);
+  active_first[N] = n;
+}
+
+// The active lists after the masks or the conductor values may have changed
+// (VARIABLES1 and SLOGST have run): the GR rule of copying only changed
+// values, the GL and GF values and every flag as they are now. Where no flag
+// changed the lists stay and only their conductances are taken again, and
+// only when a value changed.
+void refresh_lists(const ThermalNetwork& net, CrankNicolsonWork& w) {
+  SweepLists& L = *w.lists;
+  bool flags_changed = !L.taken;
+  flags_changed |= differs_then_take(w.masks.gl.slice(1, net.GL.size()), L.gl_flags);
+  flags_changed |= differs_then_take(w.masks.gr.slice(1, net.GR.size()), L.gr_flags);
+  flags_changed |= differs_then_take(w.masks.gf.slice(1, net.GF.size()), L.gf_flags);
+  flags_changed |= differs_then_take(w.masks.node.slice(1, net.N), L.node_flags);
+  bool values_changed = differs_then_take(net.GL, L.gl_values);
+  values_changed |= differs_then_take(net.GF, L.gf_values);
+  for (std::int64_t k = 1; k <= net.GR.size(); ++k) {
+    if (!(net.GR(k) == L.grold(k))) {
+      L.grold(k) = net.GR(k);
+      values_changed = true;
+    }
+  }
+  const std::int32_t N = net.N;
+  if (flags_changed) {
+    const Logical* gl = L.gl_flags.data();
+    const Logical* gf = L.gf_flags.data();
+    const Logical* gr = L.gr_flags.data();
+    take_active(
+        L, N, L.conduction, L.active_conduction,
+        [&](std::int32_t c) { return (c > 0 ? gl[c - 1] : gf[-c - 1]) != 0; },
+        [&](std::int32_t c) { return conduction_value(L, c); });
+    take_active(
+        L, N, L.radiation, L.active_radiation, [&](std::int32_t c) { return gr[c - 1] != 0; },
+        [&](std::int32_t c) { return L.grold(c); });
+    L.taken = true;
+  } else if (values_changed) {
+    PairList& c = L.active_conduction;
+    for (std::int32_t e = 0; e < c.first(N + 1); ++e) c.value.data()[e] = conduction_value(L, c.source.data()[e]);
+    PairList& r = L.active_radiation;
+    for (std::int32_t e = 0; e < r.first(N + 1); ++e) r.value.data()[e] = L.grold(r.source.data()[e]);
   }
 }
 
@@ -69,40 +124,34 @@ struct SweepConstants {
       : STEFAN(GLOR.STEFAN), TABS(GLOR.TABS), dt(GLOR.DTIMEU), damp(dampt()), RELXCA(GLOR.RELXCA) {}
 };
 
-// The sums of SCondSumsAbsTempGrT4 for node i, from the sweeps' layout: the
-// same entries, tests and additions in the same order (GL, GR, GF).
-[[gnu::always_inline]] inline NodeSums sums_of(const ThermalNetwork& net, const CrankNicolsonWork& w,
-                                               std::int32_t i, const double* T, const SweepConstants& k) {
-  const EntryLayout& e = w.entries;
-  const Logical* node_flags = w.masks.node.data();
-  const std::int64_t N = w.masks.node.size();
-  const auto counts = [&](std::int32_t p) { return p >= 1 && p <= N && node_flags[p - 1] != 0; };
-  const double* glfull = w.copies.glfull.data();
-  const Logical* glactive = w.copies.glactivefull.data();
-  const std::int32_t* gl_partner = e.gl_partner.data();
+// Raw views of the active lists for the sweeps.
+struct ActivePairs {
+  const std::int32_t *c_first, *c_partner, *r_first, *r_partner;
+  const double *c_value, *r_value;
+  explicit ActivePairs(const SweepLists& L)
+      : c_first(L.active_conduction.first.data()),
+        c_partner(L.active_conduction.partner.data()),
+        r_first(L.active_radiation.first.data()),
+        r_partner(L.active_radiation.partner.data()),
+        c_value(L.active_conduction.value.data()),
+        r_value(L.active_radiation.value.data()) {}
+};
+
+// The sums of SCondSumsAbsTempGrT4 for node i (index i0 = i - 1) from the
+// active lists: the same terms in the same order (GL, GR, GF; the GR terms go
+// to their own sums). T and t4 are raw storage.
+[[gnu::always_inline]] inline NodeSums sums_of(const ActivePairs& a, std::int32_t i0, const double* T,
+                                               const double* t4, const SweepConstants& k) {
   NodeSums s;
-  for (std::int64_t a = e.gl_first(i), end = e.gl_first(i + 1); a < end; ++a) {
-    const std::int32_t p = gl_partner[a - 1];
-    if (glactive[a - 1] == 0 || !counts(p)) continue;
-    s.G += glfull[a - 1];
-    s.GTabs += glfull[a - 1] * (T[p - 1] + k.TABS);
+  for (std::int32_t e = a.c_first[i0], end = a.c_first[i0 + 1]; e < end; ++e) {
+    const double g = a.c_value[e];
+    s.G += g;
+    s.GTabs += g * (T[a.c_partner[e]] + k.TABS);
   }
-  const double* grfull = w.copies.grfull.data();
-  const Logical* gractive = w.copies.gractivefull.data();
-  const std::int32_t* gr_partner = e.gr_partner.data();
-  const double* t4 = w.t4.data();
-  for (std::int64_t a = e.gr_first(i), end = e.gr_first(i + 1); a < end; ++a) {
-    const std::int32_t p = gr_partner[a - 1];
-    if (gractive[a - 1] == 0 || !counts(p)) continue;
-    s.R += grfull[a - 1];
-    s.RT4 += grfull[a - 1] * t4[p - 1];
-  }
-  for (std::int64_t f = e.gf_first(i), end = e.gf_first(i + 1); f < end; ++f) {
-    const std::int32_t p = e.gf_partner(f);
-    const std::int32_t c = e.gf_conductor(f);
-    if (c <= 0 || w.masks.gf(c) == 0 || !counts(p)) continue;
-    s.G += net.GF(c);
-    s.GTabs += net.GF(c) * (T[p - 1] + k.TABS);
+  for (std::int32_t e = a.r_first[i0], end = a.r_first[i0 + 1]; e < end; ++e) {
+    const double g = a.r_value[e];
+    s.R += g;
+    s.RT4 += g * t4[a.r_partner[e]];
   }
   s.R *= k.STEFAN;
   s.RT4 *= k.STEFAN;
@@ -138,33 +187,58 @@ struct IterationLargest {
   }
 };
 
-// S9TCLC's update of diffusion node j with the sweep's constants.
-void update_diffusion_node(const ThermalNetwork& net, CrankNicolsonWork& w, std::int32_t j, const NodeSums& sums,
-                           Slice1<double> T, const SweepConstants& k, IterationLargest& largest,
-                           std::int32_t& over_limit) {
-  const double C = net.C(j);
+// Raw views of what a node update reads and writes, node i at i - 1.
+struct NodeArrays {
+  const double *C, *QA, *QE, *QI, *QR, *QS, *Tstart;
+  double *rate0, *t3, *t4, *T;
+  NodeArrays(const ThermalNetwork& net, const CrankNicolsonWork& w, Slice1<double> T_)
+      : C(net.C.data()),
+        QA(net.QA.data()),
+        QE(net.QE.data()),
+        QI(net.QI.data()),
+        QR(net.QR.data()),
+        QS(net.QS.data()),
+        Tstart(w.Tstart.data()),
+        rate0(w.rate0.data()),
+        t3(w.t3.data()),
+        t4(w.t4.data()),
+        T(T_.data()) {}
+  // heat_load: the five loads in the order QA, QE, QI, QR, QS.
+  double Q(std::int32_t i0) const { return QA[i0] + QE[i0] + QI[i0] + QR[i0] + QS[i0]; }
+};
+
+// S9TCLC's update of diffusion node j (index j0 = j - 1) with the sweep's
+// constants. With unit damping the correction is added as it is: 1 x d is d.
+template <bool kUnitDamping>
+[[gnu::always_inline]] inline void update_diffusion_node(const NodeArrays& v, std::int32_t j, const NodeSums& sums,
+                                                         const SweepConstants& k, IterationLargest& largest,
+                                                         std::int32_t& over_limit) {
+  const std::int32_t j0 = j - 1;
+  const double C = v.C[j0];
   const double dt = k.dt;
-  const double Ti = T(j) + k.TABS;
-  const double r0 = w.rate0(j);
-  const double B = sums.R * w.t3(j);
-  const double r1 = (net.heat_load(j) + sums.GTabs + sums.RT4 - Ti * (sums.G + B)) / C;
-  const double d = (0.5 * (r0 + r1) * dt + w.Tstart(j) - T(j)) / ((2.0 * B + 0.5 * sums.G) / C * dt + 1.0);
-  const double Tj = T(j) + k.damp * d;
-  T(j) = Tj;
+  const double Tj0 = v.T[j0];
+  const double Ti = Tj0 + k.TABS;
+  const double r0 = v.rate0[j0];
+  const double B = sums.R * v.t3[j0];
+  const double r1 = (v.Q(j0) + sums.GTabs + sums.RT4 - Ti * (sums.G + B)) / C;
+  const double d = (0.5 * (r0 + r1) * dt + v.Tstart[j0] - Tj0) / ((2.0 * B + 0.5 * sums.G) / C * dt + 1.0);
+  const double Tj = kUnitDamping ? Tj0 + d : Tj0 + k.damp * d;
+  v.T[j0] = Tj;
   const double Ta = Tj + k.TABS;
-  w.t3(j) = Ta * Ta * Ta;
-  w.t4(j) = w.t3(j) * Ta;
+  const double t3 = Ta * Ta * Ta;
+  v.t3[j0] = t3;
+  v.t4[j0] = t3 * Ta;
+  // The largest values are kept by selection, without branches on them.
   const double rate_change = dt * std::fabs(r1 - r0);
-  if (rate_change > largest.DTROCC) {
-    largest.DTROCC = rate_change;
-    largest.NDTROC = j;
-  }
+  const bool larger_rate = rate_change > largest.DTROCC;
+  largest.DTROCC = larger_rate ? rate_change : largest.DTROCC;
+  largest.NDTROC = larger_rate ? j : largest.NDTROC;
   // A correction that is not a number is never small enough.
-  if (exceeds(std::fabs(d), largest.RELXCC)) {
-    largest.RELXCC = std::fabs(d);
-    largest.NRLXCC = j;
-  }
-  if (magnitude_exceeds(Tj, kLimit)) {
+  const double ad = std::fabs(d);
+  const bool larger_correction = exceeds(ad, largest.RELXCC);
+  largest.RELXCC = larger_correction ? ad : largest.RELXCC;
+  largest.NRLXCC = larger_correction ? j : largest.NRLXCC;
+  if (magnitude_exceeds(Tj, kLimit)) [[unlikely]] {
     largest.store();
     PRTWAR(j);
     over_limit = j;
@@ -172,96 +246,92 @@ void update_diffusion_node(const ThermalNetwork& net, CrankNicolsonWork& w, std:
 }
 
 // S9TCLC for every diffusion node in index order.
-void diffusion_sweep(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T, std::int32_t& over_limit) {
+template <bool kUnitDamping>
+void diffusion_sweep_with(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T,
+                          std::int32_t& over_limit) {
   const SweepConstants k;
   IterationLargest largest;
-  const double* Tp = T.data();
-  for (std::int64_t n = 1; n <= w.diffusion_count; ++n) {
-    const std::int32_t j = w.diffusion_nodes(n);
-    update_diffusion_node(net, w, j, sums_of(net, w, j, Tp, k), T, k, largest, over_limit);
+  const NodeArrays v(net, w, T);
+  const ActivePairs a(*w.lists);
+  const std::int32_t* nodes = w.diffusion_nodes.data();
+  for (std::int64_t n = 0; n < w.diffusion_count; ++n) {
+    const std::int32_t j = nodes[n];
+    update_diffusion_node<kUnitDamping>(v, j, sums_of(a, j - 1, v.T, v.t4, k), k, largest, over_limit);
   }
   largest.store();
 }
 
+void diffusion_sweep(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T, std::int32_t& over_limit) {
+  if (dampt() == 1.0) {
+    diffusion_sweep_with<true>(net, w, T, over_limit);
+  } else {
+    diffusion_sweep_with<false>(net, w, T, over_limit);
+  }
+}
+
 }  // namespace
 
-AppearanceStore::AppearanceStore(const ThermalNetwork& net)
-    : pcsfull(std::max<std::int64_t>(1, net.pcs.size())),
-      glfull(2 * net.GL.size()),
-      grfull(2 * net.GR.size()),
-      glactivefull(2 * net.GL.size()),
-      gractivefull(2 * net.GR.size()),
-      glmap1(net.GL.size()),
-      glmap2(net.GL.size()),
-      grmap1(net.GR.size()),
-      grmap2(net.GR.size()),
+SweepLists::SweepLists(const ThermalNetwork& net)
+    : gl_flags(net.GL.size()),
+      gr_flags(net.GR.size()),
+      gf_flags(net.GF.size()),
+      node_flags(net.N),
+      gl_values(net.GL.size()),
+      gf_values(net.GF.size()),
       grold(net.GR.size()),
       t3(net.N),
       t4(net.N),
-      gl_first(net.N + 1),
-      gr_first(net.N + 1),
-      gf_first(net.N + 1),
-      gl_partner(std::max<std::int64_t>(1, 2 * net.GL.size())),
-      gr_partner(std::max<std::int64_t>(1, 2 * net.GR.size())),
-      gf_partner(std::max<std::int64_t>(1, 2 * net.GF.size())),
-      gf_conductor(std::max<std::int64_t>(1, 2 * net.GF.size())),
       diffusion_nodes(std::max<std::int32_t>(1, net.N)),
       arithmetic_nodes(std::max<std::int32_t>(1, net.N)),
       boundary_nodes(std::max<std::int32_t>(1, net.N)) {
-  for (std::int64_t p = 1; p <= net.pcs.size(); ++p) pcsfull(p) = net.pcs(p);
-  std::int32_t gl_count = 0, gr_count = 0;
-  std::int64_t gf_count = 0;
-  for (std::int32_t i = 1; i <= net.N; ++i) {
-    gl_first(i) = gl_count + 1;
-    gr_first(i) = gr_count + 1;
-    gf_first(i) = gf_count + 1;
-    const auto number = [&](ConductorKind kind, std::int32_t& count, Array1<std::int32_t>& map1,
-                            Array1<std::int32_t>& map2, Array1<double>& copy, Slice1<double> values) {
-      const std::int64_t first = net.section_start(i, kind);
-      for (std::int64_t e = 0; e < net.section_count(i, kind); ++e) {
-        const std::int32_t j = net.pcs(first + 2 * e);
-        const std::int32_t k = net.pcs(first + 2 * e + 1);
-        const std::int32_t a = ++count;
-        pcsfull(first + 2 * e + 1) = a;
-        if (i <= j) map1(k) = a;
-        if (i >= j) map2(k) = a;
-        copy(a) = values(k);
-        (kind == kGL ? gl_partner : gr_partner)(a) = j;
-      }
-    };
-    number(kGL, gl_count, glmap1, glmap2, glfull, net.GL);
-    number(kGR, gr_count, grmap1, grmap2, grfull, net.GR);
+  const std::int32_t N = net.N;
+  const auto in_network = [&](std::int32_t p) { return p >= 1 && p <= N; };
+  std::int64_t conduction_pairs = 0, radiation_pairs = 0;
+  for (std::int32_t i = 1; i <= N; ++i) {
+    conduction_pairs += net.section_count(i, kGL) + net.section_count(i, kGF);
+    radiation_pairs += net.section_count(i, kGR);
+  }
+  for (PairList* list : {&conduction, &active_conduction}) {
+    list->first.allocate(N + 1);
+    list->partner.allocate(std::max<std::int64_t>(1, conduction_pairs));
+    list->source.allocate(std::max<std::int64_t>(1, conduction_pairs));
+  }
+  for (PairList* list : {&radiation, &active_radiation}) {
+    list->first.allocate(N + 1);
+    list->partner.allocate(std::max<std::int64_t>(1, radiation_pairs));
+    list->source.allocate(std::max<std::int64_t>(1, radiation_pairs));
+  }
+  active_conduction.value.allocate(std::max<std::int64_t>(1, conduction_pairs));
+  active_radiation.value.allocate(std::max<std::int64_t>(1, radiation_pairs));
+  std::int32_t nc = 0, nr = 0;
+  for (std::int32_t i = 1; i <= N; ++i) {
+    conduction.first(i) = nc;
+    radiation.first(i) = nr;
+    net.for_each_pair(i, kGL, [&](std::int32_t p, std::int32_t c) {
+      if (!in_network(p)) return;
+      conduction.partner(++nc) = p - 1;
+      conduction.source(nc) = c;
+    });
     net.for_each_pair(i, kGF, [&](std::int32_t p, std::int32_t c) {
-      ++gf_count;
-      gf_partner(gf_count) = p;
-      gf_conductor(gf_count) = c;
+      if (!in_network(p) || c <= 0) return;
+      conduction.partner(++nc) = p - 1;
+      conduction.source(nc) = -c;
+    });
+    net.for_each_pair(i, kGR, [&](std::int32_t p, std::int32_t c) {
+      if (!in_network(p)) return;
+      radiation.partner(++nr) = p - 1;
+      radiation.source(nr) = c;
     });
   }
-  gl_source.allocate(std::max<std::int32_t>(1, gl_count));
-  for (std::int64_t a = 1; a <= gl_source.size(); ++a) gl_source(a) = 0;
-  for (std::int64_t k = 1; k <= net.GL.size(); ++k) {
-    if (glmap1(k) >= 1) gl_source(glmap1(k)) = static_cast<std::int32_t>(k);
-    if (glmap2(k) >= 1) gl_source(glmap2(k)) = static_cast<std::int32_t>(k);
-  }
-  gl_first(net.N + 1) = gl_count + 1;
-  gr_first(net.N + 1) = gr_count + 1;
-  gf_first(net.N + 1) = gf_count + 1;
+  conduction.first(N + 1) = nc;
+  radiation.first(N + 1) = nr;
   for (std::int64_t k = 1; k <= net.GR.size(); ++k) grold(k) = net.GR(k);
 }
 
-void CrankNicolsonWork::attach(AppearanceStore& store) {
-  copies = {store.pcsfull.all(), store.glfull.all(), store.grfull.all(), store.glactivefull.all(),
-            store.gractivefull.all()};
-  glmap1 = store.glmap1.all();
-  glmap2 = store.glmap2.all();
-  grmap1 = store.grmap1.all();
-  grmap2 = store.grmap2.all();
-  grold = store.grold.all();
+void CrankNicolsonWork::attach(SweepLists& store) {
+  lists = &store;
   t3 = store.t3.all();
   t4 = store.t4.all();
-  entries = {store.gl_first.all(),   store.gr_first.all(),   store.gf_first.all(),    store.gl_partner.all(),
-             store.gr_partner.all(), store.gf_partner.all(), store.gf_conductor.all()};
-  gl_source = store.gl_source.all();
   diffusion_nodes = store.diffusion_nodes.all();
   arithmetic_nodes = store.arithmetic_nodes.all();
   boundary_nodes = store.boundary_nodes.all();
@@ -293,41 +363,75 @@ void CrankNicolsonWork::classify(const ThermalNetwork& net) {
 void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   const std::int32_t N = net.N;
   const double dt = GLOR.DTIMEU;
-  GLOR.CSGMIN = SRLMAX();
-  copy_conductors(net, w);
-  for (std::int32_t i = 1; i <= N; ++i) {
-    w.Tstart(i) = T(i);
-    w.tau(i) = 0.0;
-    w.rate0(i) = 0.0;
-  }
+  const double STEFAN = GLOR.STEFAN;
+  const double TABS = GLOR.TABS;
+  const double limit = dt * arith();
+  refresh_lists(net, w);
+  if (N > 0) std::memcpy(w.Tstart.data(), T.data(), static_cast<std::size_t>(N) * sizeof(double));
+  const ActivePairs a(*w.lists);
+  const NodeArrays v(net, w, T);
+  const double* Ts = w.Tstart.data();
+  double* tau = w.tau.data();
+  double CSGMIN = SRLMAX();
+  std::int32_t NCSGMN = GLOI.NCSGMN;
+  w.diffusion_count = w.arithmetic_count = w.boundary_count = 0;
   // Every sum is taken at the start temperatures, not at the estimates of the
   // nodes before: the start rates are then the rates of the start state, which
-  // keeps the trapezoidal rule second order for coupled nodes.
+  // keeps the trapezoidal rule second order for coupled nodes. The sums are
+  // those of S4GSUM: GR linearised, then GL and GF.
   for (std::int32_t i = 1; i <= N; ++i) {
+    const std::int32_t i0 = i - 1;
     double sumG = 0.0, sumGT = 0.0;
-    S4GSUM(net, w.masks, i, GLOR.STEFAN, w.Tstart, GLOR.TABS, sumG, sumGT);
-    const double C = net.C(i);
+    const double Ti = Ts[i0] + TABS;
+    for (std::int32_t e = a.r_first[i0], end = a.r_first[i0 + 1]; e < end; ++e) {
+      const double Tp = Ts[a.r_partner[e]];
+      const double Tj = Tp + TABS;
+      const double g = (Ti + Tj) * (Ti * Ti + Tj * Tj) * a.r_value[e] * STEFAN;
+      sumG += g;
+      sumGT += g * Tp;
+    }
+    for (std::int32_t e = a.c_first[i0], end = a.c_first[i0 + 1]; e < end; ++e) {
+      const double g = a.c_value[e];
+      sumG += g;
+      sumGT += g * (Ts[a.c_partner[e]] + 0.0);
+    }
+    const double C = v.C[i0];
     if (SMINRL(C)) {
-      w.tau(i) = 0.0;
+      tau[i0] = 0.0;
     } else if (SMINRL(sumG)) {
-      w.tau(i) = SRLMAX();
+      tau[i0] = SRLMAX();
     } else {
-      w.tau(i) = C / sumG;
-      if (w.tau(i) < GLOR.CSGMIN) {
-        GLOR.CSGMIN = w.tau(i);
-        GLOI.NCSGMN = i;
+      tau[i0] = C / sumG;
+      if (tau[i0] < CSGMIN) {
+        CSGMIN = tau[i0];
+        NCSGMN = i;
       }
     }
-    if (w.is_diffusion(net, i)) {
-      const double T0 = w.Tstart(i);
-      const double Q = net.heat_load(i);
+    // The classes of classify, fixed here as the nodes pass.
+    const bool D = net.has_status(i, 'D');
+    if (D && tau[i0] > limit && !SMINRL(C)) {
+      w.diffusion_nodes(++w.diffusion_count) = i;
+      const double T0 = Ts[i0];
+      const double Q = v.Q(i0);
       T(i) = (C / dt * T0 + Q + sumGT) / (C / dt + sumG);
-      w.rate0(i) = (sumGT + Q - sumG * T0) / C;
-      if (exceeds(T(i), kLimit)) temperature_limit_stops(kDriver, i, 1, "S9Lop1");
+      v.rate0[i0] = (sumGT + Q - sumG * T0) / C;
+      if (exceeds(T(i), kLimit)) {
+        GLOR.CSGMIN = CSGMIN;
+        GLOI.NCSGMN = NCSGMN;
+        temperature_limit_stops(kDriver, i, 1, "S9Lop1");
+      }
+    } else {
+      v.rate0[i0] = 0.0;
+      if (D) {
+        w.arithmetic_nodes(++w.arithmetic_count) = i;
+      } else if (net.has_status(i, 'B')) {
+        w.boundary_nodes(++w.boundary_count) = i;
+      }
     }
     set_powers(w, i, T(i));
   }
-  w.classify(net);
+  GLOR.CSGMIN = CSGMIN;
+  GLOI.NCSGMN = NCSGMN;
   S9ARTH(net, w, T);
 }
 
@@ -342,7 +446,7 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     if (k <= 2 || MTDTST(2)) {
       V10001();
       SLOGST(net, w.masks);
-      copy_conductors(net, w);
+      refresh_lists(net, w);
       w.classify(net);
       for (std::int64_t b = 1; b <= w.boundary_count; ++b) {
         const std::int32_t i = w.boundary_nodes(b);
@@ -376,7 +480,7 @@ void S9TCLC(const ThermalNetwork& net, CrankNicolsonWork& w, std::int32_t j, con
             std::int32_t& over_limit) {
   const SweepConstants k;
   IterationLargest largest;
-  update_diffusion_node(net, w, j, sums, T, k, largest, over_limit);
+  update_diffusion_node<false>(NodeArrays(net, w, T), j, sums, k, largest, over_limit);
   largest.store();
 }
 
@@ -385,6 +489,9 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   const SweepConstants k;
   const double RELXCA = k.RELXCA;
   const double dt = k.dt;
+  // Without arithmetic nodes a sweep finds nothing, ends the sweeps unless
+  // RELXCA is negative and changes RELXCC only when it is negative.
+  if (w.arithmetic_count == 0 && !(0.0 > RELXCA) && !(GLOR.RELXCC < 0.0)) return;
   // Only the arithmetic nodes are swept: every other node's last change
   // would be set to 0 at its first visit and never read.
   for (std::int32_t i = 1; i <= N; ++i) w.before_sweeps(i) = T(i);
@@ -392,7 +499,8 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   std::int32_t m = 0;
   double largest = 0.0;
   bool extrapolated = false;
-  const double* Tp = T.data();
+  const NodeArrays v(net, w, T);
+  const ActivePairs a(*w.lists);
   LoopGuard guard("S9Arth");
   do {
     guard.tick();
@@ -404,7 +512,7 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
         w.last_change(j) = 0.0;
         continue;
       }
-      const double S = balance_correction(sums_of(net, w, j, Tp, k), net.heat_load(j), T(j), w.t3(j));
+      const double S = balance_correction(sums_of(a, j - 1, v.T, v.t4, k), v.Q(j - 1), T(j), w.t3(j));
       T(j) = T(j) + k.damp * S;
       set_powers(w, j, T(j));
       w.rate0(j) = (T(j) - w.Tstart(j)) / dt;
