@@ -45,7 +45,7 @@ void S9SLVE(TransientFrame& frame, const ThermalNetwork& net, CrankNicolsonWork&
     GLOI.LOOPCT = 0;
     GLOR.TIMEM = GLOR.TIMEO;
     V10001();
-    SLOGST(net, w.masks);
+    if (update_status_masks(net, w.masks)) w.lists->retake = true;
     S9LOP1(net, w, T);
     bool rejected = true;
     while (rejected) {

@@ -33,86 +33,38 @@ void set_powers(CrankNicolsonWork& w, std::int32_t i, double T) {
   w.t4(i) = w.t3(i) * Ta;
 }
 
-// Whether two runs of words differ in any bit; when they do, `saved` takes
-// the words of `now`.
-template <class V>
-bool differs_then_take(Slice1<V> now, Array1<V>& saved) {
-  const std::size_t bytes = static_cast<std::size_t>(now.size()) * sizeof(V);
-  if (bytes == 0 || std::memcmp(now.data(), saved.data(), bytes) == 0) return false;
-  std::memcpy(saved.data(), now.data(), bytes);
-  return true;
-}
-
-// The conductance of a pair's source as the active lists hold it.
-double conduction_value(const SweepLists& L, std::int32_t source) {
-  return source > 0 ? L.gl_values(source) : L.gf_values(-source);
-}
-
-// Takes the active pairs of `all` (flag of the source and node flag of the
-// partner set) with their conductances.
-template <class Flag, class Value>
-void take_active(const SweepLists& L, std::int32_t N, const PairList& all, PairList& active, Flag&& flag,
-                 Value&& value) {
-  const std::int32_t* first = all.first.data();
-  const std::int32_t* partner = all.partner.data();
-  const std::int32_t* source = all.source.data();
-  const Logical* node_flags = L.node_flags.data();
-  std::int32_t* active_first = active.first.data();
-  std::int32_t* active_partner = active.partner.data();
-  std::int32_t* active_source = active.source.data();
-  double* active_value = active.value.data();
+// The active pairs after SLOGST has changed a flag: of every node, the pairs
+// of its GL, GF and GR sections that count, in list order.
+void take_active_pairs(const ThermalNetwork& net, const StatusMasks& masks, SweepLists& L) {
+  const std::int32_t N = net.N;
+  ActivePair* active = L.active.data();
   std::int32_t n = 0;
-  for (std::int32_t i = 0; i < N; ++i) {
-    active_first[i] = n;
-    for (std::int32_t e = first[i]; e < first[i + 1]; ++e) {
-      if (!flag(source[e]) || node_flags[partner[e]] == 0) continue;
-      active_partner[n] = partner[e];
-      active_source[n] = source[e];
-      active_value[n] = value(source[e]);
-      ++n;
-    }
+  const auto take = [&](std::int32_t i, ConductorKind kind, Slice1<Logical> flags) {
+    net.for_each_pair(i, kind, [&](std::int32_t p, std::int32_t c) {
+      if (c <= 0 || flags(c) == 0 || !masks.counts(p)) return;
+      active[n++] = {p - 1, c - 1};
+    });
+  };
+  for (std::int32_t i = 1; i <= N; ++i) {
+    NodePairs& at = L.node(i);
+    at.first = n;
+    take(i, kGL, masks.gl);
+    at.gf = n;
+    take(i, kGF, masks.gf);
+    at.gr = n;
+    take(i, kGR, masks.gr);
   }
-  active_first[N] = n;
+  L.node(N + 1) = {n, n, n};
+  L.retake = false;
 }
 
-// The active lists after the masks or the conductor values may have changed
-// (VARIABLES1 and SLOGST have run): the GR rule of copying only changed
-// values, the GL and GF values and every flag as they are now. Where no flag
-// changed the lists stay and only their conductances are taken again, and
-// only when a value changed.
+// The lists after VARIABLES1 and SLOGST: the pairs taken again when a flag
+// has changed, and every GR value that changed copied into grold.
 void refresh_lists(const ThermalNetwork& net, CrankNicolsonWork& w) {
   SweepLists& L = *w.lists;
-  bool flags_changed = !L.taken;
-  flags_changed |= differs_then_take(w.masks.gl.slice(1, net.GL.size()), L.gl_flags);
-  flags_changed |= differs_then_take(w.masks.gr.slice(1, net.GR.size()), L.gr_flags);
-  flags_changed |= differs_then_take(w.masks.gf.slice(1, net.GF.size()), L.gf_flags);
-  flags_changed |= differs_then_take(w.masks.node.slice(1, net.N), L.node_flags);
-  bool values_changed = differs_then_take(net.GL, L.gl_values);
-  values_changed |= differs_then_take(net.GF, L.gf_values);
+  if (L.retake) take_active_pairs(net, w.masks, L);
   for (std::int64_t k = 1; k <= net.GR.size(); ++k) {
-    if (!(net.GR(k) == L.grold(k))) {
-      L.grold(k) = net.GR(k);
-      values_changed = true;
-    }
-  }
-  const std::int32_t N = net.N;
-  if (flags_changed) {
-    const Logical* gl = L.gl_flags.data();
-    const Logical* gf = L.gf_flags.data();
-    const Logical* gr = L.gr_flags.data();
-    take_active(
-        L, N, L.conduction, L.active_conduction,
-        [&](std::int32_t c) { return (c > 0 ? gl[c - 1] : gf[-c - 1]) != 0; },
-        [&](std::int32_t c) { return conduction_value(L, c); });
-    take_active(
-        L, N, L.radiation, L.active_radiation, [&](std::int32_t c) { return gr[c - 1] != 0; },
-        [&](std::int32_t c) { return L.grold(c); });
-    L.taken = true;
-  } else if (values_changed) {
-    PairList& c = L.active_conduction;
-    for (std::int32_t e = 0; e < c.first(N + 1); ++e) c.value.data()[e] = conduction_value(L, c.source.data()[e]);
-    PairList& r = L.active_radiation;
-    for (std::int32_t e = 0; e < r.first(N + 1); ++e) r.value.data()[e] = L.grold(r.source.data()[e]);
+    if (!(net.GR(k) == L.grold(k))) L.grold(k) = net.GR(k);
   }
 }
 
@@ -124,34 +76,37 @@ struct SweepConstants {
       : STEFAN(GLOR.STEFAN), TABS(GLOR.TABS), dt(GLOR.DTIMEU), damp(dampt()), RELXCA(GLOR.RELXCA) {}
 };
 
-// Raw views of the active lists for the sweeps.
-struct ActivePairs {
-  const std::int32_t *c_first, *c_partner, *r_first, *r_partner;
-  const double *c_value, *r_value;
-  explicit ActivePairs(const SweepLists& L)
-      : c_first(L.active_conduction.first.data()),
-        c_partner(L.active_conduction.partner.data()),
-        r_first(L.active_radiation.first.data()),
-        r_partner(L.active_radiation.partner.data()),
-        c_value(L.active_conduction.value.data()),
-        r_value(L.active_radiation.value.data()) {}
+// Raw views of the active pairs and the conductances they read.
+struct PairValues {
+  const ActivePair* pairs;
+  const double *GL, *GF, *GR;
+  PairValues(const ThermalNetwork& net, const CrankNicolsonWork& w)
+      : pairs(w.lists->active.data()), GL(net.GL.data()), GF(net.GF.data()), GR(w.grold.data()) {}
 };
 
-// The sums of SCondSumsAbsTempGrT4 for node i (index i0 = i - 1) from the
-// active lists: the same terms in the same order (GL, GR, GF; the GR terms go
-// to their own sums). T and t4 are raw storage.
-[[gnu::always_inline]] inline NodeSums sums_of(const ActivePairs& a, std::int32_t i0, const double* T,
-                                               const double* t4, const SweepConstants& k) {
+// The sums of SCondSumsAbsTempGrT4 over node i0 + 1's active pairs: the same
+// terms in the same order. T and t4 are raw storage.
+NodeSums node_sums(const PairValues& v, const SweepLists& L, std::int32_t i0, const double* T,
+                   const SweepConstants& k) {
   NodeSums s;
-  for (std::int32_t e = a.c_first[i0], end = a.c_first[i0 + 1]; e < end; ++e) {
-    const double g = a.c_value[e];
+  const ActivePair* pairs = v.pairs;
+  const double* t4 = L.t4.data();
+  const NodePairs at = L.node.data()[i0];
+  const std::int32_t first = at.first, gf = at.gf, gr = at.gr, end = L.node.data()[i0 + 1].first;
+  for (std::int32_t e = first; e < gf; ++e) {
+    const double g = v.GL[pairs[e].conductor];
     s.G += g;
-    s.GTabs += g * (T[a.c_partner[e]] + k.TABS);
+    s.GTabs += g * (T[pairs[e].partner] + k.TABS);
   }
-  for (std::int32_t e = a.r_first[i0], end = a.r_first[i0 + 1]; e < end; ++e) {
-    const double g = a.r_value[e];
+  for (std::int32_t e = gr; e < end; ++e) {
+    const double g = v.GR[pairs[e].conductor];
     s.R += g;
-    s.RT4 += g * t4[a.r_partner[e]];
+    s.RT4 += g * t4[pairs[e].partner];
+  }
+  for (std::int32_t e = gf; e < gr; ++e) {
+    const double g = v.GF[pairs[e].conductor];
+    s.G += g;
+    s.GTabs += g * (T[pairs[e].partner] + k.TABS);
   }
   s.R *= k.STEFAN;
   s.RT4 *= k.STEFAN;
@@ -187,76 +142,130 @@ struct IterationLargest {
   }
 };
 
-// Raw views of what a node update reads and writes, node i at i - 1.
-struct NodeArrays {
-  const double *C, *QA, *QE, *QI, *QR, *QS, *Tstart;
-  double *rate0, *t3, *t4, *T;
-  NodeArrays(const ThermalNetwork& net, const CrankNicolsonWork& w, Slice1<double> T_)
-      : C(net.C.data()),
+// S9TCLC's new temperature of a diffusion node from its sums: the rate r1 at
+// the iterate, the Newton correction d and the temperature T. With unit
+// damping the correction is added as it is: 1 x d is d.
+struct DiffusionStep {
+  double r1, d, T;
+};
+template <bool kUnitDamping>
+[[gnu::always_inline]] inline DiffusionStep diffusion_step(double C, double Q, double Tj0, double r0, double t3,
+                                                           double T0, const NodeSums& s, const SweepConstants& k) {
+  const double Ti = Tj0 + k.TABS;
+  const double B = s.R * t3;
+  const double r1 = (Q + s.GTabs + s.RT4 - Ti * (s.G + B)) / C;
+  const double d = (0.5 * (r0 + r1) * k.dt + T0 - Tj0) / ((2.0 * B + 0.5 * s.G) / C * k.dt + 1.0);
+  return {r1, d, kUnitDamping ? Tj0 + d : Tj0 + k.damp * d};
+}
+
+// The rest of S9TCLC for node j: its powers, and the largest rate change and
+// correction, kept by selection without branches on them (a correction that
+// is not a number is never small enough).
+[[gnu::always_inline]] inline void after_diffusion_step(std::int32_t j, double r0, const DiffusionStep& step,
+                                                        double* t3, double* t4, const SweepConstants& k,
+                                                        IterationLargest& largest) {
+  const double Ta = step.T + k.TABS;
+  const double cube = Ta * Ta * Ta;
+  t3[j - 1] = cube;
+  t4[j - 1] = cube * Ta;
+  const double rate_change = k.dt * std::fabs(step.r1 - r0);
+  const bool larger_rate = rate_change > largest.DTROCC;
+  largest.DTROCC = larger_rate ? rate_change : largest.DTROCC;
+  largest.NDTROC = larger_rate ? j : largest.NDTROC;
+  const double correction = std::fabs(step.d);
+  const bool larger_correction = exceeds(correction, largest.RELXCC);
+  largest.RELXCC = larger_correction ? correction : largest.RELXCC;
+  largest.NRLXCC = larger_correction ? j : largest.NRLXCC;
+}
+
+// What a diffusion sweep reads and writes besides the pairs, as raw storage
+// (node i at i - 1). The heat load is the sum of the five loads in the order
+// of heat_load.
+struct SweepArrays {
+  double *T, *t3, *t4;
+  const double *rate0, *Tstart, *C, *QA, *QE, *QI, *QR, *QS;
+  SweepArrays(const ThermalNetwork& net, const CrankNicolsonWork& w, Slice1<double> T_)
+      : T(T_.data()),
+        t3(w.t3.data()),
+        t4(w.t4.data()),
+        rate0(w.rate0.data()),
+        Tstart(w.Tstart.data()),
+        C(net.C.data()),
         QA(net.QA.data()),
         QE(net.QE.data()),
         QI(net.QI.data()),
         QR(net.QR.data()),
-        QS(net.QS.data()),
-        Tstart(w.Tstart.data()),
-        rate0(w.rate0.data()),
-        t3(w.t3.data()),
-        t4(w.t4.data()),
-        T(T_.data()) {}
-  // heat_load: the five loads in the order QA, QE, QI, QR, QS.
-  double Q(std::int32_t i0) const { return QA[i0] + QE[i0] + QI[i0] + QR[i0] + QS[i0]; }
+        QS(net.QS.data()) {}
+  double Q(std::int32_t j0) const { return QA[j0] + QE[j0] + QI[j0] + QR[j0] + QS[j0]; }
 };
 
-// S9TCLC's update of diffusion node j (index j0 = j - 1) with the sweep's
-// constants. With unit damping the correction is added as it is: 1 x d is d.
+// S9TCLC for the diffusion nodes n, n + 1, ... (positions in the list of
+// diffusion nodes, from 0) in order, until one ends above the temperature
+// limit: returns its position (count when none does). A pair whose partner is the node updated just before
+// reads that node's new temperature from the register that holds it rather
+// than from memory, where it has only just been stored.
 template <bool kUnitDamping>
-[[gnu::always_inline]] inline void update_diffusion_node(const NodeArrays& v, std::int32_t j, const NodeSums& sums,
-                                                         const SweepConstants& k, IterationLargest& largest,
-                                                         std::int32_t& over_limit) {
-  const std::int32_t j0 = j - 1;
-  const double C = v.C[j0];
-  const double dt = k.dt;
-  const double Tj0 = v.T[j0];
-  const double Ti = Tj0 + k.TABS;
-  const double r0 = v.rate0[j0];
-  const double B = sums.R * v.t3[j0];
-  const double r1 = (v.Q(j0) + sums.GTabs + sums.RT4 - Ti * (sums.G + B)) / C;
-  const double d = (0.5 * (r0 + r1) * dt + v.Tstart[j0] - Tj0) / ((2.0 * B + 0.5 * sums.G) / C * dt + 1.0);
-  const double Tj = kUnitDamping ? Tj0 + d : Tj0 + k.damp * d;
-  v.T[j0] = Tj;
-  const double Ta = Tj + k.TABS;
-  const double t3 = Ta * Ta * Ta;
-  v.t3[j0] = t3;
-  v.t4[j0] = t3 * Ta;
-  // The largest values are kept by selection, without branches on them.
-  const double rate_change = dt * std::fabs(r1 - r0);
-  const bool larger_rate = rate_change > largest.DTROCC;
-  largest.DTROCC = larger_rate ? rate_change : largest.DTROCC;
-  largest.NDTROC = larger_rate ? j : largest.NDTROC;
-  // A correction that is not a number is never small enough.
-  const double ad = std::fabs(d);
-  const bool larger_correction = exceeds(ad, largest.RELXCC);
-  largest.RELXCC = larger_correction ? ad : largest.RELXCC;
-  largest.NRLXCC = larger_correction ? j : largest.NRLXCC;
-  if (magnitude_exceeds(Tj, kLimit)) [[unlikely]] {
-    largest.store();
-    PRTWAR(j);
-    over_limit = j;
+[[gnu::noinline]] std::int64_t update_diffusion_nodes(const std::int32_t* nodes, std::int64_t n, std::int64_t count,
+                                                      const NodePairs* at, const PairValues& v, const SweepArrays& a,
+                                                      const SweepConstants& k, IterationLargest& largest_out) {
+  IterationLargest largest = largest_out;
+  const ActivePair* pairs = v.pairs;
+  double* const T = a.T;
+  std::int32_t last0 = -1;
+  double Tlast = 0.0;
+  for (; n < count; ++n) {
+    const std::int32_t j0 = nodes[n] - 1;
+    const NodePairs node = at[j0];
+    const std::int32_t end = at[j0 + 1].first;
+    const auto partner_T = [&](std::int32_t p) { return p == last0 ? Tlast : T[p]; };
+    NodeSums s;
+    for (std::int32_t e = node.first; e < node.gf; ++e) {
+      const double g = v.GL[pairs[e].conductor];
+      s.G += g;
+      s.GTabs += g * (partner_T(pairs[e].partner) + k.TABS);
+    }
+    for (std::int32_t e = node.gr; e < end; ++e) {
+      const double g = v.GR[pairs[e].conductor];
+      s.R += g;
+      s.RT4 += g * a.t4[pairs[e].partner];
+    }
+    for (std::int32_t e = node.gf; e < node.gr; ++e) {
+      const double g = v.GF[pairs[e].conductor];
+      s.G += g;
+      s.GTabs += g * (partner_T(pairs[e].partner) + k.TABS);
+    }
+    s.R *= k.STEFAN;
+    s.RT4 *= k.STEFAN;
+    const double r0 = a.rate0[j0];
+    const DiffusionStep step = diffusion_step<kUnitDamping>(a.C[j0], a.Q(j0), T[j0], r0, a.t3[j0], a.Tstart[j0], s, k);
+    T[j0] = step.T;
+    after_diffusion_step(j0 + 1, r0, step, a.t3, a.t4, k, largest);
+    last0 = j0;
+    Tlast = step.T;
+    if (magnitude_exceeds(step.T, kLimit)) [[unlikely]] break;
   }
+  largest_out = largest;
+  return n;
 }
 
-// S9TCLC for every diffusion node in index order.
+// S9TCLC for every diffusion node in index order. A node above the limit
+// has PRTWAR print its warning, with the largest values so far stored, and
+// the sweep goes on with the next node.
 template <bool kUnitDamping>
 void diffusion_sweep_with(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T,
                           std::int32_t& over_limit) {
   const SweepConstants k;
   IterationLargest largest;
-  const NodeArrays v(net, w, T);
-  const ActivePairs a(*w.lists);
+  const PairValues v(net, w);
+  const SweepArrays a(net, w, T);
   const std::int32_t* nodes = w.diffusion_nodes.data();
+  const NodePairs* at = w.lists->node.data();
   for (std::int64_t n = 0; n < w.diffusion_count; ++n) {
-    const std::int32_t j = nodes[n];
-    update_diffusion_node<kUnitDamping>(v, j, sums_of(a, j - 1, v.T, v.t4, k), k, largest, over_limit);
+    n = update_diffusion_nodes<kUnitDamping>(nodes, n, w.diffusion_count, at, v, a, k, largest);
+    if (n == w.diffusion_count) break;
+    largest.store();
+    PRTWAR(nodes[n]);
+    over_limit = nodes[n];
   }
   largest.store();
 }
@@ -272,59 +281,18 @@ void diffusion_sweep(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<dou
 }  // namespace
 
 SweepLists::SweepLists(const ThermalNetwork& net)
-    : gl_flags(net.GL.size()),
-      gr_flags(net.GR.size()),
-      gf_flags(net.GF.size()),
-      node_flags(net.N),
-      gl_values(net.GL.size()),
-      gf_values(net.GF.size()),
+    : node(net.N + 1),
       grold(net.GR.size()),
       t3(net.N),
       t4(net.N),
       diffusion_nodes(std::max<std::int32_t>(1, net.N)),
       arithmetic_nodes(std::max<std::int32_t>(1, net.N)),
       boundary_nodes(std::max<std::int32_t>(1, net.N)) {
-  const std::int32_t N = net.N;
-  const auto in_network = [&](std::int32_t p) { return p >= 1 && p <= N; };
-  std::int64_t conduction_pairs = 0, radiation_pairs = 0;
-  for (std::int32_t i = 1; i <= N; ++i) {
-    conduction_pairs += net.section_count(i, kGL) + net.section_count(i, kGF);
-    radiation_pairs += net.section_count(i, kGR);
+  std::int64_t pairs = 0;
+  for (std::int32_t i = 1; i <= net.N; ++i) {
+    for (const ConductorKind kind : {kGL, kGF, kGR}) pairs += net.section_count(i, kind);
   }
-  for (PairList* list : {&conduction, &active_conduction}) {
-    list->first.allocate(N + 1);
-    list->partner.allocate(std::max<std::int64_t>(1, conduction_pairs));
-    list->source.allocate(std::max<std::int64_t>(1, conduction_pairs));
-  }
-  for (PairList* list : {&radiation, &active_radiation}) {
-    list->first.allocate(N + 1);
-    list->partner.allocate(std::max<std::int64_t>(1, radiation_pairs));
-    list->source.allocate(std::max<std::int64_t>(1, radiation_pairs));
-  }
-  active_conduction.value.allocate(std::max<std::int64_t>(1, conduction_pairs));
-  active_radiation.value.allocate(std::max<std::int64_t>(1, radiation_pairs));
-  std::int32_t nc = 0, nr = 0;
-  for (std::int32_t i = 1; i <= N; ++i) {
-    conduction.first(i) = nc;
-    radiation.first(i) = nr;
-    net.for_each_pair(i, kGL, [&](std::int32_t p, std::int32_t c) {
-      if (!in_network(p)) return;
-      conduction.partner(++nc) = p - 1;
-      conduction.source(nc) = c;
-    });
-    net.for_each_pair(i, kGF, [&](std::int32_t p, std::int32_t c) {
-      if (!in_network(p) || c <= 0) return;
-      conduction.partner(++nc) = p - 1;
-      conduction.source(nc) = -c;
-    });
-    net.for_each_pair(i, kGR, [&](std::int32_t p, std::int32_t c) {
-      if (!in_network(p)) return;
-      radiation.partner(++nr) = p - 1;
-      radiation.source(nr) = c;
-    });
-  }
-  conduction.first(N + 1) = nc;
-  radiation.first(N + 1) = nr;
+  active.allocate(std::max<std::int64_t>(1, pairs));
   for (std::int64_t k = 1; k <= net.GR.size(); ++k) grold(k) = net.GR(k);
 }
 
@@ -332,6 +300,7 @@ void CrankNicolsonWork::attach(SweepLists& store) {
   lists = &store;
   t3 = store.t3.all();
   t4 = store.t4.all();
+  grold = store.grold.all();
   diffusion_nodes = store.diffusion_nodes.all();
   arithmetic_nodes = store.arithmetic_nodes.all();
   boundary_nodes = store.boundary_nodes.all();
@@ -347,17 +316,27 @@ bool CrankNicolsonWork::is_arithmetic(const ThermalNetwork& net, std::int32_t i)
 }
 
 void CrankNicolsonWork::classify(const ThermalNetwork& net) {
-  diffusion_count = arithmetic_count = boundary_count = 0;
   const double limit = GLOR.DTIMEU * arith();
-  for (std::int32_t i = 1; i <= net.N; ++i) {
-    if (net.has_status(i, 'D') && tau(i) > limit && !SMINRL(net.C(i))) {
-      diffusion_nodes(++diffusion_count) = i;
-    } else if (net.has_status(i, 'D')) {
-      arithmetic_nodes(++arithmetic_count) = i;
-    } else if (net.has_status(i, 'B')) {
-      boundary_nodes(++boundary_count) = i;
+  const Text<1>* status = net.status.data();
+  const double* C = net.C.data();
+  const double* t = tau.data();
+  std::int32_t* d = diffusion_nodes.data();
+  std::int32_t* a = arithmetic_nodes.data();
+  std::int32_t* b = boundary_nodes.data();
+  std::int64_t nd = 0, na = 0, nb = 0;
+  for (std::int32_t i0 = 0; i0 < net.N; ++i0) {
+    const char s = status[i0][0];
+    if (s == 'D' && t[i0] > limit && !SMINRL(C[i0])) {
+      d[nd++] = i0 + 1;
+    } else if (s == 'D') {
+      a[na++] = i0 + 1;
+    } else if (s == 'B') {
+      b[nb++] = i0 + 1;
     }
   }
+  diffusion_count = nd;
+  arithmetic_count = na;
+  boundary_count = nb;
 }
 
 void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
@@ -368,8 +347,11 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   const double limit = dt * arith();
   refresh_lists(net, w);
   if (N > 0) std::memcpy(w.Tstart.data(), T.data(), static_cast<std::size_t>(N) * sizeof(double));
-  const ActivePairs a(*w.lists);
-  const NodeArrays v(net, w, T);
+  const SweepLists& L = *w.lists;
+  const PairValues v(net, w);
+  const ActivePair* pairs = v.pairs;
+  const NodePairs* at = L.node.data();
+  double* rate0 = w.rate0.data();
   const double* Ts = w.Tstart.data();
   double* tau = w.tau.data();
   double CSGMIN = SRLMAX();
@@ -383,19 +365,25 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     const std::int32_t i0 = i - 1;
     double sumG = 0.0, sumGT = 0.0;
     const double Ti = Ts[i0] + TABS;
-    for (std::int32_t e = a.r_first[i0], end = a.r_first[i0 + 1]; e < end; ++e) {
-      const double Tp = Ts[a.r_partner[e]];
+    const std::int32_t first = at[i0].first, gf = at[i0].gf, gr = at[i0].gr, end = at[i0 + 1].first;
+    for (std::int32_t e = gr; e < end; ++e) {
+      const double Tp = Ts[pairs[e].partner];
       const double Tj = Tp + TABS;
-      const double g = (Ti + Tj) * (Ti * Ti + Tj * Tj) * a.r_value[e] * STEFAN;
+      const double g = (Ti + Tj) * (Ti * Ti + Tj * Tj) * v.GR[pairs[e].conductor] * STEFAN;
       sumG += g;
       sumGT += g * Tp;
     }
-    for (std::int32_t e = a.c_first[i0], end = a.c_first[i0 + 1]; e < end; ++e) {
-      const double g = a.c_value[e];
+    for (std::int32_t e = first; e < gf; ++e) {
+      const double g = v.GL[pairs[e].conductor];
       sumG += g;
-      sumGT += g * (Ts[a.c_partner[e]] + 0.0);
+      sumGT += g * (Ts[pairs[e].partner] + 0.0);
     }
-    const double C = v.C[i0];
+    for (std::int32_t e = gf; e < gr; ++e) {
+      const double g = v.GF[pairs[e].conductor];
+      sumG += g;
+      sumGT += g * (Ts[pairs[e].partner] + 0.0);
+    }
+    const double C = net.C(i);
     if (SMINRL(C)) {
       tau[i0] = 0.0;
     } else if (SMINRL(sumG)) {
@@ -412,16 +400,16 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     if (D && tau[i0] > limit && !SMINRL(C)) {
       w.diffusion_nodes(++w.diffusion_count) = i;
       const double T0 = Ts[i0];
-      const double Q = v.Q(i0);
+      const double Q = net.heat_load(i);
       T(i) = (C / dt * T0 + Q + sumGT) / (C / dt + sumG);
-      v.rate0[i0] = (sumGT + Q - sumG * T0) / C;
+      rate0[i0] = (sumGT + Q - sumG * T0) / C;
       if (exceeds(T(i), kLimit)) {
         GLOR.CSGMIN = CSGMIN;
         GLOI.NCSGMN = NCSGMN;
         temperature_limit_stops(kDriver, i, 1, "S9Lop1");
       }
     } else {
-      v.rate0[i0] = 0.0;
+      rate0[i0] = 0.0;
       if (D) {
         w.arithmetic_nodes(++w.arithmetic_count) = i;
       } else if (net.has_status(i, 'B')) {
@@ -445,7 +433,7 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     ++k;
     if (k <= 2 || MTDTST(2)) {
       V10001();
-      SLOGST(net, w.masks);
+      if (update_status_masks(net, w.masks)) w.lists->retake = true;
       refresh_lists(net, w);
       w.classify(net);
       for (std::int64_t b = 1; b <= w.boundary_count; ++b) {
@@ -480,8 +468,15 @@ void S9TCLC(const ThermalNetwork& net, CrankNicolsonWork& w, std::int32_t j, con
             std::int32_t& over_limit) {
   const SweepConstants k;
   IterationLargest largest;
-  update_diffusion_node<false>(NodeArrays(net, w, T), j, sums, k, largest, over_limit);
+  const double r0 = w.rate0(j);
+  const DiffusionStep step = diffusion_step<false>(net.C(j), net.heat_load(j), T(j), r0, w.t3(j), w.Tstart(j), sums, k);
+  T(j) = step.T;
+  after_diffusion_step(j, r0, step, w.t3.data(), w.t4.data(), k, largest);
   largest.store();
+  if (magnitude_exceeds(step.T, kLimit)) {
+    PRTWAR(j);
+    over_limit = j;
+  }
 }
 
 void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
@@ -489,8 +484,8 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   const SweepConstants k;
   const double RELXCA = k.RELXCA;
   const double dt = k.dt;
-  // Without arithmetic nodes a sweep finds nothing, ends the sweeps unless
-  // RELXCA is negative and changes RELXCC only when it is negative.
+  // Without arithmetic nodes a sweep finds nothing: the sweeps end at once
+  // unless RELXCA is negative, and RELXCC changes only when it is negative.
   if (w.arithmetic_count == 0 && !(0.0 > RELXCA) && !(GLOR.RELXCC < 0.0)) return;
   // Only the arithmetic nodes are swept: every other node's last change
   // would be set to 0 at its first visit and never read.
@@ -499,8 +494,7 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   std::int32_t m = 0;
   double largest = 0.0;
   bool extrapolated = false;
-  const NodeArrays v(net, w, T);
-  const ActivePairs a(*w.lists);
+  const PairValues v(net, w);
   LoopGuard guard("S9Arth");
   do {
     guard.tick();
@@ -512,7 +506,7 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
         w.last_change(j) = 0.0;
         continue;
       }
-      const double S = balance_correction(sums_of(a, j - 1, v.T, v.t4, k), v.Q(j - 1), T(j), w.t3(j));
+      const double S = balance_correction(node_sums(v, *w.lists, j - 1, T.data(), k), net.heat_load(j), T(j), w.t3(j));
       T(j) = T(j) + k.damp * S;
       set_powers(w, j, T(j));
       w.rate0(j) = (T(j) - w.Tstart(j)) / dt;

@@ -23,36 +23,33 @@
 
 namespace tna {
 
-// Pairs of the compact list in the sweeps' layout, node by node in index
-// order: node i's pairs sit at the positions first(i) to first(i + 1) - 1,
-// counted from 0 (the sweeps index raw storage), in the order of the compact
-// list. partner holds the partner's index less 1, source the conductor (a GL
-// or GR number, or minus a GF number).
-struct PairList {
-  Array1<std::int32_t> first;  // N + 1 offsets
-  Array1<std::int32_t> partner, source;
-  Array1<double> value;  // the conductance (the active lists only)
+// A pair of the compact list that counts: its partner's index and its
+// conductor's number, both less 1 (the sweeps index raw storage).
+struct ActivePair {
+  std::int32_t partner, conductor;
+};
+
+// Where node i's active pairs sit: GL at first .. gf - 1, GF at gf .. gr - 1,
+// GR at gr up to the next node's first.
+struct NodePairs {
+  std::int32_t first, gf, gr;
 };
 
 // The iteration's own layout of the compact list, from the heap, made once
-// per time loop. Of every node, `conduction` holds its GL pairs and then its
-// GF pairs of a positive number, `radiation` its GR pairs, each only where
-// the partner is a thermal node: no other pair can ever count.
-//
-// The active lists hold of these the pairs that count (conductor flag and
-// partner's node flag set) with their conductances: the GL and GF values and
-// the GR values as last copied (a GR value is copied again only when it
-// changes, a value that is not a number always counting as changed). They are
-// taken again when a flag has changed and their conductances when a value
-// has; the masks and values they were taken from are kept for that test. A
-// sum over an active list adds the same terms in the same order as a walk of
-// the compact list that tests every pair.
+// per time loop: of every node, the pairs that count (conductor flag and
+// partner's node flag set, partner a thermal node, GF with a positive
+// number), in the order of the list, at the positions (counted from 0) that
+// node(i) gives, node(N + 1).first ending the last node's. They are taken again only
+// when SLOGST has changed a flag. The sums read the GL and GF values from the
+// conductor arrays and the GR values from grold, the copy that follows a GR
+// value only when it changes (a value that is not a number always counts as
+// changed). A sum over the active pairs adds the same terms in the same order
+// as a walk of the compact list that tests every pair.
 struct SweepLists {
-  PairList conduction, radiation;
-  PairList active_conduction, active_radiation;
-  Array1<Logical> gl_flags, gr_flags, gf_flags, node_flags;
-  Array1<double> gl_values, gf_values, grold;
-  bool taken = false;
+  Array1<ActivePair> active;
+  Array1<NodePairs> node;
+  bool retake = true;  // a flag has changed since the pairs were taken
+  Array1<double> grold;
   Array1<double> t3, t4;  // (T + TABS)^3 and ^4 of every node
   // The node classes, in index order, as last fixed by classify.
   Array1<std::int32_t> diffusion_nodes, arithmetic_nodes, boundary_nodes;
@@ -75,7 +72,7 @@ struct CrankNicolsonWork {
   Slice1<double> sweep_b;
 
   SweepLists* lists = nullptr;
-  Slice1<double> t3, t4;
+  Slice1<double> t3, t4, grold;
 
   // The node classes: status D with tau > DTIMEU x ARITH (and a capacitance)
   // diffusion, the other status-D nodes arithmetic, and the B nodes. They
