@@ -15,11 +15,13 @@
 namespace tna {
 namespace {
 
-// The largest |T - Tstart| over the diffusion nodes. Without diffusion nodes
+// The largest |T - Tstart| over the diffusion nodes, as the last diffusion
+// sweep found it when nothing has moved them since. Without diffusion nodes
 // it is 0, so that the step comes from DTIMEI: a negative largest change
 // would make a negative DTPMAX candidate and, with DTMIN 0, a step of zero
 // length that never reaches TIMEND.
 double largest_step_change(const CrankNicolsonWork& w, Slice1<double> T) {
+  if (w.swept_change_holds) return w.swept_change;
   double largest = 0.0;
   for (std::int64_t n = 1; n <= w.diffusion_count; ++n) {
     const std::int32_t i = w.diffusion_nodes(n);

@@ -133,6 +133,7 @@ double balance_correction(const NodeSums& s, double Q, double T, double t3) {
 struct IterationLargest {
   double DTROCC, RELXCC;
   std::int32_t NDTROC, NRLXCC;
+  double change = 0.0;  // the largest |T - Tstart| of a diffusion sweep
   IterationLargest() : DTROCC(GLOR.DTROCC), RELXCC(GLOR.RELXCC), NDTROC(GLOI.NDTROC), NRLXCC(GLOI.NRLXCC) {}
   void store() const {
     GLOR.DTROCC = DTROCC;
@@ -237,9 +238,12 @@ template <bool kUnitDamping>
     s.R *= k.STEFAN;
     s.RT4 *= k.STEFAN;
     const double r0 = a.rate0[j0];
-    const DiffusionStep step = diffusion_step<kUnitDamping>(a.C[j0], a.Q(j0), T[j0], r0, a.t3[j0], a.Tstart[j0], s, k);
+    const double T0 = a.Tstart[j0];
+    const DiffusionStep step = diffusion_step<kUnitDamping>(a.C[j0], a.Q(j0), T[j0], r0, a.t3[j0], T0, s, k);
     T[j0] = step.T;
     after_diffusion_step(j0 + 1, r0, step, a.t3, a.t4, k, largest);
+    const double change = std::fabs(step.T - T0);
+    largest.change = change <= largest.change ? largest.change : change;
     last0 = j0;
     Tlast = step.T;
     if (magnitude_exceeds(step.T, kLimit)) [[unlikely]] break;
@@ -268,6 +272,8 @@ void diffusion_sweep_with(const ThermalNetwork& net, CrankNicolsonWork& w, Slice
     over_limit = nodes[n];
   }
   largest.store();
+  w.swept_change = largest.change;
+  w.swept_change_holds = true;
 }
 
 void diffusion_sweep(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T, std::int32_t& over_limit) {
@@ -519,6 +525,7 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
       if (m % 4 == 0) extrapolated = true;
     }
   } while (largest > RELXCA && m < GLOI.NLOOP);
+  if (extrapolated) w.swept_change_holds = false;
   // Without an extrapolation only the arithmetic nodes moved; the others'
   // change of 0 (or not a number) never passes a RELXCC of 0 or more.
   const bool every_node = extrapolated || GLOR.RELXCC < 0.0;
