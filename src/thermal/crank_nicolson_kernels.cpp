@@ -133,7 +133,6 @@ double balance_correction(const NodeSums& s, double Q, double T, double t3) {
 struct IterationLargest {
   double DTROCC, RELXCC;
   std::int32_t NDTROC, NRLXCC;
-  double change = 0.0;  // the largest |T - Tstart| of a diffusion sweep
   IterationLargest() : DTROCC(GLOR.DTROCC), RELXCC(GLOR.RELXCC), NDTROC(GLOI.NDTROC), NRLXCC(GLOI.NRLXCC) {}
   void store() const {
     GLOR.DTROCC = DTROCC;
@@ -202,13 +201,15 @@ struct SweepArrays {
 
 // S9TCLC for the diffusion nodes n, n + 1, ... (positions in the list of
 // diffusion nodes, from 0) in order, until one ends above the temperature
-// limit: returns its position (count when none does). A pair whose partner is the node updated just before
-// reads that node's new temperature from the register that holds it rather
-// than from memory, where it has only just been stored.
+// limit: returns its position (count when none does). A pair whose partner
+// is the node updated just before reads that node's new temperature from the
+// register that holds it rather than from memory, where it has only just
+// been stored. The views and constants come by value: stores to the
+// temperatures then cannot change them, and they stay in registers.
 template <bool kUnitDamping>
 [[gnu::noinline]] std::int64_t update_diffusion_nodes(const std::int32_t* nodes, std::int64_t n, std::int64_t count,
-                                                      const NodePairs* at, const PairValues& v, const SweepArrays& a,
-                                                      const SweepConstants& k, IterationLargest& largest_out) {
+                                                      const NodePairs* at, const PairValues v, const SweepArrays a,
+                                                      const SweepConstants k, IterationLargest& largest_out) {
   IterationLargest largest = largest_out;
   const ActivePair* pairs = v.pairs;
   double* const T = a.T;
@@ -238,12 +239,9 @@ template <bool kUnitDamping>
     s.R *= k.STEFAN;
     s.RT4 *= k.STEFAN;
     const double r0 = a.rate0[j0];
-    const double T0 = a.Tstart[j0];
-    const DiffusionStep step = diffusion_step<kUnitDamping>(a.C[j0], a.Q(j0), T[j0], r0, a.t3[j0], T0, s, k);
+    const DiffusionStep step = diffusion_step<kUnitDamping>(a.C[j0], a.Q(j0), T[j0], r0, a.t3[j0], a.Tstart[j0], s, k);
     T[j0] = step.T;
     after_diffusion_step(j0 + 1, r0, step, a.t3, a.t4, k, largest);
-    const double change = std::fabs(step.T - T0);
-    largest.change = change <= largest.change ? largest.change : change;
     last0 = j0;
     Tlast = step.T;
     if (magnitude_exceeds(step.T, kLimit)) [[unlikely]] break;
@@ -272,8 +270,6 @@ void diffusion_sweep_with(const ThermalNetwork& net, CrankNicolsonWork& w, Slice
     over_limit = nodes[n];
   }
   largest.store();
-  w.swept_change = largest.change;
-  w.swept_change_holds = true;
 }
 
 void diffusion_sweep(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T, std::int32_t& over_limit) {
@@ -355,20 +351,24 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   if (N > 0) std::memcpy(w.Tstart.data(), T.data(), static_cast<std::size_t>(N) * sizeof(double));
   const SweepLists& L = *w.lists;
   const PairValues v(net, w);
+  const SweepArrays a(net, w, T);
   const ActivePair* pairs = v.pairs;
   const NodePairs* at = L.node.data();
+  const Text<1>* status = net.status.data();
   double* rate0 = w.rate0.data();
   const double* Ts = w.Tstart.data();
   double* tau = w.tau.data();
+  std::int32_t* diffusion = w.diffusion_nodes.data();
+  std::int32_t* arithmetic = w.arithmetic_nodes.data();
+  std::int32_t* boundary = w.boundary_nodes.data();
+  std::int64_t nd = 0, na = 0, nb = 0;
   double CSGMIN = SRLMAX();
   std::int32_t NCSGMN = GLOI.NCSGMN;
-  w.diffusion_count = w.arithmetic_count = w.boundary_count = 0;
   // Every sum is taken at the start temperatures, not at the estimates of the
   // nodes before: the start rates are then the rates of the start state, which
   // keeps the trapezoidal rule second order for coupled nodes. The sums are
   // those of S4GSUM: GR linearised, then GL and GF.
-  for (std::int32_t i = 1; i <= N; ++i) {
-    const std::int32_t i0 = i - 1;
+  for (std::int32_t i0 = 0; i0 < N; ++i0) {
     double sumG = 0.0, sumGT = 0.0;
     const double Ti = Ts[i0] + TABS;
     const std::int32_t first = at[i0].first, gf = at[i0].gf, gr = at[i0].gr, end = at[i0 + 1].first;
@@ -389,41 +389,50 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
       sumG += g;
       sumGT += g * (Ts[pairs[e].partner] + 0.0);
     }
-    const double C = net.C(i);
+    const double C = a.C[i0];
+    double node_tau;
     if (SMINRL(C)) {
-      tau[i0] = 0.0;
+      node_tau = 0.0;
     } else if (SMINRL(sumG)) {
-      tau[i0] = SRLMAX();
+      node_tau = SRLMAX();
     } else {
-      tau[i0] = C / sumG;
-      if (tau[i0] < CSGMIN) {
-        CSGMIN = tau[i0];
-        NCSGMN = i;
+      node_tau = C / sumG;
+      if (node_tau < CSGMIN) {
+        CSGMIN = node_tau;
+        NCSGMN = i0 + 1;
       }
     }
+    tau[i0] = node_tau;
     // The classes of classify, fixed here as the nodes pass.
-    const bool D = net.has_status(i, 'D');
-    if (D && tau[i0] > limit && !SMINRL(C)) {
-      w.diffusion_nodes(++w.diffusion_count) = i;
-      const double T0 = Ts[i0];
-      const double Q = net.heat_load(i);
-      T(i) = (C / dt * T0 + Q + sumGT) / (C / dt + sumG);
-      rate0[i0] = (sumGT + Q - sumG * T0) / C;
-      if (exceeds(T(i), kLimit)) {
+    const char s = status[i0][0];
+    double Ti0 = Ts[i0];
+    if (s == 'D' && node_tau > limit && !SMINRL(C)) {
+      diffusion[nd++] = i0 + 1;
+      const double Q = a.Q(i0);
+      Ti0 = (C / dt * Ts[i0] + Q + sumGT) / (C / dt + sumG);
+      a.T[i0] = Ti0;
+      rate0[i0] = (sumGT + Q - sumG * Ts[i0]) / C;
+      if (exceeds(Ti0, kLimit)) {
         GLOR.CSGMIN = CSGMIN;
         GLOI.NCSGMN = NCSGMN;
-        temperature_limit_stops(kDriver, i, 1, "S9Lop1");
+        temperature_limit_stops(kDriver, i0 + 1, 1, "S9Lop1");
       }
     } else {
       rate0[i0] = 0.0;
-      if (D) {
-        w.arithmetic_nodes(++w.arithmetic_count) = i;
-      } else if (net.has_status(i, 'B')) {
-        w.boundary_nodes(++w.boundary_count) = i;
+      if (s == 'D') {
+        arithmetic[na++] = i0 + 1;
+      } else if (s == 'B') {
+        boundary[nb++] = i0 + 1;
       }
     }
-    set_powers(w, i, T(i));
+    const double Ta = Ti0 + TABS;
+    const double cube = Ta * Ta * Ta;
+    a.t3[i0] = cube;
+    a.t4[i0] = cube * Ta;
   }
+  w.diffusion_count = nd;
+  w.arithmetic_count = na;
+  w.boundary_count = nb;
   GLOR.CSGMIN = CSGMIN;
   GLOI.NCSGMN = NCSGMN;
   S9ARTH(net, w, T);
@@ -525,7 +534,6 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
       if (m % 4 == 0) extrapolated = true;
     }
   } while (largest > RELXCA && m < GLOI.NLOOP);
-  if (extrapolated) w.swept_change_holds = false;
   // Without an extrapolation only the arithmetic nodes moved; the others'
   // change of 0 (or not a number) never passes a RELXCC of 0 or more.
   const bool every_node = extrapolated || GLOR.RELXCC < 0.0;

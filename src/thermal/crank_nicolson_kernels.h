@@ -82,13 +82,6 @@ struct CrankNicolsonWork {
   Slice1<std::int32_t> diffusion_nodes, arithmetic_nodes, boundary_nodes;
   std::int64_t diffusion_count = 0, arithmetic_count = 0, boundary_count = 0;
 
-  // The largest |T - Tstart| over the diffusion nodes, as the last diffusion
-  // sweep found it while it went; it stands for the step's largest change
-  // while no diffusion node has moved since (S9ARTH's extrapolation may move
-  // any node).
-  double swept_change = 0.0;
-  bool swept_change_holds = false;
-
   void attach(SweepLists& store);
   bool is_diffusion(const ThermalNetwork& net, std::int32_t i) const;
   bool is_arithmetic(const ThermalNetwork& net, std::int32_t i) const;
