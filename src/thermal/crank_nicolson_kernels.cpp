@@ -84,33 +84,39 @@ struct PairValues {
       : pairs(w.lists->active.data()), GL(net.GL.data()), GF(net.GF.data()), GR(w.grold.data()) {}
 };
 
-// The sums of SCondSumsAbsTempGrT4 over node i0 + 1's active pairs: the same
-// terms in the same order. T and t4 are raw storage.
-NodeSums node_sums(const PairValues& v, const SweepLists& L, std::int32_t i0, const double* T,
-                   const SweepConstants& k) {
+// The sums of SCondSumsAbsTempGrT4 over a node's active pairs, at..end, from
+// the partners' temperatures that partner_T gives: the same terms in the
+// same order. t4 is raw storage.
+template <class PartnerT>
+[[gnu::always_inline]] inline NodeSums sums_of(const PairValues& v, NodePairs at, std::int32_t end, const double* t4,
+                                               const SweepConstants& k, PartnerT&& partner_T) {
   NodeSums s;
   const ActivePair* pairs = v.pairs;
-  const double* t4 = L.t4.data();
-  const NodePairs at = L.node.data()[i0];
-  const std::int32_t first = at.first, gf = at.gf, gr = at.gr, end = L.node.data()[i0 + 1].first;
-  for (std::int32_t e = first; e < gf; ++e) {
+  for (std::int32_t e = at.first; e < at.gf; ++e) {
     const double g = v.GL[pairs[e].conductor];
     s.G += g;
-    s.GTabs += g * (T[pairs[e].partner] + k.TABS);
+    s.GTabs += g * (partner_T(pairs[e].partner) + k.TABS);
   }
-  for (std::int32_t e = gr; e < end; ++e) {
+  for (std::int32_t e = at.gr; e < end; ++e) {
     const double g = v.GR[pairs[e].conductor];
     s.R += g;
     s.RT4 += g * t4[pairs[e].partner];
   }
-  for (std::int32_t e = gf; e < gr; ++e) {
+  for (std::int32_t e = at.gf; e < at.gr; ++e) {
     const double g = v.GF[pairs[e].conductor];
     s.G += g;
-    s.GTabs += g * (T[pairs[e].partner] + k.TABS);
+    s.GTabs += g * (partner_T(pairs[e].partner) + k.TABS);
   }
   s.R *= k.STEFAN;
   s.RT4 *= k.STEFAN;
   return s;
+}
+
+// The sums of node i0 + 1 at the temperatures T (raw storage).
+NodeSums node_sums(const PairValues& v, const SweepLists& L, std::int32_t i0, const double* T,
+                   const SweepConstants& k) {
+  const NodePairs* at = L.node.data();
+  return sums_of(v, at[i0], at[i0 + 1].first, L.t4.data(), k, [T](std::int32_t p) { return T[p]; });
 }
 
 // The Newton correction of an arithmetic node's heat balance
@@ -211,33 +217,13 @@ template <bool kUnitDamping>
                                                       const NodePairs* at, const PairValues v, const SweepArrays a,
                                                       const SweepConstants k, IterationLargest& largest_out) {
   IterationLargest largest = largest_out;
-  const ActivePair* pairs = v.pairs;
   double* const T = a.T;
   std::int32_t last0 = -1;
   double Tlast = 0.0;
   for (; n < count; ++n) {
     const std::int32_t j0 = nodes[n] - 1;
-    const NodePairs node = at[j0];
-    const std::int32_t end = at[j0 + 1].first;
-    const auto partner_T = [&](std::int32_t p) { return p == last0 ? Tlast : T[p]; };
-    NodeSums s;
-    for (std::int32_t e = node.first; e < node.gf; ++e) {
-      const double g = v.GL[pairs[e].conductor];
-      s.G += g;
-      s.GTabs += g * (partner_T(pairs[e].partner) + k.TABS);
-    }
-    for (std::int32_t e = node.gr; e < end; ++e) {
-      const double g = v.GR[pairs[e].conductor];
-      s.R += g;
-      s.RT4 += g * a.t4[pairs[e].partner];
-    }
-    for (std::int32_t e = node.gf; e < node.gr; ++e) {
-      const double g = v.GF[pairs[e].conductor];
-      s.G += g;
-      s.GTabs += g * (partner_T(pairs[e].partner) + k.TABS);
-    }
-    s.R *= k.STEFAN;
-    s.RT4 *= k.STEFAN;
+    const NodeSums s = sums_of(v, at[j0], at[j0 + 1].first, a.t4, k,
+                               [&](std::int32_t p) { return p == last0 ? Tlast : T[p]; });
     const double r0 = a.rate0[j0];
     const DiffusionStep step = diffusion_step<kUnitDamping>(a.C[j0], a.Q(j0), T[j0], r0, a.t3[j0], a.Tstart[j0], s, k);
     T[j0] = step.T;
@@ -309,14 +295,6 @@ void CrankNicolsonWork::attach(SweepLists& store) {
 }
 
 // A node without capacitance stays arithmetic also under a negative ARITH.
-bool CrankNicolsonWork::is_diffusion(const ThermalNetwork& net, std::int32_t i) const {
-  return net.has_status(i, 'D') && tau(i) > GLOR.DTIMEU * arith() && !SMINRL(net.C(i));
-}
-
-bool CrankNicolsonWork::is_arithmetic(const ThermalNetwork& net, std::int32_t i) const {
-  return net.has_status(i, 'D') && !is_diffusion(net, i);
-}
-
 void CrankNicolsonWork::classify(const ThermalNetwork& net) {
   const double limit = GLOR.DTIMEU * arith();
   const Text<1>* status = net.status.data();

@@ -83,8 +83,6 @@ struct CrankNicolsonWork {
   std::int64_t diffusion_count = 0, arithmetic_count = 0, boundary_count = 0;
 
   void attach(SweepLists& store);
-  bool is_diffusion(const ThermalNetwork& net, std::int32_t i) const;
-  bool is_arithmetic(const ThermalNetwork& net, std::int32_t i) const;
   void classify(const ThermalNetwork& net);
 };
 
