@@ -38,13 +38,13 @@ struct NodePairs {
 // The iteration's own layout of the compact list, from the heap, made once
 // per time loop: of every node, the pairs that count (conductor flag and
 // partner's node flag set, partner a thermal node, GF with a positive
-// number), in the order of the list, at the positions (counted from 0) that
-// node(i) gives, node(N + 1).first ending the last node's. They are taken again only
-// when SLOGST has changed a flag. The sums read the GL and GF values from the
-// conductor arrays and the GR values from grold, the copy that follows a GR
-// value only when it changes (a value that is not a number always counts as
-// changed). A sum over the active pairs adds the same terms in the same order
-// as a walk of the compact list that tests every pair.
+// number) in the order of the list, at the positions (counted from 0) that
+// node(i) gives; node(N + 1).first ends the last node's. They are taken
+// again only when SLOGST has changed a flag. The sums read the GL and GF
+// values from the conductor arrays and the GR values from grold, the copy
+// that follows a GR value only when it changes (a value that is not a number
+// always counts as changed). A sum over the active pairs adds the same terms
+// in the same order as a walk of the compact list that tests every pair.
 struct SweepLists {
   Array1<ActivePair> active;
   Array1<NodePairs> node;
