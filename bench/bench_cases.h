@@ -9,12 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "plate_network.h"
 #include "platform/units.h"
 #include "store/control_constants.h"
+#include "support/plate_network.h"
 #include "support/run_state.h"
 
 namespace tna::bench {
+
+// The plate is the tests' own, so that a test can pin what the cases time.
+using testing::build_plate;
+using testing::kSinkTemperature;
+using testing::kStartTemperature;
+using testing::kTransientSteps;
+using testing::plate_of;
+using testing::PlateInfo;
+using testing::PlateSpec;
+using testing::restart_plate;
 
 // Plates of 1,000, 10,000 and 100,000 nodes, timed in milliseconds of real
 // time; on a shared machine the fastest of repeated runs is the steadiest

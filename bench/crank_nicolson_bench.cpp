@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_cases.h"
-#include "plate_network.h"
 #include "thermal/crank_nicolson.h"
 
 namespace tna::bench {

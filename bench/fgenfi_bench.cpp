@@ -15,7 +15,6 @@
 #include "bench_cases.h"
 #include "fluidloop/fgenfi.h"
 #include "fluidloop/fluid_initial_state.h"
-#include "plate_network.h"
 #include "platform/units.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"

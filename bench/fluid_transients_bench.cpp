@@ -15,7 +15,6 @@
 #include "bench_cases.h"
 #include "fluidloop/fluid_loop_model.h"
 #include "fluidloop/fluid_transient_frame.h"
-#include "plate_network.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"

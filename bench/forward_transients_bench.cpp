@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_cases.h"
-#include "plate_network.h"
 #include "store/control_constants.h"
 #include "thermal/forward_backward.h"
 #include "thermal/forward_difference.h"

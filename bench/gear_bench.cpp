@@ -14,7 +14,6 @@
 
 #include "bench_cases.h"
 #include "peak_memory.h"
-#include "plate_network.h"
 #include "store/control_constants.h"
 #include "thermal/gear.h"
 

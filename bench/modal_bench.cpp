@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "bench_cases.h"
-#include "plate_network.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"

@@ -12,7 +12,6 @@
 #include "output/tmd_dump.h"
 #include "output/tmd_fixture.h"
 #include "output/tmd_slots.h"
-#include "plate_network.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"

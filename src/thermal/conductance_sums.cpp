@@ -33,6 +33,18 @@ void active_flags(std::int64_t n, Slice1<Text<1>> letters, Slice1<Logical> flags
   for (std::int64_t i = 1; i <= n; ++i) flags(i) = active(letters(i)) ? 1 : 0;
 }
 
+// Sets flags[i] to flag(i) for i = 0 .. n - 1; true when any changed.
+template <class F>
+bool update_flags(std::int64_t n, Logical* flags, F&& flag) {
+  Logical changed = 0;
+  for (std::int64_t i = 0; i < n; ++i) {
+    const Logical f = flag(i) ? 1 : 0;
+    changed |= flags[i] ^ f;
+    flags[i] = f;
+  }
+  return changed != 0;
+}
+
 }  // namespace
 
 StatusMaskArrays::StatusMaskArrays(const ThermalNetwork& net)
@@ -56,6 +68,20 @@ void SLOGST(std::int64_t nGF, std::int64_t nGL, std::int64_t nGR, std::int64_t n
 void SLOGST(const ThermalNetwork& net, const StatusMasks& masks) {
   SLOGST(net.GF.size(), net.GL.size(), net.GR.size(), net.N, net.GF_act, net.GL_act, net.GR_act, net.status, masks.gf,
          masks.gl, masks.gr, masks.node);
+}
+
+bool update_status_masks(const ThermalNetwork& net, const StatusMasks& masks) {
+  const auto letters = [](Slice1<Text<1>> l) { return [p = l.data()](std::int64_t i) { return active(p[i]); }; };
+  bool changed = false;
+  if (net.GF.size() > 0) changed |= update_flags(net.GF.size(), masks.gf.data(), letters(net.GF_act));
+  if (net.GL.size() > 0) changed |= update_flags(net.GL.size(), masks.gl.data(), letters(net.GL_act));
+  if (net.GR.size() > 0) changed |= update_flags(net.GR.size(), masks.gr.data(), letters(net.GR_act));
+  const Text<1>* statuses = net.status.data();
+  changed |= update_flags(net.N, masks.node.data(), [&](std::int64_t i) {
+    const char s = statuses[i][0];
+    return s == 'B' || s == 'D';
+  });
+  return changed;
 }
 
 bool MTDTST(std::int32_t bit) {

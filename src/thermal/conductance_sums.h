@@ -44,6 +44,9 @@ void SLOGST(std::int64_t nGF, std::int64_t nGL, std::int64_t nGR, std::int64_t n
             Slice1<Logical> gl_flags, Slice1<Logical> gr_flags, Slice1<Logical> node_flags);
 // The usual call: the network's counts and letters into the masks.
 void SLOGST(const ThermalNetwork& net, const StatusMasks& masks);
+// The usual call, telling whether any flag changed: a kernel that keeps
+// lists of the pairs that count takes them again only then.
+bool update_status_masks(const ThermalNetwork& net, const StatusMasks& masks);
 
 // True when the bit of value `bit` is set in a non-negative METHOD.
 bool MTDTST(std::int32_t bit);

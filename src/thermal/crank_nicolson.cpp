@@ -18,13 +18,17 @@ namespace {
 // The largest |T - Tstart| over the diffusion nodes. Without diffusion nodes
 // it is 0, so that the step comes from DTIMEI: a negative largest change
 // would make a negative DTPMAX candidate and, with DTMIN 0, a step of zero
-// length that never reaches TIMEND.
+// length that never reaches TIMEND. A change that is not a number takes the
+// place of the largest, and the next change that is replaces it.
 double largest_step_change(const CrankNicolsonWork& w, Slice1<double> T) {
+  const std::int32_t* nodes = w.diffusion_nodes.data();
+  const double* Tp = T.data();
+  const double* Tstart = w.Tstart.data();
   double largest = 0.0;
-  for (std::int64_t n = 1; n <= w.diffusion_count; ++n) {
-    const std::int32_t i = w.diffusion_nodes(n);
-    const double change = std::fabs(T(i) - w.Tstart(i));
-    if (!(change <= largest)) largest = change;
+  for (std::int64_t n = 0; n < w.diffusion_count; ++n) {
+    const std::int32_t i0 = nodes[n] - 1;
+    const double change = std::fabs(Tp[i0] - Tstart[i0]);
+    largest = largest > change ? largest : change;
   }
   return largest;
 }
@@ -32,8 +36,8 @@ double largest_step_change(const CrankNicolsonWork& w, Slice1<double> T) {
 }  // namespace
 
 void S9SLVE(TransientFrame& frame, const ThermalNetwork& net, CrankNicolsonWork& w) {
-  AppearanceStore store(net);
-  w.attach(store);
+  SweepLists lists(net);
+  w.attach(lists);
   Slice1<double> T = gar_thermalnodetemps.all();
   ExceedanceCounts counts;
   std::int32_t steps = 0;
@@ -45,7 +49,7 @@ void S9SLVE(TransientFrame& frame, const ThermalNetwork& net, CrankNicolsonWork&
     GLOI.LOOPCT = 0;
     GLOR.TIMEM = GLOR.TIMEO;
     V10001();
-    SLOGST(net, w.masks);
+    if (update_status_masks(net, w.masks)) w.lists->retake = true;
     S9LOP1(net, w, T);
     bool rejected = true;
     while (rejected) {

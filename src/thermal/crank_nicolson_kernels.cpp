@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "output/solution_reports.h"
@@ -32,32 +33,38 @@ void set_powers(CrankNicolsonWork& w, std::int32_t i, double T) {
   w.t4(i) = w.t3(i) * Ta;
 }
 
-// Sets an appearance's entry when the conductor has one there.
-template <class V>
-void at_appearance(Slice1<V> copy, std::int32_t appearance, V value) {
-  if (appearance >= 1) copy(appearance) = value;
+// The active pairs after SLOGST has changed a flag: of every node, the pairs
+// of its GL, GF and GR sections that count, in list order.
+void take_active_pairs(const ThermalNetwork& net, const StatusMasks& masks, SweepLists& L) {
+  const std::int32_t N = net.N;
+  ActivePair* active = L.active.data();
+  std::int32_t n = 0;
+  const auto take = [&](std::int32_t i, ConductorKind kind, Slice1<Logical> flags) {
+    net.for_each_pair(i, kind, [&](std::int32_t p, std::int32_t c) {
+      if (c <= 0 || flags(c) == 0 || !masks.counts(p)) return;
+      active[n++] = {p - 1, c - 1};
+    });
+  };
+  for (std::int32_t i = 1; i <= N; ++i) {
+    NodePairs& at = L.node(i);
+    at.first = n;
+    take(i, kGL, masks.gl);
+    at.gf = n;
+    take(i, kGF, masks.gf);
+    at.gr = n;
+    take(i, kGR, masks.gr);
+  }
+  L.node(N + 1) = {n, n, n};
+  L.retake = false;
 }
 
-// The appearance copies from the masks and the conductor values: every GL
-// value and flag, the GR flags, and the GR values that changed since their
-// last copy (a value that is not a number always counts as changed).
-void copy_conductors(const ThermalNetwork& net, CrankNicolsonWork& w) {
+// The lists after VARIABLES1 and SLOGST: the pairs taken again when a flag
+// has changed, and every GR value that changed copied into grold.
+void refresh_lists(const ThermalNetwork& net, CrankNicolsonWork& w) {
+  SweepLists& L = *w.lists;
+  if (L.retake) take_active_pairs(net, w.masks, L);
   for (std::int64_t k = 1; k <= net.GR.size(); ++k) {
-    for (const std::int32_t a : {w.grmap1(k), w.grmap2(k)}) at_appearance(w.copies.gractivefull, a, w.masks.gr(k));
-    if (!(net.GR(k) == w.grold(k))) {
-      for (const std::int32_t a : {w.grmap1(k), w.grmap2(k)}) at_appearance(w.copies.grfull, a, net.GR(k));
-      w.grold(k) = net.GR(k);
-    }
-  }
-  // Every GL appearance that a map names takes its conductor's flag and
-  // value: the same words as written through glmap1 and glmap2, in the
-  // order of the appearances.
-  const Slice1<std::int32_t> source = w.gl_source;
-  for (std::int64_t a = 1; a <= source.size(); ++a) {
-    const std::int32_t k = source(a);
-    if (k == 0) continue;
-    w.copies.glactivefull(a) = w.masks.gl(k);
-    w.copies.glfull(a) = net.GL(k);
+    if (!(net.GR(k) == L.grold(k))) L.grold(k) = net.GR(k);
   }
 }
 
@@ -69,44 +76,47 @@ struct SweepConstants {
       : STEFAN(GLOR.STEFAN), TABS(GLOR.TABS), dt(GLOR.DTIMEU), damp(dampt()), RELXCA(GLOR.RELXCA) {}
 };
 
-// The sums of SCondSumsAbsTempGrT4 for node i, from the sweeps' layout: the
-// same entries, tests and additions in the same order (GL, GR, GF).
-[[gnu::always_inline]] inline NodeSums sums_of(const ThermalNetwork& net, const CrankNicolsonWork& w,
-                                               std::int32_t i, const double* T, const SweepConstants& k) {
-  const EntryLayout& e = w.entries;
-  const Logical* node_flags = w.masks.node.data();
-  const std::int64_t N = w.masks.node.size();
-  const auto counts = [&](std::int32_t p) { return p >= 1 && p <= N && node_flags[p - 1] != 0; };
-  const double* glfull = w.copies.glfull.data();
-  const Logical* glactive = w.copies.glactivefull.data();
-  const std::int32_t* gl_partner = e.gl_partner.data();
+// Raw views of the active pairs and the conductances they read.
+struct PairValues {
+  const ActivePair* pairs;
+  const double *GL, *GF, *GR;
+  PairValues(const ThermalNetwork& net, const CrankNicolsonWork& w)
+      : pairs(w.lists->active.data()), GL(net.GL.data()), GF(net.GF.data()), GR(w.grold.data()) {}
+};
+
+// The sums of SCondSumsAbsTempGrT4 over a node's active pairs, at..end, from
+// the partners' temperatures that partner_T gives: the same terms in the
+// same order. t4 is raw storage.
+template <class PartnerT>
+[[gnu::always_inline]] inline NodeSums sums_of(const PairValues& v, NodePairs at, std::int32_t end, const double* t4,
+                                               const SweepConstants& k, PartnerT&& partner_T) {
   NodeSums s;
-  for (std::int64_t a = e.gl_first(i), end = e.gl_first(i + 1); a < end; ++a) {
-    const std::int32_t p = gl_partner[a - 1];
-    if (glactive[a - 1] == 0 || !counts(p)) continue;
-    s.G += glfull[a - 1];
-    s.GTabs += glfull[a - 1] * (T[p - 1] + k.TABS);
+  const ActivePair* pairs = v.pairs;
+  for (std::int32_t e = at.first; e < at.gf; ++e) {
+    const double g = v.GL[pairs[e].conductor];
+    s.G += g;
+    s.GTabs += g * (partner_T(pairs[e].partner) + k.TABS);
   }
-  const double* grfull = w.copies.grfull.data();
-  const Logical* gractive = w.copies.gractivefull.data();
-  const std::int32_t* gr_partner = e.gr_partner.data();
-  const double* t4 = w.t4.data();
-  for (std::int64_t a = e.gr_first(i), end = e.gr_first(i + 1); a < end; ++a) {
-    const std::int32_t p = gr_partner[a - 1];
-    if (gractive[a - 1] == 0 || !counts(p)) continue;
-    s.R += grfull[a - 1];
-    s.RT4 += grfull[a - 1] * t4[p - 1];
+  for (std::int32_t e = at.gr; e < end; ++e) {
+    const double g = v.GR[pairs[e].conductor];
+    s.R += g;
+    s.RT4 += g * t4[pairs[e].partner];
   }
-  for (std::int64_t f = e.gf_first(i), end = e.gf_first(i + 1); f < end; ++f) {
-    const std::int32_t p = e.gf_partner(f);
-    const std::int32_t c = e.gf_conductor(f);
-    if (c <= 0 || w.masks.gf(c) == 0 || !counts(p)) continue;
-    s.G += net.GF(c);
-    s.GTabs += net.GF(c) * (T[p - 1] + k.TABS);
+  for (std::int32_t e = at.gf; e < at.gr; ++e) {
+    const double g = v.GF[pairs[e].conductor];
+    s.G += g;
+    s.GTabs += g * (partner_T(pairs[e].partner) + k.TABS);
   }
   s.R *= k.STEFAN;
   s.RT4 *= k.STEFAN;
   return s;
+}
+
+// The sums of node i0 + 1 at the temperatures T (raw storage).
+NodeSums node_sums(const PairValues& v, const SweepLists& L, std::int32_t i0, const double* T,
+                   const SweepConstants& k) {
+  const NodePairs* at = L.node.data();
+  return sums_of(v, at[i0], at[i0 + 1].first, L.t4.data(), k, [T](std::int32_t p) { return T[p]; });
 }
 
 // The Newton correction of an arithmetic node's heat balance
@@ -138,196 +148,271 @@ struct IterationLargest {
   }
 };
 
-// S9TCLC's update of diffusion node j with the sweep's constants.
-void update_diffusion_node(const ThermalNetwork& net, CrankNicolsonWork& w, std::int32_t j, const NodeSums& sums,
-                           Slice1<double> T, const SweepConstants& k, IterationLargest& largest,
-                           std::int32_t& over_limit) {
-  const double C = net.C(j);
-  const double dt = k.dt;
-  const double Ti = T(j) + k.TABS;
-  const double r0 = w.rate0(j);
-  const double B = sums.R * w.t3(j);
-  const double r1 = (net.heat_load(j) + sums.GTabs + sums.RT4 - Ti * (sums.G + B)) / C;
-  const double d = (0.5 * (r0 + r1) * dt + w.Tstart(j) - T(j)) / ((2.0 * B + 0.5 * sums.G) / C * dt + 1.0);
-  const double Tj = T(j) + k.damp * d;
-  T(j) = Tj;
-  const double Ta = Tj + k.TABS;
-  w.t3(j) = Ta * Ta * Ta;
-  w.t4(j) = w.t3(j) * Ta;
-  const double rate_change = dt * std::fabs(r1 - r0);
-  if (rate_change > largest.DTROCC) {
-    largest.DTROCC = rate_change;
-    largest.NDTROC = j;
-  }
-  // A correction that is not a number is never small enough.
-  if (exceeds(std::fabs(d), largest.RELXCC)) {
-    largest.RELXCC = std::fabs(d);
-    largest.NRLXCC = j;
-  }
-  if (magnitude_exceeds(Tj, kLimit)) {
-    largest.store();
-    PRTWAR(j);
-    over_limit = j;
-  }
+// S9TCLC's new temperature of a diffusion node from its sums: the rate r1 at
+// the iterate, the Newton correction d and the temperature T. With unit
+// damping the correction is added as it is: 1 x d is d.
+struct DiffusionStep {
+  double r1, d, T;
+};
+template <bool kUnitDamping>
+[[gnu::always_inline]] inline DiffusionStep diffusion_step(double C, double Q, double Tj0, double r0, double t3,
+                                                           double T0, const NodeSums& s, const SweepConstants& k) {
+  const double Ti = Tj0 + k.TABS;
+  const double B = s.R * t3;
+  const double r1 = (Q + s.GTabs + s.RT4 - Ti * (s.G + B)) / C;
+  const double d = (0.5 * (r0 + r1) * k.dt + T0 - Tj0) / ((2.0 * B + 0.5 * s.G) / C * k.dt + 1.0);
+  return {r1, d, kUnitDamping ? Tj0 + d : Tj0 + k.damp * d};
 }
 
-// S9TCLC for every diffusion node in index order.
-void diffusion_sweep(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T, std::int32_t& over_limit) {
+// The rest of S9TCLC for node j: its powers, and the largest rate change and
+// correction, kept by selection without branches on them (a correction that
+// is not a number is never small enough).
+[[gnu::always_inline]] inline void after_diffusion_step(std::int32_t j, double r0, const DiffusionStep& step,
+                                                        double* t3, double* t4, const SweepConstants& k,
+                                                        IterationLargest& largest) {
+  const double Ta = step.T + k.TABS;
+  const double cube = Ta * Ta * Ta;
+  t3[j - 1] = cube;
+  t4[j - 1] = cube * Ta;
+  const double rate_change = k.dt * std::fabs(step.r1 - r0);
+  const bool larger_rate = rate_change > largest.DTROCC;
+  largest.DTROCC = larger_rate ? rate_change : largest.DTROCC;
+  largest.NDTROC = larger_rate ? j : largest.NDTROC;
+  const double correction = std::fabs(step.d);
+  const bool larger_correction = exceeds(correction, largest.RELXCC);
+  largest.RELXCC = larger_correction ? correction : largest.RELXCC;
+  largest.NRLXCC = larger_correction ? j : largest.NRLXCC;
+}
+
+// What a diffusion sweep reads and writes besides the pairs, as raw storage
+// (node i at i - 1). The heat load is the sum of the five loads in the order
+// of heat_load.
+struct SweepArrays {
+  double *T, *t3, *t4;
+  const double *rate0, *Tstart, *C, *QA, *QE, *QI, *QR, *QS;
+  SweepArrays(const ThermalNetwork& net, const CrankNicolsonWork& w, Slice1<double> T_)
+      : T(T_.data()),
+        t3(w.t3.data()),
+        t4(w.t4.data()),
+        rate0(w.rate0.data()),
+        Tstart(w.Tstart.data()),
+        C(net.C.data()),
+        QA(net.QA.data()),
+        QE(net.QE.data()),
+        QI(net.QI.data()),
+        QR(net.QR.data()),
+        QS(net.QS.data()) {}
+  double Q(std::int32_t j0) const { return QA[j0] + QE[j0] + QI[j0] + QR[j0] + QS[j0]; }
+};
+
+// S9TCLC for the diffusion nodes n, n + 1, ... (positions in the list of
+// diffusion nodes, from 0) in order, until one ends above the temperature
+// limit: returns its position (count when none does). A pair whose partner
+// is the node updated just before reads that node's new temperature from the
+// register that holds it rather than from memory, where it has only just
+// been stored. The views and constants come by value: stores to the
+// temperatures then cannot change them, and they stay in registers.
+template <bool kUnitDamping>
+[[gnu::noinline]] std::int64_t update_diffusion_nodes(const std::int32_t* nodes, std::int64_t n, std::int64_t count,
+                                                      const NodePairs* at, const PairValues v, const SweepArrays a,
+                                                      const SweepConstants k, IterationLargest& largest_out) {
+  IterationLargest largest = largest_out;
+  double* const T = a.T;
+  std::int32_t last0 = -1;
+  double Tlast = 0.0;
+  for (; n < count; ++n) {
+    const std::int32_t j0 = nodes[n] - 1;
+    const NodeSums s = sums_of(v, at[j0], at[j0 + 1].first, a.t4, k,
+                               [&](std::int32_t p) { return p == last0 ? Tlast : T[p]; });
+    const double r0 = a.rate0[j0];
+    const DiffusionStep step = diffusion_step<kUnitDamping>(a.C[j0], a.Q(j0), T[j0], r0, a.t3[j0], a.Tstart[j0], s, k);
+    T[j0] = step.T;
+    after_diffusion_step(j0 + 1, r0, step, a.t3, a.t4, k, largest);
+    last0 = j0;
+    Tlast = step.T;
+    if (magnitude_exceeds(step.T, kLimit)) [[unlikely]] break;
+  }
+  largest_out = largest;
+  return n;
+}
+
+// S9TCLC for every diffusion node in index order. A node above the limit
+// has PRTWAR print its warning, with the largest values so far stored, and
+// the sweep goes on with the next node.
+template <bool kUnitDamping>
+void diffusion_sweep_with(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T,
+                          std::int32_t& over_limit) {
   const SweepConstants k;
   IterationLargest largest;
-  const double* Tp = T.data();
-  for (std::int64_t n = 1; n <= w.diffusion_count; ++n) {
-    const std::int32_t j = w.diffusion_nodes(n);
-    update_diffusion_node(net, w, j, sums_of(net, w, j, Tp, k), T, k, largest, over_limit);
+  const PairValues v(net, w);
+  const SweepArrays a(net, w, T);
+  const std::int32_t* nodes = w.diffusion_nodes.data();
+  const NodePairs* at = w.lists->node.data();
+  for (std::int64_t n = 0; n < w.diffusion_count; ++n) {
+    n = update_diffusion_nodes<kUnitDamping>(nodes, n, w.diffusion_count, at, v, a, k, largest);
+    if (n == w.diffusion_count) break;
+    largest.store();
+    PRTWAR(nodes[n]);
+    over_limit = nodes[n];
   }
   largest.store();
 }
 
+void diffusion_sweep(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T, std::int32_t& over_limit) {
+  if (dampt() == 1.0) {
+    diffusion_sweep_with<true>(net, w, T, over_limit);
+  } else {
+    diffusion_sweep_with<false>(net, w, T, over_limit);
+  }
+}
+
 }  // namespace
 
-AppearanceStore::AppearanceStore(const ThermalNetwork& net)
-    : pcsfull(std::max<std::int64_t>(1, net.pcs.size())),
-      glfull(2 * net.GL.size()),
-      grfull(2 * net.GR.size()),
-      glactivefull(2 * net.GL.size()),
-      gractivefull(2 * net.GR.size()),
-      glmap1(net.GL.size()),
-      glmap2(net.GL.size()),
-      grmap1(net.GR.size()),
-      grmap2(net.GR.size()),
+SweepLists::SweepLists(const ThermalNetwork& net)
+    : node(net.N + 1),
       grold(net.GR.size()),
       t3(net.N),
       t4(net.N),
-      gl_first(net.N + 1),
-      gr_first(net.N + 1),
-      gf_first(net.N + 1),
-      gl_partner(std::max<std::int64_t>(1, 2 * net.GL.size())),
-      gr_partner(std::max<std::int64_t>(1, 2 * net.GR.size())),
-      gf_partner(std::max<std::int64_t>(1, 2 * net.GF.size())),
-      gf_conductor(std::max<std::int64_t>(1, 2 * net.GF.size())),
       diffusion_nodes(std::max<std::int32_t>(1, net.N)),
       arithmetic_nodes(std::max<std::int32_t>(1, net.N)),
       boundary_nodes(std::max<std::int32_t>(1, net.N)) {
-  for (std::int64_t p = 1; p <= net.pcs.size(); ++p) pcsfull(p) = net.pcs(p);
-  std::int32_t gl_count = 0, gr_count = 0;
-  std::int64_t gf_count = 0;
+  std::int64_t pairs = 0;
   for (std::int32_t i = 1; i <= net.N; ++i) {
-    gl_first(i) = gl_count + 1;
-    gr_first(i) = gr_count + 1;
-    gf_first(i) = gf_count + 1;
-    const auto number = [&](ConductorKind kind, std::int32_t& count, Array1<std::int32_t>& map1,
-                            Array1<std::int32_t>& map2, Array1<double>& copy, Slice1<double> values) {
-      const std::int64_t first = net.section_start(i, kind);
-      for (std::int64_t e = 0; e < net.section_count(i, kind); ++e) {
-        const std::int32_t j = net.pcs(first + 2 * e);
-        const std::int32_t k = net.pcs(first + 2 * e + 1);
-        const std::int32_t a = ++count;
-        pcsfull(first + 2 * e + 1) = a;
-        if (i <= j) map1(k) = a;
-        if (i >= j) map2(k) = a;
-        copy(a) = values(k);
-        (kind == kGL ? gl_partner : gr_partner)(a) = j;
-      }
-    };
-    number(kGL, gl_count, glmap1, glmap2, glfull, net.GL);
-    number(kGR, gr_count, grmap1, grmap2, grfull, net.GR);
-    net.for_each_pair(i, kGF, [&](std::int32_t p, std::int32_t c) {
-      ++gf_count;
-      gf_partner(gf_count) = p;
-      gf_conductor(gf_count) = c;
-    });
+    for (const ConductorKind kind : {kGL, kGF, kGR}) pairs += net.section_count(i, kind);
   }
-  gl_source.allocate(std::max<std::int32_t>(1, gl_count));
-  for (std::int64_t a = 1; a <= gl_source.size(); ++a) gl_source(a) = 0;
-  for (std::int64_t k = 1; k <= net.GL.size(); ++k) {
-    if (glmap1(k) >= 1) gl_source(glmap1(k)) = static_cast<std::int32_t>(k);
-    if (glmap2(k) >= 1) gl_source(glmap2(k)) = static_cast<std::int32_t>(k);
-  }
-  gl_first(net.N + 1) = gl_count + 1;
-  gr_first(net.N + 1) = gr_count + 1;
-  gf_first(net.N + 1) = gf_count + 1;
+  active.allocate(std::max<std::int64_t>(1, pairs));
   for (std::int64_t k = 1; k <= net.GR.size(); ++k) grold(k) = net.GR(k);
 }
 
-void CrankNicolsonWork::attach(AppearanceStore& store) {
-  copies = {store.pcsfull.all(), store.glfull.all(), store.grfull.all(), store.glactivefull.all(),
-            store.gractivefull.all()};
-  glmap1 = store.glmap1.all();
-  glmap2 = store.glmap2.all();
-  grmap1 = store.grmap1.all();
-  grmap2 = store.grmap2.all();
-  grold = store.grold.all();
+void CrankNicolsonWork::attach(SweepLists& store) {
+  lists = &store;
   t3 = store.t3.all();
   t4 = store.t4.all();
-  entries = {store.gl_first.all(),   store.gr_first.all(),   store.gf_first.all(),    store.gl_partner.all(),
-             store.gr_partner.all(), store.gf_partner.all(), store.gf_conductor.all()};
-  gl_source = store.gl_source.all();
+  grold = store.grold.all();
   diffusion_nodes = store.diffusion_nodes.all();
   arithmetic_nodes = store.arithmetic_nodes.all();
   boundary_nodes = store.boundary_nodes.all();
 }
 
 // A node without capacitance stays arithmetic also under a negative ARITH.
-bool CrankNicolsonWork::is_diffusion(const ThermalNetwork& net, std::int32_t i) const {
-  return net.has_status(i, 'D') && tau(i) > GLOR.DTIMEU * arith() && !SMINRL(net.C(i));
-}
-
-bool CrankNicolsonWork::is_arithmetic(const ThermalNetwork& net, std::int32_t i) const {
-  return net.has_status(i, 'D') && !is_diffusion(net, i);
-}
-
 void CrankNicolsonWork::classify(const ThermalNetwork& net) {
-  diffusion_count = arithmetic_count = boundary_count = 0;
   const double limit = GLOR.DTIMEU * arith();
-  for (std::int32_t i = 1; i <= net.N; ++i) {
-    if (net.has_status(i, 'D') && tau(i) > limit && !SMINRL(net.C(i))) {
-      diffusion_nodes(++diffusion_count) = i;
-    } else if (net.has_status(i, 'D')) {
-      arithmetic_nodes(++arithmetic_count) = i;
-    } else if (net.has_status(i, 'B')) {
-      boundary_nodes(++boundary_count) = i;
+  const Text<1>* status = net.status.data();
+  const double* C = net.C.data();
+  const double* t = tau.data();
+  std::int32_t* d = diffusion_nodes.data();
+  std::int32_t* a = arithmetic_nodes.data();
+  std::int32_t* b = boundary_nodes.data();
+  std::int64_t nd = 0, na = 0, nb = 0;
+  for (std::int32_t i0 = 0; i0 < net.N; ++i0) {
+    const char s = status[i0][0];
+    if (s == 'D' && t[i0] > limit && !SMINRL(C[i0])) {
+      d[nd++] = i0 + 1;
+    } else if (s == 'D') {
+      a[na++] = i0 + 1;
+    } else if (s == 'B') {
+      b[nb++] = i0 + 1;
     }
   }
+  diffusion_count = nd;
+  arithmetic_count = na;
+  boundary_count = nb;
 }
 
 void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   const std::int32_t N = net.N;
   const double dt = GLOR.DTIMEU;
-  GLOR.CSGMIN = SRLMAX();
-  copy_conductors(net, w);
-  for (std::int32_t i = 1; i <= N; ++i) {
-    w.Tstart(i) = T(i);
-    w.tau(i) = 0.0;
-    w.rate0(i) = 0.0;
-  }
+  const double STEFAN = GLOR.STEFAN;
+  const double TABS = GLOR.TABS;
+  const double limit = dt * arith();
+  refresh_lists(net, w);
+  if (N > 0) std::memcpy(w.Tstart.data(), T.data(), static_cast<std::size_t>(N) * sizeof(double));
+  const SweepLists& L = *w.lists;
+  const PairValues v(net, w);
+  const SweepArrays a(net, w, T);
+  const ActivePair* pairs = v.pairs;
+  const NodePairs* at = L.node.data();
+  const Text<1>* status = net.status.data();
+  double* rate0 = w.rate0.data();
+  const double* Ts = w.Tstart.data();
+  double* tau = w.tau.data();
+  std::int32_t* diffusion = w.diffusion_nodes.data();
+  std::int32_t* arithmetic = w.arithmetic_nodes.data();
+  std::int32_t* boundary = w.boundary_nodes.data();
+  std::int64_t nd = 0, na = 0, nb = 0;
+  double CSGMIN = SRLMAX();
+  std::int32_t NCSGMN = GLOI.NCSGMN;
   // Every sum is taken at the start temperatures, not at the estimates of the
   // nodes before: the start rates are then the rates of the start state, which
-  // keeps the trapezoidal rule second order for coupled nodes.
-  for (std::int32_t i = 1; i <= N; ++i) {
+  // keeps the trapezoidal rule second order for coupled nodes. The sums are
+  // those of S4GSUM: GR linearised, then GL and GF.
+  for (std::int32_t i0 = 0; i0 < N; ++i0) {
     double sumG = 0.0, sumGT = 0.0;
-    S4GSUM(net, w.masks, i, GLOR.STEFAN, w.Tstart, GLOR.TABS, sumG, sumGT);
-    const double C = net.C(i);
+    const double Ti = Ts[i0] + TABS;
+    const std::int32_t first = at[i0].first, gf = at[i0].gf, gr = at[i0].gr, end = at[i0 + 1].first;
+    for (std::int32_t e = gr; e < end; ++e) {
+      const double Tp = Ts[pairs[e].partner];
+      const double Tj = Tp + TABS;
+      const double g = (Ti + Tj) * (Ti * Ti + Tj * Tj) * v.GR[pairs[e].conductor] * STEFAN;
+      sumG += g;
+      sumGT += g * Tp;
+    }
+    for (std::int32_t e = first; e < gf; ++e) {
+      const double g = v.GL[pairs[e].conductor];
+      sumG += g;
+      sumGT += g * (Ts[pairs[e].partner] + 0.0);
+    }
+    for (std::int32_t e = gf; e < gr; ++e) {
+      const double g = v.GF[pairs[e].conductor];
+      sumG += g;
+      sumGT += g * (Ts[pairs[e].partner] + 0.0);
+    }
+    const double C = a.C[i0];
+    double node_tau;
     if (SMINRL(C)) {
-      w.tau(i) = 0.0;
+      node_tau = 0.0;
     } else if (SMINRL(sumG)) {
-      w.tau(i) = SRLMAX();
+      node_tau = SRLMAX();
     } else {
-      w.tau(i) = C / sumG;
-      if (w.tau(i) < GLOR.CSGMIN) {
-        GLOR.CSGMIN = w.tau(i);
-        GLOI.NCSGMN = i;
+      node_tau = C / sumG;
+      if (node_tau < CSGMIN) {
+        CSGMIN = node_tau;
+        NCSGMN = i0 + 1;
       }
     }
-    if (w.is_diffusion(net, i)) {
-      const double T0 = w.Tstart(i);
-      const double Q = net.heat_load(i);
-      T(i) = (C / dt * T0 + Q + sumGT) / (C / dt + sumG);
-      w.rate0(i) = (sumGT + Q - sumG * T0) / C;
-      if (exceeds(T(i), kLimit)) temperature_limit_stops(kDriver, i, 1, "S9Lop1");
+    tau[i0] = node_tau;
+    // The classes of classify, fixed here as the nodes pass.
+    const char s = status[i0][0];
+    double Ti0 = Ts[i0];
+    if (s == 'D' && node_tau > limit && !SMINRL(C)) {
+      diffusion[nd++] = i0 + 1;
+      const double Q = a.Q(i0);
+      Ti0 = (C / dt * Ts[i0] + Q + sumGT) / (C / dt + sumG);
+      a.T[i0] = Ti0;
+      rate0[i0] = (sumGT + Q - sumG * Ts[i0]) / C;
+      if (exceeds(Ti0, kLimit)) {
+        GLOR.CSGMIN = CSGMIN;
+        GLOI.NCSGMN = NCSGMN;
+        temperature_limit_stops(kDriver, i0 + 1, 1, "S9Lop1");
+      }
+    } else {
+      rate0[i0] = 0.0;
+      if (s == 'D') {
+        arithmetic[na++] = i0 + 1;
+      } else if (s == 'B') {
+        boundary[nb++] = i0 + 1;
+      }
     }
-    set_powers(w, i, T(i));
+    const double Ta = Ti0 + TABS;
+    const double cube = Ta * Ta * Ta;
+    a.t3[i0] = cube;
+    a.t4[i0] = cube * Ta;
   }
-  w.classify(net);
+  w.diffusion_count = nd;
+  w.arithmetic_count = na;
+  w.boundary_count = nb;
+  GLOR.CSGMIN = CSGMIN;
+  GLOI.NCSGMN = NCSGMN;
   S9ARTH(net, w, T);
 }
 
@@ -341,8 +426,8 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     ++k;
     if (k <= 2 || MTDTST(2)) {
       V10001();
-      SLOGST(net, w.masks);
-      copy_conductors(net, w);
+      if (update_status_masks(net, w.masks)) w.lists->retake = true;
+      refresh_lists(net, w);
       w.classify(net);
       for (std::int64_t b = 1; b <= w.boundary_count; ++b) {
         const std::int32_t i = w.boundary_nodes(b);
@@ -376,8 +461,15 @@ void S9TCLC(const ThermalNetwork& net, CrankNicolsonWork& w, std::int32_t j, con
             std::int32_t& over_limit) {
   const SweepConstants k;
   IterationLargest largest;
-  update_diffusion_node(net, w, j, sums, T, k, largest, over_limit);
+  const double r0 = w.rate0(j);
+  const DiffusionStep step = diffusion_step<false>(net.C(j), net.heat_load(j), T(j), r0, w.t3(j), w.Tstart(j), sums, k);
+  T(j) = step.T;
+  after_diffusion_step(j, r0, step, w.t3.data(), w.t4.data(), k, largest);
   largest.store();
+  if (magnitude_exceeds(step.T, kLimit)) {
+    PRTWAR(j);
+    over_limit = j;
+  }
 }
 
 void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
@@ -385,6 +477,9 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   const SweepConstants k;
   const double RELXCA = k.RELXCA;
   const double dt = k.dt;
+  // Without arithmetic nodes a sweep finds nothing: the sweeps end at once
+  // unless RELXCA is negative, and RELXCC changes only when it is negative.
+  if (w.arithmetic_count == 0 && !(0.0 > RELXCA) && !(GLOR.RELXCC < 0.0)) return;
   // Only the arithmetic nodes are swept: every other node's last change
   // would be set to 0 at its first visit and never read.
   for (std::int32_t i = 1; i <= N; ++i) w.before_sweeps(i) = T(i);
@@ -392,7 +487,7 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   std::int32_t m = 0;
   double largest = 0.0;
   bool extrapolated = false;
-  const double* Tp = T.data();
+  const PairValues v(net, w);
   LoopGuard guard("S9Arth");
   do {
     guard.tick();
@@ -404,7 +499,7 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
         w.last_change(j) = 0.0;
         continue;
       }
-      const double S = balance_correction(sums_of(net, w, j, Tp, k), net.heat_load(j), T(j), w.t3(j));
+      const double S = balance_correction(node_sums(v, *w.lists, j - 1, T.data(), k), net.heat_load(j), T(j), w.t3(j));
       T(j) = T(j) + k.damp * S;
       set_powers(w, j, T(j));
       w.rate0(j) = (T(j) - w.Tstart(j)) / dt;

@@ -23,46 +23,42 @@
 
 namespace tna {
 
-// The per-appearance conductor copies of one time loop, from the heap. In the
-// compact list every GL and GR conductor stands once in the section of each
-// end node; walking nodes 1 to N and their GL (then GR) entries in order
-// numbers the appearances 1, 2, ... (one count per kind). map1 of a conductor
-// is its appearance at the end node with the lower index, map2 at the one
-// with the higher index (both for a conductor on one node; 0 where an end is
-// not a thermal node). grold holds the GR values last copied.
-struct AppearanceStore {
-  Array1<std::int32_t> pcsfull;
-  Array1<double> glfull, grfull;
-  Array1<Logical> glactivefull, gractivefull;
-  Array1<std::int32_t> glmap1, glmap2, grmap1, grmap2;
+// A pair of the compact list that counts: its partner's index and its
+// conductor's number, both less 1 (the sweeps index raw storage).
+struct ActivePair {
+  std::int32_t partner, conductor;
+};
+
+// Where node i's active pairs sit: GL at first .. gf - 1, GF at gf .. gr - 1,
+// GR at gr up to the next node's first.
+struct NodePairs {
+  std::int32_t first, gf, gr;
+};
+
+// The iteration's own layout of the compact list, from the heap, made once
+// per time loop: of every node, the pairs that count (conductor flag and
+// partner's node flag set, partner a thermal node, GF with a positive
+// number) in the order of the list, at the positions (counted from 0) that
+// node(i) gives; node(N + 1).first ends the last node's. They are taken
+// again only when SLOGST has changed a flag. The sums read the GL and GF
+// values from the conductor arrays and the GR values from grold, the copy
+// that follows a GR value only when it changes (a value that is not a number
+// always counts as changed). A sum over the active pairs adds the same terms
+// in the same order as a walk of the compact list that tests every pair.
+struct SweepLists {
+  Array1<ActivePair> active;
+  Array1<NodePairs> node;
+  bool retake = true;  // a flag has changed since the pairs were taken
   Array1<double> grold;
   Array1<double> t3, t4;  // (T + TABS)^3 and ^4 of every node
-
-  // The sweeps' own layout of the compact list, made once per call: node i's
-  // GL appearances are gl_first(i) .. gl_first(i + 1) - 1 (likewise GR), with
-  // the partner of each appearance in gl_partner and gr_partner; its GF
-  // pairs are gf_first(i) .. gf_first(i + 1) - 1 in gf_partner and
-  // gf_conductor. A sweep reads them in the order of the compact list.
-  Array1<std::int64_t> gl_first, gr_first, gf_first;
-  Array1<std::int32_t> gl_partner, gr_partner, gf_partner, gf_conductor;
-  // The GL conductor each appearance takes its copy from: the one whose
-  // glmap1 or glmap2 names it, 0 where no map names the appearance.
-  Array1<std::int32_t> gl_source;
   // The node classes, in index order, as last fixed by classify.
   Array1<std::int32_t> diffusion_nodes, arithmetic_nodes, boundary_nodes;
 
-  // Numbers the appearances and copies the GL and GR values.
-  explicit AppearanceStore(const ThermalNetwork& net);
-};
-
-// One node's entries in the sweeps' layout.
-struct EntryLayout {
-  Slice1<std::int64_t> gl_first, gr_first, gf_first;
-  Slice1<std::int32_t> gl_partner, gr_partner, gf_partner, gf_conductor;
+  explicit SweepLists(const ThermalNetwork& net);
 };
 
 // What the kernels work on: the status masks and the nine real slots of the
-// dynamic core, and views of the time loop's appearance copies.
+// dynamic core, and the time loop's sweep lists.
 struct CrankNicolsonWork {
   StatusMasks masks;
   Slice1<double> Tstart;    // 1: T at the start of the step
@@ -75,11 +71,8 @@ struct CrankNicolsonWork {
   Slice1<double> sweep_a;        // 8, 9: saved iterates of the S9ARTH extrapolation
   Slice1<double> sweep_b;
 
-  AppearanceCopies copies;
-  Slice1<std::int32_t> glmap1, glmap2, grmap1, grmap2;
-  Slice1<double> grold, t3, t4;
-  EntryLayout entries;
-  Slice1<std::int32_t> gl_source;
+  SweepLists* lists = nullptr;
+  Slice1<double> t3, t4, grold;
 
   // The node classes: status D with tau > DTIMEU x ARITH (and a capacitance)
   // diffusion, the other status-D nodes arithmetic, and the B nodes. They
@@ -89,9 +82,7 @@ struct CrankNicolsonWork {
   Slice1<std::int32_t> diffusion_nodes, arithmetic_nodes, boundary_nodes;
   std::int64_t diffusion_count = 0, arithmetic_count = 0, boundary_count = 0;
 
-  void attach(AppearanceStore& store);
-  bool is_diffusion(const ThermalNetwork& net, std::int32_t i) const;
-  bool is_arithmetic(const ThermalNetwork& net, std::int32_t i) const;
+  void attach(SweepLists& store);
   void classify(const ThermalNetwork& net);
 };
 
@@ -107,8 +98,8 @@ struct NodeSums {
   double G = 0.0, GTabs = 0.0, R = 0.0, RT4 = 0.0;
 };
 
-// Start of a step (masks already built): CSGMIN, the appearance copies from
-// the masks and values, Tstart, tau, and for each diffusion node the
+// Start of a step (masks already built): CSGMIN, the active lists from the
+// masks and values, Tstart, tau, and for each diffusion node the
 // one-step implicit estimate and its start rate, all from sums at the start
 // temperatures; then the arithmetic nodes are balanced against the estimates.
 // An estimate above 1e10 is FATAL (number 1, "S9Lop1").

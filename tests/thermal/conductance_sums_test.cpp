@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -57,6 +58,34 @@ TEST_F(ConductanceSums, MasksFollowActivityLettersAndStatuses) {
   EXPECT_EQ(masks->gf(2), 1);
   const std::vector<Logical> nodes{masks->node(1), masks->node(2), masks->node(3), masks->node(4), masks->node(5)};
   EXPECT_EQ(nodes, (std::vector<Logical>{1, 1, 1, 0, 1}));
+}
+
+// The change-telling update writes what SLOGST writes and tells a change of
+// any one letter, conductor or node, and only a change.
+TEST_F(ConductanceSums, MaskUpdateTellsWhetherAnyFlagChanged) {
+  EXPECT_FALSE(update_status_masks(net, masks->view()));
+  const std::function<void(bool)> switches[] = {
+      [](bool on) { gar_linearcondacts(2) = on ? "A" : "I"; },
+      [](bool on) { gar_radiativecondacts(1) = on ? "I" : "A"; },
+      [](bool on) { gar_fluidiccondacts(2) = on ? "I" : "A"; },
+      [](bool on) { gar_thermalnodestatuses(4) = on ? "D" : "X"; },
+      [](bool on) { gar_thermalnodestatuses(3) = on ? "C" : "B"; },
+  };
+  for (const auto& change : switches) {
+    change(true);
+    EXPECT_TRUE(update_status_masks(net, masks->view()));
+    StatusMaskArrays expected(net);
+    SLOGST(net, expected.view());
+    EXPECT_EQ(std::vector<Logical>(masks->gl.data(), masks->gl.data() + 3),
+              std::vector<Logical>(expected.gl.data(), expected.gl.data() + 3));
+    EXPECT_EQ(masks->gr(1), expected.gr(1));
+    EXPECT_EQ(masks->gf(2), expected.gf(2));
+    EXPECT_EQ(std::vector<Logical>(masks->node.data(), masks->node.data() + 5),
+              std::vector<Logical>(expected.node.data(), expected.node.data() + 5));
+    EXPECT_FALSE(update_status_masks(net, masks->view()));
+    change(false);
+    EXPECT_TRUE(update_status_masks(net, masks->view()));
+  }
 }
 
 TEST_F(ConductanceSums, WalkerReturnsEntriesSectionBySectionAndSkipsXPartners) {

@@ -16,6 +16,7 @@
 #include "store/real_tests.h"
 #include "support/network_builder.h"
 #include "support/captured_messages.h"
+#include "support/plate_network.h"
 #include "support/run_state.h"
 #include "thermal/crank_nicolson.h"
 #include "thermal/crank_nicolson_kernels.h"
@@ -571,6 +572,33 @@ TEST_F(CrankNicolson, TemperatureAboveTheLimitEndsTheRunWhereItIsFound) {
   }
 }
 
+// Two nodes pass the limit in one sweep: each is warned of in turn, the sweep
+// goes on after the first, and the run ends naming the last.
+TEST_F(CrankNicolson, EveryNodeAboveTheLimitInASweepIsWarnedOfAndTheLastEndsTheRun) {
+  testing::NetworkBuilder b;
+  b.node(1, 'B', 0.0);
+  for (const std::int32_t n : {7, 8, 9}) {
+    b.node(n, 'D', 100.0, 1000.0);
+    b.gl(1, n, 10.0);
+  }
+  b.build();
+  testing::test_blocks().variables1 = [] {
+    if (GLOR.TIMEM > GLOR.TIMEO) gar_thermalnodeheatsourcesinternal(2) = gar_thermalnodeheatsourcesinternal(4) = 1.0e18;
+  };
+  EXPECT_EQ(testing::exit_code_of(SLCRNC), 1);
+  const std::string out = printed();
+  testing::expect_one_box(out, "SLCRNC: Temperature > 1.0D10 detected@ Node 9 in main model", "FATAL ERROR",
+                          "(S9NewT,   1)");
+  const auto first = out.find("AT NODE NUMBER          7");
+  const auto second = out.find("AT NODE NUMBER          9");
+  ASSERT_NE(first, std::string::npos) << out;
+  ASSERT_NE(second, std::string::npos) << out;
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, out.find("| MESSAGE"));
+  EXPECT_GT(T(2), 1.0e10);
+  EXPECT_GT(T(4), 1.0e10);
+}
+
 TEST_F(CrankNicolson, CyclicSolutionCodeIsKept) {
   build_decay();
   GLOC.SOLVER = "CYTH";
@@ -661,16 +689,38 @@ TEST_F(CrankNicolson, GeneratedNetworkKeepsItsTemperaturesToTheBit) {
     std::int32_t method;
     std::uint64_t digest;
     std::int32_t steps;
+    bool switching = false;  // user logic also switches statuses, flags, a capacitance and a load
   };
   const Case cases[] = {
       {"plain", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0xe5170f5a6d67ec94ULL, 15},
       {"arith, damped, METHOD 2", 0.5, 0.8, 1.0e10, 1.0e10, 2, 0x4f2f059f16353dceULL, 15},
       {"rejected steps", 0.0, 1.0, 0.5, 0.05, 0, 0x3d0a06ee4fc2b976ULL, 132},
+      {"switched by user logic", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0x1789511ee0f2a696ULL, 15, true},
+      {"switched, arith, damped, METHOD 2, rejected steps", 0.5, 0.8, 0.5, 0.05, 2, 0xd5ab24fb5bb97303ULL,
+       144, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     restart();
     build_generated_network(23, 17);
+    if (c.switching) {
+      // Three nodes of status D with a capacitance: the first becomes a
+      // boundary for a while, the second loses its capacitance, the third's
+      // load follows the time; a GF and a GR conductor are switched off.
+      std::int32_t node[3] = {0, 0, 0};
+      for (std::int32_t i = 1, n = 0; i <= FLAGS.NumThermalNodes && n < 3; ++i) {
+        if (gar_thermalnodestatuses(i)[0] == 'D' && gar_thermalnodecapacitances(i) > 1.0) node[n++] = i;
+      }
+      const double C = gar_thermalnodecapacitances(node[1]);
+      testing::test_blocks().variables1 = [base = testing::test_blocks().variables1, node, C] {
+        base();
+        gar_thermalnodestatuses(node[0]) = GLOR.TIMEM > 12.0 && GLOR.TIMEM < 40.0 ? "B" : "D";
+        gar_thermalnodecapacitances(node[1]) = GLOR.TIMEM > 35.0 ? 0.0 : C;
+        gar_thermalnodeheatsourcesinternal(node[2]) = 3.0 + 0.1 * GLOR.TIMEM;
+        gar_fluidiccondacts(1) = GLOR.TIMEM > 25.0 ? "I" : "A";
+        gar_radiativecondacts(2) = GLOR.TIMEM > 18.0 && GLOR.TIMEM < 30.0 ? "I" : "A";
+      };
+    }
     GLOR.TIMEND = 60.0;
     GLOR.OUTINT = 60.0;
     GLOR.DTIMEI = 4.0;
@@ -697,6 +747,31 @@ TEST_F(CrankNicolson, GeneratedNetworkKeepsItsTemperaturesToTheBit) {
     EXPECT_EQ(steps, c.steps);
     EXPECT_EQ(digest.value, c.digest) << std::hex << digest.value;
   }
+}
+
+// The benchmark plate's run, step by step, word for word: what the benchmark
+// times is what the iteration computed before its sweeps were laid out for
+// speed. The digest was recorded from that code.
+TEST_F(CrankNicolson, BenchmarkPlateKeepsItsTemperaturesToTheBit) {
+  testing::build_plate(testing::plate_of(1000, true));
+  const std::int32_t N = FLAGS.NumThermalNodes;
+  BitDigest digest;
+  std::int32_t steps = 0, loops = 0;
+  testing::test_blocks().variables2 = [&] {
+    ++steps;
+    loops += GLOI.LOOPCT;
+    digest.add_double(GLOR.TIMEN);
+    digest.add(static_cast<std::uint64_t>(GLOI.LOOPCT));
+    digest.add_double(GLOR.RELXCC);
+    digest.add_double(GLOR.DTROCC);
+    digest.add_double(GLOR.CSGMIN);
+    digest.add(static_cast<std::uint64_t>(GLOI.NRLXCC) << 32 | static_cast<std::uint32_t>(GLOI.NDTROC));
+    for (std::int32_t i = 1; i <= N; ++i) digest.add_double(T(i));
+  };
+  ASSERT_TRUE(run()) << printed();
+  EXPECT_EQ(steps, testing::kTransientSteps);
+  EXPECT_EQ(loops, 106);
+  EXPECT_EQ(digest.value, 0xf13969228191ca83ULL) << std::hex << digest.value;
 }
 
 }  // namespace

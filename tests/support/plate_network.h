@@ -1,13 +1,14 @@
-// Benchmark networks: a rectangular plate of nx by ny diffusion nodes with a
+// The benchmark plate: a rectangular plate of nx by ny diffusion nodes with a
 // linear conductor between grid neighbours, one edge held at a fixed
 // temperature by boundary nodes, heat loads on every tenth node and, in the
 // radiative form, one node in twenty radiating to a deep-space sink. Built
-// into the global model arrays through the tests' network builder.
+// into the global model arrays through the network builder; the benchmarks
+// time their solutions on it and the tests pin its results.
 #pragma once
 
 #include <cstdint>
 
-namespace tna::bench {
+namespace tna::testing {
 
 struct PlateSpec {
   std::int32_t nx = 40, ny = 25;  // nodes along the long and the short side
@@ -44,4 +45,4 @@ inline constexpr double kStartTemperature = 20.0;
 inline constexpr double kSinkTemperature = -270.0;
 inline constexpr int kTransientSteps = 20;
 
-}  // namespace tna::bench
+}  // namespace tna::testing

@@ -1,5 +1,5 @@
 // The benchmark plate, built through the tests' in-memory network builder.
-#include "plate_network.h"
+#include "support/plate_network.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "support/network_builder.h"
 #include "support/run_state.h"
 
-namespace tna::bench {
+namespace tna::testing {
 namespace {
 
 constexpr double kArea = 1.0;                 // m^2 of plate
@@ -51,7 +51,7 @@ PlateSpec plate_of(std::int64_t nodes, bool radiation) {
 }
 
 PlateInfo build_plate(const PlateSpec& spec) {
-  testing::reset_run_state();
+  reset_run_state();
   unit_capture(kStdoutUnit);
   PlateInfo info;
   info.nodes = spec.nx * spec.ny;
@@ -72,12 +72,12 @@ PlateInfo build_plate(const PlateSpec& spec) {
   const double load = info.loaded > 0 ? kTotalLoad / info.loaded : 0.0;
   const double gr = info.radiating > 0 ? kRadiatingArea / info.radiating : 0.0;
 
-  testing::NetworkBuilder b;
+  NetworkBuilder b;
   for (std::int32_t i = 0; i < spec.nx; ++i) {
     for (std::int32_t j = 0; j < spec.ny; ++j) {
       const std::int32_t k = number(i, j);
       const bool diffusion = !on_edge(i);
-      testing::NetworkNode& n = b.node(k, diffusion ? 'D' : 'B', kStartTemperature, kCapacitancePerArea * node_area);
+      NetworkNode& n = b.node(k, diffusion ? 'D' : 'B', kStartTemperature, kCapacitancePerArea * node_area);
       if (diffusion && loaded(k)) n.QI = load;
     }
   }
@@ -128,4 +128,4 @@ void restart_plate(const PlateInfo& info) {
   GLOR.TIMEO = 0.0;
 }
 
-}  // namespace tna::bench
+}  // namespace tna::testing
