@@ -45,23 +45,6 @@ std::vector<ArrayInfo> marrayinfolist;
 // without end.
 constexpr int kMaxGroupDepth = 1000;
 
-// HDF5 prints nothing while a QuietHdf5 lives: a missing item is an answer
-// here, not an error.
-class QuietHdf5 {
- public:
-  QuietHdf5() {
-    H5Eget_auto2(H5E_DEFAULT, &func_, &data_);
-    H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
-  }
-  ~QuietHdf5() { H5Eset_auto2(H5E_DEFAULT, func_, data_); }
-  QuietHdf5(const QuietHdf5&) = delete;
-  QuietHdf5& operator=(const QuietHdf5&) = delete;
-
- private:
-  H5E_auto2_t func_ = nullptr;
-  void* data_ = nullptr;
-};
-
 // Whether location has a link of that one-component name (case included).
 bool has_link(hid_t location, std::string_view name) {
   if (location < 0 || name.empty() || name.find('/') != std::string_view::npos) return false;
@@ -254,7 +237,7 @@ void acda_open(std::string_view model_name) {
            "(acda)OpenFile");
     mfilename.resize(500);
   } else {
-    QuietHdf5 quiet;
+    const H5QuietErrors quiet;
     mfileid = H5Fopen(mfilename.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
     if (mfileid < 0) {
       mfileid = -1;
@@ -276,7 +259,7 @@ void acda_close() {
     return;
   }
   {
-    QuietHdf5 quiet;
+    const H5QuietErrors quiet;
     while (!walk.empty()) {
       release(walk.back());
       walk.pop_back();
@@ -291,7 +274,7 @@ void acda_getnumberofarrayvalues(std::int32_t& num_index_values, std::int32_t& n
   num_index_values = 0;
   num_real_values = 0;
   if (mfileid < 0) return;
-  QuietHdf5 quiet;
+  const H5QuietErrors quiet;
   std::int64_t ints = 0, reals = 0;
   count_group(mfileid, 0, ints, reals);
   num_index_values = clamp_count(ints);
@@ -300,7 +283,7 @@ void acda_getnumberofarrayvalues(std::int32_t& num_index_values, std::int32_t& n
 
 void acda_movenextsubmodel(std::string_view name, std::int32_t level) {
   if (walk.empty()) return;
-  QuietHdf5 quiet;
+  const H5QuietErrors quiet;
   // Back to the main model, or up to the parent of the new node.
   while (walk.size() > 1 && (level <= 0 || walk.back().level >= level)) {
     release(walk.back());
@@ -322,7 +305,7 @@ void acda_getarraydata(std::int32_t& na, std::int32_t& nr, std::int32_t& ni, std
   ints.clear();
   marrayinfolist.clear();
   if (walk.empty() || walk.back().group < 0) return;
-  QuietHdf5 quiet;
+  const H5QuietErrors quiet;
   hid_t data = open_group(walk.back().group, "ModelData");
   hid_t arrays = open_group(data, "Arrays");
   if (arrays >= 0) {
