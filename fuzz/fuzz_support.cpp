@@ -1,15 +1,18 @@
 // Scratch folder, guarded passes and input choices of the fuzz targets.
 #include "fuzz_support.h"
 
+#include <hdf5.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "output/tmd_slots.h"
 #include "params/runtime_reset.h"
 #include "platform/process.h"
 #include "platform/units.h"
+#include "run/startup.h"
 #include "run/state_snapshot.h"
 #include "support/mdb_models.h"
 #include "support/run_state.h"
@@ -22,6 +25,18 @@ void enter_scratch_folder(std::string_view target) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::current_path(dir);
+  // HDF5 keeps freed blocks of any size for reuse: a file's metadata cache
+  // is half a megabyte, which by default goes back to the system at every
+  // close and is mapped and cleared again at the next open.
+  H5set_free_list_limits(-1, -1, -1, -1, -1, -1);
+  // An end of the run intercepted here closes the result files but leaves
+  // the library up (closing it would drop those free blocks, and starting it
+  // again costs more than most inputs): what the unwinding leaves open is
+  // closed by the reset after it, the library with it.
+  set_result_files_closer(+[] {
+    tmd_close_all_files();
+    return false;
+  });
 }
 
 int guarded(const std::function<void()>& f) {

@@ -13,6 +13,7 @@
 
 #include "fuzz_support.h"
 #include "output/tmd_load.h"
+#include "platform/hdf5_handles.h"
 #include "platform/units.h"
 #include "store/messages.h"
 #include "support/mdb_models.h"
@@ -176,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // whatever else the reader held, as the reset of the run-time does.
   tmdl_close();
   tmdl = TmdlState{};
-  if (code != -1) H5close();
+  if (code != -1 && hdf5_holds_objects()) H5close();
   unit_captured(kStdoutUnit);
   message_counters_reset();
   return 0;
