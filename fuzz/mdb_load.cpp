@@ -15,7 +15,13 @@ namespace {
 const std::vector<testing::MdbModel>& models() {
   static const std::vector<testing::MdbModel> all = [] {
     std::vector<testing::MdbModel> m;
-    for (std::string_view name : testing::bundled_model_names()) m.push_back(*testing::bundled_model(name));
+    for (std::string_view name : testing::bundled_model_names()) {
+      m.push_back(*testing::bundled_model(name));
+      // The dynamic core the model program states is sized for solving (the
+      // example's is 100,000 words); loading needs far less, and allocating
+      // and clearing the rest was most of an input's time.
+      m.back().dystor = 0;
+    }
     return m;
   }();
   return all;

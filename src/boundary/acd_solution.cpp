@@ -14,6 +14,7 @@
 
 #include "boundary/acd_model_tree.h"
 #include "boundary/acd_readers.h"
+#include "platform/hdf5_handles.h"
 #include "platform/process.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
@@ -256,9 +257,9 @@ void AllocateTimeSlices(AcdModelNode& N) {
   }
 }
 
-hid_t open_group(hid_t location, const std::string& name, std::string_view routine) {
-  const hid_t g = H5Gopen2(location, name.c_str(), H5P_DEFAULT);
-  if (g < 0) acd_read_failure(routine, "group", acd_item_path(location, name));
+H5Group open_group(hid_t location, const std::string& name, std::string_view routine) {
+  H5Group g(H5Gopen2(location, name.c_str(), H5P_DEFAULT));
+  if (!g.valid()) acd_read_failure(routine, "group", acd_item_path(location, name));
   return g;
 }
 
@@ -288,10 +289,10 @@ void SetupModelTree(hid_t G, std::int32_t m, AcdModelNode& N, int depth) {
       AllocateTimeSlices(N);
     }
   }
-  const hid_t submodels = open_group(G, "Submodels", "(acds)SetupModelTree");
+  // Owned, so that a failure deeper in the tree leaves no group open.
+  const H5Group submodels = open_group(G, "Submodels", "(acds)SetupModelTree");
   H5G_info_t info{};
-  if (H5Gget_info(submodels, &info) < 0) {
-    H5Gclose(submodels);
+  if (H5Gget_info(submodels.get(), &info) < 0) {
     acd_read_failure("(acds)SetupModelTree", "group", acd_item_path(G, "Submodels"));
   }
   // The model tree is finite, so a group tree deeper than it (links that
@@ -301,8 +302,8 @@ void SetupModelTree(hid_t G, std::int32_t m, AcdModelNode& N, int depth) {
   LoopGuard guard("(acds)SetupModelTree");
   for (hsize_t i = 0; i < info.nlinks; ++i) {
     guard.tick();
-    const std::string name = member_name(submodels, i);
-    const hid_t K = open_group(submodels, name, "(acds)SetupModelTree");
+    const std::string name = member_name(submodels.get(), i);
+    const H5Group K = open_group(submodels.get(), name, "(acds)SetupModelTree");
     auto node = std::make_unique<AcdModelNode>();
     node->name = name;
     AcdModelNode* created = node.get();
@@ -311,10 +312,8 @@ void SetupModelTree(hid_t G, std::int32_t m, AcdModelNode& N, int depth) {
     // A name longer than 24 characters is no submodel name: it is refused
     // by the path resolution rather than cut to a sibling's name.
     const std::int32_t mk = GetModelReference(m, name);
-    SetupModelTree(K, mk, *created, depth + 1);
-    H5Gclose(K);
+    SetupModelTree(K.get(), mk, *created, depth + 1);
   }
-  H5Gclose(submodels);
 }
 
 void StaticLoadTree(const AcdModelNode& N) {

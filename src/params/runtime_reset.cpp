@@ -36,9 +36,14 @@ void reset_runtime_state() {
   const bool closed = tmd_close_all_files();
   for (std::int32_t s = 1; s <= kTmdSlots; ++s) tmd_slot(s) = TmdSlot{};
   // A file whose data could not be written cannot be closed with the library
-  // (its close would crash); it stays open to the end of the process. With
-  // nothing left open the library stays up.
-  if (closed && hdf5_holds_objects()) H5close();
+  // (its close would crash); it stays open to the end of the process.
+  // Otherwise what an interrupted routine left open is closed one by one and
+  // the library stays up (the library itself goes only if something would
+  // not close).
+  if (closed && hdf5_holds_objects()) {
+    hdf5_close_objects();
+    if (hdf5_holds_objects()) H5close();
+  }
   tmdl = TmdlState{};
   tmv = TmvThermalModelVariables_t{};
   tmdlists = TmdConductorLists_t{};

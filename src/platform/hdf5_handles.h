@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace tna {
 
@@ -77,6 +78,27 @@ inline H5PropertyList transfer_for(hid_t dataset, hid_t mem_type, hsize_t elemen
 // when it holds nothing gains nothing, and starting it again costs more than
 // reading a small file.
 inline bool hdf5_holds_objects() { return H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL) != 0; }
+
+// Closes every object and file HDF5 still holds, objects before their files,
+// and leaves the library up: for a reset after a routine that was stopped
+// with objects open. Closing the library instead would do the same at the
+// cost of starting it again.
+inline void hdf5_close_objects() {
+  const auto close_all = [](unsigned type, herr_t (*close)(hid_t)) {
+    const ssize_t count = H5Fget_obj_count(H5F_OBJ_ALL, type);
+    if (count <= 0) return;
+    std::vector<hid_t> ids(static_cast<std::size_t>(count));
+    const ssize_t got = H5Fget_obj_ids(H5F_OBJ_ALL, type, ids.size(), ids.data());
+    for (ssize_t i = 0; i < got && i < count; ++i) {
+      if (H5Iis_valid(ids[static_cast<std::size_t>(i)]) > 0) close(ids[static_cast<std::size_t>(i)]);
+    }
+  };
+  close_all(H5F_OBJ_ATTR, H5Aclose);
+  close_all(H5F_OBJ_DATASET, H5Dclose);
+  close_all(H5F_OBJ_GROUP, H5Gclose);
+  close_all(H5F_OBJ_DATATYPE, H5Tclose);
+  close_all(H5F_OBJ_FILE, H5Fclose);
+}
 
 // While alive, HDF5 prints no error stack: for calls whose failure the
 // caller reports itself.
