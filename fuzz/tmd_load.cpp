@@ -177,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // whatever else the reader held, as the reset of the run-time does.
   tmdl_close();
   tmdl = TmdlState{};
-  if (code != -1 && hdf5_holds_objects()) H5close();
+  if (code != -1 && hdf5_holds_objects()) hdf5_close_objects();
   unit_captured(kStdoutUnit);
   message_counters_reset();
   return 0;
