@@ -5,6 +5,7 @@
 // fluid list; then the lists of tied nodes are joined to their masters'.
 #include "run/model_links.h"
 
+#include <limits>
 #include <string>
 
 #include "platform/edit.h"
@@ -115,7 +116,18 @@ void SLKMOD(std::int32_t negate, std::int64_t s0, std::int32_t c1, std::int64_t 
   }
   for (std::int32_t j = 1; j <= n; ++j) {
     const std::int64_t e = s0 + 4 * static_cast<std::int64_t>(j - 1);
-    std::int32_t w[kRecordWords] = {array(e) + m, array(e + 1), array(e + 2) + m, array(e + 3), c1 + j - 1};
+    // A model index or conductor number beyond 32 bits names nothing: the
+    // entries are refused rather than wrapped round to one that might.
+    const std::int64_t wide[kRecordWords] = {std::int64_t{array(e)} + m, array(e + 1), std::int64_t{array(e + 2)} + m,
+                                             array(e + 3), std::int64_t{c1} + j - 1};
+    for (const std::int64_t v : wide) {
+      if (v < -std::numeric_limits<std::int32_t>::max() || v > std::numeric_limits<std::int32_t>::max()) {
+        status = 1;
+        return;
+      }
+    }
+    std::int32_t w[kRecordWords];
+    for (int i = 0; i < kRecordWords; ++i) w[i] = static_cast<std::int32_t>(wide[i]);
     if (w[0] > w[2] || (w[0] == w[2] && w[3] < w[1])) {
       std::swap(w[0], w[2]);
       std::swap(w[1], w[3]);

@@ -18,7 +18,8 @@ inline constexpr std::int32_t kPcsStorageStatus = 11;
 // The n MDB entries (a, u1, b, u2) at array(s0 .. s0 + 4n - 1) become n link
 // records from array(1): models a + m and b + m, ends ordered by (model,
 // user number), word 5 := c1 + j - 1, negated on a swap when negate is set.
-// Status 1 when the entries do not lie within capacity and behind the records.
+// Status 1 when the entries do not lie within capacity and behind the records,
+// or when a model index or conductor number would not fit 32 bits.
 void SLKMOD(std::int32_t negate, std::int64_t s0, std::int32_t c1, std::int64_t capacity, std::int32_t n,
             std::int32_t m, Slice1<std::int32_t> array, std::int32_t& status);
 

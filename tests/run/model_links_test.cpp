@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,28 @@ TEST(LinkRecords, EntriesBecomeOrderedRecordsNumberedFromTheFirstConductor) {
   EXPECT_EQ(a, (std::vector<std::int32_t>{1, 4, 2, 9, -20, 2, 2, 3, 3, -21}));
   SLKMOD(0, 2, 1, 10, 2, 1, Slice1<std::int32_t>(a.data(), 10), status);
   EXPECT_EQ(status, 1);  // entries would overlap the records
+}
+
+// A model index or conductor number read from the file that would pass the
+// 32-bit range is refused, not wrapped round.
+TEST(LinkRecords, NumbersBeyond32BitsAreRefused) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  struct Case {
+    std::int32_t a, b, c1, m;
+  };
+  for (const Case& c : {Case{kMax, 1, 1, 1}, Case{1, kMax, 1, 1}, Case{-kMax, 1, 1, -1}}) {
+    std::vector<std::int32_t> a = {0, 0, 0, 0, 0, c.a, 1, c.b, 2, 0};
+    const std::vector<std::int32_t> before = a;
+    std::int32_t status = 0;
+    SLKMOD(0, 6, c.c1, 10, 1, c.m, Slice1<std::int32_t>(a.data(), 10), status);
+    EXPECT_EQ(status, 1) << c.a << " " << c.b << " " << c.c1 << " " << c.m;
+    EXPECT_EQ(a, before);
+  }
+  // The second of two entries numbered from the largest conductor number.
+  std::vector<std::int32_t> two = {0, 0, 1, 1, 1, 2, 1, 3, 1, 4};
+  std::int32_t status = 0;
+  SLKMOD(0, 3, kMax, 10, 2, 0, Slice1<std::int32_t>(two.data(), 10), status);
+  EXPECT_EQ(status, 1);
 }
 
 // Two thermal nodes with three empty sections each. A group that ties node 1
