@@ -32,7 +32,7 @@ void enter_scratch_folder(std::string_view target) {
   // An end of the run intercepted here closes the result files but leaves
   // the library up (closing it would drop those free blocks, and starting it
   // again costs more than most inputs): what the unwinding leaves open is
-  // closed by the reset after it, the library with it.
+  // closed by the reset after it.
   set_result_files_closer(+[] {
     tmd_close_all_files();
     return false;

@@ -117,17 +117,16 @@ void SLKMOD(std::int32_t negate, std::int64_t s0, std::int32_t c1, std::int64_t 
   for (std::int32_t j = 1; j <= n; ++j) {
     const std::int64_t e = s0 + 4 * static_cast<std::int64_t>(j - 1);
     // A model index or conductor number beyond 32 bits names nothing: the
-    // entries are refused rather than wrapped round to one that might.
-    const std::int64_t wide[kRecordWords] = {std::int64_t{array(e)} + m, array(e + 1), std::int64_t{array(e + 2)} + m,
-                                             array(e + 3), std::int64_t{c1} + j - 1};
-    for (const std::int64_t v : wide) {
-      if (v < -std::numeric_limits<std::int32_t>::max() || v > std::numeric_limits<std::int32_t>::max()) {
-        status = 1;
-        return;
-      }
+    // entries are refused rather than wrapped round to one that might (the
+    // number is kept within what its negation can hold).
+    const std::int64_t a = std::int64_t{array(e)} + m, b = std::int64_t{array(e + 2)} + m, c = std::int64_t{c1} + j - 1;
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    if (a < -kMax || a > kMax || b < -kMax || b > kMax || c < -kMax || c > kMax) {
+      status = 1;
+      return;
     }
-    std::int32_t w[kRecordWords];
-    for (int i = 0; i < kRecordWords; ++i) w[i] = static_cast<std::int32_t>(wide[i]);
+    std::int32_t w[kRecordWords] = {static_cast<std::int32_t>(a), array(e + 1), static_cast<std::int32_t>(b),
+                                    array(e + 3), static_cast<std::int32_t>(c)};
     if (w[0] > w[2] || (w[0] == w[2] && w[3] < w[1])) {
       std::swap(w[0], w[2]);
       std::swap(w[1], w[3]);
