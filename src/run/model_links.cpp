@@ -120,8 +120,11 @@ void SLKMOD(std::int32_t negate, std::int64_t s0, std::int32_t c1, std::int64_t 
     // entries are refused rather than wrapped round to one that might (the
     // number is kept within what its negation can hold).
     const std::int64_t a = std::int64_t{array(e)} + m, b = std::int64_t{array(e + 2)} + m, c = std::int64_t{c1} + j - 1;
-    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-    if (a < -kMax || a > kMax || b < -kMax || b > kMax || c < -kMax || c > kMax) {
+    const auto outside = [](std::int64_t v) {
+      constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+      return v < -kMax || v > kMax;
+    };
+    if (outside(a) || outside(b) || outside(c)) {
       status = 1;
       return;
     }
