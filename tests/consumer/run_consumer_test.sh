@@ -3,10 +3,11 @@
 # of its own, configures and builds the consumer project (tests/consumer)
 # against it with find_package(tna), and runs its model program on the
 # two-node data base: it reaches its end (exit code 0) at the steady state.
+# The consumer enables C++ alone, so the package must not need a C compiler.
 # Arguments: this build's folder, the consumer project, a scratch folder, the
-# fixture writer, the C and C++ compilers, the build type.
+# fixture writer, the C++ compiler, the build type.
 set -u
-build=$1 project=$2 scratch=$3 fixture=$4 cc=$5 cxx=$6 type=${7:-}
+build=$1 project=$2 scratch=$3 fixture=$4 cxx=$5 type=${6:-}
 
 fail() {
   echo "FAIL (consumer): $*"
@@ -18,9 +19,9 @@ cmake --install "$build" --prefix "$scratch/install" > "$scratch/install.log" 2>
 compgen -G "$scratch/install/lib*/libtna.a" > /dev/null || fail "install: no libtna.a"
 [ -f "$scratch/install/include/tna/tna.h" ] || fail "install: no include/tna/tna.h"
 # The consumer's own build, with no launcher and no caches of this build.
-env -u CMAKE_C_COMPILER_LAUNCHER -u CMAKE_CXX_COMPILER_LAUNCHER \
-  cmake -S "$project" -B "$scratch/build" -DCMAKE_PREFIX_PATH="$scratch/install" -DCMAKE_C_COMPILER="$cc" \
-  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE="$type" > "$scratch/configure.log" 2>&1 ||
+env -u CMAKE_CXX_COMPILER_LAUNCHER \
+  cmake -S "$project" -B "$scratch/build" -DCMAKE_PREFIX_PATH="$scratch/install" -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_BUILD_TYPE="$type" > "$scratch/configure.log" 2>&1 ||
   { cat "$scratch/configure.log"; fail "configure"; }
 cmake --build "$scratch/build" > "$scratch/build.log" 2>&1 || { cat "$scratch/build.log"; fail "build"; }
 
