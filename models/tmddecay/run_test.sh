@@ -32,3 +32,35 @@ for name, end, number, start in (("DECAY.TMD", 500, 1, 50), ("DECAY.TMD2", 200, 
         print(name, times, T, gl)
 sys.exit(0 if ok else 1)
 PY
+
+# A named pipe in place of any file the run opens is refused before it is
+# opened (an open of a pipe waits for ever), with a box naming the file and
+# why: exit code 1, at once. One line a file: the pipe, the .PAR line that
+# makes the run open it (none: no .PAR file), the text naming it. Each line
+# runs in a folder of its own with copies of the inputs.
+fresh
+acd DECAY
+mdb decay DECAY
+/usr/bin/python3 "$model_dir/../../tests/output/tmd_loadt_fixture.py" . || fail "fixture TMD files"
+mkdir inputs && mv DECAY.acd DECAY.MDB DECAYSTART.TMD inputs/ || fail "inputs"
+while IFS='|' read -r pipe par named; do
+  rm -rf "$scratch/run" && cp -r "$scratch/inputs" "$scratch/run" && cd "$scratch/run" || fail "folder for $pipe"
+  rm -f "$pipe" && mkfifo "$pipe"
+  if [ -n "$par" ]; then echo "$par" > DECAY.PAR; fi
+  timeout 20 "$prog" > ../out.txt 2> ../err.txt < /dev/null
+  rc=$?
+  cd "$scratch" || exit 1
+  expect_exit 1 "pipe $pipe"
+  expect_text "$named" "pipe $pipe"
+  expect_text 'The file is not a regular file' "pipe $pipe"
+done <<'TABLE'
+DECAY.acd||ACD file name: DECAY.acd
+DECAYSTART.TMD||TMD file name: DECAYSTART.TMD
+DECAY.MON||File name = "DECAY.MON"
+DECAY.TRA||File name = "DECAY.TRA"
+DECAY.DMP||File name = "DECAY.DMP"
+DECAY.TMD||Failed to open file DECAY.TMD
+DECAY_PAR.csv|$PARAMETERS, CSV_ENTITIES=(T1)|File name = "DECAY_PAR.csv"
+DECAY_PAR0000_ORIGINAL.GFF|$PARAMETERS, GFF_ENTITIES='NODES'|File name = "DECAY_PAR0000_ORIGINAL.GFF"
+DECAY_PAR0000_ORIGINAL.TMD|$PARAMETERS, TMD_ENTITIES='NODES'|DECAY_PAR0000_ORIGINAL.TMD
+TABLE

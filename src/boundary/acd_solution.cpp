@@ -361,11 +361,13 @@ void DestroyModelTree(std::unique_ptr<AcdModelNode>& ref) {
 void acds_open(std::string_view model_name) {
   mfilename = std::string(trim_right(model_name)) + ".acd";
   if (mfilename.size() > 500) mfilename.resize(500);
-  mfileid = H5Fopen(mfilename.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+  int refused = 0;
+  mfileid = hdf5_open_input(mfilename, refused);
   if (mfileid < 0) {
     mfileid = -1;
-    SETERX("Cannot open ACD file@Initialising ACD Solution Manager@ACD file name: " + mfilename + "@", 4, 2,
-           "(acds)OpenFile");
+    SETERX("Cannot open ACD file@Initialising ACD Solution Manager@ACD file name: " + mfilename + "@" +
+               file_refusal_text(refused, FileUse::Read),
+           4, 2, "(acds)OpenFile");
     return;
   }
   mmainmodel = std::make_unique<AcdModelNode>();

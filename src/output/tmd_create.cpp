@@ -15,6 +15,7 @@
 #include "output/tmd_slots.h"
 #include "platform/hdf5_handles.h"
 #include "platform/text.h"
+#include "platform/units.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/submodel_paths.h"
@@ -186,6 +187,13 @@ void tmdcreatefile(std::string_view NAME, std::int32_t SLOT, std::int32_t& statu
   }
   TmdSlot& s = tmd_slot(SLOT);
   s = TmdSlot{};
+  const std::string name(trim_right(NAME));
+  // A named pipe in the file's place would hold the HDF5 create, or take the
+  // file's bytes, for ever. (A directory fails the create at once.)
+  if (file_use_refusal(name, FileUse::Write) == kIoNotRegular) {
+    status = kIoNotRegular;
+    return;
+  }
   if ((status = hdf5_status(H5open())) != 0) return;
 
   const H5PropertyList access(H5Pcreate(H5P_FILE_ACCESS));
@@ -200,7 +208,6 @@ void tmdcreatefile(std::string_view NAME, std::int32_t SLOT, std::int32_t& statu
   }
   if (status != 0) return;
 
-  const std::string name(trim_right(NAME));
   s.fileid = H5Fcreate(name.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get());
   if ((status = hdf5_status(s.fileid)) != 0) return;
   s.analysisset1id = H5Gcreate2(s.fileid, kTmdAnalysisSet, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);

@@ -11,6 +11,7 @@
 #include "output/tmd_entity_list.h"
 #include "output/tmd_request.h"
 #include "output/tmd_slots.h"
+#include "platform/units.h"
 #include "run/startup.h"
 #include "store/control_constants.h"
 #include "store/messages.h"
@@ -95,12 +96,14 @@ void DmptmdReal(std::int32_t NSMD, std::string_view ENTS, std::string_view jobda
   const auto file_of = [&](std::int32_t suffix) {
     return base + ".TMD" + (suffix > 1 ? std::to_string(suffix) : std::string());
   };
+  std::int32_t status = 0;
   const auto hdf_failure = [&](std::int32_t number, const std::string& what) {
-    SETERX(what + "@Writing TMD output@HDF error.@" + context(), 4, number, kRoutine);
+    const std::string refused = file_refusal_text(status, FileUse::Write);
+    SETERX(what + "@Writing TMD output@" + (refused.empty() ? "HDF error." : refused) + "@" + context(), 4, number,
+           kRoutine);
   };
   std::string file = file_of(t.suffixes(slot));
   const auto description = [&] { return "Solution number " + std::to_string(t.suffixes(slot)); };
-  std::int32_t status = 0;
   const auto store_request = [&](const std::string& text) {
     tmvvariablesupdate(NSMD, condflags.all(), text, slot, caller, jobdate, jobname, jobtime,
                        NumCharUserConstants, NumMassFlowLinks, NumFluidicConds, NumLinearConds, NumRadiativeConds,

@@ -27,8 +27,9 @@ constexpr const char* kTimesPath = "AnalysisSet1/DataGroup1/times";
 
 std::string file_path() { return std::string(tmdl.mtmdfilepath.trimmed()); }
 
-[[noreturn]] void fatal(std::string_view routine, std::int32_t number, const std::string& problem) {
-  SETERX(problem + "@Reading TMD file@TMD file name: " + file_path() + "@", 4, number, routine);
+[[noreturn]] void fatal(std::string_view routine, std::int32_t number, const std::string& problem,
+                        const std::string& why = {}) {
+  SETERX(problem + "@Reading TMD file@TMD file name: " + file_path() + "@" + why, 4, number, routine);
   ERROR(routine);  // not reached: a fatal message ends the run
 }
 
@@ -269,12 +270,12 @@ void tmdl_open(std::string_view PATH, std::int32_t NSMD) {
   if (PATH.size() > kPathLength && !trim_right(PATH.substr(kPathLength)).empty()) {
     fatal("tmdl_open", 2, "Supplied file path is too long (limit is 500 characters)");
   }
+  int refused = 0;
   {
     const H5QuietErrors quiet;
-    const std::string name = file_path();
-    tmdl.mfileid = H5Fopen(name.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+    tmdl.mfileid = hdf5_open_input(file_path(), refused);
   }
-  if (tmdl.mfileid < 0) fatal("tmdl_open", 1, "Cannot open TMD file");
+  if (tmdl.mfileid < 0) fatal("tmdl_open", 1, "Cannot open TMD file", file_refusal_text(refused, FileUse::Read));
   setsubmodelinfo(NSMD);
 }
 

@@ -11,6 +11,7 @@
 #include "output/tmd_entity_list.h"
 #include "output/tmd_request.h"
 #include "output/tmd_slots.h"
+#include "platform/units.h"
 #include "run/startup.h"
 #include "store/control_constants.h"
 #include "store/messages.h"
@@ -64,9 +65,11 @@ void ParTmdBase(std::string_view ENTS, std::string_view BASENAME, std::int32_t N
   const Text<24> title(PARNAM);
   const std::string number = std::string(trim_right(IToC(NCASE)));
   const auto hdf_failure = [&](std::int32_t message, std::string_view what, std::int32_t status) {
+    const std::string refused = file_refusal_text(status, FileUse::Write);
     SETERX(std::string(what) + std::string(s.filename.trimmed()) +
-               "@Writing thermal model data (TMD) for parameter case@HDF error " + IToC(status) +
-               "@Running parameter case " + number + ": " + std::string(title.view()),
+               "@Writing thermal model data (TMD) for parameter case@" +
+               (refused.empty() ? "HDF error " + IToC(status) : refused) + "@Running parameter case " +
+               number + ": " + std::string(title.view()),
            4, message, kRoutine);
   };
   const auto store_request = [&] {

@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/units.h"
 
 namespace tna {
 
@@ -72,6 +75,15 @@ inline H5PropertyList transfer_for(hid_t dataset, hid_t mem_type, hsize_t elemen
   H5PropertyList list(H5Pcreate(H5P_DATASET_XFER));
   if (!list.valid() || H5Pset_buffer(list.get(), size, nullptr, nullptr) < 0) return H5PropertyList(H5P_DEFAULT);
   return list;
+}
+
+// Opens an existing HDF5 file read-only: the file's identifier, negative when
+// it cannot be opened. A file that is not of a kind to read is not opened at
+// all (an HDF5 open of a named pipe waits for ever); refused then holds
+// file_use_refusal's status, else 0.
+inline hid_t hdf5_open_input(const std::string& name, int& refused) {
+  refused = file_use_refusal(name, FileUse::Read);
+  return refused == 0 ? H5Fopen(name.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT) : H5I_INVALID_HID;
 }
 
 // Whether HDF5 still holds a file, or an object of one. Closing the library

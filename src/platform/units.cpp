@@ -65,8 +65,8 @@ int prepare_write(Unit& u) {
   if (u.capture || u.is_stdout || u.last_was_write) return 0;
   if (std::fflush(u.file) != 0) return errno ? errno : EIO;
   long pos = std::ftell(u.file);
-  // Only a regular file has an end to cut; a device (/dev/null) or a pipe
-  // takes the records as they come.
+  // Only a regular file has an end to cut; a device (/dev/null) takes the
+  // records as they come.
   struct stat st {};
   const bool regular = ::fstat(fileno(u.file), &st) == 0 && S_ISREG(st.st_mode);
   if (regular && pos >= 0 && ftruncate(fileno(u.file), pos) != 0) return errno ? errno : EIO;
@@ -119,7 +119,26 @@ std::int32_t get_le32(const unsigned char* p) {
   return static_cast<std::int32_t>(u);
 }
 
+// file_use_refusal for a file known to exist.
+int refusal(const struct stat& st, FileUse use) {
+  if (S_ISREG(st.st_mode)) return 0;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  return use == FileUse::Write && S_ISCHR(st.st_mode) ? 0 : kIoNotRegular;
+}
+
 }  // namespace
+
+int file_use_refusal(std::string_view name, FileUse use) {
+  const std::string path(trim_right(name));
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? refusal(st, use) : 0;
+}
+
+std::string file_refusal_text(int io, FileUse use) {
+  if (io != kIoNotRegular) return {};
+  return concat("The file is not a regular file (a pipe or a device) and is not ",
+                use == FileUse::Read ? "read" : "written");
+}
 
 int unit_open(int unit, std::string_view name, std::string_view form, std::string_view status,
               bool blank_as_zero) {
@@ -137,9 +156,10 @@ int unit_open(int unit, std::string_view name, std::string_view form, std::strin
     if (path.empty()) return ENOENT;
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) return EISDIR;
+    if (exists) {
+      if (const int refused = refusal(st, s == "OLD" ? FileUse::Read : FileUse::Write)) return refused;
+    }
     if (s == "OLD" && !exists) return ENOENT;
-    if (s == "OLD" && !S_ISREG(st.st_mode)) return kIoNotRegular;
     if (s == "NEW" && exists) return EEXIST;
     if (s == "REPLACE" || !exists) {
       fp = std::fopen(path.c_str(), "w+b");

@@ -21,15 +21,33 @@ inline constexpr int kIoNotOpen = 5002;       // the unit is not connected
 inline constexpr int kIoBadFraming = 5003;    // a record file whose framing is broken
 inline constexpr int kIoBadArgument = 5004;   // bad form or status word, or a bad unit
 inline constexpr int kIoWrongForm = 5005;     // formatted access to an unformatted unit or back
-inline constexpr int kIoNotRegular = 5006;    // an existing input that is not a regular file (a pipe, a device)
+inline constexpr int kIoNotRegular = 5006;    // an existing file of a kind the run does not open (a pipe, a device)
 inline constexpr int kIoLongRecord = 5007;    // a text record longer than its reader keeps
 
 inline constexpr int kStdoutUnit = 6;
 
+// What a run opens a file for: to read it, or to write it (perhaps reading
+// back what it wrote).
+enum class FileUse { Read, Write };
+
+// Whether an existing file is of a kind the run may open for use; every
+// opener of a run file asks before it opens (the unit table, and the HDF5
+// opens, which give no way to open without waiting). 0 when nothing of that
+// name exists (the opener finds out itself) or it is a regular file, or,
+// for writing, a character device (/dev/null takes the output, /dev/full
+// refuses it at once with an error the writer reports); EISDIR for a
+// directory; kIoNotRegular for anything else: a named pipe blocks the open or
+// the first read for ever, and an input device such as /dev/zero never ends.
+int file_use_refusal(std::string_view name, FileUse use);
+// Why a file was refused, as one part of a message: the text for
+// kIoNotRegular, empty for any other status.
+std::string file_refusal_text(int io, FileUse use);
+
 // Opens the named file on unit. form: "FORMATTED" or "UNFORMATTED"; status:
-// "OLD" (must exist, and be a regular file: a pipe would block the run and a
-// device such as /dev/zero never ends), "NEW" (must not exist), "UNKNOWN",
-// "REPLACE", "SCRATCH". An open unit is closed first. Returns the I/O status.
+// "OLD" (must exist; read), "NEW" (must not exist), "UNKNOWN", "REPLACE"
+// (written), "SCRATCH". An existing file is opened only when
+// file_use_refusal allows it. An open unit is closed first. Returns the I/O
+// status.
 int unit_open(int unit, std::string_view name, std::string_view form, std::string_view status,
               bool blank_as_zero = false);
 // Closes unit with "KEEP" or "DELETE". Closing a unit that is not open does

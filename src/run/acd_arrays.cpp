@@ -238,11 +238,13 @@ void acda_open(std::string_view model_name) {
     mfilename.resize(500);
   } else {
     const H5QuietErrors quiet;
-    mfileid = H5Fopen(mfilename.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+    int refused = 0;
+    mfileid = hdf5_open_input(mfilename, refused);
     if (mfileid < 0) {
       mfileid = -1;
-      ERRNEW("Cannot open ACD file@Initialising ACD Arrays Load@ACD file name: " + mfilename + "@", 1, 2,
-             "(acda)OpenFile");
+      ERRNEW("Cannot open ACD file@Initialising ACD Arrays Load@ACD file name: " + mfilename + "@" +
+                 file_refusal_text(refused, FileUse::Read),
+             1, 2, "(acda)OpenFile");
     }
   }
   WalkNode main;

@@ -89,8 +89,8 @@ void SOPSQ(std::string_view name, std::string_view form, std::string_view state,
   if (shown.size() > 90) shown.resize(90);
   std::string text = "Error opening file@File name = \"" + shown + "\",  " + io_hint(unit, status);
   if (text.size() > 220) text.resize(220);
-  // A pipe would block the run and a device such as /dev/zero never ends.
-  if (status == kIoNotRegular) text += "@The file is not a regular file (a pipe or a device) and is not read";
+  const std::string why = file_refusal_text(status, text_equal(state, "OLD") ? FileUse::Read : FileUse::Write);
+  if (!why.empty()) text += "@" + why;
   std::int32_t severity = 1;
   ERRNEW(text, severity, 1, "SOPSQ");
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/units.h"
@@ -36,14 +37,29 @@ class Units : public ::testing::Test {
   testing::ScratchDir dir{"units"};
 };
 
-TEST_F(Units, AnInputThatIsNoRegularFileIsRefusedAtOpen) {
-  // A pipe would block the first read for ever, /dev/zero never end a line.
+TEST_F(Units, AFileOfAKindThatIsNotOpenedIsRefusedAtOpen) {
+  // A pipe would block the open or the first read for ever, /dev/zero never
+  // end a line; a device takes output (or refuses it with an error).
   ASSERT_EQ(mkfifo("CASES.PAR", 0600), 0);
-  for (const char* name : {"CASES.PAR", "/dev/zero"}) {
-    EXPECT_EQ(unit_open(20, name, "FORMATTED", "OLD"), kIoNotRegular) << name;
-    EXPECT_EQ(unit_open(20, name, "UNFORMATTED", "OLD"), kIoNotRegular) << name;
-    EXPECT_FALSE(unit_is_open(20));
+  ASSERT_EQ(mkdir("folder", 0700), 0);
+  struct Case {
+    const char* name;
+    const char* status;
+    int io;
+  };
+  for (const Case& c : {Case{"CASES.PAR", "OLD", kIoNotRegular}, Case{"/dev/zero", "OLD", kIoNotRegular},
+                        Case{"CASES.PAR", "UNKNOWN", kIoNotRegular}, Case{"CASES.PAR", "REPLACE", kIoNotRegular},
+                        Case{"CASES.PAR", "NEW", kIoNotRegular}, Case{"folder", "OLD", EISDIR},
+                        Case{"folder", "UNKNOWN", EISDIR}, Case{"/dev/null", "UNKNOWN", 0}}) {
+    const FileUse use = std::string_view(c.status) == "OLD" ? FileUse::Read : FileUse::Write;
+    EXPECT_EQ(file_use_refusal(c.name, use), c.io) << c.name << " " << c.status;
+    for (const char* form : {"FORMATTED", "UNFORMATTED"}) {
+      EXPECT_EQ(unit_open(20, c.name, form, c.status), c.io) << c.name << " " << c.status;
+      EXPECT_EQ(unit_is_open(20), c.io == 0);
+      unit_close(20);
+    }
   }
+  EXPECT_EQ(file_use_refusal("gone.h5", FileUse::Read), 0);  // the opener reports a missing file
 }
 
 TEST_F(Units, ALongRecordIsReadWithABoundAndSaysWhetherTextWasCut) {
