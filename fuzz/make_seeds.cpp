@@ -67,14 +67,17 @@ int main(int argc, char** argv) {
   root = fs::absolute(argv[1]);
   fuzz::enter_scratch_folder("make_seeds");
 
-  const char* expressions[] = {"2*-3", "1/-4", "12/-3/2", "(1+2)*3", "2**3**2", "-(2+3)*2", "1.5E+3",
-                               "2d-1", "((1+2", "2**-3", "1e400", "7/2", "-2**2", "1/-(2+2)*8"};
+  const char* expressions[] = {"2*-3",       "1/-4",       "12/-3/2",    "(1+2)*3",   "2**3**2",
+                               "-(2+3)*2",   "1.5E+3",     "2d-1",       "((1+2",     "2**-3",
+                               "1e400",      "7/2",        "-2**2",      "1/-(2+2)*8", "2**(1+1)-1",
+                               "4/2**(1)/2", "2**(-3)*-4", "0/0",        "1e308*10",  "10**400"};
   int i = 0;
   for (const char* e : expressions) seed("expressions", "seed_" + std::to_string(++i), e);
 
   seed("par_statements", "seed_change", "GET 0\nCHANGE T1 = 5\nCHANGE QI1 = 1/-4\n");
   seed("par_statements", "seed_scale", "SCALE GL(*) * 2\nON GL(1,2)\nOFF GL(1,2)\nCHANGE GL(1,2) = 3\n");
   seed("par_statements", "seed_constants", "CHANGE NI = 3\nCHANGE CC = 'X Y'\nCHANGE UNDEF = 2.5\n");
+  seed("par_statements", "regression_not_finite", "SCALE T1 * 1e308\nCHANGE QI1 = 0/0\nCHANGE NI = 2**(3)*4\n");
   seed("par_statements", "seed_two_cases", "CHANGE T1 = 1\n!FINAL = 'next'\nCHANGE T2 = 3\nGET NOPE\n");
 
   seed("par_file", "seed_cases", "$PARAMETERS\n!INITIAL = 'A'\nCHANGE T1 = 5\n!FINAL = 'B'\nSCALE QI1 * 2\n");

@@ -27,11 +27,12 @@
 namespace tna {
 namespace {
 
-// A required control constant that holds no value ends the run.
-void require(bool specified, std::string_view name, std::int32_t number) {
+// A required control constant that holds no value, or one whose value is
+// not finite (problem "not finite"), ends the run.
+void require(bool specified, std::string_view name, std::int32_t number, std::string_view problem = "not specified") {
   if (specified) return;
-  SETERX("FGENFI: Control constant " + std::string(name) +
-             " not specified@See User Manual description of Fgenfi for a list of required control constants",
+  SETERX("FGENFI: Control constant " + std::string(name) + " " + std::string(problem) +
+             "@See User Manual description of Fgenfi for a list of required control constants",
          4, number, "FGENFI");
 }
 
@@ -84,6 +85,9 @@ void FGENFI() {
   // Without DTIMEI the steps of a model with links come from RLCOUR.
   if (NM > 0 && SDUNDF(GLOR.DTIMEI)) require(!SDUNDF(GLOR.RLCOUR), "rlcour", 9);
   require_radiation_constants("FGENFI");
+  // A time of infinity would be stepped towards for ever.
+  const std::string_view non_finite = non_finite_time_constant();
+  require(non_finite.empty(), non_finite, 11, "not finite");
 
   const bool runs = GLOR.TIMEO < GLOR.TIMEND;
   if (!runs) {

@@ -22,6 +22,7 @@ namespace {
 
 constexpr std::size_t kReference = 256;
 constexpr std::size_t kCharElement = 133;
+constexpr std::int32_t kScaleNotFinite = 8;  // status of PARRAR and PARARR
 
 bool is_change(std::string_view command) { return text_equal(command, "CHANGE"); }
 
@@ -176,14 +177,20 @@ void PARIAR(std::int32_t d1, std::int32_t d2, std::int32_t d3, const IndexRanges
 }
 
 void PARRAR(std::string_view command, std::int32_t d1, std::int32_t d2, std::int32_t d3, const IndexRanges& ranges,
-            double value, Slice1<double> values) {
+            double value, Slice1<double> values, std::int32_t& status) {
+  status = 0;
   const bool change = is_change(command);
   for (std::int32_t k = 1; k <= d3; ++k) {
     for (std::int32_t j = 1; j <= d2; ++j) {
       for (std::int32_t i = 1; i <= d1; ++i) {
         if (!in_ranges(ranges, i, j, k)) continue;
         double& x = values(storage_index(d1, d2, i, j, k));
-        x = change ? value : x * value;
+        if (change) {
+          x = value;
+        } else if (!scale_finite(x, value)) {
+          if (status == 0) report_scale_not_finite(value, "PARRAR", kScaleNotFinite);
+          status = kScaleNotFinite;
+        }
       }
     }
   }
@@ -279,13 +286,14 @@ void PARARR(std::string_view command, std::string_view lhs, std::string_view rhs
     const Slice1<double> store = gar_arrayvaluesreal.slice(offset, elements);
     if (whole != 0) {
       if (count > 1) return fail(kRange, 6, "PARARR", status);
-      PARRAR(command, d[0], d[1], d[2], ranges, values[0], store);
+      PARRAR(command, d[0], d[1], d[2], ranges, values[0], store, status);
     } else if (start + count - 1 > elements) {
       fail(kRunOff, 7, "PARARR", status);
     } else if (change) {
       for (std::int32_t v = 0; v < count; ++v) store(start + v) = values[static_cast<std::size_t>(v)];
-    } else {
-      store(start) = store(start) * values[0];
+    } else if (!scale_finite(store(start), values[0])) {
+      report_scale_not_finite(values[0], "PARARR", kScaleNotFinite);
+      status = kScaleNotFinite;
     }
   } else {
     std::vector<std::string> values;

@@ -34,9 +34,10 @@ void PARAIN(std::int32_t n, std::string_view index_text, std::int32_t& offset, s
 // from "PARARR"): 1 unknown path, 2 no "(", 3 unknown array, 4 a refused
 // SCALE or list of values (integer arrays also for a list on "*"), 5 too
 // many values for an integer array, 6 a list on "*" and 7 too many values
-// for a real or character array; or the status of PARAIN, of a value reader
-// or of the character writes. Apart from the character writes, a failing
-// statement writes nothing.
+// for a real or character array, 8 a SCALE product that is not finite (the
+// element left as it was); or the status of PARAIN, of a value reader or of
+// the character writes (or PARRAR's 8). Apart from the character writes and
+// the other elements of a SCALE, a failing statement writes nothing.
 void PARARR(std::string_view command, std::string_view lhs, std::string_view rhs, std::int32_t current,
             std::int32_t& status);
 
@@ -44,9 +45,11 @@ void PARARR(std::string_view command, std::string_view lhs, std::string_view rhs
 // element.
 void PARIAR(std::int32_t d1, std::int32_t d2, std::int32_t d3, const IndexRanges& ranges, std::int32_t value,
             Slice1<std::int32_t> values);
-// The same for reals: "CHANGE" sets, any other command multiplies.
+// The same for reals: "CHANGE" sets, any other command multiplies; an
+// element whose product is not finite is left, and status is then 8 after
+// one FAILURE from "PARRAR" (report_scale_not_finite). Else status 0.
 void PARRAR(std::string_view command, std::int32_t d1, std::int32_t d2, std::int32_t d3, const IndexRanges& ranges,
-            double value, Slice1<double> values);
+            double value, Slice1<double> values, std::int32_t& status);
 // Overwrites count character elements from element number on (texts cut or
 // padded to their stored lengths) of the array whose texts start at first;
 // store holds nstore 133-character elements. status 1 an element before

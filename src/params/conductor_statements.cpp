@@ -15,6 +15,8 @@ namespace tna {
 
 namespace {
 
+constexpr std::int32_t kScaleNotFinite = 3;  // status of PARSTR
+
 void fail(std::string_view text, std::int32_t number, std::int32_t& status) {
   SETERX(text, 3, number, "PARCND");
   status = number;
@@ -84,6 +86,7 @@ void PARSTR(Slice1<std::int32_t> list, std::int32_t count, std::string_view comm
             Slice1<double> values, std::int32_t& status) {
   status = 0;
   const bool change = trim_right(command) == "CHANGE";
+  bool refused = false;
   for (std::int32_t i = 1; i <= count; ++i) {
     double& v = values(list(i));
     if (SLUNDF(v)) {
@@ -95,7 +98,13 @@ void PARSTR(Slice1<std::int32_t> list, std::int32_t count, std::string_view comm
         continue;
       }
     }
-    v = change ? value : v * value;
+    if (change) {
+      v = value;
+    } else if (!scale_finite(v, value)) {
+      if (!refused) report_scale_not_finite(value, "PARSTR", kScaleNotFinite);
+      refused = true;
+      status = kScaleNotFinite;
+    }
   }
 }
 

@@ -29,7 +29,9 @@ void PARSTZ(Slice1<std::int32_t> list, std::int32_t count, std::string_view lett
 
 // command "CHANGE": values(g) := value (an undefined one reported, FAILURE
 // 1 from "PARSTR", and set; status 0); any other word scales values(g) by
-// value, an undefined one reported (FAILURE 2) and left, status 2 at the end.
+// value, an undefined one reported (FAILURE 2) and left, status 2 at the end;
+// a product that is not finite is left too, reported once
+// (report_scale_not_finite, number 3), status 3.
 void PARSTR(Slice1<std::int32_t> list, std::int32_t count, std::string_view command, double value,
             Slice1<double> values, std::int32_t& status);
 

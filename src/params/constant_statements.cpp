@@ -173,7 +173,10 @@ void PARCCR(std::string_view command, std::string_view name, std::string_view rh
     SETERX(undefined_text(name, "cannot scale."), 3, 2, "PARCCR");
     return;
   }
-  value = value * x;
+  if (!scale_finite(value, x)) {
+    status = 3;
+    report_scale_not_finite(x, "PARCCR", status);
+  }
 }
 
 void PARCCI(std::string_view command, std::string_view name, std::string_view rhs, std::int32_t& value,

@@ -22,7 +22,8 @@ inline constexpr std::int32_t kParameterControlConstants = 90;
 void PARCST(std::string_view command, std::string_view lhs, std::string_view rhs, std::int32_t current,
             std::int32_t& status);
 // CHANGE reads a real expression (an undefined value gives a WARNING and is
-// set), SCALE a real literal (an undefined value: status 2, unchanged).
+// set), SCALE a real literal (an undefined value: status 2, unchanged; a
+// product that is not finite: status 3 (report_scale_not_finite), unchanged).
 void PARCCR(std::string_view command, std::string_view name, std::string_view rhs, double& value,
             std::int32_t& status);
 // Both read an integer expression; SCALE is then refused with status 2.

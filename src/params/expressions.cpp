@@ -5,6 +5,7 @@
 #include "params/expressions.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -135,7 +136,11 @@ void step(std::int32_t capacity, std::int32_t op, std::int32_t unary, Slice1<T> 
           std::int32_t& n, std::int32_t& status) {
   status = 0;
   const bool binary = unary == 0 || op == kOpClose;
-  if (binary && n > 1 && P(n - 1) == kOpPower) {
+  // A closed bracket leaves its value on top with no operator yet: an
+  // operator after it follows a value as a binary one does, so a bracketed
+  // exponent is applied before it (2**(1+1)-1 = 3).
+  const bool after_value = binary || (n > 0 && P(n) == kOpClose);
+  if (after_value && n > 1 && P(n - 1) == kOpPower) {
     status = apply(V(n - 1), kOpPower, V(n));
     if (status != 0) return;
     --n;
@@ -326,6 +331,11 @@ void PARRGT(std::string_view text, double& value, std::int32_t& status) {
   } else if (status < 0) {
     status = 2;
     SETERX("Unable to interpret expression@" + std::string(t), 3, 2, "PARRGT");
+  } else if (status == 0 && !std::isfinite(value)) {
+    // Division by zero and overflow are not caught inside the arithmetic; a
+    // value that would be stored is refused as a literal that is no real.
+    status = kNotFinite;
+    SETERX("Assigned value is not recognised as a real@" + std::string(t), 3, kNotFinite, "PARRGT");
   }
 }
 
@@ -362,6 +372,19 @@ void PARRVL(std::string_view literal, double& value, std::int32_t& status) {
     status = comma ? 2 : 3;
     SETERX("Assigned value is not recognised as a real@" + std::string(t), 3, status, "PARRVL");
   }
+}
+
+bool scale_finite(double& value, double factor) {
+  const double product = value * factor;
+  if (!std::isfinite(product)) return false;
+  value = product;
+  return true;
+}
+
+void report_scale_not_finite(double factor, std::string_view routine, std::int32_t number) {
+  std::array<char, 32> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), factor).ptr;
+  SETERX("Scaled value is not a finite real@Factor " + std::string(digits.data(), end), 3, number, routine);
 }
 
 void PARIVL(std::string_view literal, std::int32_t& value, std::int32_t& status) {

@@ -28,12 +28,16 @@ inline constexpr std::int32_t kOpPower = 8;
 // overflow, a division by zero or zero to a negative power.
 inline constexpr std::int32_t kIntegerArithmeticFailure = 4;
 
+// A real expression whose value is not finite (0/0, 1e308*10).
+inline constexpr std::int32_t kNotFinite = 3;
+
 // Real expression (blanks and tabs outside quotes ignored). status 0, or 1
 // "Illegal expression - ends with an operator", or 2 "Unable to interpret
 // expression@" and the compacted text (also for an empty expression and
-// one that needs more than 20 stack entries), both FAILUREs from "PARRGT";
-// or the status of PARRVL for a literal it refuses. value is of no use
-// after a failure.
+// one that needs more than 20 stack entries), or kNotFinite "Assigned value
+// is not recognised as a real@" and the compacted text, all FAILUREs from
+// "PARRGT"; or the status of PARRVL for a literal it refuses. value is of
+// no use after a failure.
 void PARRGT(std::string_view text, double& value, std::int32_t& status);
 // Integer expression, read as it stands up to its last non-blank character.
 // status 0; 1 ends with an operator (reported as for PARRGT); 1, 2 or 3 a
@@ -46,6 +50,13 @@ void PARIGT(std::string_view text, std::int32_t& value, std::int32_t& status);
 // comma, 3 not a real (an empty literal included): "Assigned value is not
 // recognised as a real@" and the literal. FAILUREs from "PARRVL".
 void PARRVL(std::string_view literal, double& value, std::int32_t& status);
+// A SCALE statement's product in place of value: value * factor when that
+// is finite, else value is left as it is and false returned.
+bool scale_finite(double& value, double factor);
+// The FAILURE of a SCALE whose product is not finite: "Scaled value is not a
+// finite real@Factor " and the factor, from routine with number.
+void report_scale_not_finite(double factor, std::string_view routine, std::int32_t number);
+
 // An integer literal: decimal digits up to the last non-blank character,
 // fitting 32 bits; else status 1, "Assigned value is not recognised as an
 // integer@" and the literal (FAILURE from "PARIVL").

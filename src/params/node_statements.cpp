@@ -5,6 +5,7 @@
 #include "params/node_statements.h"
 
 #include <string>
+#include <type_traits>
 
 #include "params/expressions.h"
 #include "params/node_lists.h"
@@ -22,6 +23,7 @@ namespace tna {
 namespace {
 
 constexpr std::size_t kValue = 256;
+constexpr std::int32_t kScaleNotFinite = 2;  // status of PARSNR and PARSFR
 
 void report_undefined(std::int32_t i, std::string_view routine) {
   const std::string text =
@@ -32,25 +34,36 @@ void report_undefined(std::int32_t i, std::string_view routine) {
 }
 
 // Walks the thermal entries from the front (fluid == false) or the fluid
-// entries from the back, applying set to each element; scale: an undefined
-// element is left, not counted, and fails the setter.
-template <class T, class Set>
-void walk(Slice1<std::int32_t> list, std::int32_t count, std::int32_t nt, bool fluid, Slice1<T> target, bool test,
-          bool scale, std::string_view routine, Set set, std::int32_t& changed, std::int32_t& status) {
+// entries from the back, storing value in each element, or with scale
+// multiplying the element by it. Under scale an undefined element is left,
+// not counted, and fails the setter (status 1); so is one whose product is
+// not finite (status 2, reported once).
+template <class T>
+void walk(Slice1<std::int32_t> list, std::int32_t count, std::int32_t nt, bool fluid, Slice1<T> target, bool scale,
+          std::string_view routine, T value, std::int32_t& changed, std::int32_t& status) {
   changed = 0;
   status = 0;
+  bool refused = false;
   for (std::int32_t k = 1; k <= count; ++k) {
     const std::int32_t i = list(fluid ? count - k + 1 : k);
     if (fluid ? i <= nt : i > nt) break;
     T& x = target(fluid ? i - nt : i);
-    if (test && SLUNDF(x)) {
+    if (SLUNDF(x)) {
       report_undefined(i, routine);
       if (scale) {
         status = 1;
         continue;
       }
     }
-    set(x);
+    if constexpr (std::is_same_v<T, double>) {
+      if (scale && !scale_finite(x, value)) {
+        if (!refused) report_scale_not_finite(value, routine, kScaleNotFinite);
+        refused = true;
+        status = kScaleNotFinite;
+        continue;
+      }
+    }
+    if (!scale) x = value;
     ++changed;
   }
 }
@@ -147,34 +160,32 @@ bool node_text_entity(std::int32_t code, TextEntity& e) {
 
 void PARCNR(Slice1<std::int32_t> list, std::int32_t count, double value, std::int32_t nt, Slice1<double> target,
             std::int32_t& changed, std::int32_t& status) {
-  walk(list, count, nt, false, target, true, false, "PARCNR", [value](double& x) { x = value; }, changed, status);
+  walk(list, count, nt, false, target, false, "PARCNR", value, changed, status);
 }
 
 void PARCFR(Slice1<std::int32_t> list, std::int32_t count, double value, std::int32_t /*nf*/, std::int32_t nt,
             Slice1<double> target, std::int32_t& changed, std::int32_t& status) {
-  walk(list, count, nt, true, target, true, false, "PARCFR", [value](double& x) { x = value; }, changed, status);
+  walk(list, count, nt, true, target, false, "PARCFR", value, changed, status);
 }
 
 void PARSNR(Slice1<std::int32_t> list, std::int32_t count, double factor, std::int32_t nt, Slice1<double> target,
             std::int32_t& changed, std::int32_t& status) {
-  walk(list, count, nt, false, target, true, true, "PARSNR", [factor](double& x) { x = x * factor; }, changed, status);
+  walk(list, count, nt, false, target, true, "PARSNR", factor, changed, status);
 }
 
 void PARSFR(Slice1<std::int32_t> list, std::int32_t count, double factor, std::int32_t /*nf*/, std::int32_t nt,
             Slice1<double> target, std::int32_t& changed, std::int32_t& status) {
-  walk(list, count, nt, true, target, true, true, "PARSFR", [factor](double& x) { x = x * factor; }, changed, status);
+  walk(list, count, nt, true, target, true, "PARSFR", factor, changed, status);
 }
 
 void PARCNI(Slice1<std::int32_t> list, std::int32_t count, std::int32_t value, std::int32_t nt,
             Slice1<std::int32_t> target, std::int32_t& changed, std::int32_t& status) {
-  walk(list, count, nt, false, target, true, false, "PARCNI", [value](std::int32_t& x) { x = value; }, changed,
-       status);
+  walk(list, count, nt, false, target, false, "PARCNI", value, changed, status);
 }
 
 void PARCFI(Slice1<std::int32_t> list, std::int32_t count, std::int32_t value, std::int32_t /*nf*/, std::int32_t nt,
             Slice1<std::int32_t> target, std::int32_t& changed, std::int32_t& status) {
-  walk(list, count, nt, true, target, true, false, "PARCFI", [value](std::int32_t& x) { x = value; }, changed,
-       status);
+  walk(list, count, nt, true, target, false, "PARCFI", value, changed, status);
 }
 
 void PARCNZ(Slice1<std::int32_t> list, std::int32_t count, std::string_view value, std::int32_t nt, TextSlice target,

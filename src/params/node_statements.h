@@ -44,7 +44,9 @@ void PARNOD(std::string_view command, std::int32_t code, std::string_view refere
 // entry and write target(i - nt). changed counts the nodes written. An
 // undefined current value is reported (FAILURE, number 1, the setter's
 // name): CHANGE stores the value anyway with status 0; SCALE leaves that
-// node undefined, does not count it, goes on and returns status 1.
+// node undefined, does not count it, goes on and returns status 1. A SCALE
+// product that is not finite is left in the same way, reported once
+// (report_scale_not_finite, number 2), status 2.
 void PARCNR(Slice1<std::int32_t> list, std::int32_t count, double value, std::int32_t nt, Slice1<double> target,
             std::int32_t& changed, std::int32_t& status);
 void PARCFR(Slice1<std::int32_t> list, std::int32_t count, double value, std::int32_t nf, std::int32_t nt,

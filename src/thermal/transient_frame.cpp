@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "boundary/user_arrays.h"
 #include "platform/text.h"
@@ -139,7 +140,22 @@ TransientFrame::TransientFrame(std::string_view driver, std::string_view solver_
 
 TransientFrame::~TransientFrame() { clear_solver_class(); }
 
+std::string_view non_finite_time_constant() {
+  const std::pair<std::string_view, double> constants[] = {
+      {"TIMEO", GLOR.TIMEO}, {"TIMEND", GLOR.TIMEND}, {"OUTINT", GLOR.OUTINT}, {"DTIMEI", GLOR.DTIMEI}};
+  for (const auto& [name, value] : constants) {
+    if (!SDUNDF(value) && !std::isfinite(value)) return name;
+  }
+  return {};
+}
+
 void TransientFrame::check_end_time(std::int32_t severity) {
+  // A time of infinity would be stepped towards for ever.
+  if (const std::string_view name = non_finite_time_constant(); !name.empty()) {
+    SETERX(driver_ + ": Control constant " + std::string(name) + " not finite@See User Manual description of " +
+               driver_ + " for a list of required control constants",
+           4, 91, driver_);
+  }
   if (GLOR.TIMEO < GLOR.TIMEND) return;
   runs_ = false;
   SETERX(driver_ + ": TIMEND is not greater than TIMEO@See Engineering Manual for control constant definitions",

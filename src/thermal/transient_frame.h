@@ -10,7 +10,7 @@
 // Typical use, in the order of a driver's entry and time loop:
 //
 //   TransientFrame frame("SLCRNC");                 // MODULE, SOLVER, marks saved
-//   frame.check_end_time();                         // 3, number 1
+//   frame.check_end_time();                         // 4, number 91; 3, number 1
 //   frame.default_output_interval();                // 2, number 2
 //   frame.require({required("NLOOP", GLOI.NLOOP), required("DTIMEI", GLOR.DTIMEI), ...});  // 4, numbers 3, 4, ...
 //   frame.list_time_events();
@@ -88,6 +88,11 @@ struct RequiredConstant {
 RequiredConstant required(std::string_view name, double value);
 RequiredConstant required(std::string_view name, std::int32_t value);
 
+// The first of the time constants a transient steps by (TIMEO, TIMEND,
+// OUTINT, DTIMEI) that holds a value which is not finite; empty when none
+// does. An undefined one is left to the "not specified" tests.
+std::string_view non_finite_time_constant();
+
 // What TIMEM becomes when a step is set up.
 enum class Timem { kUnchanged, kStepStart, kMidpoint };
 
@@ -138,9 +143,11 @@ class TransientFrame {
 
   const std::string& driver() const { return driver_; }
 
-  // Entry step 2: TIMEO >= TIMEND is a FAILURE (number 1); the driver then
-  // makes no step but completes its entry. A driver that cannot go on gives
-  // severity 4, which ends the run.
+  // Entry step 2: a time constant whose value is not finite is FATAL
+  // (number 91, "<driver>: Control constant <name> not finite@..."). Then
+  // TIMEO >= TIMEND is a FAILURE (number 1); the driver then makes no step
+  // but completes its entry. A driver that cannot go on gives severity 4,
+  // which ends the run.
   void check_end_time(std::int32_t severity = 3);
   // Entry step 3: an unspecified OUTINT becomes TIMEND - TIMEO after a WARNING
   // (number 2). `text` replaces the standard wording when given.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fluidloop/coupled_iteration.h"
@@ -233,6 +234,31 @@ TEST_F(FgenfiThermal, MissingRequiredConstantEndsTheRun) {
                                                        "list of required control constants"));
     EXPECT_EQ(boxes[0].banner, "FATAL ERROR");
     EXPECT_EQ(boxes[0].reference, c.reference);
+  }
+}
+
+// A time constant whose value is not finite ends the run before anything
+// runs, in the form of the "not specified" messages.
+TEST_F(FgenfiThermal, TimeConstantNotFiniteEndsTheRun) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::tuple<const char*, double*, double> cases[] = {{"TIMEND", &GLOR.TIMEND, inf},
+                                                            {"OUTINT", &GLOR.OUTINT, -inf},
+                                                            {"DTIMEI", &GLOR.DTIMEI, std::nan("")}};
+  for (const auto& [name, constant, value] : cases) {
+    SCOPED_TRACE(name);
+    restart();
+    build_decay();
+    *constant = value;
+    int blocks = 0;
+    testing::test_blocks().variables1 = [&] { ++blocks; };
+    ASSERT_EQ(run(), 1);
+    EXPECT_EQ(blocks, 0);
+    testing::expect_one_box(printed(),
+                            std::string("FGENFI: Control constant ") + name +
+                                " not finite@See User Manual description of Fgenfi for a list of required control "
+                                "constants",
+                            "FATAL ERROR", "(FGENFI,  11)");
+    EXPECT_EQ(testing::boxes_in(printed()).size(), 1u);
   }
 }
 

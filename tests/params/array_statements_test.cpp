@@ -76,6 +76,19 @@ TEST_F(ArrayStatements, ElementsRunsAndWholeDimensionsInStorageOrder) {
   EXPECT_EQ(printed().find("MESSAGE"), std::string::npos);
 }
 
+// A SCALE product that is not finite leaves the element: one FAILURE for a
+// whole dimension, the other elements scaled.
+TEST_F(ArrayStatements, ScaledElementsThatAreNotFiniteAreLeft) {
+  gar_arrayvaluesreal(1) = 1e-300;
+  EXPECT_EQ(apply("SCALE", "ARR(*)", "1e308"), 8);
+  EXPECT_EQ(reals(1, 4), (std::vector<double>{1e-300 * 1e308, 2, 3, 4}));
+  testing::expect_one_box(printed(), "Scaled value is not a finite real@Factor 1e+308", "FAILURE", "(PARRAR,   8)");
+  unit_capture(kStdoutUnit);
+  EXPECT_EQ(apply("SCALE", "ARR(2)", "-1e308"), 8);
+  EXPECT_EQ(reals(1, 4), (std::vector<double>{1e-300 * 1e308, 2, 3, 4}));
+  testing::expect_one_box(printed(), "Scaled value is not a finite real@Factor -1e+308", "FAILURE", "(PARARR,   8)");
+}
+
 TEST_F(ArrayStatements, RunsThatWouldPassTheLastElementWriteNothing) {
   EXPECT_EQ(apply("CHANGE", "IVEC(3)", "1,2,3"), 5);
   EXPECT_EQ(ints(13, 4), (std::vector<std::int32_t>{1, 2, 3, 4}));

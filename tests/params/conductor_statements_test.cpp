@@ -74,6 +74,21 @@ TEST(ConductorStatements, UndefinedValuesAreSetByChangeButNotScaled) {
                           "(PARSTR,   1)");
 }
 
+// A product that is not finite leaves the value; reported once.
+TEST(ConductorStatements, ScaledValuesThatAreNotFiniteAreLeft) {
+  unit_capture(kStdoutUnit);
+  double values[3] = {1e-300, 2.0, 3.0};
+  std::int32_t selection[] = {1, 2, 3};
+  std::int32_t status = -1;
+  PARSTR(Slice1<std::int32_t>(selection, 3), 3, "SCALE  ", 1e308, Slice1<double>(values, 3), status);
+  EXPECT_EQ(status, 3);
+  EXPECT_EQ(values[0], 1e-300 * 1e308);
+  EXPECT_EQ(values[1], 2.0);
+  EXPECT_EQ(values[2], 3.0);
+  testing::expect_one_box(unit_captured(kStdoutUnit), "Scaled value is not a finite real@Factor 1e+308", "FAILURE",
+                          "(PARSTR,   3)");
+}
+
 // Thermal nodes 1, 2 and 3; three GL and one GF between 1 and 2.
 class ConductorStatement : public ::testing::Test {
  protected:

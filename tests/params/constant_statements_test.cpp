@@ -130,6 +130,17 @@ TEST_F(ConstantStatements, UserConstantsComeFirstAndKeepTheirTextLengths) {
   testing::expect_one_box(printed(), "Cannot SCALE character constants", "FAILURE", "(PARCCZ,   1)");
 }
 
+TEST_F(ConstantStatements, RealsThatWouldNotBeFiniteAreLeft) {
+  EXPECT_EQ(apply("SCALE", "TIMEND", "1e308"), 3);
+  EXPECT_EQ(GLOR.TIMEND, 100.0);
+  testing::expect_one_box(printed(), "Scaled value is not a finite real@Factor 1e+308", "FAILURE", "(PARCCR,   3)");
+  unit_capture(kStdoutUnit);
+  EXPECT_EQ(apply("CHANGE", "PRES", "1e308*10"), 3);
+  EXPECT_EQ(real(2), 1.5);
+  testing::expect_one_box(printed(), "Assigned value is not recognised as a real@1e308*10", "FAILURE",
+                          "(PARRGT,   3)");
+}
+
 TEST_F(ConstantStatements, UndefinedRealsAreSetWithAWarningButNotScaled) {
   EXPECT_EQ(apply("SCALE", "UNDEF", "2"), 2);
   EXPECT_TRUE(SDUNDF(real(3)));

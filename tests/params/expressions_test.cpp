@@ -4,6 +4,7 @@
 // F40.0 reads them.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "params/expressions.h"
@@ -65,6 +66,64 @@ TEST_F(Expressions, RealMinusAfterAProductOrQuotientNegatesTheNextOperand) {
     EXPECT_EQ(v, c.value) << c.text;
   }
   EXPECT_EQ(printed(), "");
+}
+
+// A power whose exponent is in brackets is applied before the operator that
+// follows the closing bracket, as "**" binds above everything else; the
+// powers still run left to right, and an unbracketed negative exponent still
+// fails.
+TEST_F(Expressions, BracketedExponentsBindBeforeTheNextOperator) {
+  struct Case {
+    const char* text;
+    double real;
+    std::int32_t integer;
+  };
+  const Case cases[] = {
+      {"2**(1+1)-1", 3.0, 3},     {"2**(3)*4", 32.0, 32},    {"4/2**(1)/2", 1.0, 1},     {"2**(-3)*-4", -0.5, 0},
+      {"2**(2)*-4", -16.0, -16},  {"2**(1+1)**2", 16.0, 16}, {"2**(3)+2**(2)", 12.0, 12}, {"2**(2)/8", 0.5, 0},
+      {"2**(3)-(1)", 7.0, 7},     {"2**((1+1))-1", 3.0, 3},  {"2**(3**(2))-1", 511.0, 511}, {"-2**(2)+1", -3.0, -3},
+      {"1+2**(2))*3", 15.0, 15},  {"(2**(2)+1", 5.0, 5},     {"3*2**(2)-(1-2)", 13.0, 13},
+  };
+  for (const Case& c : cases) {
+    double v = -999.0;
+    std::int32_t status = -1, iv = -999;
+    PARRGT(c.text, v, status);
+    EXPECT_EQ(status, 0) << c.text;
+    EXPECT_EQ(v, c.real) << c.text;
+    PARIGT(c.text, iv, status);
+    EXPECT_EQ(status, 0) << c.text;
+    EXPECT_EQ(iv, c.integer) << c.text;
+  }
+  EXPECT_EQ(printed(), "");
+  for (const char* text : {"2**-3", "2**(3)(4)", "2**(1)2"}) {
+    double v = 0.0;
+    std::int32_t status = 0, iv = 0;
+    PARRGT(text, v, status);
+    EXPECT_EQ(status, 2) << text;
+    PARIGT(text, iv, status);
+    EXPECT_NE(status, 0) << text;
+  }
+}
+
+// Division by zero and overflow are not caught inside the arithmetic: the
+// value that would be stored is refused when it is not finite, as a literal
+// that is no real is.
+TEST_F(Expressions, RealValuesThatAreNotFiniteAreRefused) {
+  for (const char* text : {"0/0", "1e308*10", "10**400", "1/0", "-1/0", "(1e200)**2", "1e308+1e308", "(-1)**(0.5)"}) {
+    unit_capture(kStdoutUnit);
+    double v = 0.0;
+    std::int32_t status = 0;
+    PARRGT(text, v, status);
+    EXPECT_EQ(status, kNotFinite) << text;
+    testing::expect_one_box(printed(), std::string("Assigned value is not recognised as a real@") + text, "FAILURE",
+                            "(PARRGT,   3)");
+  }
+  // Only the value is tested: an infinite part of a finite result is kept.
+  double v = -1.0;
+  std::int32_t status = -1;
+  PARRGT("1/(1/0)", v, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(v, 0.0);
 }
 
 TEST_F(Expressions, RealFailuresAndTheirMessages) {
@@ -202,6 +261,18 @@ TEST_F(Expressions, IntegerLiteralsAreDigitsThatFit32Bits) {
   testing::expect_one_box(printed(), "Illegal expression - ends with an operator", "FAILURE", "(PARIGT,   1)");
   PARIGT("  ", v, status);
   EXPECT_EQ(status, 2);
+}
+
+TEST_F(Expressions, ScaleProductsThatAreNotFiniteAreLeftUnstored) {
+  double x = 10.0;
+  EXPECT_TRUE(scale_finite(x, 1e300));
+  EXPECT_EQ(x, 1e301);
+  EXPECT_FALSE(scale_finite(x, 1e10));
+  EXPECT_EQ(x, 1e301);
+  EXPECT_FALSE(scale_finite(x, std::numeric_limits<double>::quiet_NaN()));
+  EXPECT_EQ(x, 1e301);
+  report_scale_not_finite(1e308, "PARSNR", 2);
+  testing::expect_one_box(printed(), "Scaled value is not a finite real@Factor 1e+308", "FAILURE", "(PARSNR,   2)");
 }
 
 TEST_F(Expressions, ScaleFactorsAreSingleRealLiterals) {

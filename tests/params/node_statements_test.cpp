@@ -94,6 +94,24 @@ TEST_F(NodeStatements, UndefinedValuesAreReportedSetButNotScaled) {
   testing::expect_one_box(printed(), "Node         20 in sub-model MAIN", "FAILURE", "(PARCFR,   1)");
 }
 
+// A SCALE product that is not finite is not stored: the node keeps its value
+// and is not counted, the other nodes are scaled, and each setter reports
+// once however many nodes it refused.
+TEST_F(NodeStatements, ScaledValuesThatAreNotFiniteAreLeft) {
+  gar_thermalnodetemps(1) = 1e-300;
+  EXPECT_EQ(apply("SCALE", kT, "*", "1e308"), 4);
+  EXPECT_EQ(gar_thermalnodetemps(1), 1e-300 * 1e308);
+  EXPECT_EQ(gar_thermalnodetemps(2), 20.0);
+  EXPECT_EQ(gar_thermalnodetemps(3), 30.0);
+  EXPECT_EQ(gar_fluidnodetemps(1), 100.0);
+  EXPECT_EQ(gar_fluidnodetemps(2), 200.0);
+  const auto boxes = testing::boxes_with(printed(), "Scaled value is not a finite real@Factor 1e+308");
+  ASSERT_EQ(boxes.size(), 2u) << printed();
+  EXPECT_EQ(boxes[0].reference, "(PARSNR,   2)");
+  EXPECT_EQ(boxes[1].reference, "(PARSFR,   2)");
+  EXPECT_EQ(testing::boxes_in(printed()).size(), 2u);
+}
+
 TEST_F(NodeStatements, StatusLettersStayWithinTheirGroup) {
   EXPECT_EQ(apply("CHANGE", kD, "1", "B"), 0);
   EXPECT_EQ(gar_thermalnodestatuses(1), "B");

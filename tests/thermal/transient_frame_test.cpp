@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -225,6 +226,36 @@ TEST_F(TransientFrameTest, FirstMissingRequiredConstantEndsTheRunUnderItsNumber)
       "control constants",
       "FATAL ERROR", "(SLTEST,   4)");
   EXPECT_EQ(testing::boxes_in(printed()).size(), 1u);
+}
+
+// A time constant that reached the store as a NaN or an infinity would give
+// no outputs or step for ever: the entry refuses it before anything runs,
+// whatever the order of the times; an undefined OUTINT is still defaulted.
+TEST_F(TransientFrameTest, TimeConstantsThatAreNotFiniteEndTheRun) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const std::tuple<const char*, double*, double> cases[] = {
+      {"TIMEO", &GLOR.TIMEO, -kInf}, {"TIMEND", &GLOR.TIMEND, kInf}, {"TIMEND", &GLOR.TIMEND, kNaN},
+      {"OUTINT", &GLOR.OUTINT, kNaN}, {"DTIMEI", &GLOR.DTIMEI, kInf}};
+  for (const auto& [name, constant, value] : cases) {
+    SCOPED_TRACE(name);
+    testing::reset_run_state();
+    SetUp();
+    testing::NetworkBuilder b;
+    b.build();
+    GLOR.TIMEND = 4.0;
+    GLOR.OUTINT = undefined_real();
+    *constant = value;
+    bool stepped = false;
+    EXPECT_EQ(testing::exit_code_of([&] { stepped = !run_toy_driver().outputs.empty(); }), 1);
+    EXPECT_FALSE(stepped);
+    testing::expect_one_box(printed(),
+                            std::string("SLTEST: Control constant ") + name +
+                                " not finite@See User Manual description of SLTEST for a list of required control "
+                                "constants",
+                            "FATAL ERROR", "(SLTEST,  91)");
+    EXPECT_EQ(testing::boxes_in(printed()).size(), 1u);
+  }
 }
 
 TEST_F(TransientFrameTest, CyclicSolutionCodeIsNeitherOverwrittenNorBlanked) {
