@@ -377,7 +377,7 @@ TEST_F(StepLoopsTest, CooledHumidAirEndsSaturatedAtTheWall) {
 // Saturated AIRW at 293.15 K through R -> F -> J at about 5e-3 kg/s, its F
 // node joined by GL 1 W/K to a wall without capacitance, which GL 20 W/K
 // joins to a boundary at 283 K: vapour condenses on the wall, whose latent
-// heat h (pv - ps(wall)) GL / (P cp) (about 3.9 W) it must pass on to the
+// heat h (pv - ps(wall)) GL / (P cp) (about 19 W) it must pass on to the
 // boundary. At the steady state of every solution the wall balances its
 // three heats: it receives the latent heat within 1 % and sits within 0.01 K
 // of (TF + 20 x 283 + latent) / 21.
