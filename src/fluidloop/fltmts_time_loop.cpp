@@ -181,7 +181,12 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
       if (NT > 0) {
         variables1();
         SETTMP(NT, gar_thermalnodecapacitances.all(), gar_thermalnodestatuses.all(), gar_thermalnodetemps.all(), temps);
+        // This pass sets the nodes without capacitance that the sub-step
+        // keeps: their loads hold the condensation heats, as in FLTNMT.
+        std::int32_t status = 0;
+        AADDR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
         FSTARH(net, w.Tsub, w.fluid.Tstart);
+        ASUBR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
       }
       GLOR.DTCOUR = SRLMAX();
       refresh_enthalpies(a.quality);

@@ -1,7 +1,7 @@
 // The frame of the fluid-loop transient solutions, driven by one table of
 // how FLTMTS, FLTNTF and FLTNTS differ: entry checks and their messages, the
-// work space needs, the first step, the step-start routine, the outputs at
-// the start time and the time loop.
+// work space needs, the first step, the step-start routine, the humid-air
+// start state, the outputs at the start time and the time loop.
 #include "fluidloop/fluid_transient_frame.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "fluidloop/fluid_entry_checks.h"
 #include "fluidloop/fluid_ordering.h"
 #include "fluidloop/fluid_time_loops.h"
+#include "fluidloop/humid_air.h"
 #include "fluidloop/step_start_limits.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
@@ -243,6 +244,7 @@ void run(const FluidSolution& s) {
   SGMCAL();
   SSNCNT(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, FLAGS.NumThermalNodes, gar_pcsthermalold, gar_thermalnodetemps);
   s.step_start(work.arrays, work.kinds.text(), work.failure);
+  if (work.humid_air != 0) humid_air_start_state(work.condensation_rates);
   if (s.start_outputs == StartOutputs::kAtTimeoWithTimem) {
     const double timem = GLOR.TIMEM;
     GLOR.TIMEM = GLOR.TIMEO;

@@ -227,11 +227,15 @@ void humidity_into_quality(const HumidAirBalance& h) {
   }
 }
 
+void humid_air_start_state(Slice1<double> rates) {
+  const FluidLoopNetwork net = fluid_loop_network();
+  const Slice1<double> w = gar_fluidnodespechumidities.all();
+  HUMRSP(net.P, net.fluid, net.NF, net.NT(), GLOR.PABS, 1, net.TF, gar_fluidnoderelhumidities.all(), w);
+  SFMCON(net.fluid, rates, net.NF, 1, w, gar_fluidnodewatervapoursinkrates.all(), net.FM, net.VQ);
+}
+
 void humid_air_at_loop_start(const HumidAirBalance& h) {
-  const FluidLoopNetwork& net = h.net;
-  HUMRSP(net.P, net.fluid, net.NF, net.NT(), GLOR.PABS, 1, net.TF, h.PHI, h.w);
-  SFMCON(net.fluid, h.rates, net.NF, 1, h.w, h.sinks, net.FM, net.VQ);
-  if (net.NT() > 0) CNDNSE(1.0, h);
+  if (h.net.NT() > 0) CNDNSE(1.0, h);
 }
 
 void humid_air_before_hydraulics(const HumidAirBalance& h) {

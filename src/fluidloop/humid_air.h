@@ -91,9 +91,16 @@ void HMDNTF(double DTIMEU, const HumidAirBalance& h, Slice1<double> TF);
 // humidity ratio.
 void humidity_into_quality(const HumidAirBalance& h);
 
+// The humid-air state a solution starts from, set by the frame after the
+// step-start hydraulics and before any output at the start time: w from PHI
+// at the pressures and temperatures the first step starts from, VQ := w. So
+// the humidity ratio printed at the start is the one the steps carry on,
+// and the PHI printed with it belongs to it.
+void humid_air_start_state(Slice1<double> rates);
+
 // The humid-air steps of a fluid-loop time loop, for models with humid air.
-// At the loop's start, after the rates and heats are cleared: w from PHI,
-// VQ := w, and the condensation of the start state (no blending).
+// At the loop's start, after the rates and heats are cleared: the
+// condensation of the start state (no blending).
 void humid_air_at_loop_start(const HumidAirBalance& h);
 // Around the hydraulic solution: w from PHI and the vapour that condenses or
 // sinks taken out of the mass sources before it, put back after it.

@@ -374,6 +374,109 @@ TEST_F(StepLoopsTest, CooledHumidAirEndsSaturatedAtTheWall) {
   }
 }
 
+// Saturated AIRW at 293.15 K through R -> F -> J at about 5e-3 kg/s, its F
+// node joined by GL 1 W/K to a wall without capacitance, which GL 20 W/K
+// joins to a boundary at 283 K: vapour condenses on the wall, whose latent
+// heat h (pv - ps(wall)) GL / (P cp) (about 19 W) it must pass on to the
+// boundary. At the steady state of every solution the wall balances its
+// three heats: it receives the latent heat within 1 % and sits within 0.01 K
+// of (TF + 20 x 283 + latent) / 21.
+TEST_F(StepLoopsTest, WallWithoutCapacitanceReceivesTheCondensationHeat) {
+  for (Solution solution : {FLTMTS, FLTNTF, FLTNTS}) {
+    restart();
+    testing::FluidLoopModel m;
+    m.thermal_node('B', 283.0, 0.0);
+    m.thermal_node('D', 283.0, 0.0);
+    const double P[] = {100020.0, 100010.0, 1.0e5};
+    const char status[] = {'R', 'F', 'J'};
+    for (std::int32_t k = 0; k < 3; ++k) {
+      testing::FluidNodeSpec& n = m.node(status[k]);
+      n.fluid = "AIRW";
+      n.P = P[k];
+      n.T = 293.15;
+      n.FLA = 0.02;
+      n.FL = 0.1;
+      n.FD = 0.16;
+    }
+    m.link(1, 2, 5.0e-3, 2.9e-3);
+    m.link(2, 3, 5.0e-3, 2.9e-3);
+    m.conductor(testing::FluidLoopModel::GL, testing::fluid(2), testing::thermal(2), 1.0);
+    m.conductor(testing::FluidLoopModel::GL, testing::thermal(2), testing::thermal(1), 20.0);
+    m.build();
+    for (std::int32_t k = 1; k <= 3; ++k) gar_fluidnoderelhumidities(k) = 1.0;
+    GLOR.TIMEND = 30.0;
+    GLOR.OUTINT = 30.0;
+    GLOR.DTIMEI = 1.0;
+    GLOR.DTMAX = 1.0;
+    GLOR.DTMIN = 1.0e-3;
+    GLOR.RLCOUR = 1.0;
+    GLOI.FSTEPS = 1;
+    EXPECT_EQ(testing::exit_code_of(solution), -1) << printed();
+    SCOPED_TRACE(GLOC.MODULE.str());
+    EXPECT_EQ(GLOR.TIMEO, 30.0);
+    const std::int32_t water = FTYPEI("WATER");
+    const double Pf = gar_fluidnodepressures(2), TF = gar_fluidnodetemps(2), w = gar_fluidnodespechumidities(2);
+    const double wall = gar_thermalnodetemps(2);
+    const double pv = w * Pf / (w + kVapourMassRatio);
+    const double rate = (pv - saturation_pressure(wall)) / (Pf * XCP(Pf, TF, w, FTYPEI("AIRW"), 0));
+    const double latent = (XENTHS(pv, TF, 1.0, water, 0) - XENTHS(pv, TF, 0.0, water, 0)) * rate;
+    EXPECT_GT(latent, 3.0);
+    EXPECT_NEAR(20.0 * (wall - 283.0) - (TF - wall), latent, 0.01 * latent);
+    EXPECT_NEAR(wall, (TF + 20.0 * 283.0 + latent) / 21.0, 0.01);
+  }
+}
+
+// A closed AIRW node loaded at PHI 0.5 and 1e5 Pa (w from PHI there, as
+// FINITS leaves it), joined by a link without flow to a reservoir of the
+// same air at 2e5 Pa: the start takes the node to 2e5 Pa. From the output
+// at the start on, under every solution, the node holds one humidity ratio
+// (that of PHI 0.5 at 2e5 Pa and 300 K: nothing flows, condenses or is
+// added), and the PHI printed beside it agrees with it, P and T.
+TEST_F(StepLoopsTest, HumidityRatioHoldsFromTheStartOutputOn) {
+  for (Solution solution : {FLTMTS, FLTNTF, FLTNTS}) {
+    restart();
+    testing::FluidLoopModel m;
+    for (const char status : {'R', 'F'}) {
+      testing::FluidNodeSpec& n = m.node(status);
+      n.fluid = "AIRW";
+      n.P = status == 'R' ? 2.0e5 : 1.0e5;
+    }
+    m.link(1, 2, 0.0);
+    m.build();
+    for (std::int32_t k = 1; k <= 2; ++k) {
+      gar_fluidnoderelhumidities(k) = 0.5;
+      gar_fluidnodespechumidities(k) = humidity_ratio(0.5 * saturation_pressure(300.0), gar_fluidnodepressures(k));
+      gar_fluidnodevapourqualities(k) = gar_fluidnodespechumidities(k);
+    }
+    GLOR.TIMEND = 5.0;
+    GLOR.OUTINT = 1.0;
+    GLOR.DTIMEI = 0.5;
+    GLOR.DTMAX = 0.5;
+    GLOR.RLCOUR = 1.0;
+    GLOI.FSTEPS = 1;
+    struct Printed {
+      double w, PHI, P, T;
+    };
+    std::vector<Printed> outputs;
+    testing::test_blocks().outputs = [&outputs] {
+      outputs.push_back({gar_fluidnodespechumidities(2), gar_fluidnoderelhumidities(2), gar_fluidnodepressures(2),
+                         gar_fluidnodetemps(2)});
+    };
+    EXPECT_EQ(testing::exit_code_of(solution), -1) << printed();
+    SCOPED_TRACE(GLOC.MODULE.str());
+    ASSERT_EQ(outputs.size(), 6u);
+    const double w0 = humidity_ratio(0.5 * saturation_pressure(300.0), 2.0e5);
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+      const Printed& o = outputs[k];
+      EXPECT_NEAR(o.P, 2.0e5, 1.0e-3) << k;
+      EXPECT_NEAR(o.w, outputs.front().w, 1.0e-9 * w0) << k;
+      EXPECT_NEAR(o.w, w0, 1.0e-9 * w0) << k;
+      const double phi = o.w * o.P / ((o.w + kVapourMassRatio) * saturation_pressure(o.T));
+      EXPECT_NEAR(o.PHI, phi, 1.0e-9 * phi) << k;
+    }
+  }
+}
+
 // Without thermal nodes FLTNTF keeps CSGMIN from step to step: a node that
 // stores no fluid takes no part in it, so the channel R -> F -> F -> R with
 // an outlet R node of zero length, or R -> K -> F -> J with a K node of zero

@@ -191,9 +191,13 @@ TEST_F(DerivedProperties, StatesThatAreNotNumbersEndTheRunAtOnce) {
 }
 
 TEST_F(DerivedProperties, CyclicSolutionGetsTheRealFunctions) {
+  // The solutions the program installed beside the functions are put back
+  // for the tests after this one.
+  const CyclicFluidServices installed = cyclic_fluid_services();
   cyclic_fluid_services() = {};
   install_fluid_property_functions();
-  const CyclicFluidServices& s = cyclic_fluid_services();
+  const CyclicFluidServices s = cyclic_fluid_services();
+  cyclic_fluid_services() = installed;
   ASSERT_TRUE(s.has_properties());
   EXPECT_EQ(s.FTYPEI("WATER"), kWater);
   GLOR.TABS = 273.15;
