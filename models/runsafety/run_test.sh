@@ -13,7 +13,10 @@ par() {
   { echo "\$PARAMETERS,CSV_ENTITIES=(T1),TMD_ENTITIES='NODES'"; for ((i = 0; i < $1; i++)); do echo '!INITIAL'; done; } \
     > DECAY.PAR
 }
-inputs() { fresh; acd DECAY; mdb decay DECAY; par "$1"; }
+# inputs N: a fresh folder with the model's files, written once, and par N.
+saved="$scratch.inputs"
+rm -rf "$saved" && mkdir -p "$saved" && (cd "$saved" && acd DECAY && mdb decay DECAY) || fail "inputs"
+inputs() { fresh; cp "$saved"/DECAY.* . || fail "inputs"; par "$1"; }
 # wait_until WHAT COMMAND...: until COMMAND succeeds, at most a minute.
 wait_until() {
   local what=$1 i
@@ -136,3 +139,4 @@ expect_exit 0 "run after a killed run"
 check_results "run after a killed run" 4
 expect_no_file DECAY.COM "run after a killed run"
 expect_no_file DECAY.DMP "run after a killed run"
+rm -rf "$saved"
