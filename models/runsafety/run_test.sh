@@ -47,6 +47,7 @@ start() {
 finish() {
   wait_until "$1: end" test -s "$1.rc"
   rc=$(cat "$1.rc")
+  pid=""
 }
 # check_results WHAT [CASES]: the CSV file holds the header and whole rows
 # only, each case's rows those of the base case, every case before the last
