@@ -15,6 +15,8 @@
 #include "params/param_driver.h"
 #include "platform/clock.h"
 #include "platform/hdf5_handles.h"
+#include "platform/run_lock.h"
+#include "platform/stop_signals.h"
 #include "platform/units.h"
 #include "run/acd_arrays.h"
 #include "run/progress_monitor.h"
@@ -69,6 +71,8 @@ void reset_runtime_state() {
   clock_fix(std::nullopt);
   message_counters_reset();
   prm_reset();
+  stop_signals_reset();
+  run_lock_release();
 }
 
 }  // namespace tna

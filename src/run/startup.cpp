@@ -6,12 +6,15 @@
 
 #include <hdf5.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/hdf5_handles.h"
 #include "platform/process.h"
+#include "platform/run_lock.h"
+#include "platform/stop_signals.h"
 #include "platform/units.h"
 #include "run/acd_arrays.h"
 #include "run/model_load.h"
@@ -68,6 +71,12 @@ void report_lost_output(int unit, const std::string& name, int io) {
   SETERX(text, 4, 1, "OUTFIL");
 }
 
+// The run files' stem: the model name's first 8 characters without trailing
+// blanks.
+std::string stem_of(std::string_view model_name) {
+  return std::string(trim_right(model_name.substr(0, std::min<std::size_t>(8, model_name.size()))));
+}
+
 // The close of a consistency stop, after its text: the HDF5 result files,
 // then the FAILURE count.
 void close_after_consistency_stop() {
@@ -118,6 +127,18 @@ void set_acd_solution_entries(const AcdSolutionEntries& entries) { acd_solution 
 void MAINA(std::string_view model_name) {
   setup_failed = false;
   const std::string name = padded(model_name, 24);
+  // A second run of the model in this folder would overwrite and delete the
+  // first one's files: it ends before opening any of them.
+  const std::string lock = stem_of(name) + ".lock";
+  if (!run_lock_take(lock)) {
+    std::fprintf(stderr,
+                 "The files of model %s are in use by another run in this folder (it holds %s): this run ends "
+                 "without touching them\n",
+                 stem_of(name).c_str(), lock.c_str());
+    std::fflush(stderr);
+    EEXIT(1);
+  }
+  stop_signals_install();
   set_output_failure_hook(report_lost_output);
   H5dont_atexit();
   H5open();
@@ -239,6 +260,7 @@ void LFIN(std::int32_t first, std::int32_t second, std::int32_t third) {
 }
 
 void PROGCL() {
+  stop_signals_closing();
   LFIN(4, 2, 3);
   prm_close();
   if (acd_solution.close != nullptr) acd_solution.close();
@@ -271,9 +293,14 @@ void FAILUR() {
 }
 
 void CHKTRM() {
-  const std::string stem(trim_right(gfl_gettruncatedmodelname()));
+  // A stop signal counts as the kill file.
+  if (const int signal = stop_signal_received(); signal != 0) {
+    std::fprintf(stderr, "Run stopped by %s\n", stop_signal_name(signal));
+    std::fflush(stderr);
+    FAILUR();
+  }
   bool exists = false;
-  file_exists(stem + ".kill", exists);
+  file_exists(stem_of(gfl_gettruncatedmodelname()) + ".kill", exists);
   if (exists) FAILUR();
 }
 

@@ -1,7 +1,9 @@
 // Start-up and close of a run: MAINA (allocation, set-up, the parameter-case
 // driver), the two ends SUCCES and FAILUR with the close sequence PROGCL, the
-// kill-file test CHKTRM, and the job and bookkeeping records. The print
-// state PRTINF is the store's (store/print_state.h); SLDINB sets it.
+// kill-file test CHKTRM (a stop signal counts as the kill file), the run
+// lock that keeps a second run of the model out of the folder, and the job
+// and bookkeeping records. The print state PRTINF is the store's
+// (store/print_state.h); SLDINB sets it.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,9 @@ inline std::int32_t EBUFFI[106] = {};  // words 1..106 at [0..105]
 inline Text<6> EBUFFC[106];
 inline std::int32_t PPLLOT[262] = {};
 
+// Takes the run lock on <stem>.lock first: when another run holds it, says
+// so on the error output and ends the process with exit code 1 before any
+// file is opened. Then installs the stop-signal handlers.
 void MAINA(std::string_view model_name);
 
 // The parameter-case driver MAINA hands over to after set-up: the .PAR flag,
@@ -70,6 +75,8 @@ void SLDINB(std::int32_t ebuffi2, std::int32_t len_ppllot, std::int32_t len_prti
 void report_failure_count();
 void PROGCL();
 void LFIN(std::int32_t first, std::int32_t second, std::int32_t third);
+// Ends the run through FAILUR when a stop signal came (after a line naming
+// it on the error output) or when <stem>.kill exists.
 void CHKTRM();
 
 // The text MAINA prints for a non-zero set-up status, one line per element.

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "params/param_driver.h"
 #include "platform/clock.h"
+#include "platform/stop_signals.h"
 #include "platform/units.h"
 #include "run/startup.h"
 #include "store/control_constants.h"
@@ -170,6 +176,97 @@ TEST_F(StartUp, KillFileOfAShortModelNameHasNoPadding) {
   EXPECT_EQ(testing::exit_code_of(CHKTRM), 1);
   fs::remove("PANEL.kill");
   EXPECT_EQ(testing::exit_code_of(CHKTRM), -1);
+}
+
+// A stop signal is taken as the kill file: the run goes on to its next
+// kill-file test, then closes as for the kill file and names the signal.
+TEST_F(StartUp, StopSignalEndsTheRunAtTheNextKillFileTest) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(stop_signal_name(signal));
+    testing::reset_run_state();
+    SetUp();
+    write_inputs(true, true);
+    bool went_on = false, after = false;
+    testing::test_blocks().execution = [&] {
+      std::raise(signal);
+      went_on = true;
+      CHKTRM();
+      after = true;
+    };
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Run stopped by " + std::string(stop_signal_name(signal)) + "\n");
+    EXPECT_TRUE(went_on);
+    EXPECT_FALSE(after);
+    EXPECT_FALSE(fs::exists("RADIATOR.DMP"));
+    const std::string mon = testing::read_file("RADIATOR.MON");
+    EXPECT_NE(mon.find(",  EXIT\n"), std::string::npos);
+  }
+}
+
+// nohup's SIGHUP and a background job's SIGINT are ignored on entry: the run
+// leaves them so.
+TEST_F(StartUp, SignalIgnoredOnEntryStaysIgnored) {
+  write_inputs(true, true);
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGHUP, &ignore, &previous);
+  testing::test_blocks().execution = [] {
+    std::raise(SIGHUP);
+    CHKTRM();
+  };
+  EXPECT_EQ(run(), 0);
+  testing::reset_run_state();
+  struct sigaction now {};
+  sigaction(SIGHUP, &previous, &now);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);
+}
+
+// A second signal of the same kind while the run closes ends the process at
+// once; one before the close, or of another kind, does not.
+TEST(StopSignals, SecondSignalOfAKindWhileClosingEndsAtOnce) {
+  EXPECT_EXIT(
+      {
+        stop_signals_install();
+        std::raise(SIGTERM);
+        std::raise(SIGTERM);
+        stop_signals_closing();
+        std::raise(SIGINT);
+        if (stop_signal_received() != SIGTERM) std::_Exit(4);
+        std::raise(SIGTERM);
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
+// While another process holds the model's lock, a run ends at once with exit
+// code 1 and a line saying why, opening none of the model's files; once the
+// lock is free, a run goes ahead.
+TEST_F(StartUp, SecondRunOfTheModelInTheFolderEndsAtOnce) {
+  write_inputs(true, true);
+  { std::ofstream("RADIATOR.MON") << "first run's rows\n"; }
+  { std::ofstream("RADIATOR.DMP") << ""; }
+  const int other = ::open("RADIATOR.lock", O_RDWR | O_CREAT, 0666);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  bool ran = false;
+  testing::test_blocks().initial = [&] { ran = true; };
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "The files of model RADIATOR are in use by another run in this folder (it holds RADIATOR.lock): this "
+            "run ends without touching them\n");
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(unit_captured(kStdoutUnit), "");
+  EXPECT_EQ(testing::read_file("RADIATOR.MON"), "first run's rows\n");
+  EXPECT_TRUE(fs::exists("RADIATOR.DMP"));
+  EXPECT_FALSE(fs::exists("RADIATOR.TRA"));
+  ::close(other);
+  testing::reset_run_state();
+  SetUp();
+  testing::test_blocks().initial = [&] { ran = true; };
+  EXPECT_EQ(run(), 0);
+  EXPECT_TRUE(ran);
 }
 
 TEST_F(StartUp, ParameterFilePresentOpensItAndKeepsItAtClose) {
