@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "store/messages.h"
 #include "store/real_tests.h"
@@ -146,10 +147,8 @@ TNA_VECTOR_CLONES void tridiagonalise(double* const a, double* const q, const st
   // Column i's reflector H = I - tau u u^T, u = (1, x(i + 2), ..., x(n - 1)),
   // turns x(i + 1 ...) into (beta, 0, ...). Kept: u below the sub-diagonal,
   // beta above the diagonal at (i, i + 1), tau in the last column at (i, n -
-  // 1). The trailing block is updated in its lower triangle, with V's first
-  // column as scratch until V is formed.
-  double* const w = q;
-  for (std::int64_t i = 0; i + 2 < n; ++i) {
+  // 1). Returns tau (0: nothing to turn).
+  const auto reflect = [&](std::int64_t i) {
     double* const x = col(i);
     const double alpha = x[i + 1];
     const double sigma = dot(x + i + 2, x + i + 2, n - i - 2);
@@ -160,27 +159,54 @@ TNA_VECTOR_CLONES void tridiagonalise(double* const a, double* const q, const st
       const double scale = 1.0 / (alpha - beta);
       for (std::int64_t r = i + 2; r < n; ++r) x[r] *= scale;
       x[i + 1] = 1.0;
-      const double* const u = x;
-      // w := tau B u over the lower triangle, then w := w - (tau / 2)(w . u) u.
-      for (std::int64_t r = i + 1; r < n; ++r) w[r] = 0.0;
-      for (std::int64_t k = i + 1; k < n; ++k) {
-        const double* const b = col(k);
-        const double uk = u[k];
-        for (std::int64_t r = k + 1; r < n; ++r) w[r] += b[r] * uk;
-        w[k] += b[k] * uk + dot(b + k + 1, u + k + 1, n - k - 1);
-      }
-      for (std::int64_t r = i + 1; r < n; ++r) w[r] *= tau;
-      const double half = 0.5 * tau * dot(w + i + 1, u + i + 1, n - i - 1);
-      for (std::int64_t r = i + 1; r < n; ++r) w[r] -= half * u[r];
-      // B := B - u w^T - w u^T.
-      for (std::int64_t k = i + 1; k < n; ++k) {
-        double* const b = col(k);
-        const double uk = u[k], wk = w[k];
-        for (std::int64_t r = k; r < n; ++r) b[r] -= u[r] * wk + w[r] * uk;
-      }
     }
     col(i + 1)[i] = beta;
     col(n - 1)[i] = tau;
+    return tau;
+  };
+  // w(k ...) += B(k ..., k) u(k), and w(k) += B(k + 1 ..., k) . u(k + 1 ...):
+  // column k's share of w = B u over the lower triangle.
+  const auto multiply = [&](std::int64_t k, const double* u, double* w) {
+    const double* const b = col(k);
+    const double uk = u[k];
+    for (std::int64_t r = k + 1; r < n; ++r) w[r] += b[r] * uk;
+    w[k] += b[k] * uk + dot(b + k + 1, u + k + 1, n - k - 1);
+  };
+  // The trailing block B is updated in its lower triangle, B := B - u w^T -
+  // w u^T with w = tau B u - (tau / 2)(tau u^T B u) u. Each of its columns,
+  // once updated, at once takes its share of the next reflector's B u, so the
+  // block is read once a step; the two products take turns in V's first two
+  // columns, scratch until V is formed.
+  double* w = q;
+  double* w_next = q + n;
+  double tau = n > 2 ? reflect(0) : 0.0;
+  if (tau != 0.0) {
+    for (std::int64_t r = 1; r < n; ++r) w[r] = 0.0;
+    for (std::int64_t k = 1; k < n; ++k) multiply(k, col(0), w);
+  }
+  for (std::int64_t i = 0; i + 2 < n; ++i) {
+    const double* const u = col(i);
+    const auto update = [&](std::int64_t k) {
+      double* const b = col(k);
+      const double uk = u[k], wk = w[k];
+      for (std::int64_t r = k; r < n; ++r) b[r] -= u[r] * wk + w[r] * uk;
+    };
+    if (tau != 0.0) {
+      for (std::int64_t r = i + 1; r < n; ++r) w[r] *= tau;
+      const double half = 0.5 * tau * dot(w + i + 1, u + i + 1, n - i - 1);
+      for (std::int64_t r = i + 1; r < n; ++r) w[r] -= half * u[r];
+      update(i + 1);
+    }
+    const double tau_next = i + 3 < n ? reflect(i + 1) : 0.0;
+    if (tau_next != 0.0) {
+      for (std::int64_t r = i + 2; r < n; ++r) w_next[r] = 0.0;
+    }
+    for (std::int64_t k = i + 2; k < n; ++k) {
+      if (tau != 0.0) update(k);
+      if (tau_next != 0.0) multiply(k, col(i + 1), w_next);
+    }
+    std::swap(w, w_next);
+    tau = tau_next;
   }
   col(n - 1)[n - 2] = col(n - 2)[n - 1];
   // V := H(0) H(1) ... H(n - 3), formed from the last reflector back, a few
