@@ -61,29 +61,32 @@ void BM_Slmode(benchmark::State& state) {
   state.counters["steps"] = steps / runs;
 }
 
-// The plate's modal rows: K (row-major) and the capacitances.
-struct ModalRows {
+// The case's plate with its modal nodes and the blocks of their rows: K
+// (row-major), the capacitances and the heat inputs.
+struct ModalPlate {
+  explicit ModalPlate(benchmark::State& state)
+      : info(build_modal_plate(state.range(0))), net(thermal_network()), map(net.N) {
+    set_size_counters(state, info);
+    std::int32_t status = 0;
+    S8PTST(net, m, map.all(), status);
+    K.allocate(static_cast<std::int64_t>(m) * m);
+    cap.allocate(m);
+    F.allocate(m);
+  }
+  void form_rows() {
+    for (std::int32_t i = 1; i <= net.N; ++i) {
+      const std::int32_t k = map(i);
+      if (k == 0) continue;
+      S8RCLC(net, map.all(), i, gar_thermalnodetemps.all(), GLOR.STEFAN, GLOR.TABS, cap(k),
+             K.slice(static_cast<std::int64_t>(k - 1) * m + 1, m), F(k));
+    }
+  }
+  PlateInfo info;
+  ThermalNetwork net;
+  Array1<std::int32_t> map;
   std::int32_t m = 0;
   Array1<double> K, cap, F;
 };
-void form_rows(const ThermalNetwork& net, Slice1<std::int32_t> map, ModalRows& rows) {
-  for (std::int32_t i = 1; i <= net.N; ++i) {
-    const std::int32_t k = map(i);
-    if (k == 0) continue;
-    S8RCLC(net, map, i, gar_thermalnodetemps.all(), GLOR.STEFAN, GLOR.TABS, rows.cap(k),
-           rows.K.slice(static_cast<std::int64_t>(k - 1) * rows.m + 1, rows.m), rows.F(k));
-  }
-}
-ModalRows modal_rows(const ThermalNetwork& net, Array1<std::int32_t>& map) {
-  ModalRows rows;
-  std::int32_t status = 0;
-  S8PTST(net, rows.m, map.all(), status);
-  const std::int64_t mm = static_cast<std::int64_t>(rows.m) * rows.m;
-  rows.K.allocate(mm);
-  rows.cap.allocate(rows.m);
-  rows.F.allocate(rows.m);
-  return rows;
-}
 
 // The eigenvalues of the last decomposition of each size, ascending.
 std::map<std::int64_t, std::vector<double>>& decomposition_eigenvalues() {
@@ -92,19 +95,15 @@ std::map<std::int64_t, std::vector<double>>& decomposition_eigenvalues() {
 }
 
 void BM_ModalDecomposition(benchmark::State& state) {
-  const PlateInfo info = build_modal_plate(state.range(0));
-  set_size_counters(state, info);
-  const ThermalNetwork net = thermal_network();
-  Array1<std::int32_t> map(net.N);
-  ModalRows rows = modal_rows(net, map);
-  const std::int32_t m = rows.m;
+  ModalPlate plate(state);
+  const std::int32_t m = plate.m;
   const std::int64_t mm = static_cast<std::int64_t>(m) * m;
   Array1<double> A(mm), V(mm);
   std::int32_t status = 0;
   for (auto _ : state) {
-    form_rows(net, map.all(), rows);
-    for (std::int64_t w = 1; w <= mm; ++w) A(w) = rows.K(w);
-    LEIGEN(rows.cap.all(), m, A.all(), V.all(), status);
+    plate.form_rows();
+    for (std::int64_t w = 1; w <= mm; ++w) A(w) = plate.K(w);
+    LEIGEN(plate.cap.all(), m, A.all(), V.all(), status);
     if (failed(state, status == 0 ? -1 : status)) return;
   }
   std::vector<double> lambda(A.data(), A.data() + m);
@@ -117,18 +116,14 @@ void BM_ModalDecomposition(benchmark::State& state) {
 // allocated before the timing; the copy of the matrix is timed, as the
 // decomposition's is.
 void BM_Dsyevd(benchmark::State& state) {
-  const PlateInfo info = build_modal_plate(state.range(0));
-  set_size_counters(state, info);
-  const ThermalNetwork net = thermal_network();
-  Array1<std::int32_t> map(net.N);
-  ModalRows rows = modal_rows(net, map);
-  const int m = rows.m;
+  ModalPlate plate(state);
+  const int m = plate.m;
   const std::int64_t mm = static_cast<std::int64_t>(m) * m;
-  form_rows(net, map.all(), rows);
+  plate.form_rows();
   Array1<double> M(mm), A(mm), w(m);
   for (std::int64_t i = 1; i <= m; ++i) {
     for (std::int64_t k = 1; k <= m; ++k) {
-      M((k - 1) * m + i) = rows.K((i - 1) * m + k) / std::sqrt(rows.cap(i) * rows.cap(k));
+      M((k - 1) * m + i) = plate.K((i - 1) * m + k) / std::sqrt(plate.cap(i) * plate.cap(k));
     }
   }
   int lwork = -1, liwork = -1, iwork_size = 0, info_code = 0;

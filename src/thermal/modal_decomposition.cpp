@@ -1,5 +1,6 @@
 // The modal decomposition kernels: modal nodes, conductance rows, the
-// eigen-solution by plane rotations, projection and modal coordinates.
+// eigen-solution (Householder reduction, then QL sweeps of plane rotations
+// with implicit shifts), projection and modal coordinates.
 #include "thermal/modal_decomposition.h"
 
 #include <cmath>
@@ -43,7 +44,8 @@ __attribute__((always_inline)) inline double dot(const double* x, const double* 
 }
 
 // (x, y) := (x c + y s, y c - x s) over n words of two columns.
-__attribute__((always_inline)) inline void rotate_columns(double* __restrict x, double* __restrict y, std::int64_t n, double c, double s) {
+__attribute__((always_inline)) inline void rotate_columns(double* __restrict x, double* __restrict y, std::int64_t n,
+                                                          double c, double s) {
   for (std::int64_t r = 0; r < n; ++r) {
     const double x0 = x[r];
     x[r] = x0 * c + y[r] * s;
