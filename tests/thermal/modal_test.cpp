@@ -692,18 +692,27 @@ TEST_F(Modal, TooFewModalNodesEndTheRun) {
 }
 
 // The chain's tridiagonal form (diagonal 2, off-diagonal -1) needs more than
-// one sweep: a limit of one fails.
+// one sweep: a limit of one fails. A diagonal word that is not a number never
+// counts as converged: the full limit of 30 sweeps a node fails.
 TEST_F(Modal, SweepsBeyondTheLimitEndTheRun) {
-  Array1<double> A(25), V(25);
-  for (std::int32_t i = 1; i <= 5; ++i) {
-    A(i) = 2.0;
-    if (i < 5) A(5 + i) = -1.0;
-    V((i - 1) * 5 + i) = 1.0;
+  struct Case {
+    std::int64_t limit;
+    double d3;
+  };
+  for (const Case& c : {Case{1, 2.0}, Case{kSweepsPerNode * 5, std::nan("")}}) {
+    SCOPED_TRACE(c.limit);
+    restart();
+    Array1<double> A(25), V(25);
+    for (std::int32_t i = 1; i <= 5; ++i) {
+      A(i) = i == 3 ? c.d3 : 2.0;
+      if (i < 5) A(5 + i) = -1.0;
+      V((i - 1) * 5 + i) = 1.0;
+    }
+    std::int32_t status = 0;
+    EXPECT_EQ(testing::exit_code_of([&] { LDIAGN(c.limit, A.all(), 5, V.all(), status); }), 1);
+    EXPECT_EQ(status, 1);
+    testing::expect_one_box(printed(), "SLMODE: Failed in Eigen value solution", "FATAL ERROR", "(LDIAGN,   1)");
   }
-  std::int32_t status = 0;
-  EXPECT_EQ(testing::exit_code_of([&] { LDIAGN(1, A.all(), 5, V.all(), status); }), 1);
-  EXPECT_EQ(status, 1);
-  testing::expect_one_box(printed(), "SLMODE: Failed in Eigen value solution", "FATAL ERROR", "(LDIAGN,   1)");
 }
 
 // A node without capacitance or conductors but with a load moves by 1e20 in
