@@ -66,11 +66,11 @@ __attribute__((always_inline)) inline void rotate_carried(double* __restrict car
   }
 }
 
-// Applies the kept sweeps of a RotationLog (below) to the m x m V, 32 rows at
+// Applies the kept sweeps of a RotationLog (below) to the m x m V, 128 rows at
 // a time. Within a sweep the column shared by two successive rotations is
 // carried from one to the next rather than stored and read again.
 TNA_VECTOR_CLONES void apply_rotations(const double* log, std::int64_t used, double* v, std::int64_t m) {
-  constexpr std::int64_t kRows = 32;
+  constexpr std::int64_t kRows = 128;
   double carry[kRows];
   for (std::int64_t r0 = 0; r0 < m; r0 += kRows) {
     const std::int64_t rows = m - r0 < kRows ? m - r0 : kRows;
