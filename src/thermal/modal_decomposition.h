@@ -72,11 +72,11 @@ void LTRIDG(Slice1<double> A, std::int32_t m, Slice1<double> V);
 // QL sweeps with implicit Wilkinson shifts on the tridiagonal form that
 // LTRIDG leaves in A, the plane rotations accumulated in V, until every
 // off-diagonal word is negligible against its two diagonal words (|e|^2 at
-// most eps^2 |d(k) d(k + 1)|, eps half the spacing of doubles at 1): words 1
-// to m of A then hold the eigenvalues. A needing more than sweep_limit sweeps
-// in all is FATAL "SLMODE: Failed in Eigen value solution" (number 1,
-// "LDIAGN") with status 1. The words of A after the first 2m keep the
-// rotations until they are applied to V.
+// most eps^2 |d(k) d(k + 1)| plus the smallest normal double, eps half the
+// spacing of doubles at 1): words 1 to m of A then hold the eigenvalues. A
+// needing more than sweep_limit sweeps in all is FATAL "SLMODE: Failed in
+// Eigen value solution" (number 1, "LDIAGN") with status 1. The words of A
+// after the first 2m keep the rotations until they are applied to V.
 void LDIAGN(std::int64_t sweep_limit, Slice1<double> A, std::int32_t m, Slice1<double> V, std::int32_t& status);
 
 // x := V^T x, formed in scratch (m words).
