@@ -1,16 +1,16 @@
 # Whole runs of the two-node model program under SLMODE: outputs every second
-# within 0.1 K of the closed form exp(-C^-1 K t) (100, 0) (the tolerance of the
-# eigen-solution's skip rule, not of rounding), the end state of the time
-# constants and DTIMEI = 0.95 CSGMIN. Sourced by
+# within 1e-8 K of the closed form exp(-C^-1 K t) (100, 0) (the printed 8
+# decimals and the closed form's 9), the end state of the time constants and
+# DTIMEI = 0.95 CSGMIN. Sourced by
 # tests/support/tools/run_model_test.sh, which gives the helpers.
 check_flags modal
 
-# expect_near TIME T1 T2: the output at TIME lies within 0.1 K of (T1, T2).
+# expect_near TIME T1 T2: the output at TIME lies within 1e-8 K of (T1, T2).
 expect_near() {
   awk -v t="$1" -v a="$2" -v b="$3" '
     $1 == "TIME" && $2 + 0 == t + 0 { found = 1; if ((d = $4 - a) < 0) d = -d; if ((e = $5 - b) < 0) e = -e
-                                      if (d > 0.1 || e > 0.1) bad = 1 }
-    END { exit !(found && !bad) }' out.txt || fail "modal: output at $1 not within 0.1 of ($2, $3)"
+                                      if (d > 1e-8 || e > 1e-8) bad = 1 }
+    END { exit !(found && !bad) }' out.txt || fail "modal: output at $1 not within 1e-8 of ($2, $3)"
 }
 
 fresh

@@ -1,8 +1,9 @@
 // The modal decomposition of SLMODE: the diffusion nodes are numbered as
 // modal nodes (S8PTST), each one's row of the conductance matrix K with its
 // capacitance and heat input is formed at the current temperatures (S8RCLC),
-// and the generalised eigenproblem K v = lambda C v is solved in place by
-// plane rotations (LEIGEN with LTRIDG, LDIAGN, S8RCSC and LSRTEV). S8PMLT
+// and the generalised eigenproblem K v = lambda C v is solved in place
+// (LEIGEN: Householder reduction to tridiagonal form by LTRIDG, then QL
+// sweeps of plane rotations with implicit Wilkinson shifts by LDIAGN). S8PMLT
 // projects a vector onto the modes, S8CSVL gives the modal coordinates of the
 // temperatures. They read the network and the temperatures and write only
 // the work blocks they are given.
@@ -36,19 +37,9 @@ inline double modal_heat_load(const ThermalNetwork& net, std::int64_t i) {
   return net.QS(i) + (net.QA(i) + net.QE(i) + net.QI(i) + net.QR(i));
 }
 
-// The rotation test of the sweeps: a rotation whose cosine exceeds this in
-// magnitude is skipped, and a sweep of such rotations only ends them. 1 -
-// 1e-12 skips only off-diagonal ratios below about 1.4e-6: the modal
-// coordinates carry T + TABS, so a looser test leaves eigenvector errors that
-// come back hundreds of times over in the temperatures.
-inline constexpr double kRotationTolerance = 1.0 - 1.0e-12;
-
-// Sweeps allowed per modal node before the eigen-solution is given up. Close
-// eigenvalues converge slowly: random networks of 200 nodes need up to about
-// 40 per node at the tolerance above, regular plates of 100 to 1,600 nodes
-// (nearly repeated eigenvalues) 240 to 780; the limit leaves room above that
-// and only bounds a solution that does not converge.
-inline constexpr std::int64_t kSweepsPerNode = 2000;
+// Sweeps allowed per modal node before the eigen-solution is given up: with
+// the shifts an eigenvalue converges to rounding in about two sweeps.
+inline constexpr std::int64_t kSweepsPerNode = 30;
 
 // m := the number of modal nodes (status D, |C| at least 1e-37); map(i) := the
 // position 1 to m of node i among them in node order, 0 for every other
@@ -67,32 +58,26 @@ void S8RCLC(const ThermalNetwork& net, Slice1<std::int32_t> map, std::int32_t i,
             double TABS, double& cap, Slice1<double> row, double& rhs);
 
 // Solves A v = lambda cap v for the m modal nodes. A (m x m, destroyed) holds
-// the eigenvalues in its first m words afterwards, in diagonal order; V gets
-// the eigenvectors, orthonormal with respect to the capacitances. m below 2
-// is FATAL (number 2, "LEIGEN") with status 2; status 1 when the sweeps of
-// LDIAGN fail; 0 otherwise.
+// the eigenvalues in its first m words afterwards, in the order in which the
+// sweeps leave them on the diagonal; V gets the eigenvectors, orthonormal with
+// respect to the capacitances. m below 2 is FATAL (number 2, "LEIGEN") with
+// status 2; status 1 when the sweeps of LDIAGN fail; 0 otherwise.
 void LEIGEN(Slice1<double> cap, std::int32_t m, Slice1<double> A, Slice1<double> V, std::int32_t& status);
 
-// Givens reduction of the symmetric A to tridiagonal form, the rotations
-// accumulated in V (m > 2).
+// Householder reduction of the symmetric A (m >= 2; its lower triangle is
+// read) to tridiagonal form T = V^T A V, V orthogonal: afterwards words 1 to m
+// of A hold the diagonal of T and words m + 1 to 2m - 1 its off-diagonal.
 void LTRIDG(Slice1<double> A, std::int32_t m, Slice1<double> V);
 
-// Rotation sweeps on the tridiagonal A until a sweep finds only rotations
-// whose cosine passes the tolerance, accumulated in V. More than
-// sweep_limit sweeps is FATAL "SLMODE: Failed in Eigen value solution"
-// (number 1, "LDIAGN") with status 1.
-void LDIAGN(std::int64_t sweep_limit, double tolerance, Slice1<double> A, std::int32_t m, Slice1<double> V,
-            std::int32_t& status);
-
-// The next significant rotation of the tridiagonal A from position q: k, the
-// first position at or after q whose rotation (c, s), turning A(k + 1, k) into
-// the diagonal A(k, k), has |c| at most the tolerance; k = m when there is
-// none.
-void S8RCSC(Slice1<double> A, std::int32_t m, std::int32_t q, double tolerance, double& c, double& s,
-            std::int32_t& k);
-
-// The diagonal of A into its first m words.
-void LSRTEV(std::int32_t m, Slice1<double> A);
+// QL sweeps with implicit Wilkinson shifts on the tridiagonal form that
+// LTRIDG leaves in A, the plane rotations accumulated in V, until every
+// off-diagonal word is negligible against its two diagonal words (|e|^2 at
+// most eps^2 |d(k) d(k + 1)| plus the smallest normal double, eps half the
+// spacing of doubles at 1): words 1 to m of A then hold the eigenvalues. A
+// needing more than sweep_limit sweeps in all is FATAL "SLMODE: Failed in
+// Eigen value solution" (number 1, "LDIAGN") with status 1. The words of A
+// after the first 2m keep the rotations until they are applied to V.
+void LDIAGN(std::int64_t sweep_limit, Slice1<double> A, std::int32_t m, Slice1<double> V, std::int32_t& status);
 
 // x := V^T x, formed in scratch (m words).
 void S8PMLT(std::int32_t m, Slice1<double> scratch, Slice1<double> V, Slice1<double> x);

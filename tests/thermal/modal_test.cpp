@@ -112,9 +112,43 @@ Decomposition decompose() {
   return d;
 }
 
-// The eigenvalues agree with the closed form to 1e-9, V^T C V = I to
-// rounding, and V^T K V is diagonal with the eigenvalues to the rotations'
-// skip rule (off-diagonal ratios below about 1.4e-6 end the sweeps).
+// The decomposition against the eigenvalues of its closed form (ascending):
+// each eigenvalue to 1e-13 of the largest, V^T C V = I and V^T K V =
+// diag(lambda) to rounding (1e-13 and 1e-13 of the largest eigenvalue).
+void expect_eigenpairs(const Decomposition& d, const std::vector<double>& expected) {
+  const std::int32_t m = d.m;
+  ASSERT_EQ(m, static_cast<std::int32_t>(expected.size()));
+  const double top = expected.back();
+  std::vector<double> sorted = d.lambda;
+  std::sort(sorted.begin(), sorted.end());
+  for (std::int32_t k = 0; k < m; ++k) EXPECT_NEAR(sorted[k], expected[k], 1e-13 * top) << k;
+  const auto V = [&](std::int32_t r, std::int32_t k) { return d.V((k - 1) * m + r); };
+  const auto K = [&](std::int32_t r, std::int32_t k) { return d.K((r - 1) * m + k); };
+  std::vector<double> KV(static_cast<std::size_t>(m) * m);  // K V, column k from word (k - 1) m
+  for (std::int32_t k = 1; k <= m; ++k) {
+    for (std::int32_t r = 1; r <= m; ++r) {
+      double sum = 0.0;
+      for (std::int32_t s = 1; s <= m; ++s) sum += K(r, s) * V(s, k);
+      KV[static_cast<std::size_t>((k - 1) * m + r - 1)] = sum;
+    }
+  }
+  double worst_vcv = 0.0, worst_vkv = 0.0;
+  for (std::int32_t i = 1; i <= m; ++i) {
+    for (std::int32_t k = 1; k <= m; ++k) {
+      double vcv = 0.0, vkv = 0.0;
+      for (std::int32_t r = 1; r <= m; ++r) {
+        vcv += V(r, i) * d.cap(r) * V(r, k);
+        vkv += V(r, i) * KV[static_cast<std::size_t>((k - 1) * m + r - 1)];
+      }
+      worst_vcv = std::max(worst_vcv, std::fabs(vcv - (i == k ? 1.0 : 0.0)));
+      worst_vkv = std::max(worst_vkv, std::fabs(vkv - (i == k ? d.lambda[i - 1] : 0.0)));
+    }
+  }
+  EXPECT_LT(worst_vcv, 1e-13);
+  EXPECT_LT(worst_vkv, 1e-13 * top);
+}
+
+// The pair and the chain of five.
 TEST_F(Modal, EigenpairsMatchTheClosedForm) {
   struct Case {
     const char* name;
@@ -129,26 +163,45 @@ TEST_F(Modal, EigenpairsMatchTheClosedForm) {
     SCOPED_TRACE(c.name);
     restart();
     c.build();
-    const Decomposition d = decompose();
-    const std::int32_t m = d.m;
-    ASSERT_EQ(m, static_cast<std::int32_t>(c.expected.size()));
-    std::vector<double> sorted = d.lambda;
-    std::sort(sorted.begin(), sorted.end());
-    for (std::int32_t k = 0; k < m; ++k) EXPECT_NEAR(sorted[k], c.expected[k], 1e-9 * c.expected[k]);
-    const auto V = [&](std::int32_t r, std::int32_t k) { return d.V((k - 1) * m + r); };
-    const auto K = [&](std::int32_t r, std::int32_t k) { return d.K((r - 1) * m + k); };
-    for (std::int32_t i = 1; i <= m; ++i) {
-      for (std::int32_t k = 1; k <= m; ++k) {
-        double vcv = 0.0, vkv = 0.0;
-        for (std::int32_t r = 1; r <= m; ++r) {
-          vcv += V(r, i) * d.cap(r) * V(r, k);
-          for (std::int32_t s = 1; s <= m; ++s) vkv += V(r, i) * K(r, s) * V(s, k);
-        }
-        EXPECT_NEAR(vcv, i == k ? 1.0 : 0.0, 1e-12) << i << " " << k;
-        EXPECT_NEAR(vkv, i == k ? d.lambda[i - 1] : 0.0, 2e-6 * c.expected.back()) << i << " " << k;
-      }
+    expect_eigenpairs(decompose(), c.expected);
+  }
+}
+
+// A plate of 12 x 10 nodes of C 2 joined by GL 0.5 to their grid neighbours,
+// the nodes of one long edge also by GL 0.5 to a boundary: K / C separates
+// into the path of 12 free nodes (eigenvalues 2 - 2 cos(a pi / 12), a = 0 ..
+// 11) and the path of 10 with one end held (2 - 2 cos((2b - 1) pi / 21), b =
+// 1 .. 10), lambda = (0.5 / 2)(sum of one of each). Their 120 sums come in
+// close pairs (88 of the 119 gaps below 1% of the largest, the closest 1.7e-4
+// of it), where eigenvectors are hardest to separate.
+TEST_F(Modal, PlateWithNearlyRepeatedEigenvaluesIsDecomposedToRounding) {
+  constexpr int nx = 12, ny = 10;
+  testing::NetworkBuilder b;
+  const auto at = [](int x, int y) { return 1 + x + nx * y; };
+  for (int y = 0; y < ny; ++y) {
+    for (int x = 0; x < nx; ++x) b.node(at(x, y), 'D', 20.0, 2.0);
+  }
+  b.node(nx * ny + 1, 'B', 0.0);
+  for (int y = 0; y < ny; ++y) {
+    for (int x = 0; x < nx; ++x) {
+      if (x + 1 < nx) b.gl(at(x, y), at(x + 1, y), 0.5);
+      if (y + 1 < ny) b.gl(at(x, y), at(x, y + 1), 0.5);
     }
   }
+  for (int x = 0; x < nx; ++x) b.gl(at(x, 0), nx * ny + 1, 0.5);
+  b.build();
+  std::vector<double> expected;
+  for (int a = 0; a < nx; ++a) {
+    for (int c = 1; c <= ny; ++c) {
+      expected.push_back(0.25 * ((2.0 - 2.0 * std::cos(a * M_PI / nx)) +
+                                 (2.0 - 2.0 * std::cos((2 * c - 1) * M_PI / (2 * ny + 1)))));
+    }
+  }
+  std::sort(expected.begin(), expected.end());
+  double closest = expected.back();
+  for (std::size_t k = 1; k < expected.size(); ++k) closest = std::min(closest, expected[k] - expected[k - 1]);
+  ASSERT_LT(closest, 2e-4 * expected.back());
+  expect_eigenpairs(decompose(), expected);
 }
 
 // K without coupling between the modal nodes: no rotation is made, each
@@ -176,9 +229,9 @@ TEST_F(Modal, UncoupledModalNodesAreTheirOwnModes) {
   EXPECT_DOUBLE_EQ(d.F(2), 0.5 * 30.0);
 }
 
-// Each mode is stepped exactly, so the outputs follow the closed form to the
-// eigen-solution's accuracy (1e-3 K) whatever the steps, and steps of 0.1 and
-// of 0.475 give the same temperatures. DTIMEI is left at 0.95 CSGMIN = 0.95 x 1 / 2,
+// Each mode is stepped exactly, so the outputs follow the closed form (given
+// to 9 decimals) whatever the steps, and steps of 0.1 and of 0.475 give the
+// same temperatures. DTIMEI is left at 0.95 CSGMIN = 0.95 x 1 / 2,
 // the time constants at TIMEND, the free words as they were.
 TEST_F(Modal, PairFollowsItsClosedFormWhateverTheStep) {
   std::vector<double> times;
@@ -200,8 +253,8 @@ TEST_F(Modal, PairFollowsItsClosedFormWhateverTheStep) {
     ASSERT_EQ(times, (std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     for (const PairState& s : kPairExact) {
       const std::size_t k = static_cast<std::size_t>(s.t);
-      EXPECT_NEAR(at[2 * k], s.T1, 1e-3) << "at " << s.t;
-      EXPECT_NEAR(at[2 * k + 1], s.T2, 1e-3) << "at " << s.t;
+      EXPECT_NEAR(at[2 * k], s.T1, 2e-9) << "at " << s.t;
+      EXPECT_NEAR(at[2 * k + 1], s.T2, 2e-9) << "at " << s.t;
     }
     EXPECT_DOUBLE_EQ(GLOR.DTIMEI, 0.475);
     EXPECT_DOUBLE_EQ(GLOR.CSGMIN, 0.5);
@@ -638,19 +691,28 @@ TEST_F(Modal, TooFewModalNodesEndTheRun) {
   }
 }
 
-// The chain needs more than one sweep: a limit of one fails.
+// The chain's tridiagonal form (diagonal 2, off-diagonal -1) needs more than
+// one sweep: a limit of one fails. A diagonal word that is not a number never
+// counts as converged: the full limit of 30 sweeps a node fails.
 TEST_F(Modal, SweepsBeyondTheLimitEndTheRun) {
-  build_chain();
-  Array1<double> A(25), V(25);
-  for (std::int32_t i = 1; i <= 5; ++i) {
-    A((i - 1) * 5 + i) = 2.0;
-    if (i > 1) A((i - 1) * 5 + i - 1) = A((i - 2) * 5 + i) = -1.0;
-    V((i - 1) * 5 + i) = 1.0;
+  struct Case {
+    std::int64_t limit;
+    double d3;
+  };
+  for (const Case& c : {Case{1, 2.0}, Case{kSweepsPerNode * 5, std::nan("")}}) {
+    SCOPED_TRACE(c.limit);
+    restart();
+    Array1<double> A(25), V(25);
+    for (std::int32_t i = 1; i <= 5; ++i) {
+      A(i) = i == 3 ? c.d3 : 2.0;
+      if (i < 5) A(5 + i) = -1.0;
+      V((i - 1) * 5 + i) = 1.0;
+    }
+    std::int32_t status = 0;
+    EXPECT_EQ(testing::exit_code_of([&] { LDIAGN(c.limit, A.all(), 5, V.all(), status); }), 1);
+    EXPECT_EQ(status, 1);
+    testing::expect_one_box(printed(), "SLMODE: Failed in Eigen value solution", "FATAL ERROR", "(LDIAGN,   1)");
   }
-  std::int32_t status = 0;
-  EXPECT_EQ(testing::exit_code_of([&] { LDIAGN(1, kRotationTolerance, A.all(), 5, V.all(), status); }), 1);
-  EXPECT_EQ(status, 1);
-  testing::expect_one_box(printed(), "SLMODE: Failed in Eigen value solution", "FATAL ERROR", "(LDIAGN,   1)");
 }
 
 // A node without capacitance or conductors but with a load moves by 1e20 in
