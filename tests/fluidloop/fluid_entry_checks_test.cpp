@@ -75,6 +75,7 @@ class FluidEntryChecks : public ::testing::Test {
 };
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // Which array of the model a case spoils.
 enum class Field { FLA, FD, FL, VOL };
@@ -147,9 +148,13 @@ TEST_F(FluidEntryChecks, TransientsRefuseGeometryTheyWouldDivideBy) {
 }
 
 // FGENFI's pipe R 1 -> F 2 .. F 5 -> R 6 of momentum links: the link ends
-// need flow area and diameter, the nodes a volume; a length is not divided
-// by (the link point has its own guard), so a zero one passes the check.
+// need flow area and diameter, the nodes a volume; friction and inertia take
+// a link end's length as it stands, and a node of volume control A (fgdnode's
+// lone F node 3) gets its flow area as the volume over its length, so a
+// length must be finite and not negative. It is not divided by (the link
+// point has its own guard), so a zero one passes the check.
 TEST_F(FluidEntryChecks, FgenfiRefusesGeometryItWouldDivideBy) {
+  const char* kNotNegative = "A finite number of 0 or more";
   const BadGeometry cases[] = {
       {"fgpipe", 2, Field::FD, 0.0, "hydraulic diameter FD = 0.00000E+00",
        "the momentum equation of mass-flow link 1 divides by it", "Model=FGPIPE, Node=2"},
@@ -159,6 +164,18 @@ TEST_F(FluidEntryChecks, FgenfiRefusesGeometryItWouldDivideBy) {
        "the flow area and diameter of volume control A follow the volume", "Model=FGPIPE, Node=4"},
       {"fgtank", 1, Field::VOL, 0.0, "volume VOL = 0.00000E+00",
        "the flow area and diameter of volume control A follow the volume", "Model=FGTANK, Node=1"},
+      {"fgpipe", 3, Field::FL, -0.25, "length FL = -2.50000E-01",
+       "the momentum equation of mass-flow link 2 divides by it", "Model=FGPIPE, Node=3", kNotNegative},
+      {"fgpipe", 3, Field::FL, -1.0e-5, "length FL = -1.00000E-05",
+       "the momentum equation of mass-flow link 2 divides by it", "Model=FGPIPE, Node=3", kNotNegative},
+      {"fgpipe", 5, Field::FL, kNaN, "length FL = NaN", "the momentum equation of mass-flow link 4 divides by it",
+       "Model=FGPIPE, Node=5", kNotNegative},
+      {"fgpipe", 1, Field::FL, kInfinity, "length FL = Infinity",
+       "the momentum equation of mass-flow link 1 divides by it", "Model=FGPIPE, Node=1", kNotNegative},
+      {"fgdnode", 2, Field::FL, -kInfinity, "length FL = -Infinity",
+       "the flow area of volume control A is the volume over the length", "Model=FGDNODE, Node=3", kNotNegative},
+      {"fgdnode", 2, Field::FL, kNaN, "length FL = NaN",
+       "the flow area of volume control A is the volume over the length", "Model=FGDNODE, Node=3", kNotNegative},
   };
   for (const BadGeometry& c : cases) {
     SCOPED_TRACE(std::string(c.model) + " " + c.shown);
@@ -168,9 +185,13 @@ TEST_F(FluidEntryChecks, FgenfiRefusesGeometryItWouldDivideBy) {
     GLOR.DTIMEI = 0.5;
     GLOR.TIMEND = 1.0;
     GLOR.OUTINT = 1.0;
+    std::int32_t outputs = 0;
+    testing::test_blocks().outputs = [&outputs] { ++outputs; };
     expect_fatal(testing::exit_code_of(FGENFI), "FGENFI", "(FGENFI,  20)",
                  {std::string("FGENFI: Fluid node geometry not valid: ") + c.shown,
-                  std::string("A finite positive number is needed: ") + c.why + " : " + c.node_reference});
+                  std::string(c.needed) + " is needed: " + c.why + " : " + c.node_reference});
+    EXPECT_EQ(outputs, 0);
+    testing::test_blocks().outputs = nullptr;
   }
 }
 
