@@ -1,12 +1,13 @@
-// The fluid node checks of the fluid solutions on models loaded from written
-// data bases: a geometry that an equation would divide by zero or by a
-// negative value ends each solution at its entry; the single-phase
-// transients refuse a two-phase node and stop a node that crosses its
-// saturation temperature.
+// The entry checks of the fluid solutions on models loaded from written data
+// bases: a geometry that an equation would divide by zero or by a negative
+// value ends each solution at its entry, and so does a transient's DAMPM that
+// its links need; the single-phase transients refuse a two-phase node and
+// stop a node that crosses its saturation temperature.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -218,6 +219,62 @@ TEST_F(FluidEntryChecks, QuantitiesNoEquationDividesByPass) {
   GLOR.DTIMEI = 0.5;
   EXPECT_EQ(testing::exit_code_of(FGENFI), -1) << printed();
   for (const testing::MessageBox& b : boxes()) EXPECT_NE(b.banner, "FATAL ERROR") << b.rows;
+}
+
+// DAMPM relaxes the link flows of the hydraulic passes and, under FLTMTS and
+// FLTNTS, the condensation rates of the humid-air passes on walls. Where a
+// model needs it, DAMPM left undefined by the data base, or set to NaN or
+// infinity, is refused after the required constants, under the solution's
+// next reference number, before any VARIABLES1 or output: the liquid channel
+// of waterchan_cool ran on, printing nan for every pressure and flow, and
+// humidwall's saturated node on its cold wall lost all its vapour. FLTNTF
+// takes its condensation unrelaxed, and fltlumped, without links or humid
+// air, needs no DAMPM at all: both run.
+TEST_F(FluidEntryChecks, TransientsRequireDampmWhereTheyRelaxByIt) {
+  struct Case {
+    const char* model;
+    std::vector<double> values;  // of DAMPM; the undefined marker as loaded first
+    bool required[3];            // under FLTMTS, FLTNTF, FLTNTS
+  };
+  const Case cases[] = {{"waterchan_cool_fltnts", {undefined_real(), kNaN, -kInfinity}, {true, true, true}},
+                        {"humidwall", {undefined_real()}, {true, false, true}},
+                        {"fltlumped", {undefined_real()}, {false, false, false}}};
+  const char* references[] = {"(FLTMTS,  12)", "(FLTNTF,  10)", "(FLTNTS,  10)"};
+  for (const Case& c : cases) {
+    for (std::size_t k = 0; k < std::size(kTransients); ++k) {
+      const std::string name = kTransients[k].name;
+      for (const double dampm : c.values) {
+        SCOPED_TRACE(name + " " + c.model + " DAMPM " + std::to_string(dampm));
+        testing::MdbModel m = *testing::bundled_model(c.model);
+        m.main.control_constants.erase("DAMPM");
+        load(m);
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(SDUNDF(GLOR.DAMPM));
+        if (!SDUNDF(dampm)) GLOR.DAMPM = dampm;
+        GLOR.TIMEND = 1.0;
+        GLOR.OUTINT = 1.0;
+        std::int32_t blocks = 0;
+        testing::test_blocks().variables1 = [&blocks] { ++blocks; };
+        testing::test_blocks().outputs = [&blocks] { ++blocks; };
+        const int code = testing::exit_code_of(kTransients[k].run);
+        testing::test_blocks() = {};
+        if (!c.required[k]) {
+          EXPECT_EQ(code, -1) << printed();
+          EXPECT_TRUE(boxes().empty()) << printed();
+          continue;
+        }
+        const std::string text = name + ": Control constant DAMPM not specified@See User Manual description of " +
+                                 name + " for a list of required control constants";
+        expect_fatal(code, name, references[k], {text});
+        if (boxes().size() == 1) {
+          EXPECT_EQ(boxes()[0].text(), testing::message_stream(text));
+        }
+        EXPECT_EQ(blocks, 0);
+        EXPECT_EQ(printed().find("nan"), std::string::npos);
+        EXPECT_EQ(printed().find("NaN"), std::string::npos);
+      }
+    }
+  }
 }
 
 // A WATER node loaded half evaporated: each single-phase transient refuses
