@@ -65,6 +65,11 @@ void require_positive(std::string_view solution, const Quantity& q, std::int32_t
   if (!positive(q.values(n))) geometry_stops(solution, q, n, use);
 }
 
+void require_not_negative(std::string_view solution, const Quantity& q, std::int32_t n, const std::string& use) {
+  const double x = q.values(n);
+  if (!(std::isfinite(x) && x >= 0.0)) geometry_stops(solution, q, n, use, "A finite number of 0 or more");
+}
+
 // A fluid with a liquid and a vapour phase: every fluid but AIR and AIRW.
 bool has_two_phases(std::int32_t type) { return type >= 1 && type <= 10 && type != 3 && type != 4; }
 
@@ -89,10 +94,10 @@ void check_fluid_geometry(std::string_view solution, FluidEquations equations) {
       const std::int32_t n = gar_massflowlinkcondnodepairs(end);
       require_positive(solution, area, n, use);
       require_positive(solution, diameter, n, use);
-      // The link point divides by the sum of its end lengths: one end may
-      // have none (a reservoir, a junction of zero length), not both.
-      const double L = length.values(n);
-      if (transient && !(std::isfinite(L) && L >= 0.0)) geometry_stops(solution, length, n, use, "A finite number of 0 or more");
+      // Friction and inertia take each end's length, the link point the
+      // ratio of the two: an end may have none (a reservoir, a junction of
+      // zero length), not a negative one.
+      require_not_negative(solution, length, n, use);
     }
     if (transient) {
       const std::int32_t n1 = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(j) - 1);
@@ -113,8 +118,12 @@ void check_fluid_geometry(std::string_view solution, FluidEquations equations) {
     }
     if (status == "H" || status == "R") continue;
     const Text<1>& flag = gar_fluidnodevolumecontrolflags(n);
-    if (flag == "A" && !SMINDL(length.values(n))) {
-      require_positive(solution, volume, n, "the flow area and diameter of volume control A follow the volume");
+    if (flag == "A") {
+      // A node of no length keeps its flow area whatever its volume.
+      require_not_negative(solution, length, n, "the flow area of volume control A is the volume over the length");
+      if (!SMINDL(length.values(n))) {
+        require_positive(solution, volume, n, "the flow area and diameter of volume control A follow the volume");
+      }
     } else if (flag == "L") {
       require_positive(solution, area, n, "the length of volume control L is the volume over the flow area");
     }

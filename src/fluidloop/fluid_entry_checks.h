@@ -16,18 +16,20 @@ namespace tna {
 enum class FluidEquations { kGeneral, kTransient };
 
 // Every flow area, hydraulic diameter, length and volume that the solution
-// divides by or takes a root of must be a finite positive number:
+// divides by or takes a root of must be a finite positive number, and every
+// length it takes as it stands a finite number of 0 or more:
 // - the ends of every active link that the momentum equation solves (under
 //   FGENFI the momentum links, under the transients every link): flow area
-//   and hydraulic diameter, and under the transients the length as well (the
-//   link point divides by the sum of the two lengths);
+//   and hydraulic diameter positive, length 0 or more (friction and inertia
+//   take it, the link point the ratio of the two); under the transients the
+//   sum of the two lengths positive (their link point divides by it);
 // - under the transients, every node with heat storage (status F, J, Q or
 //   S): length and flow area, whose product with the density is its mass;
 // - every node other than H (no storage) and R (a reservoir may have no
-//   volume) whose geometry follows its volume: the volume under flag A with
-//   a length (the area is the volume over the length, the diameter scales with
-//   the root of the volume ratio), the flow area under flag L (the length is
-//   the volume over the area).
+//   volume) whose geometry follows its volume: under flag A the length 0 or
+//   more and, when it is not 0, the volume (the area is the volume over the
+//   length, the diameter scales with the root of the volume ratio); the flow
+//   area under flag L (the length is the volume over the area).
 // The first fault found (links in link order, then nodes in node order)
 // ends the run.
 void check_fluid_geometry(std::string_view solution, FluidEquations equations);

@@ -5,6 +5,7 @@
 #include "fluidloop/fluid_transient_frame.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,8 +30,9 @@
 namespace tna {
 namespace {
 
-// When a control constant is required.
-enum class When { kAlways, kThermalNodes, kFluidNodes, kLinks };
+// When a control constant is required. kLinksOrHumidWalls: with mass-flow
+// links, or with humid air beside thermal nodes (the condensation on walls).
+enum class When { kAlways, kThermalNodes, kFluidNodes, kLinks, kLinksOrHumidWalls };
 
 struct RequiredConstant {
   std::string_view name;
@@ -53,7 +55,7 @@ struct FluidSolution {
   std::string_view name;
   // TIMEND not beyond TIMEO: 3 skips the solution, 4 ends the run.
   std::int32_t end_time_severity;
-  RequiredConstant required[6];
+  RequiredConstant required[7];
   std::int32_t int_space_number, real_space_number;
   // FLTNTS's convergence flags (NT + NF words) before the link flow modes.
   bool convergence_flags;
@@ -82,7 +84,8 @@ const FluidSolution kFLTMTS{.name = "FLTMTS",
                                          {"FRLXCA", 5, When::kAlways},
                                          {"FSTEPS", 6, When::kAlways},
                                          {"RELXCA", 7, When::kAlways},
-                                         {"DTIMEI", 8, When::kAlways}},
+                                         {"DTIMEI", 8, When::kAlways},
+                                         {"DAMPM", 12, When::kLinksOrHumidWalls}},
                             .int_space_number = 9,
                             .real_space_number = 10,
                             .convergence_flags = false,
@@ -101,7 +104,9 @@ const FluidSolution kFLTNTF{.name = "FLTNTF",
                                          {"RELXMA", 5, When::kFluidNodes},
                                          {"FRLXCA", 6, When::kFluidNodes},
                                          // Its steps follow RLCOUR DTCOUR once links carry flow.
-                                         {"RLCOUR", 9, When::kLinks}},
+                                         {"RLCOUR", 9, When::kLinks},
+                                         // Its humid-air pass takes the condensation unrelaxed.
+                                         {"DAMPM", 10, When::kLinks}},
                             .int_space_number = 7,
                             .real_space_number = 8,
                             .convergence_flags = false,
@@ -119,7 +124,8 @@ const FluidSolution kFLTNTS{.name = "FLTNTS",
                                          {"DTIMEI", 4, When::kAlways},
                                          {"RELXMA", 5, When::kFluidNodes},
                                          {"FRLXCA", 6, When::kFluidNodes},
-                                         {"RELXCA", 7, When::kThermalNodes}},
+                                         {"RELXCA", 7, When::kThermalNodes},
+                                         {"DAMPM", 10, When::kLinksOrHumidWalls}},
                             .int_space_number = 8,
                             .real_space_number = 9,
                             .convergence_flags = true,
@@ -138,17 +144,25 @@ bool specified(std::string_view name) {
   if (name == "FRLXCA") return !SDUNDF(GLOR.FRLXCA);
   if (name == "RELXCA") return !SDUNDF(GLOR.RELXCA);
   if (name == "RLCOUR") return !SDUNDF(GLOR.RLCOUR);
+  // The hydraulic passes relax every link flow by DAMPM, the iterated
+  // humid-air passes the condensation rates: a value that is not a number
+  // would reach every flow and pressure, the marker alone would hold the
+  // rates where they started.
+  if (name == "DAMPM") return !SDUNDF(GLOR.DAMPM) && std::isfinite(GLOR.DAMPM);
   return !SDUNDF(GLOR.DTIMEI);
 }
 
 // The first required constant without a value is FATAL; later ones are not
 // tested.
-void check_required(const FluidSolution& s, const NodeKinds& kinds) {
+void check_required(const FluidSolution& s, const FluidLoopWork& work) {
   const std::string name(s.name);
+  const NodeKinds& kinds = work.kinds;
+  const bool links = kinds.fluid && FLAGS.NumMassFlowLinks > 0;
   for (const RequiredConstant& c : s.required) {
     if (c.name.empty()) break;
     if ((c.when == When::kThermalNodes && !kinds.thermal) || (c.when == When::kFluidNodes && !kinds.fluid)) continue;
-    if (c.when == When::kLinks && !(kinds.fluid && FLAGS.NumMassFlowLinks > 0)) continue;
+    if (c.when == When::kLinks && !links) continue;
+    if (c.when == When::kLinksOrHumidWalls && !links && !(work.humid_air != 0 && kinds.thermal)) continue;
     if (specified(c.name)) continue;
     SETERX(name + ": Control constant " + std::string(c.name) + " not specified@See User Manual description of " + name +
                (c.short_text ? " for a list of control connstants" : " for a list of required control constants"),
@@ -195,7 +209,7 @@ void run(const FluidSolution& s) {
                                 ": Control constant OUTINT not specified@Default is TIMEND - TIMEO, see User Manual "
                                 "description of " +
                                 name + " for a list of control constants");
-  check_required(s, work.kinds);
+  check_required(s, work);
   require_radiation_constants(name);
 
   frame.list_time_events();

@@ -1,12 +1,13 @@
-// The fluid node checks of the fluid solutions on models loaded from written
-// data bases: a geometry that an equation would divide by zero or by a
-// negative value ends each solution at its entry; the single-phase
-// transients refuse a two-phase node and stop a node that crosses its
-// saturation temperature.
+// The entry checks of the fluid solutions on models loaded from written data
+// bases: a geometry that an equation would divide by zero or by a negative
+// value ends each solution at its entry, and so does a transient's DAMPM that
+// its links need; the single-phase transients refuse a two-phase node and
+// stop a node that crosses its saturation temperature.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -75,6 +76,7 @@ class FluidEntryChecks : public ::testing::Test {
 };
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // Which array of the model a case spoils.
 enum class Field { FLA, FD, FL, VOL };
@@ -147,9 +149,13 @@ TEST_F(FluidEntryChecks, TransientsRefuseGeometryTheyWouldDivideBy) {
 }
 
 // FGENFI's pipe R 1 -> F 2 .. F 5 -> R 6 of momentum links: the link ends
-// need flow area and diameter, the nodes a volume; a length is not divided
-// by (the link point has its own guard), so a zero one passes the check.
+// need flow area and diameter, the nodes a volume; friction and inertia take
+// a link end's length as it stands, and a node of volume control A (fgdnode's
+// lone F node 3) gets its flow area as the volume over its length, so a
+// length must be finite and not negative. It is not divided by (the link
+// point has its own guard), so a zero one passes the check.
 TEST_F(FluidEntryChecks, FgenfiRefusesGeometryItWouldDivideBy) {
+  const char* kNotNegative = "A finite number of 0 or more";
   const BadGeometry cases[] = {
       {"fgpipe", 2, Field::FD, 0.0, "hydraulic diameter FD = 0.00000E+00",
        "the momentum equation of mass-flow link 1 divides by it", "Model=FGPIPE, Node=2"},
@@ -159,6 +165,18 @@ TEST_F(FluidEntryChecks, FgenfiRefusesGeometryItWouldDivideBy) {
        "the flow area and diameter of volume control A follow the volume", "Model=FGPIPE, Node=4"},
       {"fgtank", 1, Field::VOL, 0.0, "volume VOL = 0.00000E+00",
        "the flow area and diameter of volume control A follow the volume", "Model=FGTANK, Node=1"},
+      {"fgpipe", 3, Field::FL, -0.25, "length FL = -2.50000E-01",
+       "the momentum equation of mass-flow link 2 divides by it", "Model=FGPIPE, Node=3", kNotNegative},
+      {"fgpipe", 3, Field::FL, -1.0e-5, "length FL = -1.00000E-05",
+       "the momentum equation of mass-flow link 2 divides by it", "Model=FGPIPE, Node=3", kNotNegative},
+      {"fgpipe", 5, Field::FL, kNaN, "length FL = NaN", "the momentum equation of mass-flow link 4 divides by it",
+       "Model=FGPIPE, Node=5", kNotNegative},
+      {"fgpipe", 1, Field::FL, kInfinity, "length FL = Infinity",
+       "the momentum equation of mass-flow link 1 divides by it", "Model=FGPIPE, Node=1", kNotNegative},
+      {"fgdnode", 2, Field::FL, -kInfinity, "length FL = -Infinity",
+       "the flow area of volume control A is the volume over the length", "Model=FGDNODE, Node=3", kNotNegative},
+      {"fgdnode", 2, Field::FL, kNaN, "length FL = NaN",
+       "the flow area of volume control A is the volume over the length", "Model=FGDNODE, Node=3", kNotNegative},
   };
   for (const BadGeometry& c : cases) {
     SCOPED_TRACE(std::string(c.model) + " " + c.shown);
@@ -168,9 +186,13 @@ TEST_F(FluidEntryChecks, FgenfiRefusesGeometryItWouldDivideBy) {
     GLOR.DTIMEI = 0.5;
     GLOR.TIMEND = 1.0;
     GLOR.OUTINT = 1.0;
+    std::int32_t outputs = 0;
+    testing::test_blocks().outputs = [&outputs] { ++outputs; };
     expect_fatal(testing::exit_code_of(FGENFI), "FGENFI", "(FGENFI,  20)",
                  {std::string("FGENFI: Fluid node geometry not valid: ") + c.shown,
-                  std::string("A finite positive number is needed: ") + c.why + " : " + c.node_reference});
+                  std::string(c.needed) + " is needed: " + c.why + " : " + c.node_reference});
+    EXPECT_EQ(outputs, 0);
+    testing::test_blocks().outputs = nullptr;
   }
 }
 
@@ -197,6 +219,62 @@ TEST_F(FluidEntryChecks, QuantitiesNoEquationDividesByPass) {
   GLOR.DTIMEI = 0.5;
   EXPECT_EQ(testing::exit_code_of(FGENFI), -1) << printed();
   for (const testing::MessageBox& b : boxes()) EXPECT_NE(b.banner, "FATAL ERROR") << b.rows;
+}
+
+// DAMPM relaxes the link flows of the hydraulic passes and, under FLTMTS and
+// FLTNTS, the condensation rates of the humid-air passes on walls. Where a
+// model needs it, DAMPM left undefined by the data base, or set to NaN or
+// infinity, is refused after the required constants, under the solution's
+// next reference number, before any VARIABLES1 or output: the liquid channel
+// of waterchan_cool ran on, printing nan for every pressure and flow, and
+// humidwall's saturated node on its cold wall lost all its vapour. FLTNTF
+// takes its condensation unrelaxed, and fltlumped, without links or humid
+// air, needs no DAMPM at all: both run.
+TEST_F(FluidEntryChecks, TransientsRequireDampmWhereTheyRelaxByIt) {
+  struct Case {
+    const char* model;
+    std::vector<double> values;  // of DAMPM; the undefined marker as loaded first
+    bool required[3];            // under FLTMTS, FLTNTF, FLTNTS
+  };
+  const Case cases[] = {{"waterchan_cool_fltnts", {undefined_real(), kNaN, -kInfinity}, {true, true, true}},
+                        {"humidwall", {undefined_real()}, {true, false, true}},
+                        {"fltlumped", {undefined_real()}, {false, false, false}}};
+  const char* references[] = {"(FLTMTS,  12)", "(FLTNTF,  10)", "(FLTNTS,  10)"};
+  for (const Case& c : cases) {
+    for (std::size_t k = 0; k < std::size(kTransients); ++k) {
+      const std::string name = kTransients[k].name;
+      for (const double dampm : c.values) {
+        SCOPED_TRACE(name + " " + c.model + " DAMPM " + std::to_string(dampm));
+        testing::MdbModel m = *testing::bundled_model(c.model);
+        m.main.control_constants.erase("DAMPM");
+        load(m);
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(SDUNDF(GLOR.DAMPM));
+        if (!SDUNDF(dampm)) GLOR.DAMPM = dampm;
+        GLOR.TIMEND = 1.0;
+        GLOR.OUTINT = 1.0;
+        std::int32_t blocks = 0;
+        testing::test_blocks().variables1 = [&blocks] { ++blocks; };
+        testing::test_blocks().outputs = [&blocks] { ++blocks; };
+        const int code = testing::exit_code_of(kTransients[k].run);
+        testing::test_blocks() = {};
+        if (!c.required[k]) {
+          EXPECT_EQ(code, -1) << printed();
+          EXPECT_TRUE(boxes().empty()) << printed();
+          continue;
+        }
+        const std::string text = name + ": Control constant DAMPM not specified@See User Manual description of " +
+                                 name + " for a list of required control constants";
+        expect_fatal(code, name, references[k], {text});
+        if (boxes().size() == 1) {
+          EXPECT_EQ(boxes()[0].text(), testing::message_stream(text));
+        }
+        EXPECT_EQ(blocks, 0);
+        EXPECT_EQ(printed().find("nan"), std::string::npos);
+        EXPECT_EQ(printed().find("NaN"), std::string::npos);
+      }
+    }
+  }
 }
 
 // A WATER node loaded half evaporated: each single-phase transient refuses
