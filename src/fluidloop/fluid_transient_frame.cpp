@@ -105,7 +105,8 @@ const FluidSolution kFLTNTF{.name = "FLTNTF",
                                          {"FRLXCA", 6, When::kFluidNodes},
                                          // Its steps follow RLCOUR DTCOUR once links carry flow.
                                          {"RLCOUR", 9, When::kLinks},
-                                         // Its humid-air pass takes the condensation unrelaxed.
+                                         // Links only: its humid-air pass takes the condensation
+                                         // unrelaxed, not by DAMPM.
                                          {"DAMPM", 10, When::kLinks}},
                             .int_space_number = 7,
                             .real_space_number = 8,
