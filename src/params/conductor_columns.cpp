@@ -1,6 +1,7 @@
 // Conductor columns of the parameter-case CSV file. Headings are written as
 // the connection lists are walked and name each conductor or link by its
-// node pair, relative to its owner (GV: to the reference's submodel); value
+// node pair, relative to its owner (an end outside the owner by its whole
+// path; GV: relative to the reference's submodel); value
 // cells come from the same selection in the same order, so each stands
 // under its heading. The integer core is borrowed for one item only.
 #include "params/conductor_columns.h"
@@ -89,16 +90,19 @@ bool write_owned_heading(std::int32_t g, std::int32_t a, std::int32_t b, std::in
     if (colon != std::string::npos) prefix += path.substr(colon);
     prefix += ":";
   }
-  // "MAIN:SUB1:5" shown below the owner's path.
-  const auto text = [&](std::int32_t node) {
-    return node_path(node, 0) + ":" + std::to_string(NODNUM(node));
-  };
-  const auto below = [&](std::int32_t node) {
-    const std::string t = text(node);
-    return path.size() + 1 < t.size() ? t.substr(path.size() + 1) : std::string();
+  // A node's whole text, "MAIN:SUB1:5", shown below the owner's path. An end
+  // outside the owner (a node of another submodel joined by an inter-model
+  // conductor, or the master in another submodel of a tied end) keeps its
+  // whole text, so that it still names its node and no two conductors share
+  // a heading.
+  const auto shown = [&](std::int32_t node) {
+    const std::string t = node_path(node, 0) + ":" + std::to_string(NODNUM(node));
+    const bool below_owner = t.size() > path.size() + 1 && t.compare(0, path.size(), path) == 0 &&
+                             t[path.size()] == ':';
+    return below_owner ? t.substr(path.size() + 1) : t;
   };
   std::int32_t io = 0;
-  if (!write(heading(prefix, below(a), below(b), j), unit, io)) {
+  if (!write(heading(prefix, shown(a), shown(b), j), unit, io)) {
     fail(csv_write_error_text(io, false), 2, routine, status);
     return false;
   }
