@@ -244,7 +244,7 @@ std::map<std::string, std::string> cells_by_heading(const std::string& csv) {
     std::vector<std::string> f;
     std::istringstream s(text);
     std::string field, pending;
-    // Headings are quoted and hold commas: join the pieces of a quoted field.
+    // Headings are quoted and hold commas: a quoted field split at them is joined again.
     while (std::getline(s, field, ',')) {
       pending = pending.empty() ? field : pending + "," + field;
       if (pending.front() != '"' || (pending.size() > 1 && pending.back() == '"')) {
