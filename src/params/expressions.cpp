@@ -267,6 +267,12 @@ void evaluate(std::string_view text, bool real, T& value, std::int32_t& status) 
     stack_step(kExpressionStack, op, unary, V, P, n, st);
     if (st != 0) status = -st;
   };
+  // An empty bracket is the value 0, wherever it stands.
+  auto hold_empty_bracket = [&] {
+    held = T{0};
+    pending = true;
+    last_arithmetic = false;
+  };
   std::size_t p = 0;
   const std::size_t length = text.size();
   LoopGuard guard(real ? "PARRGT" : "PARIGT");
@@ -288,12 +294,7 @@ void evaluate(std::string_view text, bool real, T& value, std::int32_t& status) 
       p = e;
       continue;
     }
-    if (op == kOpClose && before == '(') {
-      // An empty bracket is the value 0, wherever it stands.
-      held = T{0};
-      pending = true;
-      last_arithmetic = false;
-    }
+    if (op == kOpClose && before == '(') hold_empty_bracket();
     if (op != kOpOpen && op != kOpClose) last_arithmetic = true;
     apply_operator(op);
     if (status != 0) return;
@@ -311,6 +312,8 @@ void evaluate(std::string_view text, bool real, T& value, std::int32_t& status) 
     status = kEndsWithOperator;
     return;
   }
+  // A "(" that ends the text is closed empty: "(2)(" is "(2)()".
+  if (before == '(') hold_empty_bracket();
   apply_operator(kOpClose);
   // Every bracket still open is closed at the end of the text.
   for (std::int32_t k = 0; status == 0 && n > 1 && k <= 2 * kExpressionStack; ++k) apply_operator(kOpClose);
