@@ -229,12 +229,14 @@ bool generate_integer_array_data(std::int32_t ni, std::int32_t nr, std::vector<s
 
 }  // namespace
 
-void acda_open(std::string_view model_name) {
+void acda_open(std::string_view model_name, bool report_failure) {
   acda_close();
   mfilename = std::string(trim_right(model_name)) + ".acd";
   if (mfilename.size() > 500) {
-    ERRNEW("ACD file name too long@Initialising ACD Arrays Load@Maximum filename length: " + edit_I(500, 3), 1, 1,
-           "(acda)OpenFile");
+    if (report_failure) {
+      ERRNEW("ACD file name too long@Initialising ACD Arrays Load@Maximum filename length: " + edit_I(500, 3), 1,
+             1, "(acda)OpenFile");
+    }
     mfilename.resize(500);
   } else {
     const H5QuietErrors quiet;
@@ -242,9 +244,11 @@ void acda_open(std::string_view model_name) {
     mfileid = hdf5_open_input(mfilename, refused);
     if (mfileid < 0) {
       mfileid = -1;
-      ERRNEW("Cannot open ACD file@Initialising ACD Arrays Load@ACD file name: " + mfilename + "@" +
-                 file_refusal_text(refused, FileUse::Read),
-             1, 2, "(acda)OpenFile");
+      if (report_failure) {
+        ERRNEW("Cannot open ACD file@Initialising ACD Arrays Load@ACD file name: " + mfilename + "@" +
+                   file_refusal_text(mfilename, refused, FileUse::Read),
+               1, 2, "(acda)OpenFile");
+      }
     }
   }
   WalkNode main;
