@@ -3,6 +3,7 @@
 // through the modes.
 #include "thermal/modal_accuracy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -37,24 +38,47 @@ bool modal_direct_step(const ModalWork& w, std::int32_t N, Slice1<double> T, dou
   // diagonal word) grown by its share of k's, and its conductances to the
   // others grown by the paths through k: only additions of like signs. The
   // pivot is k's outward conductance plus its conductances to the nodes left.
-  for (std::int64_t k = 0; k < m; ++k) {
-    double* const ck = col(k);
-    const double outward = ck[k];
-    double pivot = outward;
-    std::int64_t last = k;
+  // Its pivot and the last row it reaches, from the column as it stands.
+  const auto pivot_of = [&](double* c, std::int64_t k, std::int64_t& last) {
+    double pivot = c[k];
+    last = k;
     for (std::int64_t i = k + 1; i < m; ++i) {
-      pivot -= ck[i];
-      if (ck[i] != 0.0) last = i;
+      pivot -= c[i];
+      if (c[i] != 0.0) last = i;
     }
-    if (!(pivot > 0.0)) return false;
-    ck[k] = pivot;
-    for (std::int64_t j = k + 1; j <= last; ++j) {
-      const double f = ck[j] / pivot;
-      if (f == 0.0) continue;
+    return pivot;
+  };
+  // Nodes are eliminated two at a time, k and k + 1, so that each remaining
+  // column is read and written once for both; its words take the same
+  // operations in the same order as they would one node at a time.
+  for (std::int64_t k = 0; k < m; k += 2) {
+    double* const c0 = col(k);
+    const double s0 = c0[k];
+    std::int64_t last0 = k;
+    const double p0 = pivot_of(c0, k, last0);
+    if (!(p0 > 0.0)) return false;
+    c0[k] = p0;
+    if (k + 1 == m) break;
+    double* const c1 = col(k + 1);
+    const double f = c0[k + 1] / p0;
+    if (f != 0.0) {
+      c1[k + 1] -= f * s0;
+      b[k + 1] -= f * b[k];
+      for (std::int64_t i = k + 2; i <= last0; ++i) c1[i] -= f * c0[i];
+    }
+    const double s1 = c1[k + 1];
+    std::int64_t last1 = k + 1;
+    const double p1 = pivot_of(c1, k + 1, last1);
+    if (!(p1 > 0.0)) return false;
+    c1[k + 1] = p1;
+    const std::int64_t last = std::max(last0, last1);
+    for (std::int64_t j = k + 2; j <= last; ++j) {
+      const double f0 = c0[j] / p0, f1 = c1[j] / p1;
+      if (f0 == 0.0 && f1 == 0.0) continue;
       double* const cj = col(j);
-      cj[j] -= f * outward;
-      b[j] -= f * b[k];
-      for (std::int64_t i = j + 1; i <= last; ++i) cj[i] -= f * ck[i];
+      cj[j] = (cj[j] - f0 * s0) - f1 * s1;
+      b[j] = (b[j] - f0 * b[k]) - f1 * b[k + 1];
+      for (std::int64_t i = j + 1; i <= last; ++i) cj[i] = (cj[i] - f0 * c0[i]) - f1 * c1[i];
     }
   }
   for (std::int64_t k = m - 1; k >= 0; --k) {

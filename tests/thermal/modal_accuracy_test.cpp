@@ -173,33 +173,39 @@ TEST_F(ModalAccuracy, NetworkGradedOverTooManyDecadesIsReported) {
 // from 0 and 100 C, TABS 0) joined by GL 2 to a boundary at 50 C behave as one
 // node of C 4 from 75 C, so a step of 1 s ends at (4 x 75 + 2 x 50) / (4 + 2).
 // An elimination that formed the second pivot from the diagonal of K (1e30 +
-// 2 - 1e30) would lose the 2 W/K entirely.
+// 2 - 1e30) would lose the 2 W/K entirely. A third node (an odd count, the
+// last eliminated alone) at the boundary's 50 C stays there.
 TEST_F(ModalAccuracy, DirectStepIsExactAcrossAHugeTie) {
   testing::NetworkBuilder b;
   b.node(1, 'D', 0.0, 1.0);
   b.node(2, 'D', 100.0, 3.0);
   b.node(3, 'B', 50.0);
+  b.node(4, 'D', 50.0, 2.0);
   b.gl(1, 2, 1.0e30);
   b.gl(2, 3, 2.0);
+  b.gl(4, 3, 1.0);
   b.build();
   const ThermalNetwork net = thermal_network();
   Array1<std::int32_t> map(net.N);
   ModalWork w;
   std::int32_t status = 0;
   S8PTST(net, w.m, map.all(), status);
-  ASSERT_EQ(w.m, 2);
-  Array1<double> K(4), cap(2), F(2), work(4), x(2);
+  ASSERT_EQ(w.m, 3);
+  Array1<double> K(9), cap(3), F(3), work(9), x(3);
   w.map = map.all();
   w.K = K.all();
   w.cap = cap.all();
   w.F = F.all();
-  for (std::int32_t i = 1; i <= 2; ++i) {
-    S8RCLC(net, map.all(), i, gar_thermalnodetemps.all(), GLOR.STEFAN, 0.0, cap(i), K.slice(2 * i - 1, 2), F(i),
-           &work(3 * i - 2));
+  for (std::int32_t i = 1; i <= net.N; ++i) {
+    const std::int32_t k = map(i);
+    if (k == 0) continue;
+    S8RCLC(net, map.all(), i, gar_thermalnodetemps.all(), GLOR.STEFAN, 0.0, cap(k), K.slice(3 * k - 2, 3), F(k),
+           &work(4 * k - 3));
   }
   ASSERT_TRUE(modal_direct_step(w, net.N, gar_thermalnodetemps.all(), 0.0, 1.0, work.all(), x.all()));
   EXPECT_NEAR(x(1), 400.0 / 6.0, 1e-12);
   EXPECT_NEAR(x(2), 400.0 / 6.0, 1e-12);
+  EXPECT_NEAR(x(3), 50.0, 1e-12);
 }
 
 // A matrix word that is not finite (a conductance, a capacitance, or a
