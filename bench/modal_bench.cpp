@@ -27,9 +27,10 @@ extern "C" void dsyevd_(const char* jobz, const char* uplo, const int* n, double
 namespace tna::bench {
 namespace {
 
-// Plates of 100 to 1,600 nodes: beyond them a run takes minutes.
+// Plates of 100 to 3,200 nodes: at 3,200 a decomposition takes 10 to 20 s
+// and the work space is 370 MB.
 void modal_sizes(benchmark::internal::Benchmark* b) {
-  b->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
+  b->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Arg(1600)->Arg(3200)->Unit(benchmark::kMillisecond)->UseRealTime();
   b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 

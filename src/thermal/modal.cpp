@@ -12,6 +12,7 @@
 #include "store/messages.h"
 #include "store/model_sizes.h"
 #include "store/radiation_constants.h"
+#include "thermal/modal_accuracy.h"
 #include "thermal/modal_decomposition.h"
 #include "thermal/tied_nodes.h"
 
@@ -74,11 +75,13 @@ void S8SLVE(TransientFrame& frame, const ThermalNetwork& net, Slice1<double> W, 
     std::int32_t m = 0;
     S8PTST(net, m, map, status);
     const ModalWork w = modal_work(W, map, m, net.N);
+    // Each node's outward conductance goes on the diagonal of the block that
+    // the eigenvectors take later, for the direct step below.
     for (std::int32_t i = 1; i <= net.N; ++i) {
       const std::int32_t k = map(i);
       if (k == 0) continue;
-      S8RCLC(net, map, i, T, GLOR.STEFAN, GLOR.TABS, w.cap(k), w.K.slice(static_cast<std::int64_t>(k - 1) * m + 1, m),
-             w.F(k));
+      const std::int64_t at = static_cast<std::int64_t>(k - 1) * m;
+      S8RCLC(net, map, i, T, GLOR.STEFAN, GLOR.TABS, w.cap(k), w.K.slice(at + 1, m), w.F(k), &w.V(at + k));
     }
     std::int32_t copied = 0;
     SCOPYD(w.K, static_cast<std::int32_t>(static_cast<std::int64_t>(m) * m), copied, w.E);
@@ -87,10 +90,23 @@ void S8SLVE(TransientFrame& frame, const ThermalNetwork& net, Slice1<double> W, 
       SETERX("SLMODE: Error copying conductance array to work space", 4, status, "S8SLVE");
       return;
     }
+    // Whether the modes can represent the network: one implicit step over the
+    // span, directly (into the coordinates' block, free until S8CSVL, then
+    // kept in the row block) and through the modes. Both are made in blocks
+    // that the stepping sets before it reads them, so the run is unchanged.
+    const double span = GLOR.TIMEND - GLOR.TIMEO;
+    const bool direct = modal_direct_step(w, net.N, T, GLOR.TABS, span, w.V, w.Y);
     LEIGEN(w.cap, m, w.E, w.V, status);
     if (status != 0) return;
     S8PMLT(m, w.scratch, w.V, w.F);
+    if (direct) {
+      for (std::int32_t k = 1; k <= m; ++k) w.row(k) = w.Y(k);
+    }
     S8CSVL(w.cap, m, map, net.N, T, GLOR.TABS, w.V, w.Y);
+    if (direct) {
+      const double gap = modal_step_gap(w, span, w.row, w.y_start, w.T_start);
+      if (!(gap <= kModalGapLimit)) SETERX(modal_gap_text(gap, span), 3, 8, "S8SLVE");
+    }
     S8TMST(frame, net, w, counts, T, done);
   }
   frame.end_report("S8SLVE", counts.steps,

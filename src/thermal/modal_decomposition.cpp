@@ -250,11 +250,12 @@ void S8PTST(const ThermalNetwork& net, std::int32_t& m, Slice1<std::int32_t> map
 }
 
 void S8RCLC(const ThermalNetwork& net, Slice1<std::int32_t> map, std::int32_t i, Slice1<double> T, double STEFAN,
-            double TABS, double& cap, Slice1<double> row, double& rhs) {
+            double TABS, double& cap, Slice1<double> row, double& rhs, double* unmatched) {
   for (std::int64_t k = 1; k <= row.size(); ++k) row(k) = 0.0;
   const std::int32_t k = map(i);
   cap = net.C(i);
   rhs = modal_heat_load(net, i);
+  double outward = 0.0;
   const double Ti = T(i) + TABS;
   LoopGuard guard("S8RCLC");
   for_each_chained_entry(net, i, false, [&](std::int32_t kind, std::int32_t c, std::int32_t p) {
@@ -275,8 +276,10 @@ void S8RCLC(const ThermalNetwork& net, Slice1<std::int32_t> map, std::int32_t i,
       row(l) -= G;
     } else {
       rhs += Tj * G;
+      outward += G;
     }
   });
+  if (unmatched != nullptr) *unmatched = outward;
 }
 
 void LEIGEN(Slice1<double> cap, std::int32_t m, Slice1<double> A, Slice1<double> V, std::int32_t& status) {
@@ -287,8 +290,20 @@ void LEIGEN(Slice1<double> cap, std::int32_t m, Slice1<double> A, Slice1<double>
     return;
   }
   const ColumnMajor a(A, m), v(V, m);
+  bool finite = true;
   for (std::int32_t k = 1; k <= m; ++k) {
-    for (std::int32_t i = 1; i <= m; ++i) a(i, k) = a(i, k) / std::sqrt(cap(i) * cap(k));
+    for (std::int32_t i = 1; i <= m; ++i) {
+      a(i, k) = a(i, k) / std::sqrt(cap(i) * cap(k));
+      finite = finite & std::isfinite(a(i, k));
+    }
+  }
+  // A word that is not finite (a conductance or capacitance that is not, or a
+  // capacitance below zero) would never let a sweep converge: the failure
+  // that the sweep limit would give after 30 sweeps a node is given now.
+  if (!finite) {
+    status = 1;
+    SETERX("SLMODE: Failed in Eigen value solution", 4, 1, "LDIAGN");
+    return;
   }
   LTRIDG(A, m, V);
   LDIAGN(kSweepsPerNode * m, A, m, V, status);

@@ -53,15 +53,20 @@ void S8PTST(const ThermalNetwork& net, std::int32_t& m, Slice1<std::int32_t> map
 // GF only with a positive conductor number, inactive conductors 0; partners
 // above N, fluid nodes, take no part): row(k) += G, row(l) -= G for a GL or GR
 // conductor to modal node l. A GR conductor counts as STEFAN GR (Ti + Tj)
-// (Ti^2 + Tj^2) on absolute temperatures.
+// (Ti^2 + Tj^2) on absolute temperatures. unmatched, when given, := the sum
+// of the G that enter rhs rather than another modal node's word: row(k) less
+// the opposite of the off-diagonal words, summed without their cancellation.
 void S8RCLC(const ThermalNetwork& net, Slice1<std::int32_t> map, std::int32_t i, Slice1<double> T, double STEFAN,
-            double TABS, double& cap, Slice1<double> row, double& rhs);
+            double TABS, double& cap, Slice1<double> row, double& rhs, double* unmatched = nullptr);
 
 // Solves A v = lambda cap v for the m modal nodes. A (m x m, destroyed) holds
 // the eigenvalues in its first m words afterwards, in the order in which the
 // sweeps leave them on the diagonal; V gets the eigenvectors, orthonormal with
 // respect to the capacitances. m below 2 is FATAL (number 2, "LEIGEN") with
-// status 2; status 1 when the sweeps of LDIAGN fail; 0 otherwise.
+// status 2. A scaled matrix with a word that is not finite fails at once,
+// before the reduction, with the FATAL of LDIAGN's sweep limit (number 1,
+// "LDIAGN") and status 1; so do the sweeps when they reach that limit. Status
+// 0 otherwise.
 void LEIGEN(Slice1<double> cap, std::int32_t m, Slice1<double> A, Slice1<double> V, std::int32_t& status);
 
 // Householder reduction of the symmetric A (m >= 2; its lower triangle is

@@ -2,6 +2,7 @@
 #include "support/mdb_models.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <tuple>
 
@@ -515,6 +516,45 @@ MdbModel modal() {
   return m;
 }
 
+// Twenty diffusion nodes from 20 C, C from 10 to 1e4 J/K and loads of 0 to 1
+// W scattered over them, in a chain of GL 0.1 to 30 W/K with cross links
+// from every third node to the fifth after it, node 1 by GL 1 to a boundary
+// at 0 C and node 20 by GL 2 to one at 50 C; conductor 20 ties nodes 14 and
+// 17 (C 6,900 and 10,000 J/K) by GL 1e6, near enough a perfect tie. Over 2e5 s in fixed steps of
+// 1000 s, outputs every 2e4 s; the model program stiffens the tie.
+MdbModel modaltie() {
+  MdbModel m;
+  m.name = "MODALTIE";
+  m.main.name = "MODALTIE";
+  for (std::int32_t i = 1; i <= 20; ++i) {
+    m.main.nodes.push_back({.number = i, .T = 20, .C = std::pow(10.0, 1.0 + 3.0 * ((7 * i) % 20) / 19.0),
+                            .QI = 0.25 * (i % 5), .label = "NODE"});
+  }
+  m.main.nodes.push_back({.number = 21, .status = 'B', .T = 0, .label = "COLD"});
+  m.main.nodes.push_back({.number = 22, .status = 'B', .T = 50, .label = "WARM"});
+  // In the order of their first nodes, as the loader takes them: the tie is
+  // conductor 20.
+  for (std::int32_t i = 1; i <= 20; ++i) {
+    if (i < 20) m.main.gl.push_back({i, i + 1, std::pow(10.0, -1.0 + 2.5 * ((3 * i) % 19) / 18.0)});
+    if (i % 3 == 0 && i + 5 <= 20) m.main.gl.push_back({i, i + 5, 1.0});
+    if (i == 1) m.main.gl.push_back({1, 21, 1.0});
+    if (i == 14) m.main.gl.push_back({14, 17, 1.0e6});
+    if (i == 20) m.main.gl.push_back({20, 22, 2.0});
+  }
+  m.dystor = 2000;  // SLMODE's 3N(N + 1) + 1 words for N = 22
+  usual_control_constants(m.main);
+  m.main.control_constants["TIMEO"] = 0;
+  m.main.control_constants["TIMEND"] = 2.0e5;
+  m.main.control_constants["OUTINT"] = 2.0e4;
+  m.main.control_constants["DTIMEI"] = 1000;
+  m.main.control_constants["DTMIN"] = 1000;
+  m.main.control_constants["DTMAX"] = 1000;
+  m.main.control_constants["DTPMAX"] = 1.0e10;
+  m.main.control_constants["NLOOP"] = 100;
+  m.main.control_constants["RELXCA"] = 1.0e-6;
+  return m;
+}
+
 // Four WATER fluid nodes at 101325 Pa in absolute units (TABS = PABS = 0),
 // for the initial fluid state: liquid given by pressure and temperature at
 // 293.15 K and 313.15 K, saturated liquid and vapour given by pressure and
@@ -672,6 +712,7 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "interp") return interp();
   if (name == "finits") return finits();
   if (name == "modal") return modal();
+  if (name == "modaltie") return modaltie();
   if (name == "fgpipe") return fgpipe();
   if (name == "fgtank") return fgtank();
   if (name == "fgdnode") return fgdnode();
@@ -682,7 +723,7 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
 
 std::vector<std::string_view> bundled_model_names() { 
   std::vector<std::string_view> names = {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
-          "heatpipe", "hotplate", "gear", "interp", "modal", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn"};
+          "heatpipe", "hotplate", "gear", "interp", "modal", "modaltie", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn"};
   for (std::string_view name : fluid_transient_model_names()) names.push_back(name);
   return names;
 }

@@ -1,0 +1,123 @@
+// The accuracy measure of SLMODE's modes: one implicit step over the
+// solution's span, solved directly by an elimination that never cancels, and
+// through the modes.
+#include "thermal/modal_accuracy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/format.h"
+
+namespace tna {
+
+bool modal_direct_step(const ModalWork& w, std::int32_t N, Slice1<double> T, double TABS, double h,
+                       Slice1<double> work, Slice1<double> x) {
+  const std::int64_t m = w.m;
+  double* const a = work.slice(1, m * m).data();
+  const auto col = [&](std::int64_t k) { return a + k * m; };  // column k, both counted from 0
+  // Outward conductance plus C / h on the diagonal, minus the conductances
+  // between modal nodes below it.
+  for (std::int64_t k = 0; k < m; ++k) {
+    double* const c = col(k);
+    const double outward = c[k];
+    if (!(outward >= 0.0 && std::isfinite(outward) && w.cap(k + 1) > 0.0)) return false;
+    c[k] = outward + w.cap(k + 1) / h;
+    for (std::int64_t i = k + 1; i < m; ++i) {
+      const double g = w.K(i * m + k + 1);
+      if (!(g <= 0.0 && std::isfinite(g))) return false;
+      c[i] = g;
+    }
+  }
+  double* const b = x.slice(1, m).data();
+  for (std::int32_t j = 1; j <= N; ++j) {
+    const std::int32_t k = w.map(j);
+    if (k != 0) b[k - 1] = w.F(k) + w.cap(k) * (T(j) + TABS) / h;
+  }
+  // Eliminating node k leaves each remaining node's outward conductance (the
+  // diagonal word) grown by its share of k's, and its conductances to the
+  // others grown by the paths through k: only additions of like signs. The
+  // pivot is k's outward conductance plus its conductances to the nodes left.
+  // Its pivot and the last row it reaches, from the column as it stands.
+  const auto pivot_of = [&](double* c, std::int64_t k, std::int64_t& last) {
+    double pivot = c[k];
+    last = k;
+    for (std::int64_t i = k + 1; i < m; ++i) {
+      pivot -= c[i];
+      if (c[i] != 0.0) last = i;
+    }
+    return pivot;
+  };
+  // Nodes are eliminated two at a time, k and k + 1, so that each remaining
+  // column is read and written once for both; its words take the same
+  // operations in the same order as they would one node at a time.
+  for (std::int64_t k = 0; k < m; k += 2) {
+    double* const c0 = col(k);
+    const double s0 = c0[k];
+    std::int64_t last0 = k;
+    const double p0 = pivot_of(c0, k, last0);
+    if (!(p0 > 0.0)) return false;
+    c0[k] = p0;
+    if (k + 1 == m) break;
+    double* const c1 = col(k + 1);
+    const double f = c0[k + 1] / p0;
+    if (f != 0.0) {
+      c1[k + 1] -= f * s0;
+      b[k + 1] -= f * b[k];
+      for (std::int64_t i = k + 2; i <= last0; ++i) c1[i] -= f * c0[i];
+    }
+    const double s1 = c1[k + 1];
+    std::int64_t last1 = k + 1;
+    const double p1 = pivot_of(c1, k + 1, last1);
+    if (!(p1 > 0.0)) return false;
+    c1[k + 1] = p1;
+    const std::int64_t last = std::max(last0, last1);
+    for (std::int64_t j = k + 2; j <= last; ++j) {
+      const double f0 = c0[j] / p0, f1 = c1[j] / p1;
+      if (f0 == 0.0 && f1 == 0.0) continue;
+      double* const cj = col(j);
+      cj[j] = (cj[j] - f0 * s0) - f1 * s1;
+      b[j] = (b[j] - f0 * b[k]) - f1 * b[k + 1];
+      for (std::int64_t i = j + 1; i <= last; ++i) cj[i] = (cj[i] - f0 * c0[i]) - f1 * c1[i];
+    }
+  }
+  for (std::int64_t k = m - 1; k >= 0; --k) {
+    const double* const ck = col(k);
+    double sum = b[k];
+    for (std::int64_t i = k + 1; i < m; ++i) sum -= ck[i] * b[i];
+    b[k] = sum / ck[k];
+  }
+  return true;
+}
+
+double modal_step_gap(const ModalWork& w, double h, Slice1<double> x, Slice1<double> z, Slice1<double> t) {
+  const std::int64_t m = w.m;
+  for (std::int64_t k = 1; k <= m; ++k) z(k) = (w.Y(k) + h * w.F(k)) / (1.0 + h * w.lambda(k));
+  for (std::int64_t i = 1; i <= m; ++i) t(i) = 0.0;
+  for (std::int64_t k = 1; k <= m; ++k) {
+    const double zk = z(k);
+    const double* const v = w.V.slice((k - 1) * m + 1, m).data();
+    for (std::int64_t i = 1; i <= m; ++i) t(i) += v[i - 1] * zk;
+  }
+  double gap = 0.0;
+  for (std::int64_t i = 1; i <= m; ++i) {
+    const double d = std::fabs(t(i) - x(i));
+    if (!(d <= std::numeric_limits<double>::max())) return std::numeric_limits<double>::infinity();
+    if (d > gap) gap = d;
+  }
+  return gap;
+}
+
+std::string modal_gap_text(double gap, double h) {
+  const auto number = [](double x, int d) {
+    const std::string field = edit_ES(x, d + 8, d);
+    return field.substr(field.find_first_not_of(' '));
+  };
+  return "SLMODE: Modes cannot represent this network in double precision@Solution continues: use another "
+         "transient solution, such as SLCRNC, SLFWBK or SLGEAR@A step of " +
+         number(h, 3) + " s (TIMEND - TIMEO) through the modes ends " + number(gap, 3) +
+         " K from the same step solved directly (limit " + number(kModalGapLimit, 2) +
+         " K): the eigenvalues span too many decades (huge conductances, very different capacitances)";
+}
+
+}  // namespace tna

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+#include "support/message_boxes.h"
+#include "support/network_builder.h"
+#include "support/run_state.h"
+#include "support/transient_run_fixture.h"
+#include "thermal/modal.h"
+#include "thermal/modal_accuracy.h"
+#include "thermal/modal_decomposition.h"
+
+namespace tna {
+namespace {
+
+constexpr const char* kUnrepresented = "SLMODE: Modes cannot represent this network";
+
+// Fixed steps of step seconds to TIMEND, outputs every OUTINT.
+class ModalAccuracy : public testing::TransientRunTest {
+ protected:
+  static void set_run(double end, double interval, double step) {
+    GLOR.TIMEND = end;
+    GLOR.OUTINT = interval;
+    GLOR.DTIMEI = 1.0;
+    GLOR.DTMIN = step;
+    GLOR.DTMAX = step;
+    GLOR.DTPMAX = 1.0e10;
+    GLOR.RELXCA = 1.0e-6;
+  }
+  // The boxes that say the modes cannot represent the network: each a
+  // FAILURE under (S8SLVE, 8).
+  static std::size_t unrepresented_boxes() {
+    const std::vector<testing::MessageBox> found = testing::boxes_with(printed(), kUnrepresented);
+    for (const testing::MessageBox& box : found) {
+      EXPECT_EQ(box.banner, "FAILURE");
+      EXPECT_EQ(box.reference, "(S8SLVE,   8)");
+    }
+    return found.size();
+  }
+};
+
+class Random {
+ public:
+  explicit Random(unsigned seed) : engine_(seed) {}
+  double uniform(double lo, double hi) {
+    return lo + (hi - lo) * (static_cast<double>(engine_() - engine_.min()) / (engine_.max() - engine_.min()));
+  }
+  double decades(double lo, double hi) { return std::pow(10.0, uniform(std::log10(lo), std::log10(hi))); }
+  int below(int n) { return static_cast<int>(uniform(0.0, n - 1e-9)); }
+
+ private:
+  std::mt19937 engine_;
+};
+
+// 30 nodes from 20 C (C 10 to 1e4 J/K, 0 to 5 W each), joined by GL 0.1 to 30
+// W/K (a spanning tree and 30 more), node 1 by GL 1 to a boundary at 0 C and
+// node 30 by GL 2 to one at 50 C; nodes 3 and 15 also tied by GL tie. They
+// rise by about 65 K over 2e5 s.
+void tied_network(double tie) {
+  constexpr int n = 30;
+  Random r(3);
+  testing::NetworkBuilder b;
+  for (int i = 1; i <= n; ++i) {
+    const double C = r.decades(10.0, 1.0e4);
+    b.node(i, 'D', 20.0, C).QI = r.uniform(0.0, 5.0);
+  }
+  for (int i = 2; i <= n; ++i) b.gl(i, 1 + r.below(i - 1), r.decades(0.1, 30.0));
+  for (int e = 0; e < n; ++e) {
+    const int i = 1 + r.below(n), k = 1 + r.below(n);
+    if (i != k) b.gl(i, k, r.decades(0.1, 30.0));
+  }
+  b.node(n + 1, 'B', 0.0);
+  b.node(n + 2, 'B', 50.0);
+  b.gl(1, n + 1, 1.0);
+  b.gl(n, n + 2, 2.0);
+  b.gl(3, 15, tie);
+  b.dynamic_core(4000);
+  b.build();
+}
+
+// 60 nodes from 0 to 100 C without loads or boundaries, in a chain whose
+// capacitances grow geometrically from c_lo to c_hi as its conductances fall
+// from g_hi to g_lo, with 30 cross links of GL g_lo to g_hi.
+void graded_network(double c_lo, double c_hi, double g_lo, double g_hi) {
+  constexpr int n = 60;
+  Random r(1);
+  testing::NetworkBuilder b;
+  for (int i = 1; i <= n; ++i) {
+    b.node(i, 'D', r.uniform(0.0, 100.0), c_lo * std::pow(c_hi / c_lo, (i - 1.0) / (n - 1.0)));
+  }
+  for (int i = 1; i < n; ++i) b.gl(i, i + 1, g_hi * std::pow(g_lo / g_hi, (i - 1.0) / (n - 2.0)));
+  for (int e = 0; e < n / 2; ++e) {
+    const int i = 1 + r.below(n), k = 1 + r.below(n);
+    if (i != k) b.gl(i, k, r.decades(g_lo, g_hi));
+  }
+  b.dynamic_core(12000);
+  b.build();
+}
+
+// A tie of 1e6 W/K is as good as perfect here (the temperatures across it
+// differ by about 1e-5 K) and its eigenvalues span few enough decades for
+// the modes: its run is the truth for the stiffer ties, whose slow modes
+// carry an error of about eps lambda_max / lambda. A tie is reported exactly
+// when its run is more than 1e-3 K from the truth (1e8: 2.3e-4 K, unreported;
+// 1e10: 0.04 K; 1e12: 0.4 K); from 1e16 on the run is meaningless.
+TEST_F(ModalAccuracy, StiffTieIsReportedExactlyWhenItsRunIsWrong) {
+  const auto run_tied = [&](double tie) {
+    restart();
+    tied_network(tie);
+    set_run(2.0e5, 2.0e4, 1000.0);
+    std::vector<double> outputs;
+    testing::test_blocks().outputs = [&] {
+      for (std::int32_t i = 1; i <= 30; ++i) outputs.push_back(T(i));
+    };
+    testing::exit_code_of(SLMODE);
+    return outputs;
+  };
+  const std::vector<double> truth = run_tied(1.0e6);
+  EXPECT_EQ(unrepresented_boxes(), 0u) << printed();
+  ASSERT_EQ(truth.size(), 11u * 30u);
+  for (double tie : {1.0e8, 1.0e10, 1.0e12}) {
+    SCOPED_TRACE(tie);
+    const std::vector<double> outputs = run_tied(tie);
+    ASSERT_EQ(outputs.size(), truth.size()) << printed();
+    double error = 0.0;
+    for (std::size_t k = 0; k < truth.size(); ++k) error = std::max(error, std::fabs(outputs[k] - truth[k]));
+    const bool wrong = error > kModalGapLimit;
+    EXPECT_EQ(wrong, tie > 1.0e8) << error;
+    EXPECT_EQ(unrepresented_boxes(), wrong ? 1u : 0u) << error << printed();
+    EXPECT_EQ(failure_count(), wrong ? 1 : 0);
+  }
+  for (double tie : {1.0e16, 1.0e30}) {
+    SCOPED_TRACE(tie);
+    run_tied(tie);
+    EXPECT_EQ(unrepresented_boxes(), 1u) << printed();
+  }
+}
+
+// Graded over 1e6 in C and 1e6 in GL the modes are right to about 3e-5 K;
+// over 1e9 and 1e10 the step through them is 0.15 K off: reported with the
+// figure and the remedy, and the run goes on to TIMEND.
+TEST_F(ModalAccuracy, NetworkGradedOverTooManyDecadesIsReported) {
+  struct Case {
+    double c_lo, c_hi, g_lo, g_hi;
+    std::size_t boxes;
+  };
+  for (const Case& c : {Case{0.1, 1.0e5, 1.0e-3, 1.0e3, 0}, Case{1.0e-3, 1.0e6, 1.0e-6, 1.0e4, 1}}) {
+    SCOPED_TRACE(c.c_lo);
+    restart();
+    graded_network(c.c_lo, c.c_hi, c.g_lo, c.g_hi);
+    set_run(1.0e4, 1.0e3, 100.0);
+    EXPECT_EQ(testing::exit_code_of(SLMODE), -1) << printed();
+    EXPECT_EQ(GLOR.TIMEN, 1.0e4);
+    EXPECT_EQ(unrepresented_boxes(), c.boxes) << printed();
+    EXPECT_EQ(failure_count(), static_cast<std::int64_t>(c.boxes));
+    for (const testing::MessageBox& box : testing::boxes_with(printed(), kUnrepresented)) {
+      EXPECT_TRUE(box.shows("Solution continues: use another transient solution, such as SLCRNC, SLFWBK or SLGEAR"));
+      EXPECT_TRUE(box.shows("A step of 1.000E+04 s (TIMEND - TIMEO) through the modes ends 1.4"));
+      EXPECT_TRUE(box.shows("K from the same step solved directly (limit 1.00E-03 K)"));
+    }
+  }
+}
+
+// The direct step keeps a tie of 1e30 W/K exact: two tied nodes (C 1 and 3,
+// from 0 and 100 C, TABS 0) joined by GL 2 to a boundary at 50 C behave as one
+// node of C 4 from 75 C, so a step of 1 s ends at (4 x 75 + 2 x 50) / (4 + 2).
+// An elimination that formed the second pivot from the diagonal of K (1e30 +
+// 2 - 1e30) would lose the 2 W/K entirely. A third node (an odd count, the
+// last eliminated alone) at the boundary's 50 C stays there.
+TEST_F(ModalAccuracy, DirectStepIsExactAcrossAHugeTie) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 0.0, 1.0);
+  b.node(2, 'D', 100.0, 3.0);
+  b.node(3, 'B', 50.0);
+  b.node(4, 'D', 50.0, 2.0);
+  b.gl(1, 2, 1.0e30);
+  b.gl(2, 3, 2.0);
+  b.gl(4, 3, 1.0);
+  b.build();
+  const ThermalNetwork net = thermal_network();
+  Array1<std::int32_t> map(net.N);
+  ModalWork w;
+  std::int32_t status = 0;
+  S8PTST(net, w.m, map.all(), status);
+  ASSERT_EQ(w.m, 3);
+  Array1<double> K(9), cap(3), F(3), work(9), x(3);
+  w.map = map.all();
+  w.K = K.all();
+  w.cap = cap.all();
+  w.F = F.all();
+  for (std::int32_t i = 1; i <= net.N; ++i) {
+    const std::int32_t k = map(i);
+    if (k == 0) continue;
+    S8RCLC(net, map.all(), i, gar_thermalnodetemps.all(), GLOR.STEFAN, 0.0, cap(k), K.slice(3 * k - 2, 3), F(k),
+           &work(4 * k - 3));
+  }
+  ASSERT_TRUE(modal_direct_step(w, net.N, gar_thermalnodetemps.all(), 0.0, 1.0, work.all(), x.all()));
+  EXPECT_NEAR(x(1), 400.0 / 6.0, 1e-12);
+  EXPECT_NEAR(x(2), 400.0 / 6.0, 1e-12);
+  EXPECT_NEAR(x(3), 50.0, 1e-12);
+}
+
+// A matrix word that is not finite (a conductance, a capacitance, or a
+// negative capacitance under the square root) fails before the reduction
+// with the FATAL the sweep limit gives, so it comes at once on any size: V is
+// left as it was, which the reduction would have overwritten first.
+TEST_F(ModalAccuracy, NonFiniteMatrixFailsBeforeTheReduction) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double g, c;
+  };
+  for (const Case& c : {Case{nan, 1.0}, Case{inf, 1.0}, Case{1.0, nan}, Case{1.0, -1.0}}) {
+    SCOPED_TRACE(std::to_string(c.g) + " " + std::to_string(c.c));
+    restart();
+    testing::NetworkBuilder b;
+    for (int i = 1; i <= 6; ++i) b.node(i, 'D', 10.0 * i, i == 4 ? c.c : 1.0);
+    b.node(7, 'B', 0.0);
+    for (int i = 1; i < 6; ++i) b.gl(i, i + 1, i == 2 ? c.g : 1.0);
+    b.gl(1, 7, 1.0);
+    b.build();
+    set_run(10.0, 1.0, 1.0);
+    EXPECT_EQ(testing::exit_code_of(SLMODE), 1);
+    testing::expect_one_box(printed(), "SLMODE: Failed in Eigen value solution", "FATAL ERROR", "(LDIAGN,   1)");
+    EXPECT_EQ(unrepresented_boxes(), 0u);
+  }
+  restart();
+  constexpr std::int32_t m = 40;
+  Array1<double> A(m * m), V(m * m), cap(m);
+  for (std::int32_t i = 1; i <= m; ++i) {
+    cap(i) = 1.0;
+    A((i - 1) * m + i) = 2.0;
+  }
+  A(m + 1) = nan;
+  for (std::int64_t k = 1; k <= m * m; ++k) V(k) = 7.0;
+  std::int32_t status = 0;
+  EXPECT_EQ(testing::exit_code_of([&] { LEIGEN(cap.all(), m, A.all(), V.all(), status); }), 1);
+  EXPECT_EQ(status, 1);
+  for (std::int64_t k = 1; k <= m * m; ++k) ASSERT_EQ(V(k), 7.0) << k;
+}
+
+}  // namespace
+}  // namespace tna
