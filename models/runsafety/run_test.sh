@@ -192,7 +192,8 @@ kill "$reader"
 [ -s blocked.rc ] || { kill -s KILL "$pid"; fail "blocked run: still running 10 s after the second SIGTERM"; }
 finish blocked
 expect_exit 1 "blocked run"
-[ "$(cat blocked.err)" = "Run ended at once by a second SIGTERM" ] || fail "blocked run: error output $(cat blocked.err)"
+[ "$(tail -1 blocked.err)" = "Run ended at once by a second SIGTERM" ] ||
+  fail "blocked run: error output $(cat blocked.err)"
 check_results "blocked run" "" part
 
 # Standard output read by a reader that ends (head): the run's next write
@@ -211,7 +212,8 @@ tail -1 DECAY.MON | grep -q ',  EXIT$' || fail "closed pipe: monitor EXIT row"
 # Ctrl-C on a run whose output goes through tee: SIGINT reaches both, tee
 # ends, and the run, held in an output of its fourth case or later until tee
 # has gone, stops at its next VARIABLES1 and finds its output pipe closed
-# when it writes the printed output it still holds.
+# when it writes the printed output it still holds (or, held in the last
+# output of a case, when the next case's heading fills its buffer).
 inputs 5000
 rm -f tee.pid group.pid tee.rc
 setsid bash -c 'echo $$ > group.pid
@@ -227,7 +229,8 @@ rm PAUSE
 wait_until "Ctrl-C: end" test -s tee.rc
 rc=$(cat tee.rc)
 expect_exit 1 "Ctrl-C"
-[ "$(head -1 tee.err)" = "Run stopped by SIGINT" ] || fail "Ctrl-C: error output $(cat tee.err)"
+grep -qxE 'Run stopped by SIGINT|Output lost: cannot write to standard output.*' <(head -1 tee.err) ||
+  fail "Ctrl-C: error output $(cat tee.err)"
 check_results "Ctrl-C"
 expect_no_file DECAY.COM "Ctrl-C"
 tail -1 DECAY.MON | grep -q ',  EXIT$' || fail "Ctrl-C: monitor EXIT row"

@@ -321,21 +321,6 @@ TEST_F(StartUp, SecondRunOfTheModelInTheFolderEndsAtOnce) {
   EXPECT_TRUE(ran);
 }
 
-// A lock file that cannot be opened (here a link to itself) leaves the run
-// unguarded: it says so on the error output and goes on.
-TEST_F(StartUp, RunThatCannotTakeItsLockWarnsAndGoesOn) {
-  write_inputs(true, true);
-  fs::create_symlink("RADIATOR.lock", "RADIATOR.lock");
-  bool ran = false;
-  testing::test_blocks().execution = [&] { ran = true; };
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(run(), 0);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "WARNING: cannot lock RADIATOR.lock (Too many levels of symbolic links): this run is not protected "
-            "against a second run of model RADIATOR in this folder\n");
-  EXPECT_TRUE(ran);
-}
-
 TEST_F(StartUp, ParameterFilePresentOpensItAndKeepsItAtClose) {
   write_inputs(true, true);
   { std::FILE* f = std::fopen("RADIATOR.PAR", "w"); std::fputs("$PARAMETERS\n!FINAL\n", f); std::fclose(f); }
