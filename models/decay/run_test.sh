@@ -1,7 +1,8 @@
 # Whole runs of the one-node decay model program under SLCRNC: outputs at
 # every OUTINT with T = 100 (0.95 / 1.05)^(t / 10) and STEPCT counting the
 # accepted steps; the end state of the time constants; parameter cases whose
-# values are not finite, and one with a bracketed exponent. Sourced by
+# values are not finite or malformed, one with a bracketed exponent and one
+# with a sum after a bracketed product. Sourced by
 # tests/support/tools/run_model_test.sh, which gives the helpers.
 check_flags decay
 
@@ -52,18 +53,32 @@ refused 'SCALE C1 * 1e308' 'SCALE   C1*1e308' 'Scaled value is not a finite real
 refused 'CHANGE OUTINT = 0/0' 'CHANGE  OUTINT=0/0' 'Assigned value is not recognised as a real' '(PARRGT,   3)'
 refused 'CHANGE TIMEND = 1e308*10' 'CHANGE  TIMEND=1e308*10' 'Assigned value is not recognised as a real' \
   '(PARRGT,   3)'
+# An operator right before ")" has no operand: refused, naming the expression.
+refused 'CHANGE QI1 = (2+)*3' 'CHANGE  QI1=(2+)*3' 'Unable to interpret expression' '(PARRGT,   2)'
+grep -qE '^@ +\(2\+\)\*3$' out.txt || fail "(2+)*3: the expression is not named in the box"
+
+# solved TITLE ENTITY CSV T100 T500 STATEMENT...: an !INITIAL case of the
+# statements solves without a message, with the node at T100 and T500 (F14.8)
+# at 100 s and 500 s and ENTITY at CSV in each of the six CSV rows.
+solved() {
+  local title=$1 entity=$2 csv=$3 t100=$4 t500=$5
+  shift 5
+  fresh
+  acd DECAY
+  mdb decay DECAY
+  printf '%s\n' "\$PARAMETERS,PARMONLY,CSV_ENTITIES=($entity)" "!INITIAL = '$title'" "$@" > DECAY.PAR
+  run
+  expect_exit 0 "$title"
+  expect_line " TIME  100.0  T$t100  STEPCT  10" "$title"
+  expect_line " TIME  500.0  T$t500  STEPCT  50" "$title"
+  [ "$(grep -c "^1,$title, .*, $csv\$" DECAY_PAR.csv)" -eq 6 ] || fail "$title: $entity in the CSV rows: $(cat DECAY_PAR.csv)"
+  if grep -q 'MESSAGE' out.txt; then fail "$title: a message box"; fi
+}
 
 # A power with a bracketed exponent followed by another operator: C1 halved,
 # then set back to 1000 by the expression; the case decays as the base case.
-fresh
-acd DECAY
-mdb decay DECAY
-printf '%s\n' '$PARAMETERS,PARMONLY,CSV_ENTITIES=(C1)' "!INITIAL = 'Bracketed'" 'SCALE C1 * 0.5' \
-  'CHANGE C1 = 2**(1+1)*250' > DECAY.PAR
-run
-expect_exit 0 "bracketed exponent"
-expect_line ' TIME  100.0  T   36.75725424  STEPCT  10' "bracketed exponent"
-expect_line ' TIME  500.0  T    0.67098886  STEPCT  50' "bracketed exponent"
-[ "$(grep -c '^1,Bracketed, .*, 1.000000E+03$' DECAY_PAR.csv)" -eq 6 ] ||
-  fail "bracketed exponent: C1 in the CSV rows: $(cat DECAY_PAR.csv)"
-if grep -q 'MESSAGE' out.txt; then fail "bracketed exponent: a message box"; fi
+solved Bracketed C1 1.000000E+03 '   36.75725424' '    0.67098886' 'SCALE C1 * 0.5' 'CHANGE C1 = 2**(1+1)*250'
+
+# A sum after a bracketed product: QI1 = 100-2*7+1 = 87, and the node decays
+# to 8.7 by the Crank-Nicolson step (100 + 5) T' = (100 - 5) T + 87.
+solved Sum QI1 8.700000E+01 '   42.25937312' '    9.31261283' 'CHANGE QI1 = 100-2*(3+4)+1'

@@ -14,14 +14,18 @@ expect_no_file MINIMAL.MON "missing MDB"
 [ "$(cat err.txt)" = 'Model data base MINIMAL.MDB cannot be opened: No such file or directory' ] ||
   fail "missing MDB: error output $(cat err.txt)"
 
-# A run that reaches its end: exit code 0, scratch file deleted, monitor closed.
+# A run that reaches its end: exit code 0, scratch file deleted, monitor
+# closed, and the trace of an earlier run gone from the trace file, which
+# this run leaves empty (it traces nothing).
 fresh
 acd MINIMAL
 mdb minimal MINIMAL
+echo 'a message box of an earlier run' > MINIMAL.TRA
 run
 expect_exit 0 "normal run"
 expect_no_file MINIMAL.DMP "normal run"
 expect_file MINIMAL.TRA "normal run"
+[ ! -s MINIMAL.TRA ] || fail "normal run: the trace file keeps an earlier run's text"
 head -1 MINIMAL.MON | grep -q '^RealTime,Status,MODULE,SOLVER,' || fail "normal run: monitor header"
 tail -1 MINIMAL.MON | grep -Eq '^[0-9]{2}:[0-9]{2}:[0-9]{2},  EXIT$' || fail "normal run: monitor EXIT row"
 

@@ -33,34 +33,68 @@ for name, end, number, start in (("DECAY.TMD", 500, 1, 50), ("DECAY.TMD2", 200, 
 sys.exit(0 if ok else 1)
 PY
 
-# A named pipe in place of any file the run opens is refused before it is
-# opened (an open of a pipe waits for ever), with a box naming the file and
-# why: exit code 1, at once. One line a file: the pipe, the .PAR line that
-# makes the run open it (none: no .PAR file), the text naming it. Each line
-# runs in a folder of its own with copies of the inputs.
+# A named pipe, a directory or a socket in place of a file the run opens is
+# refused before it is opened (an open of a pipe waits for ever), and so is a
+# device in place of the state snapshot, which the run reads back: exit code
+# 1, at once, with a box naming the file and saying what it is. No box comes
+# twice, and HDF5 prints nothing of its own on standard error (a TMD file in
+# a folder that does not exist fails inside HDF5). One line a file: what
+# takes its place, the file, the .PAR line that makes the run open it (none:
+# no .PAR file), the text naming it. Each line runs in a folder of its own
+# with copies of the inputs.
 fresh
 acd DECAY
 mdb decay DECAY
 /usr/bin/python3 "$model_dir/../../tests/output/tmd_loadt_fixture.py" . || fail "fixture TMD files"
 mkdir inputs && mv DECAY.acd DECAY.MDB DECAYSTART.TMD inputs/ || fail "inputs"
-while IFS='|' read -r pipe par named; do
-  rm -rf "$scratch/run" && cp -r "$scratch/inputs" "$scratch/run" && cd "$scratch/run" || fail "folder for $pipe"
-  rm -f "$pipe" && mkfifo "$pipe"
+# The printed output with the rows of each box part joined into one line.
+joined() { sed -E ':a;N;$!ba;s/ *\n@ {26}/ /g' out.txt; }
+while IFS='|' read -r kind file par named; do
+  what="$kind $file"
+  rm -rf "$scratch/run" && cp -r "$scratch/inputs" "$scratch/run" && cd "$scratch/run" || fail "folder for $what"
+  rm -f "$file"
+  case $kind in
+    pipe) mkfifo "$file" && why='The file is not a regular file (a named pipe) and is not' ;;
+    folder) mkdir "$file" && why='The file is not a regular file (a directory) and is not' ;;
+    socket)
+      /usr/bin/python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$file" &&
+        why='The file is not a regular file (a socket) and is not read' ;;
+    null)
+      ln -s /dev/null "$file" &&
+        why='The file is not a regular file (a character device) and cannot keep what the run writes to read it back' ;;
+    nowhere) ln -s no/such/folder/"$file" "$file" && why='HDF error.' ;;
+  esac || fail "$what: cannot make it"
   if [ -n "$par" ]; then echo "$par" > DECAY.PAR; fi
   timeout 20 "$prog" > ../out.txt 2> ../err.txt < /dev/null
   rc=$?
   cd "$scratch" || exit 1
-  expect_exit 1 "pipe $pipe"
-  expect_text "$named" "pipe $pipe"
-  expect_text 'The file is not a regular file' "pipe $pipe"
+  expect_exit 1 "$what"
+  joined | grep -qF -- "$named" || fail "$what: no text '$named'"
+  joined | grep -qF -- "$why" || fail "$what: no text '$why'"
+  # Each box without its numbered first row.
+  twice=$(awk '/\| MESSAGE/ { box = ""; inside = 1; next } inside && /^@-+$/ { print box; inside = 0 }
+    inside { box = box $0 }' out.txt | sort | uniq -d)
+  [ -z "$twice" ] || fail "$what: a box shown twice: $twice"
+  if grep -q 'HDF5' err.txt; then fail "$what: HDF5's own errors on standard error"; fi
 done <<'TABLE'
-DECAY.acd||ACD file name: DECAY.acd
-DECAYSTART.TMD||TMD file name: DECAYSTART.TMD
-DECAY.MON||File name = "DECAY.MON"
-DECAY.TRA||File name = "DECAY.TRA"
-DECAY.DMP||File name = "DECAY.DMP"
-DECAY.TMD||Failed to open file DECAY.TMD
-DECAY_PAR.csv|$PARAMETERS, CSV_ENTITIES=(T1)|File name = "DECAY_PAR.csv"
-DECAY_PAR0000_ORIGINAL.GFF|$PARAMETERS, GFF_ENTITIES='NODES'|File name = "DECAY_PAR0000_ORIGINAL.GFF"
-DECAY_PAR0000_ORIGINAL.TMD|$PARAMETERS, TMD_ENTITIES='NODES'|DECAY_PAR0000_ORIGINAL.TMD
+pipe|DECAY.acd||ACD file name: DECAY.acd
+pipe|DECAYSTART.TMD||TMD file name: DECAYSTART.TMD
+pipe|DECAY.MON||File name = "DECAY.MON"
+pipe|DECAY.TRA||File name = "DECAY.TRA"
+pipe|DECAY.DMP||File name = "DECAY.DMP"
+pipe|DECAY.TMD||Failed to open file DECAY.TMD
+pipe|DECAY_PAR.csv|$PARAMETERS, CSV_ENTITIES=(T1)|File name = "DECAY_PAR.csv"
+pipe|DECAY_PAR0000_ORIGINAL.GFF|$PARAMETERS, GFF_ENTITIES='NODES'|File name = "DECAY_PAR0000_ORIGINAL.GFF"
+pipe|DECAY_PAR0000_ORIGINAL.TMD|$PARAMETERS, TMD_ENTITIES='NODES'|DECAY_PAR0000_ORIGINAL.TMD
+folder|DECAY.MDB||File name = "DECAY.MDB"
+folder|DECAY.PAR||File name = "DECAY.PAR"
+folder|DECAY.acd||ACD file name: DECAY.acd
+folder|DECAYSTART.TMD||TMD file name: DECAYSTART.TMD
+folder|DECAY.TRA||File name = "DECAY.TRA"
+folder|DECAY.TMD||Failed to open file DECAY.TMD
+folder|DECAY_PAR0000_ORIGINAL.GFF|$PARAMETERS, GFF_ENTITIES='NODES'|File name = "DECAY_PAR0000_ORIGINAL.GFF"
+folder|DECAY_PAR0000_ORIGINAL.TMD|$PARAMETERS, TMD_ENTITIES='NODES'|DECAY_PAR0000_ORIGINAL.TMD
+socket|DECAY.acd||ACD file name: DECAY.acd
+null|DECAY.COM|$PARAMETERS, CSV_ENTITIES=(T1)|File name = "DECAY.COM"
+nowhere|DECAY.TMD||Failed to open file DECAY.TMD
 TABLE

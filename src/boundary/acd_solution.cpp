@@ -366,7 +366,7 @@ void acds_open(std::string_view model_name) {
   if (mfileid < 0) {
     mfileid = -1;
     SETERX("Cannot open ACD file@Initialising ACD Solution Manager@ACD file name: " + mfilename + "@" +
-               file_refusal_text(refused, FileUse::Read),
+               file_refusal_text(mfilename, refused, FileUse::Read),
            4, 2, "(acds)OpenFile");
     return;
   }

@@ -189,12 +189,13 @@ void tmdcreatefile(std::string_view NAME, std::int32_t SLOT, std::int32_t& statu
   s = TmdSlot{};
   const std::string name(trim_right(NAME));
   // A named pipe in the file's place would hold the HDF5 create, or take the
-  // file's bytes, for ever. (A directory fails the create at once.)
-  if (file_use_refusal(name, FileUse::Write) == kIoNotRegular) {
-    status = kIoNotRegular;
+  // file's bytes, for ever; a directory is refused here too, so that the
+  // caller can say what is in the way.
+  if (const int refused = file_use_refusal(name, FileUse::Write); refused != 0) {
+    status = refused;
     return;
   }
-  if ((status = hdf5_status(H5open())) != 0) return;
+  if ((status = hdf5_status(hdf5_start())) != 0) return;
 
   const H5PropertyList access(H5Pcreate(H5P_FILE_ACCESS));
   if ((status = hdf5_status(access.get())) != 0) return;

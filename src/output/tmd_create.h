@@ -18,8 +18,8 @@ namespace tna {
 // Creates (truncating) the file NAME, without its trailing blanks, with a
 // 128 MiB raw-data chunk cache, in SLOT (1 to 100; any other slot fails with
 // -1), with AnalysisSet1 (StefanBoltzmann, TAbs) and DataGroup1. An existing
-// NAME of a kind that is not written (a named pipe: file_use_refusal) is
-// left alone and fails with kIoNotRegular.
+// NAME of a kind that is not written (a named pipe, a directory:
+// file_use_refusal) is left alone and fails with file_use_refusal's status.
 void tmdcreatefile(std::string_view NAME, std::int32_t SLOT, std::int32_t& status);
 // Writes the fixed content of the file of the request's slot.
 void tmdcreatedatasets(std::int32_t& status);

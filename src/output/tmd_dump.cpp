@@ -97,12 +97,12 @@ void DmptmdReal(std::int32_t NSMD, std::string_view ENTS, std::string_view jobda
     return base + ".TMD" + (suffix > 1 ? std::to_string(suffix) : std::string());
   };
   std::int32_t status = 0;
+  std::string file = file_of(t.suffixes(slot));
   const auto hdf_failure = [&](std::int32_t number, const std::string& what) {
-    const std::string refused = file_refusal_text(status, FileUse::Write);
+    const std::string refused = file_refusal_text(file, status, FileUse::Write);
     SETERX(what + "@Writing TMD output@" + (refused.empty() ? "HDF error." : refused) + "@" + context(), 4, number,
            kRoutine);
   };
-  std::string file = file_of(t.suffixes(slot));
   const auto description = [&] { return "Solution number " + std::to_string(t.suffixes(slot)); };
   const auto store_request = [&](const std::string& text) {
     tmvvariablesupdate(NSMD, condflags.all(), text, slot, caller, jobdate, jobname, jobtime,

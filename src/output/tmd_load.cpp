@@ -275,7 +275,9 @@ void tmdl_open(std::string_view PATH, std::int32_t NSMD) {
     const H5QuietErrors quiet;
     tmdl.mfileid = hdf5_open_input(file_path(), refused);
   }
-  if (tmdl.mfileid < 0) fatal("tmdl_open", 1, "Cannot open TMD file", file_refusal_text(refused, FileUse::Read));
+  if (tmdl.mfileid < 0) {
+    fatal("tmdl_open", 1, "Cannot open TMD file", file_refusal_text(file_path(), refused, FileUse::Read));
+  }
   setsubmodelinfo(NSMD);
 }
 

@@ -65,7 +65,7 @@ void ParTmdBase(std::string_view ENTS, std::string_view BASENAME, std::int32_t N
   const Text<24> title(PARNAM);
   const std::string number = std::string(trim_right(IToC(NCASE)));
   const auto hdf_failure = [&](std::int32_t message, std::string_view what, std::int32_t status) {
-    const std::string refused = file_refusal_text(status, FileUse::Write);
+    const std::string refused = file_refusal_text(s.filename.view(), status, FileUse::Write);
     SETERX(std::string(what) + std::string(s.filename.trimmed()) +
                "@Writing thermal model data (TMD) for parameter case@" +
                (refused.empty() ? "HDF error " + IToC(status) : refused) + "@Running parameter case " +

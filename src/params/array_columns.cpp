@@ -8,7 +8,6 @@
 #include <string>
 
 #include "params/case_outputs.h"
-#include "platform/edit.h"
 #include "platform/text.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
@@ -96,10 +95,7 @@ void PRHARR(std::string_view item, std::int32_t current, std::int32_t unit, std:
   bool failed = false;
   for_each_element(a.ranges, [&](std::int32_t i, std::int32_t j, std::int32_t k) {
     if (failed) return;
-    const std::int32_t index[3] = {i, j, k};
-    std::string raw = concat(",\"", prefix, "(");
-    for (std::int32_t d = 0; d < a.dimensions; ++d) raw.append(d > 0 ? "," : "").append(edit_I(index[d], 10));
-    raw += ")\"";
+    const std::string raw = concat(",\"", array_element_text(prefix, a.dimensions, {i, j, k}), "\"");
     std::int32_t inquote = 0, length = 0, io = 0;
     SDBLKX(raw.substr(0, std::min(kHeading, raw.size())), inquote, heading, length);
     WRITEH(unit, std::string_view(heading).substr(0, static_cast<std::size_t>(length)), io);

@@ -5,6 +5,7 @@
 #include "params/array_statements.h"
 
 #include <algorithm>
+#include <string>
 
 #include "boundary/user_arrays.h"
 #include "params/expressions.h"
@@ -14,6 +15,7 @@
 #include "store/messages.h"
 #include "store/model_sizes.h"
 #include "store/packed_store.h"
+#include "store/real_tests.h"
 #include "store/search_sort.h"
 #include "store/submodel_paths.h"
 
@@ -23,6 +25,7 @@ namespace {
 constexpr std::size_t kReference = 256;
 constexpr std::size_t kCharElement = 133;
 constexpr std::int32_t kScaleNotFinite = 8;  // status of PARRAR and PARARR
+constexpr std::int32_t kScaleUndefined = 9;  // status of PARRAR and PARARR
 
 bool is_change(std::string_view command) { return text_equal(command, "CHANGE"); }
 
@@ -61,7 +64,32 @@ void unpack_failure(std::int32_t number, std::string_view routine, std::int32_t&
   fail("Unable to unpack character array from data base@Contact Central Support", number, routine, status);
 }
 
+// Scales one real element by factor: an undefined element is named and left
+// as it is (status 9), one whose product is not finite is left and reported
+// once per statement (status 8, `refused` remembers the report).
+void scale_element(double& x, double factor, std::string_view name, std::int32_t dimensions,
+                   const std::array<std::int32_t, 3>& index, std::string_view routine, bool& refused,
+                   std::int32_t& status) {
+  if (SLUNDF(x)) {
+    fail(array_element_text(name, dimensions, index) + " is undefined - cannot scale.", kScaleUndefined, routine,
+         status);
+  } else if (!scale_finite(x, factor)) {
+    if (!refused) report_scale_not_finite(factor, routine, kScaleNotFinite);
+    refused = true;
+    status = kScaleNotFinite;
+  }
+}
+
 }  // namespace
+
+std::string array_element_text(std::string_view name, std::int32_t dimensions,
+                               const std::array<std::int32_t, 3>& index) {
+  std::string text = std::string(name) + "(";
+  for (std::int32_t d = 0; d < dimensions && d < 3; ++d) {
+    text.append(d > 0 ? "," : "").append(std::to_string(index[static_cast<std::size_t>(d)]));
+  }
+  return text + ")";
+}
 
 bool packed_text_length(TextSlice store, std::int32_t nstore, std::int64_t q, std::int32_t& length) {
   const std::int64_t last = std::int64_t{nstore} * static_cast<std::int64_t>(kCharElement);
@@ -176,10 +204,12 @@ void PARIAR(std::int32_t d1, std::int32_t d2, std::int32_t d3, const IndexRanges
   }
 }
 
-void PARRAR(std::string_view command, std::int32_t d1, std::int32_t d2, std::int32_t d3, const IndexRanges& ranges,
-            double value, Slice1<double> values, std::int32_t& status) {
+void PARRAR(std::string_view command, std::string_view name, std::int32_t dimensions, std::int32_t d1,
+            std::int32_t d2, std::int32_t d3, const IndexRanges& ranges, double value, Slice1<double> values,
+            std::int32_t& status) {
   status = 0;
   const bool change = is_change(command);
+  bool refused = false;
   for (std::int32_t k = 1; k <= d3; ++k) {
     for (std::int32_t j = 1; j <= d2; ++j) {
       for (std::int32_t i = 1; i <= d1; ++i) {
@@ -187,9 +217,8 @@ void PARRAR(std::string_view command, std::int32_t d1, std::int32_t d2, std::int
         double& x = values(storage_index(d1, d2, i, j, k));
         if (change) {
           x = value;
-        } else if (!scale_finite(x, value)) {
-          if (status == 0) report_scale_not_finite(value, "PARRAR", kScaleNotFinite);
-          status = kScaleNotFinite;
+        } else {
+          scale_element(x, value, name, dimensions, {i, j, k}, "PARRAR", refused, status);
         }
       }
     }
@@ -241,6 +270,9 @@ void PARARR(std::string_view command, std::string_view lhs, std::string_view rhs
   PARAIN(ref.number, ref.rest.substr(ref.bracket), offset, type, dimensions, d, ranges, whole, status);
   if (status != 0) return;
   const bool change = is_change(command);
+  // The array as the statement names it, path included, for the messages on
+  // its elements.
+  const std::string_view array_name = left.substr(0, left.size() - ref.rest.size() + ref.bracket);
   const std::int64_t elements = std::int64_t{d[0]} * d[1] * d[2];
   const std::int64_t start = storage_index(d[0], d[1], ranges[0][0], ranges[1][0], ranges[2][0]);
   if (type == 1 || type == 3) {
@@ -286,14 +318,15 @@ void PARARR(std::string_view command, std::string_view lhs, std::string_view rhs
     const Slice1<double> store = gar_arrayvaluesreal.slice(offset, elements);
     if (whole != 0) {
       if (count > 1) return fail(kRange, 6, "PARARR", status);
-      PARRAR(command, d[0], d[1], d[2], ranges, values[0], store, status);
+      PARRAR(command, array_name, dimensions, d[0], d[1], d[2], ranges, values[0], store, status);
     } else if (start + count - 1 > elements) {
       fail(kRunOff, 7, "PARARR", status);
     } else if (change) {
       for (std::int32_t v = 0; v < count; ++v) store(start + v) = values[static_cast<std::size_t>(v)];
-    } else if (!scale_finite(store(start), values[0])) {
-      report_scale_not_finite(values[0], "PARARR", kScaleNotFinite);
-      status = kScaleNotFinite;
+    } else {
+      bool refused = false;
+      scale_element(store(start), values[0], array_name, dimensions, {ranges[0][0], ranges[1][0], ranges[2][0]},
+                    "PARARR", refused, status);
     }
   } else {
     std::vector<std::string> values;

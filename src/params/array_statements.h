@@ -34,10 +34,11 @@ void PARAIN(std::int32_t n, std::string_view index_text, std::int32_t& offset, s
 // from "PARARR"): 1 unknown path, 2 no "(", 3 unknown array, 4 a refused
 // SCALE or list of values (integer arrays also for a list on "*"), 5 too
 // many values for an integer array, 6 a list on "*" and 7 too many values
-// for a real or character array, 8 a SCALE product that is not finite (the
-// element left as it was); or the status of PARAIN, of a value reader or of
-// the character writes (or PARRAR's 8). Apart from the character writes and
-// the other elements of a SCALE, a failing statement writes nothing.
+// for a real or character array, 8 a SCALE product that is not finite, 9 a
+// SCALE of an undefined element (either element left as it was); or the
+// status of PARAIN, of a value reader or of the character writes (or
+// PARRAR's 8 and 9). Apart from the character writes and the other elements
+// of a SCALE, a failing statement writes nothing.
 void PARARR(std::string_view command, std::string_view lhs, std::string_view rhs, std::int32_t current,
             std::int32_t& status);
 
@@ -45,11 +46,16 @@ void PARARR(std::string_view command, std::string_view lhs, std::string_view rhs
 // element.
 void PARIAR(std::int32_t d1, std::int32_t d2, std::int32_t d3, const IndexRanges& ranges, std::int32_t value,
             Slice1<std::int32_t> values);
-// The same for reals: "CHANGE" sets, any other command multiplies; an
-// element whose product is not finite is left, and status is then 8 after
-// one FAILURE from "PARRAR" (report_scale_not_finite). Else status 0.
-void PARRAR(std::string_view command, std::int32_t d1, std::int32_t d2, std::int32_t d3, const IndexRanges& ranges,
-            double value, Slice1<double> values, std::int32_t& status);
+// The same for reals: "CHANGE" sets, any other command multiplies. An
+// undefined element is not multiplied: a FAILURE from "PARRAR" names it
+// ("NAME(i,j) is undefined - cannot scale.", name the array as the statement
+// wrote it, dimensions its number of indices) and status is 9. An element
+// whose product is not finite is left, reported once for the statement
+// (report_scale_not_finite), status 8. The status is that of the last
+// failure; else 0.
+void PARRAR(std::string_view command, std::string_view name, std::int32_t dimensions, std::int32_t d1,
+            std::int32_t d2, std::int32_t d3, const IndexRanges& ranges, double value, Slice1<double> values,
+            std::int32_t& status);
 // Overwrites count character elements from element number on (texts cut or
 // padded to their stored lengths) of the array whose texts start at first;
 // store holds nstore 133-character elements. status 1 an element before
@@ -76,6 +82,10 @@ struct ArrayReference {
 // submodel's own arrays. Returns 0, or 1 an unknown path, 2 no "(" after the
 // path, 3 no such array; reports nothing.
 std::int32_t locate_array(std::string_view reference, std::int32_t current, ArrayReference& found);
+
+// An element as a reference names it: name, "(", its first `dimensions`
+// indices joined by ",", ")".
+std::string array_element_text(std::string_view name, std::int32_t dimensions, const std::array<std::int32_t, 3>& index);
 
 // Whether element (i, j, k) lies inside the ranges.
 inline bool in_ranges(const IndexRanges& r, std::int32_t i, std::int32_t j, std::int32_t k) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "output/gff_writer.h"
 #include "output/page_frame.h"
@@ -129,19 +130,36 @@ bool enclosed_in_brackets(std::string_view list) {
   return t.size() >= 2 && t.front() == '(' && t.back() == ')';
 }
 
-void heading_of(const CsvItem& item, std::int32_t current, std::int32_t unit, std::int32_t& status) {
+// The nodes or conductors of the columns of every item of the entity list
+// whose header was written last, in list order: the rows write the values of
+// these same entities, so that a case that changes what a reference selects
+// (a label, a character constant holding a selection) moves no cell out from
+// under its heading. Array and constant items have their columns fixed by
+// their text and keep no entities here.
+struct CsvColumns {
+  std::string entities;  // the list, trailing blanks dropped
+  std::vector<std::vector<std::int32_t>> items;
+};
+CsvColumns csv_columns_kept;
+CsvColumns& csv_columns() { return csv_columns_kept; }
+
+void heading_of(const CsvItem& item, std::int32_t current, std::int32_t unit, std::int32_t& status,
+                std::vector<std::int32_t>& columns) {
   switch (item.kind) {
-    case ItemKind::Node: PRHNOD(item.name.view(), item.reference, current, unit, status); break;
-    case ItemKind::Conductor: PRHCND(item.code, item.reference, item.head, current, unit, status); break;
+    case ItemKind::Node: PRHNOD(item.name.view(), item.reference, current, unit, status, &columns); break;
+    case ItemKind::Conductor: PRHCND(item.code, item.reference, item.head, current, unit, status, &columns); break;
     case ItemKind::Array: PRHARR(item.text, current, unit, status); break;
     case ItemKind::Constant: PRHCST(item.text, current, unit, status); break;
   }
 }
 
-void values_of(const CsvItem& item, std::int32_t current, std::int32_t unit, std::int32_t& status) {
+// columns: the entities the header kept for the item, or null to select them
+// now.
+void values_of(const CsvItem& item, std::int32_t current, std::int32_t unit, std::int32_t& status,
+               const std::vector<std::int32_t>* columns) {
   switch (item.kind) {
-    case ItemKind::Node: PRCNOD(item.code, item.reference, item.text, current, unit, status); break;
-    case ItemKind::Conductor: PRCCND(item.code, item.reference, item.text, current, unit, status); break;
+    case ItemKind::Node: PRCNOD(item.code, item.reference, item.text, current, unit, status, columns); break;
+    case ItemKind::Conductor: PRCCND(item.code, item.reference, item.text, current, unit, status, columns); break;
     case ItemKind::Array: PRCARR(item.text, current, unit, status); break;
     case ItemKind::Constant: PRCCST(item.text, current, unit, status); break;
   }
@@ -169,6 +187,8 @@ std::string csv_title_field(std::string_view title) {
 }
 
 }  // namespace
+
+void csv_columns_reset() { csv_columns() = CsvColumns{}; }
 
 std::string csv_write_error_text(int io, bool causes) {
   std::string text = "Error writing to csv file@I/O error code" + edit_I(io, 10) + " returned";
@@ -218,9 +238,12 @@ void PARHDC(std::string_view entities, std::int32_t current, std::int32_t unit, 
     SETERX(csv_write_error_text(io, false), 3, 2, "PARHDC");
     return;
   }
+  CsvColumns& columns = csv_columns();
+  columns.entities = std::string(trim_right(entities));
+  columns.items.clear();
   for_each_item(entities, [&](std::string_view text) {
     std::int32_t item_status = 0;
-    heading_of(classify(text), current, unit, item_status);
+    heading_of(classify(text), current, unit, item_status, columns.items.emplace_back());
     if (item_status == 0) return true;
     status = 3;
     SETERX("Error processing CSV_ENTITIES at @" + std::string(text), 3, 3, "PARHDC");
@@ -247,9 +270,16 @@ void PARCSV(std::string_view entities, std::int32_t case_number, std::int32_t cu
     SETERX(csv_write_error_text(io, false), 3, 2, "PARCSV");
     return;
   }
+  // Rows of a list whose header this process has not written (a row written
+  // on its own) select their entities anew.
+  const CsvColumns& columns = csv_columns();
+  const bool headed = trim_right(entities) == columns.entities;
+  std::size_t k = 0;
   for_each_item(entities, [&](std::string_view text) {
     std::int32_t item_status = 0;
-    values_of(classify(text), current, unit, item_status);
+    const std::vector<std::int32_t>* fixed = headed && k < columns.items.size() ? &columns.items[k] : nullptr;
+    ++k;
+    values_of(classify(text), current, unit, item_status, fixed);
     return item_status == 0;
   });
   unit_write_line(unit, "");

@@ -23,9 +23,10 @@ void PARFIL(std::int32_t parmonly, std::string_view model_name, std::int32_t csv
             std::int32_t printed_multiple, std::int32_t print_unit, std::int32_t csv_unit, std::int32_t& status);
 
 // Writes the title line, an empty line and the header line of the CSV file
-// on unit. status 0, or (FAILURE from "PARHDC") 1 a list not in brackets, 2
-// a failed write of the fixed header cells, 3 an item whose heading writer
-// failed (the header stops there).
+// on unit, and keeps the nodes and conductors of the columns of the node and
+// conductor items for the rows of the same list. status 0, or (FAILURE from
+// "PARHDC") 1 a list not in brackets, 2 a failed write of the fixed header
+// cells, 3 an item whose heading writer failed (the header stops there).
 void PARHDC(std::string_view entities, std::int32_t current, std::int32_t unit, std::int32_t& status);
 
 // The output call of an operation block, "VARIABLES2" or "OUTPUTS": acts
@@ -34,8 +35,11 @@ void PARHDC(std::string_view entities, std::int32_t current, std::int32_t unit, 
 void PARWRT(std::string_view block);
 
 // Writes one row: case number, PARNAM, TIMEN, then the value cells of every
-// item. status 0 (also when an item fails: the row ends there), or (FAILURE
-// from "PARCSV") 1 a list not in brackets, 2 a failed write of the row start.
+// item. The node and conductor items write the entities their columns were
+// given when PARHDC last headed the same list (a row of another list selects
+// them anew). status 0 (also when an item fails: the row ends there), or
+// (FAILURE from "PARCSV") 1 a list not in brackets, 2 a failed write of the
+// row start.
 void PARCSV(std::string_view entities, std::int32_t case_number, std::int32_t current, std::int32_t unit,
             std::int32_t& status);
 
@@ -47,6 +51,9 @@ void PARCSV(std::string_view entities, std::int32_t case_number, std::int32_t cu
 void PRCCCI(std::int32_t value, std::int32_t unit, std::int32_t& status);
 void PRCCCR(double value, std::int32_t unit, std::int32_t& status);
 void PRCCCZ(std::string_view text, std::int32_t unit, std::int32_t& status);
+
+// Forgets the columns PARHDC kept (the state of a new process).
+void csv_columns_reset();
 
 // The message of a failed CSV write: "Error writing to csv file@I/O error
 // code", the I/O status in 10 columns, " returned" and, with causes, the

@@ -1,6 +1,7 @@
 // Conductor columns of the parameter-case CSV file. Headings are written as
 // the connection lists are walked and name each conductor or link by its
-// node pair, relative to its owner (GV: to the reference's submodel); value
+// node pair, relative to its owner (an end outside the owner by its whole
+// path; GV: relative to the reference's submodel); value
 // cells come from the same selection in the same order, so each stands
 // under its heading. The integer core is borrowed for one item only.
 #include "params/conductor_columns.h"
@@ -89,16 +90,19 @@ bool write_owned_heading(std::int32_t g, std::int32_t a, std::int32_t b, std::in
     if (colon != std::string::npos) prefix += path.substr(colon);
     prefix += ":";
   }
-  // "MAIN:SUB1:5" shown below the owner's path.
-  const auto text = [&](std::int32_t node) {
-    return node_path(node, 0) + ":" + std::to_string(NODNUM(node));
-  };
-  const auto below = [&](std::int32_t node) {
-    const std::string t = text(node);
-    return path.size() + 1 < t.size() ? t.substr(path.size() + 1) : std::string();
+  // A node's whole text, "MAIN:SUB1:5", shown below the owner's path. An end
+  // outside the owner (a node of another submodel joined by an inter-model
+  // conductor, or the master in another submodel of a tied end) keeps its
+  // whole text, so that it still names its node and no two conductors share
+  // a heading.
+  const auto shown = [&](std::int32_t node) {
+    const std::string t = node_path(node, 0) + ":" + std::to_string(NODNUM(node));
+    const bool below_owner = t.size() > path.size() + 1 && t.compare(0, path.size(), path) == 0 &&
+                             t[path.size()] == ':';
+    return below_owner ? t.substr(path.size() + 1) : t;
   };
   std::int32_t io = 0;
-  if (!write(heading(prefix, below(a), below(b), j), unit, io)) {
+  if (!write(heading(prefix, shown(a), shown(b), j), unit, io)) {
     fail(csv_write_error_text(io, false), 2, routine, status);
     return false;
   }
@@ -121,7 +125,8 @@ Slice1<double> values_of(std::int32_t code) {
 void PRHGNP(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t> partner, std::int32_t np,
             std::int32_t seq, Slice1<std::int32_t> pcs, const Array2<std::int32_t>& heads, std::int32_t first,
             std::int32_t last, std::int32_t word, std::string_view kind, std::int32_t nf, std::int32_t nt,
-            std::int32_t row, std::int32_t unit, std::int32_t& status, std::int32_t& found) {
+            std::int32_t row, std::int32_t unit, std::int32_t& status, std::int32_t& found,
+            std::vector<std::int32_t>* columns) {
   status = 0;
   found = 0;
   // GF is scanned from list 2: its partner is the list-1 node.
@@ -129,6 +134,7 @@ void PRHGNP(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t> par
   conductor_walk::thermal_lists(scan, ns, partner, np, seq, pcs, heads, first, last, nf, nt, row, word,
                                 [&](std::int32_t g, std::int32_t n, std::int32_t m, std::int32_t j) {
                                   found = 1;
+                                  if (columns != nullptr) columns->push_back(g);
                                   return write_owned_heading(g, swapped ? m : n, swapped ? n : m, j, word,
                                                              trim_right(kind), unit, "PRHGNP", status);
                                 });
@@ -139,13 +145,14 @@ void PRHGFP(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t> par
             Slice1<std::int32_t> fheads, std::int32_t first, std::int32_t last, std::int32_t section,
             std::int32_t /*fpcs_length*/, std::int32_t word, std::string_view kind, std::int32_t /*links*/,
             std::int32_t nf, std::int32_t nt, Slice1<Text<1>> thermal_statuses, std::int32_t unit,
-            std::int32_t& status, std::int32_t& found) {
+            std::int32_t& status, std::int32_t& found, std::vector<std::int32_t>* columns) {
   status = 0;
   found = 0;
   const bool swapped = section == 4;
   conductor_walk::fluid_lists(scan, ns, partner, np, seq, link_ends, fpcs, fheads, first, last, section, word, nf, nt,
                               thermal_statuses, "PRHGFP", [&](std::int32_t g, std::int32_t n, std::int32_t m, std::int32_t j) {
                                 found = 1;
+                                if (columns != nullptr) columns->push_back(g);
                                 return write_owned_heading(g, swapped ? m : n, swapped ? n : m, j, word,
                                                            trim_right(kind), unit, "PRHGFP", status);
                               });
@@ -154,7 +161,7 @@ void PRHGFP(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t> par
 void PRHGGV(Slice1<std::int32_t> list1, std::int32_t n1, Slice1<std::int32_t> list2, std::int32_t n2,
             std::int32_t seq, Slice1<std::int32_t> pairs, std::int32_t first, std::int32_t last,
             std::int32_t ref_sub, std::string_view item_head, std::int32_t unit, std::int32_t& status,
-            std::int32_t& found) {
+            std::int32_t& found, std::vector<std::int32_t>* columns) {
   status = 0;
   found = 0;
   std::string path;
@@ -170,8 +177,9 @@ void PRHGGV(Slice1<std::int32_t> list1, std::int32_t n1, Slice1<std::int32_t> li
   const std::string_view prefix = trim_right(item_head);
   conductor_walk::gv_pairs(
       list1, n1, list2, n2, seq, pairs, first, last,
-      [&](std::int32_t, std::int32_t x, std::int32_t y, std::int32_t j) {
+      [&](std::int32_t g, std::int32_t x, std::int32_t y, std::int32_t j) {
         found = 1;
+        if (columns != nullptr) columns->push_back(g);
         std::int32_t io = 0;
         if (!write(heading(prefix, text(x), text(y), j), unit, io)) {
           fail(csv_write_error_text(io, false), seq == 0 ? 1 : 2, "PRHGGV", status);
@@ -181,8 +189,9 @@ void PRHGGV(Slice1<std::int32_t> list1, std::int32_t n1, Slice1<std::int32_t> li
 }
 
 void PRHCND(std::int32_t code, std::string_view reference, std::string_view item_head, std::int32_t current,
-            std::int32_t unit, std::int32_t& status) {
+            std::int32_t unit, std::int32_t& status, std::vector<std::int32_t>* columns) {
   status = 0;
+  if (columns != nullptr) columns->clear();
   CoreLoan loan;  // the node lists go back with it
   if (code < 42 || code > 47) return fail("Invalid entity type - not a conductor", 1, "PRHCND", status);
   std::int32_t n1 = 0, n2 = 0, start1 = 0, start2 = 0, seq = 0, ref_sub = 0, last_sub = 0;
@@ -196,7 +205,8 @@ void PRHCND(std::int32_t code, std::string_view reference, std::string_view item
   const std::string_view kind = mnemonic(code);
   std::int32_t found = 0;
   if (code == 45) {
-    PRHGGV(l1, n1, l2, n2, seq, gar_vfaccondnodepairs.all(), first, last, ref_sub, item_head, unit, status, found);
+    PRHGGV(l1, n1, l2, n2, seq, gar_vfaccondnodepairs.all(), first, last, ref_sub, item_head, unit, status, found,
+           columns);
   } else {
     const bool swapped = code == 44;
     const Slice1<std::int32_t> scan = swapped ? l2 : l1, partner = swapped ? l1 : l2;
@@ -204,12 +214,12 @@ void PRHCND(std::int32_t code, std::string_view reference, std::string_view item
     std::int32_t found_thermal = 0;
     if (k.row != 0) {
       PRHGNP(scan, ns, partner, np, seq, gar_pcsthermal.all(), gar_pcsptrsthermal, first, last, k.word, kind, nf,
-             nt, k.row, unit, status, found_thermal);
+             nt, k.row, unit, status, found_thermal, columns);
     }
     if (status == 0) {
       PRHGFP(scan, ns, partner, np, seq, gar_massflowlinkcondnodepairs.all(), gar_pcsfluid.all(),
              gar_pcsptrsfluid.all(), first, last, k.section, FLAGS.LenPcsFluid, k.word, kind,
-             FLAGS.NumMassFlowLinks, nf, nt, gar_thermalnodestatuses.all(), unit, status, found);
+             FLAGS.NumMassFlowLinks, nf, nt, gar_thermalnodestatuses.all(), unit, status, found, columns);
     }
     if (found_thermal != 0) found = 1;
   }
@@ -223,11 +233,18 @@ void PRHCND(std::int32_t code, std::string_view reference, std::string_view item
 }
 
 void PRCCND(std::int32_t code, std::string_view reference, std::string_view item, std::int32_t current,
-            std::int32_t unit, std::int32_t& status) {
+            std::int32_t unit, std::int32_t& status, const std::vector<std::int32_t>* columns) {
   status = 0;
   CoreLoan loan;  // the node lists and the selection go back with it
   if (code < 42 || code > 47) {
     return fail("Invalid entity type - not a conductor@" + std::string(trim_right(item)), 1, "PRCCND", status);
+  }
+  if (columns != nullptr) {
+    // PRCWTR only reads the list.
+    const auto count = static_cast<std::int32_t>(columns->size());
+    PRCWTR(Slice1<std::int32_t>(const_cast<std::int32_t*>(columns->data()), count), count, values_of(code), unit,
+           status);
+    return;
   }
   std::int32_t n1 = 0, n2 = 0, start1 = 0, start2 = 0, seq = 0, ref_sub = 0, last_sub = 0;
   PARCNP(reference, current, n1, n2, start1, start2, seq, ref_sub, last_sub, status);

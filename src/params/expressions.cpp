@@ -138,7 +138,8 @@ void step(std::int32_t capacity, std::int32_t op, std::int32_t unary, Slice1<T> 
   const bool binary = unary == 0 || op == kOpClose;
   // A closed bracket leaves its value on top with no operator yet: an
   // operator after it follows a value as a binary one does, so a bracketed
-  // exponent is applied before it (2**(1+1)-1 = 3).
+  // exponent is applied before it (2**(1+1)-1 = 3) and a "+" or "-" after it
+  // first applies the products waiting before the bracket (1-2*(3)-4 = -9).
   const bool after_value = binary || (n > 0 && P(n) == kOpClose);
   if (after_value && n > 1 && P(n - 1) == kOpPower) {
     status = apply(V(n - 1), kOpPower, V(n));
@@ -147,14 +148,12 @@ void step(std::int32_t capacity, std::int32_t op, std::int32_t unary, Slice1<T> 
     P(n) = P(n + 1);
   }
   if (op == kOpPlus || op == kOpMinus || op == kOpClose) {
-    if (!binary) {
+    if (!after_value) {
       if (n == 0 && !push(capacity, T{0}, kOpPlus, V, P, n)) {
         status = 2;
         return;
       }
-      if (P(n) == kOpClose) {
-        P(n) = op;
-      } else if (op == kOpMinus && (P(n) == kOpTimes || P(n) == kOpDivide)) {
+      if (op == kOpMinus && (P(n) == kOpTimes || P(n) == kOpDivide)) {
         // A minus after "*" or "/" negates the operand that follows (a factor
         // of -1 on the stack would itself become the divisor). Negating the
         // left operand gives the same result exactly: a op -b = -a op b for
@@ -227,6 +226,16 @@ void read_literal(std::string_view literal, std::int32_t& value, std::int32_t& s
 
 bool exponent_letter(char c) { return c == 'D' || c == 'E' || c == 'd' || c == 'e'; }
 
+// The operator character c right after the operator character before leaves
+// that one without its operand: a ")" after "+", "-", "*" or "/", or a "*"
+// or "/" after a sign. The stack alone would take "-*3" as (-1)**3 (the sign
+// is a factor of -1 waiting for "*") and "(2+)" as (2).
+bool operand_missing(char before, char c) {
+  const bool sign = before == '+' || before == '-';
+  if (c == ')') return sign || before == '*' || before == '/';
+  return (c == '*' || c == '/') && sign;
+}
+
 // Evaluates text (its whole length). status 0, the failure of a literal
 // reader (its own status), kEndsWithOperator, or minus the failure of a
 // stack step.
@@ -240,6 +249,7 @@ void evaluate(std::string_view text, bool real, T& value, std::int32_t& status) 
   const Slice1<std::int32_t> P(ops.data(), kExpressionStack);
   std::int32_t n = 0;
   bool pending = false, last_arithmetic = false;
+  char before = 0;  // the operator character just read; 0 after a literal
   T held{};
   status = 0;
   // Pushes the pending value with the operator and applies the operator.
@@ -256,6 +266,12 @@ void evaluate(std::string_view text, bool real, T& value, std::int32_t& status) 
     std::int32_t st = 0;
     stack_step(kExpressionStack, op, unary, V, P, n, st);
     if (st != 0) status = -st;
+  };
+  // An empty bracket is the value 0, wherever it stands.
+  auto hold_empty_bracket = [&] {
+    held = T{0};
+    pending = true;
+    last_arithmetic = false;
   };
   std::size_t p = 0;
   const std::size_t length = text.size();
@@ -274,18 +290,30 @@ void evaluate(std::string_view text, bool real, T& value, std::int32_t& status) 
       if (status != 0) return;
       pending = true;
       last_arithmetic = false;
+      before = 0;
       p = e;
       continue;
     }
+    if (op == kOpClose && before == '(') hold_empty_bracket();
     if (op != kOpOpen && op != kOpClose) last_arithmetic = true;
     apply_operator(op);
     if (status != 0) return;
+    // Checked after the step, so that a text the step refuses keeps the
+    // step's failure. Refused as "2*/3" is, unless only brackets follow: the
+    // text then ends with an operator.
+    if (operand_missing(before, c)) {
+      status = text.find_first_not_of("()", p + 1) == std::string_view::npos ? kEndsWithOperator : -3;
+      return;
+    }
+    before = c;
     ++p;
   }
   if (last_arithmetic) {
     status = kEndsWithOperator;
     return;
   }
+  // A "(" that ends the text is closed empty: "(2)(" is "(2)()".
+  if (before == '(') hold_empty_bracket();
   apply_operator(kOpClose);
   // Every bracket still open is closed at the end of the text.
   for (std::int32_t k = 0; status == 0 && n > 1 && k <= 2 * kExpressionStack; ++k) apply_operator(kOpClose);

@@ -33,15 +33,17 @@ inline constexpr std::int32_t kNotFinite = 3;
 
 // Real expression (blanks and tabs outside quotes ignored). status 0, or 1
 // "Illegal expression - ends with an operator", or 2 "Unable to interpret
-// expression@" and the compacted text (also for an empty expression and
-// one that needs more than 20 stack entries), or kNotFinite "Assigned value
+// expression@" and the compacted text (also for an empty expression, one
+// that needs more than 20 stack entries and an operator followed by another
+// operator or ")" without an operand between), or kNotFinite "Assigned value
 // is not recognised as a real@" and the compacted text, all FAILUREs from
 // "PARRGT"; or the status of PARRVL for a literal it refuses. value is of
 // no use after a failure.
 void PARRGT(std::string_view text, double& value, std::int32_t& status);
 // Integer expression, read as it stands up to its last non-blank character.
 // status 0; 1 ends with an operator (reported as for PARRGT); 1, 2 or 3 a
-// failed stack step, unreported; 2 reported as "Unable to interpret
+// failed stack step, unreported (3 also for an operator without an
+// operand, as PARRGT refuses it); 2 reported as "Unable to interpret
 // expression@" and the text for an empty expression and for arithmetic
 // without a 32-bit result; or 1 from PARIVL.
 void PARIGT(std::string_view text, std::int32_t& value, std::int32_t& status);

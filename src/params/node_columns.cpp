@@ -1,6 +1,7 @@
-// Node-entity columns of the parameter-case CSV file. Headings and values
-// select their nodes anew from the same reference and skip the same kinds of
-// node, so every value stands under its heading. Thermal writers walk the
+// Node-entity columns of the parameter-case CSV file. Headings select their
+// nodes from the reference and skip the kinds of node the entity does not
+// apply to; the rows write the nodes the header kept (or, without them,
+// select anew the same way), so every value stands under its heading. Thermal writers walk the
 // sorted node list from the front, fluid writers skip its thermal entries.
 #include "params/node_columns.h"
 
@@ -158,8 +159,9 @@ void PRCUDE(std::int32_t code, Slice1<std::int32_t> list, std::int32_t count, st
 }
 
 void PRHNOD(std::string_view mnemonic, std::string_view reference, std::int32_t current, std::int32_t unit,
-            std::int32_t& status) {
+            std::int32_t& status, std::vector<std::int32_t>* columns) {
   status = 0;
+  if (columns != nullptr) columns->clear();
   if (node_list_shortage() > 0) {
     status = 1;
     SETERX("Insufficient dynamic core@Increase DYSTOR", 3, 1, "PRHNOD");
@@ -189,6 +191,7 @@ void PRHNOD(std::string_view mnemonic, std::string_view reference, std::int32_t 
   for (std::int32_t k = 1; k <= n.count; ++k) {
     const std::int32_t i = n.list(k);
     if ((i <= nt && thermal == 0) || (i > nt && fluid == 0)) continue;
+    if (columns != nullptr) columns->push_back(i);
     const std::string number = edit_I(NODNUM(i), 10);
     const std::string path = SUBMDN(i, "ALL", 256);
     const std::size_t colon = path.find(':');
@@ -207,18 +210,24 @@ void PRHNOD(std::string_view mnemonic, std::string_view reference, std::int32_t 
 }
 
 void PRCNOD(std::int32_t code, std::string_view reference, std::string_view item, std::int32_t current,
-            std::int32_t unit, std::int32_t& status) {
+            std::int32_t unit, std::int32_t& status, const std::vector<std::int32_t>* columns) {
   status = 0;
-  if (const std::int64_t shortage = node_list_shortage(); shortage > 0) {
-    status = 1;
-    SETERX("Insufficient dynamic core@Increase DYSTOR - another " + edit_I(shortage, 9) + "locations required", 3, 1,
-           "PRCNOD");
-    return;
-  }
   NodeList n;
-  borrow(n);
-  PARNDS(reference, current, n.capacity, n.list, n.count, status);
-  if (status != 0) return;
+  if (columns != nullptr) {
+    // The writers only read the list.
+    n.list = Slice1<std::int32_t>(const_cast<std::int32_t*>(columns->data()), static_cast<std::int64_t>(columns->size()));
+    n.count = static_cast<std::int32_t>(columns->size());
+  } else {
+    if (const std::int64_t shortage = node_list_shortage(); shortage > 0) {
+      status = 1;
+      SETERX("Insufficient dynamic core@Increase DYSTOR - another " + edit_I(shortage, 9) + "locations required", 3,
+             1, "PRCNOD");
+      return;
+    }
+    borrow(n);
+    PARNDS(reference, current, n.capacity, n.list, n.count, status);
+    if (status != 0) return;
+  }
 
   const std::int32_t nt = FLAGS.NumThermalNodes, nf = FLAGS.NumFluidNodes;
   std::int32_t ts = 0, fs = 0;

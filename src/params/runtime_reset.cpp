@@ -12,6 +12,7 @@
 #include "output/tmd_parameter_case.h"
 #include "output/tmd_request.h"
 #include "output/tmd_slots.h"
+#include "params/case_outputs.h"
 #include "params/param_driver.h"
 #include "platform/clock.h"
 #include "platform/hdf5_handles.h"
@@ -65,6 +66,7 @@ void reset_runtime_state() {
   JOBINF = JOBINF_t{};
   PARNUM = PARNUM_t{};
   PARCHR = PARCHR_t{};
+  csv_columns_reset();
   PRTINF = PRTINF_t{};
   gar_deallocate_all();
   units_reset();

@@ -77,6 +77,16 @@ inline H5PropertyList transfer_for(hid_t dataset, hid_t mem_type, hsize_t elemen
   return list;
 }
 
+// Starts the HDF5 library with its automatic error printing off: every
+// failed call is reported by its caller, in a box that names the file, and
+// the library's own error stack would only repeat it on standard error. A
+// library closed and started again prints again, so each start says so.
+inline herr_t hdf5_start() {
+  const herr_t opened = H5open();
+  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+  return opened;
+}
+
 // Opens an existing HDF5 file read-only: the file's identifier, negative when
 // it cannot be opened. A file that is not of a kind to read is not opened at
 // all (an HDF5 open of a named pipe waits for ever); refused then holds

@@ -145,6 +145,16 @@ int refusal(const struct stat& st, FileUse use) {
   return use == FileUse::Write && S_ISCHR(st.st_mode) ? 0 : kIoNotRegular;
 }
 
+// What a file other than a regular one is, in words.
+const char* kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  return "a special file";
+}
+
 }  // namespace
 
 int file_use_refusal(std::string_view name, FileUse use) {
@@ -153,14 +163,22 @@ int file_use_refusal(std::string_view name, FileUse use) {
   return ::stat(path.c_str(), &st) == 0 ? refusal(st, use) : 0;
 }
 
-std::string file_refusal_text(int io, FileUse use) {
-  if (io != kIoNotRegular) return {};
-  return concat("The file is not a regular file (a pipe or a device) and is not ",
-                use == FileUse::Read ? "read" : "written");
+std::string file_refusal_text(std::string_view name, int io, FileUse use) {
+  if (io != kIoNotRegular && io != EISDIR) return {};
+  // The file is looked at again for its kind; one that has changed meanwhile
+  // is named by the status alone.
+  const std::string path(trim_right(name));
+  struct stat st {};
+  const char* kind = io == EISDIR ? "a directory" : "a pipe or a device";
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) kind = kind_of(st.st_mode);
+  const char* refused = use == FileUse::Read    ? "is not read"
+                        : use == FileUse::Write ? "is not written"
+                                                : "cannot keep what the run writes to read it back";
+  return concat("The file is not a regular file (", kind, ") and ", refused);
 }
 
 int unit_open(int unit, std::string_view name, std::string_view form, std::string_view status,
-              bool blank_as_zero) {
+              bool blank_as_zero, bool read_back) {
   const std::string f = upper_trim(form);
   const std::string s = upper_trim(status);
   if (unit < 0 || (f != "FORMATTED" && f != "UNFORMATTED")) return kIoBadArgument;
@@ -176,7 +194,8 @@ int unit_open(int unit, std::string_view name, std::string_view form, std::strin
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists) {
-      if (const int refused = refusal(st, s == "OLD" ? FileUse::Read : FileUse::Write)) return refused;
+      const FileUse use = read_back ? FileUse::ReadBack : s == "OLD" ? FileUse::Read : FileUse::Write;
+      if (const int refused = refusal(st, use)) return refused;
     }
     if (s == "OLD" && !exists) return ENOENT;
     if (s == "NEW" && exists) return EEXIST;

@@ -26,30 +26,33 @@ inline constexpr int kIoLongRecord = 5007;    // a text record longer than its r
 
 inline constexpr int kStdoutUnit = 6;
 
-// What a run opens a file for: to read it, or to write it (perhaps reading
-// back what it wrote).
-enum class FileUse { Read, Write };
+// What a run opens a file for: to read it, to write it, or to write it and
+// read back what it wrote (the state snapshot).
+enum class FileUse { Read, Write, ReadBack };
 
 // Whether an existing file is of a kind the run may open for use; every
 // opener of a run file asks before it opens (the unit table, and the HDF5
 // opens, which give no way to open without waiting). 0 when nothing of that
 // name exists (the opener finds out itself) or it is a regular file, or,
-// for writing, a character device (/dev/null takes the output, /dev/full
+// for writing only, a character device (/dev/null takes the output, /dev/full
 // refuses it at once with an error the writer reports); EISDIR for a
 // directory; kIoNotRegular for anything else: a named pipe blocks the open or
-// the first read for ever, and an input device such as /dev/zero never ends.
+// the first read for ever, an input device such as /dev/zero never ends, and
+// a device gives back nothing of what was written to it.
 int file_use_refusal(std::string_view name, FileUse use);
-// Why a file was refused, as one part of a message: the text for
-// kIoNotRegular, empty for any other status.
-std::string file_refusal_text(int io, FileUse use);
+// Why the file name was refused with io (EISDIR or kIoNotRegular), as one
+// part of a message saying what the file is ("a directory", "a named pipe",
+// "a socket", "a character device"); empty for any other status.
+std::string file_refusal_text(std::string_view name, int io, FileUse use);
 
 // Opens the named file on unit. form: "FORMATTED" or "UNFORMATTED"; status:
 // "OLD" (must exist; read), "NEW" (must not exist), "UNKNOWN", "REPLACE"
-// (written), "SCRATCH". An existing file is opened only when
-// file_use_refusal allows it. An open unit is closed first. Returns the I/O
-// status.
+// (written; REPLACE empties an existing file), "SCRATCH". An existing file is
+// opened only when file_use_refusal allows it for the status's use, or for
+// FileUse::ReadBack when read_back is set. An open unit is closed first.
+// Returns the I/O status.
 int unit_open(int unit, std::string_view name, std::string_view form, std::string_view status,
-              bool blank_as_zero = false);
+              bool blank_as_zero = false, bool read_back = false);
 // Closes unit with "KEEP" or "DELETE". Closing a unit that is not open does
 // nothing and returns 0. Closing unit 6 reconnects it to standard output.
 int unit_close(int unit, std::string_view status = "KEEP");

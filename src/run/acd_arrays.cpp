@@ -37,6 +37,7 @@ struct ArrayInfo {
 
 hid_t mfileid = -1;
 std::string mfilename;
+std::string failed_before;  // the file whose open failed, and was shown, at the previous open
 std::vector<WalkNode> walk;  // walk.front() the main model, walk.back() the current submodel
 std::vector<ArrayInfo> marrayinfolist;
 
@@ -229,12 +230,17 @@ bool generate_integer_array_data(std::int32_t ni, std::int32_t nr, std::vector<s
 
 }  // namespace
 
-void acda_open(std::string_view model_name) {
+void acda_open(std::string_view model_name, bool repeat_box) {
   acda_close();
   mfilename = std::string(trim_right(model_name)) + ".acd";
+  const bool shown = !repeat_box && mfilename == failed_before;
+  failed_before.clear();
   if (mfilename.size() > 500) {
-    ERRNEW("ACD file name too long@Initialising ACD Arrays Load@Maximum filename length: " + edit_I(500, 3), 1, 1,
-           "(acda)OpenFile");
+    if (!shown) {
+      ERRNEW("ACD file name too long@Initialising ACD Arrays Load@Maximum filename length: " + edit_I(500, 3), 1,
+             1, "(acda)OpenFile");
+    }
+    failed_before = mfilename;
     mfilename.resize(500);
   } else {
     const H5QuietErrors quiet;
@@ -242,9 +248,12 @@ void acda_open(std::string_view model_name) {
     mfileid = hdf5_open_input(mfilename, refused);
     if (mfileid < 0) {
       mfileid = -1;
-      ERRNEW("Cannot open ACD file@Initialising ACD Arrays Load@ACD file name: " + mfilename + "@" +
-                 file_refusal_text(refused, FileUse::Read),
-             1, 2, "(acda)OpenFile");
+      if (!shown) {
+        ERRNEW("Cannot open ACD file@Initialising ACD Arrays Load@ACD file name: " + mfilename + "@" +
+                   file_refusal_text(mfilename, refused, FileUse::Read),
+               1, 2, "(acda)OpenFile");
+      }
+      failed_before = mfilename;
     }
   }
   WalkNode main;

@@ -16,9 +16,12 @@
 namespace tna {
 
 // Opens the file of the main model's name + ".acd" and starts the walk at the
-// main model. A file that cannot be opened is reported as a SYSTEM ERROR box;
-// the walk then finds no arrays.
-void acda_open(std::string_view model_name);
+// main model. A file that cannot be opened is reported as a SYSTEM ERROR box
+// naming it and, when it is not a regular file, what it is; the walk then
+// finds no arrays. repeat_box false: no box when the open before this one
+// failed on the same file and showed it already (the data-base loader's open
+// after start-up's sizing pass).
+void acda_open(std::string_view model_name, bool repeat_box = true);
 // Releases the walk and closes the file; safe when nothing is open.
 void acda_close();
 // The header words of the Table arrays and the real values of every

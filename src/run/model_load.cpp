@@ -351,7 +351,8 @@ void LOADB(Text<24>& name, std::int32_t unit, std::int32_t& status) {
   if (s.status == 0) DBQRSK(2, unit, s.status);
 
   if (s.status == 0) {
-    acda_open(gar_modelnames(1).view());
+    // A file that did not open for start-up's sizing pass has been shown.
+    acda_open(gar_modelnames(1).view(), /*repeat_box=*/false);
     for (std::int32_t b = 1; b <= ns && s.status == 0; ++b) {
       s.block = b;
       s.block_name = gar_modelnames(b);

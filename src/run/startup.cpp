@@ -153,7 +153,7 @@ void MAINA(std::string_view model_name) {
   stop_signals_install();
   set_output_failure_hook(report_lost_output);
   H5dont_atexit();
-  H5open();
+  hdf5_start();
 
   allocate_global_arrays(name);
 
@@ -239,7 +239,9 @@ void LSETUP(std::int32_t& par_flag, std::int32_t ebuffi2, std::string_view model
   SOPSQ(files(10).view(), "UNFORMATTED", "UNKNOWN", dmp_unit, status);
   if (status == 0) status = unit_rewind(dmp_unit);
   if (status == 0) prm_open(files(20).view());
-  if (status == 0) SOPSQ(files(22).view(), "FORMATTED", "UNKNOWN", tra_unit, status);
+  // The trace starts empty: a trace of an earlier run must not pass for
+  // this one's.
+  if (status == 0) SOPSQ(files(22).view(), "FORMATTED", "REPLACE", tra_unit, status);
   if (status != 0) return;
 
   if (acd_solution.open == nullptr || acd_solution.staticload == nullptr) ERROR("LSETUP");
@@ -258,7 +260,9 @@ void LSETUP(std::int32_t& par_flag, std::int32_t ebuffi2, std::string_view model
   par_flag = 1;
   std::int32_t open_status = 0;
   SOPSQ(files(12).view(), "FORMATTED", "OLD", par_unit, open_status);
-  SOPSQ(files(13).view(), "UNFORMATTED", "UNKNOWN", com_unit, open_status);
+  // The snapshot is read back before !INITIAL cases: a device in its place
+  // would give back nothing of it.
+  SOPSQ(files(13).view(), "UNFORMATTED", "UNKNOWN", com_unit, open_status, /*read_back=*/true);
   std::int32_t dump_status = 0;
   DMPCOM(com_unit, dump_status);
   if (dump_status != 0) status = 4;

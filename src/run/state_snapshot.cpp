@@ -1,8 +1,9 @@
 // The state snapshot: DMPCOM writes the job identification, the control
 // constants and the 79 global arrays of the model's data, results and
-// connection lists as 85 records of a record file; RSTCOM reads them back into
-// the same places. Work arrays, the dynamic cores and the components' private
-// state are not part of it. The records that describe the model's structure
+// connection lists as 85 records of a record file, and, for a model with
+// user-defined nodal entities, their six value arrays as six records more;
+// RSTCOM reads them back into the same places. Work arrays, the dynamic cores
+// and the components' private state are not part of it. The records that describe the model's structure
 // (directory words, list positions, sizes) never change after loading: RSTCOM
 // compares them with the loaded model and refuses a file that differs.
 #include "run/state_snapshot.h"
@@ -55,11 +56,22 @@ Piece first(T* data, std::int64_t count, std::int64_t capacity) {
   return {data, static_cast<std::size_t>(n) * sizeof(T)};
 }
 
-// The 85 records in file order.
+// Whether the model holds values of user-defined nodal entities.
+bool has_user_entity_values() {
+  return gar_thermalnodeuserentityvalsreal.size() + gar_thermalnodeuserentityvalsint.size() +
+             gar_thermalnodeuserentityvalschar.size() + gar_fluidnodeuserentityvalsreal.size() +
+             gar_fluidnodeuserentityvalsint.size() + gar_fluidnodeuserentityvalschar.size() >
+         0;
+}
+
+// The 85 records in file order, then for a model with user-defined nodal
+// entities their values: an !INITIAL case starts from the loaded values of
+// these entities as of every other nodal entity. A model without them keeps
+// its 85 records.
 std::vector<Record> snapshot_records() {
   const std::int64_t nsub = FLAGS.NumSubmodels;
   std::vector<Record> r;
-  r.reserve(85);
+  r.reserve(91);
   r.push_back(Record{{{JOBINF.JobName.c, 24}, {JOBINF.JobDate.c, 17}, {JOBINF.JobTime.c, 8}}});
   r.push_back(Record{{{GLOC.block(), GLOC_t::kLength}}});
   r.push_back(Record{{whole(gar_modeldirectory)}, true});
@@ -145,6 +157,14 @@ std::vector<Record> snapshot_records() {
   r.push_back(Record{{whole(gar_massflowlinkstatuses)}});
   r.push_back(Record{{whole(gar_pcsptrsfluid)}, true});
   r.push_back(Record{{whole(gar_pcsfluid)}, true});
+  if (has_user_entity_values()) {
+    r.push_back(Record{{whole(gar_thermalnodeuserentityvalsreal)}});
+    r.push_back(Record{{whole(gar_thermalnodeuserentityvalsint)}});
+    r.push_back(Record{{whole(gar_thermalnodeuserentityvalschar)}});
+    r.push_back(Record{{whole(gar_fluidnodeuserentityvalsreal)}});
+    r.push_back(Record{{whole(gar_fluidnodeuserentityvalsint)}});
+    r.push_back(Record{{whole(gar_fluidnodeuserentityvalschar)}});
+  }
   return r;
 }
 

@@ -72,7 +72,7 @@ void SFLXST(const std::string_view* names, std::int32_t n, bool& exists, std::in
 }
 
 void SOPSQ(std::string_view name, std::string_view form, std::string_view state, std::int32_t unit,
-           std::int32_t& status) {
+           std::int32_t& status, bool read_back) {
   status = 0;
   if (trim_right(name).empty()) {
     status = 1;
@@ -80,7 +80,7 @@ void SOPSQ(std::string_view name, std::string_view form, std::string_view state,
   }
   const std::string_view fitted = name.substr(0, std::min<std::size_t>(255, name.size()));
   const bool formatted = text_equal(form, "FORMATTED");
-  status = unit_open(unit, fitted, form, state, formatted);
+  status = unit_open(unit, fitted, form, state, formatted, read_back);
   if (status == 0) {
     if (text_equal(state, "UNKNOWN") || text_equal(state, "OLD")) status = unit_rewind(unit);
     return;
@@ -89,7 +89,8 @@ void SOPSQ(std::string_view name, std::string_view form, std::string_view state,
   if (shown.size() > 90) shown.resize(90);
   std::string text = "Error opening file@File name = \"" + shown + "\",  " + io_hint(unit, status);
   if (text.size() > 220) text.resize(220);
-  const std::string why = file_refusal_text(status, text_equal(state, "OLD") ? FileUse::Read : FileUse::Write);
+  const FileUse use = read_back ? FileUse::ReadBack : text_equal(state, "OLD") ? FileUse::Read : FileUse::Write;
+  const std::string why = file_refusal_text(fitted, status, use);
   if (!why.empty()) text += "@" + why;
   std::int32_t severity = 1;
   ERRNEW(text, severity, 1, "SOPSQ");

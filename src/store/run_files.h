@@ -24,8 +24,12 @@ void SFLNAM(std::string_view name, std::int32_t n, Array1<Text<L>>& files, std::
          static_cast<std::int32_t>(L), status);
 }
 void SFLXST(const std::string_view* names, std::int32_t n, bool& exists, std::int32_t& status);
+// Opens a sequential file on unit; a failure is shown in a SYSTEM ERROR box
+// naming the file and, for a file of a kind that is not opened, what it is.
+// read_back: the run reads back what it writes there, so only a regular
+// file will do.
 void SOPSQ(std::string_view name, std::string_view form, std::string_view state, std::int32_t unit,
-           std::int32_t& status);
+           std::int32_t& status, bool read_back = false);
 void SCLFIL(std::string_view state, std::int32_t unit, std::int32_t& status);
 void WRITEH(std::int32_t unit, std::string_view text, std::int32_t& status);
 std::string ZDAYDT();  // 17 characters

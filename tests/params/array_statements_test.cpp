@@ -4,6 +4,9 @@
 // their per-type numbers, and arrays found in their own submodel.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "platform/units.h"
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
+#include "store/real_tests.h"
 #include "support/message_boxes.h"
 #include "support/model_builder.h"
 #include "support/run_state.h"
@@ -87,6 +91,40 @@ TEST_F(ArrayStatements, ScaledElementsThatAreNotFiniteAreLeft) {
   EXPECT_EQ(apply("SCALE", "ARR(2)", "-1e308"), 8);
   EXPECT_EQ(reals(1, 4), (std::vector<double>{1e-300 * 1e308, 2, 3, 4}));
   testing::expect_one_box(printed(), "Scaled value is not a finite real@Factor -1e+308", "FAILURE", "(PARARR,   8)");
+}
+
+// SCALE of an undefined element names the element and leaves it exactly as
+// it was, whatever its high word holds; the other elements of a whole
+// dimension are scaled.
+TEST_F(ArrayStatements, UndefinedElementsAreNamedAndNotScaled) {
+  double nan_high = std::numeric_limits<double>::quiet_NaN();
+  make_undefined(nan_high);
+  struct Case {
+    const char* lhs;
+    std::int64_t element;  // in gar_arrayvaluesreal
+    double undefined;
+    const char* routine;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"ARR(2)", 2, undefined_real(), "(PARARR,   9)", "ARR(2) is undefined - cannot scale."},
+      {"ARR(3)", 3, nan_high, "(PARARR,   9)", "ARR(3) is undefined - cannot scale."},
+      {"SUB1:ARR(2)", 16, undefined_real(), "(PARARR,   9)", "SUB1:ARR(2) is undefined - cannot scale."},
+      {"CUBE(*,2,*)", 7, nan_high, "(PARRAR,   9)", "CUBE(1,2,1) is undefined - cannot scale."},
+  };
+  for (const Case& c : cases) {
+    unit_capture(kStdoutUnit);
+    const std::vector<double> before = reals(1, 16);
+    gar_arrayvaluesreal(c.element) = c.undefined;
+    EXPECT_EQ(apply("SCALE", c.lhs, "2"), 9) << c.lhs;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(gar_arrayvaluesreal(c.element)), std::bit_cast<std::uint64_t>(c.undefined))
+        << c.lhs;
+    testing::expect_one_box(printed(), c.text, "FAILURE", c.routine);
+    EXPECT_TRUE(testing::boxes_with(printed(), "Scaled value is not a finite real").empty()) << c.lhs;
+    gar_arrayvaluesreal(c.element) = before[static_cast<std::size_t>(c.element - 1)];
+  }
+  // The whole dimension: CUBE(2,2,1), (1,2,2) and (2,2,2) doubled.
+  EXPECT_EQ(reals(5, 8), (std::vector<double>{1, 2, 3, 8, 5, 6, 14, 16}));
 }
 
 TEST_F(ArrayStatements, RunsThatWouldPassTheLastElementWriteNothing) {

@@ -288,5 +288,46 @@ TEST_F(CaseOutputRuns, ARowThatCannotBeStartedEndsTheRun) {
   EXPECT_EQ(references(), (std::vector<std::string>{"(PARCSV,   2)"}));
 }
 
+// Panels 1 and 3 (labels "panel 1", "panel 3"; C 10 and 30; node 1 with QI
+// 10) and node 4 (QI 2) joined by GL 1, 3 and 0.5 to a sink at 20; the
+// character constant SEL holds the selection "#1,3". A case renames the label
+// of node 1 and puts "#4" into SEL: the references then select other nodes,
+// but every row keeps the header's columns, each value under its heading.
+using CsvColumnsOfARun = testing::CaseRuns;
+
+TEST_F(CsvColumnsOfARun, RowsKeepTheColumnsOfTheHeaderWhenASelectionChanges) {
+  testing::MdbModel m = *testing::bundled_model("heatpipe");
+  m.main.nodes = {{.number = 1, .C = 10, .QI = 10, .label = "panel 1"},
+                  {.number = 2, .status = 'B', .T = 20, .label = "sink"},
+                  {.number = 3, .C = 30, .label = "panel 3"},
+                  {.number = 4, .C = 40, .QI = 2, .label = "box"}};
+  m.main.gl = {{1, 2, 1.0}, {2, 3, 3.0}, {2, 4, 0.5}};
+  m.main.real_constants.clear();
+  m.main.char_constants = {{"SEL", "#1,3"}};
+  m.main.control_constants["TIMEN"] = 0;
+  for (const char* mode : {"SINGLE", "MULTIPLE"}) {
+    SCOPED_TRACE(mode);
+    prepare(m);
+    par_file(std::string("$PARAMETERS, CSV_OUTPUT=") + mode +
+             ", CSV_ENTITIES=(C:'panel',T:SEL,T4,GL('panel',2))\n"
+             "!FINAL = 'Moved'\nCHANGE L1 = 'moved'\nCHANGE SEL = '#4'\nCHANGE C3 = 33\nCHANGE QI1 = 20\n");
+    ASSERT_EQ(run(), 0) << printed;
+    EXPECT_TRUE(testing::boxes_in(printed).empty()) << printed;
+    const std::string header = "Parameter case number,Parameter case name,Time,C1,C3,T1,T3,T4,\"GL(1,2)\",\"GL(3,2)\"\n";
+    const std::string row0 = "0,ORIGINAL, 0.0000E+00, 1.000000E+01, 3.000000E+01, 3.000000E+01, 2.000000E+01,"
+                             " 2.400000E+01, 1.000000E+00, 3.000000E+00\n";
+    const std::string row1 = "1,Moved, 0.0000E+00, 1.000000E+01, 3.300000E+01, 4.000000E+01, 2.000000E+01,"
+                             " 2.400000E+01, 1.000000E+00, 3.000000E+00\n";
+    if (std::string(mode) == "SINGLE") {
+      EXPECT_EQ(testing::read_file("HEATPIPE_PAR.csv"), kTitle + header + row0 + row1);
+    } else {
+      // The case's own file is headed before its statements run.
+      EXPECT_EQ(testing::read_file("HEATPIPE_PAR0000_ORIGINAL.csv"), kTitle + header + row0);
+      EXPECT_EQ(testing::read_file("HEATPIPE_PAR0001_Moved.csv"), kTitle + header + row1);
+    }
+    TearDown();
+  }
+}
+
 }  // namespace
 }  // namespace tna

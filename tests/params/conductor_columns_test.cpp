@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -227,6 +229,81 @@ TEST_F(ConductorColumnsOfARun, TheConductorColumnStandsAmongTheOtherItems) {
             "0,ORIGINAL, 0.0000E+00, 5.000000E+01, 6.000000E+01, 2.000000E+00,       100,\"SSTH\",U\n"
             "1,Cold case, 0.0000E+00, 3.500000E+01, 3.000000E+01, 2.000000E+00,       100,\"SSTH\",U\n");
   EXPECT_TRUE(testing::boxes_in(printed).empty()) << printed;
+}
+
+// The header line and the first row of a CSV file written by a run, as
+// heading -> value cell; the headings must be distinct.
+std::map<std::string, std::string> cells_by_heading(const std::string& csv) {
+  std::istringstream in(csv);
+  std::string line, header, row;
+  std::getline(in, line);
+  std::getline(in, line);
+  std::getline(in, header);
+  std::getline(in, row);
+  const auto fields = [](const std::string& text) {
+    std::vector<std::string> f;
+    std::istringstream s(text);
+    std::string field, pending;
+    // Headings are quoted and hold commas: a quoted field split at them is joined again.
+    while (std::getline(s, field, ',')) {
+      pending = pending.empty() ? field : pending + "," + field;
+      if (pending.front() != '"' || (pending.size() > 1 && pending.back() == '"')) {
+        f.push_back(pending);
+        pending.clear();
+      }
+    }
+    return f;
+  };
+  const std::vector<std::string> h = fields(header), v = fields(row);
+  EXPECT_EQ(h.size(), v.size()) << header << "\n" << row;
+  std::map<std::string, std::string> cells;
+  for (std::size_t i = 3; i < h.size() && i < v.size(); ++i) {
+    EXPECT_TRUE(cells.emplace(h[i], v[i]).second) << "heading " << h[i] << " twice in " << header;
+  }
+  return cells;
+}
+
+// A submodel SALONG owns GLs to nodes of its siblings SB and D and of the
+// main model; SB's own GL has an end tied to the master SALONG:1, which the
+// connection lists hold in its place. Ends outside the owner are shown with
+// their whole path, so every heading names its two nodes; the headings of
+// conductors whose ends lie below their owner are as they always were. Each
+// GL has its own value, so each value cell shows which conductor stands
+// under its heading.
+TEST_F(ConductorColumnsOfARun, EndsOutsideTheOwnerAreShownWithTheirWholePath) {
+  testing::MdbModel m = *testing::bundled_model("heatpipe");
+  m.main.nodes = {{.number = 1, .T = 0, .QI = 10, .label = "A"}, {.number = 2, .status = 'B', .T = 20, .label = "B"}};
+  m.main.gl = {{1, 2, 2.0}};
+  m.main.real_constants.clear();
+  testing::MdbSubmodel salong, sb, d;
+  salong.name = "SALONG";
+  sb.name = "SB";
+  d.name = "D";
+  salong.nodes = {{.number = 1, .QI = 1}, {.number = 2, .QI = 1}, {.number = 3}};
+  salong.gl = {{1, 2, 3.0}, {2, 3, 3.5}};
+  // Offsets from SALONG: SB +1, D +2, the main model -1.
+  salong.inter_gl = {{0, 2, 1, 2, 1.0}, {0, 2, 2, 1, 1.5}, {0, 3, -1, 2, 0.25}};
+  sb.nodes = {{.number = 1}, {.number = 2, .QI = 1}};
+  sb.gl = {{1, 2, 4.0}};
+  d.nodes = {{.number = 1, .QI = 1}};
+  m.main.inter_gl = {{0, 1, 1, 3, 0.5}};
+  m.main.children = {salong, sb, d};
+  m.ties = {{{2, 1}, {{3, 1}}}};
+  prepare(m);
+  par_file("$PARAMETERS, CSV_ENTITIES=(GL(*))\n!FINAL = 'Again'\nCHANGE QI1 = 20\n");
+  ASSERT_EQ(run(), 0) << printed;
+  EXPECT_TRUE(testing::boxes_in(printed).empty()) << printed;
+  const std::map<std::string, std::string> want = {
+      {"\"GL(1,2)\"", " 2.000000E+00"},
+      {"\"GL(1,SALONG:3)\"", " 5.000000E-01"},
+      {"\"GL:SALONG:(1,2)\"", " 3.000000E+00"},
+      {"\"GL:SALONG:(2,3)\"", " 3.500000E+00"},
+      {"\"GL:SALONG:(2,HEATPIPE:SB:2)\"", " 1.000000E+00"},
+      {"\"GL:SALONG:(2,HEATPIPE:D:1)\"", " 1.500000E+00"},
+      {"\"GL:SALONG:(HEATPIPE:2,3)\"", " 2.500000E-01"},
+      {"\"GL:SB:(HEATPIPE:SALONG:1,2)\"", " 4.000000E+00"},
+  };
+  EXPECT_EQ(cells_by_heading(testing::read_file("HEATPIPE_PAR.csv")), want);
 }
 
 }  // namespace

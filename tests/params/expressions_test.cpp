@@ -22,6 +22,24 @@ class Expressions : public ::testing::Test {
   static std::string printed() { return unit_captured(kStdoutUnit); }
 };
 
+// An expression read as a real and as an integer, with both values.
+struct BothCase {
+  std::string text;
+  double real;
+  std::int32_t integer;
+};
+
+void expect_both(const BothCase& c) {
+  double v = -999.0;
+  std::int32_t status = -1, iv = -999;
+  PARRGT(c.text, v, status);
+  EXPECT_EQ(status, 0) << c.text;
+  EXPECT_EQ(v, c.real) << c.text;
+  PARIGT(c.text, iv, status);
+  EXPECT_EQ(status, 0) << c.text;
+  EXPECT_EQ(iv, c.integer) << c.text;
+}
+
 TEST_F(Expressions, RealValuesFollowTheStatedLanguage) {
   struct Case {
     const char* text;
@@ -73,27 +91,13 @@ TEST_F(Expressions, RealMinusAfterAProductOrQuotientNegatesTheNextOperand) {
 // powers still run left to right, and an unbracketed negative exponent still
 // fails.
 TEST_F(Expressions, BracketedExponentsBindBeforeTheNextOperator) {
-  struct Case {
-    const char* text;
-    double real;
-    std::int32_t integer;
-  };
-  const Case cases[] = {
+  const BothCase cases[] = {
       {"2**(1+1)-1", 3.0, 3},     {"2**(3)*4", 32.0, 32},    {"4/2**(1)/2", 1.0, 1},     {"2**(-3)*-4", -0.5, 0},
       {"2**(2)*-4", -16.0, -16},  {"2**(1+1)**2", 16.0, 16}, {"2**(3)+2**(2)", 12.0, 12}, {"2**(2)/8", 0.5, 0},
       {"2**(3)-(1)", 7.0, 7},     {"2**((1+1))-1", 3.0, 3},  {"2**(3**(2))-1", 511.0, 511}, {"-2**(2)+1", -3.0, -3},
       {"1+2**(2))*3", 15.0, 15},  {"(2**(2)+1", 5.0, 5},     {"3*2**(2)-(1-2)", 13.0, 13},
   };
-  for (const Case& c : cases) {
-    double v = -999.0;
-    std::int32_t status = -1, iv = -999;
-    PARRGT(c.text, v, status);
-    EXPECT_EQ(status, 0) << c.text;
-    EXPECT_EQ(v, c.real) << c.text;
-    PARIGT(c.text, iv, status);
-    EXPECT_EQ(status, 0) << c.text;
-    EXPECT_EQ(iv, c.integer) << c.text;
-  }
+  for (const BothCase& c : cases) expect_both(c);
   EXPECT_EQ(printed(), "");
   for (const char* text : {"2**-3", "2**(3)(4)", "2**(1)2"}) {
     double v = 0.0;
@@ -102,6 +106,59 @@ TEST_F(Expressions, BracketedExponentsBindBeforeTheNextOperator) {
     EXPECT_EQ(status, 2) << text;
     PARIGT(text, iv, status);
     EXPECT_NE(status, 0) << text;
+  }
+}
+
+// A "+" or "-" after a closing bracket is a binary operator: the products
+// waiting before the bracket are applied first, and the stack shrinks as it
+// does for sums without brackets. An empty bracket is the value 0 wherever it
+// stands. The stated values of the language are kept beside them.
+TEST_F(Expressions, SumsAfterABracketAndEmptyBracketsInRealsAndIntegers) {
+  const BothCase cases[] = {
+      {"100-2*(3+4)+1", 87.0, 87}, {"2-3*(4)+5", -5.0, -5},   {"1-2*(3)-4", -9.0, -9},   {"10-6/(2)-1", 6.0, 6},
+      {"2*(3)+(4)-1", 9.0, 9},     {"-(5)+(3)-1", -3.0, -3},  {"2*-(3)+1", -5.0, -5},    {"7/(2)-1", 2.5, 2},
+      {"2**(2)*(3)+1", 13.0, 13},  {"(2)*(3)-(4)*(5)", -14.0, -14},                      {"((2)*(3)+1)*2", 14.0, 14},
+      {"2*()+1", 1.0, 1},          {"2+()*3", 2.0, 2},        {"-()+2", 2.0, 2},         {"2*()", 0.0, 0},
+      {"(())", 0.0, 0},            {"()", 0.0, 0},            {"(", 0.0, 0},             {"(1+2", 3.0, 3},
+      {"1+2)*3", 9.0, 9},          {"1-(2)-3", -4.0, -4},     {"2**3**2", 64.0, 64},     {"-2**2", -4.0, -4},
+      {"-(2+3)", -5.0, -5},        {"2--3", 5.0, 5},          {"2-+3", -1.0, -1},        {"2**(1+1)-1", 3.0, 3},
+      {"12/-3/2", -2.0, -2},
+  };
+  for (const BothCase& c : cases) expect_both(c);
+  // Thirty bracketed terms need no more stack than thirty plain ones.
+  BothCase sum{"2*(1)", 60.0, 60}, difference{"2*(1)", -56.0, -56};
+  for (int k = 1; k < 30; ++k) {
+    sum.text += "+2*(1)";
+    difference.text += "-2*(1)";
+  }
+  expect_both(sum);
+  expect_both(difference);
+  EXPECT_EQ(printed(), "");
+}
+
+// An operator with no operand after it (another operator or a ")" follows)
+// is refused as "2*/3" is; when only brackets follow, the text ends with an
+// operator. Integer step failures carry their own code.
+TEST_F(Expressions, OperatorsWithoutAnOperandAreRefused) {
+  struct Case {
+    const char* text;
+    std::int32_t real;
+    std::int32_t integer;
+  };
+  const Case cases[] = {
+      {"-*3", 2, 3},  {"2*-*3", 2, 3}, {"5--*2", 2, 3}, {"2*+*3", 2, 3}, {"2+/3", 2, 3}, {"(2+)*3", 2, 3},
+      {"(2*)+1", 2, 3}, {"(-)", 1, 1},  {"(2+)", 1, 1},  {"(2+))(", 1, 1}, {"-*", 1, 1},  {"()()", 2, 1},
+      {"2*/3", 2, 3}, {"*3", 2, 3},    {"(2)(3)", 2, 1}, {"(2)(", 2, 1}, {"2+", 1, 1},   {"2*(", 1, 1},
+  };
+  for (const Case& c : cases) {
+    unit_capture(kStdoutUnit);
+    double v = 0.0;
+    std::int32_t status = 0, iv = 0;
+    PARRGT(c.text, v, status);
+    EXPECT_EQ(status, c.real) << c.text;
+    EXPECT_EQ(testing::boxes_in(printed()).size(), 1u) << c.text;
+    PARIGT(c.text, iv, status);
+    EXPECT_EQ(status, c.integer) << c.text;
   }
 }
 
@@ -140,6 +197,8 @@ TEST_F(Expressions, RealFailuresAndTheirMessages) {
       {"(2)3", 2, "Unable to interpret expression@(2)3", "(PARRGT,   2)"},
       {"2 * / 3", 2, "Unable to interpret expression@2*/3", "(PARRGT,   2)"},
       {"*3", 2, "Unable to interpret expression@*3", "(PARRGT,   2)"},
+      {"(2 + ) * 3", 2, "Unable to interpret expression@(2+)*3", "(PARRGT,   2)"},
+      {"(2+)", 1, "Illegal expression - ends with an operator", "(PARRGT,   1)"},
       {"   ", 2, "Unable to interpret expression@", "(PARRGT,   2)"},
       {"2+", 1, "Illegal expression - ends with an operator", "(PARRGT,   1)"},
       {"2*(", 1, "Illegal expression - ends with an operator", "(PARRGT,   1)"},

@@ -25,6 +25,11 @@ struct Lost {
 std::vector<Lost> lost;
 void note_lost(int unit, const std::string& name, int io) { lost.push_back({unit, name, io}); }
 
+long fs_size(const char* name) {
+  struct stat st {};
+  return ::stat(name, &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
 class Units : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,6 +66,37 @@ TEST_F(Units, AFileOfAKindThatIsNotOpenedIsRefusedAtOpen) {
     }
   }
   EXPECT_EQ(file_use_refusal("gone.h5", FileUse::Read), 0);  // the opener reports a missing file
+}
+
+TEST_F(Units, AFileReadBackMustBeRegularAndARefusalSaysWhatTheFileIs) {
+  ASSERT_EQ(mkfifo("CASES.PAR", 0600), 0);
+  ASSERT_EQ(mkdir("folder", 0700), 0);
+  std::ofstream("RUN.COM") << "snapshot";
+  // A device keeps nothing of what the run writes to read back; a regular
+  // file does, and is opened without losing its content.
+  EXPECT_EQ(unit_open(20, "/dev/null", "UNFORMATTED", "UNKNOWN", false, /*read_back=*/true), kIoNotRegular);
+  EXPECT_FALSE(unit_is_open(20));
+  EXPECT_EQ(unit_open(20, "RUN.COM", "UNFORMATTED", "UNKNOWN", false, /*read_back=*/true), 0);
+  unit_close(20);
+  EXPECT_EQ(fs_size("RUN.COM"), 8);
+  struct Case {
+    const char* name;
+    FileUse use;
+    const char* text;
+  };
+  for (const Case& c : {
+           Case{"folder", FileUse::Read, "The file is not a regular file (a directory) and is not read"},
+           Case{"folder", FileUse::Write, "The file is not a regular file (a directory) and is not written"},
+           Case{"CASES.PAR", FileUse::Read, "The file is not a regular file (a named pipe) and is not read"},
+           Case{"/dev/zero", FileUse::Read, "The file is not a regular file (a character device) and is not read"},
+           Case{"/dev/null", FileUse::ReadBack,
+                "The file is not a regular file (a character device) and cannot keep what the run writes to read "
+                "it back"},
+       }) {
+    EXPECT_EQ(file_refusal_text(c.name, file_use_refusal(c.name, c.use), c.use), c.text) << c.name;
+  }
+  // Other failures are told by the system's own status.
+  EXPECT_EQ(file_refusal_text("gone", ENOENT, FileUse::Read), "");
 }
 
 TEST_F(Units, ALongRecordIsReadWithABoundAndSaysWhetherTextWasCut) {

@@ -11,6 +11,7 @@
 #include "store/global_arrays.h"
 #include "support/acd_writer.h"
 #include "support/captured_messages.h"
+#include "support/message_boxes.h"
 #include "support/run_state.h"
 
 namespace tna {
@@ -190,6 +191,18 @@ TEST_F(AcdArrays, MissingFileGivesNoArraysAndASystemErrorBox) {
   EXPECT_NE(out.find("SYSTEM ERROR"), std::string::npos);
   EXPECT_TRUE(testing::message_shown(out, "Cannot open ACD file@Initialising ACD Arrays Load@ACD file name: "
                                           "NOWHERE.acd"));
+}
+
+TEST_F(AcdArrays, AFailedOpenIsShownOnceWhenTheLoaderOpensTheSameFileAgain) {
+  acda_open("NOWHERE");
+  acda_open("NOWHERE", /*repeat_box=*/false);
+  EXPECT_EQ(testing::boxes_with(unit_captured(kStdoutUnit), "NOWHERE.acd").size(), 1u);
+  // Another file, or a failure no box has shown, is shown.
+  acda_open("ELSEWHERE", /*repeat_box=*/false);
+  acda_open("NOWHERE", /*repeat_box=*/false);
+  EXPECT_EQ(testing::boxes_with(unit_captured(kStdoutUnit), "ELSEWHERE.acd").size(), 1u);
+  EXPECT_EQ(testing::boxes_with(unit_captured(kStdoutUnit), "NOWHERE.acd").size(), 2u);
+  acda_close();
 }
 
 }  // namespace

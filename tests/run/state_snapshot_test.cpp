@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "params/case_runs.h"
 #include "params/param_driver.h"
 #include "platform/units.h"
 #include "run/startup.h"
 #include "run/state_snapshot.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
+#include "store/model_sizes.h"
 #include "support/mdb_models.h"
 #include "support/run_state.h"
 
@@ -215,6 +217,35 @@ TEST_F(StateSnapshot, AnEmptySnapshotFileFailsToRestore) {
             }),
             0);
   EXPECT_NE(status, 0);
+}
+
+// A model with a real, an integer and a character user-defined nodal entity:
+// case 1 changes all three, and the !INITIAL case 2 starts from their loaded
+// values as it does for QI.
+using UserEntitiesOfInitialCases = testing::CaseRuns;
+
+TEST_F(UserEntitiesOfInitialCases, AnInitialCaseStartsFromTheirLoadedValues) {
+  testing::MdbModel m = *testing::bundled_model("heatpipe");
+  m.main.control_constants["TIMEN"] = 0;
+  prepare(m);
+  SPRSIZ.NumUserRealEntities = 1;
+  SPRSIZ.NumUserIntEntities = 1;
+  SPRSIZ.NumUserCharEntities = 1;
+  SPRNOD.allocate(3);
+  SPRNOD(1) = "HFLUX";
+  SPRNOD(2) = "ICOUNT";
+  SPRNOD(3) = "ZTAG";
+  par_file("$PARAMETERS, CSV_ENTITIES=(HFLUX1,ICOUNT1,ZTAG1,QI1)\n"
+           "!INITIAL = 'Set'\nCHANGE HFLUX1 = 3\nCHANGE ICOUNT1 = 4\nCHANGE ZTAG1 = 'moved'\nCHANGE QI1 = 45\n"
+           "!INITIAL = 'Again'\nCHANGE QI2 = 0\n");
+  ASSERT_EQ(run(), 0) << printed;
+  EXPECT_TRUE(testing::boxes_in(printed).empty()) << printed;
+  const std::string csv = testing::read_file("HEATPIPE_PAR.csv");
+  EXPECT_EQ(csv.substr(csv.find('\n') + 1),
+            "\nParameter case number,Parameter case name,Time,HFLUX1,ICOUNT1,ZTAG1,QI1\n"
+            "0,ORIGINAL, 0.0000E+00, 0.000000E+00,         0,\"\", 6.000000E+01\n"
+            "1,Set, 0.0000E+00, 3.000000E+00,         4,\"moved\", 4.500000E+01\n"
+            "2,Again, 0.0000E+00, 0.000000E+00,         0,\"\", 6.000000E+01\n");
 }
 
 }  // namespace
