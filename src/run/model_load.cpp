@@ -63,8 +63,8 @@ void say_why_not_loaded(std::int32_t io) {
     why = "no file name can be built from the model name";
   } else if (io == 0) {
     why = std::strerror(ENOENT);
-  } else if (io == kIoNotRegular) {
-    why = "not a regular file (a pipe or a device)";
+  } else if (const std::string refused = file_refusal_text(file, io, FileUse::Read); !refused.empty()) {
+    why = refused;
   } else if (io > 0 && io < kIoShortRecord) {
     why = std::strerror(io);
   } else {

@@ -161,8 +161,10 @@ TEST_F(StartUp, ModelDataBaseThatCannotBeOpenedIsNamedWithTheReason) {
     const char* reason;
   };
   const Case cases[] = {
-      {"directory", [] { fs::create_directory("RADIATOR.MDB"); }, "Is a directory"},
-      {"named pipe", [] { ::mkfifo("RADIATOR.MDB", 0666); }, "not a regular file (a pipe or a device)"},
+      {"directory", [] { fs::create_directory("RADIATOR.MDB"); },
+       "The file is not a regular file (a directory) and is not read"},
+      {"named pipe", [] { ::mkfifo("RADIATOR.MDB", 0666); },
+       "The file is not a regular file (a named pipe) and is not read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
