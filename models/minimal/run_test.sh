@@ -2,7 +2,8 @@
 # Sourced by tests/support/tools/run_model_test.sh, which gives the helpers.
 check_flags minimal
 
-# No model data base: the set-up failure text, exit code 1.
+# No model data base: the set-up failure text, exit code 1, and a line on
+# standard error naming the file and why.
 fresh
 acd MINIMAL
 run
@@ -10,6 +11,8 @@ expect_exit 1 "missing MDB"
 expect_line ' *** PROGRAM FAILS TO FIND OR LOAD FROM DATABASE ***' "missing MDB"
 expect_line '       *** CONTACT VARNOK CENTRAL SUPPORT ***' "missing MDB"
 expect_no_file MINIMAL.MON "missing MDB"
+[ "$(cat err.txt)" = 'Model data base MINIMAL.MDB cannot be opened: No such file or directory' ] ||
+  fail "missing MDB: error output $(cat err.txt)"
 
 # A run that reaches its end: exit code 0, scratch file deleted, monitor
 # closed, and the trace of an earlier run gone from the trace file, which
@@ -26,13 +29,16 @@ expect_file MINIMAL.TRA "normal run"
 head -1 MINIMAL.MON | grep -q '^RealTime,Status,MODULE,SOLVER,' || fail "normal run: monitor header"
 tail -1 MINIMAL.MON | grep -Eq '^[0-9]{2}:[0-9]{2}:[0-9]{2},  EXIT$' || fail "normal run: monitor EXIT row"
 
-# The kill file ends the run at the first VARIABLES1 with exit code 1.
+# The kill file ends the run at the first VARIABLES1 with exit code 1 and a
+# line on standard error naming it: a file left from an earlier run is seen
+# for what it is.
 fresh
 acd MINIMAL
 mdb minimal MINIMAL
 touch MINIMAL.kill
 run
 expect_exit 1 "kill file"
+[ "$(cat err.txt)" = 'Run stopped by the kill file MINIMAL.kill' ] || fail "kill file: error output $(cat err.txt)"
 expect_no_file MINIMAL.DMP "kill file"
 tail -1 MINIMAL.MON | grep -q ',  EXIT$' || fail "kill file: monitor EXIT row"
 
@@ -46,3 +52,23 @@ expect_text 'Cannot open ACD file' "missing ACD"
 expect_text 'MINIMAL.acd' "missing ACD"
 expect_no_file MINIMAL.DMP "missing ACD"
 tail -1 MINIMAL.MON | grep -q ',  EXIT$' || fail "missing ACD: monitor EXIT row"
+
+# A lock file that cannot be opened (a socket, a link to itself): the run
+# goes on unlocked to its normal end, after a warning line saying that it is
+# not protected against a second run.
+for lock in socket loop; do
+  fresh
+  acd MINIMAL
+  mdb minimal MINIMAL
+  if [ $lock = socket ]; then
+    /usr/bin/python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind("MINIMAL.lock")' || fail "socket"
+  else
+    ln -s MINIMAL.lock MINIMAL.lock
+  fi
+  run
+  expect_exit 0 "lock $lock"
+  grep -qE '^WARNING: cannot lock MINIMAL.lock \(.+\): this run is not protected against a second run of model MINIMAL in this folder$' \
+    err.txt || fail "lock $lock: error output $(cat err.txt)"
+  [ "$(wc -l < err.txt)" -eq 1 ] || fail "lock $lock: error output $(cat err.txt)"
+  tail -1 MINIMAL.MON | grep -q ',  EXIT$' || fail "lock $lock: monitor EXIT row"
+done

@@ -1,17 +1,21 @@
 # Whole runs of the decay model with parameter cases, stopped from outside:
 # SIGTERM and SIGINT in the middle of a run of 5000 cases end it at its next
-# VARIABLES1 with exit code 1 and a line naming the signal, every CSV row and
-# every TMD file written whole, the scratch files deleted; a second run of the
-# model in the folder ends at once without touching the first one's files;
-# a run after a killed run starts normally. Sourced by
-# tests/support/tools/run_model_test.sh.
+# VARIABLES1 with exit code 1 and a line naming the signal, every CSV row, GFF
+# record and TMD file written whole, the scratch files deleted; the same
+# signal a second time ends it at once, even while it is blocked writing to a
+# reader that stopped reading, and leaves no CSV row or GFF record in part; a
+# closed output pipe ends it through its close; a second run of the model in
+# the folder ends at once without touching the first one's files; a run after
+# a killed run starts normally. Sourced by tests/support/tools/run_model_test.sh.
 check_flags decay
 
-# par N: the .PAR file of N !INITIAL cases writing CSV rows of T1 and a TMD
-# file each; every case repeats the base case.
+# par N: the .PAR file of N !INITIAL cases writing CSV rows of T1, a TMD file
+# and a GFF file each; every case repeats the base case.
 par() {
-  { echo "\$PARAMETERS,CSV_ENTITIES=(T1),TMD_ENTITIES='NODES'"; for ((i = 0; i < $1; i++)); do echo '!INITIAL'; done; } \
-    > DECAY.PAR
+  {
+    echo "\$PARAMETERS,CSV_ENTITIES=(T1),TMD_ENTITIES='NODES',GFF_ENTITIES=''"
+    for ((i = 0; i < $1; i++)); do echo '!INITIAL'; done
+  } > DECAY.PAR
 }
 # inputs N: a fresh folder with the model's files, written once, and par N.
 saved="$scratch.inputs"
@@ -28,14 +32,14 @@ wait_until() {
   [ -n "${pid:-}" ] && kill -KILL "$pid" 2> /dev/null
   fail "$what: waited a minute"
 }
-# start NAME: the model program in the background with its stop signals at
-# their defaults (a script's background job would ignore SIGINT), output in
-# NAME.out and NAME.err; its process id in pid and, once it has ended, its exit
-# code in the file NAME.rc.
+# start NAME [OUTPUT]: the model program in the background with its stop
+# signals and SIGPIPE at their defaults (a script's background job would
+# ignore SIGINT), output in OUTPUT (else NAME.out) and NAME.err; its process
+# id in pid and, once it has ended, its exit code in the file NAME.rc.
 start() {
   rm -f "$1.pid" "$1.rc"
   (
-    env --default-signal=HUP,INT,TERM "$prog" > "$1.out" 2> "$1.err" &
+    env --default-signal=HUP,INT,TERM,PIPE "$prog" > "${2:-$1.out}" 2> "$1.err" &
     echo $! > "$1.pid"
     wait $!
     echo $? > "$1.rc"
@@ -49,13 +53,17 @@ finish() {
   rc=$(cat "$1.rc")
   pid=""
 }
-# check_results WHAT [CASES]: the CSV file holds the header and whole rows
-# only, each case's rows those of the base case, every case before the last
-# complete (and CASES cases when given); each case's TMD file opens and holds
-# one record per CSV row of the case, with the temperatures of those rows.
+# check_results WHAT [CASES [PART]]: the CSV file holds the header and whole
+# rows only, each case's rows those of the base case, every case before the
+# last complete (and CASES cases when given); every GFF file is empty or holds
+# its header and whole time records, those of the base case. Each case's GFF
+# and TMD file holds one record per CSV row of the case, the TMD with the
+# temperatures of those rows. PART: a run ended at once, with no close: the
+# last case's GFF file may hold the record whose CSV row was not yet written,
+# the next case's GFF file its first record, and the TMD files are not read.
 check_results() {
-  CASES=${2:-} /usr/bin/python3 - <<'PY' || fail "$1: results"
-import h5py, numpy as np, os, re, sys
+  CASES=${2:-} PART=${3:-} /usr/bin/python3 - <<'PY' || fail "$1: results"
+import glob, h5py, numpy as np, os, re, sys
 text = open("DECAY_PAR.csv").read()
 lines = text.split("\n")
 if not text.endswith("\n") or lines[1:3] != ["", "Parameter case number,Parameter case name,Time,T1"]:
@@ -75,6 +83,31 @@ for k in cases:
     n = len(rows[k])
     if rows[k] != list(zip(times, values))[:n] or (k != cases[-1] and n != 6):
         sys.exit("CSV rows of case %d: %s" % (k, rows[k]))
+# The GFF time records of the base case: node MASS, node SINK, conductor GL.
+zeros = " 0.0" * 14
+gff_records = [['1 %s 1 1 1 "MASS" %s 1000.00%s' % (t, T, zeros), '1 %s 1 2 2 "SINK" 0.0 0.0%s' % (t, zeros),
+                "2 %s 1 1 1 1 1 2 1 10.0000 1" % t]
+               for t, T in [("0.00000", "100.000"), ("100.000", "36.7573"), ("200.000", "13.5110"),
+                            ("300.000", "4.96626"), ("400.000", "1.82546"), ("500.000", "0.670989")]]
+part = os.environ["PART"] != ""
+for name in sorted(glob.glob("DECAY_PAR*.GFF")):
+    k = int(name[9:13])
+    text = open(name).read()
+    head, end, body = text.partition("End_Header\n")
+    if text == "" and part:
+        continue
+    if not head.startswith("Description: GFF output") or not end or (body and not body.endswith("\n")):
+        sys.exit("%s: header or last line cut: %r" % (name, text[-80:]))
+    got = body.split("\n")[:-1]
+    n = len(got) // 3
+    if len(got) % 3 != 0 or n > 6 or got != sum(gff_records[:n], []):
+        sys.exit("%s: records not whole: %r" % (name, body[-200:]))
+    csv_rows = len(rows.get(k, []))
+    if not (n == csv_rows or (part and k in (cases[-1], cases[-1] + 1) and n == csv_rows + 1)):
+        sys.exit("%s: %d records, %d CSV rows" % (name, n, csv_rows))
+for k in cases:
+    if part:
+        break
     name = "DECAY_PAR%04d%s.TMD" % (k, "_ORIGINAL" if k == 0 else "")
     with h5py.File(name, "r") as f:
         d = f["AnalysisSet1/DataGroup1"]
@@ -102,6 +135,105 @@ for signal in TERM INT; do
   expect_no_file DECAY_PAR4999.TMD "SIG$signal"
   tail -1 DECAY.MON | grep -q ',  EXIT$' || fail "SIG$signal: monitor EXIT row"
 done
+
+# A burst of SIGTERM as fast as the shell sends them, from a moment anywhere
+# in the fourth case on: the second signal that the run takes ends it at
+# once, wherever it is (mostly before its next VARIABLES1), and no CSV row or
+# GFF record is left in part.
+for try in 1 2 3 4; do
+  inputs 5000
+  start burst
+  wait_until "burst $try: fourth case" test -e DECAY_PAR0003.TMD
+  sleep "0.00$((RANDOM % 10))"
+  while kill -s TERM "$pid" 2> /dev/null && [ ! -s burst.rc ]; do :; done
+  finish burst
+  expect_exit 1 "burst $try"
+  grep -qxE 'Run (stopped by SIGTERM|ended at once by a second SIGTERM)' burst.err ||
+    fail "burst $try: error output $(cat burst.err)"
+  check_results "burst $try" "" part
+done
+
+# sigterm_taken: the SIGTERM sent last is no longer pending: the run has
+# taken it, and another is a second one.
+sigterm_taken() {
+  local key mask
+  while read -r key mask; do
+    case $key in SigPnd: | ShdPnd:) (((0x$mask & 0x4000) != 0)) && return 1 ;; esac
+  done < "/proc/$pid/status"
+  return 0
+}
+# A reader that has stopped reading: the run fills the pipe and waits in its
+# write. Two SIGTERMs end it at once, not when the reader ends.
+inputs 5000
+mkfifo stdout.pipe
+sleep 120 < stdout.pipe &
+reader=$!
+start blocked stdout.pipe
+# Blocked in a pipe write, as the kernel tells, or else as the CSV file
+# tells: no new row for a second.
+csv_size="" still=0
+blocked_in_write() {
+  grep -q pipe_write "/proc/$pid/wchan" 2> /dev/null && return 0
+  local size
+  size=$(stat -c %s DECAY_PAR.csv 2> /dev/null)
+  if [ "$size" = "$csv_size" ]; then ((++still >= 20)) && return 0; else still=0; fi
+  csv_size=$size
+  return 1
+}
+wait_until "blocked run: its write" blocked_in_write
+kill -s TERM "$pid"
+wait_until "blocked run: the first SIGTERM" sigterm_taken
+kill -s TERM "$pid"
+for ((i = 0; i < 200; i++)); do
+  [ -s blocked.rc ] && break
+  sleep 0.05
+done
+kill "$reader"
+[ -s blocked.rc ] || { kill -s KILL "$pid"; fail "blocked run: still running 10 s after the second SIGTERM"; }
+finish blocked
+expect_exit 1 "blocked run"
+[ "$(tail -1 blocked.err)" = "Run ended at once by a second SIGTERM" ] ||
+  fail "blocked run: error output $(cat blocked.err)"
+check_results "blocked run" "" part
+
+# Standard output read by a reader that ends (head): the run's next write
+# fails and it ends as for any output lost, through its close, exit code 1.
+inputs 5000
+env --default-signal=PIPE "$prog" 2> err.txt | head -1 > /dev/null
+rc=${PIPESTATUS[0]}
+expect_exit 1 "closed pipe"
+grep -qF 'Output lost: cannot write to standard output@Ending the run@I/O error 32: Broken pipe' err.txt ||
+  fail "closed pipe: error output $(cat err.txt)"
+check_results "closed pipe"
+expect_no_file DECAY.COM "closed pipe"
+expect_no_file DECAY.DMP "closed pipe"
+tail -1 DECAY.MON | grep -q ',  EXIT$' || fail "closed pipe: monitor EXIT row"
+
+# Ctrl-C on a run whose output goes through tee: SIGINT reaches both, tee
+# ends, and the run, held in an output of its fourth case or later until tee
+# has gone, stops at its next VARIABLES1 and finds its output pipe closed
+# when it writes the printed output it still holds (or, held in the last
+# output of a case, when the next case's heading fills its buffer).
+inputs 5000
+rm -f tee.pid group.pid tee.rc
+setsid bash -c 'echo $$ > group.pid
+  env --default-signal=INT,PIPE "$0" 2> tee.err | { echo $BASHPID > tee.pid; exec env --default-signal=INT tee tee.out > /dev/null; }
+  echo "${PIPESTATUS[0]}" > tee.rc' "$prog" &
+wait_until "Ctrl-C: fourth case" test -e DECAY_PAR0003.TMD
+touch PAUSE
+wait_until "Ctrl-C: output held" test -e PAUSED
+wait_until "Ctrl-C: tee" test -s tee.pid
+kill -s INT -- "-$(cat group.pid)"
+wait_until "Ctrl-C: tee ended" eval '! kill -0 "$(cat tee.pid)" 2> /dev/null'
+rm PAUSE
+wait_until "Ctrl-C: end" test -s tee.rc
+rc=$(cat tee.rc)
+expect_exit 1 "Ctrl-C"
+grep -qxE 'Run stopped by SIGINT|Output lost: cannot write to standard output.*' <(head -1 tee.err) ||
+  fail "Ctrl-C: error output $(cat tee.err)"
+check_results "Ctrl-C"
+expect_no_file DECAY.COM "Ctrl-C"
+tail -1 DECAY.MON | grep -q ',  EXIT$' || fail "Ctrl-C: monitor EXIT row"
 
 # folder: the names, sizes, times and contents of the model's files.
 folder() { ls -l --time-style=full-iso DECAY*; md5sum DECAY*; }

@@ -71,6 +71,7 @@ void PARGFF(std::string_view ents, std::string_view base, std::int32_t case_numb
     const std::string name = gff_file_name(base, s.fcnt);
     std::int32_t status = 0;
     SOPSQ(name, "FORMATTED", "UNKNOWN", unit, status);
+    if (status == 0) status = unit_hold_records(unit);
     if (status != 0) {
       SETERX("Cannot open GFF file " + std::string(trim_right(name)) +
                  gff_status_text("@Fortran I/O error ", status),
@@ -82,8 +83,9 @@ void PARGFF(std::string_view ents, std::string_view base, std::int32_t case_numb
     GHEADB(unit, case_description(case_number), s.lblks);
   }
   GRECDB(unit, s.lblks, counts);
-  // Each time record reaches the file at once, so a run that ends later,
-  // however it ends, leaves every record written so far.
+  // Each time record reaches the file at once and in one write, so a run that
+  // ends later, however it ends, leaves every record written so far and none
+  // in part.
   unit_flush(unit);
   s.parnumold = case_number;
   s.prvtim = timen;

@@ -165,8 +165,11 @@ void values_of(const CsvItem& item, std::int32_t current, std::int32_t unit, std
   }
 }
 
+// The CSV file reaches its file a row at a time, each row in one write, so
+// that a run stopped at any moment leaves no row in part.
 void open_csv(const std::string& name, std::string_view entities, std::int32_t unit, std::int32_t& status) {
   SOPSQ(name, "FORMATTED", "UNKNOWN", unit, status);
+  if (status == 0) status = unit_hold_records(unit);
   if (status == 0) PARHDC(entities, 1, unit, status);
 }
 
@@ -247,6 +250,7 @@ void PARHDC(std::string_view entities, std::int32_t current, std::int32_t unit, 
     return false;
   });
   unit_write_line(unit, "");
+  unit_flush(unit);
 }
 
 void PARCSV(std::string_view entities, std::int32_t case_number, std::int32_t current, std::int32_t unit,
@@ -279,6 +283,7 @@ void PARCSV(std::string_view entities, std::int32_t case_number, std::int32_t cu
     return item_status == 0;
   });
   unit_write_line(unit, "");
+  unit_flush(unit);
 }
 
 void PARWRT(std::string_view block) {

@@ -14,21 +14,26 @@ namespace {
 int held = -1;
 }  // namespace
 
-bool run_lock_take(const std::string& path) {
+RunLock run_lock_take(const std::string& path, int& error) {
   run_lock_release();
+  error = 0;
   // Never blocks on a pipe or takes a terminal; a file the run may not write
   // can still be locked through a read-only descriptor.
   constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
-  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | kFlags);
-  if (fd < 0) return true;
+  if (fd < 0) {
+    error = errno;
+    fd = ::open(path.c_str(), O_RDONLY | kFlags);
+  }
+  if (fd < 0) return RunLock::Unavailable;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const bool in_use = errno == EWOULDBLOCK;
+    error = errno;
     ::close(fd);
-    return !in_use;
+    return error == EWOULDBLOCK ? RunLock::InUse : RunLock::Unavailable;
   }
   held = fd;
-  return true;
+  error = 0;
+  return RunLock::Held;
 }
 
 void run_lock_release() {

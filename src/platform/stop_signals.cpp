@@ -1,8 +1,9 @@
 // The stop-signal handlers and their marks. The handler does nothing but set
-// the marks (and end the process when the user insists during the close), so
-// that it is safe whatever the run was doing when the signal came.
+// the marks, or end the process when the same signal comes a second time,
+// so that it is safe whatever the run was doing when the signal came.
 #include "platform/stop_signals.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -14,18 +15,44 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int kCount = 3;
 
 volatile std::sig_atomic_t first_signal = 0;
-volatile std::sig_atomic_t closing = 0;
 volatile std::sig_atomic_t received[kCount] = {};
 bool installed = false;
 struct sigaction previous[kCount];
+bool pipe_ignored = false;
+struct sigaction previous_pipe;
+
+// "Run ended at once by a second SIGTERM" on standard error, only when it
+// takes the line without waiting: a reader that stopped reading must not hold
+// the process that is asked to end. Plain copies and two system calls, as a
+// signal handler allows.
+void say_ended_at_once(int signal) {
+  char line[64];
+  std::size_t n = 0;
+  for (const char* part : {"Run ended at once by a second ", stop_signal_name(signal), "\n"}) {
+    for (const char* c = part; *c != '\0' && n < sizeof line; ++c) line[n++] = *c;
+  }
+  struct pollfd p {};
+  p.fd = STDERR_FILENO;
+  p.events = POLLOUT;
+  if (::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) != 0) {
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, n);
+  }
+}
 
 void on_stop_signal(int signal) {
   for (int k = 0; k < kCount; ++k) {
     if (kSignals[k] != signal) continue;
-    if (closing && received[k]) _exit(1);
+    if (received[k]) {
+      say_ended_at_once(signal);
+      _exit(1);
+    }
     received[k] = 1;
   }
   if (first_signal == 0) first_signal = signal;
+}
+
+bool at_default(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL;
 }
 
 }  // namespace
@@ -42,8 +69,15 @@ void stop_signals_install() {
   for (const int s : kSignals) sigaddset(&action.sa_mask, s);
   for (int k = 0; k < kCount; ++k) {
     sigaction(kSignals[k], nullptr, &previous[k]);
-    if ((previous[k].sa_flags & SA_SIGINFO) != 0 || previous[k].sa_handler != SIG_DFL) continue;
-    sigaction(kSignals[k], &action, nullptr);
+    if (at_default(previous[k])) sigaction(kSignals[k], &action, nullptr);
+  }
+  sigaction(SIGPIPE, nullptr, &previous_pipe);
+  pipe_ignored = at_default(previous_pipe);
+  if (pipe_ignored) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
   }
   installed = true;
 }
@@ -59,14 +93,15 @@ const char* stop_signal_name(int signal) {
   }
 }
 
-void stop_signals_closing() { closing = 1; }
-
 void stop_signals_reset() {
   if (installed) {
-    for (int k = 0; k < kCount; ++k) sigaction(kSignals[k], &previous[k], nullptr);
+    for (int k = 0; k < kCount; ++k) {
+      if (at_default(previous[k])) sigaction(kSignals[k], &previous[k], nullptr);
+    }
+    if (pipe_ignored) sigaction(SIGPIPE, &previous_pipe, nullptr);
   }
   installed = false;
-  closing = 0;
+  pipe_ignored = false;
   for (int k = 0; k < kCount; ++k) received[k] = 0;
   first_signal = 0;
 }

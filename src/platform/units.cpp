@@ -27,6 +27,8 @@ struct Unit {
   bool capture = false;
   std::string captured;
   int failed = 0;  // the first failed write of a formatted unit, kept to its close
+  bool whole_records = false;  // text held below until a flush hands it over in one write
+  std::string held;
   std::int64_t records_read = 0;
 };
 
@@ -80,6 +82,10 @@ int put(Unit& u, const void* data, std::size_t n) {
     u.captured.append(static_cast<const char*>(data), n);
     return 0;
   }
+  if (u.whole_records) {
+    u.held.append(static_cast<const char*>(data), n);
+    return 0;
+  }
   errno = 0;
   if (n && std::fwrite(data, 1, n, u.file) != n) {
     const int rc = errno ? errno : EIO;
@@ -98,9 +104,22 @@ void tell_output_failure(int unit, const std::string& name, int io) {
 // A formatted unit whose text goes to a file or to standard output.
 bool writes_text(const Unit& u) { return u.formatted && !u.capture && u.file != nullptr; }
 
+// Hands the text a whole-record unit holds to its file. The stream is
+// unbuffered, so the text goes in one write: a process that ends at any
+// moment leaves the records before it whole and none of it in part.
+void hand_over(Unit& u) {
+  if (u.held.empty()) return;
+  errno = 0;
+  if (std::fwrite(u.held.data(), 1, u.held.size(), u.file) != u.held.size() && u.failed == 0) {
+    u.failed = errno ? errno : EIO;
+  }
+  u.held.clear();
+}
+
 // Flushes a unit's buffered text; the status of the flush, else the kept
 // failure of an earlier write.
 int flush_text(Unit& u) {
+  hand_over(u);
   errno = 0;
   if (std::fflush(u.file) != 0) {
     const int rc = errno ? errno : EIO;
@@ -211,6 +230,7 @@ int unit_close(int unit, std::string_view status) {
   const std::string name = u.name;
   if (u.file && !u.is_stdout) {
     if (u.formatted && u.record_open) put(u, "\n", 1);
+    hand_over(u);
     errno = 0;
     if (std::fclose(u.file) != 0) rc = errno ? errno : EIO;
     if (u.formatted) lost = rc != 0 ? rc : u.failed;
@@ -241,6 +261,7 @@ int unit_rewind(int unit) {
     put(*u, "\n", 1);
     u->record_open = false;
   }
+  hand_over(*u);
   std::fflush(u->file);
   if (std::fseek(u->file, 0, SEEK_SET) != 0) return errno ? errno : EIO;
   u->last_was_write = false;
@@ -256,6 +277,16 @@ int unit_flush(int unit) {
   const int rc = flush_text(*u);
   if (rc != 0) tell_output_failure(unit, u->name, rc);
   return rc;
+}
+
+int unit_hold_records(int unit) {
+  Unit* u = find(unit);
+  if (!u || u->capture || u->is_stdout) return kIoNotOpen;
+  if (!u->formatted) return kIoWrongForm;
+  if (u->whole_records) return 0;
+  if (std::fflush(u->file) != 0 || std::setvbuf(u->file, nullptr, _IONBF, 0) != 0) return errno ? errno : EIO;
+  u->whole_records = true;
+  return 0;
 }
 
 bool unit_is_open(int unit) { return find(unit) != nullptr; }
@@ -316,6 +347,7 @@ int unit_read_line(int unit, std::string& line, std::size_t keep, bool& cut) {
   if (!u || u->capture || u->is_stdout) return kIoNotOpen;
   if (!u->formatted) return kIoWrongForm;
   if (u->last_was_write) {
+    hand_over(*u);
     std::fflush(u->file);
     u->last_was_write = false;
   }
@@ -357,6 +389,7 @@ int unit_read_record(int unit, std::vector<unsigned char>& record) {
   if (!u || u->capture) return kIoNotOpen;
   if (u->formatted) return kIoWrongForm;
   if (u->last_was_write) {
+    hand_over(*u);
     std::fflush(u->file);
     u->last_was_write = false;
   }
@@ -436,7 +469,8 @@ std::string units_close_all_at_exit() {
   };
   for (auto& [n, u] : table()) {
     if (u.file && !u.is_stdout) {
-      if (u.formatted && u.record_open) std::fputc('\n', u.file);
+      if (u.formatted && u.record_open) put(u, "\n", 1);
+      hand_over(u);
       note(u, std::fclose(u.file) != 0);
       u.file = nullptr;
     } else if (u.is_stdout && u.file) {

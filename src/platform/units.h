@@ -58,6 +58,13 @@ int unit_open(int unit, std::string_view name, std::string_view form, std::strin
 int unit_close(int unit, std::string_view status = "KEEP");
 int unit_rewind(int unit);
 int unit_flush(int unit);
+// From here on the unit's text reaches its file a record at a time: what is
+// written is held until unit_flush (or the close) hands it over in one write,
+// so that a process ended at any moment, even by a second stop signal that
+// allows no close, leaves every record before it whole and no part of the
+// one being written. For files read record by record (the parameter cases'
+// CSV rows and GFF time records); a formatted unit on a file only.
+int unit_hold_records(int unit);
 bool unit_is_open(int unit);
 bool unit_blank_as_zero(int unit);
 // The name of the file on the unit; blank when none.

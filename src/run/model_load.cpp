@@ -7,6 +7,9 @@
 #include "run/model_load.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/edit.h"
@@ -46,6 +49,30 @@ int read_header(std::int32_t unit, MdbHeader& h) {
 }
 
 std::string header_read_error() { return std::string(kIoRunTimeLabel) + " read error - unable to read from MDB file"; }
+
+// One line on the error output naming the model data base that cannot be
+// opened and why; the fixed set-up failure text names no file. io is the
+// status of the failed open or existence test, 0 for a file that is missing.
+void say_why_not_loaded(std::int32_t io) {
+  Array1<Text<32>> files(1);
+  std::int32_t name_status = 0;
+  SFLNAM(JOBINF.JobName.view(), 1, files, name_status);
+  const std::string file(name_status == 0 ? files(1).trimmed() : JOBINF.JobName.trimmed());
+  std::string why;
+  if (name_status != 0) {
+    why = "no file name can be built from the model name";
+  } else if (io == 0) {
+    why = std::strerror(ENOENT);
+  } else if (const std::string refused = file_refusal_text(file, io, FileUse::Read); !refused.empty()) {
+    why = refused;
+  } else if (io > 0 && io < kIoShortRecord) {
+    why = std::strerror(io);
+  } else {
+    why = "I/O error " + std::to_string(io);
+  }
+  std::fprintf(stderr, "Model data base %s cannot be opened: %s\n", file.c_str(), why.c_str());
+  std::fflush(stderr);
+}
 
 std::int64_t nonnegative(std::int32_t v) { return std::max<std::int64_t>(v, 0); }
 
@@ -224,6 +251,7 @@ void SCOMLD(std::int32_t unit, std::int32_t& status) {
   SMODCH(JOBINF.JobName.view(), exists, found_status);
   if (exists == 1) SOPEXT(JOBINF.JobName.view(), unit, open_status);
   if (exists != 1 || open_status != 0) {
+    say_why_not_loaded(exists == 1 ? open_status : found_status);
     status = 1;
     PRTINF.PageLength = GLOI.LENGTH;
     return;

@@ -129,14 +129,26 @@ void MAINA(std::string_view model_name) {
   const std::string name = padded(model_name, 24);
   // A second run of the model in this folder would overwrite and delete the
   // first one's files: it ends before opening any of them.
+  // A lock that cannot be had at all leaves the run unguarded, as it would be
+  // without the lock: it goes on, and says so.
   const std::string lock = stem_of(name) + ".lock";
-  if (!run_lock_take(lock)) {
-    std::fprintf(stderr,
-                 "The files of model %s are in use by another run in this folder (it holds %s): this run ends "
-                 "without touching them\n",
-                 stem_of(name).c_str(), lock.c_str());
-    std::fflush(stderr);
-    EEXIT(1);
+  int lock_error = 0;
+  switch (run_lock_take(lock, lock_error)) {
+    case RunLock::Held: break;
+    case RunLock::InUse:
+      std::fprintf(stderr,
+                   "The files of model %s are in use by another run in this folder (it holds %s): this run ends "
+                   "without touching them\n",
+                   stem_of(name).c_str(), lock.c_str());
+      std::fflush(stderr);
+      EEXIT(1);
+    case RunLock::Unavailable:
+      std::fprintf(stderr,
+                   "WARNING: cannot lock %s (%s): this run is not protected against a second run of model %s in "
+                   "this folder\n",
+                   lock.c_str(), std::strerror(lock_error), stem_of(name).c_str());
+      std::fflush(stderr);
+      break;
   }
   stop_signals_install();
   set_output_failure_hook(report_lost_output);
@@ -264,7 +276,6 @@ void LFIN(std::int32_t first, std::int32_t second, std::int32_t third) {
 }
 
 void PROGCL() {
-  stop_signals_closing();
   LFIN(4, 2, 3);
   prm_close();
   if (acd_solution.close != nullptr) acd_solution.close();
@@ -297,15 +308,22 @@ void FAILUR() {
 }
 
 void CHKTRM() {
-  // A stop signal counts as the kill file.
+  // A stop signal counts as the kill file; either stop says why on the error
+  // output, since a kill file left from an earlier run would otherwise end
+  // every run at once without a word.
+  std::string stopped_by;
   if (const int signal = stop_signal_received(); signal != 0) {
-    std::fprintf(stderr, "Run stopped by %s\n", stop_signal_name(signal));
-    std::fflush(stderr);
-    FAILUR();
+    stopped_by = stop_signal_name(signal);
+  } else {
+    const std::string kill_file = stem_of(gfl_gettruncatedmodelname()) + ".kill";
+    bool exists = false;
+    file_exists(kill_file, exists);
+    if (exists) stopped_by = "the kill file " + kill_file;
   }
-  bool exists = false;
-  file_exists(stem_of(gfl_gettruncatedmodelname()) + ".kill", exists);
-  if (exists) FAILUR();
+  if (stopped_by.empty()) return;
+  std::fprintf(stderr, "Run stopped by %s\n", stopped_by.c_str());
+  std::fflush(stderr);
+  FAILUR();
 }
 
 }  // namespace tna

@@ -75,8 +75,8 @@ void SLDINB(std::int32_t ebuffi2, std::int32_t len_ppllot, std::int32_t len_prti
 void report_failure_count();
 void PROGCL();
 void LFIN(std::int32_t first, std::int32_t second, std::int32_t third);
-// Ends the run through FAILUR when a stop signal came (after a line naming
-// it on the error output) or when <stem>.kill exists.
+// Ends the run through FAILUR when a stop signal came or when <stem>.kill
+// exists, after a line naming the signal or the file on the error output.
 void CHKTRM();
 
 // The text MAINA prints for a non-zero set-up status, one line per element.

@@ -1,8 +1,9 @@
 // The unit table at the edges of the file system: inputs that are no regular
-// files, text records longer than their reader keeps, and text that cannot
-// reach its file (a full device).
+// files, text records longer than their reader keeps, text that cannot reach
+// its file (a full device), and records that must reach it whole.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
@@ -155,6 +156,43 @@ TEST_F(Units, TextThatCannotReachItsFileIsToldToTheHook) {
   unit_close(kStdoutUnit);
   lost.clear();
   unit_close(14);
+}
+
+// A unit that holds whole records hands them to its file at each flush, in
+// one piece: a process that ends abruptly (here _exit, as a second stop
+// signal does) leaves every flushed record whole, however long, and no part
+// of the record it was writing. A failed hand-over is told at the flush.
+TEST_F(Units, AProcessEndedAtAnyMomentLeavesOnlyWholeRecords) {
+  const std::string row(700, 'r');  // a few rows fill a stream buffer
+  EXPECT_EXIT(
+      {
+        if (unit_open(20, "records.txt", "FORMATTED", "UNKNOWN") != 0 || unit_hold_records(20) != 0) _exit(3);
+        for (int r = 0; r < 20; ++r) {
+          for (int k = 0; k < 1 + r % 3; ++k) unit_write_line(20, row);
+          unit_flush(20);
+        }
+        unit_write_open(20, "cut");
+        unit_write_line(20, row);
+        _exit(1);
+      },
+      ::testing::ExitedWithCode(1), "");
+  std::ifstream in("records.txt");
+  std::string line;
+  int lines = 0;
+  while (std::getline(in, line)) {
+    EXPECT_EQ(line, row);
+    ++lines;
+  }
+  EXPECT_EQ(lines, 39);  // 20 records of 1, 2, 3, 1, ... rows
+
+  ASSERT_EQ(unit_open(21, "/dev/full", "FORMATTED", "UNKNOWN"), 0);
+  ASSERT_EQ(unit_hold_records(21), 0);
+  EXPECT_EQ(unit_write_line(21, row), 0);
+  EXPECT_EQ(unit_flush(21), ENOSPC);
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_EQ(lost[0].io, ENOSPC);
+  lost.clear();
+  unit_close(21);
 }
 
 }  // namespace

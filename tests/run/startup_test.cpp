@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -138,7 +139,10 @@ TEST_F(StartUp, MissingModelDataBasePrintsTheStatusTextAndExitsOne) {
   write_inputs(false, true);
   bool ran = false;
   testing::test_blocks().initial = [&] { ran = true; };
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(run(), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Model data base RADIATOR.MDB cannot be opened: No such file or directory\n");
   EXPECT_FALSE(ran);
   EXPECT_EQ(unit_captured(kStdoutUnit),
             "\n *** PROGRAM FAILS TO FIND OR LOAD FROM DATABASE ***\n"
@@ -146,6 +150,36 @@ TEST_F(StartUp, MissingModelDataBasePrintsTheStatusTextAndExitsOne) {
   // The monitor was never opened, so close wrote nothing to it.
   EXPECT_FALSE(fs::exists("RADIATOR.MON"));
   EXPECT_TRUE(gar_linearcondnodepairs.allocated());
+}
+
+// A data base that is there but cannot be opened: the error output says why,
+// beside the fixed set-up failure text.
+TEST_F(StartUp, ModelDataBaseThatCannotBeOpenedIsNamedWithTheReason) {
+  struct Case {
+    const char* name;
+    void (*make)();
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"directory", [] { fs::create_directory("RADIATOR.MDB"); },
+       "The file is not a regular file (a directory) and is not read"},
+      {"named pipe", [] { ::mkfifo("RADIATOR.MDB", 0666); },
+       "The file is not a regular file (a named pipe) and is not read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::reset_run_state();
+    SetUp();
+    write_inputs(false, true);
+    fs::remove_all("RADIATOR.MDB");
+    c.make();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              std::string("Model data base RADIATOR.MDB cannot be opened: ") + c.reason + "\n");
+    EXPECT_NE(unit_captured(kStdoutUnit).find(" *** PROGRAM FAILS TO FIND OR LOAD FROM DATABASE ***"),
+              std::string::npos);
+  }
 }
 
 TEST_F(StartUp, MissingAcdFileIsFatal) {
@@ -163,7 +197,9 @@ TEST_F(StartUp, KillFileEndsTheRunAtVariables1) {
     CHKTRM();
     after = true;
   };
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(run(), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Run stopped by the kill file RADIATOR.kill\n");
   EXPECT_FALSE(after);
   EXPECT_FALSE(fs::exists("RADIATOR.DMP"));
   const std::string mon = testing::read_file("RADIATOR.MON");
@@ -222,19 +258,37 @@ TEST_F(StartUp, SignalIgnoredOnEntryStaysIgnored) {
   EXPECT_EQ(now.sa_handler, SIG_IGN);
 }
 
-// A second signal of the same kind while the run closes ends the process at
-// once; one before the close, or of another kind, does not.
-TEST(StopSignals, SecondSignalOfAKindWhileClosingEndsAtOnce) {
+// A second signal of the same kind ends the process at once, whatever the
+// run is doing, with a line naming it; one of another kind does not.
+TEST(StopSignals, SecondSignalOfAKindEndsAtOnce) {
   EXPECT_EXIT(
       {
         stop_signals_install();
         std::raise(SIGTERM);
-        std::raise(SIGTERM);
-        stop_signals_closing();
         std::raise(SIGINT);
         if (stop_signal_received() != SIGTERM) std::_Exit(4);
         std::raise(SIGTERM);
         std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(1), "^Run ended at once by a second SIGTERM\n$");
+}
+
+// A write to a pipe whose reader has gone fails with EPIPE instead of
+// killing the process, so that the run ends through its close.
+TEST(StopSignals, AClosedPipeFailsTheWriteInsteadOfKillingTheRun) {
+  EXPECT_EXIT(
+      {
+        struct sigaction before {};
+        before.sa_handler = SIG_DFL;
+        sigaction(SIGPIPE, &before, nullptr);
+        stop_signals_install();
+        int ends[2];
+        if (::pipe(ends) != 0) std::_Exit(4);
+        ::close(ends[0]);
+        const bool failed = ::write(ends[1], "x", 1) < 0 && errno == EPIPE;
+        stop_signals_reset();
+        sigaction(SIGPIPE, nullptr, &before);
+        std::_Exit(failed && before.sa_handler == SIG_DFL ? 1 : 3);
       },
       ::testing::ExitedWithCode(1), "");
 }
