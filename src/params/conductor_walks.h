@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/array1.h"
 #include "platform/text.h"
@@ -24,18 +25,43 @@ inline bool holds(Slice1<std::int32_t> list, std::int32_t count, std::int32_t n,
   return found == 1;
 }
 
-// The sequence rule: the counter runs on while the owner of g (by model
-// directory entry word) stays the same.
-inline void count_owner(std::int32_t g, std::int32_t word, std::int32_t& owner, std::int32_t& counter) {
-  std::int32_t m = 0;
-  SUBMDE(g, word, m);
-  if (m == owner) {
-    ++counter;
-  } else {
-    counter = 1;
-    owner = m;
+// The sequence rule: a conductor's running number among the conductors of
+// the kind that the scanned node's list holds for the same partner and the
+// same owner (by model directory entry word), wherever they stand in the
+// list, so parallel conductors with others listed between them are told
+// apart. Only the partners met are cleared for the next node: a node costs
+// the length of its list, not the size of the model.
+class SequenceCounter {
+ public:
+  SequenceCounter(std::int32_t nodes, std::int32_t word) : latest_(nodes), word_(word) {}
+
+  void start_node() {
+    for (const Count& c : counts_) latest_(c.partner) = 0;
+    counts_.clear();
   }
-}
+  // The number of conductor g with partner m (an internal node index).
+  std::int32_t next(std::int32_t m, std::int32_t g) {
+    std::int32_t owner = 0;
+    SUBMDE(g, word_, owner);
+    for (std::size_t i = latest_(m); i != 0; i = counts_[i - 1].earlier) {
+      if (counts_[i - 1].owner == owner) return ++counts_[i - 1].count;
+    }
+    counts_.push_back({m, owner, 1, latest_(m)});
+    latest_(m) = counts_.size();
+    return 1;
+  }
+
+ private:
+  // One partner and owner met; earlier chains the partner's other owners
+  // (position in counts_ + 1, 0 at the end).
+  struct Count {
+    std::int32_t partner, owner, count;
+    std::size_t earlier;
+  };
+  Array1<std::size_t> latest_;  // by partner: its latest Count's position + 1, 0 when none
+  std::vector<Count> counts_;
+  std::int32_t word_;
+};
 
 // visit(g, n, m, counter) for each conductor numbered first .. last in
 // section `row` (1 GL, 3 GR, 5 GF) of the compact lists of the thermal nodes
@@ -49,20 +75,19 @@ void thermal_lists(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32
                    Visit&& visit) {
   const std::int32_t every = nt + nf;
   const bool pairwise = row == 1 || row == 3;
+  SequenceCounter sequence(every, word);
   for (std::int32_t i = 1; i <= ns; ++i) {
     const std::int32_t n = scan(i);
     if (n > nt) break;
     const bool in_partner = holds(partner, np, n, every);
     const std::int32_t start = heads(row, n), entries = heads(row + 1, n);
-    std::int32_t owner = -1, counter = 0, previous = 0;
+    sequence.start_node();
     for (std::int32_t e = 0; e < entries; ++e) {
       const std::int64_t at = std::int64_t{start} + 2 * std::int64_t{e};
       const std::int32_t m = pcs(at), g = pcs(at + 1);
-      if (e == 0 || m != previous) counter = 0;
-      previous = m;
       if (g < first || g > last || !holds(partner, np, m, every)) continue;
       if (pairwise && m < n && in_partner && holds(scan, ns, m, every)) continue;
-      count_owner(g, word, owner, counter);
+      const std::int32_t counter = sequence.next(m, g);
       if ((seq == 0 || seq == counter) && !visit(g, n, m, counter)) return;
     }
   }
@@ -83,13 +108,15 @@ void fluid_lists(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t
   if (last < first) return;  // nothing in scope: no list to walk
   const std::int32_t every = nt + nf;
   const bool pairwise = section == 2 || section == 3;
+  SequenceCounter sequence(every, word);
   for (std::int32_t i = 1; i <= ns; ++i) {
     const std::int32_t n = scan(i);
     if (n <= nt) continue;
     const std::int32_t f = n - nt;
     if (f > nf) continue;
     const bool in_partner = holds(partner, np, n, every);
-    std::int32_t s = 0, g = 0, q = 0, owner = -1, counter = 0, previous = 0;
+    sequence.start_node();
+    std::int32_t s = 0, g = 0, q = 0;
     std::int64_t cursor = 0;
     LoopGuard guard(routine);
     for (;;) {
@@ -99,11 +126,9 @@ void fluid_lists(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t
       if (s != section || g < first || g > last) continue;
       if (section == 1 && link_ends(2 * std::int64_t{g} - 1) != f) continue;
       const std::int32_t m = section == 1 ? nt + q : q;
-      if (m != previous) counter = 0;
-      previous = m;
       if (!holds(partner, np, m, every)) continue;
       if (pairwise && m < n && in_partner && holds(scan, ns, m, every)) continue;
-      count_owner(g, word, owner, counter);
+      const std::int32_t counter = sequence.next(m, g);
       if ((seq == 0 || seq == counter) && !visit(g, n, m, counter)) return;
     }
   }

@@ -208,6 +208,56 @@ TEST(ConductorColumnsOfFluidNodes, EachPartnerIsCountedFromOne) {
   testing::reset_run_state();
 }
 
+// Parallel GL conductors with another conductor of the scanned node listed
+// between them, from thermal node 1 and from fluid node 101: each gets a
+// heading of its own, and the reference with its sequence number selects it
+// alone (GL g holds the value g, so a value cell shows the conductor).
+TEST(ConductorColumnsOfParallelConductors, EachHasItsOwnHeadingAndReference) {
+  unit_capture(kStdoutUnit);
+  testing::ListModel model;
+  testing::ListSubmodel main = testing::list_submodel("MAIN", 0, {1, 2, 3}, {101});
+  main.gl = {1, 2, 1, 3, 1, 2, 101, 1, 101, 3, 101, 1};
+  main.fluid_connected = {3, 0, 0};
+  model.subs = {main};
+  ASSERT_EQ(testing::build_lists(model).status, 0);
+  FLAGS.NextFreeIntegerCore = 1;
+  gar_linearconds.allocate(FLAGS.NumLinearConds);
+  for (std::int32_t g = 1; g <= FLAGS.NumLinearConds; ++g) gar_linearconds(g) = g;
+  struct Column {
+    const char* heading;
+    const char* reference;
+  };
+  struct Case {
+    const char* reference;
+    std::vector<Column> columns;
+  };
+  const Case cases[] = {
+      {"(1,*)",
+       {{"GL(1,2)", "(1,2,1)"}, {"GL(1,3)", "(1,3,1)"}, {"GL(1,2,2)", "(1,2,2)"}, {"GL(1,101)", "(1,101,1)"},
+        {"GL(1,101,2)", "(1,101,2)"}}},
+      {"(101,*)", {{"GL(101,1)", "(101,1,1)"}, {"GL(101,3)", "(101,3,1)"}, {"GL(101,1,2)", "(101,1,2)"}}},
+  };
+  for (const Case& c : cases) {
+    unit_capture(kCsv);
+    std::vector<std::int32_t> headed;
+    std::int32_t status = -1;
+    PRHCND(42, c.reference, "GL", 1, kCsv, status, &headed);
+    EXPECT_EQ(status, 0) << c.reference;
+    std::string cells;
+    for (const Column& column : c.columns) cells += std::string(",\"") + column.heading + "\"";
+    EXPECT_EQ(unit_captured(kCsv), cells) << c.reference;
+    ASSERT_EQ(headed.size(), c.columns.size()) << c.reference;
+    for (std::size_t i = 0; i < headed.size(); ++i) {
+      unit_capture(kCsv);
+      PRCCND(42, c.columns[i].reference, c.columns[i].heading, 1, kCsv, status);
+      EXPECT_EQ(status, 0) << c.columns[i].reference;
+      EXPECT_EQ(unit_captured(kCsv), "," + edit_1PE(headed[i], 13, 6)) << c.columns[i].reference;
+    }
+  }
+  EXPECT_TRUE(testing::boxes_in(unit_captured(kStdoutUnit)).empty()) << unit_captured(kStdoutUnit);
+  testing::reset_run_state();
+}
+
 // A whole run of the heat-pipe model (node 1 with QI 60 joined by GL 2 to a
 // boundary at 20, a real user constant UNDEF held undefined, NLOOP 100,
 // TIMEN 0): the GL's column stands among the other kinds of item.

@@ -493,6 +493,40 @@ MdbModel hotplate() {
   return m;
 }
 
+// Parallel GL conductors with another conductor of the same node listed
+// between them, at two levels. Submodels: PARALLEL, PARALLEL:P,
+// PARALLEL:P:HDEEP, PARALLEL:P:HDEEP:Q and PARALLEL:P:PX. The main model owns
+// GL 1-P:1 (20), 1-P:2 (24) and 1-P:1 (25); P owns P:1-Q:1 (11), P:1-PX:1
+// (18) and P:1-Q:1 (21). Node 1 (QI 10) and P:1 are diffusion nodes, the
+// others boundaries at 0 (P:2 at 20); NLOOP 100, TIMEN 0.
+MdbModel parallel() {
+  MdbModel m;
+  m.name = "PARALLEL";
+  m.main.name = "PARALLEL";
+  m.main.nodes = {{.number = 1, .T = 0, .C = 100, .QI = 10, .label = "PLATE"}};
+  // Offsets from the main model: P +1.
+  m.main.inter_gl = {{0, 1, 1, 1, 20.0}, {0, 1, 1, 2, 24.0}, {0, 1, 1, 1, 25.0}};
+  m.main.control_constants = chain().main.control_constants;
+  m.main.control_constants["NLOOP"] = 100;
+  m.main.control_constants["TIMEN"] = 0;
+  MdbSubmodel p, hdeep, q, px;
+  p.name = "P";
+  hdeep.name = "HDEEP";
+  q.name = "Q";
+  px.name = "PX";
+  p.nodes = {{.number = 1, .T = 0, .C = 100, .label = "STRAP"},
+             {.number = 2, .status = 'B', .T = 20, .label = "MOUNT"}};
+  // Offsets from P: Q +2, PX +3.
+  p.inter_gl = {{0, 1, 2, 1, 11.0}, {0, 1, 3, 1, 18.0}, {0, 1, 2, 1, 21.0}};
+  hdeep.nodes = {{.number = 1, .status = 'B', .T = 0, .label = "SPARE"}};
+  q.nodes = {{.number = 1, .status = 'B', .T = 0, .label = "SINK"}};
+  px.nodes = {{.number = 1, .status = 'B', .T = 0, .label = "RADIATOR"}};
+  hdeep.children = {q};
+  p.children = {hdeep, px};
+  m.main.children = {p};
+  return m;
+}
+
 // Two diffusion nodes of C 1 and 2 joined by GL 1, node 1 by GL 1 to a
 // boundary at 0, from (100, 0) with TABS 0, over 10 s with outputs every 1 s:
 // the modal transient's closed form is exp(-C^-1 K t) (100, 0).
@@ -708,6 +742,7 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "acdramp") return acdramp();
   if (name == "heatpipe") return heatpipe();
   if (name == "hotplate") return hotplate();
+  if (name == "parallel") return parallel();
   if (name == "gear") return gear();
   if (name == "interp") return interp();
   if (name == "finits") return finits();
@@ -723,7 +758,7 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
 
 std::vector<std::string_view> bundled_model_names() { 
   std::vector<std::string_view> names = {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
-          "heatpipe", "hotplate", "gear", "interp", "modal", "modaltie", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn"};
+          "heatpipe", "hotplate", "parallel", "gear", "interp", "modal", "modaltie", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn"};
   for (std::string_view name : fluid_transient_model_names()) names.push_back(name);
   return names;
 }
