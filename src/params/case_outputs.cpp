@@ -262,7 +262,7 @@ void PARCSV(std::string_view entities, std::int32_t case_number, std::int32_t cu
     return;
   }
   const std::string start = edit_I(case_number, 0) + "," + csv_title_field(GLOC.PARNAM.trimmed()) + "," +
-                            edit_1PE(GLOR.TIMEN, 11, 4);
+                            (SLUNDF(GLOR.TIMEN) ? std::string("U") : edit_1PE(GLOR.TIMEN, 11, 4));
   std::int32_t io = 0;
   WRITEH(unit, trim_right(start), io);
   if (io != 0) {

@@ -34,12 +34,12 @@ void PARHDC(std::string_view entities, std::int32_t current, std::int32_t unit, 
 // cannot be written ends the run through FAILUR.
 void PARWRT(std::string_view block);
 
-// Writes one row: case number, PARNAM, TIMEN, then the value cells of every
-// item. The node and conductor items write the entities their columns were
-// given when PARHDC last headed the same list (a row of another list selects
-// them anew). status 0 (also when an item fails: the row ends there), or
-// (FAILURE from "PARCSV") 1 a list not in brackets, 2 a failed write of the
-// row start.
+// Writes one row: case number, PARNAM, TIMEN (U when it is undefined, as in
+// the value cells), then the value cells of every item. The node and
+// conductor items write the entities their columns were given when PARHDC
+// last headed the same list (a row of another list selects them anew).
+// status 0 (also when an item fails: the row ends there), or (FAILURE from
+// "PARCSV") 1 a list not in brackets, 2 a failed write of the row start.
 void PARCSV(std::string_view entities, std::int32_t case_number, std::int32_t current, std::int32_t unit,
             std::int32_t& status);
 

@@ -125,6 +125,13 @@ TEST(CsvItems, AreSplitAndWrittenByTheWriterOfTheirForm) {
     EXPECT_EQ(unit_captured(kCsv), "4," + field + ",-5.0000E-01, 1.000000E+00\n");
   }
 
+  // An undefined TIMEN shows as every undefined cell does.
+  unit_capture(kCsv);
+  GLOC.PARNAM = "X";
+  GLOR.TIMEN = undefined_real();
+  PARCSV("(T1)", 5, 1, kCsv, status);
+  EXPECT_EQ(unit_captured(kCsv), "5,X,U, 1.000000E+00\n");
+
   // A list not in brackets: the title lines only, or no row at all.
   unit_capture(kCsv);
   PARHDC("T1,T2", 1, kCsv, status);
