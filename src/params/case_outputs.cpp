@@ -167,11 +167,18 @@ void values_of(const CsvItem& item, std::int32_t current, std::int32_t unit, std
 
 // The CSV file reaches its file a row at a time, each row in one write, so
 // that a run stopped at any moment leaves no row in part.
-void open_csv(const std::string& name, std::string_view entities, std::int32_t unit, std::int32_t& status) {
+void open_csv(const std::string& name, std::int32_t unit, std::int32_t& status) {
   SOPSQ(name, "FORMATTED", "UNKNOWN", unit, status);
   if (status == 0) status = unit_hold_records(unit);
-  if (status == 0) PARHDC(entities, 1, unit, status);
 }
+
+// A case's own CSV file that is open and still without its title and
+// header: its unit (0 when none waits) and the list to head it with.
+struct CsvFileToHead {
+  std::int32_t unit = 0;
+  std::string entities;
+};
+CsvFileToHead csv_file_to_head;
 
 // The case title as one field of a row: as written, unless a comma or a
 // double quote in it would split the row or open a field, in which case it is
@@ -188,7 +195,10 @@ std::string csv_title_field(std::string_view title) {
 
 }  // namespace
 
-void csv_columns_reset() { csv_columns() = CsvColumns{}; }
+void csv_columns_reset() {
+  csv_columns() = CsvColumns{};
+  csv_file_to_head = CsvFileToHead{};
+}
 
 std::string csv_write_error_text(int io, bool causes) {
   std::string text = "Error writing to csv file@I/O error code" + edit_I(io, 10) + " returned";
@@ -213,10 +223,22 @@ void PARFIL(std::int32_t parmonly, std::string_view model_name, std::int32_t csv
 
   if (printed_multiple == 1) SOPSQ(base + ".out", "FORMATTED", "UNKNOWN", print_unit, status);
   if (csv_output == 0 || status != 0) return;
-  const std::string csv_name = csv_multiple == 1 ? base + ".csv" : stem + "_PAR.csv";
-  if (case_number == 0 || (parmonly == 1 && csv_multiple == 0 && case_number == 1) || csv_multiple == 1) {
-    open_csv(csv_name, csv_entities, csv_unit, status);
+  if (csv_multiple == 1) {
+    // The case's own file is headed once the case has its own state.
+    open_csv(base + ".csv", csv_unit, status);
+    csv_file_to_head = status == 0 ? CsvFileToHead{csv_unit, std::string(csv_entities)} : CsvFileToHead{};
+  } else if (case_number == 0 || (parmonly == 1 && case_number == 1)) {
+    open_csv(stem + "_PAR.csv", csv_unit, status);
+    if (status == 0) PARHDC(csv_entities, 1, csv_unit, status);
   }
+}
+
+void head_case_csv(std::int32_t& status) {
+  status = 0;
+  if (csv_file_to_head.unit == 0) return;
+  const CsvFileToHead file = csv_file_to_head;
+  csv_file_to_head = CsvFileToHead{};
+  PARHDC(file.entities, 1, file.unit, status);
 }
 
 void PARHDC(std::string_view entities, std::int32_t current, std::int32_t unit, std::int32_t& status) {
@@ -262,7 +284,7 @@ void PARCSV(std::string_view entities, std::int32_t case_number, std::int32_t cu
     return;
   }
   const std::string start = edit_I(case_number, 0) + "," + csv_title_field(GLOC.PARNAM.trimmed()) + "," +
-                            edit_1PE(GLOR.TIMEN, 11, 4);
+                            (SLUNDF(GLOR.TIMEN) ? std::string("U") : edit_1PE(GLOR.TIMEN, 11, 4));
   std::int32_t io = 0;
   WRITEH(unit, trim_right(start), io);
   if (io != 0) {

@@ -15,12 +15,19 @@ namespace tna {
 // Builds the case file base name of the case (model name cut to 8, "_PAR",
 // the case number in 4 digits, "_" and the title with blanks, "/", "\" and
 // control characters turned into "-") and opens the case's printed-output
-// file on the print unit (OUTPUT=MULTIPLE) and its CSV file on the CSV unit,
-// heading a newly opened CSV file. status 0, or the status of a failed open
-// (reported by SOPSQ) or of PARHDC.
+// file on the print unit (OUTPUT=MULTIPLE) and its CSV file on the CSV unit.
+// The one CSV file of all cases (SINGLE) is headed as it is opened; a case's
+// own CSV file (MULTIPLE) waits for head_case_csv. status 0, or the status of
+// a failed open (reported by SOPSQ) or of PARHDC.
 void PARFIL(std::int32_t parmonly, std::string_view model_name, std::int32_t csv_multiple, std::int32_t case_number,
             std::int32_t csv_output, std::string_view csv_entities, TextRef case_base_name, std::string_view parnam,
             std::int32_t printed_multiple, std::int32_t print_unit, std::int32_t csv_unit, std::int32_t& status);
+
+// Heads the case's own CSV file that PARFIL opened, from the state the case's
+// rows start from: the driver calls it after the case's snapshot restore,
+// INITIAL and statements, before EXECUTION. Its columns stay fixed from here
+// on. Nothing to do (status 0) when no file waits; else the status of PARHDC.
+void head_case_csv(std::int32_t& status);
 
 // Writes the title line, an empty line and the header line of the CSV file
 // on unit, and keeps the nodes and conductors of the columns of the node and
@@ -34,12 +41,12 @@ void PARHDC(std::string_view entities, std::int32_t current, std::int32_t unit, 
 // cannot be written ends the run through FAILUR.
 void PARWRT(std::string_view block);
 
-// Writes one row: case number, PARNAM, TIMEN, then the value cells of every
-// item. The node and conductor items write the entities their columns were
-// given when PARHDC last headed the same list (a row of another list selects
-// them anew). status 0 (also when an item fails: the row ends there), or
-// (FAILURE from "PARCSV") 1 a list not in brackets, 2 a failed write of the
-// row start.
+// Writes one row: case number, PARNAM, TIMEN (U when it is undefined, as in
+// the value cells), then the value cells of every item. The node and
+// conductor items write the entities their columns were given when PARHDC
+// last headed the same list (a row of another list selects them anew).
+// status 0 (also when an item fails: the row ends there), or (FAILURE from
+// "PARCSV") 1 a list not in brackets, 2 a failed write of the row start.
 void PARCSV(std::string_view entities, std::int32_t case_number, std::int32_t current, std::int32_t unit,
             std::int32_t& status);
 

@@ -1,13 +1,15 @@
 // The parameter-case driver PARAMX: reads the $PARAMETERS line, runs the base
 // case "ORIGINAL", then each case of the .PAR file from its header: the case
 // banner, for an !INITIAL case the state snapshot restored and INITIAL rerun,
-// the case's statements, and EXECUTION when none failed. Leaves PARNUM, PARCHR
-// and PARNAM describing the last case run.
+// the case's statements, its own CSV file headed (CSV_OUTPUT=MULTIPLE), and
+// EXECUTION when none failed. Leaves PARNUM, PARCHR and PARNAM describing
+// the last case run.
 #include "params/param_driver.h"
 
 #include <string>
 
 #include "output/page_frame.h"
+#include "params/case_outputs.h"
 #include "params/case_reading.h"
 #include "params/param_options.h"
 #include "platform/edit.h"
@@ -124,6 +126,8 @@ void PARAMX(std::int32_t par_flag, std::string_view model_name, std::int32_t& st
     prepare_case_files(model_name, run, csv_unit, status);
     if (status != 0) return;
     IN0001();
+    head_case_csv(status);
+    if (status != 0) return;
     EXECTN();
   }
   if (par_flag != 1) return;
@@ -176,7 +180,14 @@ void PARAMX(std::int32_t par_flag, std::string_view model_name, std::int32_t& st
       PRTINF.LineCount = 1;
       for (int w = 4; w <= 6; ++w) EBUFFI[w - 1] = 0;
       PARAMC(par_unit, run.print_unit, status, end_flag, run.held, run.held_length);
-      if (status == 0 && run.check == 0) EXECTN();
+    }
+    // A case's own CSV file takes its columns from the state the case's rows
+    // start from; it is headed also when the case is not solved.
+    if (run.check == 0) {
+      std::int32_t header_status = 0;
+      head_case_csv(header_status);
+      if (status == 0) status = header_status;
+      if (status == 0) EXECTN();
     }
     if (end_flag != 0) return;
     if (status != 0 && run.check == 0) return;

@@ -125,6 +125,13 @@ TEST(CsvItems, AreSplitAndWrittenByTheWriterOfTheirForm) {
     EXPECT_EQ(unit_captured(kCsv), "4," + field + ",-5.0000E-01, 1.000000E+00\n");
   }
 
+  // An undefined TIMEN shows as every undefined cell does.
+  unit_capture(kCsv);
+  GLOC.PARNAM = "X";
+  GLOR.TIMEN = undefined_real();
+  PARCSV("(T1)", 5, 1, kCsv, status);
+  EXPECT_EQ(unit_captured(kCsv), "5,X,U, 1.000000E+00\n");
+
   // A list not in brackets: the title lines only, or no row at all.
   unit_capture(kCsv);
   PARHDC("T1,T2", 1, kCsv, status);
@@ -288,45 +295,66 @@ TEST_F(CaseOutputRuns, ARowThatCannotBeStartedEndsTheRun) {
   EXPECT_EQ(references(), (std::vector<std::string>{"(PARCSV,   2)"}));
 }
 
-// Panels 1 and 3 (labels "panel 1", "panel 3"; C 10 and 30; node 1 with QI
-// 10) and node 4 (QI 2) joined by GL 1, 3 and 0.5 to a sink at 20; the
-// character constant SEL holds the selection "#1,3". A case renames the label
-// of node 1 and puts "#4" into SEL: the references then select other nodes,
-// but every row keeps the header's columns, each value under its heading.
-using CsvColumnsOfARun = testing::CaseRuns;
+// The panels model (panels 1 and 3 labelled "panel 1" and "panel 3", box 4,
+// sink 2; SEL holds "#1,3") with TIMEN 0. A case renames the label of node 1
+// and puts "#4" into SEL: the references then select other nodes. The one CSV
+// file of all cases keeps the columns of its header, each value under its
+// heading; a case's own file is headed from the case's own state, after its
+// statements, and an !INITIAL case's from the state its restore gives back.
+class CsvColumnsOfARun : public testing::CaseRuns {
+ protected:
+  void SetUp() override {
+    model = *testing::bundled_model("panels");
+    model.main.control_constants["TIMEN"] = 0;
+  }
+  testing::MdbModel model;
+};
 
-TEST_F(CsvColumnsOfARun, RowsKeepTheColumnsOfTheHeaderWhenASelectionChanges) {
-  testing::MdbModel m = *testing::bundled_model("heatpipe");
-  m.main.nodes = {{.number = 1, .C = 10, .QI = 10, .label = "panel 1"},
-                  {.number = 2, .status = 'B', .T = 20, .label = "sink"},
-                  {.number = 3, .C = 30, .label = "panel 3"},
-                  {.number = 4, .C = 40, .QI = 2, .label = "box"}};
-  m.main.gl = {{1, 2, 1.0}, {2, 3, 3.0}, {2, 4, 0.5}};
-  m.main.real_constants.clear();
-  m.main.char_constants = {{"SEL", "#1,3"}};
-  m.main.control_constants["TIMEN"] = 0;
+TEST_F(CsvColumnsOfARun, FollowTheSelectionOfTheStateEachFileIsHeadedFrom) {
+  const std::string head = "Parameter case number,Parameter case name,Time,";
+  const std::string header = head + "C1,C3,T1,T3,T4,\"GL(1,2)\",\"GL(3,2)\"\n";
+  const std::string row0 = "0,ORIGINAL, 0.0000E+00, 1.000000E+01, 3.000000E+01, 3.000000E+01, 2.000000E+01,"
+                           " 2.400000E+01, 1.000000E+00, 3.000000E+00\n";
+  const std::string row1 = "1,Moved, 0.0000E+00, 1.000000E+01, 3.300000E+01, 4.000000E+01, 2.000000E+01,"
+                           " 2.400000E+01, 1.000000E+00, 3.000000E+00\n";
+  const std::string row2 = "2,Back, 0.0000E+00, 1.000000E+01, 3.000000E+01, 3.000000E+01, 2.000000E+01,"
+                           " 2.400000E+01, 1.000000E+00, 3.000000E+00\n";
   for (const char* mode : {"SINGLE", "MULTIPLE"}) {
     SCOPED_TRACE(mode);
-    prepare(m);
+    prepare(model);
     par_file(std::string("$PARAMETERS, CSV_OUTPUT=") + mode +
              ", CSV_ENTITIES=(C:'panel',T:SEL,T4,GL('panel',2))\n"
-             "!FINAL = 'Moved'\nCHANGE L1 = 'moved'\nCHANGE SEL = '#4'\nCHANGE C3 = 33\nCHANGE QI1 = 20\n");
+             "!FINAL = 'Moved'\nCHANGE L1 = 'moved'\nCHANGE SEL = '#4'\nCHANGE C3 = 33\nCHANGE QI1 = 20\n"
+             "!INITIAL = 'Back'\n");
     ASSERT_EQ(run(), 0) << printed;
     EXPECT_TRUE(testing::boxes_in(printed).empty()) << printed;
-    const std::string header = "Parameter case number,Parameter case name,Time,C1,C3,T1,T3,T4,\"GL(1,2)\",\"GL(3,2)\"\n";
-    const std::string row0 = "0,ORIGINAL, 0.0000E+00, 1.000000E+01, 3.000000E+01, 3.000000E+01, 2.000000E+01,"
-                             " 2.400000E+01, 1.000000E+00, 3.000000E+00\n";
-    const std::string row1 = "1,Moved, 0.0000E+00, 1.000000E+01, 3.300000E+01, 4.000000E+01, 2.000000E+01,"
-                             " 2.400000E+01, 1.000000E+00, 3.000000E+00\n";
     if (std::string(mode) == "SINGLE") {
-      EXPECT_EQ(testing::read_file("HEATPIPE_PAR.csv"), kTitle + header + row0 + row1);
+      EXPECT_EQ(testing::read_file("HEATPIPE_PAR.csv"), kTitle + header + row0 + row1 + row2);
     } else {
-      // The case's own file is headed before its statements run.
       EXPECT_EQ(testing::read_file("HEATPIPE_PAR0000_ORIGINAL.csv"), kTitle + header + row0);
-      EXPECT_EQ(testing::read_file("HEATPIPE_PAR0001_Moved.csv"), kTitle + header + row1);
+      EXPECT_EQ(testing::read_file("HEATPIPE_PAR0001_Moved.csv"),
+                kTitle + head + "C3,T4,T4,\"GL(3,2)\"\n" +
+                    "1,Moved, 0.0000E+00, 3.300000E+01, 2.400000E+01, 2.400000E+01, 3.000000E+00\n");
+      EXPECT_EQ(testing::read_file("HEATPIPE_PAR0002_Back.csv"), kTitle + header + row2);
     }
     TearDown();
   }
+}
+
+// A selection that a case's statements make unreadable (a range running
+// backwards) cannot head the case's own file: the run of cases stops before
+// the case is solved.
+TEST_F(CsvColumnsOfARun, ACaseFileThatCannotBeHeadedStopsTheRunBeforeTheCase) {
+  prepare(model);
+  par_file("$PARAMETERS, CSV_OUTPUT=MULTIPLE, CSV_ENTITIES=(T4,T:SEL)\n!FINAL = 'Bad'\nCHANGE SEL = '#3-1'\n");
+  int solved = 0;
+  testing::test_blocks().execution = [&] { ++solved; };
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(solved, 1);  // the base case only
+  EXPECT_EQ(references(), (std::vector<std::string>{"(LNDSZL,   2)", "(PARHDC,   3)"})) << printed;
+  EXPECT_NE(printed.find("\n\n *** PROGRAM FAILS IN READING PARAMETERS FILE ***\n\n"), std::string::npos);
+  EXPECT_EQ(testing::read_file("HEATPIPE_PAR0001_Bad.csv"),
+            kTitle + "Parameter case number,Parameter case name,Time,T4\n");
 }
 
 }  // namespace

@@ -527,6 +527,26 @@ MdbModel parallel() {
   return m;
 }
 
+// The model of the parameter-case CSV columns that a case's selection moves:
+// panels 1 and 3 (labels "panel 1", "panel 3"; C 10 and 30; node 1 with QI
+// 10) and box 4 (C 40, QI 2) joined by GL 1, 3 and 0.5 to the boundary
+// "sink" 2 at 20 (steady state 30, 20, 24); the character constant SEL holds
+// the selection "#1,3"; TIMEN is left undefined. Named HEATPIPE, as the other
+// models of parameter-case runs.
+MdbModel panels() {
+  MdbModel m;
+  m.name = "HEATPIPE";
+  m.main.name = "HEATPIPE";
+  m.main.nodes = {{.number = 1, .C = 10, .QI = 10, .label = "panel 1"},
+                  {.number = 2, .status = 'B', .T = 20, .label = "sink"},
+                  {.number = 3, .C = 30, .label = "panel 3"},
+                  {.number = 4, .C = 40, .QI = 2, .label = "box"}};
+  m.main.gl = {{1, 2, 1.0}, {2, 3, 3.0}, {2, 4, 0.5}};
+  m.main.char_constants = {{"SEL", "#1,3"}};
+  m.main.control_constants = chain().main.control_constants;
+  return m;
+}
+
 // Two diffusion nodes of C 1 and 2 joined by GL 1, node 1 by GL 1 to a
 // boundary at 0, from (100, 0) with TABS 0, over 10 s with outputs every 1 s:
 // the modal transient's closed form is exp(-C^-1 K t) (100, 0).
@@ -743,6 +763,7 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "heatpipe") return heatpipe();
   if (name == "hotplate") return hotplate();
   if (name == "parallel") return parallel();
+  if (name == "panels") return panels();
   if (name == "gear") return gear();
   if (name == "interp") return interp();
   if (name == "finits") return finits();
@@ -758,7 +779,7 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
 
 std::vector<std::string_view> bundled_model_names() { 
   std::vector<std::string_view> names = {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
-          "heatpipe", "hotplate", "parallel", "gear", "interp", "modal", "modaltie", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn"};
+          "heatpipe", "hotplate", "parallel", "panels", "gear", "interp", "modal", "modaltie", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn"};
   for (std::string_view name : fluid_transient_model_names()) names.push_back(name);
   return names;
 }
