@@ -15,7 +15,6 @@
 #include "run/startup.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
-#include "store/model_sizes.h"
 #include "support/mdb_models.h"
 #include "support/message_boxes.h"
 #include "support/run_state.h"
@@ -258,13 +257,7 @@ class IntegerRefusals : public testing::CaseRuns {
     testing::MdbModel model = *testing::bundled_model("hotplate");
     model.main.arrays = {{.name = "IARR", .type = 1, .dims = {2, 2}, .ints = {1, 2, 3, 4}}};
     prepare(model);
-    SPRSIZ.NumUserRealEntities = 1;
-    SPRSIZ.NumUserIntEntities = 1;
-    SPRSIZ.NumUserCharEntities = 1;
-    SPRNOD.allocate(3);
-    SPRNOD(1) = "HFLUX";
-    SPRNOD(2) = "ICOUNT";
-    SPRNOD(3) = "ZTAG";
+    name_user_entities();
   }
 };
 
