@@ -1,8 +1,9 @@
 # Whole runs of the one-node decay model program under SLCRNC: outputs at
 # every OUTINT with T = 100 (0.95 / 1.05)^(t / 10) and STEPCT counting the
 # accepted steps; the end state of the time constants; parameter cases whose
-# values are not finite or malformed, one with a bracketed exponent and one
-# with a sum after a bracketed product. Sourced by
+# values are not finite or malformed, an integer expression refused in a run
+# and under CHECK, one with a bracketed exponent and one with a sum after a
+# bracketed product. Sourced by
 # tests/support/tools/run_model_test.sh, which gives the helpers.
 check_flags decay
 
@@ -56,6 +57,39 @@ refused 'CHANGE TIMEND = 1e308*10' 'CHANGE  TIMEND=1e308*10' 'Assigned value is 
 # An operator right before ")" has no operand: refused, naming the expression.
 refused 'CHANGE QI1 = (2+)*3' 'CHANGE  QI1=(2+)*3' 'Unable to interpret expression' '(PARRGT,   2)'
 grep -qE '^@ +\(2\+\)\*3$' out.txt || fail "(2+)*3: the expression is not named in the box"
+
+# The same text as an integer control constant's value: after the base case
+# solves, the box names the integer evaluator and the expression, then the
+# run stops.
+fresh
+acd DECAY
+mdb decay DECAY
+printf '%s\n' '$PARAMETERS' "!FINAL = 'Refused'" 'CHANGE PYRO = (2+)*3' > DECAY.PAR
+run
+expect_exit 1 "PYRO"
+[ "$(grep -c '^ TIME' out.txt)" -eq 6 ] || fail "PYRO: the base case's six outputs"
+expect_text "Problem............: Unable to interpret expression" "PYRO"
+expect_text "Reference..........: (PARIGT,   3)" "PYRO"
+grep -qE '^@ +\(2\+\)\*3$' out.txt || fail "PYRO: the expression is not named in the box"
+[ "$(grep -v '^$' out.txt | tail -n 1)" = ' *** PROGRAM FAILS IN READING PARAMETERS FILE ***' ] ||
+  fail "PYRO: the run does not end with the PROGRAM FAILS line"
+[ "$(grep -n 'PARIGT' out.txt | head -n 1 | cut -d: -f1)" -lt \
+  "$(grep -n 'PROGRAM FAILS IN READING' out.txt | cut -d: -f1)" ] || fail "PYRO: the box after the PROGRAM FAILS line"
+
+# Under CHECK an integer refusal in the first of two cases is counted as a
+# FAILURE: both cases are read, nothing solves, and the run ends with exit 2.
+fresh
+acd DECAY
+mdb decay DECAY
+printf '%s\n' '$PARAMETERS, CHECK' "!INITIAL = 'First'" 'CHANGE NLOOP = (2+)*3' "!FINAL = 'Second'" \
+  'CHANGE QI1 = 5' > DECAY.PAR
+run
+expect_exit 2 "CHECK NLOOP"
+expect_text "Reference..........: (PARIGT,   3)" "CHECK NLOOP"
+[ "$(grep -c 'Reference\.\.\.' out.txt)" -eq 1 ] || fail "CHECK NLOOP: one box"
+expect_text "# Title: Second" "CHECK NLOOP"
+if grep -q '^ TIME' out.txt; then fail "CHECK NLOOP: a case solved"; fi
+grep -qxF '1 FAILURE message reported in this run' err.txt || fail "CHECK NLOOP: the count on standard error"
 
 # solved TITLE ENTITY CSV T100 T500 STATEMENT...: an !INITIAL case of the
 # statements solves without a message, with the node at T100 and T500 (F14.8)

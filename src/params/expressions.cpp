@@ -381,7 +381,10 @@ void PARIGT(std::string_view text, std::int32_t& value, std::int32_t& status) {
     status = 2;
     SETERX("Unable to interpret expression@" + std::string(t), 3, 2, "PARIGT");
   } else if (status < 0) {
+    // A failed stack step keeps its own code, and is said as the real
+    // evaluator says it, so that the failure is counted like every other.
     status = -status;
+    SETERX("Unable to interpret expression@" + std::string(t), 3, status, "PARIGT");
   }
 }
 

@@ -42,10 +42,10 @@ inline constexpr std::int32_t kNotFinite = 3;
 void PARRGT(std::string_view text, double& value, std::int32_t& status);
 // Integer expression, read as it stands up to its last non-blank character.
 // status 0; 1 ends with an operator (reported as for PARRGT); 1, 2 or 3 a
-// failed stack step, unreported (3 also for an operator without an
-// operand, as PARRGT refuses it); 2 reported as "Unable to interpret
-// expression@" and the text for an empty expression and for arithmetic
-// without a 32-bit result; or 1 from PARIVL.
+// failed stack step (3 also for an operator without an operand, as PARRGT
+// refuses it), 2 an empty expression or arithmetic without a 32-bit
+// result: each a FAILURE "Unable to interpret expression@" and the text
+// from "PARIGT", numbered by its status; or 1 from PARIVL.
 void PARIGT(std::string_view text, std::int32_t& value, std::int32_t& status);
 // A real literal as "(F40.0)" reads it, right-justified in 40 characters.
 // status 0; 1 "Assigned value can be no longer than 40 characters"; 2 a

@@ -16,6 +16,7 @@
 #include "platform/units.h"
 #include "run/startup.h"
 #include "store/messages.h"
+#include "store/model_sizes.h"
 #include "support/acd_writer.h"
 #include "support/mdb_writer.h"
 #include "support/message_boxes.h"
@@ -37,6 +38,17 @@ class CaseRuns : public ::testing::Test {
     test_blocks().execution = [] { SOLVFM(); };
     test_blocks().outputs = [] { PARWRT("OUTPUTS"); };
     test_blocks().variables2 = [] { PARWRT("VARIABLES2"); };
+  }
+  // A real, an integer and a character user-defined nodal entity, HFLUX,
+  // ICOUNT and ZTAG, in the sizes prepare left.
+  static void name_user_entities() {
+    SPRSIZ.NumUserRealEntities = 1;
+    SPRSIZ.NumUserIntEntities = 1;
+    SPRSIZ.NumUserCharEntities = 1;
+    SPRNOD.allocate(3);
+    SPRNOD(1) = "HFLUX";
+    SPRNOD(2) = "ICOUNT";
+    SPRNOD(3) = "ZTAG";
   }
   void TearDown() override {
     reset_run_state();

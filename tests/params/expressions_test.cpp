@@ -138,7 +138,8 @@ TEST_F(Expressions, SumsAfterABracketAndEmptyBracketsInRealsAndIntegers) {
 
 // An operator with no operand after it (another operator or a ")" follows)
 // is refused as "2*/3" is; when only brackets follow, the text ends with an
-// operator. Integer step failures carry their own code.
+// operator. Integer step failures carry their own code. Both evaluators say
+// why in one FAILURE box.
 TEST_F(Expressions, OperatorsWithoutAnOperandAreRefused) {
   struct Case {
     const char* text;
@@ -157,8 +158,15 @@ TEST_F(Expressions, OperatorsWithoutAnOperandAreRefused) {
     PARRGT(c.text, v, status);
     EXPECT_EQ(status, c.real) << c.text;
     EXPECT_EQ(testing::boxes_in(printed()).size(), 1u) << c.text;
+    unit_capture(kStdoutUnit);
     PARIGT(c.text, iv, status);
     EXPECT_EQ(status, c.integer) << c.text;
+    // Where the real evaluator finds the text ending with an operator, so
+    // does the integer one; every other refusal names the text.
+    const std::string message =
+        c.real == 1 ? "Illegal expression - ends with an operator" : std::string("Unable to interpret expression@") + c.text;
+    EXPECT_EQ(testing::boxes_in(printed()).size(), 1u) << c.text;
+    testing::expect_one_box(printed(), message, "FAILURE", "(PARIGT,   " + std::to_string(c.integer) + ")");
   }
 }
 
@@ -255,19 +263,40 @@ TEST_F(Expressions, IntegerValuesTruncateAndTheirFailures) {
       {"7/2", 0, 3},      {"-7/2", 0, -3},       {"2**10", 0, 1024},  {"3**(-1)", 0, 0},  {"1**(-5)", 0, 1},
       {"(-1)**(-3)", 0, -1}, {"(-1)**(-2)", 0, 1}, {"2**3**2", 0, 64}, {"1+2)*3", 0, 9},  {"2147483647", 0, 2147483647},
       {"-2147483647-1", 0, -2147483647 - 1}, {"0**0", 0, 1},
-      {"3**-1", 1, 0},    // a failed stack step, returned as it stands
-      {"2(3)", 2, 0}, {"*3", 3, 0},
   };
   for (const Case& c : cases) {
     std::int32_t v = -999, status = -1;
     PARIGT(c.text, v, status);
     EXPECT_EQ(status, c.status) << c.text;
-    if (c.status == 0) {
-      EXPECT_EQ(v, c.value) << c.text;
-    }
+    EXPECT_EQ(v, c.value) << c.text;
   }
-  // Stack-step failures of the integer evaluator carry no message.
   EXPECT_EQ(printed(), "");
+}
+
+// A failed stack step keeps its own code as the status and is reported with
+// the text as it stands, numbered by that code: a statement that meets one
+// is refused with its reason, never silently.
+TEST_F(Expressions, IntegerStackFailuresAreReportedWithTheirText) {
+  std::string twenty_one = "2";
+  for (int k = 1; k <= 20; ++k) twenty_one += "*1";
+  struct Case {
+    std::string text;
+    std::int32_t status;
+  };
+  const Case cases[] = {
+      {"3**-1", 1}, {"2**-3", 1}, {"()()", 1}, {"2(3)", 2}, {twenty_one, 2}, {std::string(21, '(') + "1", 2},
+      {"*3", 3},    {"-*3", 3},   {"(2+)*3", 3},
+  };
+  for (const Case& c : cases) {
+    unit_capture(kStdoutUnit);
+    std::int32_t v = -999, status = -1;
+    PARIGT(c.text, v, status);
+    EXPECT_EQ(status, c.status) << c.text;
+    EXPECT_EQ(v, -999) << c.text;
+    EXPECT_EQ(testing::boxes_in(printed()).size(), 1u) << c.text;
+    testing::expect_one_box(printed(), "Unable to interpret expression@" + c.text, "FAILURE",
+                            "(PARIGT,   " + std::to_string(c.status) + ")");
+  }
 }
 
 // The same in integers, each quotient truncated towards zero.

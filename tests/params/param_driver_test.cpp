@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "params/case_runs.h"
 #include "params/param_driver.h"
 #include "platform/clock.h"
 #include "platform/units.h"
@@ -245,6 +246,63 @@ TEST_F(ParameterCases, AFailedSnapshotRestoreIsReportedWithTheSnapshotFile) {
   EXPECT_TRUE(boxes[0].shows("@I/O status " + std::to_string(kIoBadFraming))) << boxes[0].text();
   EXPECT_EQ(boxes[0].reference, "(PARAMX,   6)");
   EXPECT_TRUE(ends_with(printed, kFailureLine));
+}
+
+// The hot plate with an integer user constant NI, an integer array IARR and
+// an integer user-defined nodal entity ICOUNT (beside a real and a character
+// one) as well as the integer control constants.
+class IntegerRefusals : public testing::CaseRuns {
+ protected:
+  void prepare_model() {
+    testing::MdbModel model = *testing::bundled_model("hotplate");
+    model.main.arrays = {{.name = "IARR", .type = 1, .dims = {2, 2}, .ints = {1, 2, 3, 4}}};
+    prepare(model);
+    name_user_entities();
+  }
+};
+
+// An integer expression refused on each kind of integer value is a FAILURE
+// box naming PARIGT and the text. A run stops after it with the reason
+// printed before its last line; a CHECK run goes on to the next case and
+// ends with exit code 2, as for a refused real expression.
+TEST_F(IntegerRefusals, AreReportedAndCountedInBothModes) {
+  struct Case {
+    const char* statement;
+    const char* text;
+    const char* reference;
+  };
+  const Case cases[] = {
+      {"CHANGE NLOOP = (2+)*3", "(2+)*3", "(PARIGT,   3)"},
+      {"CHANGE PYRO = -*3", "-*3", "(PARIGT,   3)"},
+      {"CHANGE NI = 2**-3", "2**-3", "(PARIGT,   1)"},
+      {"CHANGE IARR(2,1) = ()()", "()()", "(PARIGT,   1)"},
+      {"CHANGE ICOUNT1 = 2(3)", "2(3)", "(PARIGT,   2)"},
+  };
+  const std::string fails = " *** PROGRAM FAILS IN READING PARAMETERS FILE ***";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    const std::string message = std::string("Unable to interpret expression@") + c.text;
+
+    prepare_model();
+    par_file(std::string("$PARAMETERS\n!FINAL = 'Bad'\n") + c.statement + "\n!FINAL = 'Never'\n");
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(references(), (std::vector<std::string>{c.reference})) << printed;
+    testing::expect_one_box(printed, message, "FAILURE", c.reference);
+    ASSERT_GE(printed.size(), kFailureLine.size());
+    EXPECT_EQ(printed.substr(printed.size() - kFailureLine.size()), kFailureLine);
+    EXPECT_LT(printed.find("(PARIGT,"), printed.find(fails));
+    EXPECT_EQ(printed.find("Title: Never"), std::string::npos);
+    TearDown();
+
+    prepare_model();
+    par_file(std::string("$PARAMETERS,CHECK\n!INITIAL = 'Bad'\n") + c.statement + "\n!FINAL = 'Next'\n");
+    EXPECT_EQ(run(), 2);
+    EXPECT_EQ(references(), (std::vector<std::string>{c.reference})) << printed;
+    testing::expect_one_box(printed, message, "FAILURE", c.reference);
+    EXPECT_NE(printed.find("# Title: Next "), std::string::npos) << printed;
+    EXPECT_EQ(printed.find(fails), std::string::npos);
+    TearDown();
+  }
 }
 
 }  // namespace

@@ -228,13 +228,7 @@ TEST_F(UserEntitiesOfInitialCases, AnInitialCaseStartsFromTheirLoadedValues) {
   testing::MdbModel m = *testing::bundled_model("heatpipe");
   m.main.control_constants["TIMEN"] = 0;
   prepare(m);
-  SPRSIZ.NumUserRealEntities = 1;
-  SPRSIZ.NumUserIntEntities = 1;
-  SPRSIZ.NumUserCharEntities = 1;
-  SPRNOD.allocate(3);
-  SPRNOD(1) = "HFLUX";
-  SPRNOD(2) = "ICOUNT";
-  SPRNOD(3) = "ZTAG";
+  name_user_entities();
   par_file("$PARAMETERS, CSV_ENTITIES=(HFLUX1,ICOUNT1,ZTAG1,QI1)\n"
            "!INITIAL = 'Set'\nCHANGE HFLUX1 = 3\nCHANGE ICOUNT1 = 4\nCHANGE ZTAG1 = 'moved'\nCHANGE QI1 = 45\n"
            "!INITIAL = 'Again'\nCHANGE QI2 = 0\n");
