@@ -126,18 +126,16 @@ void LOADGF(const Array2<std::int32_t>& directory, Array2<std::int32_t>& moddir,
     status = 1;
     return;
   }
+  // The values of these links follow the model's own links, one per link.
   const std::int32_t M1 = moddir(17, m + 1);
-  std::int64_t count = 0;
   if (present(directory, 225))
-    SCOMDD(M1, capacity_of(gar_massflowlinkflowrates, links), 225, unit, gar_massflowlinkflowrates.all(), count,
-           status);
+    read_bound(225, M1, gar_massflowlinkflowrates, capacity_of(gar_massflowlinkflowrates, links), n, unit, status);
   if (status == 0) SCOMSK(directory, 226, 226, unit, status);
-  if (status == 0 && present(directory, 227))
-    SCOMDD(M1, capacity_of(gar_massflowlinkfittinglosses, links), 227, unit, gar_massflowlinkfittinglosses.all(),
-           count, status);
-  if (status == 0 && present(directory, 228))
-    SCOMZZ(M1, capacity_of(gar_massflowlinkstatuses, links), 228, unit, gar_massflowlinkstatuses.all(), count,
-           status);
+  if (present(directory, 227))
+    read_bound(227, M1, gar_massflowlinkfittinglosses, capacity_of(gar_massflowlinkfittinglosses, links), n, unit,
+               status);
+  if (present(directory, 228))
+    read_bound(228, M1, gar_massflowlinkstatuses, capacity_of(gar_massflowlinkstatuses, links), n, unit, status);
 }
 
 void LOADFN(const Array2<std::int32_t>& directory, Array2<std::int32_t>& moddir, std::int32_t m, std::int32_t unit,

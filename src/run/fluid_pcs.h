@@ -22,6 +22,7 @@ void LOADFF(const Array2<std::int32_t>& directory, Array2<std::int32_t>& moddir,
             std::int32_t& status);
 // Lists 224-228: list 224 into the core at the free end of the mass-flow link
 // area (core words 9 and 10); words := its integer count (0 when absent).
+// Lists 225, 227 and 228, where present, hold one value for each of its links.
 void LOADGF(const Array2<std::int32_t>& directory, Array2<std::int32_t>& moddir, std::int32_t m, std::int32_t unit,
             Slice1<std::int32_t> core, std::int64_t& words, std::int32_t& status);
 // Lists 231-239, then passes over 240-244.

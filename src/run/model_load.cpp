@@ -461,7 +461,9 @@ void LOADC2(const MdbDirectory& directory, std::int32_t b, std::int32_t unit, Lo
   steps.run("SKIP LIST 67", skip(directory, 67, 67, unit));
   steps.run("CONTROL CONSTANTS", [&](std::int32_t& st) { LOADQ(directory, b, unit, st); });
   steps.run("LISTS 69-71",
-            [&](std::int32_t& st) { LOADEM(directory, unit, v.pairs_gl, v.pairs_gr, v.pairs_gf, st); });
+            [&](std::int32_t& st) {
+              LOADEM(directory, moddir, b, v.nGF, v.nGL, v.nGR, unit, v.pairs_gl, v.pairs_gr, v.pairs_gf, st);
+            });
   steps.run("ENTITIES QAI, QEI AND QSI",
             [&](std::int32_t& st) { LOADEN(directory, v.thermal_nodes, b, unit, moddir, st); });
   steps.run("SKIP LISTS 75-106", skip(directory, 75, 95, unit));

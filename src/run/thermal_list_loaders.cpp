@@ -236,22 +236,39 @@ void LOADJ(const MdbDirectory& directory, Array2<std::int32_t>& moddir, std::int
     status = 1;
     return;
   }
-  if (count == 0) return;
   const std::int32_t first = moddir(3, b);
   const std::int32_t nodes = moddir(3, b + 1) - first;
+  // Where list 34 stands, the connection-list builder takes one view-factor
+  // conductor for every pair of the block's thermal nodes from the tail of
+  // list 70; another number would shift its reading of the radiative pairs.
+  if (expected != std::int64_t{nodes} * (nodes - 1)) {
+    status = 1;
+    return;
+  }
+  if (count == 0) return;
   SGVNOD(count, nodes, gar_thermalnodenums.slice(first + 1, nodes), first,
          gar_vfaccondnodepairs.slice(offset + 1, count), status);
 }
 
-void LOADEM(const MdbDirectory& directory, std::int32_t unit, std::int64_t& count69, std::int64_t& count70,
+void LOADEM(const MdbDirectory& directory, const Array2<std::int32_t>& moddir, std::int32_t b, std::int32_t nGF,
+            std::int32_t nGL, std::int32_t nGR, std::int32_t unit, std::int64_t& count69, std::int64_t& count70,
             std::int64_t& count71, std::int32_t& status) {
   status = 0;
   count69 = count70 = count71 = 0;
   Array1<std::int32_t>* const pairs[] = {&gar_linearcondnodepairs, &gar_radiativecondnodepairs,
                                          &gar_fluidiccondnodepairs};
   std::int64_t* const counts[] = {&count69, &count70, &count71};
+  // One pair for every conductor the block holds itself (its inter-model
+  // conductors, counted in the same model-directory words, have lists 30-32);
+  // the view-factor pairs follow the radiative ones in list 70.
+  const std::int32_t inter[] = {nGL, nGR, nGF};
+  const std::int64_t view_factors = std::int64_t{moddir(7, b + 1)} - moddir(7, b);
   for (int k = 0; k < 3 && status == 0; ++k) {
+    const std::int32_t word = kOwnConductors[k].word;
+    std::int64_t own = std::int64_t{moddir(word, b + 1)} - moddir(word, b) - inter[k];
+    if (k == 1) own += view_factors;
     if (list_present(directory, 69 + k)) read_list(*pairs[k], 0, 69 + k, unit, *counts[k], status);
+    if (status == 0 && *counts[k] != 2 * own) status = 1;
   }
 }
 

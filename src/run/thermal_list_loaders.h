@@ -42,11 +42,16 @@ void LOADI(const MdbDirectory& directory, std::int32_t nGF, std::int32_t nGL, st
 // first conductor.
 void SGTLNK(std::int64_t capacity, std::int32_t n, Slice1<std::int32_t> area, std::int32_t& status,
             std::int32_t fluidic, std::int32_t first, std::int32_t b, std::int32_t list, std::int32_t unit);
-// List 34: GV node pairs as internal node indices.
+// List 34: GV node pairs as internal node indices; where it stands, the block
+// holds one GV conductor for every pair of its thermal nodes.
 void LOADJ(const MdbDirectory& directory, Array2<std::int32_t>& moddir, std::int32_t b, std::int32_t unit,
            std::int32_t& status);
-// Lists 69-71 from element 1 of the node-pair arrays; their integer counts out.
-void LOADEM(const MdbDirectory& directory, std::int32_t unit, std::int64_t& count69, std::int64_t& count70,
+// Lists 69-71 from element 1 of the node-pair arrays; their integer counts
+// out. Each must hold two integers for every GL, GR (and GV) or GF conductor
+// of the block's own, that is the model directory's count less the block's
+// inter-model conductors of LOADG; an absent list counts 0.
+void LOADEM(const MdbDirectory& directory, const Array2<std::int32_t>& moddir, std::int32_t b, std::int32_t nGF,
+            std::int32_t nGL, std::int32_t nGR, std::int32_t unit, std::int64_t& count69, std::int64_t& count70,
             std::int64_t& count71, std::int32_t& status);
 // Lists 72-74 and 96-98, n values each (not read when list 1 is absent).
 void LOADEN(const MdbDirectory& directory, std::int64_t n, std::int32_t b, std::int32_t unit,

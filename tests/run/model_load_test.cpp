@@ -193,6 +193,81 @@ TEST_F(ModelLoad, InterModelNodePairsMustBeFourPerConductor) {
       << unit_captured(kStdoutUnit);
 }
 
+// Conductors of every kind whose node-pair lists a count fixes: in the main
+// model GL, GR, GF and a view factor for each of its three node pairs, an
+// inter-model GL to the submodel and two inter-model mass-flow links; in the
+// submodel a GR and an inter-model GR back to the main model.
+MdbModel paired() {
+  MdbModel m;
+  m.name = "PAIRED";
+  MdbSubmodel& s = m.main;
+  s.name = "PAIRED";
+  s.nodes = {{.number = 1, .T = 1}, {.number = 2, .T = 2}, {.number = 3, .T = 3}};
+  s.gl = {{1, 2, 1.0}, {2, 3, 2.0}};
+  s.gr = {{1, 3, 0.5}};
+  s.gf = {{3, 1, 0.1}};
+  s.gv = {{1, 2, 0.2}, {1, 3, 0.3}, {2, 3, 0.4}};
+  s.inter_gl = {{.model1 = 0, .node1 = 1, .model2 = 1, .node2 = 4, .value = 1.5}};
+  s.fluid_nodes = {{.number = 7}, {.number = 8}};
+  s.links = {{7, 8, 0.1}};
+  s.inter_links = {{1, 5, 0, 7, 0.2, 1.0, 'A'}, {1, 5, 0, 8, 0.3, 2.0, 'I'}};
+  s.control_constants = {{"NODES", 3}, {"LENGTH", 60}};
+  MdbSubmodel sub;
+  sub.name = "SUB";
+  sub.nodes = {{.number = 4, .T = 4}, {.number = 6, .T = 6}};
+  sub.gr = {{4, 6, 0.6}};
+  sub.inter_gr = {{.model1 = 0, .node1 = 6, .model2 = -1, .node2 = 3, .value = 0.7}};
+  sub.fluid_nodes = {{.number = 5}};
+  sub.control_constants = {{"NODES", 2}};
+  s.children = {sub};
+  return m;
+}
+
+// A list one entry short of (or one over) the count that fixes its length,
+// or missing where the count is not 0, ends the load with exit code 1.
+TEST_F(ModelLoad, ListShortOfItsCountFailsTheLoad) {
+  ASSERT_EQ(load(paired()), -1);
+  ASSERT_EQ(status, 0) << unit_captured(kStdoutUnit);
+  EXPECT_EQ(gar_massflowlinkfittinglosses(3), 2.0);
+  EXPECT_EQ(gar_massflowlinkstatuses(3), "I");
+  next_run();
+  struct Case {
+    const char* what;
+    void (*damage)(MdbModel&);
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"GL pairs one short", [](MdbModel& m) { m.edits = {{.list = 69, .shorten = 2}}; },
+       "PAIRED                  (  1)@LISTS 69-71  Zerror =  1"},
+      {"GL pairs one over", [](MdbModel& m) { m.edits = {{.list = 69, .ints = {1, 2, 2, 3, 1, 3}}}; },
+       "PAIRED                  (  1)@LISTS 69-71  Zerror =  1"},
+      {"GL pairs missing", [](MdbModel& m) { m.edits = {{.list = 69, .remove = true}}; },
+       "PAIRED                  (  1)@LISTS 69-71  Zerror =  1"},
+      {"GR and GV pairs one short", [](MdbModel& m) { m.edits = {{.list = 70, .shorten = 2}}; },
+       "PAIRED                  (  1)@LISTS 69-71  Zerror =  1"},
+      {"GF pairs one short", [](MdbModel& m) { m.edits = {{.list = 71, .shorten = 2}}; },
+       "PAIRED                  (  1)@LISTS 69-71  Zerror =  1"},
+      {"submodel's GR pairs one short", [](MdbModel& m) { m.edits = {{.block = 2, .list = 70, .shorten = 2}}; },
+       "SUB                     (  2)@LISTS 69-71  Zerror =  1"},
+      {"view factors for two of three node pairs", [](MdbModel& m) { m.main.gv.pop_back(); },
+       "PAIRED                  (  1)@GV NODE PAIRS  Zerror =  1"},
+      {"inter-model link flows one short", [](MdbModel& m) { m.edits = {{.list = 225, .shorten = 1}}; },
+       "PAIRED                  (  1)@FLUID INTER-MODEL LINKS  Zerror =  1"},
+      {"inter-model link losses one short", [](MdbModel& m) { m.edits = {{.list = 227, .shorten = 1}}; },
+       "PAIRED                  (  1)@FLUID INTER-MODEL LINKS  Zerror =  1"},
+      {"inter-model link letters one short", [](MdbModel& m) { m.edits = {{.list = 228, .shorten = 1}}; },
+       "PAIRED                  (  1)@FLUID INTER-MODEL LINKS  Zerror =  1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MdbModel m = paired();
+    c.damage(m);
+    EXPECT_EQ(load(m), 1);
+    EXPECT_TRUE(shown(std::string("Error in reading model ") + c.text)) << unit_captured(kStdoutUnit);
+    next_run();
+  }
+}
+
 TEST_F(ModelLoad, SubmodelRecordThatIsNoDepthFirstTreeFailsTheLoad) {
   for (const std::vector<std::int32_t>& tree : {std::vector<std::int32_t>{1, 1, 0},  // main model not at level 0
                                                std::vector<std::int32_t>{0, 2, 0}}) {  // subtree beyond the blocks

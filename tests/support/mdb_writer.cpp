@@ -175,6 +175,16 @@ class BlockLists {
     lists_[n] = List{2, {}, {}, std::move(v), w};
   }
   void erase(std::int32_t n) { lists_.erase(n); }
+  // Leaves out the last k values of list n (all of them when it holds fewer).
+  void shorten(std::int32_t n, std::size_t k) {
+    const auto it = lists_.find(n);
+    if (it == lists_.end()) return;
+    List& l = it->second;
+    const auto cut = [k](auto& v) { v.resize(v.size() > k ? v.size() - k : 0); };
+    cut(l.i);
+    cut(l.r);
+    cut(l.t);
+  }
   void write(MdbFile& f, std::int32_t block) const {
     std::vector<std::int32_t> directory(580, 0);
     for (const auto& [n, l] : lists_) directory[2 * (n - 1) + 1] = 1;
@@ -488,6 +498,8 @@ bool write_mdb(const std::string& path, const MdbModel& model) {
       if (e.block != b) continue;
       if (e.remove) {
         lists.erase(e.list);
+      } else if (e.shorten > 0) {
+        lists.shorten(e.list, e.shorten);
       } else if (e.width > 0) {
         lists.texts(e.list, e.width, e.texts);
       } else if (!e.reals.empty()) {

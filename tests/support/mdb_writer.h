@@ -123,12 +123,14 @@ struct MdbTie {
 
 // One list of one block changed on purpose after the description has been
 // turned into lists: it replaces the block's list of that number (or adds
-// it); remove drops it. Texts when width > 0, else reals when any are given,
-// else integers.
+// it); remove drops it; shorten leaves out that many values at the end of
+// the list as the description gives it. Texts when width > 0, else reals
+// when any are given, else integers.
 struct MdbListEdit {
   std::int32_t block = 1;
   std::int32_t list = 0;
   bool remove = false;
+  std::size_t shorten = 0;
   std::vector<std::int32_t> ints{};
   std::vector<double> reals{};
   std::vector<std::string> texts{};

@@ -18,9 +18,10 @@ fresh() { rm -rf "$scratch" && mkdir -p "$scratch" && cd "$scratch" || exit 1; }
 # acd NAME [DESCRIPTION]: the analysis-case file NAME.acd, of type 0 or of a
 # bundled description.
 acd() { "$fixture" acd "$1.acd" ${2:+"$2"} || fail "fixture: $1.acd"; }
-# mdb DESCRIPTION NAME: the model data base of a bundled description, named
-# from the first 8 characters of the model name.
-mdb() { "$fixture" mdb "$1" "${2:0:8}.MDB" || fail "fixture: $2 data base"; }
+# mdb DESCRIPTION NAME [LIST N]: the model data base of a bundled description,
+# named from the first 8 characters of the model name; with LIST and N, list
+# LIST of the main model's block is written N values short.
+mdb() { "$fixture" mdb "$1" "${2:0:8}.MDB" "${@:3}" || fail "fixture: $2 data base"; }
 # run: runs the model program; printed output in out.txt, exit code in rc.
 run() { "$prog" > out.txt 2> err.txt; rc=$?; }
 expect_exit() { [ "$rc" -eq "$1" ] || fail "$2: exit code $rc, expected $1"; }
