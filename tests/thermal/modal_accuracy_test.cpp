@@ -37,26 +37,19 @@ class ModalAccuracy : public testing::TransientRunTest {
     GLOR.DTPMAX = 1.0e10;
     GLOR.RELXCA = 1.0e-6;
   }
-  // The boxes that say the modes cannot represent the network: each a
-  // FAILURE under (S8SLVE, 8).
-  static std::size_t unrepresented_boxes() {
-    const std::vector<testing::MessageBox> found = testing::boxes_with(printed(), kUnrepresented);
+  // The boxes with text, each checked for its banner and reference.
+  static std::size_t boxes_of(const char* text, const char* banner, const char* reference) {
+    const std::vector<testing::MessageBox> found = testing::boxes_with(printed(), text);
     for (const testing::MessageBox& box : found) {
-      EXPECT_EQ(box.banner, "FAILURE");
-      EXPECT_EQ(box.reference, "(S8SLVE,   8)");
+      EXPECT_EQ(box.banner, banner);
+      EXPECT_EQ(box.reference, reference);
     }
     return found.size();
   }
-  // The boxes that say the check could not be made: each a WARNING under
-  // (S8SLVE, 9).
-  static std::size_t unchecked_boxes() {
-    const std::vector<testing::MessageBox> found = testing::boxes_with(printed(), kUnchecked);
-    for (const testing::MessageBox& box : found) {
-      EXPECT_EQ(box.banner, "WARNING");
-      EXPECT_EQ(box.reference, "(S8SLVE,   9)");
-    }
-    return found.size();
-  }
+  // The boxes that say the modes cannot represent the network.
+  static std::size_t unrepresented_boxes() { return boxes_of(kUnrepresented, "FAILURE", "(S8SLVE,   8)"); }
+  // The boxes that say the check could not be made.
+  static std::size_t unchecked_boxes() { return boxes_of(kUnchecked, "WARNING", "(S8SLVE,   9)"); }
 };
 
 class Random {
