@@ -1,8 +1,10 @@
 // A model program in the generated form: twenty diffusion nodes between two
 // boundaries, nodes 14 and 17 tied by GL 1e6 W/K (conductor 20). EXECUTION
 // runs the modal transient from the same start three times, with the tie at
-// 1e6, 1e8 and 1e12 W/K; OUTPUTS prints the time and the temperatures of
-// nodes 14, 17 and 1 every 2e4 s.
+// 1e6, 1e8 and 1e12 W/K; then, with the tie at 1e12, three cycles of it
+// under SOLCYC, and one more run with the cross link from node 3 to node 8
+// (conductor 5, 1 W/K) made -1e-9 W/K. OUTPUTS prints the time and the
+// temperatures of nodes 14, 17 and 1 every 2e4 s.
 #include "tna.h"
 
 #include "platform/format.h"
@@ -12,13 +14,24 @@ namespace tna {
 
 void EXECTN() {
   constexpr std::int32_t kTie = 20;
-  for (const double tie : {1.0e6, 1.0e8, 1.0e12}) {
+  constexpr std::int32_t kCrossLink = 5;
+  const auto start = [] {
     for (std::int32_t i = 1; i <= 20; ++i) gar_thermalnodetemps(i) = 20.0;
     GLOR.TIMEO = 0.0;
+  };
+  for (const double tie : {1.0e6, 1.0e8, 1.0e12}) {
+    start();
     gar_linearconds(kTie) = tie;
     write_formatted(kStdoutUnit, "(1X, 'TIE', 1PE9.1)", tie);
     SLMODE();
   }
+  start();
+  write_formatted(kStdoutUnit, "(1X, 'CYCLIC')");
+  SOLCYC("SLMODE", -1.0, 1.0e10, 2.0e5, 3, " ", "NONE");
+  start();
+  gar_linearconds(kCrossLink) = -1.0e-9;
+  write_formatted(kStdoutUnit, "(1X, 'NEGATIVE')");
+  SLMODE();
 }
 
 void IN0001() {

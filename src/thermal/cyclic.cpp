@@ -21,6 +21,7 @@
 #include "thermal/forward_difference.h"
 #include "thermal/gear.h"
 #include "thermal/modal.h"
+#include "thermal/transient_frame.h"
 
 namespace tna {
 namespace {
@@ -134,6 +135,7 @@ void SOLCYC(std::string_view solver, double TOLT, double TOLD, double PERIOD, st
         4, 6, "SOLCYC");
   }
 
+  begin_cyclic_call();
   const Text<18> saved_outime = GLOC.OUTIME;
   const double t0 = GLOR.TIMEO;
   const double saved_timend = GLOR.TIMEND;

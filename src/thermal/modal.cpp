@@ -3,6 +3,7 @@
 #include "thermal/modal.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "run/model_program.h"
 #include "store/array_fills.h"
@@ -60,6 +61,27 @@ ModalWork modal_work(Slice1<double> W, Slice1<std::int32_t> map, std::int32_t m,
   return w;
 }
 
+// Under SOLCYC every cycle makes the same check: each message is given once
+// per SOLCYC call.
+OncePerCyclicCall unrepresented_given, unchecked_given;
+
+// The accuracy messages after the decomposition: the FAILURE when the step
+// through the modes is further than the limit from the direct step, the
+// WARNING when the two cannot be compared. Nothing when an input is not
+// finite: the stepping then stops the run with its own FATAL.
+void report_accuracy(const ModalWork& w, DirectStep direct, double span) {
+  if (direct == DirectStep::kNotFinite) return;
+  if (direct == DirectStep::kSolved) {
+    const double gap = modal_step_gap(w, span, w.row, w.y_start, w.T_start);
+    if (gap <= kModalGapLimit) return;
+    if (std::isfinite(gap)) {
+      if (unrepresented_given.due()) SETERX(modal_gap_text(gap, span), 3, 8, "S8SLVE");
+      return;
+    }
+  }
+  if (unchecked_given.due()) SETERX(modal_unchecked_text(direct), 2, 9, "S8SLVE");
+}
+
 }  // namespace
 
 void S8SLVE(TransientFrame& frame, const ThermalNetwork& net, Slice1<double> W, Slice1<std::int32_t> map) {
@@ -83,6 +105,13 @@ void S8SLVE(TransientFrame& frame, const ThermalNetwork& net, Slice1<double> W, 
       const std::int64_t at = static_cast<std::int64_t>(k - 1) * m;
       S8RCLC(net, map, i, T, GLOR.STEFAN, GLOR.TABS, w.cap(k), w.K.slice(at + 1, m), w.F(k), &w.V(at + k));
     }
+    // Whether the modes can represent the network: one implicit step over the
+    // span, directly (into the coordinates' block, free until S8CSVL, then
+    // kept in the row block; the eigen-solver block its scratch until K is
+    // copied there) and through the modes. Both are made in blocks that the
+    // stepping sets before it reads them, so the run is unchanged.
+    const double span = GLOR.TIMEND - GLOR.TIMEO;
+    const DirectStep direct = modal_direct_step(w, net.N, T, GLOR.TABS, span, w.V, w.Y, w.E);
     std::int32_t copied = 0;
     SCOPYD(w.K, static_cast<std::int32_t>(static_cast<std::int64_t>(m) * m), copied, w.E);
     if (copied != 0) {
@@ -90,23 +119,14 @@ void S8SLVE(TransientFrame& frame, const ThermalNetwork& net, Slice1<double> W, 
       SETERX("SLMODE: Error copying conductance array to work space", 4, status, "S8SLVE");
       return;
     }
-    // Whether the modes can represent the network: one implicit step over the
-    // span, directly (into the coordinates' block, free until S8CSVL, then
-    // kept in the row block) and through the modes. Both are made in blocks
-    // that the stepping sets before it reads them, so the run is unchanged.
-    const double span = GLOR.TIMEND - GLOR.TIMEO;
-    const bool direct = modal_direct_step(w, net.N, T, GLOR.TABS, span, w.V, w.Y);
     LEIGEN(w.cap, m, w.E, w.V, status);
     if (status != 0) return;
     S8PMLT(m, w.scratch, w.V, w.F);
-    if (direct) {
+    if (direct == DirectStep::kSolved) {
       for (std::int32_t k = 1; k <= m; ++k) w.row(k) = w.Y(k);
     }
     S8CSVL(w.cap, m, map, net.N, T, GLOR.TABS, w.V, w.Y);
-    if (direct) {
-      const double gap = modal_step_gap(w, span, w.row, w.y_start, w.T_start);
-      if (!(gap <= kModalGapLimit)) SETERX(modal_gap_text(gap, span), 3, 8, "S8SLVE");
-    }
+    report_accuracy(w, direct, span);
     S8TMST(frame, net, w, counts, T, done);
   }
   frame.end_report("S8SLVE", counts.steps,

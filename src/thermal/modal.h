@@ -26,7 +26,10 @@ void SLMODE();
 // S8RCLC, the copy into the eigen-solver block, LEIGEN, S8PMLT, S8CSVL) and
 // steps it to TIMEND (S8TMST), then the end report under "S8SLVE". No modal
 // node at all fails the copy: FATAL "SLMODE: Error copying conductance array
-// to work space" (number 2).
+// to work space" (number 2). After the decomposition the modes' accuracy
+// over TIMEND - TIMEO is measured (modal_accuracy.h): a FAILURE (number 8)
+// when they are too far off, a WARNING (number 9) when the measure cannot be
+// made; under SOLCYC each is given once per SOLCYC call.
 void S8SLVE(TransientFrame& frame, const ThermalNetwork& net, Slice1<double> W, Slice1<std::int32_t> map);
 
 }  // namespace tna

@@ -11,33 +11,31 @@
 
 namespace tna {
 
-bool modal_direct_step(const ModalWork& w, std::int32_t N, Slice1<double> T, double TABS, double h,
-                       Slice1<double> work, Slice1<double> x) {
-  const std::int64_t m = w.m;
-  double* const a = work.slice(1, m * m).data();
-  const auto col = [&](std::int64_t k) { return a + k * m; };  // column k, both counted from 0
-  // Outward conductance plus C / h on the diagonal, minus the conductances
-  // between modal nodes below it.
-  for (std::int64_t k = 0; k < m; ++k) {
-    double* const c = col(k);
-    const double outward = c[k];
-    if (!(outward >= 0.0 && std::isfinite(outward) && w.cap(k + 1) > 0.0)) return false;
-    c[k] = outward + w.cap(k + 1) / h;
-    for (std::int64_t i = k + 1; i < m; ++i) {
-      const double g = w.K(i * m + k + 1);
-      if (!(g <= 0.0 && std::isfinite(g))) return false;
-      c[i] = g;
-    }
-  }
-  double* const b = x.slice(1, m).data();
-  for (std::int32_t j = 1; j <= N; ++j) {
-    const std::int32_t k = w.map(j);
-    if (k != 0) b[k - 1] = w.F(k) + w.cap(k) * (T(j) + TABS) / h;
-  }
-  // Eliminating node k leaves each remaining node's outward conductance (the
-  // diagonal word) grown by its share of k's, and its conductances to the
-  // others grown by the paths through k: only additions of like signs. The
-  // pivot is k's outward conductance plus its conductances to the nodes left.
+namespace {
+
+// The repeated solutions that take in negative conductances stop when a pass
+// changes no temperature by more than a thousandth of the gap judged, and
+// give up after this many passes: a slower convergence means negative
+// conductances that the rest of the network hardly outweighs.
+constexpr int kNegativePasses = 50;
+constexpr double kNegativeSettled = 1.0e-3 * kModalGapLimit;
+
+// The m x m column-major words from a, column k counted from 0.
+struct Columns {
+  double* a;
+  std::int64_t m;
+  double* operator()(std::int64_t k) const { return a + k * m; }
+};
+
+// Factors the like-signed matrix in place: afterwards each column holds its
+// pivot on the diagonal and, below it, the words its elimination used. Eliminating
+// node k leaves each remaining node's outward conductance (the diagonal word)
+// grown by its share of k's, and its conductances to the others grown by the
+// paths through k: only additions of like signs. The pivot is k's outward
+// conductance plus its conductances to the nodes left. False when a pivot is
+// not positive (a word overflowed).
+bool factor(const Columns& col) {
+  const std::int64_t m = col.m;
   // Its pivot and the last row it reaches, from the column as it stands.
   const auto pivot_of = [&](double* c, std::int64_t k, std::int64_t& last) {
     double pivot = c[k];
@@ -63,7 +61,6 @@ bool modal_direct_step(const ModalWork& w, std::int32_t N, Slice1<double> T, dou
     const double f = c0[k + 1] / p0;
     if (f != 0.0) {
       c1[k + 1] -= f * s0;
-      b[k + 1] -= f * b[k];
       for (std::int64_t i = k + 2; i <= last0; ++i) c1[i] -= f * c0[i];
     }
     const double s1 = c1[k + 1];
@@ -77,8 +74,25 @@ bool modal_direct_step(const ModalWork& w, std::int32_t N, Slice1<double> T, dou
       if (f0 == 0.0 && f1 == 0.0) continue;
       double* const cj = col(j);
       cj[j] = (cj[j] - f0 * s0) - f1 * s1;
-      b[j] = (b[j] - f0 * b[k]) - f1 * b[k + 1];
       for (std::int64_t i = j + 1; i <= last; ++i) cj[i] = (cj[i] - f0 * c0[i]) - f1 * c1[i];
+    }
+  }
+  return true;
+}
+
+// b := the solution for the right side b, on the factors: the right side is
+// eliminated as the columns were, two nodes at a time, then substituted back.
+void solve(const Columns& col, double* b) {
+  const std::int64_t m = col.m;
+  for (std::int64_t k = 0; k + 1 < m; k += 2) {
+    const double* const c0 = col(k);
+    const double* const c1 = col(k + 1);
+    const double f = c0[k + 1] / c0[k];
+    if (f != 0.0) b[k + 1] -= f * b[k];
+    for (std::int64_t j = k + 2; j < m; ++j) {
+      if (c0[j] == 0.0 && c1[j] == 0.0) continue;
+      const double f0 = c0[j] / c0[k], f1 = c1[j] / c1[k + 1];
+      b[j] = (b[j] - f0 * b[k]) - f1 * b[k + 1];
     }
   }
   for (std::int64_t k = m - 1; k >= 0; --k) {
@@ -87,7 +101,87 @@ bool modal_direct_step(const ModalWork& w, std::int32_t N, Slice1<double> T, dou
     for (std::int64_t i = k + 1; i < m; ++i) sum -= ck[i] * b[i];
     b[k] = sum / ck[k];
   }
+}
+
+bool all_finite(const double* x, std::int64_t n) {
+  for (std::int64_t i = 0; i < n; ++i) {
+    if (!std::isfinite(x[i])) return false;
+  }
   return true;
+}
+
+}  // namespace
+
+DirectStep modal_direct_step(const ModalWork& w, std::int32_t N, Slice1<double> T, double TABS, double h,
+                             Slice1<double> work, Slice1<double> x, Slice1<double> r) {
+  const std::int64_t m = w.m;
+  const Columns col{work.slice(1, m * m).data(), m};
+  // Outward conductance plus C / h on the diagonal, minus the conductances
+  // between modal nodes below it; negative conductances left out, the
+  // outward ones kept aside in r's second m words when there is room.
+  const bool room = r.size() >= 2 * m;
+  bool negative = false;
+  for (std::int64_t k = 0; k < m; ++k) {
+    double* const c = col(k);
+    double outward = c[k];
+    if (!(std::isfinite(outward) && std::isfinite(w.cap(k + 1)) && w.cap(k + 1) > 0.0)) return DirectStep::kNotFinite;
+    if (room) r(m + k + 1) = std::min(outward, 0.0);
+    if (outward < 0.0) {
+      negative = true;
+      outward = 0.0;
+    }
+    c[k] = outward + w.cap(k + 1) / h;
+    for (std::int64_t i = k + 1; i < m; ++i) {
+      double g = w.K(i * m + k + 1);
+      if (!std::isfinite(g)) return DirectStep::kNotFinite;
+      if (g > 0.0) {
+        negative = true;
+        g = 0.0;
+      }
+      c[i] = g;
+    }
+  }
+  const auto right_side = [&](double* b) {
+    for (std::int32_t j = 1; j <= N; ++j) {
+      const std::int32_t k = w.map(j);
+      if (k != 0) b[k - 1] = w.F(k) + w.cap(k) * (T(j) + TABS) / h;
+    }
+  };
+  double* const b = x.slice(1, m).data();
+  right_side(b);
+  if (!all_finite(b, m)) return DirectStep::kNotFinite;
+  if (!factor(col)) return DirectStep::kOverflow;
+  solve(col, b);
+  if (!all_finite(b, m)) return DirectStep::kOverflow;
+  if (!negative) return DirectStep::kSolved;
+  if (!room) return DirectStep::kNegative;
+  // x := the solution for C T0 / h + B - K- x until it settles, K- x the heat
+  // that the negative conductances carry at x.
+  double* const next = r.slice(1, m).data();
+  const double* const outward = next + m;
+  for (int pass = 1; pass <= kNegativePasses; ++pass) {
+    right_side(next);
+    for (std::int64_t k = 0; k < m; ++k) {
+      next[k] -= outward[k] * b[k];
+      for (std::int64_t i = k + 1; i < m; ++i) {
+        const double g = w.K(i * m + k + 1);
+        if (g > 0.0) {  // a conductance of -g between k and i
+          next[k] += g * (b[k] - b[i]);
+          next[i] += g * (b[i] - b[k]);
+        }
+      }
+    }
+    solve(col, next);
+    double change = 0.0;
+    for (std::int64_t k = 0; k < m; ++k) {
+      const double d = std::fabs(next[k] - b[k]);
+      change = d > change || std::isnan(d) ? d : change;
+      b[k] = next[k];
+    }
+    if (!std::isfinite(change)) return DirectStep::kNegative;
+    if (change <= kNegativeSettled) return DirectStep::kSolved;
+  }
+  return DirectStep::kNegative;
 }
 
 double modal_step_gap(const ModalWork& w, double h, Slice1<double> x, Slice1<double> z, Slice1<double> t) {
@@ -118,6 +212,25 @@ std::string modal_gap_text(double gap, double h) {
          number(h, 3) + " s (TIMEND - TIMEO) through the modes ends " + number(gap, 3) +
          " K from the same step solved directly (limit " + number(kModalGapLimit, 2) +
          " K): the eigenvalues span too many decades (huge conductances, very different capacitances)";
+}
+
+std::string modal_unchecked_text(DirectStep found) {
+  std::string why;
+  switch (found) {
+    case DirectStep::kNegative:
+      why = "Negative conductances are too large for the step of TIMEND - TIMEO to be solved directly, so the "
+            "step through the modes cannot be compared with it";
+      break;
+    case DirectStep::kOverflow:
+      why = "The step of TIMEND - TIMEO solved directly overflows, so the step through the modes cannot be "
+            "compared with it";
+      break;
+    default:
+      why = "The step of TIMEND - TIMEO through the modes is not finite, so it cannot be compared with the step "
+            "solved directly";
+      break;
+  }
+  return "SLMODE: Accuracy of the modes not checked@Solution continues@" + why;
 }
 
 }  // namespace tna

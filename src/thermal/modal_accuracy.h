@@ -17,6 +17,14 @@
 
 namespace tna {
 
+// What the direct step found.
+enum class DirectStep {
+  kSolved,       // x holds the step
+  kNotFinite,    // a word of the matrix or of the right side is not finite (or a capacitance not positive)
+  kNegative,     // negative conductances too strong for the step to be solved without cancellation
+  kOverflow,     // the inputs are finite but the step is not
+};
+
 // Before the eigen-solution, with K, the capacitances and the unprojected
 // right side B in w: x := the absolute temperatures T of the step of length h,
 // by elimination on work (m x m words, column-major). On entry work's diagonal
@@ -24,11 +32,13 @@ namespace tna {
 // right side). Every word stays a sum of terms of one sign (the off-diagonal
 // words are minus conductances, each pivot is formed from them and the outward
 // conductance rather than from the diagonal of K), so x is right to rounding
-// in every node however the conductances and capacitances are graded. False,
-// with nothing to compare, when a conductance or capacitance is negative or
-// not finite.
-bool modal_direct_step(const ModalWork& w, std::int32_t N, Slice1<double> T, double TABS, double h,
-                       Slice1<double> work, Slice1<double> x);
+// in every node however the conductances and capacitances are graded. A
+// negative conductance (between two modal nodes, or outward) is left out of
+// the elimination and taken in by repeated solutions of the rest, x := (C / h
+// + K+)^-1 (C T0 / h + B - K- x), while that converges quickly; r is m words
+// of scratch for them.
+DirectStep modal_direct_step(const ModalWork& w, std::int32_t N, Slice1<double> T, double TABS, double h,
+                             Slice1<double> work, Slice1<double> x, Slice1<double> r);
 
 // After the eigen-solution, with the projected right side in F and the modal
 // coordinates of the start in Y: the largest difference over the modal nodes
@@ -43,5 +53,10 @@ inline constexpr double kModalGapLimit = 1.0e-3;
 // The FAILURE of a network its modes cannot represent: gap in K over the
 // span h in s.
 std::string modal_gap_text(double gap, double h);
+
+// The WARNING of a check that could not be made, for the direct step's
+// finding (kNegative or kOverflow; kSolved when the step through the modes is
+// what is not finite).
+std::string modal_unchecked_text(DirectStep found);
 
 }  // namespace tna

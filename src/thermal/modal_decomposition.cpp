@@ -326,25 +326,37 @@ void LDIAGN(std::int64_t sweep_limit, Slice1<double> A, std::int32_t m, Slice1<d
   RotationLog log(d + 2 * n, n * n - 2 * n, V.slice(1, n * n).data(), n);
   constexpr double eps = std::numeric_limits<double>::epsilon() / 2.0;
   constexpr double safmin = std::numeric_limits<double>::min();
+  constexpr double inf = std::numeric_limits<double>::infinity();
   e[n - 1] = 0.0;
+  // A word that overflowed in the reduction or in a sweep (GL of 1e200
+  // squared) is not finite and never lets the sweeps converge: the failure
+  // that the sweep limit would give is given when the word appears.
+  const auto finite = [&](std::int64_t lo, std::int64_t hi) {
+    for (std::int64_t k = lo; k <= hi; ++k) {
+      if (!(std::isfinite(d[k]) && std::isfinite(e[k]))) return false;
+    }
+    return true;
+  };
+  const auto fail = [&] {
+    status = 1;
+    SETERX("SLMODE: Failed in Eigen value solution", 4, 1, "LDIAGN");
+  };
+  if (!finite(0, n - 1)) return fail();
   std::int64_t sweeps = 0;
   LoopGuard guard("LDIAGN");
   for (std::int64_t l = 0; l < n; ++l) {
     for (;;) {
       guard.tick();
-      // The first negligible off-diagonal word at or after l.
+      // The first negligible off-diagonal word at or after l. A word whose
+      // square overflows is never negligible: beside diagonal words whose
+      // product overflows too, the test would pass it however large it is.
       std::int64_t top = l;
       for (; top < n - 1; ++top) {
-        if (std::fabs(e[top]) * std::fabs(e[top]) <= (eps * eps * std::fabs(d[top])) * std::fabs(d[top + 1]) + safmin) {
-          break;
-        }
+        const double e2 = std::fabs(e[top]) * std::fabs(e[top]);
+        if (e2 <= (eps * eps * std::fabs(d[top])) * std::fabs(d[top + 1]) + safmin && e2 < inf) break;
       }
       if (top == l) break;  // d(l) is an eigenvalue
-      if (sweeps >= sweep_limit) {
-        status = 1;
-        SETERX("SLMODE: Failed in Eigen value solution", 4, 1, "LDIAGN");
-        return;
-      }
+      if (sweeps >= sweep_limit) return fail();
       ++sweeps;
       // The Wilkinson shift from the leading 2 x 2 block of l to top, then the
       // bulge chased up from top to l.
@@ -373,10 +385,12 @@ void LDIAGN(std::int64_t sweep_limit, Slice1<double> A, std::int32_t m, Slice1<d
         g = c * r - b;
         log.add(c, s);
       }
-      if (split) continue;
-      d[l] -= p;
-      e[l] = g;
-      e[top] = 0.0;
+      if (!split) {
+        d[l] -= p;
+        e[l] = g;
+        e[top] = 0.0;
+      }
+      if (!finite(l, top)) return fail();
     }
   }
   log.flush();

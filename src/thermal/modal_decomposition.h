@@ -65,8 +65,9 @@ void S8RCLC(const ThermalNetwork& net, Slice1<std::int32_t> map, std::int32_t i,
 // respect to the capacitances. m below 2 is FATAL (number 2, "LEIGEN") with
 // status 2. A scaled matrix with a word that is not finite fails at once,
 // before the reduction, with the FATAL of LDIAGN's sweep limit (number 1,
-// "LDIAGN") and status 1; so do the sweeps when they reach that limit. Status
-// 0 otherwise.
+// "LDIAGN") and status 1; so does a word that overflows in the reduction, as
+// soon as the sweeps begin, and so do the sweeps when they reach that limit.
+// Status 0 otherwise.
 void LEIGEN(Slice1<double> cap, std::int32_t m, Slice1<double> A, Slice1<double> V, std::int32_t& status);
 
 // Householder reduction of the symmetric A (m >= 2; its lower triangle is
@@ -80,8 +81,10 @@ void LTRIDG(Slice1<double> A, std::int32_t m, Slice1<double> V);
 // most eps^2 |d(k) d(k + 1)| plus the smallest normal double, eps half the
 // spacing of doubles at 1): words 1 to m of A then hold the eigenvalues. A
 // needing more than sweep_limit sweeps in all is FATAL "SLMODE: Failed in
-// Eigen value solution" (number 1, "LDIAGN") with status 1. The words of A
-// after the first 2m keep the rotations until they are applied to V.
+// Eigen value solution" (number 1, "LDIAGN") with status 1; so is a word of
+// the tridiagonal form that is not finite (one that overflowed in the
+// reduction, or in a sweep), at once, before its rotations reach V. The words
+// of A after the first 2m keep the rotations until they are applied to V.
 void LDIAGN(std::int64_t sweep_limit, Slice1<double> A, std::int32_t m, Slice1<double> V, std::int32_t& status);
 
 // x := V^T x, formed in scratch (m words).

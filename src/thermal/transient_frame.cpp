@@ -56,6 +56,19 @@ double later_step_length(double dt) {
 
 bool in_cyclic_solution() { return GLOC.SOLVER.view().substr(0, 2) == "CY"; }
 
+namespace {
+std::int64_t cyclic_calls = 0;
+}  // namespace
+
+void begin_cyclic_call() { ++cyclic_calls; }
+
+bool OncePerCyclicCall::due() {
+  if (!in_cyclic_solution()) return true;
+  if (given_in_ == cyclic_calls) return false;
+  given_in_ = cyclic_calls;
+  return true;
+}
+
 void set_solver_class(std::string_view code) {
   if (!in_cyclic_solution()) GLOC.SOLVER = code;
 }

@@ -49,6 +49,22 @@ void set_solver_class(std::string_view code);
 // SOLVER := blanks, unless a cyclic solution runs.
 void clear_solver_class();
 
+// The cyclic solution counts its calls (begin_cyclic_call at each start), so
+// that a solution it cycles can give a message once per call rather than
+// once per cycle.
+void begin_cyclic_call();
+
+// A message given every time outside a cyclic solution, and once per call of
+// one within it.
+class OncePerCyclicCall {
+ public:
+  // Whether the message is to be given now; counts it as given.
+  bool due();
+
+ private:
+  std::int64_t given_in_ = -1;
+};
+
 // --- Step length within DTMIN and DTMAX ----------------------------------------
 // (undefined DTMIN and DTMAX read as 0 and 1e38)
 

@@ -14,6 +14,7 @@
 #include "support/network_builder.h"
 #include "support/run_state.h"
 #include "support/transient_run_fixture.h"
+#include "thermal/cyclic.h"
 #include "thermal/modal.h"
 #include "thermal/modal_accuracy.h"
 #include "thermal/modal_decomposition.h"
@@ -22,6 +23,7 @@ namespace tna {
 namespace {
 
 constexpr const char* kUnrepresented = "SLMODE: Modes cannot represent this network";
+constexpr const char* kUnchecked = "SLMODE: Accuracy of the modes not checked";
 
 // Fixed steps of step seconds to TIMEND, outputs every OUTINT.
 class ModalAccuracy : public testing::TransientRunTest {
@@ -35,16 +37,19 @@ class ModalAccuracy : public testing::TransientRunTest {
     GLOR.DTPMAX = 1.0e10;
     GLOR.RELXCA = 1.0e-6;
   }
-  // The boxes that say the modes cannot represent the network: each a
-  // FAILURE under (S8SLVE, 8).
-  static std::size_t unrepresented_boxes() {
-    const std::vector<testing::MessageBox> found = testing::boxes_with(printed(), kUnrepresented);
+  // The boxes with text, each checked for its banner and reference.
+  static std::size_t boxes_of(const char* text, const char* banner, const char* reference) {
+    const std::vector<testing::MessageBox> found = testing::boxes_with(printed(), text);
     for (const testing::MessageBox& box : found) {
-      EXPECT_EQ(box.banner, "FAILURE");
-      EXPECT_EQ(box.reference, "(S8SLVE,   8)");
+      EXPECT_EQ(box.banner, banner);
+      EXPECT_EQ(box.reference, reference);
     }
     return found.size();
   }
+  // The boxes that say the modes cannot represent the network.
+  static std::size_t unrepresented_boxes() { return boxes_of(kUnrepresented, "FAILURE", "(S8SLVE,   8)"); }
+  // The boxes that say the check could not be made.
+  static std::size_t unchecked_boxes() { return boxes_of(kUnchecked, "WARNING", "(S8SLVE,   9)"); }
 };
 
 class Random {
@@ -62,9 +67,10 @@ class Random {
 
 // 30 nodes from 20 C (C 10 to 1e4 J/K, 0 to 5 W each), joined by GL 0.1 to 30
 // W/K (a spanning tree and 30 more), node 1 by GL 1 to a boundary at 0 C and
-// node 30 by GL 2 to one at 50 C; nodes 3 and 15 also tied by GL tie. They
-// rise by about 65 K over 2e5 s.
-void tied_network(double tie) {
+// node 30 by GL 2 to one at 50 C; nodes 3 and 15 also tied by GL tie, and
+// nodes 7 and 22 by GL negative when it is given. They rise by about 65 K over
+// 2e5 s.
+void tied_network(double tie, double negative = 0.0) {
   constexpr int n = 30;
   Random r(3);
   testing::NetworkBuilder b;
@@ -82,14 +88,16 @@ void tied_network(double tie) {
   b.gl(1, n + 1, 1.0);
   b.gl(n, n + 2, 2.0);
   b.gl(3, 15, tie);
+  if (negative != 0.0) b.gl(7, 22, negative);
   b.dynamic_core(4000);
   b.build();
 }
 
 // 60 nodes from 0 to 100 C without loads or boundaries, in a chain whose
 // capacitances grow geometrically from c_lo to c_hi as its conductances fall
-// from g_hi to g_lo, with 30 cross links of GL g_lo to g_hi.
-void graded_network(double c_lo, double c_hi, double g_lo, double g_hi) {
+// from g_hi to g_lo, with 30 cross links of GL g_lo to g_hi, and nodes 10 and
+// 40 joined by GL negative when it is given.
+void graded_network(double c_lo, double c_hi, double g_lo, double g_hi, double negative = 0.0) {
   constexpr int n = 60;
   Random r(1);
   testing::NetworkBuilder b;
@@ -101,6 +109,7 @@ void graded_network(double c_lo, double c_hi, double g_lo, double g_hi) {
     const int i = 1 + r.below(n), k = 1 + r.below(n);
     if (i != k) b.gl(i, k, r.decades(g_lo, g_hi));
   }
+  if (negative != 0.0) b.gl(10, 40, negative);
   b.dynamic_core(12000);
   b.build();
 }
@@ -191,7 +200,7 @@ TEST_F(ModalAccuracy, DirectStepIsExactAcrossAHugeTie) {
   std::int32_t status = 0;
   S8PTST(net, w.m, map.all(), status);
   ASSERT_EQ(w.m, 3);
-  Array1<double> K(9), cap(3), F(3), work(9), x(3);
+  Array1<double> K(9), cap(3), F(3), work(9), x(3), r(6);
   w.map = map.all();
   w.K = K.all();
   w.cap = cap.all();
@@ -202,7 +211,8 @@ TEST_F(ModalAccuracy, DirectStepIsExactAcrossAHugeTie) {
     S8RCLC(net, map.all(), i, gar_thermalnodetemps.all(), GLOR.STEFAN, 0.0, cap(k), K.slice(3 * k - 2, 3), F(k),
            &work(4 * k - 3));
   }
-  ASSERT_TRUE(modal_direct_step(w, net.N, gar_thermalnodetemps.all(), 0.0, 1.0, work.all(), x.all()));
+  ASSERT_EQ(modal_direct_step(w, net.N, gar_thermalnodetemps.all(), 0.0, 1.0, work.all(), x.all(), r.all()),
+            DirectStep::kSolved);
   EXPECT_NEAR(x(1), 400.0 / 6.0, 1e-12);
   EXPECT_NEAR(x(2), 400.0 / 6.0, 1e-12);
   EXPECT_NEAR(x(3), 50.0, 1e-12);
@@ -244,6 +254,178 @@ TEST_F(ModalAccuracy, NonFiniteMatrixFailsBeforeTheReduction) {
   EXPECT_EQ(testing::exit_code_of([&] { LEIGEN(cap.all(), m, A.all(), V.all(), status); }), 1);
   EXPECT_EQ(status, 1);
   for (std::int64_t k = 1; k <= m * m; ++k) ASSERT_EQ(V(k), 7.0) << k;
+}
+
+// A word of the tridiagonal form that is not finite, or finite words that
+// overflow in the first sweep (a difference of 3e308), fail at once, before
+// any of the sweeps' rotations reaches V; they used to run to the limit of
+// 30 sweeps a node, or to take the overflowed word for converged.
+TEST_F(ModalAccuracy, TridiagonalWordThatOverflowsFailsAtOnce) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    double d1, d2, e1;
+  };
+  for (const Case& c : {Case{"infinite off-diagonal word", 2.0, 2.0, inf},
+                        Case{"overflow in the sweep", 1.5e308, -1.5e308, 1.0e308}}) {
+    SCOPED_TRACE(c.name);
+    restart();
+    constexpr std::int32_t m = 6;
+    Array1<double> A(m * m), V(m * m);
+    for (std::int32_t i = 1; i <= m; ++i) A(i) = 2.0;
+    for (std::int32_t i = 1; i < m; ++i) A(m + i) = -1.0;
+    A(1) = c.d1;
+    A(2) = c.d2;
+    A(m + 1) = c.e1;
+    for (std::int64_t k = 1; k <= m * m; ++k) V(k) = 7.0;
+    std::int32_t status = 0;
+    EXPECT_EQ(testing::exit_code_of([&] { LDIAGN(kSweepsPerNode * m, A.all(), m, V.all(), status); }), 1);
+    EXPECT_EQ(status, 1);
+    testing::expect_one_box(printed(), "SLMODE: Failed in Eigen value solution", "FATAL ERROR", "(LDIAGN,   1)");
+    for (std::int64_t k = 1; k <= m * m; ++k) ASSERT_EQ(V(k), 7.0) << k;
+  }
+}
+
+// Finite conductances of 1e200 and 1e300 W/K overflow only inside the
+// reduction: the run ends with the eigen-solution's FATAL, as a NaN does,
+// and with nothing else said about the network.
+TEST_F(ModalAccuracy, ConductanceThatOverflowsInTheReductionEndsTheRun) {
+  for (const double g : {1.0e200, 1.0e300}) {
+    SCOPED_TRACE(g);
+    restart();
+    testing::NetworkBuilder b;
+    for (int i = 1; i <= 8; ++i) b.node(i, 'D', 10.0 * i, 1.0 + i);
+    b.node(9, 'B', 0.0);
+    for (int i = 1; i < 8; ++i) b.gl(i, i + 1, i == 3 ? g : 1.0);
+    b.gl(1, 5, 2.0);
+    b.gl(1, 9, 1.0);
+    b.build();
+    set_run(10.0, 1.0, 1.0);
+    EXPECT_EQ(testing::exit_code_of(SLMODE), 1);
+    testing::expect_one_box(printed(), "SLMODE: Failed in Eigen value solution", "FATAL ERROR", "(LDIAGN,   1)");
+    EXPECT_EQ(testing::boxes_in(printed()).size(), 1u) << printed();
+  }
+}
+
+// A heat load or a temperature that is not finite while the matrix is: the
+// step cannot be compared, and the network is not to blame. Nothing is said
+// before the FATAL of the first step's temperatures.
+TEST_F(ModalAccuracy, NonFiniteLoadOrTemperatureIsLeftToTheTemperatureLimit) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  enum Where { kLoad, kStart, kBoundary };
+  struct Case {
+    const char* name;
+    Where where;
+    double value;
+  };
+  for (const Case& c : {Case{"NaN load", kLoad, nan}, Case{"infinite load", kLoad, inf},
+                        Case{"NaN start temperature", kStart, nan}, Case{"NaN boundary", kBoundary, nan}}) {
+    SCOPED_TRACE(c.name);
+    restart();
+    testing::NetworkBuilder b;
+    for (int i = 1; i <= 6; ++i) {
+      b.node(i, 'D', i == 4 && c.where == kStart ? c.value : 10.0 * i, 1.0).QI =
+          i == 2 && c.where == kLoad ? c.value : 0.0;
+    }
+    b.node(7, 'B', c.where == kBoundary ? c.value : 0.0);
+    for (int i = 1; i < 6; ++i) b.gl(i, i + 1, 1.0);
+    b.gl(1, 7, 1.0);
+    b.build();
+    set_run(10.0, 1.0, 1.0);
+    EXPECT_EQ(testing::exit_code_of(SLMODE), 1);
+    const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
+    ASSERT_EQ(boxes.size(), 1u) << printed();
+    EXPECT_EQ(boxes[0].banner, "FATAL ERROR");
+    EXPECT_EQ(boxes[0].reference, "(S8CTMP,   1)");
+    EXPECT_TRUE(boxes[0].shows("SLMODE: Temperature > 1.0D10 detected")) << printed();
+  }
+}
+
+// A conductance of -1e-9 W/K changes no temperature measurably. The check is
+// made all the same, the negative conductance taken in by repeated solutions,
+// and reports what it reports without it: the tie of 1e16 W/K and the
+// network graded over 1e9, not the tie of 1e6 W/K.
+TEST_F(ModalAccuracy, TinyNegativeConductanceLeavesTheNetworkChecked) {
+  struct Case {
+    const char* name;
+    void (*build)();
+    double end, interval, step;
+    std::size_t boxes;
+  };
+  for (const Case& c : {Case{"tie 1e6", [] { tied_network(1.0e6, -1.0e-9); }, 2.0e5, 2.0e4, 1000.0, 0},
+                        Case{"tie 1e16", [] { tied_network(1.0e16, -1.0e-9); }, 2.0e5, 2.0e4, 1000.0, 1},
+                        Case{"graded over 1e9",
+                             [] { graded_network(1.0e-3, 1.0e6, 1.0e-6, 1.0e4, -1.0e-9); }, 1.0e4, 1.0e3, 100.0,
+                             1}}) {
+    SCOPED_TRACE(c.name);
+    restart();
+    c.build();
+    set_run(c.end, c.interval, c.step);
+    testing::exit_code_of(SLMODE);
+    EXPECT_EQ(unrepresented_boxes(), c.boxes) << printed();
+    EXPECT_EQ(unchecked_boxes(), 0u) << printed();
+  }
+}
+
+// Two nodes (C 1 J/K) each held by GL 1 W/K to a boundary at 0 C and joined
+// by GL -0.499 W/K: stable, but the negative conductance so nearly outweighs
+// the rest that the repeated solutions close in by a factor of 0.99 a pass,
+// and the check is not made. One WARNING says so, and the run goes on.
+void nearly_unstable_pair() {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 100.0, 1.0);
+  b.node(2, 'D', 0.0, 1.0);
+  b.node(3, 'B', 0.0);
+  b.gl(1, 3, 1.0);
+  b.gl(2, 3, 1.0);
+  b.gl(1, 2, -0.499);
+  b.build();
+}
+
+TEST_F(ModalAccuracy, CheckThatCannotBeMadeIsSaidInAWarning) {
+  nearly_unstable_pair();
+  set_run(100.0, 10.0, 1.0);
+  EXPECT_EQ(testing::exit_code_of(SLMODE), -1) << printed();
+  EXPECT_EQ(GLOR.TIMEN, 100.0);
+  EXPECT_EQ(unchecked_boxes(), 1u) << printed();
+  EXPECT_EQ(unrepresented_boxes(), 0u);
+  for (const testing::MessageBox& box : testing::boxes_with(printed(), kUnchecked)) {
+    EXPECT_TRUE(box.shows("Solution continues"));
+    EXPECT_TRUE(box.shows("Negative conductances are too large for the step of TIMEND - TIMEO to be solved directly"));
+  }
+  EXPECT_EQ(failure_count(), 0);
+}
+
+// SOLCYC repeats the same decomposition every cycle: each message comes once
+// per SOLCYC call (two calls of three cycles here, a tolerance of -1 K never
+// met), and each FAILURE counts
+// once.
+TEST_F(ModalAccuracy, CyclicSolutionGivesEachMessageOncePerCall) {
+  struct Case {
+    const char* name;
+    void (*build)();
+    double period, step;
+    std::size_t unrepresented, unchecked;
+  };
+  for (const Case& c : {Case{"tie 1e12", [] { tied_network(1.0e12); }, 2.0e5, 1000.0, 2, 0},
+                        Case{"nearly unstable pair", nearly_unstable_pair, 100.0, 1.0, 0, 2}}) {
+    SCOPED_TRACE(c.name);
+    restart();
+    c.build();
+    set_run(c.period, c.period, c.step);
+    GLOC.OUTIME = "ALL";
+    for (int call = 1; call <= 2; ++call) {
+      EXPECT_EQ(testing::exit_code_of([&] { SOLCYC("SLMODE", -1.0, 1.0e10, c.period, 3, " ", "NONE"); }), -1)
+          << printed();
+    }
+    std::size_t cycles = 0;
+    for (const std::string& line : testing::lines_of(printed())) cycles += line.find("SOLCYC cycle number:") != std::string::npos;
+    EXPECT_EQ(cycles, 6u) << printed();
+    EXPECT_EQ(unrepresented_boxes(), c.unrepresented) << printed();
+    EXPECT_EQ(unchecked_boxes(), c.unchecked) << printed();
+    // Each call also ends with its MAXCYC FAILURE.
+    EXPECT_EQ(failure_count(), static_cast<std::int64_t>(c.unrepresented + 2));
+  }
 }
 
 }  // namespace

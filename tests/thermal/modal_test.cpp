@@ -692,8 +692,8 @@ TEST_F(Modal, TooFewModalNodesEndTheRun) {
 }
 
 // The chain's tridiagonal form (diagonal 2, off-diagonal -1) needs more than
-// one sweep: a limit of one fails. A diagonal word that is not a number never
-// counts as converged: the full limit of 30 sweeps a node fails.
+// one sweep: a limit of one fails. A diagonal word that is not a number would
+// never converge: it fails too, under the full limit of 30 sweeps a node.
 TEST_F(Modal, SweepsBeyondTheLimitEndTheRun) {
   struct Case {
     std::int64_t limit;
