@@ -126,6 +126,7 @@ void set_acd_solution_entries(const AcdSolutionEntries& entries) { acd_solution 
 
 void MAINA(std::string_view model_name) {
   setup_failed = false;
+  standard_streams_fill();
   const std::string name = padded(model_name, 24);
   // A second run of the model in this folder would overwrite and delete the
   // first one's files: it ends before opening any of them.
