@@ -277,7 +277,7 @@ expect_no_file DECAY.DMP "run after a killed run"
 # lost-output box naming the file. The CSV rows, four cells each, outgrow the
 # monitor, so the CSV file meets the limit first, in the middle of a row: it
 # is cut back to its last whole row.
-inputs 5000
+inputs 0
 echo "\$PARAMETERS,CSV_ENTITIES=(T1,C1,T2,C2)" > DECAY.PAR
 for ((i = 0; i < 5000; i++)); do echo '!INITIAL'; done >> DECAY.PAR
 bash -c 'ulimit -f 32; exec env --default-signal=XFSZ "$0"' "$prog" 2> err.txt | cat > out.txt
