@@ -202,7 +202,7 @@ inputs 5000
 env --default-signal=PIPE "$prog" 2> err.txt | head -1 > /dev/null
 rc=${PIPESTATUS[0]}
 expect_exit 1 "closed pipe"
-grep -qF 'Output lost: cannot write to standard output@Ending the run@I/O error 32: Broken pipe' err.txt ||
+grep -qxF 'Output lost: cannot write to standard output: Ending the run: I/O error 32: Broken pipe' err.txt ||
   fail "closed pipe: error output $(cat err.txt)"
 check_results "closed pipe"
 expect_no_file DECAY.COM "closed pipe"
@@ -272,4 +272,49 @@ expect_exit 0 "run after a killed run"
 check_results "run after a killed run" 4
 expect_no_file DECAY.COM "run after a killed run"
 expect_no_file DECAY.DMP "run after a killed run"
+# A file-size limit (ulimit -f) fails the write that would pass it instead of
+# killing the run: the run ends through its close, exit code 1, with the
+# lost-output box naming the file. The CSV rows, four cells each, outgrow the
+# monitor, so the CSV file meets the limit first, in the middle of a row: it
+# is cut back to its last whole row.
+inputs 0
+echo "\$PARAMETERS,CSV_ENTITIES=(T1,C1,T2,C2)" > DECAY.PAR
+for ((i = 0; i < 5000; i++)); do echo '!INITIAL'; done >> DECAY.PAR
+bash -c 'ulimit -f 32; exec env --default-signal=XFSZ "$0"' "$prog" 2> err.txt | cat > out.txt
+rc=${PIPESTATUS[0]}
+expect_exit 1 "file-size limit"
+expect_line '@     Problem............: Output lost: cannot write to DECAY_PAR.csv' "file-size limit"
+expect_line '@     Info...............: I/O error 27: File too large' "file-size limit"
+[ ! -s err.txt ] || fail "file-size limit: error output $(cat err.txt)"
+/usr/bin/python3 - <<'PY' || fail "file-size limit: CSV rows"
+import re, sys
+text = open("DECAY_PAR.csv").read()
+lines = text.split("\n")
+cell = r" -?[0-9]\.[0-9]{6}E[+-][0-9]{2}"
+rows = [l for l in lines[3:-1] if re.fullmatch(r"\d+,(ORIGINAL|), [0-9.E+-]{10}" + 4 * ("," + cell), l)]
+if not text.endswith("\n") or len(rows) != len(lines) - 4 or len(rows) < 6 or len(text) > 32 * 1024:
+    sys.exit("%d rows, %d bytes, last line %r" % (len(rows), len(text), text[-80:]))
+PY
+expect_no_file DECAY.COM "file-size limit"
+expect_no_file DECAY.DMP "file-size limit"
+tail -1 DECAY.MON | grep -q ',  EXIT$' || fail "file-size limit: monitor EXIT row"
+
+# A run started without one of its standard streams has /dev/null in its
+# place: no file of the run takes that slot, the lock file stays empty and
+# the model data base as it was, and the run ends as it would otherwise.
+for closed in '>&-' '2>&-' '<&-' '<&- >&- 2>&-'; do
+  inputs 1
+  md5sum DECAY.MDB > mdb.md5
+  eval "\"\$prog\" > out.txt 2> err.txt $closed"
+  rc=$?
+  expect_exit 0 "$closed"
+  [ ! -s DECAY.lock ] || fail "$closed: the lock file holds $(head -c 200 DECAY.lock)"
+  md5sum -c --quiet mdb.md5 || fail "$closed: the model data base changed"
+  case $closed in
+    '2>&-' | '<&-') expect_text '# Type: !INITIAL' "$closed" ;;
+    *) [ ! -s out.txt ] || fail "$closed: printed output reached out.txt" ;;
+  esac
+  check_results "$closed" 2
+  expect_no_file DECAY.DMP "$closed"
+done
 rm -rf "$saved"

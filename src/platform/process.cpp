@@ -1,6 +1,11 @@
-// The single exit path of the run-time.
+// The single exit path of the run-time, and the standard streams a run
+// starts with.
 #include "platform/process.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -14,6 +19,18 @@ std::function<void(int)>& interceptor() {
   return f;
 }
 }  // namespace
+
+void standard_streams_fill() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free slot is this one, the ones below being open.
+    const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null > fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+}
 
 void set_process_end_interceptor(std::function<void(int)> f) { interceptor() = std::move(f); }
 

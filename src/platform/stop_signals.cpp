@@ -19,8 +19,13 @@ volatile std::sig_atomic_t first_signal = 0;
 volatile std::sig_atomic_t received[kCount] = {};
 bool installed = false;
 struct sigaction previous[kCount];
-bool pipe_ignored = false;
-struct sigaction previous_pipe;
+// Signals that would end the process at a failed write: a closed pipe
+// (SIGPIPE) and a file-size limit (SIGXFSZ, `ulimit -f`). Ignored, they make
+// the write fail instead, and the run ends through its lost-output path.
+constexpr int kWriteSignals[] = {SIGPIPE, SIGXFSZ};
+constexpr int kWriteCount = 2;
+bool write_ignored[kWriteCount] = {};
+struct sigaction previous_write[kWriteCount];
 
 // "Run ended at once by a second SIGTERM" on standard error, only when it
 // takes the line without waiting: a reader that stopped reading must not hold
@@ -72,13 +77,13 @@ void stop_signals_install() {
     sigaction(kSignals[k], nullptr, &previous[k]);
     if (at_default(previous[k])) sigaction(kSignals[k], &action, nullptr);
   }
-  sigaction(SIGPIPE, nullptr, &previous_pipe);
-  pipe_ignored = at_default(previous_pipe);
-  if (pipe_ignored) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int k = 0; k < kWriteCount; ++k) {
+    sigaction(kWriteSignals[k], nullptr, &previous_write[k]);
+    write_ignored[k] = at_default(previous_write[k]);
+    if (write_ignored[k]) sigaction(kWriteSignals[k], &ignore, nullptr);
   }
   installed = true;
 }
@@ -99,10 +104,12 @@ void stop_signals_reset() {
     for (int k = 0; k < kCount; ++k) {
       if (at_default(previous[k])) sigaction(kSignals[k], &previous[k], nullptr);
     }
-    if (pipe_ignored) sigaction(SIGPIPE, &previous_pipe, nullptr);
+    for (int k = 0; k < kWriteCount; ++k) {
+      if (write_ignored[k]) sigaction(kWriteSignals[k], &previous_write[k], nullptr);
+    }
   }
   installed = false;
-  pipe_ignored = false;
+  for (bool& ignored : write_ignored) ignored = false;
   for (int k = 0; k < kCount; ++k) received[k] = 0;
   first_signal = 0;
 }

@@ -3,15 +3,16 @@
 // mark where it looks for the kill file and ends through its close sequence,
 // so that every file it wrote stays whole. The same signal a second time, at
 // any moment, ends the process at once: a run blocked in a write to a reader
-// that stopped reading never reaches its next kill-file test. SIGPIPE is
-// ignored, so that a write to a closed pipe fails and takes the lost-output
-// end instead of killing the process before its close.
+// that stopped reading never reaches its next kill-file test. SIGPIPE and
+// SIGXFSZ are ignored, so that a write to a closed pipe or past a file-size
+// limit fails and takes the lost-output end instead of killing the process
+// before its close.
 #pragma once
 
 namespace tna {
 
 // Installs the handlers for the signals still at their default action, and
-// ignores SIGPIPE when it is at its default. One that the process ignores on
+// ignores SIGPIPE and SIGXFSZ where they are at their default. One that the process ignores on
 // entry (SIGHUP under nohup, SIGINT of a background job) stays ignored, and
 // one that the host program handles itself (a fuzzing engine) stays with the
 // host.

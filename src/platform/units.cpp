@@ -61,17 +61,20 @@ std::string upper_trim(std::string_view s) {
   return r;
 }
 
+// Only a regular file has an end to cut; a device (/dev/null) takes the
+// records as they come.
+bool regular_file(std::FILE* file) {
+  struct stat st {};
+  return ::fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // Fortran sequential semantics: a write after a read or a positioning makes
 // the written record the last of the file.
 int prepare_write(Unit& u) {
   if (u.capture || u.is_stdout || u.last_was_write) return 0;
   if (std::fflush(u.file) != 0) return errno ? errno : EIO;
   long pos = std::ftell(u.file);
-  // Only a regular file has an end to cut; a device (/dev/null) takes the
-  // records as they come.
-  struct stat st {};
-  const bool regular = ::fstat(fileno(u.file), &st) == 0 && S_ISREG(st.st_mode);
-  if (regular && pos >= 0 && ftruncate(fileno(u.file), pos) != 0) return errno ? errno : EIO;
+  if (regular_file(u.file) && pos >= 0 && ftruncate(fileno(u.file), pos) != 0) return errno ? errno : EIO;
   std::fseek(u.file, pos, SEEK_SET);
   u.last_was_write = true;
   return 0;
@@ -106,12 +109,19 @@ bool writes_text(const Unit& u) { return u.formatted && !u.capture && u.file != 
 
 // Hands the text a whole-record unit holds to its file. The stream is
 // unbuffered, so the text goes in one write: a process that ends at any
-// moment leaves the records before it whole and none of it in part.
+// moment leaves the records before it whole and none of it in part. A write
+// that fails or stops short (a full disk, a file-size limit) may have left
+// part of it: the file is cut back to where the text began, its last whole
+// record.
 void hand_over(Unit& u) {
   if (u.held.empty()) return;
+  const long start = std::ftell(u.file);
   errno = 0;
-  if (std::fwrite(u.held.data(), 1, u.held.size(), u.file) != u.held.size() && u.failed == 0) {
-    u.failed = errno ? errno : EIO;
+  if (std::fwrite(u.held.data(), 1, u.held.size(), u.file) != u.held.size()) {
+    if (u.failed == 0) u.failed = errno ? errno : EIO;
+    if (start >= 0 && regular_file(u.file) && ftruncate(fileno(u.file), start) == 0) {
+      std::fseek(u.file, start, SEEK_SET);
+    }
   }
   u.held.clear();
 }

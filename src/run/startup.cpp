@@ -59,16 +59,18 @@ void report_lost_output(int unit, const std::string& name, int io) {
     ~Reset() { reporting = false; }  // tests that catch the end of the process go on
   } reset;
   const std::string shown = name == "stdout" ? std::string("standard output") : name;
-  const std::string text = "Output lost: cannot write to " + shown + "@Ending the run@I/O error " +
-                           std::to_string(io) + ": " + std::strerror(io);
+  const std::string problem = "Output lost: cannot write to " + shown;
+  const std::string action = "Ending the run";
+  const std::string info = "I/O error " + std::to_string(io) + ": " + std::strerror(io);
   if (unit == kStdoutUnit) {
     if (name == "stdout") {
-      std::fprintf(stderr, "%s\n", text.c_str());
+      // Standard error takes the box's parts as one line.
+      std::fprintf(stderr, "%s: %s: %s\n", problem.c_str(), action.c_str(), info.c_str());
     } else {
       unit_close(kStdoutUnit);
     }
   }
-  SETERX(text, 4, 1, "OUTFIL");
+  SETERX(problem + "@" + action + "@" + info, 4, 1, "OUTFIL");
 }
 
 // The run files' stem: the model name's first 8 characters without trailing
@@ -126,6 +128,7 @@ void set_acd_solution_entries(const AcdSolutionEntries& entries) { acd_solution 
 
 void MAINA(std::string_view model_name) {
   setup_failed = false;
+  standard_streams_fill();
   const std::string name = padded(model_name, 24);
   // A second run of the model in this folder would overwrite and delete the
   // first one's files: it ends before opening any of them.

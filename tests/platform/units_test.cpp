@@ -2,10 +2,12 @@
 // files, text records longer than their reader keeps, text that cannot reach
 // its file (a full device), and records that must reach it whole.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -193,6 +195,36 @@ TEST_F(Units, AProcessEndedAtAnyMomentLeavesOnlyWholeRecords) {
   EXPECT_EQ(lost[0].io, ENOSPC);
   lost.clear();
   unit_close(21);
+}
+
+// A hand-over that stops short at the file-size limit leaves part of its
+// record in the file: the file is cut back to the records before it, and a
+// record written after that follows them with no gap.
+TEST_F(Units, AHandOverCutShortLeavesTheFileAtItsLastWholeRecord) {
+  const std::string row(700, 'r');
+  EXPECT_EXIT(
+      {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, nullptr);
+        struct rlimit limit {};
+        if (getrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(4);
+        limit.rlim_cur = 10000;  // 13 rows of 701 bytes and part of the next record
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(4);
+        if (unit_open(20, "records.txt", "FORMATTED", "UNKNOWN") != 0 || unit_hold_records(20) != 0) _exit(4);
+        int rc = 0;
+        for (int r = 0; r < 100 && rc == 0; ++r) {
+          for (int k = 0; k < 1 + r % 3; ++k) unit_write_line(20, row);
+          rc = unit_flush(20);
+        }
+        unit_write_line(20, "tail");
+        unit_flush(20);
+        _exit(rc == EFBIG && !lost.empty() && lost[0].io == EFBIG ? 1 : 3);
+      },
+      ::testing::ExitedWithCode(1), "");
+  std::string expected;
+  for (int r = 0; r < 13; ++r) expected += row + "\n";
+  EXPECT_EQ(testing::read_file("records.txt"), expected + "tail\n");
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -273,22 +276,35 @@ TEST(StopSignals, SecondSignalOfAKindEndsAtOnce) {
       ::testing::ExitedWithCode(1), "^Run ended at once by a second SIGTERM\n$");
 }
 
-// A write to a pipe whose reader has gone fails with EPIPE instead of
-// killing the process, so that the run ends through its close.
-TEST(StopSignals, AClosedPipeFailsTheWriteInsteadOfKillingTheRun) {
+// A write to a pipe whose reader has gone, or past the file-size limit
+// (`ulimit -f`), fails (EPIPE, EFBIG) instead of killing the process, so that
+// the run ends through its close; the reset gives both signals their default
+// back.
+TEST(StopSignals, AClosedPipeOrAFileSizeLimitFailsTheWriteInsteadOfKillingTheRun) {
   EXPECT_EXIT(
       {
         struct sigaction before {};
         before.sa_handler = SIG_DFL;
         sigaction(SIGPIPE, &before, nullptr);
+        sigaction(SIGXFSZ, &before, nullptr);
         stop_signals_install();
         int ends[2];
-        if (::pipe(ends) != 0) std::_Exit(4);
+        std::FILE* file = std::tmpfile();
+        struct rlimit limit {};
+        if (::pipe(ends) != 0 || file == nullptr || getrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(4);
+        limit.rlim_cur = 4;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(4);
         ::close(ends[0]);
-        const bool failed = ::write(ends[1], "x", 1) < 0 && errno == EPIPE;
+        const bool pipe_failed = ::write(ends[1], "x", 1) < 0 && errno == EPIPE;
+        const bool limit_failed = ::write(fileno(file), "12345678", 8) == 4 && ::write(fileno(file), "9", 1) < 0 &&
+                                  errno == EFBIG;
         stop_signals_reset();
-        sigaction(SIGPIPE, nullptr, &before);
-        std::_Exit(failed && before.sa_handler == SIG_DFL ? 1 : 3);
+        struct sigaction pipe_after {};
+        struct sigaction limit_after {};
+        sigaction(SIGPIPE, nullptr, &pipe_after);
+        sigaction(SIGXFSZ, nullptr, &limit_after);
+        const bool restored = pipe_after.sa_handler == SIG_DFL && limit_after.sa_handler == SIG_DFL;
+        std::_Exit(pipe_failed && limit_failed && restored ? 1 : 3);
       },
       ::testing::ExitedWithCode(1), "");
 }
