@@ -4,6 +4,7 @@
 #include <hdf5.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,12 +20,26 @@
 
 namespace tna::fuzz {
 
+namespace {
+std::filesystem::path scratch_folder;
+
+void remove_scratch_folder() {
+  std::error_code ignored;
+  std::filesystem::current_path(scratch_folder.parent_path(), ignored);
+  std::filesystem::remove_all(scratch_folder, ignored);
+}
+}  // namespace
+
 void enter_scratch_folder(std::string_view target) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("tna_fuzz_" + std::string(target) + "_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::current_path(dir);
+  // The folder goes when the process ends normally; a crash or a sanitizer
+  // report leaves it as it was, to be looked at.
+  if (scratch_folder.empty()) std::atexit(remove_scratch_folder);
+  scratch_folder = dir;
   // HDF5 keeps freed blocks of any size for reuse: a file's metadata cache
   // is half a megabyte, which by default goes back to the system at every
   // close and is mapped and cleared again at the next open.

@@ -12,7 +12,8 @@
 
 namespace tna::fuzz {
 
-// Once per process: a scratch folder made the working directory.
+// Once per process: a scratch folder made the working directory, removed
+// when the process ends normally.
 void enter_scratch_folder(std::string_view target);
 
 // Runs f with the printed output captured and the process end intercepted;

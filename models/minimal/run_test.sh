@@ -53,21 +53,25 @@ expect_text 'MINIMAL.acd' "missing ACD"
 expect_no_file MINIMAL.DMP "missing ACD"
 tail -1 MINIMAL.MON | grep -q ',  EXIT$' || fail "missing ACD: monitor EXIT row"
 
-# A lock file that cannot be opened (a socket, a link to itself): the run
-# goes on unlocked to its normal end, after a warning line saying that it is
-# not protected against a second run.
-for lock in socket loop; do
+# A lock file that cannot be opened (a link to itself) or is not a regular
+# file, which is not opened (a socket, a folder, a named pipe): the run goes
+# on unlocked to its normal end, after a warning line saying why and that it
+# is not protected against a second run.
+for lock in socket loop folder fifo; do
   fresh
   acd MINIMAL
   mdb minimal MINIMAL
-  if [ $lock = socket ]; then
-    /usr/bin/python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind("MINIMAL.lock")' || fail "socket"
-  else
-    ln -s MINIMAL.lock MINIMAL.lock
-  fi
+  case $lock in
+    socket)
+      /usr/bin/python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind("MINIMAL.lock")' || fail "socket"
+      why='a socket, not a regular file' ;;
+    loop) ln -s MINIMAL.lock MINIMAL.lock; why='.+' ;;
+    folder) mkdir MINIMAL.lock; why='a directory, not a regular file' ;;
+    fifo) mkfifo MINIMAL.lock; why='a named pipe, not a regular file' ;;
+  esac
   run
   expect_exit 0 "lock $lock"
-  grep -qE '^WARNING: cannot lock MINIMAL.lock \(.+\): this run is not protected against a second run of model MINIMAL in this folder$' \
+  grep -qE "^WARNING: cannot lock MINIMAL.lock \\($why\\): this run is not protected against a second run of model MINIMAL in this folder\$" \
     err.txt || fail "lock $lock: error output $(cat err.txt)"
   [ "$(wc -l < err.txt)" -eq 1 ] || fail "lock $lock: error output $(cat err.txt)"
   tail -1 MINIMAL.MON | grep -q ',  EXIT$' || fail "lock $lock: monitor EXIT row"

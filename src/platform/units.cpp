@@ -155,8 +155,9 @@ int refusal(const struct stat& st, FileUse use) {
   return use == FileUse::Write && S_ISCHR(st.st_mode) ? 0 : kIoNotRegular;
 }
 
-// What a file other than a regular one is, in words.
-const char* kind_of(mode_t mode) {
+}  // namespace
+
+const char* file_kind_text(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory";
   if (S_ISFIFO(mode)) return "a named pipe";
   if (S_ISSOCK(mode)) return "a socket";
@@ -164,8 +165,6 @@ const char* kind_of(mode_t mode) {
   if (S_ISBLK(mode)) return "a block device";
   return "a special file";
 }
-
-}  // namespace
 
 int file_use_refusal(std::string_view name, FileUse use) {
   const std::string path(trim_right(name));
@@ -180,7 +179,7 @@ std::string file_refusal_text(std::string_view name, int io, FileUse use) {
   const std::string path(trim_right(name));
   struct stat st {};
   const char* kind = io == EISDIR ? "a directory" : "a pipe or a device";
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) kind = kind_of(st.st_mode);
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) kind = file_kind_text(st.st_mode);
   const char* refused = use == FileUse::Read    ? "is not read"
                         : use == FileUse::Write ? "is not written"
                                                 : "cannot keep what the run writes to read it back";

@@ -5,6 +5,8 @@
 // little-endian byte count before and after.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,6 +46,9 @@ int file_use_refusal(std::string_view name, FileUse use);
 // part of a message saying what the file is ("a directory", "a named pipe",
 // "a socket", "a character device"); empty for any other status.
 std::string file_refusal_text(std::string_view name, int io, FileUse use);
+// What a file other than a regular one is, in words ("a directory", "a named
+// pipe", "a socket", "a character device", "a block device").
+const char* file_kind_text(mode_t mode);
 
 // Opens the named file on unit. form: "FORMATTED" or "UNFORMATTED"; status:
 // "OLD" (must exist; read), "NEW" (must not exist), "UNKNOWN", "REPLACE"

@@ -135,8 +135,8 @@ void MAINA(std::string_view model_name) {
   // A lock that cannot be had at all leaves the run unguarded, as it would be
   // without the lock: it goes on, and says so.
   const std::string lock = stem_of(name) + ".lock";
-  int lock_error = 0;
-  switch (run_lock_take(lock, lock_error)) {
+  std::string lock_reason;
+  switch (run_lock_take(lock, lock_reason)) {
     case RunLock::Held: break;
     case RunLock::InUse:
       std::fprintf(stderr,
@@ -149,7 +149,7 @@ void MAINA(std::string_view model_name) {
       std::fprintf(stderr,
                    "WARNING: cannot lock %s (%s): this run is not protected against a second run of model %s in "
                    "this folder\n",
-                   lock.c_str(), std::strerror(lock_error), stem_of(name).c_str());
+                   lock.c_str(), lock_reason.c_str(), stem_of(name).c_str());
       std::fflush(stderr);
       break;
   }
