@@ -359,7 +359,7 @@ TEST_F(CsvColumnsOfARun, ACaseFileThatCannotBeHeadedStopsTheRunBeforeTheCase) {
 
 // A user's constants in the order of the model description, not of their
 // names: statements and CSV items reach every one of them by name.
-class UnsortedConstantRuns : public testing::CaseRuns {};
+using UnsortedConstantRuns = testing::CaseRuns;
 
 TEST_F(UnsortedConstantRuns, ConstantsDescribedInAnyOrderAreFoundByName) {
   auto model = testing::bundled_model("heatpipe");
