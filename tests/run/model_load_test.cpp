@@ -15,6 +15,7 @@
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
+#include "store/node_references.h"
 #include "store/real_tests.h"
 #include "support/acd_writer.h"
 #include "support/captured_messages.h"
@@ -311,6 +312,9 @@ TEST_F(ModelLoad, ListsThatAreNotUsedArePassedOver) {
   EXPECT_EQ(gar_thermalnodetemps(2), 20.0);
 }
 
+// The panel's aliases, not in the order of their names.
+std::vector<std::pair<std::string, std::int32_t>> panel_aliases() { return {{"HOT", 5}, {"COLD", 7}}; }
+
 // A main model and one submodel with user constants of the three kinds, user
 // arrays of the three value kinds (one filled from the ACD file) and aliases.
 MdbModel satellite() {
@@ -337,7 +341,7 @@ MdbModel satellite() {
                   MdbArray{.name = "COUNTS", .type = 1, .ints = {8, 9}},
                   MdbArray{.name = "EXTRA", .type = 2},  // its values come from the ACD file
                   MdbArray{.name = "LABELS", .type = 3, .texts = {"A", "BB"}}};
-  panel.aliases = {{"HOT", 5}, {"COLD", 7}};
+  panel.aliases = panel_aliases();
   panel.control_constants = {{"NODES", 3}};
   s.children = {panel};
   return m;
@@ -412,11 +416,69 @@ TEST_F(ModelLoad, SubmodelsWithConstantsArraysAndAliasesLoadAsWritten) {
   EXPECT_EQ(gar_arrayvaluesreal(8), 8.0);
   EXPECT_EQ(gar_arrayvaluesint(2), 9);
   EXPECT_EQ(std::string(gar_arrayvalueschar(2).view().substr(0, 5)), std::string("A\0BB\0", 5));
-  // Aliases.
+  // Aliases: sorted by name in the data base, whatever the description's
+  // order, and each found by its name.
   EXPECT_EQ(d(18, 2), 1);
   EXPECT_EQ(d(18, 3), 3);
-  EXPECT_EQ(gar_nodealiasnames(2).trimmed(), "HOT");
-  EXPECT_EQ(gar_nodealiasnumbers(3), 7);
+  EXPECT_EQ(gar_nodealiasnames(2).trimmed(), "COLD");
+  EXPECT_EQ(gar_nodealiasnumbers(2), 7);
+  for (const auto& [alias, number] : panel_aliases()) {
+    std::int32_t n = 0, st = -1;
+    LGTALI(2, alias, n, st);
+    EXPECT_EQ(n, number) << alias;
+  }
+}
+
+// Every list that is searched by bisection must rise strictly in the order of
+// the search (node numbers as signed integers, names by character codes with
+// blank padding; GV node pairs as rows, which may repeat): one out of order or
+// given twice ends the load with the step that read it.
+TEST_F(ModelLoad, ListsSearchedByBisectionOutOfOrderFailTheLoad) {
+  struct Case {
+    const char* what;
+    MdbModel (*model)();
+    std::vector<MdbListEdit> edits;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"real constant names descending", satellite, {{.block = 2, .list = 47, .texts = {"MASS", "AREA"}, .width = 18}},
+       "PANEL                   (  2)@USER CONSTANTS  Zerror =  3"},
+      {"real constant name twice", satellite, {{.block = 2, .list = 47, .texts = {"AREA", "AREA"}, .width = 18}},
+       "PANEL                   (  2)@USER CONSTANTS  Zerror =  3"},
+      {"character constant names descending", satellite,
+       {{.block = 2, .list = 49, .texts = {"SIDE", "COATING"}, .width = 18}},
+       "PANEL                   (  2)@USER CONSTANTS  Zerror =  3"},
+      {"lower case sorts after upper case", satellite,
+       {{.block = 2, .list = 47, .texts = {"area", "MASS"}, .width = 18}},
+       "PANEL                   (  2)@USER CONSTANTS  Zerror =  3"},
+      {"aliases descending", satellite, {{.block = 2, .list = 107, .texts = {"HOT", "COLD"}, .width = 18}},
+       "PANEL                   (  2)@NODE ALIASES  Zerror =  2"},
+      {"alias twice", satellite, {{.block = 2, .list = 107, .texts = {"HOT", "HOT"}, .width = 18}},
+       "PANEL                   (  2)@NODE ALIASES  Zerror =  2"},
+      {"fluid node numbers descending", paired, {{.list = 201, .ints = {8, 7}}},
+       "PAIRED                  (  1)@FLUID NODE PROPS  Zerror =  1"},
+      {"GV node pairs descending", paired, {{.list = 34, .ints = {1, 3, 1, 2, 2, 3}}},
+       "PAIRED                  (  1)@GV NODE PAIRS  Zerror =  3"},
+  };
+  write_satellite_acd();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MdbModel m = c.model();
+    m.edits = c.edits;
+    EXPECT_EQ(load(m), 1);
+    EXPECT_TRUE(shown(std::string("Error in reading model ") + c.text)) << unit_captured(kStdoutUnit);
+    next_run();
+  }
+  // Names in order, one a leading part of the next, and a repeated GV pair load.
+  MdbModel m = satellite();
+  m.edits = {{.block = 2, .list = 47, .texts = {"MASS", "MASS_2"}, .width = 18}};
+  EXPECT_EQ(load(m), -1);
+  EXPECT_EQ(status, 0) << unit_captured(kStdoutUnit);
+  next_run();
+  m = paired();
+  m.edits = {{.list = 34, .ints = {1, 2, 1, 2, 2, 3}}};
+  EXPECT_EQ(load(m), -1);
+  EXPECT_EQ(status, 0) << unit_captured(kStdoutUnit);
 }
 
 TEST_F(ModelLoad, DataBaseOfAnotherModelIsRefused) {
@@ -482,6 +544,15 @@ TEST_F(ModelLoad, FailureInEitherBlockNamesThatBlock) {
        {{.block = 1, .list = 56, .ints = {40}}},
        "(  1)@ARRAYS  Zerror =  3"},
       // The array step comes before the control constants.
+      // The information list holds exactly the records its arrays point to.
+      {"last block's information one word short", {{.block = 2, .list = 55, .shorten = 1}},
+       "(  2)@ARRAYS  Zerror =  3"},
+      {"first block's information one word short", {{.block = 1, .list = 55, .shorten = 1}},
+       "(  1)@ARRAYS  Zerror =  3"},
+      // (with the word the second block's list gives up, so that it fits)
+      {"information one word over",
+       {{.block = 1, .list = 55, .ints = {2, 2, 1, 1, 2, 3, 1, 1, 1, 1, 0}}, {.block = 2, .list = 55, .shorten = 1}},
+       "(  1)@ARRAYS  Zerror =  2"},
       {"information record of type 7",
        {{.block = 2, .list = 68, .reals = {3.0}},
         {.block = 2, .list = 55, .ints = {7, 3, 1, 1, 3, 1, 2, 1, 1, 2, 2, 0, 4, 1, 0, 3, 2, 1, 1, 2}}},

@@ -228,6 +228,8 @@ MdbSubmodel housing() {
   }
   // The operating schedule of the model program's VARIABLES1: the orbit
   // period, the transmitter's window in each orbit, the converter efficiency.
+  // The data base lists them by name, DCDCEFF, PERIOD, TXEND, TXSTART: the
+  // model program's real constants 1 to 4.
   s.real_constants = {{"PERIOD", 5400}, {"TXSTART", 1200}, {"TXEND", 1800}, {"DCDCEFF", 0.85}};
   usual_control_constants(s);
   s.control_constants["TIMEO"] = 0;
