@@ -87,6 +87,23 @@ TEST_F(ConductorColumns, HeadingsNameEachConductorByItsNodePairAndOwner) {
   }
 }
 
+// A conductor whose two ends the ties made one node has one heading and one
+// value cell; its sequence number counts conductors, not list entries.
+TEST_F(ConductorColumns, AConductorWhoseEndsTheTiesJoinHasOneColumn) {
+  testing::reset_run_state();
+  unit_capture(kStdoutUnit);
+  testing::TiedConductorNetwork tied;
+  ASSERT_EQ(tied.build(), 0);
+  const Written h = headings(42, "(*)", "GL");
+  EXPECT_EQ(h.cells, R"x(,"GL(1,1)","GL(1,4)","GL(1,1,2)","GL(1,1,3)")x");
+  const Written v = values(42, "(*)", "GL(*)");
+  EXPECT_EQ(v.cells, ", 1.000000E+01, 2.000000E+01, 3.000000E+01, 4.000000E+01");
+  for (const Written& w : {h, v}) {
+    EXPECT_EQ(w.status, 0);
+    EXPECT_TRUE(testing::boxes_in(w.printed).empty()) << w.printed;
+  }
+}
+
 TEST_F(ConductorColumns, ValuesStandUnderTheirHeadings) {
   // Node 1's GL list sets the order of both sides.
   const std::vector<std::int32_t> order = testing::ConductorNetwork::section(1, 1);
