@@ -28,7 +28,8 @@ namespace {
 
 constexpr int kCsv = 11;
 
-class ConductorColumns : public testing::OnConductorNetwork {
+template <class Network>
+class ColumnsOn : public testing::OnNetwork<Network> {
  protected:
 
   // The cells one writer leaves in the record, its status and the boxes it
@@ -56,6 +57,9 @@ class ConductorColumns : public testing::OnConductorNetwork {
   }
 
 };
+
+using ConductorColumns = ColumnsOn<testing::ConductorNetwork>;
+using TiedConductorColumns = ColumnsOn<testing::TiedConductorNetwork>;
 
 TEST_F(ConductorColumns, HeadingsNameEachConductorByItsNodePairAndOwner) {
   struct Case {
@@ -89,11 +93,7 @@ TEST_F(ConductorColumns, HeadingsNameEachConductorByItsNodePairAndOwner) {
 
 // A conductor whose two ends the ties made one node has one heading and one
 // value cell; its sequence number counts conductors, not list entries.
-TEST_F(ConductorColumns, AConductorWhoseEndsTheTiesJoinHasOneColumn) {
-  testing::reset_run_state();
-  unit_capture(kStdoutUnit);
-  testing::TiedConductorNetwork tied;
-  ASSERT_EQ(tied.build(), 0);
+TEST_F(TiedConductorColumns, AConductorWhoseEndsTheTiesJoinHasOneColumn) {
   const Written h = headings(42, "(*)", "GL");
   EXPECT_EQ(h.cells, R"x(,"GL(1,1)","GL(1,4)","GL(1,1,2)","GL(1,1,3)")x");
   const Written v = values(42, "(*)", "GL(*)");

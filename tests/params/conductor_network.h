@@ -122,26 +122,19 @@ struct TiedConductorNetwork {
   }
 };
 
-class OnTiedConductorNetwork : public ::testing::Test {
- protected:
-  void SetUp() override {
-    unit_capture(kStdoutUnit);
-    ASSERT_EQ(net.build(), 0);
-  }
-  void TearDown() override { reset_run_state(); }
-  TiedConductorNetwork net;
-};
-
-// A test on the network: built first, with standard output captured; the
+// A test on a network: built first, with standard output captured; the
 // run state reset after.
-class OnConductorNetwork : public ::testing::Test {
+template <class Network>
+class OnNetwork : public ::testing::Test {
  protected:
   void SetUp() override {
     unit_capture(kStdoutUnit);
     ASSERT_EQ(net.build(), 0);
   }
   void TearDown() override { reset_run_state(); }
-  ConductorNetwork net;
+  Network net;
 };
+using OnConductorNetwork = OnNetwork<ConductorNetwork>;
+using OnTiedConductorNetwork = OnNetwork<TiedConductorNetwork>;
 
 }  // namespace tna::testing
