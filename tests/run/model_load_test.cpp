@@ -22,6 +22,7 @@
 #include "support/mdb_models.h"
 #include "support/mdb_writer.h"
 #include "support/run_state.h"
+#include "thermal/steady_state.h"
 
 namespace tna {
 namespace {
@@ -161,9 +162,9 @@ TEST_F(ModelLoad, InterModelConductorAndTiedNodeJoinTheConnectionLists) {
   EXPECT_EQ(copy, (std::vector<std::int32_t>{5, 1, 1, 1, 4}));
 }
 
-// Tie groups that would join the connection lists into a circle: the load
-// fails at once, naming the main model's block that holds them.
-TEST_F(ModelLoad, NodeInMoreThanOnePlaceOfTheTieGroupsFailsTheLoad) {
+// Ties that would join the connection lists into a circle: the load fails
+// at once, naming the main model's block that holds them.
+TEST_F(ModelLoad, NodeTiedTwiceOrACircleOfTiesFailsTheLoad) {
   struct Case {
     const char* what;
     std::vector<testing::MdbTie> ties;
@@ -172,8 +173,8 @@ TEST_F(ModelLoad, NodeInMoreThanOnePlaceOfTheTieGroupsFailsTheLoad) {
       {"node tied to itself", {{{1, 1}, {{1, 1}}}}},
       {"node tied twice in one group", {{{1, 1}, {{2, 6}, {2, 6}}}}},
       {"two groups tying each other's master", {{{1, 1}, {{2, 6}}}, {{2, 6}, {{1, 1}}}}},
+      {"circle of three", {{{1, 1}, {{2, 5}}}, {{2, 6}, {{1, 1}}}, {{2, 5}, {{2, 6}}}}},
       {"node tied in two groups", {{{1, 1}, {{2, 6}}}, {{1, 2}, {{2, 6}}}}},
-      {"master of two groups", {{{1, 1}, {{2, 5}}}, {{1, 1}, {{2, 6}}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -182,6 +183,71 @@ TEST_F(ModelLoad, NodeInMoreThanOnePlaceOfTheTieGroupsFailsTheLoad) {
     EXPECT_EQ(load(m), 1);
     EXPECT_TRUE(shown("Error in reading model BUS                     (  1)@NODE TIES  Zerror =  3"))
         << unit_captured(kStdoutUnit);
+    next_run();
+  }
+}
+
+// Boundary node 1 at 100 joined by GL 1 to main node 10; SUB's node 8 joined
+// to SUB's nodes 5 (GL 0.5) and 7 (GL 2) and to the boundary node 9 at 0 (GL
+// 1); a GL between 5 and 7 and an inter-model GL between main 10 and SUB 7.
+// With 5 and 7 tied to 10 the steady state is a chain of three conductances
+// 1, 2.5 and 1: T10 = 100 - 100 / 2.4 and T8 = 100 / 2.4.
+MdbModel tie_chain(std::vector<testing::MdbTie> ties) {
+  MdbModel m;
+  m.name = "TIES";
+  m.main.name = "TIES";
+  m.main.nodes = {{.number = 1, .status = 'B', .T = 100}, {.number = 10, .T = 20}};
+  m.main.gl = {{1, 10, 1.0}};
+  m.main.inter_gl = {{.model1 = 0, .node1 = 10, .model2 = 1, .node2 = 7, .value = 4.0}};
+  m.main.control_constants = {{"TABS", 273.15}, {"STEFAN", 5.67e-8}, {"NLOOP", 200}, {"RELXCA", 1e-12}};
+  MdbSubmodel sub;
+  sub.name = "SUB";
+  sub.nodes = {{.number = 5, .T = 20}, {.number = 7, .T = 30}, {.number = 8, .T = 40}, {.number = 9, .status = 'B'}};
+  sub.gl = {{5, 7, 3.0}, {5, 8, 0.5}, {7, 8, 2.0}, {8, 9, 1.0}};
+  m.main.children = {sub};
+  m.ties = std::move(ties);
+  return m;
+}
+
+// A chain of ties (SUB 5 tied to main 10, SUB 7 tied to SUB 5), in either
+// order of its groups, and a master of two groups load as the one group of
+// main 10 with SUB 5 and SUB 7: every group names main 10 as its master and
+// the steady state is the same.
+TEST_F(ModelLoad, ChainsOfTiesLoadAsTiesToTheirFirstMaster) {
+  struct Case {
+    const char* what;
+    std::vector<testing::MdbTie> ties;
+  };
+  const std::vector<Case> cases = {
+      {"one group", {{{1, 10}, {{2, 5}, {2, 7}}}}},
+      {"chain, first link first", {{{1, 10}, {{2, 5}}}, {{2, 5}, {{2, 7}}}}},
+      {"chain, first link last", {{{2, 5}, {{2, 7}}}, {{1, 10}, {{2, 5}}}}},
+      {"master of two groups", {{{1, 10}, {{2, 7}}}, {{1, 10}, {{2, 5}}}}},
+  };
+  const double t10 = 100.0 - 100.0 / 2.4, t8 = 100.0 / 2.4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(load(tie_chain(c.ties)), -1);
+    ASSERT_EQ(status, 0) << unit_captured(kStdoutUnit);
+    // Nodes: main 1, 10 (index 2); SUB 5, 7, 8, 9 (indices 3 to 6).
+    EXPECT_EQ(gar_thermalnodestatuses(3), "C");
+    EXPECT_EQ(gar_thermalnodestatuses(4), "C");
+    const std::int64_t end = gar_pcsthermalold.size();
+    const std::int64_t start = end - FLAGS.LenNodeCopyList + 1;
+    for (std::int64_t k = start + 2; k <= end; k += 2 + gar_pcsthermalold(k + 1)) {
+      EXPECT_EQ(gar_pcsthermalold(k), 2) << "master word " << k - start + 1;
+    }
+    // No entry of the compact list names a tied node.
+    for (std::int64_t w = 1; w <= gar_pcsthermal.size(); w += 2) {
+      EXPECT_NE(gar_pcsthermal(w), 3);
+      EXPECT_NE(gar_pcsthermal(w), 4);
+    }
+    ASSERT_EQ(testing::exit_code_of(SOLVFM), -1) << unit_captured(kStdoutUnit);
+    EXPECT_NEAR(gar_thermalnodetemps(2), t10, 1e-9);
+    EXPECT_NEAR(gar_thermalnodetemps(5), t8, 1e-9);
+    // The tied nodes hold their master's value exactly.
+    EXPECT_EQ(gar_thermalnodetemps(3), gar_thermalnodetemps(2));
+    EXPECT_EQ(gar_thermalnodetemps(4), gar_thermalnodetemps(2));
     next_run();
   }
 }
