@@ -43,14 +43,16 @@ std::string no_match_text(std::int32_t code, std::int32_t n1, std::int32_t start
     nodes.reserve(static_cast<std::size_t>(n));
     for (std::int32_t k = 0; k < n; ++k) {
       const std::int32_t i = gar_dynamiccoreint(start + k);
-      const std::string text = tie_text(i);
-      if (text.empty()) {
+      const bool tied = i >= 1 && i <= FLAGS.NumThermalNodes && gar_thermalnodestatuses(i) == "C";
+      const std::int32_t master =
+          tied ? tied_master(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, gar_pcsthermalold, i) : 0;
+      if (master == 0) {
         nodes.push_back(i);
         continue;
       }
-      if (!any_tied) tie = text;
+      if (!any_tied) tie = tie_text(i);
       any_tied = true;
-      nodes.push_back(tied_master(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, gar_pcsthermalold, i));
+      nodes.push_back(master);
     }
     std::sort(nodes.begin(), nodes.end());
     nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
