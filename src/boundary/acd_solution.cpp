@@ -195,7 +195,7 @@ void warn_fluid_static_nodes(hid_t G, const AcdModelNode& N) {
     if (node <= nt) continue;
     SETERX("Static heat load of a fluid node not applied@Initialising ACD Solution Manager@ACD file name: " +
                mfilename + "<NL>Group: " + acd_item_path(G, "ModelData/NodeList") + "@" + node_reference(node),
-           2, 1, "(acds)StaticLoadTree");
+           2, 1, "(acds)SetupModelTree");
   }
 }
 
