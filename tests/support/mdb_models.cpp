@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <tuple>
 
@@ -609,6 +610,57 @@ MdbModel modaltie() {
   return m;
 }
 
+// Thirty diffusion nodes from 20 C with C of 10 to 1e4 J/K and loads of 0 to
+// 5 W, joined by GL 0.1 to 31.6 W/K (a spanning tree and 30 more links), all
+// drawn from a fixed seed; node 5 by GL 1 to a boundary at 0 C, node 30 by GL
+// 2 to one at 50 C. Conductor 1 ties nodes 1 and 2 by GL 1e6 W/K (the model
+// program stiffens it); nodes 3 and 4 are joined by GL -3 W/K, which the rest
+// of the network outweighs: stable, the smallest eigenvalue of C^-1/2 K
+// C^-1/2 2.6e-5 /s. Over 16,384 s in fixed steps of 1024 s, outputs every
+// 2048 s.
+MdbModel modalneg() {
+  std::mt19937 engine(14);
+  const auto uniform = [&](double lo, double hi) {
+    return lo + (hi - lo) * (static_cast<double>(engine() - engine.min()) / (engine.max() - engine.min()));
+  };
+  const auto decades = [&](double lo, double hi) { return std::pow(10.0, uniform(std::log10(lo), std::log10(hi))); };
+  const auto below = [&](int n) { return static_cast<int>(uniform(0.0, n - 1e-9)); };
+  constexpr int n = 30;
+  MdbModel m;
+  m.name = "MODALNEG";
+  m.main.name = "MODALNEG";
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const double C = decades(10.0, 1.0e4);
+    m.main.nodes.push_back({.number = i, .T = 20, .C = C, .QI = uniform(0.0, 5.0), .label = "NODE"});
+  }
+  m.main.nodes.push_back({.number = n + 1, .status = 'B', .T = 0, .label = "COLD"});
+  m.main.nodes.push_back({.number = n + 2, .status = 'B', .T = 50, .label = "WARM"});
+  std::vector<MdbConductor> links = {{1, 2, 1.0e6}, {3, 4, -3.0}, {5, n + 1, 1.0}, {n, n + 2, 2.0}};
+  const auto link = [&](int i, int k) {
+    const int a = std::min(i, k), b = std::max(i, k);
+    if (a != b && !(a == 1 && b == 2) && !(a == 3 && b == 4)) links.push_back({a, b, decades(0.1, 31.6)});
+  };
+  for (int i = 2; i <= n; ++i) link(i, 1 + below(i - 1));
+  for (int e = 0; e < n; ++e) link(1 + below(n), 1 + below(n));
+  // In the order of their first nodes, as the loader numbers them: the tie
+  // is conductor 1.
+  std::stable_sort(links.begin(), links.end(),
+                   [](const MdbConductor& a, const MdbConductor& b) { return a.node1 < b.node1; });
+  m.main.gl = links;
+  m.dystor = 4000;  // SLMODE's 3N(N + 1) + 1 words for N = 32
+  usual_control_constants(m.main);
+  m.main.control_constants["TIMEO"] = 0;
+  m.main.control_constants["TIMEND"] = 16384;
+  m.main.control_constants["OUTINT"] = 2048;
+  m.main.control_constants["DTIMEI"] = 1024;
+  m.main.control_constants["DTMIN"] = 1024;
+  m.main.control_constants["DTMAX"] = 1024;
+  m.main.control_constants["DTPMAX"] = 1.0e10;
+  m.main.control_constants["NLOOP"] = 100;
+  m.main.control_constants["RELXCA"] = 1.0e-6;
+  return m;
+}
+
 // Four WATER fluid nodes at 101325 Pa in absolute units (TABS = PABS = 0),
 // for the initial fluid state: liquid given by pressure and temperature at
 // 293.15 K and 313.15 K, saturated liquid and vapour given by pressure and
@@ -769,6 +821,7 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "finits") return finits();
   if (name == "modal") return modal();
   if (name == "modaltie") return modaltie();
+  if (name == "modalneg") return modalneg();
   if (name == "fgpipe") return fgpipe();
   if (name == "fgtank") return fgtank();
   if (name == "fgdnode") return fgdnode();
@@ -779,7 +832,7 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
 
 std::vector<std::string_view> bundled_model_names() { 
   std::vector<std::string_view> names = {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
-          "heatpipe", "hotplate", "parallel", "panels", "gear", "interp", "modal", "modaltie", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn"};
+          "heatpipe", "hotplate", "parallel", "panels", "gear", "interp", "modal", "modaltie", "modalneg", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn"};
   for (std::string_view name : fluid_transient_model_names()) names.push_back(name);
   return names;
 }
