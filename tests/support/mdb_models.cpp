@@ -571,6 +571,21 @@ MdbModel modal() {
   return m;
 }
 
+// The control constants of a modal run from 0 to end in fixed steps, outputs
+// every interval.
+void fixed_step_modal_run(MdbSubmodel& s, double end, double interval, double step) {
+  usual_control_constants(s);
+  s.control_constants["TIMEO"] = 0;
+  s.control_constants["TIMEND"] = end;
+  s.control_constants["OUTINT"] = interval;
+  s.control_constants["DTIMEI"] = step;
+  s.control_constants["DTMIN"] = step;
+  s.control_constants["DTMAX"] = step;
+  s.control_constants["DTPMAX"] = 1.0e10;
+  s.control_constants["NLOOP"] = 100;
+  s.control_constants["RELXCA"] = 1.0e-6;
+}
+
 // Twenty diffusion nodes from 20 C, C from 10 to 1e4 J/K and loads of 0 to 1
 // W scattered over them, in a chain of GL 0.1 to 30 W/K with cross links
 // from every third node to the fifth after it, node 1 by GL 1 to a boundary
@@ -597,16 +612,7 @@ MdbModel modaltie() {
     if (i == 20) m.main.gl.push_back({20, 22, 2.0});
   }
   m.dystor = 2000;  // SLMODE's 3N(N + 1) + 1 words for N = 22
-  usual_control_constants(m.main);
-  m.main.control_constants["TIMEO"] = 0;
-  m.main.control_constants["TIMEND"] = 2.0e5;
-  m.main.control_constants["OUTINT"] = 2.0e4;
-  m.main.control_constants["DTIMEI"] = 1000;
-  m.main.control_constants["DTMIN"] = 1000;
-  m.main.control_constants["DTMAX"] = 1000;
-  m.main.control_constants["DTPMAX"] = 1.0e10;
-  m.main.control_constants["NLOOP"] = 100;
-  m.main.control_constants["RELXCA"] = 1.0e-6;
+  fixed_step_modal_run(m.main, 2.0e5, 2.0e4, 1000);
   return m;
 }
 
@@ -648,16 +654,7 @@ MdbModel modalneg() {
                    [](const MdbConductor& a, const MdbConductor& b) { return a.node1 < b.node1; });
   m.main.gl = links;
   m.dystor = 4000;  // SLMODE's 3N(N + 1) + 1 words for N = 32
-  usual_control_constants(m.main);
-  m.main.control_constants["TIMEO"] = 0;
-  m.main.control_constants["TIMEND"] = 16384;
-  m.main.control_constants["OUTINT"] = 2048;
-  m.main.control_constants["DTIMEI"] = 1024;
-  m.main.control_constants["DTMIN"] = 1024;
-  m.main.control_constants["DTMAX"] = 1024;
-  m.main.control_constants["DTPMAX"] = 1.0e10;
-  m.main.control_constants["NLOOP"] = 100;
-  m.main.control_constants["RELXCA"] = 1.0e-6;
+  fixed_step_modal_run(m.main, 16384, 2048, 1024);
   return m;
 }
 

@@ -10,6 +10,7 @@
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
+#include "support/jacobi_rotation.h"
 #include "support/mdb_models.h"
 #include "support/message_boxes.h"
 #include "support/network_builder.h"
@@ -196,35 +197,21 @@ class QuadReference {
       for (int k = 0; k < n_; ++k) A[i * n_ + k] = K_[i * n_ + k] / (root(C_[i]) * root(C_[k]));
     }
     const auto a = [&](int i, int k) -> quad& { return A[i * n_ + k]; };
-    for (int sweep = 0; sweep < 50; ++sweep) {
+    const auto magnitude = [](quad v) { return v < 0 ? -v : v; };
+    for (int sweep = 1;; ++sweep) {
       bool rotated = false;
       for (int p = 0; p < n_; ++p) {
         for (int q = p + 1; q < n_; ++q) {
-          const quad apq = a(p, q);
-          const quad size = root((a(p, p) < 0 ? -a(p, p) : a(p, p)) * (a(q, q) < 0 ? -a(q, q) : a(q, q)));
-          if ((apq < 0 ? -apq : apq) <= quad(1e-33) * size) continue;
+          if (magnitude(a(p, q)) <= quad(1e-33) * root(magnitude(a(p, p) * a(q, q)))) continue;
           rotated = true;
-          const quad theta = (a(q, q) - a(p, p)) / (2 * apq);
-          const quad t = (theta < 0 ? -1 : 1) / ((theta < 0 ? -theta : theta) + root(theta * theta + 1));
-          const quad c = 1 / root(t * t + 1), s = t * c;
-          for (int k = 0; k < n_; ++k) {
-            const quad akp = a(k, p), akq = a(k, q);
-            a(k, p) = c * akp - s * akq;
-            a(k, q) = s * akp + c * akq;
-          }
-          for (int k = 0; k < n_; ++k) {
-            const quad apk = a(p, k), aqk = a(q, k);
-            a(p, k) = c * apk - s * aqk;
-            a(q, k) = s * apk + c * aqk;
-          }
-          for (int k = 0; k < n_; ++k) {
-            const quad vkp = Q_[k * n_ + p], vkq = Q_[k * n_ + q];
-            Q_[k * n_ + p] = c * vkp - s * vkq;
-            Q_[k * n_ + q] = s * vkp + c * vkq;
-          }
+          testing::jacobi_rotate(A, Q_, n_, p, q, root);
         }
       }
       if (!rotated) break;
+      if (sweep == 50) {
+        ADD_FAILURE() << "reference eigen-solution did not converge";
+        break;
+      }
     }
     lambda_.resize(n_);
     for (int i = 0; i < n_; ++i) lambda_[i] = a(i, i);
@@ -518,24 +505,25 @@ TEST_F(ModalAccuracy, NonFiniteLoadOrTemperatureIsLeftToTheTemperatureLimit) {
   }
 }
 
-// Negative conductances that the rest of the network outweighs leave it
-// checked, as it is checked without them: a GL of -1e-9 W/K, which changes no
-// temperature measurably (the tie of 1e16 W/K and the network graded over 1e9
-// still reported, not the tie of 1e6 W/K), and two nodes (C 1 J/K) each held
-// by GL 1 W/K to a boundary at 0 C and joined by GL -0.499 W/K, stable but so
-// nearly outweighed that repeated solutions would close in by only 0.99 a
-// pass.
-void nearly_unstable_pair() {
+// Two nodes (C 1 J/K) from 100 and 0 C, each held by GL 1 W/K to a boundary
+// at 0 C, joined by GL g.
+void pair_joined_by(double g) {
   testing::NetworkBuilder b;
   b.node(1, 'D', 100.0, 1.0);
   b.node(2, 'D', 0.0, 1.0);
   b.node(3, 'B', 0.0);
   b.gl(1, 3, 1.0);
   b.gl(2, 3, 1.0);
-  b.gl(1, 2, -0.499);
+  b.gl(1, 2, g);
   b.build();
 }
 
+// Negative conductances that the rest of the network outweighs leave it
+// checked, as it is checked without them: a GL of -1e-9 W/K, which changes no
+// temperature measurably (the tie of 1e16 W/K and the network graded over 1e9
+// still reported, not the tie of 1e6 W/K), and the pair joined by GL -0.499
+// W/K, stable but so nearly outweighed that repeated solutions would close in
+// by only 0.99 a pass.
 TEST_F(ModalAccuracy, OutweighedNegativeConductanceLeavesTheNetworkChecked) {
   struct Case {
     const char* name;
@@ -548,7 +536,7 @@ TEST_F(ModalAccuracy, OutweighedNegativeConductanceLeavesTheNetworkChecked) {
                         Case{"graded over 1e9",
                              [] { graded_network(1.0e-3, 1.0e6, 1.0e-6, 1.0e4, -1.0e-9); }, 1.0e4, 1.0e3, 100.0,
                              1},
-                        Case{"nearly unstable pair", nearly_unstable_pair, 100.0, 10.0, 1.0, 0}}) {
+                        Case{"nearly unstable pair", [] { pair_joined_by(-0.499); }, 100.0, 10.0, 1.0, 0}}) {
     SCOPED_TRACE(c.name);
     restart();
     c.build();
@@ -592,21 +580,11 @@ TEST_F(ModalAccuracy, StableNetworkWithANegativeConductanceIsCheckedAtEveryTie) 
   }
 }
 
-// Two nodes (C 1 J/K) each held by GL 1 W/K to a boundary at 0 C and joined
-// by GL -0.6 W/K: the negative conductance outweighs the rest, and the
-// difference of the two grows as exp(0.2 t). Over a span of 10 s, C / h + K
-// is not positive definite, so the check cannot be made: one WARNING says so
-// and why, and the run goes on.
-void unstable_pair() {
-  testing::NetworkBuilder b;
-  b.node(1, 'D', 100.0, 1.0);
-  b.node(2, 'D', 0.0, 1.0);
-  b.node(3, 'B', 0.0);
-  b.gl(1, 3, 1.0);
-  b.gl(2, 3, 1.0);
-  b.gl(1, 2, -0.6);
-  b.build();
-}
+// The pair joined by GL -0.6 W/K: the negative conductance outweighs the
+// rest, and the difference of the two grows as exp(0.2 t). Over a span of
+// 10 s, C / h + K is not positive definite, so the check cannot be made: one
+// WARNING says so and why, and the run goes on.
+void unstable_pair() { pair_joined_by(-0.6); }
 
 TEST_F(ModalAccuracy, CheckThatCannotBeMadeIsSaidInAWarning) {
   unstable_pair();
