@@ -191,7 +191,7 @@ DirectStep take_in_negatives(const Columns& col, const NegativePart& negative, s
     // The curvature p' (M + N) p: M is positive definite, so where it is not
     // positive the negative conductances outweigh the rest.
     const double curvature = sum_of_products(p, q, m) + negative.form(p);
-    if (std::isnan(curvature) || std::isinf(curvature)) return DirectStep::kOverflow;
+    if (!std::isfinite(curvature)) return DirectStep::kOverflow;
     if (curvature <= 0.0) return DirectStep::kIndefinite;
     const double alpha = rz / curvature;
     for (std::int64_t k = 0; k < m; ++k) {
@@ -292,9 +292,9 @@ std::string modal_unchecked_text(DirectStep found) {
   std::string why;
   switch (found) {
     case DirectStep::kIndefinite:
-      why = "Negative conductances outweigh the rest of the network over a step of TIMEND - TIMEO (C / h + K is not "
-            "positive definite), so the step cannot be solved directly and the step through the modes cannot be "
-            "compared with it";
+      why = "Negative conductances outweigh the rest of the network over a step of TIMEND - TIMEO (C / (TIMEND - "
+            "TIMEO) + K is not positive definite), so the step cannot be solved directly and the step through the "
+            "modes cannot be compared with it";
       break;
     case DirectStep::kUnsettled:
       why = "The step of TIMEND - TIMEO solved directly with its negative conductances does not settle, so the step "

@@ -596,7 +596,7 @@ TEST_F(ModalAccuracy, CheckThatCannotBeMadeIsSaidInAWarning) {
   for (const testing::MessageBox& box : testing::boxes_with(printed(), kUnchecked)) {
     EXPECT_TRUE(box.shows("Solution continues"));
     EXPECT_TRUE(box.shows("Negative conductances outweigh the rest of the network over a step of TIMEND - TIMEO "
-                          "(C / h + K is not positive definite)"))
+                          "(C / (TIMEND - TIMEO) + K is not positive definite)"))
         << box.rows;
   }
   EXPECT_EQ(failure_count(), 0);
