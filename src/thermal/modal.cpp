@@ -51,6 +51,7 @@ ModalWork modal_work(Slice1<double> W, Slice1<std::int32_t> map, std::int32_t m,
   w.Y = block(m);
   // The eigenvalues and the step's blocks reuse the eigen-solver matrix.
   const std::int64_t eigen_block = at;
+  w.E_words = W.slice(eigen_block, std::max(mm, static_cast<std::int64_t>(4) * m + N));
   w.E = block(mm);
   at = eigen_block;
   w.lambda = block(m);
@@ -107,11 +108,12 @@ void S8SLVE(TransientFrame& frame, const ThermalNetwork& net, Slice1<double> W, 
     }
     // Whether the modes can represent the network: one implicit step over the
     // span, directly (into the coordinates' block, free until S8CSVL, then
-    // kept in the row block; the eigen-solver block its scratch until K is
-    // copied there) and through the modes. Both are made in blocks that the
-    // stepping sets before it reads them, so the run is unchanged.
+    // kept in the row block; the eigen-solver block and the blocks that
+    // share its words its scratch until K is copied there) and through the
+    // modes. Both are made in blocks that the stepping sets before it reads
+    // them, so the run is unchanged.
     const double span = GLOR.TIMEND - GLOR.TIMEO;
-    const DirectStep direct = modal_direct_step(w, net.N, T, GLOR.TABS, span, w.V, w.Y, w.E);
+    const DirectStep direct = modal_direct_step(w, net.N, T, GLOR.TABS, span, w.V, w.Y, w.E_words);
     std::int32_t copied = 0;
     SCOPYD(w.K, static_cast<std::int32_t>(static_cast<std::int64_t>(m) * m), copied, w.E);
     if (copied != 0) {

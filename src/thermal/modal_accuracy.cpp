@@ -1,6 +1,6 @@
 // The accuracy measure of SLMODE's modes: one implicit step over the
-// solution's span, solved directly by an elimination that never cancels, and
-// through the modes.
+// solution's span, solved directly by an elimination that never cancels
+// (with conjugate gradients for negative conductances), and through the modes.
 #include "thermal/modal_accuracy.h"
 
 #include <algorithm>
@@ -13,11 +13,11 @@ namespace tna {
 
 namespace {
 
-// The repeated solutions that take in negative conductances stop when a pass
-// changes no temperature by more than a thousandth of the gap judged, and
-// give up after this many passes: a slower convergence means negative
-// conductances that the rest of the network hardly outweighs.
-constexpr int kNegativePasses = 50;
+// The conjugate gradients that take in negative conductances stop when the
+// correction a pass would start from changes no temperature by more than a
+// thousandth of the gap judged. In exact arithmetic they end within one pass
+// per negative conductance; these passes more allow for rounding.
+constexpr std::int64_t kExtraPasses = 50;
 constexpr double kNegativeSettled = 1.0e-3 * kModalGapLimit;
 
 // The m x m column-major words from a, column k counted from 0.
@@ -110,6 +110,107 @@ bool all_finite(const double* x, std::int64_t n) {
   return true;
 }
 
+double largest_magnitude(const double* x, std::int64_t n) {
+  double largest = 0.0;
+  for (std::int64_t i = 0; i < n; ++i) {
+    const double d = std::fabs(x[i]);
+    largest = d > largest || std::isnan(d) ? d : largest;
+  }
+  return largest;
+}
+
+double sum_of_products(const double* a, const double* b, std::int64_t n) {
+  double sum = 0.0;
+  for (std::int64_t i = 0; i < n; ++i) sum += a[i] * b[i];
+  return sum;
+}
+
+// The part of K that the negative conductances make: the outward ones,
+// outward[k] <= 0, and those between modal nodes, read from K as positive
+// off-diagonal words. Each conductance acts on a temperature difference, so
+// a huge tie elsewhere never enters it.
+struct NegativePart {
+  const ModalWork& w;
+  const double* outward;
+
+  // out += f N v: f times the heat the negative conductances carry at v.
+  void add(const double* v, double f, double* out) const {
+    const std::int64_t m = w.m;
+    for (std::int64_t k = 0; k < m; ++k) {
+      out[k] += f * outward[k] * v[k];
+      for (std::int64_t i = k + 1; i < m; ++i) {
+        const double g = w.K(i * m + k + 1);
+        if (g > 0.0) {  // a conductance of -g between k and i
+          const double d = f * g * (v[k] - v[i]);
+          out[k] -= d;
+          out[i] += d;
+        }
+      }
+    }
+  }
+  // v' N v, at most zero.
+  double form(const double* v) const {
+    const std::int64_t m = w.m;
+    double sum = 0.0;
+    for (std::int64_t k = 0; k < m; ++k) {
+      sum += outward[k] * v[k] * v[k];
+      for (std::int64_t i = k + 1; i < m; ++i) {
+        const double g = w.K(i * m + k + 1);
+        if (g > 0.0) sum -= g * (v[k] - v[i]) * (v[k] - v[i]);
+      }
+    }
+    return sum;
+  }
+};
+
+// x := the solution of (M + N) x = b from x = M^-1 b, by conjugate gradients
+// preconditioned by M, the like-signed matrix factored on col. The residual
+// starts as -N x, and M p is carried along as q rather than formed, so no
+// product with M (where a huge tie would cancel) is ever made. r is 4m words
+// of scratch.
+DirectStep take_in_negatives(const Columns& col, const NegativePart& negative, std::int64_t negatives, double* x,
+                             double* r) {
+  const std::int64_t m = col.m;
+  double* const res = r;
+  double* const z = r + m;
+  double* const p = r + 2 * m;
+  double* const q = r + 3 * m;
+  std::fill(res, res + m, 0.0);
+  negative.add(x, -1.0, res);
+  std::copy(res, res + m, z);
+  solve(col, z);
+  std::copy(z, z + m, p);
+  std::copy(res, res + m, q);
+  double rz = sum_of_products(res, z, m);
+  const std::int64_t passes = std::min(negatives, m) + kExtraPasses;
+  for (std::int64_t pass = 1;; ++pass) {
+    const double correction = largest_magnitude(z, m);
+    if (!std::isfinite(correction)) return DirectStep::kOverflow;
+    if (correction <= kNegativeSettled) return DirectStep::kSolved;
+    if (pass > passes) return DirectStep::kUnsettled;
+    // The curvature p' (M + N) p: M is positive definite, so where it is not
+    // positive the negative conductances outweigh the rest.
+    const double curvature = sum_of_products(p, q, m) + negative.form(p);
+    if (!std::isfinite(curvature)) return DirectStep::kOverflow;
+    if (curvature <= 0.0) return DirectStep::kIndefinite;
+    const double alpha = rz / curvature;
+    for (std::int64_t k = 0; k < m; ++k) {
+      x[k] += alpha * p[k];
+      res[k] -= alpha * q[k];
+    }
+    negative.add(p, -alpha, res);
+    std::copy(res, res + m, z);
+    solve(col, z);
+    const double rz_next = sum_of_products(res, z, m);
+    const double beta = rz_next / rz;
+    rz = rz_next;
+    for (std::int64_t k = 0; k < m; ++k) {
+      p[k] = z[k] + beta * p[k];
+      q[k] = res[k] + beta * q[k];
+    }
+  }
+}
+
 }  // namespace
 
 DirectStep modal_direct_step(const ModalWork& w, std::int32_t N, Slice1<double> T, double TABS, double h,
@@ -118,16 +219,16 @@ DirectStep modal_direct_step(const ModalWork& w, std::int32_t N, Slice1<double> 
   const Columns col{work.slice(1, m * m).data(), m};
   // Outward conductance plus C / h on the diagonal, minus the conductances
   // between modal nodes below it; negative conductances left out, the
-  // outward ones kept aside in r's second m words when there is room.
-  const bool room = r.size() >= 2 * m;
-  bool negative = false;
+  // outward ones kept aside in r's fifth m words when there is room.
+  const bool room = r.size() >= 5 * m;
+  std::int64_t negatives = 0;
   for (std::int64_t k = 0; k < m; ++k) {
     double* const c = col(k);
     double outward = c[k];
     if (!(std::isfinite(outward) && std::isfinite(w.cap(k + 1)) && w.cap(k + 1) > 0.0)) return DirectStep::kNotFinite;
-    if (room) r(m + k + 1) = std::min(outward, 0.0);
+    if (room) r(4 * m + k + 1) = std::min(outward, 0.0);
     if (outward < 0.0) {
-      negative = true;
+      ++negatives;
       outward = 0.0;
     }
     c[k] = outward + w.cap(k + 1) / h;
@@ -135,53 +236,26 @@ DirectStep modal_direct_step(const ModalWork& w, std::int32_t N, Slice1<double> 
       double g = w.K(i * m + k + 1);
       if (!std::isfinite(g)) return DirectStep::kNotFinite;
       if (g > 0.0) {
-        negative = true;
+        ++negatives;
         g = 0.0;
       }
       c[i] = g;
     }
   }
-  const auto right_side = [&](double* b) {
-    for (std::int32_t j = 1; j <= N; ++j) {
-      const std::int32_t k = w.map(j);
-      if (k != 0) b[k - 1] = w.F(k) + w.cap(k) * (T(j) + TABS) / h;
-    }
-  };
   double* const b = x.slice(1, m).data();
-  right_side(b);
+  for (std::int32_t j = 1; j <= N; ++j) {
+    const std::int32_t k = w.map(j);
+    if (k != 0) b[k - 1] = w.F(k) + w.cap(k) * (T(j) + TABS) / h;
+  }
   if (!all_finite(b, m)) return DirectStep::kNotFinite;
   if (!factor(col)) return DirectStep::kOverflow;
   solve(col, b);
   if (!all_finite(b, m)) return DirectStep::kOverflow;
-  if (!negative) return DirectStep::kSolved;
-  if (!room) return DirectStep::kNegative;
-  // x := the solution for C T0 / h + B - K- x until it settles, K- x the heat
-  // that the negative conductances carry at x.
-  double* const next = r.slice(1, m).data();
-  const double* const outward = next + m;
-  for (int pass = 1; pass <= kNegativePasses; ++pass) {
-    right_side(next);
-    for (std::int64_t k = 0; k < m; ++k) {
-      next[k] -= outward[k] * b[k];
-      for (std::int64_t i = k + 1; i < m; ++i) {
-        const double g = w.K(i * m + k + 1);
-        if (g > 0.0) {  // a conductance of -g between k and i
-          next[k] += g * (b[k] - b[i]);
-          next[i] += g * (b[i] - b[k]);
-        }
-      }
-    }
-    solve(col, next);
-    double change = 0.0;
-    for (std::int64_t k = 0; k < m; ++k) {
-      const double d = std::fabs(next[k] - b[k]);
-      change = d > change || std::isnan(d) ? d : change;
-      b[k] = next[k];
-    }
-    if (!std::isfinite(change)) return DirectStep::kNegative;
-    if (change <= kNegativeSettled) return DirectStep::kSolved;
-  }
-  return DirectStep::kNegative;
+  if (negatives == 0) return DirectStep::kSolved;
+  // Every caller in the run gives the room; a check without it is not made.
+  if (!room) return DirectStep::kUnsettled;
+  double* const scratch = r.slice(1, 5 * m).data();
+  return take_in_negatives(col, NegativePart{w, scratch + 4 * m}, negatives, b, scratch);
 }
 
 double modal_step_gap(const ModalWork& w, double h, Slice1<double> x, Slice1<double> z, Slice1<double> t) {
@@ -217,9 +291,14 @@ std::string modal_gap_text(double gap, double h) {
 std::string modal_unchecked_text(DirectStep found) {
   std::string why;
   switch (found) {
-    case DirectStep::kNegative:
-      why = "Negative conductances are too large for the step of TIMEND - TIMEO to be solved directly, so the "
-            "step through the modes cannot be compared with it";
+    case DirectStep::kIndefinite:
+      why = "Negative conductances outweigh the rest of the network over a step of TIMEND - TIMEO (C / (TIMEND - "
+            "TIMEO) + K is not positive definite), so the step cannot be solved directly and the step through the "
+            "modes cannot be compared with it";
+      break;
+    case DirectStep::kUnsettled:
+      why = "The step of TIMEND - TIMEO solved directly with its negative conductances does not settle, so the step "
+            "through the modes cannot be compared with it";
       break;
     case DirectStep::kOverflow:
       why = "The step of TIMEND - TIMEO solved directly overflows, so the step through the modes cannot be "

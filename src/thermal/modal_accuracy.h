@@ -21,7 +21,8 @@ namespace tna {
 enum class DirectStep {
   kSolved,       // x holds the step
   kNotFinite,    // a word of the matrix or of the right side is not finite (or a capacitance not positive)
-  kNegative,     // negative conductances too strong for the step to be solved without cancellation
+  kIndefinite,   // negative conductances outweigh the rest: C / h + K is not positive definite
+  kUnsettled,    // the conjugate gradients for negative conductances did not settle
   kOverflow,     // the inputs are finite but the step is not
 };
 
@@ -34,9 +35,11 @@ enum class DirectStep {
 // conductance rather than from the diagonal of K), so x is right to rounding
 // in every node however the conductances and capacitances are graded. A
 // negative conductance (between two modal nodes, or outward) is left out of
-// the elimination and taken in by repeated solutions of the rest, x := (C / h
-// + K+)^-1 (C T0 / h + B - K- x), while that converges quickly; r is m words
-// of scratch for them.
+// the elimination, which then preconditions conjugate gradients on C / h + K:
+// the negative conductances change the matrix by one rank each, so these end
+// in about one pass per negative conductance. A pass whose curvature is not
+// positive shows that C / h + K is not positive definite (kIndefinite). r is
+// 5m words of scratch, needed only where there are negative conductances.
 DirectStep modal_direct_step(const ModalWork& w, std::int32_t N, Slice1<double> T, double TABS, double h,
                              Slice1<double> work, Slice1<double> x, Slice1<double> r);
 
@@ -55,7 +58,7 @@ inline constexpr double kModalGapLimit = 1.0e-3;
 std::string modal_gap_text(double gap, double h);
 
 // The WARNING of a check that could not be made, for the direct step's
-// finding (kNegative or kOverflow; kSolved when the step through the modes is
+// finding (kIndefinite, kUnsettled or kOverflow; kSolved when the step through the modes is
 // what is not finite).
 std::string modal_unchecked_text(DirectStep found);
 

@@ -28,6 +28,7 @@ struct ModalWork {
   Slice1<double> F;          // right side, projected onto the modes
   Slice1<double> Y;          // modal coordinates
   Slice1<double> E;          // m x m eigen-solver matrix, then the eigenvalues
+  Slice1<double> E_words;    // all the words that E and the blocks below share (at least 5m)
   Slice1<double> lambda;     // the eigenvalues: the first m words of E
   Slice1<double> y_start;    // modal coordinates at the start of the step
   Slice1<double> T_start;    // N temperatures at the start of the step

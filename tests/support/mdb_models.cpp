@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <tuple>
 
@@ -594,6 +595,21 @@ MdbModel modal() {
   return m;
 }
 
+// The control constants of a modal run from 0 to end in fixed steps, outputs
+// every interval.
+void fixed_step_modal_run(MdbSubmodel& s, double end, double interval, double step) {
+  usual_control_constants(s);
+  s.control_constants["TIMEO"] = 0;
+  s.control_constants["TIMEND"] = end;
+  s.control_constants["OUTINT"] = interval;
+  s.control_constants["DTIMEI"] = step;
+  s.control_constants["DTMIN"] = step;
+  s.control_constants["DTMAX"] = step;
+  s.control_constants["DTPMAX"] = 1.0e10;
+  s.control_constants["NLOOP"] = 100;
+  s.control_constants["RELXCA"] = 1.0e-6;
+}
+
 // Twenty diffusion nodes from 20 C, C from 10 to 1e4 J/K and loads of 0 to 1
 // W scattered over them, in a chain of GL 0.1 to 30 W/K with cross links
 // from every third node to the fifth after it, node 1 by GL 1 to a boundary
@@ -620,16 +636,49 @@ MdbModel modaltie() {
     if (i == 20) m.main.gl.push_back({20, 22, 2.0});
   }
   m.dystor = 2000;  // SLMODE's 3N(N + 1) + 1 words for N = 22
-  usual_control_constants(m.main);
-  m.main.control_constants["TIMEO"] = 0;
-  m.main.control_constants["TIMEND"] = 2.0e5;
-  m.main.control_constants["OUTINT"] = 2.0e4;
-  m.main.control_constants["DTIMEI"] = 1000;
-  m.main.control_constants["DTMIN"] = 1000;
-  m.main.control_constants["DTMAX"] = 1000;
-  m.main.control_constants["DTPMAX"] = 1.0e10;
-  m.main.control_constants["NLOOP"] = 100;
-  m.main.control_constants["RELXCA"] = 1.0e-6;
+  fixed_step_modal_run(m.main, 2.0e5, 2.0e4, 1000);
+  return m;
+}
+
+// Thirty diffusion nodes from 20 C with C of 10 to 1e4 J/K and loads of 0 to
+// 5 W, joined by GL 0.1 to 31.6 W/K (a spanning tree and 30 more links), all
+// drawn from a fixed seed; node 5 by GL 1 to a boundary at 0 C, node 30 by GL
+// 2 to one at 50 C. Conductor 1 ties nodes 1 and 2 by GL 1e6 W/K (the model
+// program stiffens it); nodes 3 and 4 are joined by GL -3 W/K, which the rest
+// of the network outweighs: stable, the smallest eigenvalue of C^-1/2 K
+// C^-1/2 2.6e-5 /s. Over 16,384 s in fixed steps of 1024 s, outputs every
+// 2048 s.
+MdbModel modalneg() {
+  std::mt19937 engine(14);
+  const auto uniform = [&](double lo, double hi) {
+    return lo + (hi - lo) * (static_cast<double>(engine() - engine.min()) / (engine.max() - engine.min()));
+  };
+  const auto decades = [&](double lo, double hi) { return std::pow(10.0, uniform(std::log10(lo), std::log10(hi))); };
+  const auto below = [&](int n) { return static_cast<int>(uniform(0.0, n - 1e-9)); };
+  constexpr int n = 30;
+  MdbModel m;
+  m.name = "MODALNEG";
+  m.main.name = "MODALNEG";
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const double C = decades(10.0, 1.0e4);
+    m.main.nodes.push_back({.number = i, .T = 20, .C = C, .QI = uniform(0.0, 5.0), .label = "NODE"});
+  }
+  m.main.nodes.push_back({.number = n + 1, .status = 'B', .T = 0, .label = "COLD"});
+  m.main.nodes.push_back({.number = n + 2, .status = 'B', .T = 50, .label = "WARM"});
+  std::vector<MdbConductor> links = {{1, 2, 1.0e6}, {3, 4, -3.0}, {5, n + 1, 1.0}, {n, n + 2, 2.0}};
+  const auto link = [&](int i, int k) {
+    const int a = std::min(i, k), b = std::max(i, k);
+    if (a != b && !(a == 1 && b == 2) && !(a == 3 && b == 4)) links.push_back({a, b, decades(0.1, 31.6)});
+  };
+  for (int i = 2; i <= n; ++i) link(i, 1 + below(i - 1));
+  for (int e = 0; e < n; ++e) link(1 + below(n), 1 + below(n));
+  // In the order of their first nodes, as the loader numbers them: the tie
+  // is conductor 1.
+  std::stable_sort(links.begin(), links.end(),
+                   [](const MdbConductor& a, const MdbConductor& b) { return a.node1 < b.node1; });
+  m.main.gl = links;
+  m.dystor = 4000;  // SLMODE's 3N(N + 1) + 1 words for N = 32
+  fixed_step_modal_run(m.main, 16384, 2048, 1024);
   return m;
 }
 
@@ -794,6 +843,7 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "modal") return modal();
   if (name == "modaltie") return modaltie();
   if (name == "tiedpair") return tiedpair();
+  if (name == "modalneg") return modalneg();
   if (name == "fgpipe") return fgpipe();
   if (name == "fgtank") return fgtank();
   if (name == "fgdnode") return fgdnode();
@@ -804,7 +854,7 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
 
 std::vector<std::string_view> bundled_model_names() { 
   std::vector<std::string_view> names = {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
-          "heatpipe", "hotplate", "parallel", "panels", "gear", "interp", "modal", "modaltie", "tiedpair", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn"};
+          "heatpipe", "hotplate", "parallel", "panels", "gear", "interp", "modal", "modaltie", "tiedpair", "modalneg", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn"};
   for (std::string_view name : fluid_transient_model_names()) names.push_back(name);
   return names;
 }

@@ -10,6 +10,8 @@
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
+#include "support/jacobi_rotation.h"
+#include "support/mdb_models.h"
 #include "support/message_boxes.h"
 #include "support/network_builder.h"
 #include "support/run_state.h"
@@ -114,6 +116,121 @@ void graded_network(double c_lo, double c_hi, double g_lo, double g_hi, double n
   b.build();
 }
 
+// A linear network C dT/dt = B - K T of diffusion nodes and boundaries, as a
+// data base describes it, with its exact transient from its eigen-solution
+// in quadruple precision (Jacobi rotations): a mode's error is then about
+// 1e-34 lambda_max / lambda, far below double precision's even across a tie
+// of 1e16 W/K. Nothing of the run-time is used.
+class QuadReference {
+ public:
+  using quad = __float128;
+
+  explicit QuadReference(const testing::MdbSubmodel& s) {
+    std::vector<std::int32_t> index(s.nodes.back().number + 1, -1);
+    std::vector<double> boundary(index.size(), 0.0);
+    for (const testing::MdbNode& node : s.nodes) {
+      if (node.status == 'B') {
+        boundary[node.number] = node.T;
+        continue;
+      }
+      index[node.number] = n_++;
+      C_.push_back(node.C);
+      T0_.push_back(node.T);
+      B_.push_back(node.QI);
+    }
+    K_.assign(n_ * n_, 0);
+    const auto joins = [&](std::int32_t a, std::int32_t b, quad g) {
+      const std::int32_t i = index[a], k = index[b];
+      if (i < 0) {
+        B_[k] += static_cast<double>(g) * boundary[a];
+        K_[k * n_ + k] += g;
+      } else if (k < 0) {
+        B_[i] += static_cast<double>(g) * boundary[b];
+        K_[i * n_ + i] += g;
+      } else {
+        K_[i * n_ + i] += g;
+        K_[k * n_ + k] += g;
+        K_[i * n_ + k] -= g;
+        K_[k * n_ + i] -= g;
+      }
+    };
+    for (const testing::MdbConductor& c : s.gl) joins(c.node1, c.node2, c.value);
+    decompose();
+  }
+
+  // The temperatures of the diffusion nodes at time t from the start.
+  std::vector<double> at(double t) const {
+    // T = Tss + C^-1/2 Q exp(-Lambda t) Q' C^1/2 (T0 - Tss), Tss = C^-1/2 Q Lambda^-1 Q' C^-1/2 B.
+    std::vector<quad> y(n_, 0), T(n_);
+    for (int j = 0; j < n_; ++j) {
+      quad steady = 0, start = 0;
+      for (int i = 0; i < n_; ++i) {
+        steady += Q_[i * n_ + j] * B_[i] / root(C_[i]);
+        start += Q_[i * n_ + j] * root(C_[i]) * T0_[i];
+      }
+      steady /= lambda_[j];
+      y[j] = steady + (start - steady) * std::exp(-static_cast<double>(lambda_[j] * t));
+    }
+    std::vector<double> out(n_);
+    for (int i = 0; i < n_; ++i) {
+      quad sum = 0;
+      for (int j = 0; j < n_; ++j) sum += Q_[i * n_ + j] * y[j];
+      out[i] = static_cast<double>(sum / root(C_[i]));
+    }
+    return out;
+  }
+  double smallest_eigenvalue() const { return static_cast<double>(*std::min_element(lambda_.begin(), lambda_.end())); }
+
+ private:
+  static quad root(quad v) {
+    quad x = std::sqrt(static_cast<double>(v));
+    for (int k = 0; k < 3; ++k) x = (x + v / x) / 2;
+    return x;
+  }
+  // Cyclic Jacobi on C^-1/2 K C^-1/2 until no off-diagonal word is above
+  // 1e-33 of its diagonal neighbours.
+  void decompose() {
+    std::vector<quad> A(n_ * n_);
+    Q_.assign(n_ * n_, 0);
+    for (int i = 0; i < n_; ++i) {
+      Q_[i * n_ + i] = 1;
+      for (int k = 0; k < n_; ++k) A[i * n_ + k] = K_[i * n_ + k] / (root(C_[i]) * root(C_[k]));
+    }
+    const auto a = [&](int i, int k) -> quad& { return A[i * n_ + k]; };
+    const auto magnitude = [](quad v) { return v < 0 ? -v : v; };
+    for (int sweep = 1;; ++sweep) {
+      bool rotated = false;
+      for (int p = 0; p < n_; ++p) {
+        for (int q = p + 1; q < n_; ++q) {
+          if (magnitude(a(p, q)) <= quad(1e-33) * root(magnitude(a(p, p) * a(q, q)))) continue;
+          rotated = true;
+          testing::jacobi_rotate(A, Q_, n_, p, q, root);
+        }
+      }
+      if (!rotated) break;
+      if (sweep == 50) {
+        ADD_FAILURE() << "reference eigen-solution did not converge";
+        break;
+      }
+    }
+    lambda_.resize(n_);
+    for (int i = 0; i < n_; ++i) lambda_[i] = a(i, i);
+  }
+
+  int n_ = 0;
+  std::vector<double> C_, T0_, B_;
+  std::vector<quad> K_, Q_, lambda_;
+};
+
+// The network a data base describes, built in memory.
+void build_from(const testing::MdbSubmodel& s, std::int32_t dynamic_core) {
+  testing::NetworkBuilder b;
+  for (const testing::MdbNode& node : s.nodes) b.node(node.number, node.status, node.T, node.C).QI = node.QI;
+  for (const testing::MdbConductor& c : s.gl) b.gl(c.node1, c.node2, c.value);
+  b.dynamic_core(dynamic_core);
+  b.build();
+}
+
 // A tie of 1e6 W/K is as good as perfect here (the temperatures across it
 // differ by about 1e-5 K) and its eigenvalues span few enough decades for
 // the modes: its run is the truth for the stiffer ties, whose slow modes
@@ -178,6 +295,32 @@ TEST_F(ModalAccuracy, NetworkGradedOverTooManyDecadesIsReported) {
   }
 }
 
+// The direct step of h s on the network built, from the temperatures at
+// set-up with TABS 0, into x (one word a modal node).
+DirectStep direct_step(double h, std::vector<double>& x) {
+  const ThermalNetwork net = thermal_network();
+  Array1<std::int32_t> map(net.N);
+  ModalWork w;
+  std::int32_t status = 0;
+  S8PTST(net, w.m, map.all(), status);
+  const std::int64_t m = w.m;
+  Array1<double> K(m * m), cap(m), F(m), work(m * m), y(m), r(5 * m);
+  w.map = map.all();
+  w.K = K.all();
+  w.cap = cap.all();
+  w.F = F.all();
+  for (std::int32_t i = 1; i <= net.N; ++i) {
+    const std::int32_t k = map(i);
+    if (k == 0) continue;
+    S8RCLC(net, map.all(), i, gar_thermalnodetemps.all(), GLOR.STEFAN, 0.0, cap(k), K.slice((k - 1) * m + 1, m),
+           F(k), &work((k - 1) * m + k));
+  }
+  const DirectStep found =
+      modal_direct_step(w, net.N, gar_thermalnodetemps.all(), 0.0, h, work.all(), y.all(), r.all());
+  x.assign(y.data(), y.data() + m);
+  return found;
+}
+
 // The direct step keeps a tie of 1e30 W/K exact: two tied nodes (C 1 and 3,
 // from 0 and 100 C, TABS 0) joined by GL 2 to a boundary at 50 C behave as one
 // node of C 4 from 75 C, so a step of 1 s ends at (4 x 75 + 2 x 50) / (4 + 2).
@@ -194,28 +337,49 @@ TEST_F(ModalAccuracy, DirectStepIsExactAcrossAHugeTie) {
   b.gl(2, 3, 2.0);
   b.gl(4, 3, 1.0);
   b.build();
-  const ThermalNetwork net = thermal_network();
-  Array1<std::int32_t> map(net.N);
-  ModalWork w;
-  std::int32_t status = 0;
-  S8PTST(net, w.m, map.all(), status);
-  ASSERT_EQ(w.m, 3);
-  Array1<double> K(9), cap(3), F(3), work(9), x(3), r(6);
-  w.map = map.all();
-  w.K = K.all();
-  w.cap = cap.all();
-  w.F = F.all();
-  for (std::int32_t i = 1; i <= net.N; ++i) {
-    const std::int32_t k = map(i);
-    if (k == 0) continue;
-    S8RCLC(net, map.all(), i, gar_thermalnodetemps.all(), GLOR.STEFAN, 0.0, cap(k), K.slice(3 * k - 2, 3), F(k),
-           &work(4 * k - 3));
-  }
-  ASSERT_EQ(modal_direct_step(w, net.N, gar_thermalnodetemps.all(), 0.0, 1.0, work.all(), x.all(), r.all()),
-            DirectStep::kSolved);
-  EXPECT_NEAR(x(1), 400.0 / 6.0, 1e-12);
-  EXPECT_NEAR(x(2), 400.0 / 6.0, 1e-12);
-  EXPECT_NEAR(x(3), 50.0, 1e-12);
+  std::vector<double> x;
+  ASSERT_EQ(direct_step(1.0, x), DirectStep::kSolved);
+  ASSERT_EQ(x.size(), 3u);
+  EXPECT_NEAR(x[0], 400.0 / 6.0, 1e-12);
+  EXPECT_NEAR(x[1], 400.0 / 6.0, 1e-12);
+  EXPECT_NEAR(x[2], 50.0, 1e-12);
+}
+
+// Negative conductances beside a tie of 1e16 W/K: nodes 1 and 2 (C 1 and 3,
+// from 0 and 100 C) act as one node a of C 4 from 75 C, joined by GL 1 to a
+// boundary at 50 C; node 3 (C 2 from 20 C) by GL 1 to the boundary and by
+// GL -0.4 to node 2, node 4 (C 1 from 10 C) by GL 1 to node 3 and by GL -0.3
+// to the boundary. A step of 1 s solves
+//   4.6 xa + 0.4 x3 = 350, 0.4 xa + 3.6 x3 - x4 = 90, -x3 + 1.7 x4 = -5:
+// two conductances, so two passes of the conjugate gradients, and exact to
+// rounding, which the forming of K x across the tie (1e16 x rounding) would
+// never be.
+TEST_F(ModalAccuracy, DirectStepTakesInNegativeConductancesExactly) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 0.0, 1.0);
+  b.node(2, 'D', 100.0, 3.0);
+  b.node(3, 'D', 20.0, 2.0);
+  b.node(4, 'D', 10.0, 1.0);
+  b.node(5, 'B', 50.0);
+  b.gl(1, 2, 1.0e16);
+  b.gl(1, 5, 1.0);
+  b.gl(3, 5, 1.0);
+  b.gl(2, 3, -0.4);
+  b.gl(3, 4, 1.0);
+  b.gl(4, 5, -0.3);
+  b.build();
+  std::vector<double> x;
+  ASSERT_EQ(direct_step(1.0, x), DirectStep::kSolved);
+  ASSERT_EQ(x.size(), 4u);
+  // By Cramer's rule on the three equations.
+  const double det = 4.6 * (3.6 * 1.7 - 1.0) - 0.4 * (0.4 * 1.7);
+  const double xa = (350.0 * (3.6 * 1.7 - 1.0) - 0.4 * (90.0 * 1.7 - 5.0)) / det;
+  const double x3 = (4.6 * (90.0 * 1.7 - 5.0) - 350.0 * (0.4 * 1.7)) / det;
+  const double x4 = (-5.0 + x3) / 1.7;
+  EXPECT_NEAR(x[0], xa, 1e-11);
+  EXPECT_NEAR(x[1], xa, 1e-11);
+  EXPECT_NEAR(x[2], x3, 1e-11);
+  EXPECT_NEAR(x[3], x4, 1e-11);
 }
 
 // A matrix word that is not finite (a conductance, a capacitance, or a
@@ -341,11 +505,26 @@ TEST_F(ModalAccuracy, NonFiniteLoadOrTemperatureIsLeftToTheTemperatureLimit) {
   }
 }
 
-// A conductance of -1e-9 W/K changes no temperature measurably. The check is
-// made all the same, the negative conductance taken in by repeated solutions,
-// and reports what it reports without it: the tie of 1e16 W/K and the
-// network graded over 1e9, not the tie of 1e6 W/K.
-TEST_F(ModalAccuracy, TinyNegativeConductanceLeavesTheNetworkChecked) {
+// Two nodes (C 1 J/K) from 100 and 0 C, each held by GL 1 W/K to a boundary
+// at 0 C, joined by GL g.
+void pair_joined_by(double g) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 100.0, 1.0);
+  b.node(2, 'D', 0.0, 1.0);
+  b.node(3, 'B', 0.0);
+  b.gl(1, 3, 1.0);
+  b.gl(2, 3, 1.0);
+  b.gl(1, 2, g);
+  b.build();
+}
+
+// Negative conductances that the rest of the network outweighs leave it
+// checked, as it is checked without them: a GL of -1e-9 W/K, which changes no
+// temperature measurably (the tie of 1e16 W/K and the network graded over 1e9
+// still reported, not the tie of 1e6 W/K), and the pair joined by GL -0.499
+// W/K, stable but so nearly outweighed that repeated solutions would close in
+// by only 0.99 a pass.
+TEST_F(ModalAccuracy, OutweighedNegativeConductanceLeavesTheNetworkChecked) {
   struct Case {
     const char* name;
     void (*build)();
@@ -356,7 +535,8 @@ TEST_F(ModalAccuracy, TinyNegativeConductanceLeavesTheNetworkChecked) {
                         Case{"tie 1e16", [] { tied_network(1.0e16, -1.0e-9); }, 2.0e5, 2.0e4, 1000.0, 1},
                         Case{"graded over 1e9",
                              [] { graded_network(1.0e-3, 1.0e6, 1.0e-6, 1.0e4, -1.0e-9); }, 1.0e4, 1.0e3, 100.0,
-                             1}}) {
+                             1},
+                        Case{"nearly unstable pair", [] { pair_joined_by(-0.499); }, 100.0, 10.0, 1.0, 0}}) {
     SCOPED_TRACE(c.name);
     restart();
     c.build();
@@ -367,33 +547,63 @@ TEST_F(ModalAccuracy, TinyNegativeConductanceLeavesTheNetworkChecked) {
   }
 }
 
-// Two nodes (C 1 J/K) each held by GL 1 W/K to a boundary at 0 C and joined
-// by GL -0.499 W/K: stable, but the negative conductance so nearly outweighs
-// the rest that the repeated solutions close in by a factor of 0.99 a pass,
-// and the check is not made. One WARNING says so, and the run goes on.
-void nearly_unstable_pair() {
-  testing::NetworkBuilder b;
-  b.node(1, 'D', 100.0, 1.0);
-  b.node(2, 'D', 0.0, 1.0);
-  b.node(3, 'B', 0.0);
-  b.gl(1, 3, 1.0);
-  b.gl(2, 3, 1.0);
-  b.gl(1, 2, -0.499);
-  b.build();
+// The bundled model MODALNEG: 30 random nodes with a tie between nodes 1 and
+// 2 and GL -3 W/K between nodes 3 and 4 (repeated solutions would close in
+// by 0.90 a pass). The check is made at every tie, and the FAILURE comes
+// exactly where the run is more than 1e-3 K from the exact transient at an
+// output: not at 1e6 W/K (5e-8 K off), at 1e12 (0.04 K) and 1e16 (about 200 K).
+TEST_F(ModalAccuracy, StableNetworkWithANegativeConductanceIsCheckedAtEveryTie) {
+  testing::MdbModel model = *testing::bundled_model("modalneg");
+  ASSERT_EQ(model.main.gl[0].node1, 1);
+  ASSERT_EQ(model.main.gl[0].node2, 2);
+  for (const double tie : {1.0e6, 1.0e12, 1.0e16}) {
+    SCOPED_TRACE(tie);
+    model.main.gl[0].value = tie;
+    const QuadReference truth(model.main);
+    EXPECT_GT(truth.smallest_eigenvalue(), 0.0);
+    restart();
+    build_from(model.main, 4000);
+    set_run(16384.0, 2048.0, 1024.0);
+    double error = 0.0;
+    int outputs = 0;
+    testing::test_blocks().outputs = [&] {
+      const std::vector<double> exact = truth.at(GLOR.TIMEN);
+      for (std::int32_t i = 1; i <= 30; ++i) error = std::max(error, std::fabs(T(i) - exact[i - 1]));
+      ++outputs;
+    };
+    EXPECT_EQ(testing::exit_code_of(SLMODE), -1) << printed();
+    EXPECT_EQ(outputs, 9);
+    const bool wrong = error > kModalGapLimit;
+    EXPECT_EQ(wrong, tie > 1.0e6) << error;
+    EXPECT_EQ(unrepresented_boxes(), wrong ? 1u : 0u) << error << printed();
+    EXPECT_EQ(unchecked_boxes(), 0u) << printed();
+  }
 }
 
+// The pair joined by GL -0.6 W/K: the negative conductance outweighs the
+// rest, and the difference of the two grows as exp(0.2 t). Over a span of
+// 10 s, C / h + K is not positive definite, so the check cannot be made: one
+// WARNING says so and why, and the run goes on.
+void unstable_pair() { pair_joined_by(-0.6); }
+
 TEST_F(ModalAccuracy, CheckThatCannotBeMadeIsSaidInAWarning) {
-  nearly_unstable_pair();
-  set_run(100.0, 10.0, 1.0);
+  unstable_pair();
+  set_run(10.0, 1.0, 1.0);
   EXPECT_EQ(testing::exit_code_of(SLMODE), -1) << printed();
-  EXPECT_EQ(GLOR.TIMEN, 100.0);
+  EXPECT_EQ(GLOR.TIMEN, 10.0);
   EXPECT_EQ(unchecked_boxes(), 1u) << printed();
   EXPECT_EQ(unrepresented_boxes(), 0u);
   for (const testing::MessageBox& box : testing::boxes_with(printed(), kUnchecked)) {
     EXPECT_TRUE(box.shows("Solution continues"));
-    EXPECT_TRUE(box.shows("Negative conductances are too large for the step of TIMEND - TIMEO to be solved directly"));
+    EXPECT_TRUE(box.shows("Negative conductances outweigh the rest of the network over a step of TIMEND - TIMEO "
+                          "(C / (TIMEND - TIMEO) + K is not positive definite)"))
+        << box.rows;
   }
   EXPECT_EQ(failure_count(), 0);
+  // The run follows the growing difference: (100, 0) splits into a mean 50
+  // decaying as exp(-t) and a difference 50 growing as exp(0.2 t).
+  EXPECT_NEAR(T(1), 50.0 * std::exp(-10.0) + 50.0 * std::exp(2.0), 1e-6);
+  EXPECT_NEAR(T(2), 50.0 * std::exp(-10.0) - 50.0 * std::exp(2.0), 1e-6);
 }
 
 // SOLCYC repeats the same decomposition every cycle: each message comes once
@@ -408,7 +618,7 @@ TEST_F(ModalAccuracy, CyclicSolutionGivesEachMessageOncePerCall) {
     std::size_t unrepresented, unchecked;
   };
   for (const Case& c : {Case{"tie 1e12", [] { tied_network(1.0e12); }, 2.0e5, 1000.0, 2, 0},
-                        Case{"nearly unstable pair", nearly_unstable_pair, 100.0, 1.0, 0, 2}}) {
+                        Case{"unstable pair", unstable_pair, 10.0, 1.0, 0, 2}}) {
     SCOPED_TRACE(c.name);
     restart();
     c.build();

@@ -14,6 +14,7 @@
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
 #include "support/captured_messages.h"
+#include "support/jacobi_rotation.h"
 #include "support/message_boxes.h"
 #include "support/network_builder.h"
 #include "support/run_state.h"
@@ -296,24 +297,7 @@ void jacobi_eigen(std::vector<double>& a, std::vector<double>& q, int n) {
     for (int p = 0; p < n - 1; ++p) {
       for (int r = p + 1; r < n; ++r) {
         if (A(p, r) == 0.0) continue;
-        const double theta = (A(r, r) - A(p, p)) / (2.0 * A(p, r));
-        const double t = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
-        const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
-        for (int k = 0; k < n; ++k) {
-          const double akp = A(k, p), akr = A(k, r);
-          A(k, p) = c * akp - s * akr;
-          A(k, r) = s * akp + c * akr;
-        }
-        for (int k = 0; k < n; ++k) {
-          const double apk = A(p, k), ark = A(r, k);
-          A(p, k) = c * apk - s * ark;
-          A(r, k) = s * apk + c * ark;
-        }
-        for (int k = 0; k < n; ++k) {
-          const double qkp = Q(k, p), qkr = Q(k, r);
-          Q(k, p) = c * qkp - s * qkr;
-          Q(k, r) = s * qkp + c * qkr;
-        }
+        testing::jacobi_rotate(a, q, n, p, r, [](double x) { return std::sqrt(x); });
       }
     }
   }
