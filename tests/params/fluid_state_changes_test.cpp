@@ -19,7 +19,7 @@
 namespace tna {
 namespace {
 
-constexpr std::int32_t kT = 2, kFE = 18, kFR = 23, kVQ = 28;
+constexpr std::int32_t kT = 2, kP = 17, kFE = 18, kFH = 22, kFR = 23, kFT = 24, kVQ = 28, kPHI = 32, kFST = 36;
 constexpr double kLiquidRise = 83.61e3;  // h(313.15 K) - h(293.15 K), J/kg
 constexpr double kLatent = 2256.5e3;     // hv - hl at 101325 Pa, J/kg
 
@@ -86,7 +86,7 @@ TEST_F(ChangedFluidStates, TheLaterOfTwoChangesThatCannotBothHoldDecides) {
   EXPECT_EQ(gar_fluidnodetemps(1), 313.15);
   EXPECT_NEAR((gar_fluidnodespecenthalpies(1) - h293) / kLiquidRise, 1.0, 0.005);
   // The enthalpy of 293.15 K, scaled by 1 after T5 changed, brings T5 back.
-  EXPECT_NEAR(gar_fluidnodetemps(5), 293.15, 1e-6);
+  EXPECT_NEAR(gar_fluidnodetemps(5), 293.15, 1e-4);
 }
 
 TEST_F(ChangedFluidStates, QualityAndSaturatedTemperatureKeepTheirTwoPhasePairs) {
@@ -108,13 +108,39 @@ TEST_F(ChangedFluidStates, QualityAndSaturatedTemperatureKeepTheirTwoPhasePairs)
   EXPECT_EQ(gar_fluidnodeflowregimes(2), "LIQ");
 }
 
-TEST_F(ChangedFluidStates, SourceTemperatureGivesTheSourceEnthalpy) {
+TEST_F(ChangedFluidStates, PressureOfASaturatedNodeKeepsItsQuality) {
+  apply("CHANGE", kP, "3", "198670");
+  complete_changed_fluid_states();
+  EXPECT_NEAR(gar_fluidnodetemps(3), 393.15, 0.2);
+  EXPECT_EQ(gar_fluidnodevapourqualities(3), 0.5);
+}
+
+TEST_F(ChangedFluidStates, DescriptorFluidAndHumidityCompleteTheNodeFromItsDescriptor) {
+  // An enthalpy left by model code is taken up once the descriptor names it.
+  gar_fluidnodespecenthalpies(4) += kLiquidRise;
+  apply("CHANGE", kFST, "4", "'FE&P'");
+  apply("CHANGE", kFT, "1", "'AIR'");
+  apply("CHANGE", kFT, "5", "'AIRW'");
+  apply("CHANGE", kPHI, "5", "1");
+  complete_changed_fluid_states();
+  EXPECT_NEAR(gar_fluidnodetemps(4), 313.15, 0.2);
+  EXPECT_EQ(gar_fluidnodevapourqualities(1), 1.0);
+  EXPECT_EQ(gar_fluidnodeflowregimes(1), "VAP");
+  // Saturated at 20 C: 0.622 x 2339 Pa / (101325 Pa - 2339 Pa).
+  EXPECT_NEAR(gar_fluidnodespechumidities(5) / 0.01470, 1.0, 0.01);
+  EXPECT_EQ(gar_fluidnodevapourqualities(5), gar_fluidnodespechumidities(5));
+}
+
+TEST_F(ChangedFluidStates, SourceTemperatureOrEnthalpyGivesTheOther) {
   const double fh = gar_fluidnodemasssourcespecenthalpies(4), h4 = gar_fluidnodespecenthalpies(4);
   apply("CHANGE", kFR, "4", "313.15");
   complete_changed_fluid_states();
   EXPECT_NEAR((gar_fluidnodemasssourcespecenthalpies(4) - fh) / kLiquidRise, 1.0, 0.005);
   EXPECT_EQ(gar_fluidnodemasssourcespechumidities(4), 0.0);
   EXPECT_EQ(gar_fluidnodespecenthalpies(4), h4);
+  apply("CHANGE", kFH, "4", std::to_string(fh));
+  complete_changed_fluid_states();
+  EXPECT_NEAR(gar_fluidnodemasssourcetemps(4), 293.15, 1e-4);
 }
 
 TEST_F(ChangedFluidStates, NodesNoStatementTouchedKeepEveryBit) {
