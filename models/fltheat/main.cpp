@@ -1,6 +1,6 @@
 // A model program in the generated form: a heated AIR channel under FLTNTS
-// (TABS = PABS = 0, INITIAL completes the fluid states with FINITS): R 1 ->
-// F 2 -> F 3 -> F 4 -> J 5, each F node carrying off the 1 W of its wall.
+// (TABS = PABS = 0, INITIAL completes the fluid states with FINITS): R 11 ->
+// F 12 -> F 13 -> F 14 -> J 15, each F node carrying off the 1 W of its wall.
 // EXECUTION runs FLTNTS from 0 s to 5 s; OUTPUTS prints every fluid node's
 // temperature, pressure and enthalpy and every link's flow.
 #include "tna.h"

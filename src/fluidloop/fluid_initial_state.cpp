@@ -123,6 +123,15 @@ void source_from_pair(std::int32_t k, std::int32_t NODE, const Text<4>& pair, co
   }
 }
 
+// The canonical form of pair; an unrecognised one is reported with the
+// node's own descriptor fst, and false returned.
+bool canonical(Text<4>& pair, const Text<4>& fst) {
+  std::int32_t ok = 0;
+  STCHEK(pair, ok);
+  if (ok == 0) warn("Fluid state descriptor not recognised@String given:", fst, 5);
+  return ok != 0;
+}
+
 }  // namespace
 
 void FGEIND(std::int32_t k, std::int32_t NODE, double PABS) {
@@ -136,11 +145,7 @@ void FGEIND(std::int32_t k, std::int32_t NODE, double PABS) {
   gar_fluidnodevolumes(k) = FLA * gar_fluidnodelengths(k);
 
   Text<4> pair = given;
-  std::int32_t ok = 0;
-  STCHEK(pair, ok);
-  if (ok == 0) {
-    warn("Fluid state descriptor not recognised@String given:", given, 5);
-  } else {
+  if (canonical(pair, given)) {
     state_from_pair(k, NODE, PABS, pair, ft, humid_air);
     source_from_pair(k, NODE, pair, given, ft, humid_air);
   }
@@ -154,24 +159,13 @@ void complete_fluid_node(std::int32_t k, std::int32_t NODE, double PABS, const T
   const Text<4>& given = gar_fluidnodestatedescriptors(k);
   if (!state_pair.blank()) {
     Text<4> pair = state_pair;
-    std::int32_t ok = 0;
-    STCHEK(pair, ok);
-    if (ok == 0) {
-      warn("Fluid state descriptor not recognised@String given:", given, 5);
-      return;
-    }
+    if (!canonical(pair, given)) return;
     state_from_pair(k, NODE, PABS, pair, ft, humid_air);
     gar_fluidnodeflowregimes(k) = regime(gar_fluidnodevapourqualities(k), humid_air);
   }
   if (!source_pair.blank()) {
     Text<4> pair = source_pair;
-    std::int32_t ok = 0;
-    STCHEK(pair, ok);
-    if (ok == 0) {
-      warn("Fluid state descriptor not recognised@String given:", given, 5);
-      return;
-    }
-    source_from_pair(k, NODE, pair, given, ft, humid_air);
+    if (canonical(pair, given)) source_from_pair(k, NODE, pair, given, ft, humid_air);
   }
 }
 

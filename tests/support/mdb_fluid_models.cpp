@@ -367,30 +367,14 @@ MdbModel fgriser(double fr, double t4) {
   return m;
 }
 
-// A heated AIR channel under FLTNTS: R 1 (100400 Pa) -> F 2 -> F 3 -> F 4 ->
-// J 5 (1e5 Pa), FLA 1e-4 m2, FL 0.1 m, smooth links of GP 1, each F node
-// joined by GL 1 W/K to its D wall 102 to 104 (C 0.1 J/K, QI 1 W); all at
-// 300 K given by P&T, DTIMEI 0.05 over 5 s. `node2` replaces fluid node 2
-// (the variants give its state otherwise).
-MdbModel fltheat(void (*node2)(MdbFluidNode&)) {
-  MdbModel m;
+// The heated channel of fltchannel under FLTNTS, outputs every second;
+// `node12` changes how fluid node 12's state is given.
+MdbModel fltheat(void (*node12)(MdbFluidNode&)) {
+  MdbModel m = fltchannel();
   m.name = "FLTHEAT";
   m.main.name = "FLTHEAT";
-  const double D = std::sqrt(4.0e-4 / kPi);
-  for (std::int32_t k = 1; k <= 5; ++k) {
-    m.main.fluid_nodes.push_back(
-        air_node(k, k == 1 ? 'R' : k == 5 ? 'J' : 'F', k == 1 ? 100400.0 : k == 5 ? 1.0e5 : 100200.0, D, 1.0e-4, 0.1,
-                 0.0));
-    if (k < 5) m.main.links.push_back(link(k, k + 1, 1.5e-3, 1.0));
-  }
-  if (node2 != nullptr) node2(m.main.fluid_nodes[1]);
-  for (std::int32_t k = 2; k <= 4; ++k) {
-    m.main.nodes.push_back({.number = k + 100, .T = 300, .C = 0.1, .QI = 1});
-    m.main.gl.push_back({.node1 = k, .node2 = k + 100, .value = 1});
-  }
-  m.main.control_constants = run_constants(5, 1);
-  m.main.control_constants["RLCOUR"] = 1;
-  m.main.control_constants["DTIMEI"] = 0.05;
+  m.main.control_constants["OUTINT"] = 1;
+  if (node12 != nullptr) node12(m.main.fluid_nodes[1]);
   return m;
 }
 

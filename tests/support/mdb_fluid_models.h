@@ -33,9 +33,9 @@ namespace tna::testing {
 // heated by 20 W and 50 W, liquid throughout. "fgriser": a heated AIR
 // column under FGENFI, an F inlet fed by a mass source below four heated F
 // nodes and an R outlet 4; "fgriser_fr320" its source entering at 320 K,
-// "fgriser_t320" its outlet at 320 K. "fltheat": a heated AIR channel
-// R 1 -> F 2 -> F 3 -> F 4 -> J 5 with walls, for FLTNTS; "fltheat_fe" its
-// node 2 given by P&FE with FE 363217.54 J/kg, "fltheat_t350" at 350 K.
+// "fgriser_t320" its outlet at 320 K. "fltheat": fltchannel's channel for
+// FLTNTS; "fltheat_fe" its node 12 given by P&FE with FE 363217.54 J/kg,
+// "fltheat_t350" at 350 K.
 std::optional<MdbModel> fluid_transient_model(std::string_view name);
 std::vector<std::string_view> fluid_transient_model_names();
 
