@@ -21,7 +21,7 @@ void EXECTN() {
   GLOI.NLOOP = 500;
   GLOR.INBALA = static_cast<double>(0.01f);
   SOLVFM();
-  GLOR.TIMEND = gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 1);
+  GLOR.TIMEND = gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 2);
   GLOR.OUTINT = GLOR.TIMEND / 9;
   GLOR.DTIMEI = static_cast<double>(10.0f);
   GLOR.RELXCA = static_cast<double>(0.01f);
@@ -55,9 +55,9 @@ void V10001() {
   gar_thermalnodeheatsourcesinternal(gar_modeldirectory(3, 3) + 4) = static_cast<double>(3.0f);
   gar_thermalnodeheatsourcesinternal(gar_modeldirectory(3, 3) + 6) = static_cast<double>(0.5f);
   gar_thermalnodeheatsourcesinternal(gar_modeldirectory(3, 3) + 8) = static_cast<double>(0.5f);
-  if (std::fmod(GLOR.TIMEM, gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 1)) >=
-          gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 2) &&
-      std::fmod(GLOR.TIMEM, gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 1)) <
+  if (std::fmod(GLOR.TIMEM, gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 2)) >=
+          gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 4) &&
+      std::fmod(GLOR.TIMEM, gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 2)) <
           gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 3)) {
     gar_thermalnodeheatsourcesinternal(gar_modeldirectory(3, 3) + 10) = static_cast<double>(6.0f);
   } else {
@@ -69,7 +69,7 @@ void V10001() {
        gar_thermalnodeheatsourcesinternal(gar_modeldirectory(3, 3) + 6) +
        gar_thermalnodeheatsourcesinternal(gar_modeldirectory(3, 3) + 8) +
        gar_thermalnodeheatsourcesinternal(gar_modeldirectory(3, 3) + 10)) *
-      (static_cast<double>(1.0f) / gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 4) - static_cast<double>(1.0f));
+      (static_cast<double>(1.0f) / gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 1) - static_cast<double>(1.0f));
   GM0001(thermal);
   GLOC.OPBLOK = "";
 }

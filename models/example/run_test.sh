@@ -105,3 +105,28 @@ expect_file EXAMPLE.MON "example run"
 grep -q '^[0-9:]*, *END,SOLVFM' EXAMPLE.MON || fail "monitor: no SOLVFM end row"
 grep -q '^[0-9:]*, *END,SLCRNC' EXAMPLE.MON || fail "monitor: no SLCRNC end row"
 tail -1 EXAMPLE.MON | grep -q 'EXIT' || fail "monitor: no EXIT row"
+
+# A parameter case changes the operating schedule by the constants' names and
+# lists them in its CSV file (a shorter orbit keeps it quick): every row
+# holds the changed values, and the steady state dissipates 9 W plus the
+# converter's loss at 90 % efficiency, 9 / 0.9 = 10 W in all.
+fresh
+bash "$model_dir/prepare.sh" "$scratch" "$fixture" || fail "prepare.sh"
+cat > EXAMPLE.PAR <<'PAR'
+$PARAMETERS, PARMONLY, CSV_ENTITIES=(TXSTART,TXEND,DCDCEFF,PERIOD)
+!INITIAL = 'Window'
+CHANGE TXSTART = 1000
+CHANGE TXEND = 1900
+CHANGE DCDCEFF = 0.9
+CHANGE PERIOD = 2700
+PAR
+run
+expect_exit 0 "parameter case"
+if grep -q 'MESSAGE' out.txt; then fail "parameter case: a message box"; fi
+expect_file EXAMPLE_PAR.csv "parameter case"
+sed -n '3p' EXAMPLE_PAR.csv | grep -qxF 'Parameter case number,Parameter case name,Time,TXSTART,TXEND,DCDCEFF,PERIOD' ||
+  fail "parameter case: CSV header"
+[ "$(tail -n +4 EXAMPLE_PAR.csv | grep -cE '^1,Window, [0-9.E+]+, 1\.000000E\+03, 1\.900000E\+03, 9\.000000E-01, 2\.700000E\+03$')" -eq 11 ] ||
+  fail "parameter case: not eleven rows of the changed values"
+sed -n "/ZENTS = 'L,T,QI,C'/,/ZENTS = 'L,T,QI,T-DEC'/p" out.txt | rows > steady.txt
+awk '{ q += $3 } END { exit !(q > 9.995 && q < 10.005) }' steady.txt || fail "parameter case: steady-state QI not 10 W"

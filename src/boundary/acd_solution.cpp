@@ -185,6 +185,20 @@ void CreateNodeMap(hid_t G, const std::string& path, std::int32_t count, std::in
   for (std::int32_t r = 1; r <= count; ++r) map(r) = INTNOD(m, numbers(r));
 }
 
+// The static loads are written into thermal nodes only: an entry of the
+// static node list that names a fluid node is told once, with the node and
+// the group, and then skipped by the static load.
+void warn_fluid_static_nodes(hid_t G, const AcdModelNode& N) {
+  const std::int32_t nt = gfl_getnumthermalnodes();
+  for (std::int32_t r = 1; r <= N.numberOfStaticNodes; ++r) {
+    const std::int32_t node = N.staticNodeMap(r);
+    if (node <= nt) continue;
+    SETERX("Static heat load of a fluid node not applied@Initialising ACD Solution Manager@ACD file name: " +
+               mfilename + "<NL>Group: " + acd_item_path(G, "ModelData/NodeList") + "@" + node_reference(node),
+           2, 1, "(acds)SetupModelTree");
+  }
+}
+
 std::int32_t GetModelReference(std::int32_t m, std::string_view path) {
   const std::string_view name = trim_right(path);
   if (name.empty()) return m;
@@ -280,6 +294,7 @@ void SetupModelTree(hid_t G, std::int32_t m, AcdModelNode& N, int depth) {
   if (N.analysisCaseType != 0) {
     SetNodeAndConductorCounts(G, N);
     CreateNodeMap(G, "ModelData/NodeList", N.numberOfStaticNodes, m, N.staticNodeMap);
+    warn_fluid_static_nodes(G, N);
     SetStaticHandles(G, N);
     if (N.analysisCaseType != 1) {
       for (const Quantity& q : kQuantities) CreateNodeMap(G, std::string(q.group) + "/Nodes", N.*q.count, m, N.*q.map);

@@ -7,6 +7,8 @@
 // must be numbers that grow.
 #include "output/tmd_load.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
+#include "store/real_tests.h"
 #include "store/submodel_paths.h"
 
 namespace tna {
@@ -322,6 +325,19 @@ void tmdl_close() {
 }
 
 void LOADT(std::string_view PATH, double TIME, std::int32_t NSMD) {
+  // A time that is not a number (undefined, NaN, an infinity) picks no
+  // plane: refused before the file is opened, the temperatures left alone.
+  if (SDUNDF(TIME) || !std::isfinite(TIME)) {
+    std::string shown = "undefined";
+    if (!SDUNDF(TIME)) {
+      std::array<char, 32> digits{};
+      shown.assign(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), TIME).ptr);
+    }
+    SETERX("LOADT: Time is not a number@Temperatures not loaded@Time: " + shown +
+               "@TMD file name: " + std::string(trim_right(PATH.substr(0, kPathLength))),
+           3, 1, "LOADT");
+    return;
+  }
   tmdl_open(PATH, NSMD);
   tmdl_findtimeinterval(TIME);
   tmdl_loadtemperatures();

@@ -2,7 +2,8 @@
 // an earlier run: it reads a TMD file, picks the two stored times around a
 // requested time and sets, interpolating linearly, the temperature of every
 // thermal and fluid node of a submodel range that the file holds. Changes
-// only node temperatures; every failure is a FATAL ERROR.
+// only node temperatures; every failure but a time that is not a number is a
+// FATAL ERROR.
 #pragma once
 
 #include <hdf5.h>
@@ -18,7 +19,8 @@ namespace tna {
 
 // PATH: the TMD file (at most 500 characters without trailing blanks); TIME:
 // in the unit of the file's times; NSMD > 0 submodel NSMD and its subtree,
-// NSMD < 0 submodel -NSMD alone.
+// NSMD < 0 submodel -NSMD alone. A TIME that is not a number (undefined,
+// NaN, an infinity) is a FAILURE ("LOADT", 1) that loads nothing.
 void LOADT(std::string_view PATH, double TIME, std::int32_t NSMD);
 
 // One row of the file's model table and the model submodel it stands for

@@ -3,13 +3,19 @@
 // undefined values reported.
 #include "params/conductor_statements.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "params/conductor_references.h"
 #include "params/expressions.h"
+#include "params/node_lists.h"
 #include "store/dynamic_core.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
+#include "thermal/tied_nodes.h"
 
 namespace tna {
 
@@ -20,6 +26,49 @@ constexpr std::int32_t kScaleNotFinite = 3;  // status of PARSTR
 void fail(std::string_view text, std::int32_t number, std::int32_t& status) {
   SETERX(text, 3, number, "PARCND");
   status = number;
+}
+
+// The text of an empty selection. A tied node has no conductors of its own
+// (they are listed at its master): when the same reference with each tied
+// node read as its master selects something, the text says which node is
+// tied and to which master. The retry writes the lists in place and selects
+// into out; the caller uses neither afterwards.
+std::string no_match_text(std::int32_t code, std::int32_t n1, std::int32_t start1, std::int32_t n2, std::int32_t start2,
+                          std::int32_t seq, std::int32_t ref_sub, std::int32_t last_sub, Slice1<std::int32_t> out) {
+  const std::string plain = "No matching conductors found";
+  std::string tie;
+  bool any_tied = false;
+  const auto resolved = [&](std::int32_t start, std::int32_t n) {
+    std::vector<std::int32_t> nodes;
+    nodes.reserve(static_cast<std::size_t>(n));
+    for (std::int32_t k = 0; k < n; ++k) {
+      const std::int32_t i = gar_dynamiccoreint(start + k);
+      const bool tied = i >= 1 && i <= FLAGS.NumThermalNodes && gar_thermalnodestatuses(i) == "C";
+      const std::int32_t master =
+          tied ? tied_master(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, gar_pcsthermalold, i) : 0;
+      if (master == 0) {
+        nodes.push_back(i);
+        continue;
+      }
+      if (!any_tied) tie = tie_text(i);
+      any_tied = true;
+      nodes.push_back(master);
+    }
+    std::sort(nodes.begin(), nodes.end());
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    return nodes;
+  };
+  const std::vector<std::int32_t> list1 = resolved(start1, n1), list2 = resolved(start2, n2);
+  if (!any_tied) return plain;
+  const auto put = [](const std::vector<std::int32_t>& nodes, std::int32_t start) {
+    for (std::size_t k = 0; k < nodes.size(); ++k) gar_dynamiccoreint(start + static_cast<std::int64_t>(k)) = nodes[k];
+    return static_cast<std::int32_t>(nodes.size());
+  };
+  const std::int32_t m1 = put(list1, start1), m2 = put(list2, start2);
+  std::int32_t count = 0, status = 0;
+  select_conductors(code, m1, start1, m2, start2, seq, ref_sub, last_sub, out, count, status);
+  if (count == 0) return plain;
+  return plain + "@" + tie + ": a tied node's conductors are named by its master's number";
 }
 
 }  // namespace
@@ -72,7 +121,9 @@ void PARCND(std::string_view command, std::int32_t code, std::string_view refere
                                          : gar_massflowlinkfittinglosses.all();
     PARSTR(list, count, command, x, values, status);
   }
-  if (status == 0 && count == 0) fail("No matching conductors found", 11, status);
+  if (status == 0 && count == 0) {
+    fail(no_match_text(code, n1, start1, n2, start2, seq, ref_sub, last_sub, list), 11, status);
+  }
 }
 
 void PARSTZ(Slice1<std::int32_t> list, std::int32_t count, std::string_view letter, Slice1<Text<1>> letters,

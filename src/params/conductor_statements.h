@@ -16,7 +16,9 @@ namespace tna {
 // path on, value the text after the operator, or "ON" / "OFF" (under any
 // command) for the status letters. status 0, or the FAILURE reported from
 // "PARCND": 1 a code of no conductor kind, 8 no dynamic core for the
-// selection, 9 / 10 status letters of GV / GP, 11 nothing selected; or the
+// selection, 9 / 10 status letters of GV / GP, 11 nothing selected (naming
+// a tied node and its master when the reference would select through the
+// master); or the
 // status of the reference, the value reader or PARSTR.
 // NextFreeIntegerCore is the same after as before.
 void PARCND(std::string_view command, std::int32_t code, std::string_view reference, std::string_view value,

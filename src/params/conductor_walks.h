@@ -4,6 +4,7 @@
 // go; both meet the same conductors in the same order. Nothing is kept.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -63,11 +64,30 @@ class SequenceCounter {
   std::int32_t word_;
 };
 
+// The conductors whose two ends are one node: a conductor between a tied
+// node and its master, or between two nodes tied to one master, stands twice
+// in the master's list with the master as partner (once from each end). The
+// second meeting is known by the first; cleared for each node.
+class SelfJoins {
+ public:
+  void start_node() { met_.clear(); }
+  // True the first time conductor g is met at the scanned node.
+  bool first_meeting(std::int32_t g) {
+    if (std::find(met_.begin(), met_.end(), g) != met_.end()) return false;
+    met_.push_back(g);
+    return true;
+  }
+
+ private:
+  std::vector<std::int32_t> met_;
+};
+
 // visit(g, n, m, counter) for each conductor numbered first .. last in
 // section `row` (1 GL, 3 GR, 5 GF) of the compact lists of the thermal nodes
 // n of scan (up to its first fluid node) whose partner m is in partner; GL
-// and GR once for a pair of two scanned nodes; for seq > 0 only those whose
-// counter equals seq. A false return from visit ends the walk.
+// and GR once for a pair of two scanned nodes, and once for a conductor whose
+// ends the ties made one node; for seq > 0 only those whose counter equals
+// seq. A false return from visit ends the walk.
 template <class Visit>
 void thermal_lists(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32_t> partner, std::int32_t np,
                    std::int32_t seq, Slice1<std::int32_t> pcs, const Array2<std::int32_t>& heads, std::int32_t first,
@@ -76,17 +96,20 @@ void thermal_lists(Slice1<std::int32_t> scan, std::int32_t ns, Slice1<std::int32
   const std::int32_t every = nt + nf;
   const bool pairwise = row == 1 || row == 3;
   SequenceCounter sequence(every, word);
+  SelfJoins self_joins;
   for (std::int32_t i = 1; i <= ns; ++i) {
     const std::int32_t n = scan(i);
     if (n > nt) break;
     const bool in_partner = holds(partner, np, n, every);
     const std::int32_t start = heads(row, n), entries = heads(row + 1, n);
     sequence.start_node();
+    self_joins.start_node();
     for (std::int32_t e = 0; e < entries; ++e) {
       const std::int64_t at = std::int64_t{start} + 2 * std::int64_t{e};
       const std::int32_t m = pcs(at), g = pcs(at + 1);
       if (g < first || g > last || !holds(partner, np, m, every)) continue;
       if (pairwise && m < n && in_partner && holds(scan, ns, m, every)) continue;
+      if (m == n && !self_joins.first_meeting(g)) continue;
       const std::int32_t counter = sequence.next(m, g);
       if ((seq == 0 || seq == counter) && !visit(g, n, m, counter)) return;
     }

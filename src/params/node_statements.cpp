@@ -236,7 +236,11 @@ void PARCNS(Slice1<std::int32_t> list, std::int32_t count, std::string_view valu
       thermal_statuses(i) = letter;
       ++thermal_changed;
     } else {
-      SETERX("Attempt to switch from thermal to fluid status@", 3, 2, "PARCNS");
+      // A tied node keeps its status C: the message says whose copy it is.
+      const std::string tie = tie_text(i);
+      SETERX(tie.empty() ? "Attempt to switch from thermal to fluid status@"
+                         : "Attempt to change the status of a tied node@" + tie,
+             3, 2, "PARCNS");
       thermal_status = 1;
     }
   }

@@ -69,8 +69,9 @@ void PARCFZ(Slice1<std::int32_t> list, std::int32_t count, std::string_view valu
 // CHANGE of status letters: value one of B D X (thermal) or F H J K Q R S
 // (fluid); a node takes it only when its present letter is of the same
 // group (thermal nodes: status and its copy). FAILUREs from "PARCNS": 1 bad
-// letter (both statuses 1), 2 a thermal node refused (thermal status 1), 3
-// a fluid node refused (fluid status 1); refused nodes do not stop the walk.
+// letter (both statuses 1), 2 a thermal node refused (thermal status 1; for
+// a tied node the text names its master), 3 a fluid node refused (fluid
+// status 1); refused nodes do not stop the walk.
 void PARCNS(Slice1<std::int32_t> list, std::int32_t count, std::string_view value, std::int32_t nf, std::int32_t nt,
             Slice1<Text<1>> fluid_statuses, Slice1<Text<1>> thermal_statuses, Slice1<Text<1>> thermal_copy,
             std::int32_t& thermal_changed, std::int32_t& fluid_changed, std::int32_t& thermal_status,

@@ -8,6 +8,7 @@
 
 #include "platform/edit.h"
 #include "run/flow_links.h"
+#include "run/list_loading.h"
 #include "run/mdb_reader.h"
 #include "run/pcs_common.h"
 #include "store/global_arrays.h"
@@ -61,6 +62,11 @@ void LOADEF(const Array2<std::int32_t>& directory, Array2<std::int32_t>& moddir,
   std::int64_t e = 0;
   SCOMII(F0, cap, 201, unit, gar_fluidnodenums.all(), e, status);
   if (status != 0) return;
+  // The node numbers are searched by bisection: they must rise strictly.
+  if (!rises_strictly(gar_fluidnodenums, F0, e)) {
+    status = 1;
+    return;
+  }
   Array1<double>* reals[] = {&gar_fluidnodeheattransferareas, &gar_fluidnodehydraulicdiameters,
                              &gar_fluidnodelengths, &gar_fluidnodepressures, &gar_fluidnodespecenthalpies,
                              &gar_fluidnodetemps, &gar_fluidnodewallroughnesses, &gar_fluidnodeheatsources,

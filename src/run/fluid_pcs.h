@@ -14,7 +14,8 @@ namespace tna {
 // Loaders of one model block m (directory: its MDB list directory, 2 by 290;
 // moddir: gar_modeldirectory). Status 0, 1 (missing or inconsistent list) or
 // the list reader's status.
-// Lists 201-218; sets model-directory word 16 of column m + 1.
+// Lists 201-218; sets model-directory word 16 of column m + 1. The user node
+// numbers must rise strictly within the block.
 void LOADEF(const Array2<std::int32_t>& directory, Array2<std::int32_t>& moddir, std::int32_t m, std::int32_t unit,
             std::int32_t& status);
 // Lists 219-223; sets model-directory word 17 of column m + 1.

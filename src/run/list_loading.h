@@ -2,7 +2,8 @@
 // directory (2 integers by 290 list numbers, a list present when its second
 // integer is non-zero), reading one list into a global model array from an
 // offset with the array's size as its capacity, the words of the load-time
-// layout of the integer dynamic core, and the dynamic-storage shortage text.
+// layout of the integer dynamic core, the order that the lists searched by
+// bisection must keep, and the dynamic-storage shortage text.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "platform/array1.h"
 #include "platform/text.h"
 #include "run/mdb_reader.h"
+#include "store/search_sort.h"
 
 namespace tna {
 
@@ -36,6 +38,24 @@ template <std::size_t W>
 void read_list(Array1<Text<W>>& target, std::int64_t offset, std::int32_t list, std::int32_t unit,
                std::int64_t& count, std::int32_t& status) {
   SCOMZZ(offset, target.size(), list, unit, target.all(), count, status);
+}
+
+// Whether the `count` elements after `offset` rise strictly in the order
+// their bisection search compares them: user numbers as signed integers,
+// names by character codes with blank padding. A list out of order, or with
+// an element twice, would hide some of its elements from the search.
+inline bool rises_strictly(const Array1<std::int32_t>& list, std::int64_t offset, std::int64_t count) {
+  for (std::int64_t i = offset + 2; i <= offset + count; ++i) {
+    if (list(i) <= list(i - 1)) return false;
+  }
+  return true;
+}
+template <std::size_t W>
+bool rises_strictly(const Array1<Text<W>>& list, std::int64_t offset, std::int64_t count) {
+  for (std::int64_t i = offset + 2; i <= offset + count; ++i) {
+    if (compare_padded(list(i).view(), list(i - 1).view()) <= 0) return false;
+  }
+  return true;
 }
 
 // Words of the pointer table at the start of the integer dynamic core while

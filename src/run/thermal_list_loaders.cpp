@@ -9,6 +9,7 @@
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
+#include "store/search_sort.h"
 
 namespace tna {
 namespace {
@@ -67,9 +68,7 @@ void LOADE(const MdbDirectory& directory, std::int64_t& n, std::int32_t b, std::
   }
   read_list(gar_thermalnodenums, offset, 1, unit, n, status);
   // The node numbers are searched by bisection: they must rise strictly.
-  for (std::int64_t i = offset + 2; status == 0 && i <= offset + n; ++i) {
-    if (gar_thermalnodenums(i) <= gar_thermalnodenums(i - 1)) status = 1;
-  }
+  if (status == 0 && !rises_strictly(gar_thermalnodenums, offset, n)) status = 1;
   std::int64_t count = n;
   for (std::int32_t k = 0; k < 10 && status == 0 && count == n; ++k) {
     read_list(*kNodeReals[k], offset, 2 + k, unit, count, status);
@@ -246,8 +245,15 @@ void LOADJ(const MdbDirectory& directory, Array2<std::int32_t>& moddir, std::int
     return;
   }
   if (count == 0) return;
-  SGVNOD(count, nodes, gar_thermalnodenums.slice(first + 1, nodes), first,
-         gar_vfaccondnodepairs.slice(offset + 1, count), status);
+  Slice1<std::int32_t> pairs = gar_vfaccondnodepairs.slice(offset + 1, count);
+  SGVNOD(count, nodes, gar_thermalnodenums.slice(first + 1, nodes), first, pairs, status);
+  // The pairs are searched by bisection as rows in signed order: no pair may
+  // stand below the one before it (parallel conductors share a row).
+  for (std::int64_t r = 2; status == 0 && r <= count / 2; ++r) {
+    std::int32_t order = 0, compare_status = 0;
+    SCOMPI(pairs.slice(2 * r - 1, 2), pairs.slice(2 * r - 3, 2), 2, order, compare_status);
+    if (order < 0) status = 3;
+  }
 }
 
 void LOADEM(const MdbDirectory& directory, const Array2<std::int32_t>& moddir, std::int32_t b, std::int32_t nGF,
@@ -299,6 +305,9 @@ void LOADNA(const MdbDirectory& directory, std::int64_t& count, std::int32_t b, 
   if (status == 0) read_list(gar_nodealiasnumbers, offset, 108, unit, numbers, status);
   if (status == 0 && numbers != count) {
     status = 1;
+  } else if (status == 0 && !rises_strictly(gar_nodealiasnames, offset, count)) {
+    // The aliases are searched by bisection.
+    status = 2;
   } else {
     moddir(18, b + 1) = as_word(offset + count);
   }

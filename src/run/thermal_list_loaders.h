@@ -43,7 +43,8 @@ void LOADI(const MdbDirectory& directory, std::int32_t nGF, std::int32_t nGL, st
 void SGTLNK(std::int64_t capacity, std::int32_t n, Slice1<std::int32_t> area, std::int32_t& status,
             std::int32_t fluidic, std::int32_t first, std::int32_t b, std::int32_t list, std::int32_t unit);
 // List 34: GV node pairs as internal node indices; where it stands, the block
-// holds one GV conductor for every pair of its thermal nodes.
+// holds one GV conductor for every pair of its thermal nodes, the pairs in
+// ascending order (status 3 otherwise).
 void LOADJ(const MdbDirectory& directory, Array2<std::int32_t>& moddir, std::int32_t b, std::int32_t unit,
            std::int32_t& status);
 // Lists 69-71 from element 1 of the node-pair arrays; their integer counts
@@ -58,7 +59,8 @@ void LOADEN(const MdbDirectory& directory, std::int64_t n, std::int32_t b, std::
             const Array2<std::int32_t>& moddir, std::int32_t& status);
 void LoadThermalNodeCoordinates(const MdbDirectory& directory, std::int64_t n, std::int32_t b, std::int32_t unit,
                                 const Array2<std::int32_t>& moddir, std::int32_t& status);
-// Lists 107-108; count := the block's aliases.
+// Lists 107-108; count := the block's aliases, whose names must rise
+// strictly (status 2 otherwise).
 void LOADNA(const MdbDirectory& directory, std::int64_t& count, std::int32_t b, std::int32_t unit,
             Array2<std::int32_t>& moddir, std::int32_t& status);
 

@@ -451,18 +451,51 @@ bool groups_well_formed(std::int32_t L, Slice1<std::int32_t> source) {
   return groups >= 0 && k == static_cast<std::int64_t>(L) + 1;
 }
 
-// The node indices of words 3..L of a node-copy list of whole groups (master,
-// count, tied nodes) are all different.
-bool nodes_stand_once(Slice1<std::int32_t> list, std::int32_t L) {
-  std::vector<std::int32_t> nodes;
+// Resolves the ties of a node-copy list of whole groups (words 3..L; nodes
+// 1..N): every master becomes the first master of its chain of ties, so a
+// tied node that is itself a master elsewhere passes its group on to that
+// master. Each copy then takes a value that no copy of the list changes, in
+// any order of the groups, and the connection lists join every tied node
+// straight to the node that keeps its own. False, and nothing changed, when
+// a node is tied twice (in one group or in two) or the ties close a circle
+// (a node tied to itself included).
+bool resolve_tie_chains(Slice1<std::int32_t> list, std::int32_t L, std::int64_t N) {
+  std::vector<std::int32_t> master_of(static_cast<std::size_t>(N) + 1, 0);
+  std::int64_t tied = 0;
   for (std::int64_t k = 3; k <= L;) {
     const std::int32_t n = list(k + 1);
-    nodes.push_back(list(k));
-    for (std::int64_t t = k + 2; t <= k + 1 + n; ++t) nodes.push_back(list(t));
+    for (std::int64_t t = k + 2; t <= k + 1 + n; ++t) {
+      std::int32_t& master = master_of[static_cast<std::size_t>(list(t))];
+      if (master != 0) return false;
+      master = list(k);
+      ++tied;
+    }
     k += 2 + n;
   }
-  std::sort(nodes.begin(), nodes.end());
-  return std::adjacent_find(nodes.begin(), nodes.end()) == nodes.end();
+  // Each node has one master at most, so a chain either reaches a node that
+  // is tied to none or, after more steps than there are tied nodes, is
+  // running round a circle.
+  std::vector<std::int32_t> root(static_cast<std::size_t>(N) + 1, 0);
+  LoopGuard guard("SREDSP");
+  for (std::int64_t k = 3; k <= L; k += 2 + list(k + 1)) {
+    std::int32_t r = list(k);
+    for (std::int64_t steps = 0; master_of[static_cast<std::size_t>(r)] != 0; ++steps) {
+      guard.tick();
+      if (steps > tied) return false;
+      r = master_of[static_cast<std::size_t>(r)];
+    }
+    root[static_cast<std::size_t>(list(k))] = r;
+    // The chain's nodes lead straight to r from now on: a long chain is
+    // walked once, not once per group along it.
+    for (std::int32_t x = list(k); x != r;) {
+      guard.tick();
+      std::int32_t& master = master_of[static_cast<std::size_t>(x)];
+      x = master;
+      master = r;
+    }
+  }
+  for (std::int64_t k = 3; k <= L; k += 2 + list(k + 1)) list(k) = root[static_cast<std::size_t>(list(k))];
+  return true;
 }
 
 }  // namespace
@@ -506,10 +539,7 @@ void SREDSP(const Array2<std::int32_t>& moddir, std::int32_t /*NumThermalNodes*/
     list(k) = pos;
     after_master = master;
   }
-  // Each node stands in one place of one group: a node tied to itself, twice,
-  // or as the master of one group and a member of another would join the
-  // connection lists into a circle.
-  if (!nodes_stand_once(list, L)) {
+  if (!resolve_tie_chains(list, L, thermal_numbers.size())) {
     status = kNodeTiedTwice;
     return;
   }

@@ -74,12 +74,14 @@ void SGVNOD(std::int64_t count, std::int32_t n, Slice1<std::int32_t> numbers, st
             Slice1<std::int32_t> values, std::int32_t& status);
 
 // Writes the node-copy list (L words) into list from the node-copy source
-// (2 L integers, pairs) and gives every tied node the status "C". Status 1: a
-// master or tied node not found (or its model index names no model with
-// nodes); 2: L below 2 or the source does not hold the groups it announces;
-// kNodeTiedTwice: a node stands in more than one place of the groups (tied
-// to itself, twice, or master of one group and in another), and no status
-// is changed.
+// (2 L integers, pairs) and gives every tied node the status "C". Ties may
+// form chains (a tied node is the master of another group) and a master may
+// lead several groups: each group's master is written as the first master
+// of its chain, whatever order the groups stand in. Status 1: a master or
+// tied node not found (or its model index names no model with nodes); 2: L
+// below 2 or the source does not hold the groups it announces;
+// kNodeTiedTwice: a node tied twice (in one group or in two), tied to
+// itself, or ties that close a circle; no status is changed then.
 constexpr std::int32_t kNodeTiedTwice = 3;
 void SREDSP(const Array2<std::int32_t>& moddir, std::int32_t NumThermalNodes, std::int32_t L,
             Slice1<std::int32_t> source, Slice1<std::int32_t> list, Slice1<std::int32_t> thermal_numbers,

@@ -4,6 +4,7 @@
 // running positions, the submodel's ACD arrays right after its own values.
 #include "run/user_data_loaders.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -89,6 +90,13 @@ void LOADL(const MdbDirectory& directory, std::int32_t b, std::int32_t unit, Arr
     if (list_present(directory, 51)) read_list(gar_userconstvalueschar, moddir(15, b), 51, unit, count, status);
     moddir(15, b + 1) = as_word(moddir(15, b) + count);
     if (status == 0 && (count == 0) != (n49 == 0)) status = 1;
+  }
+  // Each kind's names are searched by bisection: real, integer and character
+  // names must each rise strictly.
+  for (std::int32_t word : {11, 12, 13}) {
+    const std::int64_t from = moddir(word, b);
+    const std::int64_t to = word == 13 ? moddir(11, b + 1) : moddir(word + 1, b);
+    if (status == 0 && !rises_strictly(gar_userconstnames, from, to - from)) status = 3;
   }
 }
 
@@ -209,6 +217,8 @@ void SAPTUP(ArrayPositions& P, std::int32_t first, std::int32_t last, std::int32
   const std::int64_t len = FLAGS.LenCharValue;
   const std::int64_t c4 = P(4) * len, c8 = P(8) * len;
   Array1<std::int32_t>& info = gar_arrayinfolist;
+  // Where the furthest record ends: the block's list must end there too.
+  std::int64_t end_of_records = P(1);
   LoopGuard outer("SAPTUP");
   for (std::int64_t i = std::int64_t{first} + 1; i <= last && status == 0; ++i) {
     outer.tick();
@@ -222,6 +232,12 @@ void SAPTUP(ArrayPositions& P, std::int32_t first, std::int32_t last, std::int32
     std::int32_t type = info(p);
     if (type == 5 || type == 6) type = 2;
     if (type == 1 || type == 2 || type == 3) {
+      // Word 4 is the number of dimensions, the extents follow it.
+      if (p + 3 > P(5) || info(p + 3) < 0 || p + 3 + std::int64_t{info(p + 3)} > P(5)) {
+        status = 3;
+        break;
+      }
+      end_of_records = std::max(end_of_records, p + 3 + std::int64_t{info(p + 3)});
       const std::int64_t base = type == 1 ? P(2) : type == 2 ? P(3) : c4;
       const std::int64_t end = type == 1 ? P(6) : type == 2 ? P(7) : c8;
       const std::int64_t start = std::int64_t{info(p + 2)} + base;
@@ -237,6 +253,7 @@ void SAPTUP(ArrayPositions& P, std::int32_t first, std::int32_t last, std::int32
         status = 3;
         break;
       }
+      end_of_records = std::max(end_of_records, p + 5 + std::int64_t{info(p + 5)});
       const std::int64_t ints = std::int64_t{info(p + 2)} + P(2);
       const std::int64_t reals = std::int64_t{info(p + 4)} + P(3);
       if (ints > P(6) || reals > P(7) || !within(ints, info(p + 1), P(2), P(6)) ||
@@ -260,6 +277,8 @@ void SAPTUP(ArrayPositions& P, std::int32_t first, std::int32_t last, std::int32
       status = 3;
     }
   }
+  // Words after the last record: the list is longer than its records.
+  if (status == 0 && end_of_records != P(5)) status = 2;
 }
 
 void LOADP(const MdbDirectory& directory, Slice1<std::int32_t> core, std::int32_t unit, Array2<std::int32_t>& table,

@@ -19,7 +19,7 @@ namespace tna {
 // after the current block.
 using ArrayPositions = Array1<std::int32_t>;
 
-// Lists 45-51.
+// Lists 45-51. The names of each kind must rise strictly (status 3 otherwise).
 void LOADL(const MdbDirectory& directory, std::int32_t b, std::int32_t unit, Array2<std::int32_t>& moddir,
            std::int32_t& status);
 // Lists 52-65 with the submodel's ACD arrays (the ACD walk stands at block
@@ -27,9 +27,10 @@ void LOADL(const MdbDirectory& directory, std::int32_t b, std::int32_t unit, Arr
 void LOADM(const MdbDirectory& directory, std::int32_t b, std::int32_t unit, ArrayPositions& positions,
            Array2<std::int32_t>& moddir, std::int32_t& status);
 // Shifts the information of the arrays first+1..last from block-relative to
-// store positions and checks that every record lies in the block's part of
-// the information list and points into the block's part of the value stores
-// (status 3 otherwise).
+// store positions and checks that every record, its extents or character
+// positions included, lies in the block's part of the information list and
+// points into the block's part of the value stores (status 3 otherwise), and
+// that the block's list ends where its furthest record ends (status 2).
 void SAPTUP(ArrayPositions& positions, std::int32_t first, std::int32_t last, std::int32_t& status);
 // List 66 (exactly 205 integers) into the integer dynamic core at core word
 // 7's value; its words 70-72 into fluid_connected (GL, GR, GF) and words

@@ -78,20 +78,20 @@ void LNDREF(std::int32_t i, std::int32_t& length, std::int32_t& n, TextRef path,
   LSUBMD("ALL", NDSSMD(i), length, path, status);
 }
 
-void MESBLD(std::int32_t i, TextRef text) {
-  if (i == 0) return;
+std::string node_reference(std::int32_t i) {
   const std::string name = SUBMDN(i, "SUBMODEL");
   const std::string full = SUBMDN(i, "ALL");
   const std::string number = decimal(NODNUM(i));
   const std::string_view name_text = trim_right(name);
   const std::string_view path = trim_right(full);
-  std::string reference;
-  if (name_text.size() == path.size()) {
-    reference = "Node " + number + " in main model";
-  } else {
-    const std::string shown = path.size() >= 256 ? std::string(path.substr(0, 253)) + "..." : std::string(path);
-    reference = "Node " + number + " in model " + std::string(name_text) + " (" + shown + ")";
-  }
+  if (name_text.size() == path.size()) return "Node " + number + " in main model";
+  const std::string shown = path.size() >= 256 ? std::string(path.substr(0, 253)) + "..." : std::string(path);
+  return "Node " + number + " in model " + std::string(name_text) + " (" + shown + ")";
+}
+
+void MESBLD(std::int32_t i, TextRef text) {
+  if (i == 0) return;
+  const std::string reference = node_reference(i);
   const std::size_t start = trim_right(text.view()).size() + 1;  // one blank after the text
   if (start >= text.size()) return;
   TextRef(text.data() + start, text.size() - start).assign(reference);

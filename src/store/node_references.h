@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/array1.h"
@@ -28,6 +29,10 @@ std::int32_t NODNUM(std::int32_t i);
 // submodel (LSUBMD "ALL") with its length and status. An index out of range
 // is a FATAL ERROR.
 void LNDREF(std::int32_t i, std::int32_t& length, std::int32_t& n, TextRef path, std::int32_t& status);
+// The node reference of internal node i (1 or more): "Node n in main model"
+// or "Node n in model NAME (PATH)", a path of 256 characters or more shown as
+// its first 253 and "...".
+std::string node_reference(std::int32_t i);
 // Appends the node reference of internal node i one blank after the last
 // non-blank character of text, cut at its end: "Node n in main model" or
 // "Node n in model NAME (PATH)", a path of 256 characters or more shown as

@@ -8,8 +8,11 @@
 
 #include "run/model_program.h"
 #include "store/control_constants.h"
+#include "store/global_arrays.h"
 #include "store/messages.h"
+#include "store/model_sizes.h"
 #include "store/real_tests.h"
+#include "thermal/tied_nodes.h"
 
 namespace tna {
 namespace {
@@ -162,6 +165,10 @@ void S5OUTP(TransientFrame& frame, const ThermalNetwork& net, GearState& g, Slic
       if (net.has_status(j, 'D')) T(j) += A * g.ring_word(lev, j);
     }
   }
+  // Tied nodes take their masters' interpolated temperatures, so that every
+  // output reads one state; the accepted one, tied nodes included, comes
+  // back from the ring below.
+  SSNCNT(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, FLAGS.NumThermalNodes, gar_pcsthermalold, gar_thermalnodetemps);
   const double timen = GLOR.TIMEN;
   GLOR.TIMEN = t_out;
   V10001();

@@ -90,8 +90,9 @@ void S5STUP(TransientFrame& frame, const ThermalNetwork& net, GearState& g, Slic
 void S5STAK(const ThermalNetwork& net, GearState& g, Slice1<double> T);
 
 // One output at the next output time: the status-D temperatures interpolated
-// from the ring, VARIABLES1, S5CSGM and OUTPUTS with TIMEN at that time; the
-// output times move on; TIMEN and the accepted temperatures are put back.
+// from the ring and copied on to their tied nodes, VARIABLES1, S5CSGM and
+// OUTPUTS with TIMEN at that time; the output times move on; TIMEN and the
+// accepted temperatures (tied nodes' included) are put back.
 void S5OUTP(TransientFrame& frame, const ThermalNetwork& net, GearState& g, Slice1<double> T);
 
 // The order review: the order among 1 to min(order + 1, 6) whose error

@@ -12,6 +12,7 @@
 #include "store/global_arrays.h"
 #include "support/acd_writer.h"
 #include "support/message_boxes.h"
+#include "support/model_builder.h"
 #include "support/network_builder.h"
 #include "support/run_state.h"
 
@@ -147,6 +148,34 @@ TEST_F(AcdSolutionManager, UnknownStaticNodeIsSkippedAfterTheWarning) {
   EXPECT_EQ(gar_thermalnodeheatsourcesalbedo(2), 2.0);
   EXPECT_EQ(gar_thermalnodeheatsourcesalbedo(1), 101.0);
   EXPECT_EQ(testing::boxes_with(printed(), "Node node found").size(), 1u) << printed();
+}
+
+// A fluid node in a static node list takes no heat load: one WARNING for the
+// entry names the node and the group, the thermal entries are written.
+TEST_F(AcdSolutionManager, StaticEntryOfAFluidNodeIsToldAndSkipped) {
+  testing::ModelBuilder b;
+  b.submodel("M", 0).thermal_nodes(1, 2);
+  b.submodel("LOOP", 1).thermal_nodes(1, 1).fluid_nodes(5, 6);
+  b.build();
+  GLOI.MLEVEL = 0;
+  AcdModelGroup loop;
+  loop.case_type = 1;
+  loop.static_nodes = {6, 1};
+  loop.static_albedo = {1.0, 2.0};
+  loop.static_planet = {3.0, 4.0};
+  loop.static_remainder = loop.static_solar = {0.0, 0.0};
+  AcdModelGroup root;
+  root.submodels = {{"LOOP", loop}};
+  ASSERT_EQ(open_run(root), -1);
+  const std::int32_t t = b.thermal_index(2, 1);
+  EXPECT_EQ(gar_thermalnodeheatsourcesalbedo(t), 2.0);
+  EXPECT_EQ(gar_thermalnodeheatsourcesplanet(t), 4.0);
+  const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
+  ASSERT_EQ(boxes.size(), 1u) << printed();
+  EXPECT_EQ(boxes[0].banner, "WARNING");
+  EXPECT_TRUE(boxes[0].shows("Static heat load of a fluid node not applied")) << boxes[0].text();
+  EXPECT_TRUE(boxes[0].shows("Group: /Submodels/LOOP/ModelData/NodeList")) << boxes[0].text();
+  EXPECT_TRUE(boxes[0].shows("Node 6 in model LOOP")) << boxes[0].text();
 }
 
 TEST_F(AcdSolutionManager, SubmodelGroupsThatNameNoSingleSubmodelStopTheRun) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/units.h"
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
+#include "store/real_tests.h"
 #include "support/message_boxes.h"
 #include "support/model_builder.h"
 #include "support/run_state.h"
@@ -120,6 +122,32 @@ TEST_F(Loadt, FaultsAreFatalAndNameTheFile) {
   }
   // Nothing was loaded from the faulty files.
   EXPECT_EQ(thermal(), std::vector<double>(8, 0.0));
+}
+
+// A time that is not a number would pick the first plane: it is refused
+// with a FAILURE naming it, the run goes on and no temperature moves.
+TEST_F(Loadt, ATimeThatIsNotANumberLoadsNothing) {
+  testing::ScratchDir dir("loadt_time");
+  write_fixtures();
+  const struct {
+    double time;
+    std::string shown;
+  } cases[] = {{std::nan(""), "nan"}, {undefined_real(), "undefined"}, {HUGE_VAL, "inf"}, {-HUGE_VAL, "-inf"}};
+  for (const auto& c : cases) {
+    gar_thermalnodetemps.fill(-7.0);
+    gar_fluidnodetemps.fill(-7.0);
+    unit_capture(6);
+    EXPECT_EQ(testing::exit_code_of([&] { LOADT("LOADT.TMD", c.time, 1); }), -1) << c.shown;
+    EXPECT_EQ(thermal(), std::vector<double>(8, -7.0)) << c.shown;
+    EXPECT_EQ(fluid(), std::vector<double>(3, -7.0)) << c.shown;
+    const std::vector<testing::MessageBox> boxes = testing::boxes_in(unit_captured(6));
+    ASSERT_EQ(boxes.size(), 1u) << c.shown;
+    EXPECT_EQ(boxes[0].banner, "FAILURE");
+    EXPECT_TRUE(boxes[0].shows("LOADT: Time is not a numberTemperatures not loadedTime: " + c.shown +
+                               "TMD file name: LOADT.TMD"))
+        << boxes[0].text();
+    EXPECT_EQ(boxes[0].reference, "(LOADT,   1)");
+  }
 }
 
 // A model MAIN with submodels SUB, SUB:INNER and OTHER (internal order MAIN 1,

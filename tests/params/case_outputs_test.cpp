@@ -357,5 +357,30 @@ TEST_F(CsvColumnsOfARun, ACaseFileThatCannotBeHeadedStopsTheRunBeforeTheCase) {
             kTitle + "Parameter case number,Parameter case name,Time,T4\n");
 }
 
+// A user's constants in the order of the model description, not of their
+// names: statements and CSV items reach every one of them by name.
+using UnsortedConstantRuns = testing::CaseRuns;
+
+TEST_F(UnsortedConstantRuns, ConstantsDescribedInAnyOrderAreFoundByName) {
+  auto model = testing::bundled_model("heatpipe");
+  ASSERT_TRUE(model);
+  model->main.real_constants = {{"QBASE", 1.0}, {"PSTEP", 2.0}};
+  model->main.int_constants = {{"NB", 3}, {"NA", 4}};
+  model->main.char_constants = {{"TAG", "X"}, {"LABEL", "Y"}};
+  model->main.control_constants["NLOOP"] = 100;
+  model->main.control_constants["TIMEN"] = 0;
+  prepare(*model);
+  par_file("$PARAMETERS, CSV_ENTITIES=(QBASE,PSTEP,NB,NA,TAG,LABEL)\n!FINAL = 'C'\n"
+           "CHANGE PSTEP = 5\nCHANGE QBASE = 6\nCHANGE NA = 7\nCHANGE TAG = 'Z'\n");
+  ASSERT_EQ(run(), 0) << printed;
+  EXPECT_EQ(testing::read_file("HEATPIPE_PAR.csv"),
+            kTitle +
+                "Parameter case number,Parameter case name,Time,QBASE,PSTEP,NB,NA,TAG,LABEL\n"
+                "0,ORIGINAL, 0.0000E+00, 1.000000E+00, 2.000000E+00,         3,         4,\"X\",\"Y\"\n"
+                "1,C, 0.0000E+00, 6.000000E+00, 5.000000E+00,         3,         7,\"Z\",\"Y\"\n")
+      << printed;
+  EXPECT_TRUE(testing::boxes_in(printed).empty()) << printed;
+}
+
 }  // namespace
 }  // namespace tna

@@ -28,7 +28,8 @@ namespace {
 
 constexpr int kCsv = 11;
 
-class ConductorColumns : public testing::OnConductorNetwork {
+template <class Network>
+class ColumnsOn : public testing::OnNetwork<Network> {
  protected:
 
   // The cells one writer leaves in the record, its status and the boxes it
@@ -57,6 +58,9 @@ class ConductorColumns : public testing::OnConductorNetwork {
 
 };
 
+using ConductorColumns = ColumnsOn<testing::ConductorNetwork>;
+using TiedConductorColumns = ColumnsOn<testing::TiedConductorNetwork>;
+
 TEST_F(ConductorColumns, HeadingsNameEachConductorByItsNodePairAndOwner) {
   struct Case {
     std::int32_t code;
@@ -83,6 +87,19 @@ TEST_F(ConductorColumns, HeadingsNameEachConductorByItsNodePairAndOwner) {
     const Written w = headings(c.code, c.reference, c.head);
     EXPECT_EQ(w.cells, c.cells) << c.head << c.reference;
     EXPECT_EQ(w.status, 0) << c.head << c.reference;
+    EXPECT_TRUE(testing::boxes_in(w.printed).empty()) << w.printed;
+  }
+}
+
+// A conductor whose two ends the ties made one node has one heading and one
+// value cell; its sequence number counts conductors, not list entries.
+TEST_F(TiedConductorColumns, AConductorWhoseEndsTheTiesJoinHasOneColumn) {
+  const Written h = headings(42, "(*)", "GL");
+  EXPECT_EQ(h.cells, R"x(,"GL(1,1)","GL(1,4)","GL(1,1,2)","GL(1,1,3)")x");
+  const Written v = values(42, "(*)", "GL(*)");
+  EXPECT_EQ(v.cells, ", 1.000000E+01, 2.000000E+01, 3.000000E+01, 4.000000E+01");
+  for (const Written& w : {h, v}) {
+    EXPECT_EQ(w.status, 0);
     EXPECT_TRUE(testing::boxes_in(w.printed).empty()) << w.printed;
   }
 }

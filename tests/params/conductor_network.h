@@ -96,16 +96,45 @@ struct ConductorNetwork {
   }
 };
 
-// A test on the network: built first, with standard output captured; the
+// Thermal nodes 1 to 4 of MAIN, nodes 2 and 3 tied to node 1: GL 1 joins 1
+// and 2 (a tied node and its master), GL 2 joins 1 and 4, GL 3 and GL 4 join
+// 2 and 3 (two nodes tied to one master). After the ties node 1's GL list
+// holds GL 1, 3 and 4 twice each with node 1 as partner. Values 10 × the
+// number, all active.
+struct TiedConductorNetwork {
+  std::int32_t build() {
+    ListModel model;
+    ListSubmodel main = list_submodel("MAIN", 0, {1, 2, 3, 4});
+    main.gl = {1, 2, 1, 4, 2, 3, 2, 3};
+    model.subs = {main};
+    model.ties = tie_source({{1, 1, {{1, 2}, {1, 3}}}});
+    const ListBuild built = build_lists(model);
+    if (built.status != 0) return built.status;
+    gar_linearconds.allocate(FLAGS.NumLinearConds);
+    gar_linearcondacts.allocate(FLAGS.NumLinearConds);
+    for (std::int32_t g = 1; g <= FLAGS.NumLinearConds; ++g) {
+      gar_linearconds(g) = 10.0 * g;
+      gar_linearcondacts(g) = "A";
+    }
+    FLAGS.NextFreeIntegerCore = 1;
+    FLAGS.NextFreeRealCore = 1;
+    return 0;
+  }
+};
+
+// A test on a network: built first, with standard output captured; the
 // run state reset after.
-class OnConductorNetwork : public ::testing::Test {
+template <class Network>
+class OnNetwork : public ::testing::Test {
  protected:
   void SetUp() override {
     unit_capture(kStdoutUnit);
     ASSERT_EQ(net.build(), 0);
   }
   void TearDown() override { reset_run_state(); }
-  ConductorNetwork net;
+  Network net;
 };
+using OnConductorNetwork = OnNetwork<ConductorNetwork>;
+using OnTiedConductorNetwork = OnNetwork<TiedConductorNetwork>;
 
 }  // namespace tna::testing

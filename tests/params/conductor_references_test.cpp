@@ -307,6 +307,25 @@ TEST_F(ConductorSelection, EachKindSelectsByItsListsScopeAndSequence) {
   EXPECT_TRUE(testing::boxes_in(unit_captured(kStdoutUnit)).empty());
 }
 
+// A conductor between a tied node and its master, or between two nodes tied
+// to one master, stands twice in the master's list; it is selected once and
+// counts once for the sequence numbers.
+using TiedConductorSelection = testing::OnTiedConductorNetwork;
+
+TEST_F(TiedConductorSelection, AConductorWhoseEndsTheTiesJoinIsSelectedOnce) {
+  std::int32_t self_entries = 0;
+  for (std::int32_t e = 0; e < gar_pcsptrsthermal(2, 1); ++e) {
+    if (gar_pcsthermal(gar_pcsptrsthermal(1, 1) + 2 * e) == 1) ++self_entries;
+  }
+  ASSERT_EQ(self_entries, 6);
+  EXPECT_EQ(sorted(selected(42, "(*)")), (std::vector<std::int32_t>{1, 2, 3, 4}));
+  EXPECT_EQ(sorted(selected(42, "(1,1)")), (std::vector<std::int32_t>{1, 3, 4}));
+  EXPECT_EQ(selected(42, "(1,1,3)").size(), 1u);
+  EXPECT_TRUE(selected(42, "(1,1,4)").empty());
+  EXPECT_EQ(selected(42, "(4,1)"), (std::vector<std::int32_t>{2}));
+  EXPECT_TRUE(testing::boxes_in(unit_captured(kStdoutUnit)).empty());
+}
+
 TEST(ConductorSelectionOfFluidNodes, AThermalToFluidConductorIsMetOnceFromEitherSide) {
   unit_capture(kStdoutUnit);
   testing::ListModel model;

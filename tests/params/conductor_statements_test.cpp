@@ -166,6 +166,21 @@ TEST_F(ConductorStatement, NoCoreForTheSelection) {
   EXPECT_EQ(letters(), "AAA");
 }
 
+// Each conductor of the selection is changed once, also one whose two ends
+// the ties made one node (it stands twice in the master's list).
+using TiedConductorStatement = testing::OnTiedConductorNetwork;
+
+TEST_F(TiedConductorStatement, ScaleByEveryConductorScalesEachOnce) {
+  EXPECT_EQ(statement("SCALE  ", 42, "(*)", "2"), 0);
+  for (std::int32_t g = 1; g <= 4; ++g) EXPECT_EQ(gar_linearconds(g), 20.0 * g) << g;
+  EXPECT_EQ(statement("SCALE  ", 42, "(1,1)", "2"), 0);
+  EXPECT_EQ(gar_linearconds(1), 40.0);
+  EXPECT_EQ(gar_linearconds(2), 40.0);  // GL 2 joins 1 and 4
+  EXPECT_EQ(gar_linearconds(3), 120.0);
+  EXPECT_EQ(gar_linearconds(4), 160.0);
+  EXPECT_TRUE(testing::boxes_in(unit_captured(kStdoutUnit)).empty());
+}
+
 // Statements on links, GV and GP over the network of every kind.
 class LinkStatement : public testing::OnConductorNetwork {
  protected:

@@ -15,12 +15,14 @@
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
+#include "store/node_references.h"
 #include "store/real_tests.h"
 #include "support/acd_writer.h"
 #include "support/captured_messages.h"
 #include "support/mdb_models.h"
 #include "support/mdb_writer.h"
 #include "support/run_state.h"
+#include "thermal/steady_state.h"
 
 namespace tna {
 namespace {
@@ -160,9 +162,9 @@ TEST_F(ModelLoad, InterModelConductorAndTiedNodeJoinTheConnectionLists) {
   EXPECT_EQ(copy, (std::vector<std::int32_t>{5, 1, 1, 1, 4}));
 }
 
-// Tie groups that would join the connection lists into a circle: the load
-// fails at once, naming the main model's block that holds them.
-TEST_F(ModelLoad, NodeInMoreThanOnePlaceOfTheTieGroupsFailsTheLoad) {
+// Ties that would join the connection lists into a circle: the load fails
+// at once, naming the main model's block that holds them.
+TEST_F(ModelLoad, NodeTiedTwiceOrACircleOfTiesFailsTheLoad) {
   struct Case {
     const char* what;
     std::vector<testing::MdbTie> ties;
@@ -171,8 +173,8 @@ TEST_F(ModelLoad, NodeInMoreThanOnePlaceOfTheTieGroupsFailsTheLoad) {
       {"node tied to itself", {{{1, 1}, {{1, 1}}}}},
       {"node tied twice in one group", {{{1, 1}, {{2, 6}, {2, 6}}}}},
       {"two groups tying each other's master", {{{1, 1}, {{2, 6}}}, {{2, 6}, {{1, 1}}}}},
+      {"circle of three", {{{1, 1}, {{2, 5}}}, {{2, 6}, {{1, 1}}}, {{2, 5}, {{2, 6}}}}},
       {"node tied in two groups", {{{1, 1}, {{2, 6}}}, {{1, 2}, {{2, 6}}}}},
-      {"master of two groups", {{{1, 1}, {{2, 5}}}, {{1, 1}, {{2, 6}}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,6 +183,71 @@ TEST_F(ModelLoad, NodeInMoreThanOnePlaceOfTheTieGroupsFailsTheLoad) {
     EXPECT_EQ(load(m), 1);
     EXPECT_TRUE(shown("Error in reading model BUS                     (  1)@NODE TIES  Zerror =  3"))
         << unit_captured(kStdoutUnit);
+    next_run();
+  }
+}
+
+// Boundary node 1 at 100 joined by GL 1 to main node 10; SUB's node 8 joined
+// to SUB's nodes 5 (GL 0.5) and 7 (GL 2) and to the boundary node 9 at 0 (GL
+// 1); a GL between 5 and 7 and an inter-model GL between main 10 and SUB 7.
+// With 5 and 7 tied to 10 the steady state is a chain of three conductances
+// 1, 2.5 and 1: T10 = 100 - 100 / 2.4 and T8 = 100 / 2.4.
+MdbModel tie_chain(std::vector<testing::MdbTie> ties) {
+  MdbModel m;
+  m.name = "TIES";
+  m.main.name = "TIES";
+  m.main.nodes = {{.number = 1, .status = 'B', .T = 100}, {.number = 10, .T = 20}};
+  m.main.gl = {{1, 10, 1.0}};
+  m.main.inter_gl = {{.model1 = 0, .node1 = 10, .model2 = 1, .node2 = 7, .value = 4.0}};
+  m.main.control_constants = {{"TABS", 273.15}, {"STEFAN", 5.67e-8}, {"NLOOP", 200}, {"RELXCA", 1e-12}};
+  MdbSubmodel sub;
+  sub.name = "SUB";
+  sub.nodes = {{.number = 5, .T = 20}, {.number = 7, .T = 30}, {.number = 8, .T = 40}, {.number = 9, .status = 'B'}};
+  sub.gl = {{5, 7, 3.0}, {5, 8, 0.5}, {7, 8, 2.0}, {8, 9, 1.0}};
+  m.main.children = {sub};
+  m.ties = std::move(ties);
+  return m;
+}
+
+// A chain of ties (SUB 5 tied to main 10, SUB 7 tied to SUB 5), in either
+// order of its groups, and a master of two groups load as the one group of
+// main 10 with SUB 5 and SUB 7: every group names main 10 as its master and
+// the steady state is the same.
+TEST_F(ModelLoad, ChainsOfTiesLoadAsTiesToTheirFirstMaster) {
+  struct Case {
+    const char* what;
+    std::vector<testing::MdbTie> ties;
+  };
+  const std::vector<Case> cases = {
+      {"one group", {{{1, 10}, {{2, 5}, {2, 7}}}}},
+      {"chain, first link first", {{{1, 10}, {{2, 5}}}, {{2, 5}, {{2, 7}}}}},
+      {"chain, first link last", {{{2, 5}, {{2, 7}}}, {{1, 10}, {{2, 5}}}}},
+      {"master of two groups", {{{1, 10}, {{2, 7}}}, {{1, 10}, {{2, 5}}}}},
+  };
+  const double t10 = 100.0 - 100.0 / 2.4, t8 = 100.0 / 2.4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(load(tie_chain(c.ties)), -1);
+    ASSERT_EQ(status, 0) << unit_captured(kStdoutUnit);
+    // Nodes: main 1, 10 (index 2); SUB 5, 7, 8, 9 (indices 3 to 6).
+    EXPECT_EQ(gar_thermalnodestatuses(3), "C");
+    EXPECT_EQ(gar_thermalnodestatuses(4), "C");
+    const std::int64_t end = gar_pcsthermalold.size();
+    const std::int64_t start = end - FLAGS.LenNodeCopyList + 1;
+    for (std::int64_t k = start + 2; k <= end; k += 2 + gar_pcsthermalold(k + 1)) {
+      EXPECT_EQ(gar_pcsthermalold(k), 2) << "master word " << k - start + 1;
+    }
+    // No entry of the compact list names a tied node.
+    for (std::int64_t w = 1; w <= gar_pcsthermal.size(); w += 2) {
+      EXPECT_NE(gar_pcsthermal(w), 3);
+      EXPECT_NE(gar_pcsthermal(w), 4);
+    }
+    ASSERT_EQ(testing::exit_code_of(SOLVFM), -1) << unit_captured(kStdoutUnit);
+    EXPECT_NEAR(gar_thermalnodetemps(2), t10, 1e-9);
+    EXPECT_NEAR(gar_thermalnodetemps(5), t8, 1e-9);
+    // The tied nodes hold their master's value exactly.
+    EXPECT_EQ(gar_thermalnodetemps(3), gar_thermalnodetemps(2));
+    EXPECT_EQ(gar_thermalnodetemps(4), gar_thermalnodetemps(2));
     next_run();
   }
 }
@@ -311,6 +378,9 @@ TEST_F(ModelLoad, ListsThatAreNotUsedArePassedOver) {
   EXPECT_EQ(gar_thermalnodetemps(2), 20.0);
 }
 
+// The panel's aliases, not in the order of their names.
+std::vector<std::pair<std::string, std::int32_t>> panel_aliases() { return {{"HOT", 5}, {"COLD", 7}}; }
+
 // A main model and one submodel with user constants of the three kinds, user
 // arrays of the three value kinds (one filled from the ACD file) and aliases.
 MdbModel satellite() {
@@ -337,7 +407,7 @@ MdbModel satellite() {
                   MdbArray{.name = "COUNTS", .type = 1, .ints = {8, 9}},
                   MdbArray{.name = "EXTRA", .type = 2},  // its values come from the ACD file
                   MdbArray{.name = "LABELS", .type = 3, .texts = {"A", "BB"}}};
-  panel.aliases = {{"HOT", 5}, {"COLD", 7}};
+  panel.aliases = panel_aliases();
   panel.control_constants = {{"NODES", 3}};
   s.children = {panel};
   return m;
@@ -412,11 +482,69 @@ TEST_F(ModelLoad, SubmodelsWithConstantsArraysAndAliasesLoadAsWritten) {
   EXPECT_EQ(gar_arrayvaluesreal(8), 8.0);
   EXPECT_EQ(gar_arrayvaluesint(2), 9);
   EXPECT_EQ(std::string(gar_arrayvalueschar(2).view().substr(0, 5)), std::string("A\0BB\0", 5));
-  // Aliases.
+  // Aliases: sorted by name in the data base, whatever the description's
+  // order, and each found by its name.
   EXPECT_EQ(d(18, 2), 1);
   EXPECT_EQ(d(18, 3), 3);
-  EXPECT_EQ(gar_nodealiasnames(2).trimmed(), "HOT");
-  EXPECT_EQ(gar_nodealiasnumbers(3), 7);
+  EXPECT_EQ(gar_nodealiasnames(2).trimmed(), "COLD");
+  EXPECT_EQ(gar_nodealiasnumbers(2), 7);
+  for (const auto& [alias, number] : panel_aliases()) {
+    std::int32_t n = 0, st = -1;
+    LGTALI(2, alias, n, st);
+    EXPECT_EQ(n, number) << alias;
+  }
+}
+
+// Every list that is searched by bisection must rise strictly in the order of
+// the search (node numbers as signed integers, names by character codes with
+// blank padding; GV node pairs as rows, which may repeat): one out of order or
+// given twice ends the load with the step that read it.
+TEST_F(ModelLoad, ListsSearchedByBisectionOutOfOrderFailTheLoad) {
+  struct Case {
+    const char* what;
+    MdbModel (*model)();
+    std::vector<MdbListEdit> edits;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"real constant names descending", satellite, {{.block = 2, .list = 47, .texts = {"MASS", "AREA"}, .width = 18}},
+       "PANEL                   (  2)@USER CONSTANTS  Zerror =  3"},
+      {"real constant name twice", satellite, {{.block = 2, .list = 47, .texts = {"AREA", "AREA"}, .width = 18}},
+       "PANEL                   (  2)@USER CONSTANTS  Zerror =  3"},
+      {"character constant names descending", satellite,
+       {{.block = 2, .list = 49, .texts = {"SIDE", "COATING"}, .width = 18}},
+       "PANEL                   (  2)@USER CONSTANTS  Zerror =  3"},
+      {"lower case sorts after upper case", satellite,
+       {{.block = 2, .list = 47, .texts = {"area", "MASS"}, .width = 18}},
+       "PANEL                   (  2)@USER CONSTANTS  Zerror =  3"},
+      {"aliases descending", satellite, {{.block = 2, .list = 107, .texts = {"HOT", "COLD"}, .width = 18}},
+       "PANEL                   (  2)@NODE ALIASES  Zerror =  2"},
+      {"alias twice", satellite, {{.block = 2, .list = 107, .texts = {"HOT", "HOT"}, .width = 18}},
+       "PANEL                   (  2)@NODE ALIASES  Zerror =  2"},
+      {"fluid node numbers descending", paired, {{.list = 201, .ints = {8, 7}}},
+       "PAIRED                  (  1)@FLUID NODE PROPS  Zerror =  1"},
+      {"GV node pairs descending", paired, {{.list = 34, .ints = {1, 3, 1, 2, 2, 3}}},
+       "PAIRED                  (  1)@GV NODE PAIRS  Zerror =  3"},
+  };
+  write_satellite_acd();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MdbModel m = c.model();
+    m.edits = c.edits;
+    EXPECT_EQ(load(m), 1);
+    EXPECT_TRUE(shown(std::string("Error in reading model ") + c.text)) << unit_captured(kStdoutUnit);
+    next_run();
+  }
+  // Names in order, one a leading part of the next, and a repeated GV pair load.
+  MdbModel m = satellite();
+  m.edits = {{.block = 2, .list = 47, .texts = {"MASS", "MASS_2"}, .width = 18}};
+  EXPECT_EQ(load(m), -1);
+  EXPECT_EQ(status, 0) << unit_captured(kStdoutUnit);
+  next_run();
+  m = paired();
+  m.edits = {{.list = 34, .ints = {1, 2, 1, 2, 2, 3}}};
+  EXPECT_EQ(load(m), -1);
+  EXPECT_EQ(status, 0) << unit_captured(kStdoutUnit);
 }
 
 TEST_F(ModelLoad, DataBaseOfAnotherModelIsRefused) {
@@ -482,6 +610,15 @@ TEST_F(ModelLoad, FailureInEitherBlockNamesThatBlock) {
        {{.block = 1, .list = 56, .ints = {40}}},
        "(  1)@ARRAYS  Zerror =  3"},
       // The array step comes before the control constants.
+      // The information list holds exactly the records its arrays point to.
+      {"last block's information one word short", {{.block = 2, .list = 55, .shorten = 1}},
+       "(  2)@ARRAYS  Zerror =  3"},
+      {"first block's information one word short", {{.block = 1, .list = 55, .shorten = 1}},
+       "(  1)@ARRAYS  Zerror =  3"},
+      // (with the word the second block's list gives up, so that it fits)
+      {"information one word over",
+       {{.block = 1, .list = 55, .ints = {2, 2, 1, 1, 2, 3, 1, 1, 1, 1, 0}}, {.block = 2, .list = 55, .shorten = 1}},
+       "(  1)@ARRAYS  Zerror =  2"},
       {"information record of type 7",
        {{.block = 2, .list = 68, .reals = {3.0}},
         {.block = 2, .list = 55, .ints = {7, 3, 1, 1, 3, 1, 2, 1, 1, 2, 2, 0, 4, 1, 0, 3, 2, 1, 1, 2}}},

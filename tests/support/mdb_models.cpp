@@ -228,6 +228,8 @@ MdbSubmodel housing() {
   }
   // The operating schedule of the model program's VARIABLES1: the orbit
   // period, the transmitter's window in each orbit, the converter efficiency.
+  // The data base lists them by name, DCDCEFF, PERIOD, TXEND, TXSTART: the
+  // model program's real constants 1 to 4.
   s.real_constants = {{"PERIOD", 5400}, {"TXSTART", 1200}, {"TXEND", 1800}, {"DCDCEFF", 0.85}};
   usual_control_constants(s);
   s.control_constants["TIMEO"] = 0;
@@ -294,6 +296,28 @@ MdbModel example() {
   }
   m.ties = {spreader};
   m.dystor = 100000;
+  return m;
+}
+
+// Node 2 tied to node 1 (C 1000 J/K, QI 10 W, GL 1 W/K to a boundary at 0,
+// all from 0), so that T1 = T2 = 10 (1 - exp(-t / 1000)); node 2's own C and
+// QI are not used. 1000 s, DTIMEI 10 s, outputs every 100 s, RELXCA 1e-6.
+MdbModel tiedpair() {
+  MdbModel m;
+  m.name = "TIEDPAIR";
+  m.main.name = "TIEDPAIR";
+  m.main.nodes = {{.number = 1, .C = 1000, .QI = 10, .label = "MASS"},
+                  {.number = 2, .C = 300, .QI = 3, .label = "COPY"},
+                  {.number = 3, .status = 'B', .label = "SINK"}};
+  m.main.gl = {{1, 3, 1.0}};
+  m.ties = {MdbTie{{1, 1}, {{1, 2}}}};
+  usual_control_constants(m.main);
+  m.main.control_constants["TIMEO"] = 0;
+  m.main.control_constants["TIMEND"] = 1000;
+  m.main.control_constants["OUTINT"] = 100;
+  m.main.control_constants["DTIMEI"] = 10;
+  m.main.control_constants["NLOOP"] = 100;
+  m.main.control_constants["RELXCA"] = 1.0e-6;
   return m;
 }
 
@@ -769,6 +793,7 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "finits") return finits();
   if (name == "modal") return modal();
   if (name == "modaltie") return modaltie();
+  if (name == "tiedpair") return tiedpair();
   if (name == "fgpipe") return fgpipe();
   if (name == "fgtank") return fgtank();
   if (name == "fgdnode") return fgdnode();
@@ -779,7 +804,7 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
 
 std::vector<std::string_view> bundled_model_names() { 
   std::vector<std::string_view> names = {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
-          "heatpipe", "hotplate", "parallel", "panels", "gear", "interp", "modal", "modaltie", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn"};
+          "heatpipe", "hotplate", "parallel", "panels", "gear", "interp", "modal", "modaltie", "tiedpair", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn"};
   for (std::string_view name : fluid_transient_model_names()) names.push_back(name);
   return names;
 }

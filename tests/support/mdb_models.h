@@ -13,7 +13,8 @@
 namespace tna::testing {
 
 // "minimal", "example", "threenode", "frame", "twonode", "chain", "decay",
-// "radiator", "cyclic", "acdramp", "heatpipe", "hotplate", "parallel", "panels", "gear", "interp", "modal", "finits",
+// "radiator", "cyclic", "acdramp", "heatpipe", "hotplate", "parallel", "panels", "gear", "interp", "modal",
+// "modaltie", "tiedpair", "finits",
 // the fluid-loop models "fgpipe", "fgtank", "fgdnode", "fgbnode" and
 // "fgcolumn", or the fluid-transient models of mdb_fluid_models.h;
 // nothing for another name. "example" is the bundled example model that

@@ -166,6 +166,22 @@ std::vector<std::string> activities_of(const std::vector<C>& conds) {
   return collect<std::string>(conds, [](const C& c) { return std::string(1, c.activity); });
 }
 
+// Named items (user constants, aliases) in the order the run-time searches
+// their names by bisection: ascending by character codes of the name as its
+// 18-character field holds it, blank padded; each carries its value along.
+// Items of one name keep their order (the loader refuses such a list).
+template <class Value>
+std::vector<std::pair<std::string, Value>> by_name(std::vector<std::pair<std::string, Value>> items) {
+  const auto field = [](const std::string& name) {
+    std::string f = name.substr(0, 18);
+    f.resize(18, ' ');
+    return f;
+  };
+  std::stable_sort(items.begin(), items.end(),
+                   [&](const auto& a, const auto& b) { return field(a.first) < field(b.first); });
+  return items;
+}
+
 // The lists of one block, in ascending list number, each written once.
 class BlockLists {
  public:
@@ -267,18 +283,20 @@ void add_block_lists(const MdbModel& model, const MdbSubmodel& s, bool first_blo
   }
   // User constants: integer (45, 46), real (47, 48), character (49, 50, 51).
   if (!s.int_constants.empty()) {
-    b.texts(45, 18, collect<std::string>(s.int_constants, [](const auto& c) { return c.first; }));
-    b.ints(46, collect<std::int32_t>(s.int_constants, [](const auto& c) { return c.second; }));
+    const auto constants = by_name(s.int_constants);
+    b.texts(45, 18, collect<std::string>(constants, [](const auto& c) { return c.first; }));
+    b.ints(46, collect<std::int32_t>(constants, [](const auto& c) { return c.second; }));
   }
   if (!s.real_constants.empty()) {
-    b.texts(47, 18, collect<std::string>(s.real_constants, [](const auto& c) { return c.first; }));
-    b.reals(48, collect<double>(s.real_constants, [](const auto& c) { return c.second; }));
+    const auto constants = by_name(s.real_constants);
+    b.texts(47, 18, collect<std::string>(constants, [](const auto& c) { return c.first; }));
+    b.reals(48, collect<double>(constants, [](const auto& c) { return c.second; }));
   }
   if (!s.char_constants.empty()) {
-    b.texts(49, 18, collect<std::string>(s.char_constants, [](const auto& c) { return c.first; }));
+    const auto constants = by_name(s.char_constants);
+    b.texts(49, 18, collect<std::string>(constants, [](const auto& c) { return c.first; }));
     std::vector<std::int32_t> pointers;
-    const auto elements =
-        pack(collect<std::string>(s.char_constants, [](const auto& c) { return c.second; }), pointers);
+    const auto elements = pack(collect<std::string>(constants, [](const auto& c) { return c.second; }), pointers);
     b.ints(50, pointers);
     b.texts(51, kLenCharValue, elements);
   }
@@ -304,8 +322,9 @@ void add_block_lists(const MdbModel& model, const MdbSubmodel& s, bool first_blo
   b.ints(66, id);
   b.reals(68, control_constant_values(s.control_constants));
   if (!s.aliases.empty()) {
-    b.texts(107, 18, collect<std::string>(s.aliases, [](const auto& a) { return a.first; }));
-    b.ints(108, collect<std::int32_t>(s.aliases, [](const auto& a) { return a.second; }));
+    const auto aliases = by_name(s.aliases);
+    b.texts(107, 18, collect<std::string>(aliases, [](const auto& a) { return a.first; }));
+    b.ints(108, collect<std::int32_t>(aliases, [](const auto& a) { return a.second; }));
   }
   if (!s.fluid_nodes.empty()) {
     const auto& f = s.fluid_nodes;

@@ -94,8 +94,13 @@ struct MdbSubmodel {
   std::vector<MdbConductor> gl, gr, gf;
   // View-factor conductors: their node pairs also stand at the tail of the GR
   // node-pair list, and they are counted with the GR conductors in the sizes.
+  // Their pairs stand in ascending order (node1, then node2).
   std::vector<MdbConductor> gv;
   std::vector<MdbInterConductor> inter_gl, inter_gr, inter_gf;
+  // User constants and aliases in any order: the data base lists each kind
+  // sorted by name (blank padded, by character codes), as the run-time's
+  // lookups need, so the k-th constant of a kind in the model program is the
+  // k-th in that order.
   std::vector<std::pair<std::string, std::int32_t>> int_constants;
   std::vector<std::pair<std::string, double>> real_constants;
   std::vector<std::pair<std::string, std::string>> char_constants;  // at most 133 characters each

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/units.h"
@@ -40,6 +41,16 @@ TEST_F(TiedNodes, TiedNodeFollowsItsMaster) {
   EXPECT_EQ(temps(2), 2.0);
   EXPECT_EQ(temps(3), 3.0);
   EXPECT_EQ(temps(7), 7.0);
+}
+
+// The master a message names for a tied node: up a chain to its first
+// master; a circle (refused at load) still ends.
+TEST_F(TiedNodes, TiedNodeIsNamedWithTheFirstMasterOfItsChain) {
+  build(12, {9, 2, 2, 2, 5, 1, 5, 1, 6}, 7);
+  const std::pair<std::int32_t, std::int32_t> cases[] = {{1, 2}, {5, 2}, {6, 2}, {2, 0}, {3, 0}};
+  for (const auto& [node, master] : cases) EXPECT_EQ(tied_master(len, copy_len, pcs, node), master) << node;
+  build(4, {8, 2, 1, 1, 2, 2, 1, 1}, 2);
+  EXPECT_NE(tied_master(len, copy_len, pcs, 1), 0);
 }
 
 TEST_F(TiedNodes, ListWithoutGroupsOrWithoutWordsCopiesNothing) {

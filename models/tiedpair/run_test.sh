@@ -1,0 +1,102 @@
+# Whole runs of the tied pair: node 2 copies node 1, which warms towards
+# 10 K as T1 = 10 (1 - exp(-t / 1000)). SLGEAR, SLGRDJ and SLCRNC each print
+# eleven outputs, 0 to 1000 s; at every one T2 equals T1 (the Gear outputs lie
+# inside steps and are interpolated) and T1 follows the exact solution; the
+# CSV cells and the TMD records of the same outputs agree with the printed
+# values. A second case sets QI of the tied node, which is shown and moves
+# nothing. Then statements that fail for naming the tied node say so, under
+# CHECK, and a .PAR file without a case header ends with exit code 1.
+# Sourced by tests/support/tools/run_model_test.sh, which gives the helpers.
+check_flags tiedpair
+
+fresh
+acd TIEDPAIR
+mdb tiedpair TIEDPAIR
+cat > TIEDPAIR.PAR <<'PAR'
+$PARAMETERS, PARMONLY, CSV_ENTITIES=(T1, T2, QI2)
+!INITIAL = 'Tied'
+!INITIAL = 'Copy load'
+CHANGE QI2 = 7
+PAR
+run
+expect_exit 0 "tied pair"
+if grep -q 'MESSAGE' out.txt; then fail "tied pair: a message box"; fi
+for solution in SLGEAR SLGRDJ SLCRNC; do
+  [ "$(grep -c "^ $solution TIME" out.txt)" -eq 22 ] || fail "$solution: eleven outputs a case"
+done
+# Printed: T2 = T1 digit for digit, T1 within TOL of the exact solution.
+awk '
+  $2 == "TIME" {
+    t = $3; T1 = $5; T2 = $7
+    if (T2 != T1) { print $1 " at " t ": T1 " T1 ", T2 " T2; bad = 1 }
+    d = T1 - 10 * (1 - exp(-t / 1000)); if (d < 0) d = -d
+    if (d > ($1 == "SLCRNC" ? 5e-5 : 2e-3)) { print $1 " at " t ": T1 " T1 " off the exact solution by " d; bad = 1 }
+  }
+  END { exit bad }' out.txt || fail "tied pair: printed outputs"
+expect_file TIEDPAIR_PAR.csv "tied pair"
+expect_file TIEDPAIR.TMD6 "tied pair"
+/usr/bin/python3 - <<'PY' || fail "tied pair: CSV and TMD against the printed outputs"
+import csv, h5py, sys
+printed = [l.split() for l in open("out.txt") if l[1:7] in ("SLGEAR", "SLGRDJ", "SLCRNC") and l.split()[1] == "TIME"]
+rows = list(csv.reader(open("TIEDPAIR_PAR.csv")))[3:]
+ok = len(rows) == len(printed) == 66
+for p, r in zip(printed, rows):
+    case, time, T1, T2, QI2 = int(r[0]), float(r[2]), float(r[3]), float(r[4]), float(r[5])
+    ok &= T1 == T2 and abs(time - float(p[2])) < 5e-3 and abs(T1 - float(p[4])) <= 1e-6 * max(1.0, abs(T1))
+    ok &= QI2 == (3.0 if case == 1 else 7.0)
+    if not ok:
+        print("row", r, "printed", p)
+        break
+# Case 2 moves nothing: its rows repeat case 1's temperatures.
+ok &= [r[2:5] for r in rows[:33]] == [r[2:5] for r in rows[33:]]
+for k, name in enumerate(["TIEDPAIR.TMD"] + ["TIEDPAIR.TMD%d" % n for n in range(2, 7)]):
+    d = h5py.File(name, "r")["AnalysisSet1/DataGroup1"]
+    columns = [c.decode().rstrip() for c in h5py.File(name, "r")["AnalysisSet1/thermalNodesRealAttributes"][()]]
+    T = d["thermalNodesRealData"][:, :, columns.index("Temperature")]
+    lines = printed[11 * k:11 * (k + 1)]
+    ok &= list(d["times"][()]) == [100.0 * i for i in range(11)]
+    ok &= all(T[i, 0] == T[i, 1] and abs(T[i, 0] - float(lines[i][4])) <= 5e-9 for i in range(11))
+    if not ok:
+        print(name, T, lines)
+        break
+sys.exit(0 if ok else 1)
+PY
+
+# Statements that fail because they name the tied node say which master it
+# copies. Under CHECK a failure in an earlier case is counted (exit code 2);
+# one in the last case ends the run of cases (exit code 1).
+fresh
+acd TIEDPAIR
+mdb tiedpair TIEDPAIR
+printf '%s\n' '$PARAMETERS, CHECK' '!INITIAL' 'SCALE GL(2,3) * 3' 'SCALE GL(1,3) * 3' '!INITIAL' 'CHANGE QI1 = 5' \
+  > TIEDPAIR.PAR
+run
+expect_exit 2 "conductor of the tied node"
+joined() { sed -E ':a;N;$!ba;s/ *\n@ {26}/ /g' out.txt; }
+joined | grep -qF "No matching conductors found" || fail "conductor of the tied node: no message"
+joined | grep -qF "Node 2 in main model is tied to Node 1 in main model, its master: a tied node's conductors are named by its master's number" ||
+  fail "conductor of the tied node: the tie not named"
+[ "$(grep -c 'FAILURE' out.txt)" -eq 1 ] || fail "conductor of the tied node: one FAILURE"
+if grep -qF 'PROGRAM FAILS' out.txt; then fail "conductor of the tied node: the run of cases stopped"; fi
+
+fresh
+acd TIEDPAIR
+mdb tiedpair TIEDPAIR
+printf '%s\n' '$PARAMETERS, CHECK' '!INITIAL' 'CHANGE QI1 = 5' '!INITIAL' 'CHANGE D2 = B' > TIEDPAIR.PAR
+run
+expect_exit 1 "status of the tied node"
+joined | grep -qF "Attempt to change the status of a tied node" || fail "status of the tied node: no message"
+joined | grep -qF "Node 2 in main model is tied to Node 1 in main model, its master" ||
+  fail "status of the tied node: the tie not named"
+expect_line " *** PROGRAM FAILS IN READING PARAMETERS FILE ***" "status of the tied node"
+
+# A .PAR file needs a case header: with its $PARAMETERS line alone the base
+# case runs and the end of the file is a read error.
+fresh
+acd TIEDPAIR
+mdb tiedpair TIEDPAIR
+echo '$PARAMETERS' > TIEDPAIR.PAR
+run
+expect_exit 1 "no case header"
+[ "$(grep -c '^ SLCRNC TIME' out.txt)" -eq 11 ] || fail "no case header: the base case"
+joined | grep -qF "Error reading from Parameter Case file" || fail "no case header: no read error"
