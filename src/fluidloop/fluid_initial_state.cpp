@@ -51,88 +51,122 @@ Text<4> regime(double vq, bool humid_air) {
   return "HEM";
 }
 
-}  // namespace
-
-void FGEIND(std::int32_t k, std::int32_t NODE, double PABS) {
-  const std::int32_t airw = FTYPEI("AIRW");
-  const std::int32_t water = FTYPEI("WATER");
-  const std::int32_t ft = FTYPEI(gar_fluidnodefluidtypes(k).view());
-  const bool humid_air = ft == airw;
-  double& FD = gar_fluidnodehydraulicdiameters(k);
-  double& FLA = gar_fluidnodeflowareas(k);
+// The node's state from the canonical pair: the missing members of P, T,
+// FE and VQ, then for humid air the humidity ratio from PHI.
+void state_from_pair(std::int32_t k, std::int32_t NODE, double PABS, const Text<4>& pair, std::int32_t ft,
+                     bool humid_air) {
   double& P = gar_fluidnodepressures(k);
   double& T = gar_fluidnodetemps(k);
   double& FE = gar_fluidnodespecenthalpies(k);
   double& VQ = gar_fluidnodevapourqualities(k);
+  if (pair == "P&T") {
+    VQ = XGXPT(P, T, ft, NODE);
+    FE = XENTH(P, T, VQ, ft, NODE);
+  } else if (pair == "P&FE") {
+    VQ = XGXPH(P, FE, ft, NODE);
+    T = XTEMP(P, FE, VQ, ft, NODE);
+  } else if (pair == "P&VQ") {
+    T = XTEMPS(P, ft, NODE);
+    FE = XENTH(P, T, VQ, ft, NODE);
+  } else {
+    P = XPRESS(T, ft, NODE);
+    FE = XENTH(P, T, VQ, ft, NODE);
+  }
+  if (humid_air) {
+    const double pv = gar_fluidnoderelhumidities(k) * (XPRESS(T, FTYPEI("WATER"), NODE) + PABS);
+    const double w = 0.6221 * pv / (P + PABS - pv);
+    gar_fluidnodespechumidities(k) = w;
+    VQ = w;
+  }
+}
+
+// The mass source of the node from the canonical pair, when FM is positive;
+// fst is the node's own descriptor, for the warnings.
+void source_from_pair(std::int32_t k, std::int32_t NODE, const Text<4>& pair, const Text<4>& fst, std::int32_t ft,
+                      bool humid_air) {
+  const double FM = gar_fluidnodemassflowsources(k);
+  if (SDUNDF(FM) || !(FM > 0.0)) return;
+  const double P = gar_fluidnodepressures(k);
   double& FH = gar_fluidnodemasssourcespecenthalpies(k);
   double& FR = gar_fluidnodemasssourcetemps(k);
   double& FW = gar_fluidnodemasssourcespechumidities(k);
-  const double FM = gar_fluidnodemassflowsources(k);
+  if (pair == "P&T") {
+    if (SDUNDF(FR)) {
+      warn("Initialisation of FH and FW failed@Mass-source temperature FR not defined.", fst, 1);
+    } else {
+      const double x = XGXPT(P, FR, ft, NODE);
+      FH = XENTH(P, FR, x, ft, NODE);
+      if (!humid_air) FW = x;
+    }
+  } else if (pair == "P&FE") {
+    if (SDUNDF(FH)) {
+      warn("Initialisation of FR and FW failed@Mass-source enthalpy FH not defined.", fst, 2);
+    } else {
+      const double x = XGXPH(P, FH, ft, NODE);
+      FR = XTEMP(P, FH, x, ft, NODE);
+      if (!humid_air) FW = x;
+    }
+  } else if (pair == "P&VQ") {
+    FR = gar_fluidnodetemps(k);
+    if (SDUNDF(FW)) {
+      warn("Initialisation of FH failed@Mass-source quality FW not defined.", fst, 3);
+    } else {
+      FH = XENTH(P, FR, FW, ft, NODE);
+    }
+  } else {
+    if (SDUNDF(FR) || SDUNDF(FW)) {
+      warn("Initialisation of FH failed@Mass-source temperature FR or quality FW not defined.", fst, 4);
+    } else {
+      const double ps = XPRESS(FR, ft, NODE);
+      FH = XENTH(ps, FR, FW, ft, NODE);
+    }
+  }
+}
+
+// The canonical form of pair; an unrecognised one is reported with the
+// node's own descriptor fst, and false returned.
+bool canonical(Text<4>& pair, const Text<4>& fst) {
+  std::int32_t ok = 0;
+  STCHEK(pair, ok);
+  if (ok == 0) warn("Fluid state descriptor not recognised@String given:", fst, 5);
+  return ok != 0;
+}
+
+}  // namespace
+
+void FGEIND(std::int32_t k, std::int32_t NODE, double PABS) {
+  const std::int32_t ft = FTYPEI(gar_fluidnodefluidtypes(k).view());
+  const bool humid_air = ft == FTYPEI("AIRW");
+  double& FD = gar_fluidnodehydraulicdiameters(k);
+  double& FLA = gar_fluidnodeflowareas(k);
   const Text<4>& given = gar_fluidnodestatedescriptors(k);
 
   if (SDUNDF(FLA)) FLA = FD * (FD * 3.1415927) / 4.0;
   gar_fluidnodevolumes(k) = FLA * gar_fluidnodelengths(k);
 
   Text<4> pair = given;
-  std::int32_t ok = 0;
-  STCHEK(pair, ok);
-  if (ok == 0) {
-    warn("Fluid state descriptor not recognised@String given:", given, 5);
-  } else {
-    if (pair == "P&T") {
-      VQ = XGXPT(P, T, ft, NODE);
-      FE = XENTH(P, T, VQ, ft, NODE);
-    } else if (pair == "P&FE") {
-      VQ = XGXPH(P, FE, ft, NODE);
-      T = XTEMP(P, FE, VQ, ft, NODE);
-    } else if (pair == "P&VQ") {
-      T = XTEMPS(P, ft, NODE);
-      FE = XENTH(P, T, VQ, ft, NODE);
-    } else {
-      P = XPRESS(T, ft, NODE);
-      FE = XENTH(P, T, VQ, ft, NODE);
-    }
-    if (humid_air) {
-      const double pv = gar_fluidnoderelhumidities(k) * (XPRESS(T, water, NODE) + PABS);
-      const double w = 0.6221 * pv / (P + PABS - pv);
-      gar_fluidnodespechumidities(k) = w;
-      VQ = w;
-    }
-    if (!SDUNDF(FM) && FM > 0.0) {
-      if (pair == "P&T") {
-        if (SDUNDF(FR)) {
-          warn("Initialisation of FH and FW failed@Mass-source temperature FR not defined.", given, 1);
-        } else {
-          const double x = XGXPT(P, FR, ft, NODE);
-          FH = XENTH(P, FR, x, ft, NODE);
-          if (!humid_air) FW = x;
-        }
-      } else if (pair == "P&FE") {
-        if (SDUNDF(FH)) {
-          warn("Initialisation of FR and FW failed@Mass-source enthalpy FH not defined.", given, 2);
-        } else {
-          const double x = XGXPH(P, FH, ft, NODE);
-          FR = XTEMP(P, FH, x, ft, NODE);
-          if (!humid_air) FW = x;
-        }
-      } else if (pair == "P&VQ") {
-        FR = T;
-        if (SDUNDF(FW)) {
-          warn("Initialisation of FH failed@Mass-source quality FW not defined.", given, 3);
-        } else {
-          FH = XENTH(P, FR, FW, ft, NODE);
-        }
-      } else {
-        if (SDUNDF(FR) || SDUNDF(FW)) {
-          warn("Initialisation of FH failed@Mass-source temperature FR or quality FW not defined.", given, 4);
-        } else {
-          const double ps = XPRESS(FR, ft, NODE);
-          FH = XENTH(ps, FR, FW, ft, NODE);
-        }
-      }
-    }
+  if (canonical(pair, given)) {
+    state_from_pair(k, NODE, PABS, pair, ft, humid_air);
+    source_from_pair(k, NODE, pair, given, ft, humid_air);
   }
-  gar_fluidnodeflowregimes(k) = regime(VQ, humid_air);
+  gar_fluidnodeflowregimes(k) = regime(gar_fluidnodevapourqualities(k), humid_air);
+}
+
+void complete_fluid_node(std::int32_t k, std::int32_t NODE, double PABS, const Text<4>& state_pair,
+                         const Text<4>& source_pair) {
+  const std::int32_t ft = FTYPEI(gar_fluidnodefluidtypes(k).view());
+  const bool humid_air = ft == FTYPEI("AIRW");
+  const Text<4>& given = gar_fluidnodestatedescriptors(k);
+  if (!state_pair.blank()) {
+    Text<4> pair = state_pair;
+    if (!canonical(pair, given)) return;
+    state_from_pair(k, NODE, PABS, pair, ft, humid_air);
+    gar_fluidnodeflowregimes(k) = regime(gar_fluidnodevapourqualities(k), humid_air);
+  }
+  if (!source_pair.blank()) {
+    Text<4> pair = source_pair;
+    if (canonical(pair, given)) source_from_pair(k, NODE, pair, given, ft, humid_air);
+  }
 }
 
 void FINITS(std::string_view ZLABEL, std::int32_t MODELNO) {

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "params/expressions.h"
+#include "params/fluid_state_changes.h"
 #include "params/node_lists.h"
 #include "params/param_options.h"
 #include "platform/edit.h"
@@ -341,6 +342,7 @@ void PARNOD(std::string_view command, std::int32_t code, std::string_view refere
   }
   status += ts + fs;
   if (status != 0) return;
+  if (fluid_changed > 0) note_fluid_state_change(code, list, count, !is_change(command));
   if (thermal_changed + fluid_changed < count) {
     const bool some = thermal_changed + fluid_changed > 0;
     SETERX("Fluid nodes selected for thermal only entity or vice versa", some ? 2 : 3, 7, "PARNOD");

@@ -11,6 +11,7 @@
 #include "output/page_frame.h"
 #include "params/case_outputs.h"
 #include "params/case_reading.h"
+#include "params/fluid_state_changes.h"
 #include "params/param_options.h"
 #include "platform/edit.h"
 #include "platform/units.h"
@@ -179,7 +180,12 @@ void PARAMX(std::int32_t par_flag, std::string_view model_name, std::int32_t& st
     if (status == 0 || run.check == 1) {
       PRTINF.LineCount = 1;
       for (int w = 4; w <= 6; ++w) EBUFFI[w - 1] = 0;
+      clear_fluid_state_changes();
       PARAMC(par_unit, run.print_unit, status, end_flag, run.held, run.held_length);
+      // A case that will be solved starts from complete fluid states: a
+      // fluid node whose temperature, enthalpy, pressure or source the
+      // statements changed is completed from the pair the change defines.
+      if (status == 0 && run.check == 0) complete_changed_fluid_states();
     }
     // A case's own CSV file takes its columns from the state the case's rows
     // start from; it is headed also when the case is not solved.

@@ -330,6 +330,54 @@ MdbModel waterchan(double solution, double q2, double q3) {
   return m;
 }
 
+// A heated AIR column under FGENFI, z up, GRAVZ 9.80665: the F inlet 1 at z
+// 0 fed by a mass source of 5e-4 kg/s (laminar) entering at 300 K (FR), the
+// F nodes 11 to 14 at z 1 to 4 heated by FQ 0.5 W each, and the R outlet 4
+// at z 5 and 1e5 Pa; FD 0.05 m, FL 1 m, smooth, links of GP 1e12 starting at
+// the source flow, pressures near hydrostatic, all at 300 K. `fr` is the source's
+// temperature and `t4` the outlet's.
+MdbModel fgriser(double fr, double t4) {
+  MdbModel m;
+  m.name = "FGRISER";
+  m.main.name = "FGRISER";
+  const double D = 0.05, A = kPi * D * D / 4.0, flow = 5.0e-4, head = 11.39;
+  auto node = [&](std::int32_t number, char status, double z) {
+    MdbFluidNode n = air_node(number, status, 1.0e5 + head * (5.0 - z), D, A, 1.0, 0.0);
+    n.z = z;
+    return n;
+  };
+  MdbFluidNode inlet = node(1, 'F', 0.0);
+  inlet.FM = flow;
+  inlet.FR = fr;
+  MdbFluidNode outlet = node(4, 'R', 5.0);
+  outlet.T = t4;
+  m.main.fluid_nodes = {inlet, outlet};
+  for (std::int32_t k = 11; k <= 14; ++k) {
+    m.main.fluid_nodes.push_back(node(k, 'F', k - 10.0));
+    m.main.fluid_nodes.back().FQ = 0.5;
+  }
+  const std::int32_t path[] = {1, 11, 12, 13, 14, 4};
+  for (std::int32_t j = 0; j < 5; ++j) m.main.links.push_back(link(path[j], path[j + 1], flow, 1.0e12));
+  m.main.control_constants = run_constants(20, 5);
+  m.main.control_constants["GRAVZ"] = kGravity;
+  m.main.control_constants["DTIMEI"] = 1;
+  m.main.control_constants["DAMPT"] = 1;
+  m.main.control_constants["DTMIN"] = 0;
+  m.main.control_constants["DTMAX"] = 1.0e38;
+  return m;
+}
+
+// The heated channel of fltchannel under FLTNTS, outputs every second;
+// `node12` changes how fluid node 12's state is given.
+MdbModel fltheat(void (*node12)(MdbFluidNode&)) {
+  MdbModel m = fltchannel();
+  m.name = "FLTHEAT";
+  m.main.name = "FLTHEAT";
+  m.main.control_constants["OUTINT"] = 1;
+  if (node12 != nullptr) node12(m.main.fluid_nodes[1]);
+  return m;
+}
+
 }  // namespace
 
 std::optional<MdbModel> fluid_transient_model(std::string_view name) {
@@ -351,13 +399,25 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "waterchan_cool_fltmts") return waterchan(1.0, 20.0, 50.0);
   if (name == "waterchan_cool_fltnts") return waterchan(2.0, 20.0, 50.0);
   if (name == "waterchan_cool_fltntf") return waterchan(3.0, 20.0, 50.0);
+  if (name == "fgriser") return fgriser(300.0, 300.0);
+  if (name == "fgriser_fr320") return fgriser(320.0, 300.0);
+  if (name == "fgriser_t320") return fgriser(300.0, 320.0);
+  if (name == "fltheat") return fltheat(nullptr);
+  if (name == "fltheat_fe") {
+    return fltheat([](MdbFluidNode& n) {
+      n.state = "P&FE";
+      n.FE = 363217.54;
+    });
+  }
+  if (name == "fltheat_t350") return fltheat([](MdbFluidNode& n) { n.T = 350.0; });
   return std::nullopt;
 }
 
 std::vector<std::string_view> fluid_transient_model_names() {
   return {"fltstart", "fltstart_gravz_neg", "fltlumped", "fltchannel", "fltwall", "fltmtschannel", "fltmts",
           "fltmts_radiation_sink", "lagchan", "humidchan", "humidchan_ntf", "humidwall", "waterchan_fltmts", "waterchan_fltnts", "waterchan_fltntf",
-          "waterchan_cool_fltmts", "waterchan_cool_fltnts", "waterchan_cool_fltntf"};
+          "waterchan_cool_fltmts", "waterchan_cool_fltnts", "waterchan_cool_fltntf", "fgriser", "fgriser_fr320",
+          "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350"};
 }
 
 }  // namespace tna::testing

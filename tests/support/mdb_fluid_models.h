@@ -30,7 +30,12 @@ namespace tna::testing {
 // "waterchan_fltnts", "waterchan_fltntf": a WATER channel R -> F -> F -> J
 // entering at 80 C at about 1e-3 kg/s, its F nodes heated by 200 W and
 // 500 W (enough to boil), under each solution; "waterchan_cool_*" the same
-// heated by 20 W and 50 W, liquid throughout.
+// heated by 20 W and 50 W, liquid throughout. "fgriser": a heated AIR
+// column under FGENFI, an F inlet fed by a mass source below four heated F
+// nodes and an R outlet 4; "fgriser_fr320" its source entering at 320 K,
+// "fgriser_t320" its outlet at 320 K. "fltheat": fltchannel's channel for
+// FLTNTS; "fltheat_fe" its node 12 given by P&FE with FE 363217.54 J/kg,
+// "fltheat_t350" at 350 K.
 std::optional<MdbModel> fluid_transient_model(std::string_view name);
 std::vector<std::string_view> fluid_transient_model_names();
 

@@ -29,6 +29,29 @@ expect_line() { grep -qxF -- "$1" out.txt || fail "$2: no line '$1'"; }
 expect_text() { grep -qF -- "$1" out.txt || fail "$2: no text '$1'"; }
 expect_file() { [ -e "$1" ] || fail "$2: no $1"; }
 expect_no_file() { [ ! -e "$1" ] || fail "$2: $1 left behind"; }
+# case_outputs CASE [FILE]: the NODE and LINK lines printed during parameter
+# case CASE of FILE (default out.txt; case 0 is the base case, or the whole
+# run without a .PAR file).
+case_outputs() {
+  awk -v c="$1" '/# Parameter Case No\.:/ { n = $5 } ($1 == "NODE" || $1 == "LINK") && n + 0 == c' "${2:-out.txt}"
+}
+# expect_same_outputs A B LABEL: texts of NODE lines (time, node, T, P, FE)
+# and LINK lines (time, link, M) agree line by line: the same times, nodes
+# and links, T within 1e-4 K, P within 1e-3 Pa, FE within 0.1 J/kg, M within
+# 1e-10 kg/s.
+expect_same_outputs() {
+  [ -n "$1" ] || fail "$3: no outputs"
+  [ "$(wc -l <<< "$1")" -eq "$(wc -l <<< "$2")" ] || fail "$3: not as many outputs"
+  paste -d' ' <(printf '%s\n' "$1") <(printf '%s\n' "$2") | awk -v label="$3" '
+    function off(a, b, tol) { d = a - b; if (d < 0) d = -d; return d > tol }
+    {
+      h = NF / 2
+      if (NF % 2 != 0 || $1 != $(h + 1) || $2 != $(h + 2) || $3 != $(h + 3)) { print label ": line " NR " differs in kind"; bad = 1; exit }
+      if ($1 == "NODE" && (off($4, $10, 1e-4) || off($5, $11, 1e-3) || off($6, $12, 0.1))) { print label ": " $0; bad = 1 }
+      if ($1 == "LINK" && off($4, $8, 1e-10)) { print label ": " $0; bad = 1 }
+    }
+    END { exit bad }' || fail "$3: outputs differ from those of the data-base change"
+}
 # check_flags DESCRIPTION: the model program states the sizes its description gives.
 check_flags() {
   local words

@@ -1,0 +1,37 @@
+# Whole runs of a heated AIR channel under FLTNTS, whose fluid nodes carry
+# their temperature from step to step. Parameter cases that change node 12's
+# enthalpy FE12 or its temperature T12, alone or one after the other, give at
+# every output, the start output included, the temperatures, pressures,
+# enthalpies and flows of the same model with the value that stands last in
+# its data base (FE12 with the node given by P&FE). Sourced by
+# tests/support/tools/run_model_test.sh, which gives the helpers.
+check_flags fltheat
+
+# reference DESCRIPTION VARIABLE: the outputs of a run without cases.
+reference() {
+  fresh
+  acd FLTHEAT
+  mdb "$1" FLTHEAT
+  run
+  expect_exit 0 "$1"
+  printf -v "$2" '%s' "$(case_outputs 0)"
+}
+reference fltheat_fe fe
+reference fltheat_t350 t350
+
+fresh
+acd FLTHEAT
+mdb fltheat FLTHEAT
+printf '%s\n' '$PARAMETERS' "!INITIAL = 'Enthalpy'" 'CHANGE FE12 = 363217.54' "!INITIAL = 'Temperature'" \
+  'CHANGE T12 = 350' "!INITIAL = 'Temperature then enthalpy'" 'CHANGE T12 = 350' 'CHANGE FE12 = 363217.54' \
+  "!INITIAL = 'Enthalpy then temperature'" 'CHANGE FE12 = 1' 'CHANGE T12 = 350' > FLTHEAT.PAR
+run
+expect_exit 0 "cases"
+if grep -q 'MESSAGE' out.txt; then fail "cases: a message box"; fi
+if [ "$(case_outputs 0)" = "$fe" ] || [ "$(case_outputs 0)" = "$t350" ]; then
+  fail "a data-base change leaves the outputs as they were"
+fi
+expect_same_outputs "$(case_outputs 1)" "$fe" "CHANGE FE12"
+expect_same_outputs "$(case_outputs 2)" "$t350" "CHANGE T12"
+expect_same_outputs "$(case_outputs 3)" "$fe" "CHANGE T12, then FE12"
+expect_same_outputs "$(case_outputs 4)" "$t350" "CHANGE FE12, then T12"
