@@ -1,7 +1,9 @@
 #include "output/tmd_parameter_case.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -33,6 +35,29 @@ std::string read_back(const std::string& files) {
       "    print(list(d['times'][()]), repr(description(d)), len(f['AnalysisSet1/thermalNodes']),"
       " len(f['AnalysisSet1/fluidNodes']), d['thermalNodesRealData'][-1, 1, 0])\" 2>&1");
 }
+
+// While alive, files of the process cannot grow past `bytes` (a write past
+// the limit fails with EFBIG, as a full disk fails with ENOSPC).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    ignored_ = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, ignored_);
+  }
+
+ private:
+  struct rlimit saved_ {};
+  void (*ignored_)(int) = SIG_DFL;
+};
 
 std::string description(const std::string& text) { return "'" + text + std::string(100 - text.size(), ' ') + "'"; }
 
@@ -133,6 +158,28 @@ TEST_F(ParameterCaseTmd, AFileThatCannotBeCreatedEndsTheRun) {
                           "Failed to open file nowhere/SAMPLE_PAR0001_Cold-case.TMD@Writing thermal model data (TMD)"
                           " for parameter case@HDF error -1        @Running parameter case 1: Cold case",
                           "FATAL ERROR", "(ParTmdBase,   2)");
+}
+
+// A record the file has no room for ends the run before any of it is
+// written: the file opens with the records before it, as they were written.
+TEST_F(ParameterCaseTmd, ARecordWithoutRoomLeavesTheRecordsBeforeIt) {
+  testing::ScratchDir dir("partmd_no_room");
+  output(0, "ORIGINAL", 0.0);
+  output(0, "ORIGINAL", 10.0);
+  const auto size = std::filesystem::file_size("SAMPLE_PAR0000_ORIGINAL.TMD");
+  int code = 0;
+  {
+    const FileSizeLimit limit(size + 1024);
+    code = testing::exit_code_of([] { output(0, "ORIGINAL", 20.0); });
+  }
+  EXPECT_EQ(code, 1);
+  testing::expect_one_box(unit_captured(6),
+                          "Failed writing to file SAMPLE_PAR0000_ORIGINAL.TMD@Writing thermal model data (TMD) for"
+                          " parameter case@I/O error 27: File too largeThe file keeps the records written before"
+                          " this one@Running parameter case 0: ORIGINAL",
+                          "FATAL ERROR", "(ParTmdBase,   4)");
+  EXPECT_EQ(read_back("SAMPLE_PAR0000_ORIGINAL.TMD"), "[0.0, 10.0] " + description("Parameter case 0 ORIGINAL") +
+                                                          " 8 3 110.0\n");
 }
 
 }  // namespace
