@@ -47,6 +47,11 @@ PY
 # 40 KiB the first record has no room: it is not begun, and the file opens
 # with its fixed content and no record. Standard output and error pass
 # through pipes, which the limit spares.
+# A run that ended with exit code 1 and a single message box.
+ends_with_one_box() {
+  expect_exit 1 "$1"
+  [ "$(grep -c '| MESSAGE' out.txt)" -eq 1 ] || fail "$1: not one box"
+}
 while read -r limit message left; do
   what="TMD past a limit of $limit KiB"
   fresh
@@ -56,8 +61,7 @@ while read -r limit message left; do
   ( ( ( trap '' XFSZ; ulimit -f "$limit"; exec "$prog" ); echo $? > rc.txt ) 2>&1 1>&3 | cat > err.txt ) 3>&1 |
     cat > out.txt
   rc=$(cat rc.txt)
-  expect_exit 1 "$what"
-  [ "$(grep -c '| MESSAGE' out.txt)" -eq 1 ] || fail "$what: not one box"
+  ends_with_one_box "$what"
   expect_text '@@@@  FATAL ERROR' "$what"
   expect_text "Reference..........: (ParTmdBase,   $message)" "$what"
   expect_text "$left" "$what"
@@ -92,15 +96,19 @@ mv ./*.TMD* "$reference/" || fail "twelve cases: no TMD files"
 # mounted): exit code 1 with the TMD file's box, and every TMD file left
 # holds records equal to the reference run's first ones; the progress
 # monitor's rows are whole.
+# run_on_disk WHAT: the program run in the tmpfs folder, its printed output
+# in the scratch folder, where it ends with one box.
+run_on_disk() {
+  "$prog" > "$scratch/out.txt" 2> "$scratch/err.txt"
+  rc=$?
+  cd "$scratch" || exit 1
+  ends_with_one_box "$1"
+}
 if mount -t tmpfs -o size=160k tmpfs "$disk" 2>/dev/null; then
   trap 'umount "$disk" 2>/dev/null' EXIT
   cd "$disk" || fail "tmpfs"
   twelve_cases
-  "$prog" > "$scratch/out.txt" 2> "$scratch/err.txt"
-  rc=$?
-  cd "$scratch" || exit 1
-  expect_exit 1 "full disk"
-  [ "$(grep -c '| MESSAGE' out.txt)" -eq 1 ] || fail "full disk: not one box"
+  run_on_disk "full disk"
   expect_text '@@@@  FATAL ERROR' "full disk"
   /usr/bin/python3 - "$reference" "$disk" <<'PY' || fail "full disk: TMD files left"
 import glob, h5py, numpy as np, os, sys
@@ -127,11 +135,7 @@ PY
   printf '%s\n' "\$PARAMETERS" "!INITIAL = 'Again'" > HEATPIPE.PAR
   free=$(df -B1 --output=avail . | tail -1)
   fallocate -l $((free - 8192)) filler || fail "snapshot on a full disk: filler"
-  "$prog" > "$scratch/out.txt" 2> "$scratch/err.txt"
-  rc=$?
-  cd "$scratch" || exit 1
-  expect_exit 1 "snapshot on a full disk"
-  [ "$(grep -c '| MESSAGE' out.txt)" -eq 1 ] || fail "snapshot on a full disk: not one box"
+  run_on_disk "snapshot on a full disk"
   expect_text 'Output lost: cannot write to HEATPIPE.COM' "snapshot on a full disk"
   expect_text 'I/O error 28: No space left on device' "snapshot on a full disk"
   if grep -q 'MODULE SOLVFM' out.txt; then fail "snapshot on a full disk: the base case ran"; fi
@@ -151,8 +155,7 @@ mdb heatpipe HEATPIPE
 printf '%s\n' "\$PARAMETERS" "!INITIAL = 'Again'" > HEATPIPE.PAR
 ( ( ( trap '' XFSZ; ulimit -f 1; exec "$prog" ); echo $? > rc.txt ) 2>&1 1>&3 | cat > err.txt ) 3>&1 | cat > out.txt
 rc=$(cat rc.txt)
-expect_exit 1 "snapshot past the limit"
-[ "$(grep -c '| MESSAGE' out.txt)" -eq 1 ] || fail "snapshot past the limit: not one box"
+ends_with_one_box "snapshot past the limit"
 expect_text 'Output lost: cannot write to HEATPIPE.COM' "snapshot past the limit"
 expect_text 'I/O error 27: File too large' "snapshot past the limit"
 if grep -q 'MODULE SOLVFM' out.txt; then fail "snapshot past the limit: the base case ran"; fi
