@@ -1,9 +1,7 @@
 #include "output/tmd_parameter_case.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -35,29 +33,6 @@ std::string read_back(const std::string& files) {
       "    print(list(d['times'][()]), repr(description(d)), len(f['AnalysisSet1/thermalNodes']),"
       " len(f['AnalysisSet1/fluidNodes']), d['thermalNodesRealData'][-1, 1, 0])\" 2>&1");
 }
-
-// While alive, files of the process cannot grow past `bytes` (a write past
-// the limit fails with EFBIG, as a full disk fails with ENOSPC).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    ignored_ = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, ignored_);
-  }
-
- private:
-  struct rlimit saved_ {};
-  void (*ignored_)(int) = SIG_DFL;
-};
 
 std::string description(const std::string& text) { return "'" + text + std::string(100 - text.size(), ' ') + "'"; }
 
@@ -169,7 +144,7 @@ TEST_F(ParameterCaseTmd, ARecordWithoutRoomLeavesTheRecordsBeforeIt) {
   const auto size = std::filesystem::file_size("SAMPLE_PAR0000_ORIGINAL.TMD");
   int code = 0;
   {
-    const FileSizeLimit limit(size + 1024);
+    const testing::FileSizeLimit limit(size + 1024);
     code = testing::exit_code_of([] { output(0, "ORIGINAL", 20.0); });
   }
   EXPECT_EQ(code, 1);

@@ -108,6 +108,21 @@ TEST_F(ProgressMonitor, EveryLineIsOnDiskAsSoonAsItIsWritten) {
   EXPECT_EQ(lines_of_file("RUN.MON").size(), 2u);
 }
 
+// A row that a full disk or a file-size limit refuses is not left in part:
+// the file ends with the last whole row.
+TEST_F(ProgressMonitor, ARowTheDiskRefusesLeavesTheRowsBeforeItWhole) {
+  prm_open("RUN.MON");
+  GLOI.PRGFBK = 1;
+  GLOC.SOLVER = "SSTH";
+  call_from("VARIABLES2");
+  const std::string before = testing::read_file("RUN.MON");
+  {
+    const testing::FileSizeLimit limit(before.size() + 100);
+    call_from("VARIABLES2");
+  }
+  EXPECT_EQ(testing::read_file("RUN.MON"), before);
+}
+
 TEST_F(ProgressMonitor, SteadyStateWritesEveryPrgfbkthIterationThenItsEnd) {
   prm_open("RUN.MON");
   GLOI.PRGFBK = 10;
