@@ -39,18 +39,124 @@ for base, case, title, pipe in (("HEATPIPE_PAR0000_ORIGINAL", 0, "ORIGINAL", 50.
 sys.exit(0 if ok else 1)
 PY
 
-# The first case's TMD file cannot grow past 12 KiB (a file-size limit, the
-# signal ignored, as on a full disk): a FATAL ERROR naming the file, exit code
-# 1, and the run closes without crashing in the HDF5 library or leaking from
-# it. Standard output and error pass through pipes, which the limit spares.
+# The first case's TMD file cannot grow past 12 KiB, then 40 KiB (a
+# file-size limit, the signal ignored, as on a full disk): a FATAL ERROR
+# naming the file, exit code 1, and the run closes without crashing in the
+# HDF5 library or leaking from it. At 12 KiB the file's fixed content does
+# not fit: the file, which may claim what it does not hold, is deleted. At
+# 40 KiB the first record has no room: it is not begun, and the file opens
+# with its fixed content and no record. Standard output and error pass
+# through pipes, which the limit spares.
+# A run that ended with exit code 1 and a single message box.
+ends_with_one_box() {
+  expect_exit 1 "$1"
+  [ "$(grep -c '| MESSAGE' out.txt)" -eq 1 ] || fail "$1: not one box"
+}
+while read -r limit message left; do
+  what="TMD past a limit of $limit KiB"
+  fresh
+  acd HEATPIPE
+  mdb heatpipe HEATPIPE
+  printf '%s\n' "\$PARAMETERS, TMD_ENTITIES = 'NODES'" "!FINAL = 'Cold case'" > HEATPIPE.PAR
+  ( ( ( trap '' XFSZ; ulimit -f "$limit"; exec "$prog" ); echo $? > rc.txt ) 2>&1 1>&3 | cat > err.txt ) 3>&1 |
+    cat > out.txt
+  rc=$(cat rc.txt)
+  ends_with_one_box "$what"
+  expect_text '@@@@  FATAL ERROR' "$what"
+  expect_text "Reference..........: (ParTmdBase,   $message)" "$what"
+  expect_text "$left" "$what"
+  if grep -q 'Sanitizer' err.txt; then fail "$what: $(grep -m1 Sanitizer err.txt)"; fi
+  expect_no_file HEATPIPE.COM "$what"
+  if [ "$message" -eq 3 ]; then expect_no_file HEATPIPE_PAR0000_ORIGINAL.TMD "$what"; fi
+done <<'TABLE'
+12 3 The file is unusable and has been deleted
+40 4 File too large
+TABLE
+/usr/bin/python3 - <<'PY' || fail "TMD past a limit of 40 KiB: the file left"
+import h5py, sys
+f = h5py.File("HEATPIPE_PAR0000_ORIGINAL.TMD", "r")
+sys.exit(0 if f["AnalysisSet1/DataGroup1/times"].shape == (0,) else 1)
+PY
+
+# Outputs: a reference run of twelve !INITIAL cases writing TMD files.
+twelve_cases() {
+  acd HEATPIPE
+  mdb heatpipe HEATPIPE
+  { echo "\$PARAMETERS, TMD_ENTITIES = ' '"; for i in $(seq 1 12); do echo "!INITIAL = 'Case $i'"; done; } > HEATPIPE.PAR
+}
+reference="$scratch.reference" disk="$scratch.disk"
+rm -rf "$reference" && mkdir -p "$reference" "$disk" || fail "folders"
+fresh
+twelve_cases
+run
+expect_exit 0 "twelve cases"
+mv ./*.TMD* "$reference/" || fail "twelve cases: no TMD files"
+
+# The same run on a disk that fills (a small tmpfs, where it can be
+# mounted): exit code 1 with the TMD file's box, and every TMD file left
+# holds records equal to the reference run's first ones; the progress
+# monitor's rows are whole.
+# run_on_disk WHAT: the program run in the tmpfs folder, its printed output
+# in the scratch folder, where it ends with one box.
+run_on_disk() {
+  "$prog" > "$scratch/out.txt" 2> "$scratch/err.txt"
+  rc=$?
+  cd "$scratch" || exit 1
+  ends_with_one_box "$1"
+}
+if mount -t tmpfs -o size=160k tmpfs "$disk" 2>/dev/null; then
+  trap 'umount "$disk" 2>/dev/null' EXIT
+  cd "$disk" || fail "tmpfs"
+  twelve_cases
+  run_on_disk "full disk"
+  expect_text '@@@@  FATAL ERROR' "full disk"
+  /usr/bin/python3 - "$reference" "$disk" <<'PY' || fail "full disk: TMD files left"
+import glob, h5py, numpy as np, os, sys
+reference, disk = sys.argv[1:]
+ok = True
+for path in sorted(glob.glob(os.path.join(disk, "*.TMD*"))):
+    d = h5py.File(path, "r")["AnalysisSet1/DataGroup1"]
+    r = h5py.File(os.path.join(reference, os.path.basename(path)), "r")["AnalysisSet1/DataGroup1"]
+    n = d["times"].shape[0]
+    for name in r:
+        if not np.array_equal(d[name][()], r[name][:n]):
+            print(path, name, d[name][()], r[name][:n])
+            ok = False
+sys.exit(0 if ok else 1)
+PY
+  awk -F, 'NR == 1 { n = NF } NF != n && $2 != "  EXIT" { exit 1 }' "$disk/HEATPIPE.MON" ||
+    fail "full disk: a monitor row in part"
+
+  # The state snapshot on a disk with two pages left, one for the monitor:
+  # one box, the snapshot's, before the base case solves anything.
+  cd "$disk" && rm -f ./* || fail "tmpfs"
+  acd HEATPIPE
+  mdb heatpipe HEATPIPE
+  printf '%s\n' "\$PARAMETERS" "!INITIAL = 'Again'" > HEATPIPE.PAR
+  free=$(df -B1 --output=avail . | tail -1)
+  fallocate -l $((free - 8192)) filler || fail "snapshot on a full disk: filler"
+  run_on_disk "snapshot on a full disk"
+  expect_text 'Output lost: cannot write to HEATPIPE.COM' "snapshot on a full disk"
+  expect_text 'I/O error 28: No space left on device' "snapshot on a full disk"
+  if grep -q 'MODULE SOLVFM' out.txt; then fail "snapshot on a full disk: the base case ran"; fi
+  [ ! -e "$disk/HEATPIPE.COM" ] || fail "snapshot on a full disk: HEATPIPE.COM left"
+  umount "$disk"
+  trap - EXIT
+else
+  echo "partmd: no tmpfs could be mounted; the full-disk run is left out"
+fi
+
+# The state snapshot past the file-size limit (1 KiB, which the monitor's
+# header fits): the lost-output box naming it, alone, before the base case
+# solves anything, exit code 1, and no snapshot left.
 fresh
 acd HEATPIPE
 mdb heatpipe HEATPIPE
-printf '%s\n' "\$PARAMETERS, TMD_ENTITIES = 'NODES'" "!FINAL = 'Cold case'" > HEATPIPE.PAR
-( ( ( trap '' XFSZ; ulimit -f 12; exec "$prog" ); echo $? > rc.txt ) 2>&1 1>&3 | cat > err.txt ) 3>&1 | cat > out.txt
+printf '%s\n' "\$PARAMETERS" "!INITIAL = 'Again'" > HEATPIPE.PAR
+( ( ( trap '' XFSZ; ulimit -f 1; exec "$prog" ); echo $? > rc.txt ) 2>&1 1>&3 | cat > err.txt ) 3>&1 | cat > out.txt
 rc=$(cat rc.txt)
-expect_exit 1 "TMD on a full disk"
-expect_text '@@@@  FATAL ERROR' "TMD on a full disk"
-expect_text 'Reference..........: (ParTmdBase,   4)' "TMD on a full disk"
-if grep -q 'Sanitizer' err.txt; then fail "TMD on a full disk: $(grep -m1 Sanitizer err.txt)"; fi
-expect_no_file HEATPIPE.COM "TMD on a full disk"
+ends_with_one_box "snapshot past the limit"
+expect_text 'Output lost: cannot write to HEATPIPE.COM' "snapshot past the limit"
+expect_text 'I/O error 27: File too large' "snapshot past the limit"
+if grep -q 'MODULE SOLVFM' out.txt; then fail "snapshot past the limit: the base case ran"; fi
+expect_no_file HEATPIPE.COM "snapshot past the limit"

@@ -2,9 +2,12 @@
 // planes row by row in the column order of the file's lists, conductor rows
 // by the walk that listed them at creation) and checked against the rows,
 // columns and datasets the file was created with; only a record that fits
-// is written, so nothing lands outside a dataset.
+// is written, so nothing lands outside a dataset, and only into disk room
+// reserved for the whole of it, so that a full disk never cuts a record
+// (whose chunks hold the records before it too) in the middle.
 #include "output/tmd_append.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "output/tmd_request.h"
 #include "output/tmd_slots.h"
 #include "platform/hdf5_handles.h"
+#include "platform/hdf5_room.h"
 #include "platform/text.h"
 #include "store/global_arrays.h"
 
@@ -200,6 +204,62 @@ void append_plane(hid_t dataset, hid_t memory_type, int rank, const hsize_t* cou
   status = hdf5_status(H5Dwrite(dataset, memory_type, memory.get(), space.get(), H5P_DEFAULT, buffer));
 }
 
+// The disk room a record may take beyond its chunks: the file's metadata
+// (object headers, the metadata and small-data blocks) ...
+constexpr std::uint64_t kRecordMetadataRoom = 16 * 1024;
+// ... and a node of a chunk index (a version-1 B-tree node of 64 entries is
+// about 3 KiB for the record datasets' three dimensions).
+constexpr std::uint64_t kIndexNodeRoom = 4 * 1024;
+
+// The disk room the next record may take in a record dataset. Each chunk the
+// record touches is compressed again with one plane more and may be stored
+// anew at the end of the file: at most its stored size, an eighth more for
+// the compression's other choices, the new plane as deflate keeps what it
+// cannot compress (9 bits a literal byte, at most 31 bits a match of three:
+// 1.3 bytes a byte) and a sixty-fourth of the chunk for the rest of it,
+// never above the bound of the whole chunk uncompressed. A record that
+// starts new chunks adds them to the chunk index, which may split off a node
+// for every 32 of them and three more.
+std::uint64_t record_room(hid_t dataset) {
+  const H5PropertyList create(H5Dget_create_plist(dataset));
+  const H5Space space(H5Dget_space(dataset));
+  const H5Type type(H5Dget_type(dataset));
+  hsize_t chunk[3] = {1, 1, 1}, dims[3] = {0, 1, 1};
+  const int rank = H5Sget_simple_extent_ndims(space.get());
+  if (rank < 1 || rank > 3 || H5Pget_chunk(create.get(), rank, chunk) != rank ||
+      H5Sget_simple_extent_dims(space.get(), dims, nullptr) != rank) {
+    return kIndexNodeRoom;
+  }
+  const std::uint64_t plane = static_cast<std::uint64_t>(H5Tget_size(type.get())) * chunk[1] * chunk[2];
+  const std::uint64_t whole = plane * chunk[0];
+  const hsize_t first = dims[0] - dims[0] % chunk[0];  // the record plane the chunks start at
+  std::uint64_t room = 0, chunks = 0;
+  for (hsize_t row = 0; row < dims[1]; row += chunk[1]) {
+    for (hsize_t column = 0; column < dims[2]; column += chunk[2]) {
+      const hsize_t offset[3] = {first, row, column};
+      hsize_t stored = 0;
+      if (first < dims[0] && H5Dget_chunk_storage_size(dataset, offset, &stored) < 0) stored = whole;
+      room += std::min<std::uint64_t>(whole + whole / 1000 + 64, stored + stored / 8 + plane * 13 / 10 + whole / 64 + 1024);
+      ++chunks;
+    }
+  }
+  return first < dims[0] ? room : room + kIndexNodeRoom * (chunks / 32 + 3);
+}
+
+// The disk room of the next record of the slot's file.
+std::uint64_t record_room(TmdSlot& s) {
+  std::uint64_t room = kRecordMetadataRoom;
+  for (const hid_t dataset : {s.timesdatasetid, s.thermalnodesrealdatasetid, s.thermalnodesstringdatasetid,
+                              s.thermalnodesintegerdatasetid, s.fluidnodesrealdatasetid, s.fluidnodesstringdatasetid,
+                              s.fluidnodesintegerdatasetid}) {
+    if (dataset >= 0) room += record_room(dataset);
+  }
+  for (std::int32_t kind = 1; kind <= 6; ++kind) {
+    if (s.conductor_dataset(kind) >= 0) room += record_room(s.conductor_dataset(kind));
+  }
+  return room;
+}
+
 }  // namespace
 
 double statusvalue(char letter) { return letter == 'A' ? 1.0 : -2.0; }
@@ -231,6 +291,11 @@ void tmdwritedata(std::int32_t& status) {
     status = kTmdRecordMisfit;
     return;
   }
+  Hdf5Room room;
+  if (const int io = hdf5_reserve_room(s.fileid, record_room(s), room); io != 0) {
+    status = io;
+    return;
+  }
   timeswrite(status);
   node_planes_write(thermal, true, status);
   node_planes_write(fluid, false, status);
@@ -243,6 +308,7 @@ void tmdwritedata(std::int32_t& status) {
   }
   const std::int32_t flushed = hdf5_status(H5Fflush(s.fileid, H5F_SCOPE_LOCAL));
   if (status == 0) status = flushed;
+  hdf5_release_room(s.fileid, room);
 }
 
 }  // namespace tna

@@ -211,6 +211,7 @@ void tmdcreatefile(std::string_view NAME, std::int32_t SLOT, std::int32_t& statu
 
   s.fileid = H5Fcreate(name.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get());
   if ((status = hdf5_status(s.fileid)) != 0) return;
+  s.name = name;
   s.analysisset1id = H5Gcreate2(s.fileid, kTmdAnalysisSet, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
   if ((status = hdf5_status(s.analysisset1id)) != 0) return;
   double_attribute(s.analysisset1id, kTmdStefanBoltzmann, gcc_getstefan(), status);
@@ -220,7 +221,10 @@ void tmdcreatefile(std::string_view NAME, std::int32_t SLOT, std::int32_t& statu
   status = hdf5_status(s.datagroup1id);
 }
 
-void tmdcreatedatasets(std::int32_t& status) {
+namespace {
+
+// The fixed content of the file of the request's slot, left to the flush.
+void fixed_content_create(std::int32_t& status) {
   const TmvThermalModelVariables_t& r = tmv;
   if (!tmd_slot_valid(r.fileindex)) {
     status = -1;
@@ -266,6 +270,15 @@ void tmdcreatedatasets(std::int32_t& status) {
   if (status == 0 && want_gp) {
     conductordatacreate(s.gp_datasetid, kTmdConductorData[kTmdGP - 1], s.datagroup1id, links, status);
   }
+}
+
+}  // namespace
+
+void tmdcreatedatasets(std::int32_t& status) {
+  fixed_content_create(status);
+  // The fixed content reaches the disk before the first record, so that the
+  // room reserved for a record is all that record needs.
+  if (status == 0) status = hdf5_status(H5Fflush(request_slot().fileid, H5F_SCOPE_LOCAL));
 }
 
 void modelscreate(hid_t location, std::int32_t& status) {

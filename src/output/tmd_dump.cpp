@@ -98,10 +98,13 @@ void DmptmdReal(std::int32_t NSMD, std::string_view ENTS, std::string_view jobda
   };
   std::int32_t status = 0;
   std::string file = file_of(t.suffixes(slot));
-  const auto hdf_failure = [&](std::int32_t number, const std::string& what) {
+  const auto hdf_failure = [&](std::int32_t number, const std::string& what, bool record = false) {
     const std::string refused = file_refusal_text(file, status, FileUse::Write);
-    SETERX(what + "@Writing TMD output@" + (refused.empty() ? "HDF error." : refused) + "@" + context(), 4, number,
-           kRoutine);
+    const std::string why = !refused.empty()                         ? refused
+                            : record && tmd_no_room(status) ? io_error_text(status)
+                                                                     : std::string("HDF error.");
+    const std::string outcome = number == 3 ? std::string() : tmd_failure_outcome(slot, status, record);
+    SETERX(what + "@Writing TMD output@" + why + outcome + "@" + context(), 4, number, kRoutine);
   };
   const auto description = [&] { return "Solution number " + std::to_string(t.suffixes(slot)); };
   const auto store_request = [&](const std::string& text) {
@@ -134,7 +137,7 @@ void DmptmdReal(std::int32_t NSMD, std::string_view ENTS, std::string_view jobda
            3, 7, kRoutine);
     return;
   }
-  if (status != 0) hdf_failure(6, "Error writing data to " + file);
+  if (status != 0) hdf_failure(6, "Error writing data to " + file, true);
   t.lasttimes(slot) = TIMEN;
 }
 

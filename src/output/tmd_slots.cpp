@@ -3,7 +3,9 @@
 // its close returns.
 #include "output/tmd_slots.h"
 
+#include "output/tmd_append.h"
 #include "platform/hdf5_handles.h"
+#include "platform/units.h"
 
 namespace tna {
 namespace {
@@ -48,6 +50,18 @@ void tmdclosefile(std::int32_t slot, std::int32_t& status) {
   s.fileid = -1;
   s.numselectedthermalnodes = s.numselectedfluidnodes = 0;
   for (std::int32_t k = 1; k <= 5; ++k) s.conductor_count(k) = 0;
+}
+
+bool tmd_discard_file(std::int32_t slot) {
+  if (!tmd_slot_valid(slot)) return false;
+  const TmdSlot& s = tmd_slot(slot);
+  return s.fileid >= 0 && !s.name.empty() && file_remove(s.name) == 0;
+}
+
+std::string tmd_failure_outcome(std::int32_t slot, std::int32_t status, bool record) {
+  if (record && tmd_no_room(status)) return "<NL>The file keeps the records written before this one";
+  if (tmd_discard_file(slot)) return "<NL>The file is unusable and has been deleted";
+  return {};
 }
 
 bool tmd_close_all_files() {

@@ -7,6 +7,7 @@
 #include <hdf5.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/array1.h"
 #include "run/startup.h"
@@ -27,6 +28,8 @@ struct TmdSlot {
   std::int32_t numrealthermalattributes = 0, numstringthermalattributes = 0, numintegerthermalattributes = 0;
   std::int32_t numrealfluidattributes = 0, numstringfluidattributes = 0, numintegerfluidattributes = 0;
   std::int32_t countgl = 0, countgr = 0, countgf = 0, countgv = 0, countm_gp = 0;
+  // The file's name, once the file is created.
+  std::string name;
 
   // The conductor record dataset of a type flag (1 GL ... 6 GP).
   hid_t& conductor_dataset(std::int32_t kind);
@@ -44,6 +47,21 @@ inline bool tmd_slot_valid(std::int32_t s) { return s >= 1 && s <= kTmdSlots; }
 // The slot's identifiers go back to -1 and its row counts to 0 (column-list
 // lengths stay until next set).
 void tmdclosefile(std::int32_t slot, std::int32_t& status);
+
+// Removes the file of a slot whose creation or record failed part way, or
+// failed in a way that tells nothing of what reached the disk: the metadata
+// on disk may claim data that never got there, so that it would open with
+// wrong values. The slot's objects stay open (the library cannot close such
+// a file); what it writes later goes to the removed file. True when the
+// slot's file was removed.
+bool tmd_discard_file(std::int32_t slot);
+
+// The last part of the message of a failed create (record false) or record
+// of a slot's file: what the failure leaves. A record the disk had no room
+// for (tmdwritedata's system error) was not written, and the file keeps the
+// records before it; any other failure after the file was created removes
+// the file (tmd_discard_file). Empty when no file was created.
+std::string tmd_failure_outcome(std::int32_t slot, std::int32_t status, bool record);
 
 // Closes the file of every slot, at the end of a run however it ends; false
 // when a file could not be closed.

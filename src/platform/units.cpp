@@ -323,6 +323,14 @@ int file_exists(std::string_view name, bool& exists) {
   return errno ? errno : EIO;
 }
 
+int file_remove(std::string_view name) {
+  const std::string path(trim_right(name));
+  errno = 0;
+  return ::unlink(path.c_str()) == 0 ? 0 : (errno ? errno : EIO);
+}
+
+std::string io_error_text(int io) { return concat("I/O error ", std::to_string(io), ": ", std::strerror(io)); }
+
 namespace {
 
 // One formatted write; a failure of the print unit goes to the hook at once,

@@ -76,6 +76,11 @@ bool unit_blank_as_zero(int unit);
 std::string unit_file_name(int unit);
 // Tests whether a named file exists; returns the I/O status of the test.
 int file_exists(std::string_view name, bool& exists);
+// Removes the named file (a link, not what it points to); the I/O status.
+int file_remove(std::string_view name);
+// A system error as one part of a message: "I/O error 28: No space left on
+// device".
+std::string io_error_text(int io);
 
 // Formatted output. unit_write_line ends the record; unit_write_open leaves it
 // open, so the next write continues the same line.

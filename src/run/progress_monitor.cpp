@@ -101,6 +101,10 @@ void prm_open(std::string_view file_name) {
     FAILUR();
   }
   opened = true;
+  // Each row reaches the file in one write, so that a full disk or a stop
+  // leaves the rows before it whole and none in part. (A unit that cannot
+  // hold its rows, a test's capture, writes them as they come.)
+  unit_hold_records(mfileunit);
   write_line(mmodeltype == 1 ? kHeader1 : kHeader2);
 }
 

@@ -61,7 +61,7 @@ void report_lost_output(int unit, const std::string& name, int io) {
   const std::string shown = name == "stdout" ? std::string("standard output") : name;
   const std::string problem = "Output lost: cannot write to " + shown;
   const std::string action = "Ending the run";
-  const std::string info = "I/O error " + std::to_string(io) + ": " + std::strerror(io);
+  const std::string info = io_error_text(io);
   if (unit == kStdoutUnit) {
     if (name == "stdout") {
       // Standard error takes the box's parts as one line.
@@ -268,6 +268,15 @@ void LSETUP(std::int32_t& par_flag, std::int32_t ebuffi2, std::string_view model
   SOPSQ(files(13).view(), "UNFORMATTED", "UNKNOWN", com_unit, open_status, /*read_back=*/true);
   std::int32_t dump_status = 0;
   DMPCOM(com_unit, dump_status);
+  if (dump_status > 0 && dump_status < kIoShortRecord) {
+    // The disk refused the snapshot (full, or past the file-size limit): lost
+    // output, told now rather than when the first case restores it. The
+    // snapshot is deleted first; its close, which would meet the same refusal
+    // for what is still buffered, says nothing more.
+    const std::string snapshot = unit_file_name(com_unit);
+    unit_close(com_unit, "DELETE");
+    report_lost_output(com_unit, snapshot, dump_status);
+  }
   if (dump_status != 0) status = 4;
 }
 

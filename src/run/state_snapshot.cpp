@@ -203,11 +203,13 @@ int read_record(std::int32_t unit, const Record& record) {
 }  // namespace
 
 void DMPCOM(std::int32_t unit, std::int32_t& status) {
-  const std::vector<Record> records = snapshot_records();
-  status = std::abs(write_record(unit, records[0]));
-  status += std::abs(write_record(unit, records[1]));
-  if (status != 0) return;
-  for (std::size_t i = 2; i < records.size(); ++i) status += std::abs(write_record(unit, records[i]));
+  status = 0;
+  for (const Record& record : snapshot_records()) {
+    if ((status = std::abs(write_record(unit, record))) != 0) return;
+  }
+  // The snapshot is handed to the file now: a disk that cannot take it
+  // says so here, not when the snapshot is read back.
+  status = unit_flush(unit);
 }
 
 void RSTCOM(std::int32_t unit, std::int32_t& status) {

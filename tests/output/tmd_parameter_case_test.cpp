@@ -135,5 +135,27 @@ TEST_F(ParameterCaseTmd, AFileThatCannotBeCreatedEndsTheRun) {
                           "FATAL ERROR", "(ParTmdBase,   2)");
 }
 
+// A record the file has no room for ends the run before any of it is
+// written: the file opens with the records before it, as they were written.
+TEST_F(ParameterCaseTmd, ARecordWithoutRoomLeavesTheRecordsBeforeIt) {
+  testing::ScratchDir dir("partmd_no_room");
+  output(0, "ORIGINAL", 0.0);
+  output(0, "ORIGINAL", 10.0);
+  const auto size = std::filesystem::file_size("SAMPLE_PAR0000_ORIGINAL.TMD");
+  int code = 0;
+  {
+    const testing::FileSizeLimit limit(size + 1024);
+    code = testing::exit_code_of([] { output(0, "ORIGINAL", 20.0); });
+  }
+  EXPECT_EQ(code, 1);
+  testing::expect_one_box(unit_captured(6),
+                          "Failed writing to file SAMPLE_PAR0000_ORIGINAL.TMD@Writing thermal model data (TMD) for"
+                          " parameter case@I/O error 27: File too largeThe file keeps the records written before"
+                          " this one@Running parameter case 0: ORIGINAL",
+                          "FATAL ERROR", "(ParTmdBase,   4)");
+  EXPECT_EQ(read_back("SAMPLE_PAR0000_ORIGINAL.TMD"), "[0.0, 10.0] " + description("Parameter case 0 ORIGINAL") +
+                                                          " 8 3 110.0\n");
+}
+
 }  // namespace
 }  // namespace tna

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -106,6 +107,26 @@ TEST_F(ProgressMonitor, EveryLineIsOnDiskAsSoonAsItIsWritten) {
   GLOC.SOLVER = "SSTH";
   call_from("VARIABLES2");
   EXPECT_EQ(lines_of_file("RUN.MON").size(), 2u);
+}
+
+// A row that a full disk or a file-size limit refuses is not left in part:
+// the file ends with the last whole row, and the lost output is told.
+TEST_F(ProgressMonitor, ARowTheDiskRefusesLeavesTheRowsBeforeItWhole) {
+  static int told = 0;
+  told = 0;
+  set_output_failure_hook([](int, const std::string&, int io) { told = io; });
+  prm_open("RUN.MON");
+  GLOI.PRGFBK = 1;
+  GLOC.SOLVER = "SSTH";
+  call_from("VARIABLES2");
+  const std::string before = testing::read_file("RUN.MON");
+  {
+    const testing::FileSizeLimit limit(before.size() + 100);
+    call_from("VARIABLES2");
+  }
+  set_output_failure_hook(nullptr);
+  EXPECT_EQ(told, EFBIG);
+  EXPECT_EQ(testing::read_file("RUN.MON"), before);
 }
 
 TEST_F(ProgressMonitor, SteadyStateWritesEveryPrgfbkthIterationThenItsEnd) {

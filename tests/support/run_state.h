@@ -43,6 +43,20 @@ class ScratchDir {
   std::string previous_;
 };
 
+// While alive, no file of the process can grow past `bytes`: a write past
+// the limit fails with EFBIG (SIGXFSZ ignored), as a full disk fails.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(unsigned long long bytes);
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  ~FileSizeLimit();
+
+ private:
+  unsigned long long saved_current_ = 0;
+  void (*saved_handler_)(int) = nullptr;
+};
+
 std::string read_file(const std::string& path);
 // The lines of a text, without their line ends.
 std::vector<std::string> lines_of(const std::string& text);
