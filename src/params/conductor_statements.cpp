@@ -9,13 +9,12 @@
 
 #include "params/conductor_references.h"
 #include "params/expressions.h"
-#include "params/node_lists.h"
+#include "run/node_ties.h"
 #include "store/dynamic_core.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
-#include "thermal/tied_nodes.h"
 
 namespace tna {
 
@@ -43,9 +42,7 @@ std::string no_match_text(std::int32_t code, std::int32_t n1, std::int32_t start
     nodes.reserve(static_cast<std::size_t>(n));
     for (std::int32_t k = 0; k < n; ++k) {
       const std::int32_t i = gar_dynamiccoreint(start + k);
-      const bool tied = i >= 1 && i <= FLAGS.NumThermalNodes && gar_thermalnodestatuses(i) == "C";
-      const std::int32_t master =
-          tied ? tied_master(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, gar_pcsthermalold, i) : 0;
+      const std::int32_t master = master_of(i);
       if (master == 0) {
         nodes.push_back(i);
         continue;
