@@ -10,7 +10,6 @@
 # (*) of a submodel holding both ends reaches it.
 # Sourced by tests/support/tools/run_model_test.sh, which gives the helpers.
 check_flags tiedheat
-joined() { sed -E ':a;N;$!ba;s/ *\n@ {26}/ /g' out.txt; }
 
 fresh
 acd TIEDHEAT
