@@ -72,7 +72,6 @@ printf '%s\n' '$PARAMETERS, CHECK' '!INITIAL' 'SCALE GL(2,3) * 3' 'SCALE GL(1,3)
   > TIEDPAIR.PAR
 run
 expect_exit 2 "conductor of the tied node"
-joined() { sed -E ':a;N;$!ba;s/ *\n@ {26}/ /g' out.txt; }
 joined | grep -qF "No matching conductors found" || fail "conductor of the tied node: no message"
 joined | grep -qF "Node 2 in main model is tied to Node 1 in main model, its master: a tied node's conductors are named by its master's number" ||
   fail "conductor of the tied node: the tie not named"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "boundary/user_arrays.h"
+#include "run/node_ties.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr std::size_t kNameLength = 133;
 constexpr std::size_t kNodeStringLength = 512;
+constexpr std::int32_t kTiedPowerNode = 21;  // the message number of a tied power node
 
 std::list<Heater> heaters;
 
@@ -127,6 +129,13 @@ void htr_define(std::string_view name, std::string_view measured_nodes, double o
     for (std::int32_t i = 1; i <= count; ++i) {
       if (gar_thermalnodestatuses(h.powerNodes(i))[0] == 'B') {
         refuse(7, "Heat load application nodes cannot be boundary nodes@Defining a Heater.@@");
+      }
+      // A tied node's heat loads are not used (its master's are): power put
+      // there would be reported applied and move nothing.
+      const std::string tie = tie_text(h.powerNodes(i));
+      if (!tie.empty()) {
+        refuse(kTiedPowerNode, "Heat load application nodes cannot be tied nodes@Defining a Heater.@" + tie +
+                                   ": a tied node's heat loads are not used; apply the power to its master.@");
       }
     }
     h.numPowerNodes = count;

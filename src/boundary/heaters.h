@@ -69,7 +69,9 @@ void heaters_forget();
 
 // Defines heater `name` of the current submodel (MODEL), or redefines it in
 // place: its statistics stay. Every refused argument is a FATAL ERROR under
-// "htr_Define", the first failing check of its fixed order the only one.
+// "htr_Define", the first failing check of its fixed order the only one. A
+// power node may be neither a boundary node nor a tied node (the message of
+// the latter names its master); a measured tied node reads its master.
 void htr_define(std::string_view name, std::string_view measured_nodes, double on_temperature,
                 double off_temperature, std::int32_t measurement_method, std::string_view power_nodes,
                 std::int32_t power_factor_array, std::int32_t dependence_option, double nominal_power,

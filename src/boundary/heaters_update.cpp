@@ -8,6 +8,7 @@
 
 #include "boundary/interpolation.h"
 #include "boundary/interpolation_cyclic_2d.h"
+#include "run/node_ties.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
@@ -15,6 +16,14 @@
 
 namespace tna {
 namespace {
+
+// The temperature a heater reads at thermal node i: its master's where i is
+// tied. A tied node's own value is a copy made after each step (and its
+// data-base value before the first), so it would lag its master.
+double heater_temperature(std::int32_t i) {
+  const std::int32_t master = master_of(i);
+  return gar_thermalnodetemps(master != 0 ? master : i);
+}
 
 void clear_power_nodes() {
   for (Heater& h : heater_list()) {
@@ -41,9 +50,9 @@ double node_nominal_power(const Heater& h, double common, std::int32_t node, std
     case 2:
       return common;
     case 3:
-      return INTRP1(gar_thermalnodetemps(node), h.dependenceArray, 1);
+      return INTRP1(heater_temperature(node), h.dependenceArray, 1);
     case 4:
-      return INTRP2(GLOR.TIMEM, gar_thermalnodetemps(node), h.dependenceArray, 1);
+      return INTRP2(GLOR.TIMEM, heater_temperature(node), h.dependenceArray, 1);
     default:
       consistency_stop(stop);
   }
@@ -70,9 +79,9 @@ void proportional(double T, double off, double on, double& fraction, std::int32_
 
 double CalcMeasuredTemp(std::int32_t method, std::int32_t count, const Array1<std::int32_t>& nodes) {
   if (method < 1 || method > 3) consistency_stop("(htr) CalcMeasuredTemp");
-  double result = gar_thermalnodetemps(nodes(1));
+  double result = heater_temperature(nodes(1));
   for (std::int32_t i = 2; i <= count; ++i) {
-    const double T = gar_thermalnodetemps(nodes(i));
+    const double T = heater_temperature(nodes(i));
     if (method == 1) {
       result += T;
     } else if (method == 2) {

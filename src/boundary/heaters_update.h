@@ -21,7 +21,8 @@ void UpdateSteadyV1();
 void UpdateSteadyV2();
 
 // The mean (method 1), minimum (2) or maximum (3) of the temperatures of the
-// first `count` nodes of `nodes`.
+// first `count` nodes of `nodes`, a tied node read as its master. A power
+// node's temperature dependence reads its temperature the same way.
 double CalcMeasuredTemp(std::int32_t method, std::int32_t count, const Array1<std::int32_t>& nodes);
 // The fraction f of the nominal power and the thermostat state (1 ON, 0 OFF,
 // in and out) at the measured temperature T.

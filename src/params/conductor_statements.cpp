@@ -9,13 +9,13 @@
 
 #include "params/conductor_references.h"
 #include "params/expressions.h"
-#include "params/node_lists.h"
+#include "run/node_ties.h"
 #include "store/dynamic_core.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
-#include "thermal/tied_nodes.h"
+#include "store/submodel_paths.h"
 
 namespace tna {
 
@@ -31,27 +31,31 @@ void fail(std::string_view text, std::int32_t number, std::int32_t& status) {
 // The text of an empty selection. A tied node has no conductors of its own
 // (they are listed at its master): when the same reference with each tied
 // node read as its master selects something, the text says which node is
-// tied and to which master. The retry writes the lists in place and selects
-// into out; the caller uses neither afterwards.
+// tied and to which master, and how the conductor is reached: by the
+// master's number, or, where a master lies outside the reference
+// submodel's subtree (which its node lists cannot name), only by (*) of a
+// submodel whose subtree holds the conductor's owner and both its ends. The retry writes the lists
+// in place and selects into out; the caller uses neither afterwards.
 std::string no_match_text(std::int32_t code, std::int32_t n1, std::int32_t start1, std::int32_t n2, std::int32_t start2,
                           std::int32_t seq, std::int32_t ref_sub, std::int32_t last_sub, Slice1<std::int32_t> out) {
   const std::string plain = "No matching conductors found";
-  std::string tie;
+  const std::int32_t subtree_end = ref_sub + gar_modeldirectory(2, ref_sub) - 1;
+  std::string tie, outside_tie;
   bool any_tied = false;
   const auto resolved = [&](std::int32_t start, std::int32_t n) {
     std::vector<std::int32_t> nodes;
     nodes.reserve(static_cast<std::size_t>(n));
     for (std::int32_t k = 0; k < n; ++k) {
       const std::int32_t i = gar_dynamiccoreint(start + k);
-      const bool tied = i >= 1 && i <= FLAGS.NumThermalNodes && gar_thermalnodestatuses(i) == "C";
-      const std::int32_t master =
-          tied ? tied_master(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, gar_pcsthermalold, i) : 0;
+      const std::int32_t master = master_of(i);
       if (master == 0) {
         nodes.push_back(i);
         continue;
       }
       if (!any_tied) tie = tie_text(i);
       any_tied = true;
+      const std::int32_t m = NDSSMD(master);
+      if (outside_tie.empty() && (m < ref_sub || m > subtree_end)) outside_tie = tie_text(i);
       nodes.push_back(master);
     }
     std::sort(nodes.begin(), nodes.end());
@@ -68,6 +72,11 @@ std::string no_match_text(std::int32_t code, std::int32_t n1, std::int32_t start
   std::int32_t count = 0, status = 0;
   select_conductors(code, m1, start1, m2, start2, seq, ref_sub, last_sub, out, count, status);
   if (count == 0) return plain;
+  if (!outside_tie.empty()) {
+    return plain + "@" + outside_tie +
+           ", which lies outside the reference submodel's subtree: only (*) of a submodel whose subtree holds the "
+           "conductor's owner and both its ends reaches the conductor";
+  }
   return plain + "@" + tie + ": a tied node's conductors are named by its master's number";
 }
 

@@ -19,7 +19,6 @@
 #include "store/search_sort.h"
 #include "store/submodel_paths.h"
 #include "store/text_services.h"
-#include "thermal/tied_nodes.h"
 
 namespace tna {
 namespace {
@@ -324,13 +323,6 @@ void LNDSZL(std::int32_t sub, std::int32_t report_flag, std::string_view caller,
   for (std::int32_t i = 1; i <= fill; ++i) {
     if (list(i) == i) list(++count) = i;
   }
-}
-
-std::string tie_text(std::int32_t i) {
-  if (i < 1 || i > FLAGS.NumThermalNodes || gar_thermalnodestatuses(i) != "C") return {};
-  const std::int32_t master = tied_master(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, gar_pcsthermalold, i);
-  if (master < 1 || master > FLAGS.NumThermalNodes) return {};
-  return node_reference(i) + " is tied to " + node_reference(master) + ", its master";
 }
 
 }  // namespace tna

@@ -42,9 +42,4 @@ void NDSOZL(std::string_view text, std::int32_t sub, Slice1<std::int32_t> list, 
 void LNDSZL(std::int32_t sub, std::int32_t report, std::string_view caller, std::string_view text,
             Slice1<std::int32_t> list, std::int32_t capacity, std::int32_t& count, std::int32_t& status);
 
-// What a statement refused for naming tied node i says about it: "Node 6 in
-// main model is tied to Node 5 in main model, its master" (the first master
-// of a chain of ties); empty when i is not a tied thermal node.
-std::string tie_text(std::int32_t i);
-
 }  // namespace tna

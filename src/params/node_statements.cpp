@@ -12,6 +12,7 @@
 #include "params/node_lists.h"
 #include "params/param_options.h"
 #include "platform/edit.h"
+#include "run/node_ties.h"
 #include "store/dynamic_core.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"

@@ -17,10 +17,4 @@ namespace tna {
 void SSNCNT(std::int32_t len_pcs, std::int32_t len_copy, std::int32_t num_nodes, const Array1<std::int32_t>& pcs,
             Array1<double>& temps);
 
-// The master whose temperature internal node i takes, up a chain of ties to
-// its first master; 0 when i is not tied (or the node-copy list is not
-// whole). A circle of ties stops after as many steps as the list has groups.
-std::int32_t tied_master(std::int32_t len_pcs, std::int32_t len_copy, const Array1<std::int32_t>& pcs,
-                         std::int32_t i);
-
 }  // namespace tna

@@ -322,6 +322,40 @@ MdbModel tiedpair() {
   return m;
 }
 
+// A thermostat measuring a tied node. Main nodes 10 (C 200 J/K) and 20 (C
+// 100 J/K, the heater's node) joined by GL 2 W/K, node 10 by GL 1 W/K to the
+// boundary 30, all from 0. Submodel SUB: node 5 tied to main 10 and node 7
+// tied to SUB 5 (a chain; their own T 8 and 10 are not used), and node 8 (C
+// 50 J/K, from 0) joined to SUB 7 by SUB's own GL 0.5 W/K, a conductor whose
+// tied end the tie puts outside SUB. The integer constant POWER is 0. 3000 s,
+// DTIMEI 10 s, outputs every 100 s, RELXCA 1e-8.
+MdbModel tiedheat() {
+  MdbModel m;
+  m.name = "TIEDHEAT";
+  m.main.name = "TIEDHEAT";
+  m.main.nodes = {{.number = 10, .C = 200, .label = "PLATE"},
+                  {.number = 20, .C = 100, .label = "HEATER"},
+                  {.number = 30, .status = 'B', .label = "SINK"}};
+  m.main.gl = {{10, 20, 2.0}, {10, 30, 1.0}};
+  m.main.int_constants = {{"POWER", 0}};
+  usual_control_constants(m.main);
+  m.main.control_constants["TIMEO"] = 0;
+  m.main.control_constants["TIMEND"] = 3000;
+  m.main.control_constants["OUTINT"] = 100;
+  m.main.control_constants["DTIMEI"] = 10;
+  m.main.control_constants["NLOOP"] = 100;
+  m.main.control_constants["RELXCA"] = 1.0e-8;
+  MdbSubmodel sub;
+  sub.name = "SUB";
+  sub.nodes = {{.number = 5, .T = 8, .C = 30, .label = "STRAP"},
+               {.number = 7, .T = 10, .C = 20, .label = "SENSOR"},
+               {.number = 8, .C = 50, .label = "BRACKET"}};
+  sub.gl = {{7, 8, 0.5}};
+  m.main.children = {sub};
+  m.ties = {MdbTie{{1, 10}, {{2, 5}}}, MdbTie{{2, 5}, {{2, 7}}}};
+  return m;
+}
+
 // One diffusion node joined by GL 2.0 to a boundary node at 20.
 MdbModel twonode() {
   MdbModel m;
@@ -843,6 +877,7 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "modal") return modal();
   if (name == "modaltie") return modaltie();
   if (name == "tiedpair") return tiedpair();
+  if (name == "tiedheat") return tiedheat();
   if (name == "modalneg") return modalneg();
   if (name == "fgpipe") return fgpipe();
   if (name == "fgtank") return fgtank();
@@ -854,7 +889,7 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
 
 std::vector<std::string_view> bundled_model_names() { 
   std::vector<std::string_view> names = {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
-          "heatpipe", "hotplate", "parallel", "panels", "gear", "interp", "modal", "modaltie", "tiedpair", "modalneg", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn"};
+          "heatpipe", "hotplate", "parallel", "panels", "gear", "interp", "modal", "modaltie", "tiedpair", "tiedheat", "modalneg", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn"};
   for (std::string_view name : fluid_transient_model_names()) names.push_back(name);
   return names;
 }

@@ -14,7 +14,7 @@ namespace tna::testing {
 
 // "minimal", "example", "threenode", "frame", "twonode", "chain", "decay",
 // "radiator", "cyclic", "acdramp", "heatpipe", "hotplate", "parallel", "panels", "gear", "interp", "modal",
-// "modaltie", "tiedpair", "modalneg", "finits",
+// "modaltie", "tiedpair", "tiedheat", "modalneg", "finits",
 // the fluid-loop models "fgpipe", "fgtank", "fgdnode", "fgbnode" and
 // "fgcolumn", or the fluid-transient models of mdb_fluid_models.h;
 // nothing for another name. "example" is the bundled example model that

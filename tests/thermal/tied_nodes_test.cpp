@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/units.h"
+#include "run/node_ties.h"
 #include "support/run_state.h"
 #include "thermal/tied_nodes.h"
 

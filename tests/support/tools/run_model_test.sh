@@ -28,6 +28,9 @@ expect_exit() { [ "$rc" -eq "$1" ] || fail "$2: exit code $rc, expected $1"; }
 expect_line() { grep -qxF -- "$1" out.txt || fail "$2: no line '$1'"; }
 expect_text() { grep -qF -- "$1" out.txt || fail "$2: no text '$1'"; }
 expect_file() { [ -e "$1" ] || fail "$2: no $1"; }
+# joined: out.txt with each message box's continuation lines joined to the
+# line before, so that a message text can be searched as one line.
+joined() { sed -E ':a;N;$!ba;s/ *\n@ {26}/ /g' out.txt; }
 expect_no_file() { [ ! -e "$1" ] || fail "$2: $1 left behind"; }
 # case_outputs CASE [FILE]: the NODE and LINK lines printed during parameter
 # case CASE of FILE (default out.txt; case 0 is the base case, or the whole
