@@ -76,3 +76,64 @@ for lock in socket loop folder fifo; do
   [ "$(wc -l < err.txt)" -eq 1 ] || fail "lock $lock: error output $(cat err.txt)"
   tail -1 MINIMAL.MON | grep -q ',  EXIT$' || fail "lock $lock: monitor EXIT row"
 done
+
+# Nothing can be written when the run starts (a full disk, a file-size limit
+# of 0): the progress monitor's header is refused first, and the run ends,
+# exit code 1, with the one lost-output box naming the monitor. When the
+# printed output is on that disk too, the box is lost with it: standard
+# error says so, in one line.
+# one_monitor_box WHAT REASON: out.txt holds that box alone, error output none.
+one_monitor_box() {
+  expect_exit 1 "$1"
+  [ "$(grep -c '| MESSAGE' out.txt)" -eq 1 ] || fail "$1: not one box"
+  expect_line '@     Problem............: Output lost: cannot write to MINIMAL.MON' "$1"
+  expect_line "@     Info...............: $2" "$1"
+  [ ! -s err.txt ] || fail "$1: error output $(cat err.txt)"
+}
+# standard_output_lost WHAT REASON FOLDER: the printed output in FOLDER is
+# empty and standard error has the one line.
+standard_output_lost() {
+  expect_exit 1 "$1"
+  [ "$(cat err.txt)" = "Output lost: cannot write to standard output: Ending the run: $2" ] ||
+    fail "$1: error output $(cat err.txt)"
+  [ ! -s "$3/out.txt" ] || fail "$1: printed output written"
+  [ ! -s "$3/MINIMAL.MON" ] || fail "$1: monitor written"
+}
+limit_reason='I/O error 27: File too large' full_reason='I/O error 28: No space left on device'
+# Under the limit standard error and, in the first run, standard output pass
+# through pipes, which the limit spares.
+fresh
+acd MINIMAL
+mdb minimal MINIMAL
+( ( ulimit -f 0; exec env --default-signal=XFSZ "$prog" ) | cat > out.txt; echo "${PIPESTATUS[0]}" > rc.txt ) 2>&1 |
+  cat > err.txt
+rc=$(cat rc.txt)
+one_monitor_box "monitor past the limit" "$limit_reason"
+( ( ulimit -f 0; exec env --default-signal=XFSZ "$prog" > out.txt ); echo $? > rc.txt ) 2>&1 | cat > err.txt
+rc=$(cat rc.txt)
+standard_output_lost "printed output past the limit" "$limit_reason" .
+# A tmpfs filled before the run, where one can be mounted.
+disk="$scratch.disk"
+mkdir -p "$disk" || fail "folders"
+if mount -t tmpfs -o size=64k tmpfs "$disk" 2>/dev/null; then
+  trap 'umount "$disk" 2>/dev/null' EXIT
+  fresh
+  cd "$disk" || fail "tmpfs"
+  acd MINIMAL
+  mdb minimal MINIMAL
+  fallocate -l "$(df -B1 --output=avail . | tail -1)" filler || fail "full disk: filler"
+  "$prog" > out.txt 2> "$scratch/err.txt"
+  rc=$?
+  cd "$scratch" || exit 1
+  standard_output_lost "printed output on a full disk" "$full_reason" "$disk"
+  cd "$disk" && rm -f out.txt MINIMAL.MON || fail "tmpfs"
+  "$prog" > "$scratch/out.txt" 2> "$scratch/err.txt"
+  rc=$?
+  cd "$scratch" || exit 1
+  one_monitor_box "monitor on a full disk" "$full_reason"
+  umount "$disk"
+  trap - EXIT
+else
+  echo "minimal: no tmpfs could be mounted; the full-disk runs are left out"
+fi
+rmdir "$disk"

@@ -33,6 +33,7 @@ struct Unit {
 };
 
 OutputFailureHook output_failure_hook = nullptr;
+bool standard_output_lost_told = false;
 
 std::map<int, Unit>& table() {
   static std::map<int, Unit> t = [] {
@@ -98,10 +99,23 @@ int put(Unit& u, const void* data, std::size_t n) {
   return 0;
 }
 
+// Standard output that cannot be written cannot carry the message saying
+// so: standard error takes it, as one line, once, whether the loss is found
+// by a write, by a flush or only at the end of the process (the last printed
+// text, a message box that ended the run among it, held until then).
+void tell_standard_output_lost(int io) {
+  if (standard_output_lost_told) return;
+  standard_output_lost_told = true;
+  std::fprintf(stderr, "Output lost: cannot write to standard output: Ending the run: %s\n", io_error_text(io).c_str());
+  std::fflush(stderr);
+}
+
 // Tells the hook of lost output; the caller returns at once after it, as the
 // hook may reconnect or close units.
 void tell_output_failure(int unit, const std::string& name, int io) {
-  if (output_failure_hook != nullptr && io != 0) output_failure_hook(unit, name, io);
+  if (io == 0) return;
+  if (unit == kStdoutUnit && name == "stdout") tell_standard_output_lost(io);
+  if (output_failure_hook != nullptr) output_failure_hook(unit, name, io);
 }
 
 // A formatted unit whose text goes to a file or to standard output.
@@ -300,6 +314,11 @@ int unit_hold_records(int unit) {
 
 bool unit_is_open(int unit) { return find(unit) != nullptr; }
 
+int unit_write_failure(int unit) {
+  Unit* u = find(unit);
+  return u ? u->failed : 0;
+}
+
 bool unit_blank_as_zero(int unit) {
   Unit* u = find(unit);
   return u && u->blank_zero;
@@ -492,7 +511,10 @@ std::string units_close_all_at_exit() {
       u.file = nullptr;
     } else if (u.is_stdout && u.file) {
       if (u.record_open) std::fputc('\n', stdout);
-      note(u, std::fflush(stdout) != 0);
+      errno = 0;
+      const bool failed = std::fflush(stdout) != 0;
+      if (failed) tell_standard_output_lost(errno ? errno : EIO);
+      note(u, failed);
     }
   }
   return lost;
@@ -503,6 +525,7 @@ void units_reset() {
   for (auto& [n, u] : table()) open.push_back(n);
   for (int n : open) unit_close(n, "KEEP");
   table().erase(kStdoutUnit);
+  standard_output_lost_told = false;
   Unit s;
   s.file = stdout;
   s.is_stdout = true;

@@ -71,6 +71,9 @@ int unit_flush(int unit);
 // CSV rows and GFF time records); a formatted unit on a file only.
 int unit_hold_records(int unit);
 bool unit_is_open(int unit);
+// The first failed write, flush or close kept on the unit (an I/O status),
+// 0 when none or the unit is not open.
+int unit_write_failure(int unit);
 bool unit_blank_as_zero(int unit);
 // The name of the file on the unit; blank when none.
 std::string unit_file_name(int unit);
@@ -107,7 +110,11 @@ void unit_release_capture(int unit);
 // the unit; the hook hears of it at once for the print unit (unit 6, whose
 // writers take no status) and for every failed flush or close, so that no
 // printed or written text is lost without a word. The hook is given the unit,
-// its file name and the I/O status; it is expected to end the run.
+// its file name and the I/O status; it is expected to end the run. Standard
+// output lost is said on standard error first, once, as one line ("Output
+// lost: cannot write to standard output: Ending the run: I/O error 28: No
+// space left on device"); so it is when its text is found lost only as the
+// process ends.
 using OutputFailureHook = void (*)(int unit, const std::string& name, int io);
 void set_output_failure_hook(OutputFailureHook hook);
 // Flushes every formatted unit that writes to a file or standard output; a

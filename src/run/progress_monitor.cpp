@@ -139,6 +139,13 @@ void prm_update() {
 void prm_close() {
   // A monitor that was never opened (set-up stopped early) has no last row.
   if (mfileunit == -1 || !opened) return;
+  // Nor has one whose file refused a row: that was told as lost output, which
+  // ends the run, and its close says nothing more.
+  if (unit_write_failure(mfileunit) != 0) {
+    unit_close(mfileunit);
+    opened = false;
+    return;
+  }
   std::string line(kLineLength, ' ');
   addstrtolist(ZDAYTM(), line);
   addstrtolist("  EXIT", line);

@@ -48,9 +48,9 @@ void close_hdf5() {
 // Printed or written text that did not reach its file ends the run as a
 // FATAL ERROR naming the file. A print unit connected to a case's file is
 // given back to standard output first, so that the message itself is seen;
-// when standard output is the file that fails, the message goes to standard
-// error as well. Failures met while this one ends the run are not reported
-// again.
+// when standard output is the file that fails, the unit table has already
+// said so on standard error. Failures met while this one ends the run are not
+// reported again.
 void report_lost_output(int unit, const std::string& name, int io) {
   static bool reporting = false;
   if (reporting) return;
@@ -62,14 +62,7 @@ void report_lost_output(int unit, const std::string& name, int io) {
   const std::string problem = "Output lost: cannot write to " + shown;
   const std::string action = "Ending the run";
   const std::string info = io_error_text(io);
-  if (unit == kStdoutUnit) {
-    if (name == "stdout") {
-      // Standard error takes the box's parts as one line.
-      std::fprintf(stderr, "%s: %s: %s\n", problem.c_str(), action.c_str(), info.c_str());
-    } else {
-      unit_close(kStdoutUnit);
-    }
-  }
+  if (unit == kStdoutUnit && name != "stdout") unit_close(kStdoutUnit);
   SETERX(problem + "@" + action + "@" + info, 4, 1, "OUTFIL");
 }
 
