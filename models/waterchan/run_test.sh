@@ -5,7 +5,10 @@
 # single-phase, stops there with a FATAL message naming itself, the node and
 # both temperatures, exit code 1, and prints no state past saturation.
 # Heated by 20 W and 50 W the water stays liquid and each solution ends at
-# 60 s with the temperatures, enthalpies and flows it has always given.
+# 60 s with the temperatures, enthalpies and flows it has always given. With
+# node 2 started as vapour the hydraulic passes never settle and each step
+# stops at NLOOP passes, NLOOPH being undefined: the vapour reaches saturation
+# and the run stops in a fraction of a second, as above.
 # Sourced by tests/support/tools/run_model_test.sh, which gives the helpers.
 check_flags waterchan_fltnts
 
@@ -27,6 +30,36 @@ for solution in FLTMTS FLTNTS FLTNTF; do
   # Every printed fluid state is liquid: below the saturation temperature.
   awk '$1 == "FLUID" && $4 > 372.8 { bad = 1 } END { exit bad }' out.txt ||
     fail "$solution boiling: a printed liquid temperature above saturation"
+done
+
+# Node 2 turned to vapour at 380 K, unheated, with NLOOPH and NLOOPT
+# undefined: the hydraulic passes that do not settle stop at NLOOP each, and
+# the vapour cools to its saturation temperature within the first steps. Each
+# solution stops there with its FATAL message naming node 2, exit code 1,
+# whether the state comes from a parameter case or from the data base.
+for solution in FLTMTS FLTNTS FLTNTF; do
+  lower=$(echo "$solution" | tr 'A-Z' 'a-z')
+  for source in case base; do
+    fresh
+    acd WATERCHAN
+    if [ "$source" = case ]; then
+      mdb "waterchan_$lower" WATERCHAN
+      printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Vapour'" 'CHANGE T2 = 380' 'CHANGE FQ2 = 0' 'CHANGE FQ3 = 0' \
+        > WATERCHA.PAR
+    else
+      mdb "waterchan_vapour_$lower" WATERCHAN
+    fi
+    timeout 60 "$prog" > out.txt 2> err.txt
+    rc=$?
+    expect_exit 1 "$solution vapour ($source)"
+    expect_text "($solution,  22)" "$solution vapour ($source)"
+    stream=$(grep '^@' out.txt | cut -c28- | tr -d '\n' | tr -s ' ')
+    case "$stream" in
+      *"$solution: Fluid node reached saturation"*"Vapour at T = "*" at or below its saturation temperature 3.7282"*"E+02 at P = "*" : Model=WATERCHAN, Node=2"*) ;;
+      *) fail "$solution vapour ($source): no saturation stop naming node 2" ;;
+    esac
+    expect_line " FLUID  2  T   3.800000000000000E+02  FE   2.691163630907037E+06" "$solution vapour ($source)"
+  done
 done
 
 # The liquid channel: the state at 60 s, digit for digit (standard input).

@@ -10,6 +10,7 @@
 #include "fluidloop/fluid_network.h"
 #include "fluidloop/mass_flow_update.h"
 #include "fluidloop/momentum_equation.h"
+#include "fluidloop/pass_limits.h"
 #include "fluidloop/pressure_equation.h"
 #include "platform/edit.h"
 #include "run/model_program.h"
@@ -178,7 +179,7 @@ void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c) {
       first_pass = false;
     }
     if (w.NT > 0) {
-      FWBKT3(net, w.masks, DAMPT, GLOR.DTIMEU, GLOI.NLOOPT, GLOR.RELXCA, GLOI.LOOPCT > 1 && fluid_converged == 1,
+      FWBKT3(net, w.masks, DAMPT, GLOR.DTIMEU, thermal_pass_limit(), GLOR.RELXCA, GLOI.LOOPCT > 1 && fluid_converged == 1,
              GLOR.STEFAN, GLOR.TABS, TF, T, w.thermal, thermal_converged, thermal_passes);
       GLOI.SUMTHL += thermal_passes;
     }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "fluidloop/pass_limits.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
 #include "store/messages.h"
@@ -88,7 +89,7 @@ double thermal_node_correction(const FluidLoopNetwork& net, NodeTemperatureWork&
   n.T0 = w.Tstart(i);
   n.forward = w.Qexplicit(i);
   SFGSUM(net, 0, i, w.Tend, TF, GLOR.STEFAN, GLOR.TABS, n.sums);
-  return S4TCLC(n, step, GLOI.NLOOPT, w.Tend);
+  return S4TCLC(n, step, thermal_pass_limit(), w.Tend);
 }
 
 void SFWBKT(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes) {
@@ -103,7 +104,7 @@ void SFWBKT(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& p
     for (std::int32_t i = 1; i <= th.N; ++i) {
       if (th.has_status(i, 'D')) thermal_node_correction(net, w, i, w.fluid.Tstart, GLOR.DTIMUT);
     }
-  } while (passes < GLOI.NLOOPT && !converged(GLOR.RELXCC, GLOR.RELXCA));
+  } while (passes < thermal_pass_limit() && !converged(GLOR.RELXCC, GLOR.RELXCA));
   STSOLT("");
 }
 
@@ -181,7 +182,7 @@ void SFWBKF(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& p
       if (SMINRL(s.G) && SMINRL(s.R)) continue;
       SFCALC(net, dampt, GLOR.DTIMEU, i, s, w.fluid, GLOR.TABS);
     }
-  } while (passes < GLOI.NLOOPT && !converged(GLOR.FRLXCC, GLOR.FRLXCA));
+  } while (passes < thermal_pass_limit() && !converged(GLOR.FRLXCC, GLOR.FRLXCA));
   STSOLT("");
 }
 

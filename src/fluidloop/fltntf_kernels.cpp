@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fluidloop/pass_limits.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
 #include "store/messages.h"
@@ -67,7 +68,7 @@ void FSTNEW(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& p
       ++k;
       V10001();
       pass();
-    } while (k < GLOI.NLOOPT && !converged(change, criterion));
+    } while (k < thermal_pass_limit() && !converged(change, criterion));
     return k;
   };
   if (NT > 0) passes = passes_until([&] { FSTARH(net, w.Tend, w.fluid.Tend); }, GLOR.RELXCC, GLOR.RELXCA);

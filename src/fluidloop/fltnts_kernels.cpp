@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fluidloop/fltntf_kernels.h"
+#include "fluidloop/pass_limits.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
 #include "store/messages.h"
@@ -55,8 +56,8 @@ void FLTNIM(const FluidLoopNetwork& net, NodeTemperatureWork& w, SweepFlags& fla
       V10001();
       if (NT > 0) SFBKTS(net, w, flags);
       if (NF > 0) SFBKFS(net, w, flags);
-    } while (sweeps < GLOI.NLOOPT && flags.pass == 0);
-  } while (flags.series == 0 && sweeps < GLOI.NLOOPT && GLOI.METHOD != 0);
+    } while (sweeps < thermal_pass_limit() && flags.pass == 0);
+  } while (flags.series == 0 && sweeps < thermal_pass_limit() && GLOI.METHOD != 0);
   if (NT > 0) ASUBR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
   largest = largest_node_change(net, w);
   STSOLT("");

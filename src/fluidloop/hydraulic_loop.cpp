@@ -8,6 +8,7 @@
 #include "fluidloop/fluid_network.h"
 #include "fluidloop/link_friction.h"
 #include "fluidloop/mass_flow_update.h"
+#include "fluidloop/pass_limits.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "platform/edit.h"
@@ -108,7 +109,7 @@ void FLHYAS(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
     // A relative change that is not a number fails the test: never settled.
     const bool settled = GLOR.RELXMC < GLOR.RELXMA;
     if (settled && !(volume_flag != 0 && passes == 1)) break;
-    if (passes >= GLOI.NLOOPH) break;
+    if (passes >= hydraulic_pass_limit()) break;
     refresh_properties(a, net, NT);
   }
   STSOLT(" ");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,15 +43,17 @@ class ModelLoad : public ::testing::Test {
   // it as start-up does: the program's sizes, the ACD file's array counts, the
   // global arrays, the job name, then SCOMLD on unit 10. Returns the exit
   // code the load ended the run with, -1 when it returned.
-  int load(const MdbModel& m, std::string program = "") {
+  // `sizes`, when given, changes the program's sizes before allocation.
+  int load(const MdbModel& m, std::string program = "", const std::function<void()>& sizes = {}) {
     if (program.empty()) program = m.name;
     EXPECT_TRUE(testing::write_mdb(program.substr(0, 8) + ".MDB", m));
-    return load_file(m, program);
+    return load_file(m, program, sizes);
   }
   // The same for a data base already written (by hand, or none at all).
-  int load_file(const MdbModel& m, std::string program = "") {
+  int load_file(const MdbModel& m, std::string program = "", const std::function<void()>& sizes = {}) {
     if (program.empty()) program = m.name;
     testing::apply_model_sizes(m);
+    if (sizes) sizes();
     SVMNAM(program);
     allocate_global_arrays(program);
     JOBINF.JobName = program;
@@ -160,6 +163,33 @@ TEST_F(ModelLoad, InterModelConductorAndTiedNodeJoinTheConnectionLists) {
   const std::int64_t n = gar_pcsthermalold.size();
   std::vector<std::int32_t> copy(gar_pcsthermalold.data() + n - 5, gar_pcsthermalold.data() + n);
   EXPECT_EQ(copy, (std::vector<std::int32_t>{5, 1, 1, 1, 4}));
+}
+
+// FLAGS word 24 is the room of the thermal connection list, not a count: the
+// writer may leave words to spare (the fixture 4 per inter-model conductor),
+// so the load compares it only with the words the lists fill. BUS fills 33:
+// 6 for each of its 4 nodes, 2 for each end of its one conductor and the
+// 5-word node-copy list. With 33 the lists are those of the writer's word; with
+// 32 the node-copy list does not fit and the load ends past the last block.
+TEST_F(ModelLoad, ThermalListRoomDownToTheWordsTheListsFillLoadsTheSameLists) {
+  const auto lists = [] {
+    return std::vector<std::int32_t>(gar_pcsthermal.data(), gar_pcsthermal.data() + gar_pcsthermal.size());
+  };
+  const auto copy_list = [] {
+    const std::int64_t n = gar_pcsthermalold.size();
+    return std::vector<std::int32_t>(gar_pcsthermalold.data() + n - 5, gar_pcsthermalold.data() + n);
+  };
+  ASSERT_EQ(load(bus()), -1);
+  ASSERT_GT(FLAGS.LenPcsThermalOld, 33);
+  const std::vector<std::int32_t> compact = lists(), copies = copy_list();
+  next_run();
+  ASSERT_EQ(load(bus(), "", [] { FLAGS.LenPcsThermalOld = 33; }), -1);
+  EXPECT_EQ(status, 0) << unit_captured(kStdoutUnit);
+  EXPECT_EQ(lists(), compact);
+  EXPECT_EQ(copy_list(), copies);
+  next_run();
+  EXPECT_EQ(load(bus(), "", [] { FLAGS.LenPcsThermalOld = 32; }), 1);
+  EXPECT_TRUE(shown("Error in reading model PANEL                   (  3)@  Zerror =  2")) << unit_captured(kStdoutUnit);
 }
 
 // Ties that would join the connection lists into a circle: the load fails

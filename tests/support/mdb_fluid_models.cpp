@@ -303,10 +303,10 @@ MdbModel humidwall() {
 
 // A WATER channel (TABS = PABS = 0): R 1 at 353.15 K (80 C) -> F 2 -> F 3
 // -> J 4 at 1e5 Pa, FLA 1e-4 m2, FL 0.1 m, smooth links of GP 1e-3 that
-// carry about 1e-3 kg/s; F 2 and F 3 heated by FQ q2 and q3. The real user
-// constant SOLN names the solution: 1 FLTMTS, 2 FLTNTS, 3 FLTNTF. 60 s in
-// steps of at most 1 s.
-MdbModel waterchan(double solution, double q2, double q3) {
+// carry about 1e-3 kg/s; F 2 and F 3 heated by FQ q2 and q3, F 2 starting at
+// t2. The real user constant SOLN names the solution: 1 FLTMTS, 2 FLTNTS, 3
+// FLTNTF. 60 s in steps of at most 1 s; NLOOPH and NLOOPT undefined.
+MdbModel waterchan(double solution, double q2, double q3, double t2 = 353.15) {
   MdbModel m;
   m.name = "WATERCHAN";
   m.main.name = "WATERCHAN";
@@ -322,6 +322,7 @@ MdbModel waterchan(double solution, double q2, double q3) {
     m.main.fluid_nodes.push_back(n);
     if (k < 4) m.main.links.push_back(link(k, k + 1, 1.0e-3, 1.0e-3));
   }
+  m.main.fluid_nodes[1].T = t2;
   m.main.fluid_nodes[1].FQ = q2;
   m.main.fluid_nodes[2].FQ = q3;
   m.main.real_constants = {{"SOLN", solution}};
@@ -399,6 +400,9 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "waterchan_cool_fltmts") return waterchan(1.0, 20.0, 50.0);
   if (name == "waterchan_cool_fltnts") return waterchan(2.0, 20.0, 50.0);
   if (name == "waterchan_cool_fltntf") return waterchan(3.0, 20.0, 50.0);
+  if (name == "waterchan_vapour_fltmts") return waterchan(1.0, 0.0, 0.0, 380.0);
+  if (name == "waterchan_vapour_fltnts") return waterchan(2.0, 0.0, 0.0, 380.0);
+  if (name == "waterchan_vapour_fltntf") return waterchan(3.0, 0.0, 0.0, 380.0);
   if (name == "fgriser") return fgriser(300.0, 300.0);
   if (name == "fgriser_fr320") return fgriser(320.0, 300.0);
   if (name == "fgriser_t320") return fgriser(300.0, 320.0);
@@ -416,7 +420,8 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
 std::vector<std::string_view> fluid_transient_model_names() {
   return {"fltstart", "fltstart_gravz_neg", "fltlumped", "fltchannel", "fltwall", "fltmtschannel", "fltmts",
           "fltmts_radiation_sink", "lagchan", "humidchan", "humidchan_ntf", "humidwall", "waterchan_fltmts", "waterchan_fltnts", "waterchan_fltntf",
-          "waterchan_cool_fltmts", "waterchan_cool_fltnts", "waterchan_cool_fltntf", "fgriser", "fgriser_fr320",
+          "waterchan_cool_fltmts", "waterchan_cool_fltnts", "waterchan_cool_fltntf", "waterchan_vapour_fltmts",
+          "waterchan_vapour_fltnts", "waterchan_vapour_fltntf", "fgriser", "fgriser_fr320",
           "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350"};
 }
 
