@@ -130,3 +130,17 @@ sed -n '3p' EXAMPLE_PAR.csv | grep -qxF 'Parameter case number,Parameter case na
   fail "parameter case: not eleven rows of the changed values"
 sed -n "/ZENTS = 'L,T,QI,C'/,/ZENTS = 'L,T,QI,T-DEC'/p" out.txt | rows > steady.txt
 awk '{ q += $3 } END { exit !(q > 9.995 && q < 10.005) }' steady.txt || fail "parameter case: steady-state QI not 10 W"
+
+# On ext4, which keeps the blocks reserved past a file's end until the file
+# is cut to its size, EXAMPLE.TMD takes on disk what it holds (about 108 KB),
+# not the room reserved for its last record (about 190 KB) as well.
+fresh
+if ext4_folder "$scratch.ext4"; then
+  cd "$scratch.ext4" && rm -rf ./* || fail "ext4 folder"
+  bash "$model_dir/prepare.sh" . "$fixture" || fail "prepare.sh"
+  run
+  expect_exit 0 "example run on ext4"
+  expect_tmd_on_disk "example run on ext4"
+else
+  echo "example: no ext4 folder could be had; the room on ext4 is left out"
+fi
