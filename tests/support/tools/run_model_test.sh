@@ -74,14 +74,20 @@ tmpfs_folder() {
   mkdir -p "$1" && mount -t tmpfs -o size="$2k" tmpfs "$1" 2>/dev/null || return 1
   mounted+=("$1")
 }
+# ext4_disk DIR MIB: DIR as an empty ext4 disk of MIB MiB, none of it kept
+# for root (a loop-mounted image); false where none can be mounted.
+ext4_disk() {
+  mkdir -p "$1" || return 1
+  { truncate -s "$2M" "$1.img" && mkfs.ext4 -q -F -m 0 "$1.img" && mount -o loop "$1.img" "$1"; } >/dev/null 2>&1 ||
+    return 1
+  mounted+=("$1")
+}
 # ext4_folder DIR: DIR as a folder on ext4: on the scratch folder's own
-# file system when that is ext4, else on a loop-mounted image; false where
+# file system when that is ext4, else on a disk of its own; false where
 # neither can be had.
 ext4_folder() {
   mkdir -p "$1" || return 1
-  [ "$(findmnt -n -o FSTYPE -T "$1" 2>/dev/null)" = ext4 ] && return 0
-  { truncate -s 32M "$1.img" && mkfs.ext4 -q -F "$1.img" && mount -o loop "$1.img" "$1"; } >/dev/null 2>&1 || return 1
-  mounted+=("$1")
+  [ "$(findmnt -n -o FSTYPE -T "$1" 2>/dev/null)" = ext4 ] || ext4_disk "$1" 32
 }
 # expect_tmd_on_disk LABEL: no TMD file of the working directory takes more
 # on disk than its size rounded up to a block, and one block (an extent
