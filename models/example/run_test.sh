@@ -130,3 +130,37 @@ sed -n '3p' EXAMPLE_PAR.csv | grep -qxF 'Parameter case number,Parameter case na
   fail "parameter case: not eleven rows of the changed values"
 sed -n "/ZENTS = 'L,T,QI,C'/,/ZENTS = 'L,T,QI,T-DEC'/p" out.txt | rows > steady.txt
 awk '{ q += $3 } END { exit !(q > 9.995 && q < 10.005) }' steady.txt || fail "parameter case: steady-state QI not 10 W"
+
+# On ext4, which keeps the blocks reserved past a file's end until the file
+# is cut to its size, EXAMPLE.TMD takes on disk what it holds (about 108 KB),
+# not the room reserved for its last record (about 190 KB) as well.
+fresh
+if ext4_folder "$scratch.ext4"; then
+  cd "$scratch.ext4" && rm -rf ./* || fail "ext4 folder"
+  bash "$model_dir/prepare.sh" . "$fixture" || fail "prepare.sh"
+  run
+  expect_exit 0 "example run on ext4"
+  expect_tmd_on_disk "example run on ext4"
+else
+  echo "example: no ext4 folder could be had; the room on ext4 is left out"
+fi
+
+# The run on an ext4 disk with 180 KB left (a loop-mounted image, where one
+# can be mounted): it stops at a record refused for room, and EXAMPLE.TMD,
+# with the records before it, takes on disk what it holds: nothing reserved,
+# whole or in part, stays with it.
+fresh
+if ext4_disk "$scratch.small" 4; then
+  cd "$scratch.small" || fail "ext4 disk"
+  bash "$model_dir/prepare.sh" . "$fixture" || fail "prepare.sh"
+  fallocate -l $(($(df -B1 --output=avail . | tail -1) - 180 * 1024)) filler || fail "ext4 disk: filler"
+  "$prog" > "$scratch/out.txt" 2> "$scratch/err.txt"
+  rc=$?
+  expect_tmd_on_disk "a record refused on ext4"
+  cd "$scratch" && unmount_all
+  expect_exit 1 "a record refused on ext4"
+  expect_text 'Error writing data to EXAMPLE.TMD' "a record refused on ext4"
+  expect_text 'I/O error 28: No space left on device' "a record refused on ext4"
+else
+  echo "example: no ext4 disk could be mounted; a record refused on ext4 is left out"
+fi

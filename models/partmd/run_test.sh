@@ -41,7 +41,7 @@ PY
 
 # The first case's TMD file cannot grow past 12 KiB, then 40 KiB (a
 # file-size limit, the signal ignored, as on a full disk): a FATAL ERROR
-# naming the file, exit code 1, and the run closes without crashing in the
+# naming the file and the system's error, exit code 1, and the run closes without crashing in the
 # HDF5 library or leaking from it. At 12 KiB the file's fixed content does
 # not fit: the file, which may claim what it does not hold, is deleted. At
 # 40 KiB the first record has no room: it is not begun, and the file opens
@@ -65,6 +65,7 @@ while read -r limit message left; do
   expect_text '@@@@  FATAL ERROR' "$what"
   expect_text "Reference..........: (ParTmdBase,   $message)" "$what"
   expect_text "$left" "$what"
+  expect_text 'I/O error 27: File too large' "$what"
   if grep -q 'Sanitizer' err.txt; then fail "$what: $(grep -m1 Sanitizer err.txt)"; fi
   expect_no_file HEATPIPE.COM "$what"
   if [ "$message" -eq 3 ]; then expect_no_file HEATPIPE_PAR0000_ORIGINAL.TMD "$what"; fi

@@ -99,3 +99,56 @@ run
 expect_exit 1 "no case header"
 [ "$(grep -c '^ SLCRNC TIME' out.txt)" -eq 11 ] || fail "no case header: the base case"
 joined | grep -qF "Error reading from Parameter Case file" || fail "no case header: no read error"
+
+# The run of the first test in the working directory, the printed output in
+# the scratch folder: the input files, then the program.
+run_tied_pair_here() {
+  acd TIEDPAIR
+  mdb tiedpair TIEDPAIR
+  printf '%s\n' '$PARAMETERS, PARMONLY, CSV_ENTITIES=(T1, T2, QI2)' "!INITIAL = 'Tied'" "!INITIAL = 'Copy load'" \
+    'CHANGE QI2 = 7' > TIEDPAIR.PAR
+  "$prog" > "$scratch/out.txt" 2> "$scratch/err.txt"
+  rc=$?
+}
+
+# On ext4, which keeps the blocks reserved past a file's end until the file
+# is cut to its size, each of the six TMD files takes on disk what it holds
+# (25,544 bytes), not the room reserved for its last record as well.
+fresh
+if ext4_folder "$scratch.ext4"; then
+  cd "$scratch.ext4" && rm -rf ./* || fail "ext4 folder"
+  run_tied_pair_here
+  expect_exit 0 "tied pair on ext4"
+  expect_tmd_on_disk "tied pair on ext4"
+else
+  echo "tiedpair: no ext4 folder could be had; the room on ext4 is left out"
+fi
+
+# The same run on disks of 20 to 64 KiB (tmpfs, where one can be mounted),
+# which fill at the state snapshot, at the creation of the first TMD file, at
+# its fixed content or at its first record: exit code 1 with one box; every
+# TMD file left opens, and a box naming a TMD file gives the system's reason.
+fresh
+problems=""
+for size in 20 32 40 64; do
+  what="tied pair on a disk of $size KiB"
+  tmpfs_folder "$scratch.disk" "$size" || { echo "tiedpair: no tmpfs could be mounted; the full disks are left out"; break; }
+  cd "$scratch.disk" || fail "$what: tmpfs"
+  run_tied_pair_here
+  for f in *.TMD*; do
+    [ ! -e "$f" ] || h5dump -H "$f" > /dev/null 2>&1 || fail "$what: $f ($(stat -c %s "$f") bytes) does not open"
+  done
+  cd "$scratch" && unmount_all
+  expect_exit 1 "$what"
+  [ "$(grep -c '| MESSAGE' out.txt)" -eq 1 ] || fail "$what: not one box"
+  if grep -qF 'Sanitizer' err.txt; then fail "$what: $(grep -m1 Sanitizer err.txt)"; fi
+  problem=$(sed -n 's/^@     Problem\.*: //p' out.txt)
+  if [[ $problem == *.TMD* ]]; then expect_text 'I/O error 28: No space left on device' "$what"; fi
+  problems+="$problem;"
+done
+# The sizes meet the file's creation, its fixed content and its first record.
+if [ -n "$problems" ]; then
+  for problem in "Failed to open file" "Failed to create datasets in" "Error writing data to"; do
+    [[ $problems == *"$problem TIEDPAIR.TMD;"* ]] || fail "full disks: met $problems"
+  done
+fi

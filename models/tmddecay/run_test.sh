@@ -38,7 +38,8 @@ PY
 # device in place of the state snapshot, which the run reads back: exit code
 # 1, at once, with a box naming the file and saying what it is. No box comes
 # twice, and HDF5 prints nothing of its own on standard error (a TMD file in
-# a folder that does not exist fails inside HDF5). One line a file: what
+# a folder that does not exist fails inside HDF5, whose box gives the
+# system's error, and the link in its place stays). One line a file: what
 # takes its place, the file, the .PAR line that makes the run open it (none:
 # no .PAR file), the text naming it. Each line runs in a folder of its own
 # with copies of the inputs.
@@ -62,11 +63,12 @@ while IFS='|' read -r kind file par named; do
     null)
       ln -s /dev/null "$file" &&
         why='The file is not a regular file (a character device) and cannot keep what the run writes to read it back' ;;
-    nowhere) ln -s no/such/folder/"$file" "$file" && why='HDF error.' ;;
+    nowhere) ln -s no/such/folder/"$file" "$file" && why='I/O error 2: No such file or directory' ;;
   esac || fail "$what: cannot make it"
   if [ -n "$par" ]; then echo "$par" > DECAY.PAR; fi
   timeout 20 "$prog" > ../out.txt 2> ../err.txt < /dev/null
   rc=$?
+  [ -e "$scratch/run/$file" ] || [ -L "$scratch/run/$file" ] || fail "$what: removed"
   cd "$scratch" || exit 1
   expect_exit 1 "$what"
   joined | grep -qF -- "$named" || fail "$what: no text '$named'"

@@ -209,7 +209,7 @@ void tmdcreatefile(std::string_view NAME, std::int32_t SLOT, std::int32_t& statu
   }
   if (status != 0) return;
 
-  s.fileid = H5Fcreate(name.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get());
+  s.fileid = hdf5_create_output(name, access.get(), s.removed);
   if ((status = hdf5_status(s.fileid)) != 0) return;
   s.name = name;
   s.analysisset1id = H5Gcreate2(s.fileid, kTmdAnalysisSet, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);

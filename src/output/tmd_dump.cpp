@@ -99,10 +99,7 @@ void DmptmdReal(std::int32_t NSMD, std::string_view ENTS, std::string_view jobda
   std::int32_t status = 0;
   std::string file = file_of(t.suffixes(slot));
   const auto hdf_failure = [&](std::int32_t number, const std::string& what, bool record = false) {
-    const std::string refused = file_refusal_text(file, status, FileUse::Write);
-    const std::string why = !refused.empty()                         ? refused
-                            : record && tmd_no_room(status) ? io_error_text(status)
-                                                                     : std::string("HDF error.");
+    const std::string why = tmd_failure_reason(file, status, record, "HDF error.");
     const std::string outcome = number == 3 ? std::string() : tmd_failure_outcome(slot, status, record);
     SETERX(what + "@Writing TMD output@" + why + outcome + "@" + context(), 4, number, kRoutine);
   };

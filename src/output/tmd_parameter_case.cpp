@@ -66,10 +66,7 @@ void ParTmdBase(std::string_view ENTS, std::string_view BASENAME, std::int32_t N
   const std::string number = std::string(trim_right(IToC(NCASE)));
   const auto hdf_failure = [&](std::int32_t message, std::string_view what, std::int32_t status) {
     const bool record = message == 4;
-    const std::string refused = file_refusal_text(s.filename.view(), status, FileUse::Write);
-    const std::string why = !refused.empty()                         ? refused
-                            : record && tmd_no_room(status) ? io_error_text(status)
-                                                                     : "HDF error " + IToC(status);
+    const std::string why = tmd_failure_reason(s.filename.view(), status, record, "HDF error " + IToC(status));
     const std::string outcome = message == 1 ? std::string() : tmd_failure_outcome(kTmdParameterCaseSlot, status, record);
     SETERX(std::string(what) + std::string(s.filename.trimmed()) +
                "@Writing thermal model data (TMD) for parameter case@" + why + outcome + "@Running parameter case " +

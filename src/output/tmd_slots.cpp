@@ -5,6 +5,7 @@
 
 #include "output/tmd_append.h"
 #include "platform/hdf5_handles.h"
+#include "platform/hdf5_room.h"
 #include "platform/units.h"
 
 namespace tna {
@@ -46,6 +47,8 @@ void tmdclosefile(std::int32_t slot, std::int32_t& status) {
   for (std::int32_t k = 1; k <= 6; ++k) close_object(s.conductor_dataset(k), H5Dclose);
   close_object(s.datagroup1id, H5Gclose);
   close_object(s.analysisset1id, H5Gclose);
+  // Nothing reserved for a record stays with the file, whatever stopped it.
+  hdf5_release_room(s.fileid);
   status = hdf5_status(H5Fclose(s.fileid));
   s.fileid = -1;
   s.numselectedthermalnodes = s.numselectedfluidnodes = 0;
@@ -58,9 +61,18 @@ bool tmd_discard_file(std::int32_t slot) {
   return s.fileid >= 0 && !s.name.empty() && file_remove(s.name) == 0;
 }
 
+std::string tmd_failure_reason(std::string_view file, std::int32_t status, bool record, std::string_view hdf_text) {
+  if (std::string refused = file_refusal_text(file, status, FileUse::Write); !refused.empty()) return refused;
+  if (record && tmd_no_room(status)) return io_error_text(status);
+  if (const int io = hdf5_failure_errno(); status < 0 && io != 0) return io_error_text(io);
+  return std::string(hdf_text);
+}
+
 std::string tmd_failure_outcome(std::int32_t slot, std::int32_t status, bool record) {
   if (record && tmd_no_room(status)) return "<NL>The file keeps the records written before this one";
-  if (tmd_discard_file(slot)) return "<NL>The file is unusable and has been deleted";
+  if (tmd_discard_file(slot) || (tmd_slot_valid(slot) && tmd_slot(slot).removed)) {
+    return "<NL>The file is unusable and has been deleted";
+  }
   return {};
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/array1.h"
 #include "run/startup.h"
@@ -30,6 +31,9 @@ struct TmdSlot {
   std::int32_t countgl = 0, countgr = 0, countgf = 0, countgv = 0, countm_gp = 0;
   // The file's name, once the file is created.
   std::string name;
+  // Set when the last create of the slot's file failed and what the library
+  // had begun of it was removed.
+  bool removed = false;
 
   // The conductor record dataset of a type flag (1 GL ... 6 GP).
   hid_t& conductor_dataset(std::int32_t kind);
@@ -56,11 +60,19 @@ void tmdclosefile(std::int32_t slot, std::int32_t& status);
 // slot's file was removed.
 bool tmd_discard_file(std::int32_t slot);
 
+// Why a step on the TMD file FILE failed with status, as one part of its
+// message: what is in the file's place when that was refused
+// (file_refusal_text); the system's error, for a record the disk had no
+// room for (tmdwritedata's status) or one the library met (its error stack,
+// hdf5_failure_errno); else hdf_text, for a failure within the library.
+std::string tmd_failure_reason(std::string_view file, std::int32_t status, bool record, std::string_view hdf_text);
+
 // The last part of the message of a failed create (record false) or record
 // of a slot's file: what the failure leaves. A record the disk had no room
 // for (tmdwritedata's system error) was not written, and the file keeps the
 // records before it; any other failure after the file was created removes
-// the file (tmd_discard_file). Empty when no file was created.
+// the file (tmd_discard_file), as does a create that failed once the
+// library had begun the file. Empty when no file was left to remove.
 std::string tmd_failure_outcome(std::int32_t slot, std::int32_t status, bool record);
 
 // Closes the file of every slot, at the end of a run however it ends; false

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <hdf5.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/hdf5_errors.h"
 #include "platform/units.h"
 
 namespace tna {
@@ -96,6 +98,25 @@ inline hid_t hdf5_open_input(const std::string& name, int& refused) {
   return refused == 0 ? H5Fopen(name.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT) : H5I_INVALID_HID;
 }
 
+// Creates an HDF5 file, emptying one of that name: the file's identifier,
+// negative when it cannot be created. What the library began of a file it
+// could not create (a full disk, a file-size limit) is no HDF5 file: a
+// regular file that was not there before, or that the create emptied, is
+// removed, and removed := true. Anything else of that name stays: a file the
+// create did not reach, a link and what it points to.
+inline hid_t hdf5_create_output(const std::string& name, hid_t access, bool& removed) {
+  removed = false;
+  struct stat before {};
+  const bool existed = ::lstat(name.c_str(), &before) == 0;
+  const hid_t file = H5Fcreate(name.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access);
+  if (file >= 0) return file;
+  struct stat after {};
+  if (::lstat(name.c_str(), &after) != 0 || !S_ISREG(after.st_mode)) return file;
+  const bool emptied = existed && S_ISREG(before.st_mode) && before.st_size > 0 && after.st_size == 0;
+  if (!existed || emptied) removed = file_remove(name) == 0;
+  return file;
+}
+
 // Whether HDF5 still holds a file, or an object of one. Closing the library
 // when it holds nothing gains nothing, and starting it again costs more than
 // reading a small file.
@@ -141,9 +162,10 @@ class H5QuietErrors {
 
 // The status of an HDF5 call as a 32-bit status: 0 for success (any
 // non-negative result), the call's own negative value otherwise (-1 when it
-// does not fit).
+// does not fit). A failure's system error is noted (hdf5_failure_errno).
 inline std::int32_t hdf5_status(std::int64_t result) {
   if (result >= 0) return 0;
+  hdf5_note_failure();
   return result >= std::numeric_limits<std::int32_t>::min() ? static_cast<std::int32_t>(result) : -1;
 }
 

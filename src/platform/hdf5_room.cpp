@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -38,6 +39,12 @@ bool file_extent(hid_t file, int fd, std::uint64_t& size, std::uint64_t& end) {
   return true;
 }
 
+// Gives back every block the file holds past its end: a truncation to its
+// own size, which every file system honours (ext4 keeps blocks reserved past
+// a file's end through a punched hole). Failures are ignored: the blocks
+// then stay with the file, which harms nothing but the room.
+void give_back_past_end(int fd, std::uint64_t size) { (void)::ftruncate(fd, static_cast<off_t>(size)); }
+
 }  // namespace
 
 int hdf5_reserve_room(hid_t file, std::uint64_t bytes, Hdf5Room& room) {
@@ -60,22 +67,30 @@ int hdf5_reserve_room(hid_t file, std::uint64_t bytes, Hdf5Room& room) {
   if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(size), static_cast<off_t>(end + bytes - size)) != 0) {
     // A file system that cannot reserve is written unreserved, as before;
     // any other answer is the one the writes would get.
-    if (errno == EOPNOTSUPP || errno == ENOSYS) return 0;
-    return errno != 0 ? errno : EIO;
+    const int io = errno;
+    if (io == EOPNOTSUPP || io == ENOSYS) return 0;
+    // A refusal may leave part of the room reserved (ext4 keeps what it
+    // found before the disk ran out).
+    if (end == size) give_back_past_end(fd, size);
+    return io != 0 ? io : EIO;
   }
   room.end = end + bytes;
   return 0;
 }
 
 void hdf5_release_room(hid_t file, const Hdf5Room& room) {
-  if (room.end == 0) return;
   const int fd = descriptor_of(file);
   std::uint64_t size = 0, end = 0;
-  if (fd < 0 || !file_extent(file, fd, size, end) || end >= room.end) return;
-  // What was reserved past the end and not written is given back; where the
-  // file system cannot, the blocks stay with the file, which harms nothing.
-  ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(end),
-              static_cast<off_t>(room.end - end));
+  if (fd < 0 || !file_extent(file, fd, size, end)) return;
+  if (end <= size) {
+    give_back_past_end(fd, size);
+  } else if (end < room.end) {
+    // The library has space below its end still to write (a write or flush
+    // failed): that part of the reservation stays, what lies past it goes,
+    // where the file system frees a hole past a file's end.
+    ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(end),
+                static_cast<off_t>(room.end - end));
+  }
 }
 
 }  // namespace tna

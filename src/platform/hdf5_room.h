@@ -20,9 +20,12 @@ struct Hdf5Room {
 // or when it cannot be reserved on this file system or with this file's
 // driver (the writes go on unreserved); else the error a write would meet:
 // ENOSPC (a full disk), EFBIG (past the process's file-size limit), EDQUOT.
+// A refusal holds nothing past the file's end.
 int hdf5_reserve_room(hid_t file, std::uint64_t bytes, Hdf5Room& room);
-// Gives back what a reservation holds past the file's end once the writes
-// are over (after a flush). Failures are ignored.
-void hdf5_release_room(hid_t file, const Hdf5Room& room);
+// Gives back what the file holds on disk past its end once the writes are
+// over (after a flush, and before the file is closed): all of it when the
+// library has written everything it allocated; else only what `room`
+// reserved past the library's end. Failures are ignored.
+void hdf5_release_room(hid_t file, const Hdf5Room& room = {});
 
 }  // namespace tna

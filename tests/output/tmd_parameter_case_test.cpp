@@ -122,7 +122,7 @@ TEST_F(ParameterCaseTmd, AFaultyEntityTextStillWritesTheRecord) {
 }
 
 // A file that cannot be created ends the run with a FATAL ERROR naming the
-// file and the case.
+// file, the system's error and the case.
 TEST_F(ParameterCaseTmd, AFileThatCannotBeCreatedEndsTheRun) {
   testing::ScratchDir dir("partmd_fatal");
   GLOC.PARNAM = "Cold case";
@@ -131,7 +131,7 @@ TEST_F(ParameterCaseTmd, AFileThatCannotBeCreatedEndsTheRun) {
   const std::string printed = unit_captured(6);
   testing::expect_one_box(printed,
                           "Failed to open file nowhere/SAMPLE_PAR0001_Cold-case.TMD@Writing thermal model data (TMD)"
-                          " for parameter case@HDF error -1        @Running parameter case 1: Cold case",
+                          " for parameter case@I/O error 2: No such file or directory@Running parameter case 1: Cold case",
                           "FATAL ERROR", "(ParTmdBase,   2)");
 }
 

@@ -62,6 +62,50 @@ check_flags() {
   grep -qF "flags[41] = {$words};" "$model_dir/main.cpp" || fail "FLAGS of main.cpp differ from description $1: {$words}"
 }
 
+# File systems mounted for the runs (tmpfs_folder, ext4_folder), unmounted
+# when the test ends.
+mounted=()
+unmount_all() {
+  local m
+  for m in "${mounted[@]}"; do umount "$m" 2>/dev/null; done
+  mounted=()
+}
+trap 'cd / && unmount_all' EXIT
+# tmpfs_folder DIR KIB: DIR as an empty disk of KIB KiB (a tmpfs); false
+# where none can be mounted.
+tmpfs_folder() {
+  mkdir -p "$1" && mount -t tmpfs -o size="$2k" tmpfs "$1" 2>/dev/null || return 1
+  mounted+=("$1")
+}
+# ext4_disk DIR MIB: DIR as an empty ext4 disk of MIB MiB, none of it kept
+# for root (a loop-mounted image); false where none can be mounted.
+ext4_disk() {
+  mkdir -p "$1" || return 1
+  { truncate -s "$2M" "$1.img" && mkfs.ext4 -q -F -m 0 "$1.img" && mount -o loop "$1.img" "$1"; } >/dev/null 2>&1 ||
+    return 1
+  mounted+=("$1")
+}
+# ext4_folder DIR: DIR as a folder on ext4: on the scratch folder's own
+# file system when that is ext4, else on a disk of its own; false where
+# neither can be had.
+ext4_folder() {
+  mkdir -p "$1" || return 1
+  [ "$(findmnt -n -o FSTYPE -T "$1" 2>/dev/null)" = ext4 ] || ext4_disk "$1" 32
+}
+# expect_tmd_on_disk LABEL: no TMD file of the working directory takes more
+# on disk than its size rounded up to a block, and one block (an extent
+# block, or a block of the last write still being placed).
+expect_tmd_on_disk() {
+  local f size blocks unit block
+  block=$(stat -f -c %S .)
+  for f in *.TMD*; do
+    [ -e "$f" ] || fail "$1: no TMD file"
+    read -r size blocks unit <<< "$(stat -c '%s %b %B' "$f")"
+    ((blocks * unit <= ((size + block - 1) / block + 1) * block)) ||
+      fail "$1: $f of $size bytes takes $((blocks * unit)) bytes on disk"
+  done
+}
+
 # shellcheck source=/dev/null
 source "$model_dir/run_test.sh"
 echo "$model: all runs as expected"
