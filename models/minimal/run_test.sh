@@ -115,8 +115,7 @@ standard_output_lost "printed output past the limit" "$limit_reason" .
 # A tmpfs filled before the run, where one can be mounted.
 disk="$scratch.disk"
 mkdir -p "$disk" || fail "folders"
-if mount -t tmpfs -o size=64k tmpfs "$disk" 2>/dev/null; then
-  trap 'umount "$disk" 2>/dev/null' EXIT
+if tmpfs_folder "$disk" 64; then
   fresh
   cd "$disk" || fail "tmpfs"
   acd MINIMAL
@@ -131,8 +130,7 @@ if mount -t tmpfs -o size=64k tmpfs "$disk" 2>/dev/null; then
   rc=$?
   cd "$scratch" || exit 1
   one_monitor_box "monitor on a full disk" "$full_reason"
-  umount "$disk"
-  trap - EXIT
+  unmount_all
 else
   echo "minimal: no tmpfs could be mounted; the full-disk runs are left out"
 fi

@@ -105,8 +105,7 @@ run_on_disk() {
   cd "$scratch" || exit 1
   ends_with_one_box "$1"
 }
-if mount -t tmpfs -o size=160k tmpfs "$disk" 2>/dev/null; then
-  trap 'umount "$disk" 2>/dev/null' EXIT
+if tmpfs_folder "$disk" 160; then
   cd "$disk" || fail "tmpfs"
   twelve_cases
   run_on_disk "full disk"
@@ -141,8 +140,7 @@ PY
   expect_text 'I/O error 28: No space left on device' "snapshot on a full disk"
   if grep -q 'MODULE SOLVFM' out.txt; then fail "snapshot on a full disk: the base case ran"; fi
   [ ! -e "$disk/HEATPIPE.COM" ] || fail "snapshot on a full disk: HEATPIPE.COM left"
-  umount "$disk"
-  trap - EXIT
+  unmount_all
 else
   echo "partmd: no tmpfs could be mounted; the full-disk run is left out"
 fi
