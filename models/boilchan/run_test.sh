@@ -3,7 +3,9 @@
 # completion: CHANGE VQ3 = 0.3 on node 3 (given by P&T) starts two-phase at
 # VQ3 = 0.3, and CHANGE FE2 = 377000 on node 2 starts at the temperature of
 # that enthalpy, each digit for digit as the same model with node 3 given by
-# P&VQ (VQ 0.3) or node 2 by P&FE (FE 377000) in its data base. A statement
+# P&VQ (VQ 0.3) or node 2 by P&FE (FE 377000) in its data base; a !FINAL
+# case after the first keeps its start, an !INITIAL case starts again from
+# the data base's descriptors. A statement
 # reads the state the statements before it left: SCALE T2 * 1.01 after
 # CHANGE FE2 = 377000 starts at 1.01 x the temperature of that enthalpy
 # (about 366.84 K). Sourced by tests/support/tools/run_model_test.sh, which
@@ -38,9 +40,9 @@ awk -v fe="$(awk '{ print $4 }' <<< "$line3")" 'BEGIN { exit !(fe > 1.0945e6 && 
 fresh
 acd BOILCHAN
 mdb boilchan BOILCHAN
-printf '%s\n' '$PARAMETERS' "!INITIAL = 'Quality'" 'CHANGE VQ3 = 0.3' "!INITIAL = 'Enthalpy'" \
-  'CHANGE FE2 = 377000' "!INITIAL = 'Enthalpy, then temperature scaled'" 'CHANGE FE2 = 377000' \
-  'SCALE T2 * 1.01' > BOILCHAN.PAR
+printf '%s\n' '$PARAMETERS' "!INITIAL = 'Quality'" 'CHANGE VQ3 = 0.3' "!FINAL = 'Quality kept'" \
+  "!INITIAL = 'Enthalpy'" 'CHANGE FE2 = 377000' "!INITIAL = 'Enthalpy, then temperature scaled'" \
+  'CHANGE FE2 = 377000' 'SCALE T2 * 1.01' > BOILCHAN.PAR
 run
 expect_exit 0 "cases"
 if grep -q 'MESSAGE' out.txt; then fail "cases: a message box"; fi
@@ -48,19 +50,21 @@ case "$(start 0 3)" in
   *" 0.0000  LIQ   P&T ") ;;
   *) fail "base case: node 3 does not start liquid by P&T: $(start 0 3)" ;;
 esac
-[ "$(start 1)" = "$vq3" ] || fail "CHANGE VQ3 = 0.3 starts at
-$(start 1)
+for c in 1 2; do
+  [ "$(start $c)" = "$vq3" ] || fail "CHANGE VQ3 = 0.3 (case $c) starts at
+$(start $c)
 not at
 $vq3"
-[ "$(start 2)" = "$fe2" ] || fail "CHANGE FE2 = 377000 starts at
-$(start 2)
+done
+[ "$(start 3)" = "$fe2" ] || fail "CHANGE FE2 = 377000 starts at
+$(start 3)
 not at
 $fe2"
 # Liquid given by P&T at 1.01 x the temperature of FE 377000 J/kg.
-case "$(start 3 2)" in
+case "$(start 4 2)" in
   *" 0.0000  LIQ   P&T ") ;;
-  *) fail "SCALE T2 after CHANGE FE2: node 2 does not start liquid by P&T: $(start 3 2)" ;;
+  *) fail "SCALE T2 after CHANGE FE2: node 2 does not start liquid by P&T: $(start 4 2)" ;;
 esac
-awk -v t="$(start 3 2 | awk '{ print $3 }')" -v t0="$(grep '^ START   2 ' <<< "$fe2" | awk '{ print $3 }')" \
+awk -v t="$(start 4 2 | awk '{ print $3 }')" -v t0="$(grep '^ START   2 ' <<< "$fe2" | awk '{ print $3 }')" \
   'BEGIN { d = t - 1.01 * t0; exit !(d < 1e-9 && d > -1e-9 && t > 366.83 && t < 366.85) }' ||
-  fail "SCALE T2 * 1.01 after CHANGE FE2 = 377000 starts at $(start 3 2), not at 1.01 x the T2 of $fe2"
+  fail "SCALE T2 * 1.01 after CHANGE FE2 = 377000 starts at $(start 4 2), not at 1.01 x the T2 of $fe2"
