@@ -5,11 +5,10 @@
 # that enthalpy, each digit for digit as the same model with node 3 given by
 # P&VQ (VQ 0.3) or node 2 by P&FE (FE 377000) in its data base; a !FINAL
 # case after the first keeps its start, an !INITIAL case starts again from
-# the data base's descriptors. A statement
-# reads the state the statements before it left: SCALE T2 * 1.01 after
-# CHANGE FE2 = 377000 starts at 1.01 x the temperature of that enthalpy
-# (about 366.84 K). Sourced by tests/support/tools/run_model_test.sh, which
-# gives the helpers.
+# the data base's descriptors. A statement reads the state the statements
+# before it left: SCALE T2 * 1.01 after CHANGE FE2 = 377000 starts at 1.01 x
+# the temperature of that enthalpy (about 366.84 K). Sourced by
+# tests/support/tools/run_model_test.sh, which gives the helpers.
 check_flags boilchan
 
 # start CASE [NODE]: the START lines (of fluid node NODE) printed in case CASE.
