@@ -313,6 +313,8 @@ void PARNOD(std::string_view command, std::int32_t code, std::string_view refere
   RealEntity real{};
   TextEntity text{};
   if (node_real_entity(code, real)) {
+    // SCALE reads what the statements before it left.
+    if (!is_change(command)) complete_fluid_states_read(code, list, count);
     real_statement(command, value, list, count, real, thermal_changed, fluid_changed, ts, fs, status);
     if (status != 0) return;
   } else if (node_text_entity(code, text)) {

@@ -180,11 +180,13 @@ void PARAMX(std::int32_t par_flag, std::string_view model_name, std::int32_t& st
     if (status == 0 || run.check == 1) {
       PRTINF.LineCount = 1;
       for (int w = 4; w <= 6; ++w) EBUFFI[w - 1] = 0;
-      clear_fluid_state_changes();
-      PARAMC(par_unit, run.print_unit, status, end_flag, run.held, run.held_length);
       // A case that will be solved starts from complete fluid states: a
       // fluid node whose temperature, enthalpy, pressure or source the
-      // statements changed is completed from the pair the change defines.
+      // statements changed is completed from the pair the change defines,
+      // where a later statement reads it and after the statements. A checked
+      // case completes nothing.
+      clear_fluid_state_changes(run.check == 0);
+      PARAMC(par_unit, run.print_unit, status, end_flag, run.held, run.held_length);
       if (status == 0 && run.check == 0) complete_changed_fluid_states();
     }
     // A case's own CSV file takes its columns from the state the case's rows

@@ -13,6 +13,7 @@
 #include "output/tmd_request.h"
 #include "output/tmd_slots.h"
 #include "params/case_outputs.h"
+#include "params/fluid_state_changes.h"
 #include "params/param_driver.h"
 #include "platform/clock.h"
 #include "platform/hdf5_handles.h"
@@ -67,6 +68,7 @@ void reset_runtime_state() {
   PARNUM = PARNUM_t{};
   PARCHR = PARCHR_t{};
   csv_columns_reset();
+  clear_fluid_state_changes(false);
   PRTINF = PRTINF_t{};
   gar_deallocate_all();
   units_reset();

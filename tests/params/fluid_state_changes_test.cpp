@@ -1,6 +1,7 @@
-// Fluid node states completed after a case's statements: the pair each
-// change defines, the later of two changes that cannot both hold deciding,
-// the mass source, and nodes no statement touched left as they are. Water
+// Fluid node states completed where a later statement reads them and after
+// a case's statements: the pair each change defines, kept as the node's
+// descriptor, the later of two changes that cannot both hold deciding, the
+// mass source, and nodes no statement touched left as they are. Water
 // at 101325 Pa absolute; values from the steam tables.
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ class ChangedFluidStates : public ::testing::Test {
       gar_fluidnodemasssourcetemps(k) = 293.15;
       FGEIND(k, k, 0.0);
     }
-    clear_fluid_state_changes();
+    clear_fluid_state_changes(true);
   }
   void TearDown() override { testing::reset_run_state(); }
 
@@ -85,8 +86,26 @@ TEST_F(ChangedFluidStates, TheLaterOfTwoChangesThatCannotBothHoldDecides) {
   complete_changed_fluid_states();
   EXPECT_EQ(gar_fluidnodetemps(1), 313.15);
   EXPECT_NEAR((gar_fluidnodespecenthalpies(1) - h293) / kLiquidRise, 1.0, 0.005);
-  // The enthalpy of 293.15 K, scaled by 1 after T5 changed, brings T5 back.
-  EXPECT_NEAR(gar_fluidnodetemps(5), 293.15, 1e-4);
+  EXPECT_EQ(gar_fluidnodestatedescriptors(1), "P&T");
+  // The scale reads the enthalpy of 350 K, which keeps that temperature;
+  // the node is now given by its enthalpy.
+  EXPECT_NEAR(gar_fluidnodetemps(5), 350.0, 1e-4);
+  EXPECT_EQ(gar_fluidnodestatedescriptors(5), "P&FE");
+}
+
+TEST_F(ChangedFluidStates, AStatementReadsTheStateTheStatementsBeforeItLeft) {
+  const double h293 = gar_fluidnodespecenthalpies(1);
+  apply("CHANGE", kFE, "1", std::to_string(h293 + kLiquidRise));
+  apply("SCALE", kT, "1", "1.01");
+  // Half evaporated at the pressure of saturation at 120 C: the scale reads
+  // that saturation temperature, and the node is given by it.
+  apply("CHANGE", kP, "2", "198670");
+  apply("SCALE", kT, "2", "1.0");
+  complete_changed_fluid_states();
+  EXPECT_NEAR(gar_fluidnodetemps(1) / 1.01, 313.15, 0.2);
+  EXPECT_EQ(gar_fluidnodestatedescriptors(1), "P&T");
+  EXPECT_NEAR(gar_fluidnodetemps(2), 393.15, 0.2);
+  EXPECT_EQ(gar_fluidnodestatedescriptors(2), "P&T");
 }
 
 TEST_F(ChangedFluidStates, QualityAndSaturatedTemperatureKeepTheirTwoPhasePairs) {
@@ -124,6 +143,7 @@ TEST_F(ChangedFluidStates, DescriptorFluidAndHumidityCompleteTheNodeFromItsDescr
   apply("CHANGE", kPHI, "5", "1");
   complete_changed_fluid_states();
   EXPECT_NEAR(gar_fluidnodetemps(4), 313.15, 0.2);
+  EXPECT_EQ(gar_fluidnodestatedescriptors(4), "FE&P");
   EXPECT_EQ(gar_fluidnodevapourqualities(1), 1.0);
   EXPECT_EQ(gar_fluidnodeflowregimes(1), "VAP");
   // Saturated at 20 C: 0.622 x 2339 Pa / (101325 Pa - 2339 Pa).

@@ -379,6 +379,17 @@ MdbModel fltheat(void (*node12)(MdbFluidNode&)) {
   return m;
 }
 
+// The boiling WATER channel of waterchan (200 W and 500 W) without its
+// solution constant; `node` changes how fluid nodes 2 and 3 are given.
+MdbModel boilchan(void (*node)(MdbFluidNode& n2, MdbFluidNode& n3)) {
+  MdbModel m = waterchan(0.0, 200.0, 500.0);
+  m.name = "BOILCHAN";
+  m.main.name = "BOILCHAN";
+  m.main.real_constants.clear();
+  if (node != nullptr) node(m.main.fluid_nodes[1], m.main.fluid_nodes[2]);
+  return m;
+}
+
 }  // namespace
 
 std::optional<MdbModel> fluid_transient_model(std::string_view name) {
@@ -414,6 +425,19 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
     });
   }
   if (name == "fltheat_t350") return fltheat([](MdbFluidNode& n) { n.T = 350.0; });
+  if (name == "boilchan") return boilchan(nullptr);
+  if (name == "boilchan_vq3") {
+    return boilchan([](MdbFluidNode&, MdbFluidNode& n3) {
+      n3.state = "P&VQ";
+      n3.VQ = 0.3;
+    });
+  }
+  if (name == "boilchan_fe2") {
+    return boilchan([](MdbFluidNode& n2, MdbFluidNode&) {
+      n2.state = "P&FE";
+      n2.FE = 377000.0;
+    });
+  }
   return std::nullopt;
 }
 
@@ -422,7 +446,7 @@ std::vector<std::string_view> fluid_transient_model_names() {
           "fltmts_radiation_sink", "lagchan", "humidchan", "humidchan_ntf", "humidwall", "waterchan_fltmts", "waterchan_fltnts", "waterchan_fltntf",
           "waterchan_cool_fltmts", "waterchan_cool_fltnts", "waterchan_cool_fltntf", "waterchan_vapour_fltmts",
           "waterchan_vapour_fltnts", "waterchan_vapour_fltntf", "fgriser", "fgriser_fr320",
-          "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350"};
+          "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350", "boilchan", "boilchan_vq3", "boilchan_fe2"};
 }
 
 }  // namespace tna::testing

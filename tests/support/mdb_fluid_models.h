@@ -35,7 +35,9 @@ namespace tna::testing {
 // nodes and an R outlet 4; "fgriser_fr320" its source entering at 320 K,
 // "fgriser_t320" its outlet at 320 K. "fltheat": fltchannel's channel for
 // FLTNTS; "fltheat_fe" its node 12 given by P&FE with FE 363217.54 J/kg,
-// "fltheat_t350" at 350 K.
+// "fltheat_t350" at 350 K. "boilchan": waterchan's boiling channel
+// without its solution constant; "boilchan_vq3" its node 3 given by P&VQ with VQ 0.3,
+// "boilchan_fe2" its node 2 by P&FE with FE 377000 J/kg.
 std::optional<MdbModel> fluid_transient_model(std::string_view name);
 std::vector<std::string_view> fluid_transient_model_names();
 
