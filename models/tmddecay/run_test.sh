@@ -48,8 +48,6 @@ acd DECAY
 mdb decay DECAY
 /usr/bin/python3 "$model_dir/../../tests/output/tmd_loadt_fixture.py" . || fail "fixture TMD files"
 mkdir inputs && mv DECAY.acd DECAY.MDB DECAYSTART.TMD inputs/ || fail "inputs"
-# The printed output with the rows of each box part joined into one line.
-joined() { sed -E ':a;N;$!ba;s/ *\n@ {26}/ /g' out.txt; }
 while IFS='|' read -r kind file par named; do
   what="$kind $file"
   rm -rf "$scratch/run" && cp -r "$scratch/inputs" "$scratch/run" && cd "$scratch/run" || fail "folder for $what"
