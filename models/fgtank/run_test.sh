@@ -31,3 +31,22 @@ awk '$1 == "CYCLIC" { d = $2 - $3; if (d < 0) d = -d; exit !(d < 0.01) }' out.tx
 awk '$1 == "EXPAND" { d = $3 - $4; if (d < 0) d = -d; m = $5 < 0 ? -$5 : $5;
                       if (d > 0.01 || m > ($2 == "YES" ? 1e-9 : 2e-4)) exit 1 }' out.txt ||
   fail "fgtank: expansion off the isentropic temperature or its mass"
+
+# VQ does not set an air node's state: a case's CHANGE VQ1 = 1.0 (the value
+# an AIR node has) keeps the node's pair, says so in a WARNING, and the case
+# prints what the unchanged case prints.
+outputs() { grep -E '^ (TANK|CYCLIC|EXPAND)' "$1"; }
+fresh
+acd FGTANK
+mdb fgtank FGTANK
+printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Unchanged'" > FGTANK.PAR
+run
+expect_exit 0 "fgtank unchanged case"
+cp out.txt unchanged.txt
+printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'VQ'" 'CHANGE VQ1 = 1.0' > FGTANK.PAR
+run
+expect_exit 0 "fgtank CHANGE VQ1"
+joined | grep -qF 'VQ does not set the state of an air node AIR and AIRW nodes keep their state descriptor; the humidity of humid air (AIRW) is set by PHI' ||
+  fail "fgtank CHANGE VQ1: no WARNING"
+[ -n "$(outputs unchanged.txt)" ] && [ "$(outputs unchanged.txt)" = "$(outputs out.txt)" ] ||
+  fail "fgtank CHANGE VQ1: outputs differ from the unchanged case"

@@ -41,3 +41,28 @@ acd HUMIDCHAN
 mdb humidchan_ntf HUMIDCHAN
 run
 balances FLTNTF
+
+# Parameter cases of the FLTNTS channel. CHANGE VQ12 = 0.005 sets neither the
+# state nor the humidity of an AIRW node (PHI does): the case prints what the
+# unchanged case prints. CHANGE T12 = 400 puts node 12's vapour pressure, PHI
+# 1 times 2.455 bar, above the total pressure: the case ends with a FATAL
+# message naming the node, exit code 1, and prints no state.
+fresh
+acd HUMIDCHAN
+mdb humidchan HUMIDCHAN
+printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Unchanged'" > HUMIDCHA.PAR
+run
+expect_exit 0 "unchanged case"
+cp out.txt unchanged.txt
+printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'VQ'" 'CHANGE VQ12 = 0.005' > HUMIDCHA.PAR
+run
+expect_exit 0 "CHANGE VQ12"
+outputs() { grep -E '^ (TIME|WIN|HEAT|END)' "$1"; }
+[ -n "$(outputs unchanged.txt)" ] && [ "$(outputs unchanged.txt)" = "$(outputs out.txt)" ] ||
+  fail "CHANGE VQ12: outputs differ from the unchanged case"
+printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Hot'" 'CHANGE T12 = 400' > HUMIDCHA.PAR
+run
+expect_exit 1 "CHANGE T12"
+joined | grep -qF 'Humid-air state not valid: vapour pressure not below the total pressure PHI = 1.00000E+00 at T = 4.00000E+02 gives the vapour pressure 2.45521E+05 (absolute), which humid air at P = 1.00010E+05 (absolute) cannot hold; lower T or PHI, or raise P : Model=HUMIDCHAN, Node=12' ||
+  fail "CHANGE T12: no FATAL message naming node 12"
+if grep -qE '^ (TIME|WIN|HEAT)' out.txt; then fail "CHANGE T12: a state printed"; fi

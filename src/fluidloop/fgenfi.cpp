@@ -128,6 +128,7 @@ void FGENFI() {
   // Steps that could never pass an output time would repeat for ever.
   if (!(GLOR.OUTINT > 0.0)) SETERX("FGENFI: Control constant OUTINT must be greater than zero", 4, 10, "FGENFI");
   check_fluid_geometry("FGENFI", FluidEquations::kGeneral);
+  refuse_humid_air_nodes("FGENFI");
 
   GLOR.TIMEN = GLOR.TIMEO;
   GLOR.TIMEM = GLOR.TIMEO;

@@ -160,7 +160,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
   FluidExceedances counts;
   std::int64_t steps = 1;
   std::int32_t thermal_passes = 0, fluid_passes = 0;
-  std::int32_t complete = 1, accepted = 0;
+  std::int32_t complete = 1, accepted = 0, humid_halvings = 0;
   double largest_change = 0.0;
   LoopGuard thermal_steps("FLSITM"), sub_steps("FLSITM");
   for (;;) {
@@ -205,11 +205,16 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
         largest_change = SNEWTF(net, w, fluid_passes);
         GLOI.SUMTHL += fluid_passes;
       }
-      if (humid != nullptr) humid_air_after_node_kernel(*humid, true, w.fluid.Tend);
-      FMTIME(frame, work.kinds, largest_change, hydraulic_converged, temps, counts, complete, accepted);
+      if (humid == nullptr || humid_air_after_node_kernel(*humid, true, w.fluid.Tend)) {
+        FMTIME(frame, work.kinds, largest_change, hydraulic_converged, temps, counts, complete, accepted);
+      } else {
+        retry_unsettled_humid_step(frame, work.kinds, temps, true, humid_halvings);
+        accepted = 0;
+      }
       if (accepted == 1) {
         ++steps;
         thermal_passes = 0;
+        humid_halvings = 0;
       } else {
         step_start.restore();
       }

@@ -48,6 +48,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
   StepLoopCounts counts;
   double largest = 0.0;
   std::int32_t hydraulic_converged = 1;
+  bool settled = true;
   LoopGuard guard("FLTSIT");
   do {
     guard.tick();
@@ -76,8 +77,8 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
     std::int32_t sweeps = 0;
     FLTNIM(net, a.nodes, flags, sweeps, largest);
     GLOI.SUMTHL += sweeps;
-    if (humid != nullptr) humid_air_after_node_kernel(*humid, true, a.nodes.fluid.Tend);
-  } while (!close_step(frame, a, work.kinds, largest, hydraulic_converged, step_start, counts));
+    settled = humid == nullptr || humid_air_after_node_kernel(*humid, true, a.nodes.fluid.Tend);
+  } while (!close_step(frame, a, work.kinds, largest, hydraulic_converged, step_start, counts, settled));
   report_step_loop_exceedances(frame, "FLTSIT", counts);
 }
 

@@ -29,22 +29,16 @@ constexpr std::int32_t kSaturationNumber = 22;
 
 constexpr std::string_view kTwoPhaseSolution = "two-phase flow is solved by FGENFI";
 
-std::string number(double value) {
-  std::string s = edit_1PE(value, 13, 5);
-  s.erase(0, s.find_first_not_of(' '));
-  return s;
-}
+constexpr std::int32_t kHumidAirNumber = 23;
+
+std::string number(double value) { return fluid_message_number(value); }
 
 std::string trimmed(std::string_view s) {
   const std::size_t end = s.find_last_not_of(' ');
   return std::string(s.substr(0, end == std::string_view::npos ? 0 : end + 1));
 }
 
-// " : Model=<submodel>, Node=<user number>" of fluid node n.
-std::string node_reference(std::int32_t n) {
-  return " : Model=" + trimmed(gar_modelnames(gar_fluidnodemodelnums(n)).view()) +
-         ", Node=" + std::to_string(gar_fluidnodenums(n));
-}
+std::string node_reference(std::int32_t n) { return fluid_node_reference(n); }
 
 bool positive(double x) { return std::isfinite(x) && x > 0.0; }
 
@@ -76,6 +70,17 @@ bool has_two_phases(std::int32_t type) { return type >= 1 && type <= 10 && type 
 std::int32_t fluid_type(std::int32_t n) { return FTYPEI(gar_fluidnodefluidtypes(n).view()); }
 
 }  // namespace
+
+std::string fluid_message_number(double value) {
+  std::string s = edit_1PE(value, 13, 5);
+  s.erase(0, s.find_first_not_of(' '));
+  return s;
+}
+
+std::string fluid_node_reference(std::int32_t n) {
+  return " : Model=" + trimmed(gar_modelnames(gar_fluidnodemodelnums(n)).view()) +
+         ", Node=" + std::to_string(gar_fluidnodenums(n));
+}
 
 void check_fluid_geometry(std::string_view solution, FluidEquations equations) {
   const std::int32_t NF = FLAGS.NumFluidNodes, NL = FLAGS.NumMassFlowLinks;
@@ -139,6 +144,29 @@ void refuse_two_phase_nodes(std::string_view solution) {
                " and P = " + number(gar_fluidnodepressures(n)) + node_reference(n),
            4, kTwoPhaseNumber, solution);
   }
+}
+
+void refuse_humid_air_nodes(std::string_view solution) {
+  const std::int32_t airw = FTYPEI("AIRW");
+  for (std::int32_t n = 1; n <= FLAGS.NumFluidNodes; ++n) {
+    if (fluid_type(n) != airw) continue;
+    SETERX(std::string(solution) + ": Humid air is not solved by " + std::string(solution) +
+               "@Fluid node of fluid AIRW: humid air is solved by FLTMTS, FLTNTF and FLTNTS" + node_reference(n),
+           4, kHumidAirNumber, solution);
+  }
+}
+
+void check_humid_air_source(std::int32_t n, std::string_view routine) {
+  if (!(gar_fluidnodefluidtypes(n) == "AIRW")) return;
+  const double FM = gar_fluidnodemassflowsources(n), FW = gar_fluidnodemasssourcespechumidities(n);
+  if (SDUNDF(FM) || !(FM > 0.0)) return;
+  if (!SDUNDF(FW) && std::isfinite(FW) && FW >= 0.0) return;
+  const std::string module = trimmed(GLOC.MODULE.view());
+  SETERX((module.empty() ? "" : module + ": ") + "Humid-air mass source not valid: FW " +
+             (SDUNDF(FW) ? std::string("not defined") : "= " + number(FW)) +
+             "@The humidity ratio FW (kg of water vapour per kg of dry air) of what the mass source FM = " +
+             number(FM) + " brings in must be a finite number of 0 or more" + node_reference(n),
+         4, 9, routine);
 }
 
 void stop_at_saturation(Slice1<double> X) {

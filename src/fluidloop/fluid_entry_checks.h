@@ -5,6 +5,8 @@
 // a FATAL message naming the solution, the submodel, the node and the value.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/array1.h"
@@ -38,6 +40,20 @@ void check_fluid_geometry(std::string_view solution, FluidEquations equations);
 // AIR, not AIRW) whose vapour quality lies strictly between 0 and 1 (or is
 // not a number) ends the run.
 void refuse_two_phase_nodes(std::string_view solution);
+
+// FGENFI does not solve humid air: a node of fluid AIRW ends the run.
+void refuse_humid_air_nodes(std::string_view solution);
+
+// An AIRW fluid node n with a mass source (FM defined and positive) needs the
+// humidity ratio FW of what the source brings in: an FW that is undefined,
+// not finite or negative ends the run with a FATAL message of `routine`
+// (number 9) naming the node and the value, the solution in MODULE first.
+void check_humid_air_source(std::int32_t n, std::string_view routine);
+
+// A value in a message: 1PE13.5 without its leading blanks.
+std::string fluid_message_number(double value);
+// " : Model=<submodel>, Node=<user number>" of fluid node n.
+std::string fluid_node_reference(std::int32_t n);
 
 // During a single-phase transient (MODULE names it): X holds the phase that
 // the enthalpy refresh found for every fluid node from its pressure and

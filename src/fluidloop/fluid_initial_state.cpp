@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "fluidloop/fluid_entry_checks.h"
+#include "fluidloop/humid_air.h"
 #include "fluidprops/density_derivatives.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
@@ -73,8 +75,8 @@ void state_from_pair(std::int32_t k, std::int32_t NODE, double PABS, const Text<
     FE = XENTH(P, T, VQ, ft, NODE);
   }
   if (humid_air) {
-    const double pv = gar_fluidnoderelhumidities(k) * (XPRESS(T, FTYPEI("WATER"), NODE) + PABS);
-    const double w = 0.6221 * pv / (P + PABS - pv);
+    const double ps = XPRESS(T, FTYPEI("WATER"), NODE);
+    const double w = humidity_ratio_from_phi(k, P, T, gar_fluidnoderelhumidities(k), ps, PABS, "FGEIND");
     gar_fluidnodespechumidities(k) = w;
     VQ = w;
   }
@@ -86,6 +88,7 @@ void source_from_pair(std::int32_t k, std::int32_t NODE, const Text<4>& pair, co
                       bool humid_air) {
   const double FM = gar_fluidnodemassflowsources(k);
   if (SDUNDF(FM) || !(FM > 0.0)) return;
+  check_humid_air_source(k, "FGEIND");
   const double P = gar_fluidnodepressures(k);
   double& FH = gar_fluidnodemasssourcespecenthalpies(k);
   double& FR = gar_fluidnodemasssourcetemps(k);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/edit.h"
 #include "run/model_program.h"
 #include "store/array_fills.h"
 #include "store/control_constants.h"
@@ -46,11 +47,15 @@ double shortened_step(double change) {
   return std::isfinite(dt) ? dt : 0.0;
 }
 
+// The rejected step again, shorter: `length` is below DTIMEU but where
+// rounding keeps it there.
 void restart_step(const TransientFrame& frame, double length) {
+  const double rejected = GLOR.DTIMEU;
   GLOR.DTIMEU = length;
   GLOR.TIMEN = GLOR.TIMEO + GLOR.DTIMEU;
   GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
   frame.stop_when_step_vanishes();
+  frame.stop_unless_shorter(rejected);
 }
 
 // The model's temperatures := the step's new ones, then VARIABLES2.
@@ -58,6 +63,13 @@ void commit(const NodeKinds& kinds, Slice1<double> thermal, Slice1<double> fluid
   if (kinds.thermal) copy(thermal, FLAGS.NumThermalNodes, gar_thermalnodetemps.all());
   if (kinds.fluid) copy(fluid, FLAGS.NumFluidNodes, gar_fluidnodetemps.all());
   V20001();
+}
+
+// A time for a message: 1PE13.5 without its leading blanks.
+std::string number(double value) {
+  std::string s = edit_1PE(value, 13, 5);
+  s.erase(0, s.find_first_not_of(' '));
+  return s;
 }
 
 void count_exceedances(std::int32_t hydraulic_converged, FluidExceedances& counts) {
@@ -139,6 +151,31 @@ void FSTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change
   GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
   frame.stop_when_step_vanishes();
   count_exceedances(hydraulic_converged, counts);
+}
+
+void retry_unsettled_humid_step(const TransientFrame& frame, const NodeKinds& kinds, const StepTemperatures& temps,
+                                bool sub_step, std::int32_t& halvings) {
+  if (halvings >= kHumidHalvings || !TransientFrame::step_may_be_rejected()) {
+    const std::int32_t limit = GLOI.NLOOP > 1 ? GLOI.NLOOP : 1;
+    SETERX(frame.driver() + ": Humid-air balance did not settle@The water vapour balance of the step from TIME = " +
+               number(GLOR.TIMEO) + " with DTIMEU = " + number(GLOR.DTIMEU) +
+               " changed by more than 1E-5 relative after NLOOP = " + std::to_string(limit) +
+               " passes, and the step cannot be shortened further (" +
+               (halvings >= kHumidHalvings ? std::to_string(kHumidHalvings) + " halvings in a row" : "DTMIN") +
+               ")<NL>Take a smaller time step (DTIMEI, DTMAX) or blend the condensation rates with DAMPM below 1",
+           4, 1, "HMDIPT");
+    return;  // not reached: severity 4 ends the run
+  }
+  ++halvings;
+  const double half = GLOR.DTIMEU / 2.0;
+  if (sub_step) {
+    restart_step(frame, later_step_length(half));
+    if (kinds.thermal) copy(temps.thermal_start, FLAGS.NumThermalNodes, temps.thermal_substep);
+  } else {
+    restart_step(frame, first_step_length(half));
+    if (kinds.thermal) copy(temps.thermal_start, FLAGS.NumThermalNodes, temps.thermal_end);
+  }
+  if (kinds.fluid) copy(temps.fluid_start, FLAGS.NumFluidNodes, temps.fluid_end);
 }
 
 void SETTMP(std::int32_t NT, Slice1<double> C, Slice1<Text<1>> status, Slice1<double> T,

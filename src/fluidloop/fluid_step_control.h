@@ -54,6 +54,18 @@ void FMTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change
 void FSTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change, std::int32_t hydraulic_converged,
             const StepTemperatures& temps, FluidExceedances& counts, std::int32_t& accepted);
 
+// A step (sub_step: a fluid sub-step of FLTMTS) whose iterated humid-air
+// balance did not settle is taken again at half its length, as a rejected
+// step is: TIMEN and TIMEM follow the shorter DTIMEU and the step's
+// temperatures are set back. This is done while the step is longer than
+// DTMIN and has been halved fewer than kHumidHalvings times in a row
+// (`halvings`, which the time loop zeroes at every accepted step); beyond
+// that the run ends with a FATAL message naming the solution, the time and
+// the remedies.
+inline constexpr std::int32_t kHumidHalvings = 20;
+void retry_unsettled_humid_step(const TransientFrame& frame, const NodeKinds& kinds, const StepTemperatures& temps,
+                                bool sub_step, std::int32_t& halvings);
+
 // Before a sub-step TIMEO to TIMEN inside the thermal step ending at TIMENT:
 // thermal_start := T; thermal_substep := T interpolated linearly in time
 // towards thermal_end for the D nodes with capacitance, T for the others.

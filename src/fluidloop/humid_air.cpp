@@ -3,13 +3,16 @@
 #include "fluidloop/humid_air.h"
 
 #include <cmath>
+#include <string>
 
+#include "fluidloop/fluid_entry_checks.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
+#include "store/real_tests.h"
 #include "thermal/connection_walkers.h"
 
 namespace tna {
@@ -34,6 +37,34 @@ HumidAirBalance humid_air_balance(Slice1<double> rates, Slice1<double> heats, Sl
 
 bool is_humid_air(const Text<24>& name) { return name == "AIRW"; }
 
+double humidity_ratio_from_phi(std::int32_t n, double P, double T, double PHI, double ps, double PABS,
+                               std::string_view routine) {
+  const double pv = PHI * (ps + PABS);
+  const double total = P + PABS;
+  const bool defined = !SDUNDF(PHI) && std::isfinite(PHI);
+  if (defined && PHI >= 0.0 && pv < total) return kVapourMassRatio * pv / (P + PABS - pv);
+  std::string module(GLOC.MODULE.view());
+  module.erase(module.find_last_not_of(' ') + 1);
+  if (!module.empty()) module += ": ";
+  if (!defined) {
+    SETERX(module + "Humid-air state not valid: relative humidity PHI " +
+               (SDUNDF(PHI) ? std::string("not defined") : "= " + fluid_message_number(PHI)) +
+               "@The humidity ratio of humid air (AIRW) is derived from PHI" + fluid_node_reference(n),
+           4, 6, routine);
+  } else if (PHI < 0.0) {
+    SETERX(module + "Humid-air state not valid: relative humidity PHI = " + fluid_message_number(PHI) +
+               "@A relative humidity of 0 or more is needed" + fluid_node_reference(n),
+           4, 7, routine);
+  } else {
+    SETERX(module + "Humid-air state not valid: vapour pressure not below the total pressure@PHI = " +
+               fluid_message_number(PHI) + " at T = " + fluid_message_number(T) + " gives the vapour pressure " +
+               fluid_message_number(pv) + " (absolute), which humid air at P = " + fluid_message_number(total) +
+               " (absolute) cannot hold; lower T or PHI, or raise P" + fluid_node_reference(n),
+           4, 8, routine);
+  }
+  ERROR(routine);  // not reached: severity 4 ends the run
+}
+
 void HUMRSP(Slice1<double> P, Slice1<Text<24>> fluid, std::int32_t NF, std::int32_t NT, double PABS,
             std::int32_t mode, Slice1<double> T, Slice1<double> PHI, Slice1<double> w) {
   const std::int32_t water = FTYPEI("WATER");
@@ -43,8 +74,7 @@ void HUMRSP(Slice1<double> P, Slice1<Text<24>> fluid, std::int32_t NF, std::int3
     if (!is_humid_air(fluid(i))) continue;
     const double ps = XPRESS(T(i), water, NT + i);
     if (mode != 0) {
-      const double pv = PHI(i) * (ps + PABS);
-      w(i) = kVapourMassRatio * pv / (P(i) + PABS - pv);
+      w(i) = humidity_ratio_from_phi(i, P(i), T(i), PHI(i), ps, PABS, "HUMRSP");
     } else {
       PHI(i) = w(i) * (P(i) + PABS) / ((w(i) + kVapourMassRatio) * (ps + PABS));
     }
@@ -188,15 +218,18 @@ void relative_humidities(const HumidAirBalance& h, Slice1<double> TF) {
 
 }  // namespace
 
-void HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h, Slice1<double> TF) {
+bool HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h, Slice1<double> TF) {
   const std::int32_t NF = h.net.NF;
   HUMFSP(NF, 0, h.x0, h.w);
   for (std::int32_t i = 1; i <= NF; ++i) h.x(i) = h.x0(i);
   STSOLT("HUMID");
+  // The passes contract only while the step is short against the time the
+  // condensation takes to change the vapour pressure; beyond that they swing
+  // or run away for ever, so they stop at NLOOP and the caller shortens the
+  // step.
+  const std::int32_t limit = GLOI.NLOOP > 1 ? GLOI.NLOOP : 1;
   double previous = 0.0;
-  LoopGuard guard("HMDIPT");
-  for (;;) {
-    guard.tick();
+  for (std::int32_t pass = 1; pass <= limit; ++pass) {
     V10001();
     WVMCON(h, DTIMEU, 1);
     HUMFSP(NF, 1, h.x, h.w);
@@ -205,10 +238,11 @@ void HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h, Slice1<double
     double sum = 0.0;
     for (std::int32_t i = 1; i <= NF; ++i) sum += h.x(i);
     // A balance gone to infinity or not a number never settles.
-    if (!std::isfinite(sum)) ERROR("HMDIPT");
-    if (std::fabs(sum) <= 1.0e-37 || std::fabs((sum - previous) / sum) <= 1.0e-5) return;
+    if (!std::isfinite(sum)) return false;
+    if (std::fabs(sum) <= 1.0e-37 || std::fabs((sum - previous) / sum) <= 1.0e-5) return true;
     previous = sum;
   }
+  return false;
 }
 
 void HMDNTF(double DTIMEU, const HumidAirBalance& h, Slice1<double> TF) {
@@ -249,13 +283,14 @@ void humid_air_after_hydraulics(const HumidAirBalance& h) {
   SFMCON(net.fluid, h.rates, net.NF, 3, h.w, h.sinks, net.FM, net.VQ);
 }
 
-void humid_air_after_node_kernel(const HumidAirBalance& h, bool iterated, Slice1<double> TF) {
+bool humid_air_after_node_kernel(const HumidAirBalance& h, bool iterated, Slice1<double> TF) {
   if (iterated) {
-    HMDIPT(GLOR.DAMPM, GLOR.DTIMEU, h, TF);
+    if (!HMDIPT(GLOR.DAMPM, GLOR.DTIMEU, h, TF)) return false;
   } else {
     HMDNTF(GLOR.DTIMEU, h, TF);
   }
   humidity_into_quality(h);
+  return true;
 }
 
 }  // namespace tna

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "fluidloop/fluid_conductance_sums.h"
 #include "platform/array1.h"
@@ -38,8 +39,20 @@ HumidAirBalance humid_air_balance(Slice1<double> rates, Slice1<double> heats, Sl
 // Whether a fluid name is humid air ("AIRW").
 bool is_humid_air(const Text<24>& name);
 
+// The humidity ratio 0.6221 pv / (P + PABS - pv) of AIRW fluid node n at
+// pressure P and temperature T with relative humidity PHI, its vapour
+// pressure pv = PHI (ps + PABS), ps the saturation pressure of water at T
+// (model units). A PHI that is undefined, not finite or negative, or a
+// vapour pressure that is not below the total pressure (air at that
+// pressure cannot hold it), ends the run with a FATAL message of `routine`
+// (numbers 6 to 8) naming the node and the values, the solution in MODULE
+// first.
+double humidity_ratio_from_phi(std::int32_t n, double P, double T, double PHI, double ps, double PABS,
+                               std::string_view routine);
+
 // HUMRSP: for every AIRW node, with ps the saturation pressure of water at
-// T(i): mode not 0: w(i) := 0.6221 pv / (P + PABS - pv), pv = PHI (ps + PABS);
+// T(i): mode not 0: w(i) := 0.6221 pv / (P + PABS - pv), pv = PHI (ps + PABS)
+// (humidity_ratio_from_phi, which refuses a state no humid air can have);
 // mode 0: PHI(i) := w (P + PABS) / ((w + 0.6221) (ps + PABS)). Node index of
 // the property functions NT + i.
 void HUMRSP(Slice1<double> P, Slice1<Text<24>> fluid, std::int32_t NF, std::int32_t NT, double PABS,
@@ -72,15 +85,17 @@ void CNDNSE(double r, const HumidAirBalance& h);
 // HMDIPT: the balance of one step of dt iterated: passes of VARIABLES1
 // (SOLTYP "HUMID", left so), WVMCON semi-implicit, w from x and PHI from w at
 // the fluid temperatures TF of the step's end, and CNDNSE blending by DAMPM,
-// until the sum of x settles to 1e-5 relative or is zero. A sum that is not
-// finite ends the run through ERROR ("HMDIPT").
+// until the sum of x settles to 1e-5 relative or is zero. Returns false when
+// it has not settled within NLOOP passes, or the sum is not finite: the
+// balance then leaves w, PHI and the condensation rates and heats of its last
+// pass, which the caller puts back with the rest of the step.
 //
 // The humidity ratio w is what the balance carries from step to step: PHI
 // is taken at the temperatures the step ends with, which the next step
 // starts from, so that the w the next step takes back from PHI is the same
 // (to rounding). Air that warms or cools without condensing keeps its
 // vapour; only condensation and the sinks take it out.
-void HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h, Slice1<double> TF);
+bool HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h, Slice1<double> TF);
 
 // HMDNTF: one explicit pass of the balance (SOLTYP "HUMID", VARIABLES1,
 // WVMCON, w from x, PHI from w at the step-end temperatures TF, CNDNSE
@@ -108,7 +123,8 @@ void humid_air_before_hydraulics(const HumidAirBalance& h);
 void humid_air_after_hydraulics(const HumidAirBalance& h);
 // After the node kernel: the balance of the step of DTIMEU, iterated (FLTMTS,
 // FLTNTS) or one explicit pass (FLTNTF), with PHI at the fluid step-end
-// temperatures TF, then VQ := w.
-void humid_air_after_node_kernel(const HumidAirBalance& h, bool iterated, Slice1<double> TF);
+// temperatures TF, then VQ := w. Returns false when the iterated balance did
+// not settle (HMDIPT); the step is then to be taken again shorter.
+bool humid_air_after_node_kernel(const HumidAirBalance& h, bool iterated, Slice1<double> TF);
 
 }  // namespace tna

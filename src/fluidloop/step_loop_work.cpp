@@ -173,10 +173,17 @@ void HydraulicStepStart::restore() {
 }
 
 bool close_step(TransientFrame& frame, const StepLoopArrays& a, const NodeKinds& kinds, double largest,
-                std::int32_t hydraulic_converged, HydraulicStepStart& start, StepLoopCounts& counts) {
+                std::int32_t hydraulic_converged, HydraulicStepStart& start, StepLoopCounts& counts, bool settled) {
   std::int32_t accepted = 0;
-  FSTIME(frame, kinds, largest, hydraulic_converged, a.temperatures(), counts.exceeded, accepted);
-  if (accepted == 1) ++counts.steps;
+  if (settled) {
+    FSTIME(frame, kinds, largest, hydraulic_converged, a.temperatures(), counts.exceeded, accepted);
+  } else {
+    retry_unsettled_humid_step(frame, kinds, a.temperatures(), false, counts.humid_halvings);
+  }
+  if (accepted == 1) {
+    ++counts.steps;
+    counts.humid_halvings = 0;
+  }
   if (accepted != 1) start.restore();
   return GLOR.TIMEND <= GLOR.TIMEO + 0.1 * GLOR.DTIMEU;
 }

@@ -98,14 +98,17 @@ class HydraulicStepStart {
 struct StepLoopCounts {
   std::int64_t steps = 1;
   FluidExceedances exceeded;
+  std::int32_t humid_halvings = 0;  // halvings in a row of a step whose humid-air balance did not settle
 };
 
 // Closes a step through FSTIME with its largest change and hydraulic
 // converged flag, putting the hydraulic state back when the step is
-// rejected; true when the loop has reached its end, TIMEND <= TIMEO + 0.1
-// DTIMEU.
+// rejected; a step whose iterated humid-air balance did not settle
+// (settled false) is taken again shorter instead (or ends the run). True
+// when the loop has reached its end, TIMEND <= TIMEO + 0.1 DTIMEU.
 bool close_step(TransientFrame& frame, const StepLoopArrays& a, const NodeKinds& kinds, double largest,
-                std::int32_t hydraulic_converged, HydraulicStepStart& start, StepLoopCounts& counts);
+                std::int32_t hydraulic_converged, HydraulicStepStart& start, StepLoopCounts& counts,
+                bool settled = true);
 
 // The exceedance report of RELXCA, FRLXCA, RELXMA and DTPMAX (numbers 1 to
 // 8) under the loop's name; the solution's name begins each text.

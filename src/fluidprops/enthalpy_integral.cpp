@@ -85,9 +85,12 @@ double XGTPH1(double P, double H, double X, std::int32_t FT, std::int32_t NODE) 
   double r = checked_residual(D - I);
   if (ra * r < 0.0) ++crossings;
 
-  LoopGuard newton("XGTPH1");
-  while (crossings < 3) {
-    newton.tick();
+  // Newton ends by its tolerance or by crossing the root three times; one
+  // that does neither within kNewtonSteps (a specific heat falling towards
+  // 0) ends the run as for a residual that is not a number.
+  constexpr int kNewtonSteps = 1000;
+  for (int pass = 1; crossings < 3; ++pass) {
+    if (pass > kNewtonSteps) ERROR("XGTPH1");
     Ta = Tb;
     ra = r;
     dT = newton_step(ra, f.XCP(P, Ta, X, FT, NODE));

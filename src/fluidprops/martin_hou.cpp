@@ -112,9 +112,13 @@ double PFRHOV(const double (&A)[4], const double (&B)[4], const double (&C)[4], 
   double pa = PEOS(A, B, C, K, R, t, TC, va, b);
   double vb = va * pa / target;
   double pb = PEOS(A, B, C, K, R, t, TC, vb, b);
-  LoopGuard guard("PFRHOV");
-  for (;;) {
-    guard.tick();
+  // A vapour state converges within a few dozen secant steps; a state with
+  // no vapour root (compressed liquid) may crawl or cycle without end, so
+  // after kSecantSteps (far more than any convergence seen, which the
+  // slowest liquid-side ones need) the run ends as for a missing slope.
+  constexpr int kSecantSteps = 100000;
+  for (int pass = 1;; ++pass) {
+    if (pass > kSecantSteps) ERROR("PFRHOV");
     // A secant without slope or a state that is not a number would never
     // meet the tolerance: the run ends here instead of after 2e9 passes.
     const double slope = pb - pa;

@@ -16,6 +16,7 @@
 #include "params/node_statements.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
+#include "store/messages.h"
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
 
@@ -51,6 +52,12 @@ Text<4> own_pair(std::int32_t k) {
   return pair;
 }
 
+// Whether fluid node k holds AIR or AIRW.
+bool air(std::int32_t k) {
+  const std::int32_t type = FTYPEI(gar_fluidnodefluidtypes(k).view());
+  return type == FTYPEI("AIR") || type == FTYPEI("AIRW");
+}
+
 bool own_pair_has_quality(std::int32_t k) {
   const Text<4> pair = own_pair(k);
   return pair == "P&VQ" || pair == "T&VQ";
@@ -76,7 +83,10 @@ void note(NodeChange& c, std::int32_t code, std::int32_t k) {
       break;
     case kVQ:
       c.state = true;
-      if (!(c.pair == "P&VQ") && !(c.pair == "T&VQ")) c.pair = "P&VQ";
+      // Air has no liquid and humid air's VQ holds the humidity ratio its
+      // PHI gives: VQ sets neither state, so the node keeps its pair, as the
+      // data base given that VQ would.
+      if (!air(k) && !(c.pair == "P&VQ") && !(c.pair == "T&VQ")) c.pair = "P&VQ";
       break;
     case kP:
       // The source enters at the node's pressure.
@@ -159,11 +169,18 @@ void note_fluid_state_change(std::int32_t code, Slice1<std::int32_t> list, std::
   if (changes.size() != static_cast<std::size_t>(nf) + 1) changes.assign(static_cast<std::size_t>(nf) + 1, {});
   RealEntity entity{};
   const bool real = node_real_entity(code, entity);
+  bool air_quality = false;
   for (std::int32_t j = 1; j <= count; ++j) {
     const std::int32_t k = list(j) - nt;
     if (k < 1 || k > nf) continue;
     if (scale && real && SLUNDF(entity.fluid(k))) continue;
     note(changes[static_cast<std::size_t>(k)], code, k);
+    if (code == kVQ && air(k)) air_quality = true;
+  }
+  if (air_quality) {
+    SETERX("VQ does not set the state of an air node@AIR and AIRW nodes keep their state descriptor; the "
+           "humidity of humid air (AIRW) is set by PHI",
+           2, 9, "PARNOD");
   }
 }
 

@@ -118,13 +118,16 @@ void LEVTIM(Slice1<std::int32_t> list, std::string_view kind, std::int32_t count
     double t = gar_arrayvaluesreal(a.value_offset);
     const double interval = gar_arrayvaluesreal(a.value_offset + 1);
     // A walk that could never pass tc would only end at the loop guard's
-    // limit: end the run at once instead.
+    // limit: end the run at once instead. So does an interval too small to
+    // move t on.
     if (tc > t && (interval < 0.0 || (interval == 0.0 && !(t > t0)))) ERROR("LEVTIM");
     LoopGuard guard("LEVTIM");
     while (tc > t) {
       guard.tick();
       if (t > t0) tc = t;
-      t += interval;
+      const double next = t + interval;
+      if (!(next > t) && tc > next) ERROR("LEVTIM");
+      t = next;
     }
   }
 }
@@ -248,6 +251,15 @@ void TransientFrame::stop_when_step_vanishes() const {
   }
 }
 
+// A step that was to be shortened but that rounding keeps at its length (a
+// step of a few denormal seconds at TIMEO = 0) would be tried again for
+// ever: the run stops as for a step of zero.
+void TransientFrame::stop_unless_shorter(double rejected) const {
+  if (!(GLOR.DTIMEU < rejected)) {
+    SETERX(driver_ + ": Time step reduced to zero@Check DTPMAX, DTROCA and DTMIN", 4, 90, driver_);
+  }
+}
+
 void TransientFrame::next_regular_output_time() {
   regular_output_time = grid_.next(regular_output_time, GLOR.OUTINT);
 }
@@ -317,9 +329,11 @@ bool TransientFrame::run_ended() { return !(GLOR.TIMEO < GLOR.TIMEND); }
 bool TransientFrame::step_may_be_rejected() { return GLOR.DTIMEU > dtmin() * 1.0001; }
 
 void TransientFrame::reject_step(double candidate) {
+  const double rejected = GLOR.DTIMEU;
   GLOR.DTIMEU = later_step_length(candidate);
   GLOR.TIMEN = GLOR.TIMEO + GLOR.DTIMEU;
   stop_when_step_vanishes();
+  if (!(candidate > rejected)) stop_unless_shorter(rejected);
 }
 
 std::int32_t TransientFrame::end_report(std::string_view routine, std::int64_t steps,

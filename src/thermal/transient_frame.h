@@ -245,6 +245,10 @@ class TransientFrame {
   // TIMEND) would repeat without end: FATAL "<driver>: Time step reduced to
   // zero" (number 90) instead.
   void stop_when_step_vanishes() const;
+  // After a rejected step of length `rejected` was given a shorter DTIMEU:
+  // one that rounding kept at that length or more ends the run as a step of
+  // zero does (FATAL 90), instead of repeating the same step for ever.
+  void stop_unless_shorter(double rejected) const;
 
   // The time-event list of this run.
   Slice1<std::int32_t> events() const { return events_; }

@@ -10,6 +10,9 @@
 #include "fluids/error_stop.h"
 #include "fluids/fluid_types.h"
 #include "store/control_constants.h"
+#include "store/real_tests.h"
+#include "support/captured_messages.h"
+#include "support/run_state.h"
 
 namespace tna {
 namespace {
@@ -227,6 +230,7 @@ TEST_F(HumidAir, RatesDecayWhenEveryWallIsAboveTheDewPoint) {
     SCOPED_TRACE(iterated);
     HumidAirBalance h = walled_channel(3, 300.0, 0.5);
     for (std::int32_t k = 1; k <= 3; ++k) rates(k) = 1.0e-6 * k;
+    GLOI.NLOOP = 200;
     const double DAMPM = 0.5;
     if (iterated) {
       HMDIPT(DAMPM, 1.0, h, gar_fluidnodetemps.all());
@@ -254,8 +258,8 @@ TEST_F(HumidAir, DryLoopStopsAfterOnePass) {
 }
 
 // A fraction that is not a number (here from a density that is not one)
-// would never settle: the iteration stops the run at once.
-TEST_F(HumidAir, BalanceThatIsNotANumberStopsTheRun) {
+// never settles: the iteration gives up after that pass.
+TEST_F(HumidAir, BalanceThatIsNotANumberDoesNotSettle) {
   LoopModel m(0, 2);
   m.link(LoopModel::fl(1), LoopModel::fl(2), 0.01, 0.0);
   m.build();
@@ -265,8 +269,64 @@ TEST_F(HumidAir, BalanceThatIsNotANumberStopsTheRun) {
   humidity_ratios();
   densities();
   rho(2) = std::numeric_limits<double>::quiet_NaN();
-  testing::expect_error_stop([&] { HMDIPT(0.5, 1.0, h, gar_fluidnodetemps.all()); }, "HMDIPT");
+  GLOI.NLOOP = 200;
+  EXPECT_FALSE(HMDIPT(0.5, 1.0, h, gar_fluidnodetemps.all()));
   EXPECT_EQ(variables1, 1);
+}
+
+// A balance that never settles (VARIABLES1 switching node 2's vapour sink on
+// and off at every pass) stops unsettled after NLOOP passes; with the sink
+// held on it settles.
+TEST_F(HumidAir, IterationStopsUnsettledAtNloop) {
+  for (const bool switching : {true, false}) {
+    SCOPED_TRACE(switching);
+    HumidAirBalance h = walled_channel(3, 300.0, 1.0);
+    GLOI.NLOOP = 7;
+    on_variables1 = [&] {
+      gar_fluidnodewatervapoursinkrates(2) = !switching || variables1 % 2 == 1 ? 1.0e-4 : 0.0;
+    };
+    EXPECT_EQ(HMDIPT(0.5, 1.0, h, gar_fluidnodetemps.all()), !switching);
+    if (switching) {
+      EXPECT_EQ(variables1, 7);
+    } else {
+      EXPECT_LT(variables1, 7);
+    }
+    on_variables1 = nullptr;
+    restart();
+  }
+}
+
+// Where the humidity ratio is taken from PHI, a state no humid air can have
+// ends the run with a FATAL message naming the node: PHI negative or not
+// defined, or a vapour pressure PHI ps(T) not below the total pressure (1 atm
+// at 400 K, where ps is 2.46 bar). PHI 1 at 20 C is an ordinary state.
+TEST_F(HumidAir, StateNoHumidAirCanHaveEndsTheRun) {
+  struct Case {
+    double PHI, T;
+    const char* text;
+  } cases[] = {{-0.1, 293.15, "relative humidity PHI = -1.00000E-01"},
+               {undefined_real(), 293.15, "relative humidity PHI not defined"},
+               {1.0, 400.0, "vapour pressure not below the total pressure"},
+               {1.0, 293.15, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.PHI);
+    LoopModel m(0, 2);
+    m.link(LoopModel::fl(1), LoopModel::fl(2), 0.01, 0.0);
+    m.build();
+    humid(c.T);
+    gar_fluidnoderelhumidities(1) = 0.5;
+    gar_fluidnoderelhumidities(2) = c.PHI;
+    if (c.text == nullptr) {
+      humidity_ratios();
+      EXPECT_NEAR(gar_fluidnodespechumidities(2), kVapourMassRatio * kPs293 / (kAtmosphere - kPs293), 1e-4);
+    } else {
+      EXPECT_EQ(testing::exit_code_of([] { humidity_ratios(); }), 1);
+      EXPECT_TRUE(testing::message_shown(printed(), c.text)) << printed();
+      EXPECT_TRUE(testing::message_shown(printed(), "(HUMRSP,")) << printed();
+      EXPECT_TRUE(testing::message_shown(printed(), ", Node=")) << printed();
+    }
+    restart();
+  }
 }
 
 }  // namespace

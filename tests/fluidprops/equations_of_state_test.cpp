@@ -44,6 +44,15 @@ TEST_F(EquationsOfState, MartinHouAtZeroPressureEndsTheRunAtOnce) {
   expect_error_stop([] { PROS10(0.0, 0.0, 0.0, 300.0); }, "PFRHOV");
 }
 
+// Compressed liquid has no vapour root: R11 at 5 bar and 250 K lies above
+// the vapour isotherm's highest pressure (about 3.9 bar), where the secant
+// crawls without end; water at 10 bar and 0 C above its isotherm's 2.5 bar,
+// where Newton cycles. Each iteration ends the run after its step limit.
+TEST_F(EquationsOfState, VapourDensityWithoutAVapourRootEndsTheRun) {
+  expect_error_stop([] { PROS04(0.0, 5.0e5, 0.0, 250.0); }, "PFRHOV");
+  expect_error_stop([] { PROS02(0.0, 1.0e6, 0.0, 273.15); }, "PROS02");
+}
+
 TEST_F(EquationsOfState, WaterVapourVirialDensity) {
   // One Newton step from the two-term root; IAPWS-95 gives 0.54761 and 4.53229
   // (python3-iapws 1.5.2, IAPWS95(T=400, P=0.1) and (T=500, P=1.0)).

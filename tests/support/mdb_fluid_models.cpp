@@ -5,6 +5,9 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "store/real_tests.h"
 
 namespace tna::testing {
 namespace {
@@ -301,6 +304,50 @@ MdbModel humidwall() {
   return m;
 }
 
+// A condensing AIRW channel (TABS = PABS = 0): F nodes 1 to 5 (FD 0.05 m,
+// FL 1 m, 1e5 Pa, 300 K, PHI 0.7, P&T) and the R outlet 6, links 1 -> 2 ->
+// ... -> 6 of 2e-4 kg/s (GP 1e8); node 1 fed by a mass source of 2e-4 kg/s
+// at 300 K with FW 0.0157862 and warmed by GL 0.2 W/K from boundary 101 at
+// 320 K; node 2 cooled by GL 0.4 W/K from boundary 102 at 297 K; nodes 3 to
+// 5 each GL 2 W/K to the arithmetic wall 103, itself GL 20 W/K to boundary
+// 104 at 283 K, below the dew point (294.06 K). DAMPM 1, NLOOP 200, steps of
+// `dt`, 160 s; the real user constant SOLN names the solution: 1 FLTMTS, 2
+// FLTNTS, 3 FLTNTF, 4 FGENFI. `P` is every node's pressure; `change`, when
+// given, changes the nodes after.
+MdbModel humidcond(double solution, double dt, double P = 1.0e5,
+                   void (*change)(std::vector<MdbFluidNode>&) = nullptr) {
+  MdbModel m;
+  m.name = "HUMIDCOND";
+  m.main.name = "HUMIDCOND";
+  m.main.nodes = {thermal_node(101, 'B', 320.0, 0.0), thermal_node(102, 'B', 297.0, 0.0),
+                  thermal_node(103, 'D', 290.0, 0.0), thermal_node(104, 'B', 283.0, 0.0)};
+  const double FD = 0.05, FLA = kPi * FD * FD / 4.0;
+  for (std::int32_t k = 1; k <= 6; ++k) {
+    MdbFluidNode n = air_node(k, k == 6 ? 'R' : 'F', P, FD, FLA, 1.0, 0.0);
+    n.fluid = "AIRW";
+    n.PHI = 0.7;
+    m.main.fluid_nodes.push_back(n);
+    if (k < 6) m.main.links.push_back(link(k, k + 1, 2.0e-4, 1.0e8));
+  }
+  m.main.fluid_nodes[0].FM = 2.0e-4;
+  m.main.fluid_nodes[0].FR = 300.0;
+  m.main.fluid_nodes[0].FW = 0.0157862;
+  if (change != nullptr) change(m.main.fluid_nodes);
+  m.main.gl = {{1, 101, 0.2}, {2, 102, 0.4}, {3, 103, 2.0}, {4, 103, 2.0}, {5, 103, 2.0}, {103, 104, 20.0}};
+  m.main.real_constants = {{"SOLN", solution}};
+  std::map<std::string, double>& c = m.main.control_constants;
+  c = run_constants(160, 20);
+  c["NLOOP"] = 200;
+  c["DAMPM"] = 1;
+  c["RELXCA"] = 1.0e-8;
+  c["FRLXCA"] = 1.0e-8;
+  c["RELXMA"] = 1.0e-8;
+  c["DTIMEI"] = dt;
+  c["DTMAX"] = dt;
+  c["FSTEPS"] = 1;
+  return m;
+}
+
 // A WATER channel (TABS = PABS = 0): R 1 at 353.15 K (80 C) -> F 2 -> F 3
 // -> J 4 at 1e5 Pa, FLA 1e-4 m2, FL 0.1 m, smooth links of GP 1e-3 that
 // carry about 1e-3 kg/s; F 2 and F 3 heated by FQ q2 and q3, F 2 starting at
@@ -405,6 +452,31 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "humidchan") return humidchan(2.0);
   if (name == "humidchan_ntf") return humidchan(3.0);
   if (name == "humidwall") return humidwall();
+  if (name == "humidcond") return humidcond(2.0, 0.25);
+  if (name == "humidcond_1s") return humidcond(2.0, 1.0);
+  if (name == "humidcond_fltmts") return humidcond(1.0, 0.25);
+  if (name == "humidcond_fltmts_1s") return humidcond(1.0, 1.0);
+  if (name == "humidcond_low") return humidcond(2.0, 0.25, 0.2e5);
+  if (name == "humidcond_low_fltmts") return humidcond(1.0, 0.25, 0.2e5);
+  if (name == "humidcond_fgenfi") return humidcond(4.0, 0.25);
+  if (name == "humidcond_t400") {
+    return humidcond(2.0, 0.25, 1.0e5, [](std::vector<MdbFluidNode>& f) { f[2].T = 400.0; });
+  }
+  if (name == "humidcond_fe") {
+    return humidcond(2.0, 0.25, 1.0e5, [](std::vector<MdbFluidNode>& f) {
+      f[2].state = "P&FE";
+      f[2].FE = 330000.0;
+    });
+  }
+  if (name == "humidcond_phi_negative") {
+    return humidcond(2.0, 0.25, 1.0e5, [](std::vector<MdbFluidNode>& f) { f[3].PHI = -0.1; });
+  }
+  if (name == "humidcond_phi_undefined") {
+    return humidcond(2.0, 0.25, 1.0e5, [](std::vector<MdbFluidNode>& f) { f[3].PHI = undefined_real(); });
+  }
+  if (name == "humidcond_fw_undefined") {
+    return humidcond(2.0, 0.25, 1.0e5, [](std::vector<MdbFluidNode>& f) { f[0].FW = undefined_real(); });
+  }
   if (name == "waterchan_fltmts") return waterchan(1.0, 200.0, 500.0);
   if (name == "waterchan_fltnts") return waterchan(2.0, 200.0, 500.0);
   if (name == "waterchan_fltntf") return waterchan(3.0, 200.0, 500.0);
@@ -443,7 +515,7 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
 
 std::vector<std::string_view> fluid_transient_model_names() {
   return {"fltstart", "fltstart_gravz_neg", "fltlumped", "fltchannel", "fltwall", "fltmtschannel", "fltmts",
-          "fltmts_radiation_sink", "lagchan", "humidchan", "humidchan_ntf", "humidwall", "waterchan_fltmts", "waterchan_fltnts", "waterchan_fltntf",
+          "fltmts_radiation_sink", "lagchan", "humidchan", "humidchan_ntf", "humidwall", "humidcond", "humidcond_1s", "humidcond_fltmts", "humidcond_fltmts_1s", "humidcond_low", "humidcond_low_fltmts", "humidcond_fgenfi", "humidcond_t400", "humidcond_fe", "humidcond_phi_negative", "humidcond_phi_undefined", "humidcond_fw_undefined", "waterchan_fltmts", "waterchan_fltnts", "waterchan_fltntf",
           "waterchan_cool_fltmts", "waterchan_cool_fltnts", "waterchan_cool_fltntf", "waterchan_vapour_fltmts",
           "waterchan_vapour_fltnts", "waterchan_vapour_fltntf", "fgriser", "fgriser_fr320",
           "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350", "boilchan", "boilchan_vq3", "boilchan_fe2"};

@@ -26,7 +26,15 @@ namespace tna::testing {
 // F node's residence time is about 48 s. "humidchan", "humidchan_ntf": an
 // AIRW channel R -> F -> J, saturated at 20 C, whose F node has GL 1 W/K to a
 // wall at 10 C; solved by FLTNTS and FLTNTF. "humidwall": one such AIRW node
-// without links on such a wall, for FLTNTF. "waterchan_fltmts",
+// without links on such a wall, for FLTNTF. "humidcond": a condensing AIRW
+// channel F 1 ... F 5 -> R 6 fed by a mass source, nodes 3 to 5 on a wall
+// below their dew point, FLTNTS in steps of 0.25 s; "humidcond_1s" in steps
+// of 1 s, "humidcond_fltmts" and "humidcond_fltmts_1s" under FLTMTS,
+// "humidcond_low" and "humidcond_low_fltmts" at 0.2 bar; "humidcond_fgenfi"
+// under FGENFI; "humidcond_t400" with node 3 at 400 K, "humidcond_fe" given
+// by P&FE at 330,000 J/kg, "humidcond_phi_negative" and
+// "humidcond_phi_undefined" with node 4's PHI -0.1 and undefined,
+// "humidcond_fw_undefined" with the source's FW undefined. "waterchan_fltmts",
 // "waterchan_fltnts", "waterchan_fltntf": a WATER channel R -> F -> F -> J
 // entering at 80 C at about 1e-3 kg/s, its F nodes heated by 200 W and
 // 500 W (enough to boil), under each solution; "waterchan_cool_*" the same

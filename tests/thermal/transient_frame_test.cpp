@@ -306,6 +306,24 @@ TEST_F(TransientFrameTest, StepIsRejectableOnlyAboveTheSmallestStep) {
   EXPECT_DOUBLE_EQ(GLOR.DTIMEU, 1.0);
 }
 
+// At TIMEO = 0 with DTMIN 0 a step shortened to a few denormal seconds no
+// longer shrinks (0.95 of 5 denormal units rounds back to 5): trying it again
+// would never end, so the run stops as for a step of zero.
+TEST_F(TransientFrameTest, StepThatRoundingKeepsFromShrinkingEndsTheRun) {
+  GLOR.DTMIN = 0.0;
+  GLOR.DTMAX = 1.0;
+  GLOR.TIMEO = 0.0;
+  GLOR.TIMEND = 1.0;
+  const double unit = std::numeric_limits<double>::denorm_min();
+  GLOR.DTIMEU = 20.0 * unit;
+  TransientFrame frame("SLTEST");
+  frame.reject_step(0.95 * GLOR.DTIMEU);
+  EXPECT_EQ(GLOR.DTIMEU, 19.0 * unit);
+  GLOR.DTIMEU = 5.0 * unit;
+  EXPECT_EQ(testing::exit_code_of([&] { frame.reject_step(0.95 * GLOR.DTIMEU); }), 1);
+  EXPECT_TRUE(testing::message_shown(printed(), "SLTEST: Time step reduced to zero@Check DTPMAX, DTROCA and DTMIN"));
+}
+
 TEST_F(TransientFrameTest, EndReportNamesEachExceededCriterion) {
   TransientFrame frame("SLCRNC");
   frame.end_report("S9Slve", 40, {{"RELXCA", 3, 3, 4}, {"DTPMAX", 4, 5, 6}, {"DTROCA", 0, 7, 8}});
@@ -398,13 +416,14 @@ TEST_F(TransientFrameTest, EventSeriesThatNeverAdvancesEndsTheRunAtOnce) {
   b.event_array(5, {1.0, 0.0});
   b.event_array(5, {1.0, -2.0});
   b.event_array(5, {4.0, 0.0});
+  b.event_array(5, {1.0e17, 1.0});  // 1 s is below the rounding of 1e17 s
   b.build();
   Array1<std::int32_t> list(1);
   for (const auto& [array, start, expected_exit] :
-       {std::tuple{1, 2.0, 1}, std::tuple{2, 0.0, 1}, std::tuple{3, 2.0, -1}}) {
+       {std::tuple{1, 2.0, 1}, std::tuple{2, 0.0, 1}, std::tuple{3, 2.0, -1}, std::tuple{4, 2.0e17, 1}}) {
     list(1) = array;
     const double t0 = start;
-    double tc = 10.0;
+    double tc = array == 4 ? 3.0e17 : 10.0;
     EXPECT_EQ(testing::exit_code_of([&] { LEVTIM(list.all(), "TIMESTEP", 1, t0, tc); }), expected_exit)
         << "array " << array;
     if (expected_exit == -1) {

@@ -1,0 +1,94 @@
+// A model program in the generated form: a condensing AIRW channel, F nodes
+// 1 to 5 and the R outlet 6 (TABS = PABS = 0), fed by a mass source at node
+// 1, whose nodes 3 to 5 lose heat to an arithmetic wall 103 below their dew
+// point (FINITS in INITIAL). The real user constant SOLN names the solution
+// EXECUTION runs: 1 FLTMTS, 2 FLTNTS, 3 FLTNTF. OUTPUTS prints each fluid
+// node's T, P and FE, its humidity ratio, relative humidity and VQ, the
+// wall's temperature and the link flows; EXECUTION prints END when the
+// solution returns.
+#include "tna.h"
+
+#include "platform/format.h"
+#include "platform/units.h"
+
+namespace tna {
+
+void EXECTN() {
+  const double solution = gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 1);
+  if (solution == 1.0) {
+    FLTMTS();
+  } else if (solution == 3.0) {
+    FLTNTF();
+  } else if (solution == 4.0) {
+    FGENFI();
+  } else {
+    FLTNTS();
+  }
+  write_formatted(kStdoutUnit, "(1X, 'END', F9.3)", GLOR.TIMEO);
+}
+
+void IN0001() {
+  GLOC.OPBLOK = "INITIAL";
+  GLOI.MODEL = 1;
+  FINITS(" ", 1);
+  GLOC.OPBLOK = "";
+}
+
+void V10001() {
+  const bool thermal = GLOC.SOLTYP == "THERMAL" || GLOC.SOLTYP == "HUMID";
+  GLOC.OPBLOK = "VARIABLES1";
+  GLOI.MODEL = 1;
+  PRMUPD();
+  CHKTRM();
+  ACDDYU();
+  HEATER_UPDATE();
+  GLOI.MODEL = 1;
+  GM0001(thermal);
+  GLOC.OPBLOK = "";
+}
+
+void V20001() {
+  GLOC.OPBLOK = "VARIABLES2";
+  GLOI.MODEL = 1;
+  SSNCNT(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, FLAGS.NumThermalNodes > 0 ? FLAGS.NumThermalNodes : 1,
+         gar_pcsthermalold, gar_thermalnodetemps);
+  GLOI.STEPCT = GLOI.STEPCT + 1;
+  PRMUPD();
+  HEATER_UPDATE();
+  GLOI.MODEL = 1;
+  GLOC.OPBLOK = "";
+  PARWRT("VARIABLES2");
+}
+
+void OUTPUT() {
+  GLOC.OPBLOK = "OUTPUTS";
+  GLOI.MODEL = 1;
+  write_formatted(kStdoutUnit, "(1X, 'TIME', F9.3, 2X, 'STEPCT', I6)", GLOR.TIMEN, GLOI.STEPCT);
+  for (std::int32_t k = 1; k <= FLAGS.NumFluidNodes; ++k) {
+    write_formatted(kStdoutUnit, "(1X, 'NODE', F9.3, I3, 3ES24.15)", GLOR.TIMEN, gar_fluidnodenums(k),
+                    gar_fluidnodetemps(k), gar_fluidnodepressures(k), gar_fluidnodespecenthalpies(k));
+    write_formatted(kStdoutUnit, "(1X, 'HUMID', F9.3, I3, 3ES24.15)", GLOR.TIMEN, gar_fluidnodenums(k),
+                    gar_fluidnodespechumidities(k), gar_fluidnoderelhumidities(k), gar_fluidnodevapourqualities(k));
+  }
+  write_formatted(kStdoutUnit, "(1X, 'WALL', F9.3, ES24.15)", GLOR.TIMEN, gar_thermalnodetemps(3));
+  for (std::int32_t j = 1; j <= FLAGS.NumMassFlowLinks; ++j) {
+    write_formatted(kStdoutUnit, "(1X, 'LINK', F9.3, I3, ES24.15)", GLOR.TIMEN, j, gar_massflowlinkflowrates(j));
+  }
+  GLOC.OPBLOK = "";
+  PARWRT("OUTPUTS");
+}
+
+void GM0001(bool /*thermal_or_humid*/) {}
+
+}  // namespace tna
+
+int main() {
+  using namespace tna;
+  const std::int32_t flags[41] = {4, 6, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 49, 25, 16, 1, 92, 0, 0, 0, 0, 0, 0, 50, 2, 1, 133, 1000, 1, 0, 0, 6, 5, 0, 60, 1, 0, 0, 0, 0, 0};
+  for (int i = 1; i <= 41; ++i) FLAGS.word(i) = flags[i - 1];
+  SVMNAM("HUMIDCOND");
+  const std::int32_t sprsiz[5] = {1, 3, 0, 0, 0};
+  for (int i = 1; i <= 5; ++i) SPRSIZ.word(i) = sprsiz[i - 1];
+  MAINA("HUMIDCOND");
+  SUCCES();
+}
