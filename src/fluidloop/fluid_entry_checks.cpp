@@ -77,6 +77,11 @@ std::string fluid_message_number(double value) {
   return s;
 }
 
+std::string solution_prefix() {
+  const std::string module = trimmed(GLOC.MODULE.view());
+  return module.empty() ? module : module + ": ";
+}
+
 std::string fluid_node_reference(std::int32_t n) {
   return " : Model=" + trimmed(gar_modelnames(gar_fluidnodemodelnums(n)).view()) +
          ", Node=" + std::to_string(gar_fluidnodenums(n));
@@ -161,8 +166,7 @@ void check_humid_air_source(std::int32_t n, std::string_view routine) {
   const double FM = gar_fluidnodemassflowsources(n), FW = gar_fluidnodemasssourcespechumidities(n);
   if (SDUNDF(FM) || !(FM > 0.0)) return;
   if (!SDUNDF(FW) && std::isfinite(FW) && FW >= 0.0) return;
-  const std::string module = trimmed(GLOC.MODULE.view());
-  SETERX((module.empty() ? "" : module + ": ") + "Humid-air mass source not valid: FW " +
+  SETERX(solution_prefix() + "Humid-air mass source not valid: FW " +
              (SDUNDF(FW) ? std::string("not defined") : "= " + number(FW)) +
              "@The humidity ratio FW (kg of water vapour per kg of dry air) of what the mass source FM = " +
              number(FM) + " brings in must be a finite number of 0 or more" + node_reference(n),

@@ -52,6 +52,9 @@ void check_humid_air_source(std::int32_t n, std::string_view routine);
 
 // A value in a message: 1PE13.5 without its leading blanks.
 std::string fluid_message_number(double value);
+// "<MODULE>: " while a solution runs (MODULE names it), else empty: the start
+// of a message that a solution and the initial fluid state both report.
+std::string solution_prefix();
 // " : Model=<submodel>, Node=<user number>" of fluid node n.
 std::string fluid_node_reference(std::int32_t n);
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/edit.h"
+#include "fluidloop/fluid_entry_checks.h"
+#include "fluidloop/pass_limits.h"
 #include "run/model_program.h"
 #include "store/array_fills.h"
 #include "store/control_constants.h"
@@ -47,15 +48,22 @@ double shortened_step(double change) {
   return std::isfinite(dt) ? dt : 0.0;
 }
 
-// The rejected step again, shorter: `length` is below DTIMEU but where
-// rounding keeps it there.
-void restart_step(const TransientFrame& frame, double length) {
+// The rejected step (sub_step: FLTMTS's fluid sub-step) again with the
+// shorter candidate: DTIMEU := the candidate within DTMIN and DTMAX (DTMAX
+// prevails for a sub-step, DTMIN for a step), TIMEN and TIMEM follow, and
+// the step's end temperatures are set back to its start ones. A candidate
+// that rounding keeps at DTIMEU ends the run as a step of zero does.
+void retake_shorter(const TransientFrame& frame, const NodeKinds& kinds, const StepTemperatures& temps, bool sub_step,
+                    double candidate) {
   const double rejected = GLOR.DTIMEU;
-  GLOR.DTIMEU = length;
+  GLOR.DTIMEU = sub_step ? later_step_length(candidate) : first_step_length(candidate);
   GLOR.TIMEN = GLOR.TIMEO + GLOR.DTIMEU;
   GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
   frame.stop_when_step_vanishes();
   frame.stop_unless_shorter(rejected);
+  const Slice1<double> thermal_end = sub_step ? temps.thermal_substep : temps.thermal_end;
+  if (kinds.thermal) copy(temps.thermal_start, FLAGS.NumThermalNodes, thermal_end);
+  if (kinds.fluid) copy(temps.fluid_start, FLAGS.NumFluidNodes, temps.fluid_end);
 }
 
 // The model's temperatures := the step's new ones, then VARIABLES2.
@@ -63,13 +71,6 @@ void commit(const NodeKinds& kinds, Slice1<double> thermal, Slice1<double> fluid
   if (kinds.thermal) copy(thermal, FLAGS.NumThermalNodes, gar_thermalnodetemps.all());
   if (kinds.fluid) copy(fluid, FLAGS.NumFluidNodes, gar_fluidnodetemps.all());
   V20001();
-}
-
-// A time for a message: 1PE13.5 without its leading blanks.
-std::string number(double value) {
-  std::string s = edit_1PE(value, 13, 5);
-  s.erase(0, s.find_first_not_of(' '));
-  return s;
 }
 
 void count_exceedances(std::int32_t hydraulic_converged, FluidExceedances& counts) {
@@ -85,9 +86,7 @@ void FMTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change
   const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes;
   if (!step_accepted(frame, "FMTIME", largest_change, counts)) {
     accepted = 0;
-    restart_step(frame, later_step_length(shortened_step(largest_change)));
-    if (kinds.thermal) copy(temps.thermal_start, NT, temps.thermal_substep);
-    if (kinds.fluid) copy(temps.fluid_start, NF, temps.fluid_end);
+    retake_shorter(frame, kinds, temps, true, shortened_step(largest_change));
     return;
   }
   accepted = 1;
@@ -135,9 +134,7 @@ void FSTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change
             const StepTemperatures& temps, FluidExceedances& counts, std::int32_t& accepted) {
   if (!step_accepted(frame, "FSTIME", largest_change, counts)) {
     accepted = 0;
-    restart_step(frame, first_step_length(shortened_step(largest_change)));
-    if (kinds.thermal) copy(temps.thermal_start, FLAGS.NumThermalNodes, temps.thermal_end);
-    if (kinds.fluid) copy(temps.fluid_start, FLAGS.NumFluidNodes, temps.fluid_end);
+    retake_shorter(frame, kinds, temps, false, shortened_step(largest_change));
     return;
   }
   accepted = 1;
@@ -156,10 +153,9 @@ void FSTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change
 void retry_unsettled_humid_step(const TransientFrame& frame, const NodeKinds& kinds, const StepTemperatures& temps,
                                 bool sub_step, std::int32_t& halvings) {
   if (halvings >= kHumidHalvings || !TransientFrame::step_may_be_rejected()) {
-    const std::int32_t limit = GLOI.NLOOP > 1 ? GLOI.NLOOP : 1;
     SETERX(frame.driver() + ": Humid-air balance did not settle@The water vapour balance of the step from TIME = " +
-               number(GLOR.TIMEO) + " with DTIMEU = " + number(GLOR.DTIMEU) +
-               " changed by more than 1E-5 relative after NLOOP = " + std::to_string(limit) +
+               fluid_message_number(GLOR.TIMEO) + " with DTIMEU = " + fluid_message_number(GLOR.DTIMEU) +
+               " changed by more than 1E-5 relative after NLOOP = " + std::to_string(humid_air_pass_limit()) +
                " passes, and the step cannot be shortened further (" +
                (halvings >= kHumidHalvings ? std::to_string(kHumidHalvings) + " halvings in a row" : "DTMIN") +
                ")<NL>Take a smaller time step (DTIMEI, DTMAX) or blend the condensation rates with DAMPM below 1",
@@ -167,15 +163,7 @@ void retry_unsettled_humid_step(const TransientFrame& frame, const NodeKinds& ki
     return;  // not reached: severity 4 ends the run
   }
   ++halvings;
-  const double half = GLOR.DTIMEU / 2.0;
-  if (sub_step) {
-    restart_step(frame, later_step_length(half));
-    if (kinds.thermal) copy(temps.thermal_start, FLAGS.NumThermalNodes, temps.thermal_substep);
-  } else {
-    restart_step(frame, first_step_length(half));
-    if (kinds.thermal) copy(temps.thermal_start, FLAGS.NumThermalNodes, temps.thermal_end);
-  }
-  if (kinds.fluid) copy(temps.fluid_start, FLAGS.NumFluidNodes, temps.fluid_end);
+  retake_shorter(frame, kinds, temps, sub_step, GLOR.DTIMEU / 2.0);
 }
 
 void SETTMP(std::int32_t NT, Slice1<double> C, Slice1<Text<1>> status, Slice1<double> T,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fluidloop/fluid_entry_checks.h"
+#include "fluidloop/pass_limits.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "run/model_program.h"
@@ -42,10 +43,8 @@ double humidity_ratio_from_phi(std::int32_t n, double P, double T, double PHI, d
   const double pv = PHI * (ps + PABS);
   const double total = P + PABS;
   const bool defined = !SDUNDF(PHI) && std::isfinite(PHI);
-  if (defined && PHI >= 0.0 && pv < total) return kVapourMassRatio * pv / (P + PABS - pv);
-  std::string module(GLOC.MODULE.view());
-  module.erase(module.find_last_not_of(' ') + 1);
-  if (!module.empty()) module += ": ";
+  if (defined && PHI >= 0.0 && pv < total) return kVapourMassRatio * pv / (total - pv);
+  const std::string module = solution_prefix();
   if (!defined) {
     SETERX(module + "Humid-air state not valid: relative humidity PHI " +
                (SDUNDF(PHI) ? std::string("not defined") : "= " + fluid_message_number(PHI)) +
@@ -227,7 +226,7 @@ bool HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h, Slice1<double
   // condensation takes to change the vapour pressure; beyond that they swing
   // or run away for ever, so they stop at NLOOP and the caller shortens the
   // step.
-  const std::int32_t limit = GLOI.NLOOP > 1 ? GLOI.NLOOP : 1;
+  const std::int32_t limit = humid_air_pass_limit();
   double previous = 0.0;
   for (std::int32_t pass = 1; pass <= limit; ++pass) {
     V10001();

@@ -117,14 +117,13 @@ void LEVTIM(Slice1<std::int32_t> list, std::string_view kind, std::int32_t count
     }
     double t = gar_arrayvaluesreal(a.value_offset);
     const double interval = gar_arrayvaluesreal(a.value_offset + 1);
-    // A walk that could never pass tc would only end at the loop guard's
-    // limit: end the run at once instead. So does an interval too small to
-    // move t on.
-    if (tc > t && (interval < 0.0 || (interval == 0.0 && !(t > t0)))) ERROR("LEVTIM");
     LoopGuard guard("LEVTIM");
     while (tc > t) {
       guard.tick();
       if (t > t0) tc = t;
+      // A walk that does not move on (an interval of 0 or less, or one below
+      // the rounding of t) and has not passed tc would only end at the loop
+      // guard's limit: end the run at once instead.
       const double next = t + interval;
       if (!(next > t) && tc > next) ERROR("LEVTIM");
       t = next;
@@ -246,18 +245,18 @@ void TransientFrame::set_step_end(Timem timem) {
 // shrinks every step to nothing) would repeat until the pass guard: the run
 // stops at once instead.
 void TransientFrame::stop_when_step_vanishes() const {
-  if (GLOR.TIMEO < GLOR.TIMEND && !(GLOR.TIMEN > GLOR.TIMEO)) {
-    SETERX(driver_ + ": Time step reduced to zero@Check DTPMAX, DTROCA and DTMIN", 4, 90, driver_);
-  }
+  if (GLOR.TIMEO < GLOR.TIMEND && !(GLOR.TIMEN > GLOR.TIMEO)) step_reduced_to_zero();
+}
+
+void TransientFrame::step_reduced_to_zero() const {
+  SETERX(driver_ + ": Time step reduced to zero@Check DTPMAX, DTROCA and DTMIN", 4, 90, driver_);
 }
 
 // A step that was to be shortened but that rounding keeps at its length (a
 // step of a few denormal seconds at TIMEO = 0) would be tried again for
 // ever: the run stops as for a step of zero.
 void TransientFrame::stop_unless_shorter(double rejected) const {
-  if (!(GLOR.DTIMEU < rejected)) {
-    SETERX(driver_ + ": Time step reduced to zero@Check DTPMAX, DTROCA and DTMIN", 4, 90, driver_);
-  }
+  if (!(GLOR.DTIMEU < rejected)) step_reduced_to_zero();
 }
 
 void TransientFrame::next_regular_output_time() {

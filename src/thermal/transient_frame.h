@@ -271,6 +271,8 @@ class TransientFrame {
   void set_step_end(Timem timem);
   void next_regular_output_time();
   void next_output_time_after(double t);
+  // FATAL "<driver>: Time step reduced to zero" (number 90).
+  void step_reduced_to_zero() const;
 };
 
 // The same message for a scheme's kernels, which name their driver.
