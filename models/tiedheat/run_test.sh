@@ -63,3 +63,26 @@ joined | grep -qF "No matching conductors found" || fail "conductor of the tied 
 joined | grep -qF "Node 7 in model SUB (TIEDHEAT:SUB) is tied to Node 10 in main model, its master, which lies outside the reference submodel's subtree: only (*) of a submodel whose subtree holds the conductor's owner and both its ends reaches the conductor" ||
   fail "conductor of the tied node: the advice"
 [ "$(grep -c 'FAILURE' out.txt)" -eq 1 ] || fail "conductor of the tied node: one FAILURE"
+
+# The advice names the master only where the master's number reaches the
+# conductor named. From main, GL(20,SUB:5) names SUB's conductor, which
+# main's lists never reach; through master 10 they would select main's own
+# GL(10,20): the message is the plain one. GL(SUB:5,SUB:8) names main's
+# inactive conductor, which GL(10,SUB:8) selects: the advice is given, and
+# that statement, in the last case, passes.
+fresh
+acd TIEDHEAT
+mdb tiedheat TIEDHEAT
+printf '%s\n' '$PARAMETERS, CHECK' '!INITIAL' 'SCALE GL(20,SUB:5) * 2' '!INITIAL' 'SCALE GL(SUB:5,SUB:8) * 2' \
+  '!INITIAL' 'SCALE GL(10,SUB:8) * 2' > TIEDHEAT.PAR
+run
+expect_exit 2 "conductors through the tied node"
+[ "$(joined | grep -c 'No matching conductors found')" -eq 2 ] || fail "conductors through the tied node: two messages"
+[ "$(joined | grep -c "master's number")" -eq 1 ] || fail "conductors through the tied node: advice not once"
+joined | grep -qF "Node 5 in model SUB (TIEDHEAT:SUB) is tied to Node 10 in main model, its master: a tied node's conductors are named by its master's number" ||
+  fail "conductors through the tied node: the advice"
+[ "$(grep -c 'FAILURE' out.txt)" -eq 2 ] || fail "conductors through the tied node: two FAILUREs"
+# The first box is the plain one: it says nothing of the tie.
+if joined | awk '/No matching conductors found/ { print; exit }' | grep -q 'tied'; then
+  fail "conductors through the tied node: advice for SUB's conductor"
+fi

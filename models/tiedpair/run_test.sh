@@ -62,9 +62,10 @@ for k, name in enumerate(["TIEDPAIR.TMD"] + ["TIEDPAIR.TMD%d" % n for n in range
 sys.exit(0 if ok else 1)
 PY
 
-# Statements that fail because they name the tied node say which master it
-# copies. Under CHECK a failure in an earlier case is counted (exit code 2);
-# one in the last case ends the run of cases (exit code 1).
+# A statement naming a conductor the tied node does not have (node 2 has
+# none; GL(1,3) is its master's) gets the plain message, not advice to name
+# the master. Under CHECK a failure in an earlier case is counted (exit code
+# 2); one in the last case ends the run of cases (exit code 1).
 fresh
 acd TIEDPAIR
 mdb tiedpair TIEDPAIR
@@ -73,8 +74,7 @@ printf '%s\n' '$PARAMETERS, CHECK' '!INITIAL' 'SCALE GL(2,3) * 3' 'SCALE GL(1,3)
 run
 expect_exit 2 "conductor of the tied node"
 joined | grep -qF "No matching conductors found" || fail "conductor of the tied node: no message"
-joined | grep -qF "Node 2 in main model is tied to Node 1 in main model, its master: a tied node's conductors are named by its master's number" ||
-  fail "conductor of the tied node: the tie not named"
+if joined | grep -qF "master's number"; then fail "conductor of the tied node: advice to name the master"; fi
 [ "$(grep -c 'FAILURE' out.txt)" -eq 1 ] || fail "conductor of the tied node: one FAILURE"
 if grep -qF 'PROGRAM FAILS' out.txt; then fail "conductor of the tied node: the run of cases stopped"; fi
 

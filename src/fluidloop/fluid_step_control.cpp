@@ -73,9 +73,11 @@ void commit(const NodeKinds& kinds, Slice1<double> thermal, Slice1<double> fluid
   V20001();
 }
 
-void count_exceedances(std::int32_t hydraulic_converged, FluidExceedances& counts) {
-  if (exceeds(GLOR.RELXCC, GLOR.RELXCA)) ++counts.relxca;
-  if (exceeds(GLOR.FRLXCC, GLOR.FRLXCA)) ++counts.frlxca;
+// A criterion is counted only where the model has nodes it tests: without
+// them no pass writes its largest change, which keeps whatever it held.
+void count_exceedances(const NodeKinds& kinds, std::int32_t hydraulic_converged, FluidExceedances& counts) {
+  if (kinds.thermal && exceeds(GLOR.RELXCC, GLOR.RELXCA)) ++counts.relxca;
+  if (kinds.fluid && exceeds(GLOR.FRLXCC, GLOR.FRLXCA)) ++counts.frlxca;
   if (hydraulic_converged != 1) ++counts.relxma;
 }
 
@@ -127,7 +129,7 @@ void FMTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change
   GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
   GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
   frame.stop_when_step_vanishes();
-  count_exceedances(hydraulic_converged, counts);
+  count_exceedances(kinds, hydraulic_converged, counts);
 }
 
 void FSTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change, std::int32_t hydraulic_converged,
@@ -147,7 +149,7 @@ void FSTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change
   GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
   GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
   frame.stop_when_step_vanishes();
-  count_exceedances(hydraulic_converged, counts);
+  count_exceedances(kinds, hydraulic_converged, counts);
 }
 
 void retry_unsettled_humid_step(const TransientFrame& frame, const NodeKinds& kinds, const StepTemperatures& temps,

@@ -2,6 +2,7 @@
 // control constants of FLTMTS.
 #include "support/mdb_fluid_models.h"
 
+#include <bit>
 #include <cmath>
 #include <map>
 #include <string>
@@ -41,6 +42,10 @@ MdbMassFlowLink link(std::int32_t from, std::int32_t to, double flow, double GP)
   l.fitting_loss = GP;
   return l;
 }
+
+// The undefined marker in both words of a real, as a data base may carry it:
+// as a double a NaN, read as undefined by its first word alone.
+double undefined_in_both_words() { return std::bit_cast<double>(0x7fffffff7fffffffull); }
 
 // The control constants every FLTMTS model here shares: TABS = PABS = 0, no
 // gravity, NLOOP 200, DAMPM 0.5, MINFLO 1e-9 kg/s, MINDP 1e-3 Pa.
@@ -352,7 +357,8 @@ MdbModel humidcond(double solution, double dt, double P = 1.0e5,
 // -> J 4 at 1e5 Pa, FLA 1e-4 m2, FL 0.1 m, smooth links of GP 1e-3 that
 // carry about 1e-3 kg/s; F 2 and F 3 heated by FQ q2 and q3, F 2 starting at
 // t2. The real user constant SOLN names the solution: 1 FLTMTS, 2 FLTNTS, 3
-// FLTNTF. 60 s in steps of at most 1 s; NLOOPH and NLOOPT undefined.
+// FLTNTF. 60 s in steps of at most 1 s; NLOOPH and NLOOPT undefined, RELXCC
+// undefined in both words.
 MdbModel waterchan(double solution, double q2, double q3, double t2 = 353.15) {
   MdbModel m;
   m.name = "WATERCHAN";
@@ -375,6 +381,8 @@ MdbModel waterchan(double solution, double q2, double q3, double t2 = 353.15) {
   m.main.real_constants = {{"SOLN", solution}};
   m.main.control_constants = channel_constants(60, 10);
   m.main.control_constants["FSTEPS"] = 2;
+  // No pass writes RELXCC in a model without thermal nodes.
+  m.main.control_constants["RELXCC"] = undefined_in_both_words();
   return m;
 }
 
@@ -439,6 +447,33 @@ MdbModel boilchan(void (*node)(MdbFluidNode& n2, MdbFluidNode& n3)) {
 
 }  // namespace
 
+// A model without fluid nodes under the fluid-loop solutions: node 1 (C
+// 1000 J/K, from 100) joined by GL 10 W/K to the boundary node 2 at 0, so
+// that T1 = 100 exp(-t / 100). TABS = PABS = 0; the real user constant SOLN
+// names the solution: 1 FLTMTS, 2 FLTNTS, 3 FLTNTF. 500 s in steps of 1 s,
+// outputs every 100 s. FRLXCC and RELXCC are undefined, the marker in both
+// words of each (a data base may carry it so), which as a double is a NaN.
+MdbModel fltsolid(double solution) {
+  MdbModel m;
+  m.name = "FLTSOLID";
+  m.main.name = "FLTSOLID";
+  m.main.nodes = {thermal_node(1, 'D', 100.0, 1000.0), thermal_node(2, 'B', 0.0, 0.0)};
+  m.main.gl = {{1, 2, 10.0}};
+  m.main.real_constants = {{"SOLN", solution}};
+  std::map<std::string, double>& c = m.main.control_constants;
+  fltmts_constants(c);
+  c["TIMEND"] = 500;
+  c["OUTINT"] = 100;
+  c["DTIMEI"] = 1;
+  c["DTMAX"] = 1;
+  c["FSTEPS"] = 1;
+  c["RELXCA"] = 1.0e-9;
+  c["FRLXCA"] = 1.0e-6;
+  c["RELXMA"] = 1.0e-6;
+  c["FRLXCC"] = c["RELXCC"] = undefined_in_both_words();
+  return m;
+}
+
 std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "fltstart") return fltstart(kGravity);
   if (name == "fltstart_gravz_neg") return fltstart(-kGravity);
@@ -483,6 +518,9 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "waterchan_cool_fltmts") return waterchan(1.0, 20.0, 50.0);
   if (name == "waterchan_cool_fltnts") return waterchan(2.0, 20.0, 50.0);
   if (name == "waterchan_cool_fltntf") return waterchan(3.0, 20.0, 50.0);
+  if (name == "fltsolid_fltmts") return fltsolid(1.0);
+  if (name == "fltsolid_fltnts") return fltsolid(2.0);
+  if (name == "fltsolid_fltntf") return fltsolid(3.0);
   if (name == "waterchan_vapour_fltmts") return waterchan(1.0, 0.0, 0.0, 380.0);
   if (name == "waterchan_vapour_fltnts") return waterchan(2.0, 0.0, 0.0, 380.0);
   if (name == "waterchan_vapour_fltntf") return waterchan(3.0, 0.0, 0.0, 380.0);
@@ -516,7 +554,7 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
 std::vector<std::string_view> fluid_transient_model_names() {
   return {"fltstart", "fltstart_gravz_neg", "fltlumped", "fltchannel", "fltwall", "fltmtschannel", "fltmts",
           "fltmts_radiation_sink", "lagchan", "humidchan", "humidchan_ntf", "humidwall", "humidcond", "humidcond_1s", "humidcond_fltmts", "humidcond_fltmts_1s", "humidcond_low", "humidcond_low_fltmts", "humidcond_fgenfi", "humidcond_t400", "humidcond_fe", "humidcond_phi_negative", "humidcond_phi_undefined", "humidcond_fw_undefined", "waterchan_fltmts", "waterchan_fltnts", "waterchan_fltntf",
-          "waterchan_cool_fltmts", "waterchan_cool_fltnts", "waterchan_cool_fltntf", "waterchan_vapour_fltmts",
+          "waterchan_cool_fltmts", "waterchan_cool_fltnts", "waterchan_cool_fltntf", "fltsolid_fltmts", "fltsolid_fltnts", "fltsolid_fltntf", "waterchan_vapour_fltmts",
           "waterchan_vapour_fltnts", "waterchan_vapour_fltntf", "fgriser", "fgriser_fr320",
           "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350", "boilchan", "boilchan_vq3", "boilchan_fe2"};
 }
