@@ -48,6 +48,8 @@ refused() {
   if grep -q '^ TIME' out.txt; then fail "$1: the case solved"; fi
 }
 refused 'CHANGE C1 = 0/0' 'CHANGE  C1=0/0' 'Assigned value is not recognised as a real' '(PARRGT,   3)'
+refused 'CHANGE C1 = 1/0' 'CHANGE  C1=1/0' 'Assigned value is not recognised as a real' '(PARRGT,   3)'
+refused 'CHANGE C1 = 1e400' 'CHANGE  C1=1e400' 'Assigned value is not recognised as a real' '(PARRVL,   3)'
 refused 'CHANGE C1 = 1e308*10' 'CHANGE  C1=1e308*10' 'Assigned value is not recognised as a real' '(PARRGT,   3)'
 refused 'CHANGE C1 = 10**400' 'CHANGE  C1=10**400' 'Assigned value is not recognised as a real' '(PARRGT,   3)'
 refused 'SCALE C1 * 1e308' 'SCALE   C1*1e308' 'Scaled value is not a finite real' '(PARSNR,   2)'

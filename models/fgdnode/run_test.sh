@@ -33,3 +33,8 @@ fifth_try=$(grep -n '^ TRY' out.txt | sed -n 5p | cut -d: -f1)
   fail "fgdnode: the warning at the minimum step"
 expect_text '(FFITST,   1)' "fgdnode"
 awk '$1 == "AREA" { d = $2 < 0 ? -$2 : $2; exit !(d < 1e-12 && $3 > 1.01) }' out.txt || fail "fgdnode: flow area and diameter"
+# NLOOPT undefined: the thermal passes of the third run stop at NLOOP, 1 a
+# pass of the step, which the monitor's last END row shows as NLOOP 1 and
+# SUMTHL 2 (unbounded, the passes would go on to a third).
+awk -F, '$2 ~ /END/ { row = $0; nloop = $10 + 0; sumthl = $11 + 0 }
+  END { exit !(nloop == 1 && sumthl == 2) }' FGDNODE.MON || fail "fgdnode: NLOOPT's limit in the monitor's END row"

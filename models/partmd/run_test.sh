@@ -79,6 +79,27 @@ f = h5py.File("HEATPIPE_PAR0000_ORIGINAL.TMD", "r")
 sys.exit(0 if f["AnalysisSet1/DataGroup1/times"].shape == (0,) else 1)
 PY
 
+# The same 12 KiB limit with the first case's TMD name a link into another
+# folder, where an older file of that name may lie: the file the run began at
+# the link's end is deleted, as the box says, and the link stays.
+for older in none results; do
+  what="TMD through a link past a limit of 12 KiB ($older)"
+  fresh
+  acd HEATPIPE
+  mdb heatpipe HEATPIPE
+  printf '%s\n' "\$PARAMETERS, TMD_ENTITIES = 'NODES'" "!FINAL = 'Cold case'" "CHANGE QI1 = 30" > HEATPIPE.PAR
+  mkdir kept && ln -s kept/RESULTS.TMD HEATPIPE_PAR0000_ORIGINAL.TMD || fail "$what: the link"
+  if [ "$older" = results ]; then head -c 5000 /dev/zero > kept/RESULTS.TMD; fi
+  ( ( ( trap '' XFSZ; ulimit -f 12; exec "$prog" ); echo $? > rc.txt ) 2>&1 1>&3 | cat > err.txt ) 3>&1 |
+    cat > out.txt
+  rc=$(cat rc.txt)
+  ends_with_one_box "$what"
+  expect_text "Reference..........: (ParTmdBase,   3)" "$what"
+  expect_text 'The file is unusable and has been deleted' "$what"
+  [ -L HEATPIPE_PAR0000_ORIGINAL.TMD ] || fail "$what: the link removed"
+  expect_no_file kept/RESULTS.TMD "$what"
+done
+
 # Outputs: a reference run of twelve !INITIAL cases writing TMD files.
 twelve_cases() {
   acd HEATPIPE

@@ -152,3 +152,25 @@ if [ -n "$problems" ]; then
     [[ $problems == *"$problem TIEDPAIR.TMD;"* ]] || fail "full disks: met $problems"
   done
 fi
+
+# The TMD name a link into a full disk (4 KiB free, then none): the file the
+# run began at the link's end is deleted, as the box says, or opens; the run
+# ends with exit code 1 and one box.
+fresh
+for free in 4 0; do
+  what="tied pair through a link into a disk with $free KiB free"
+  tmpfs_folder "$scratch.linked" 64 || { echo "tiedpair: no tmpfs could be mounted; the linked full disk is left out"; break; }
+  head -c $(((64 - free) * 1024)) /dev/zero > "$scratch.linked/filler" 2>/dev/null
+  cd "$scratch" && rm -rf ./* || fail "$what: scratch"
+  ln -s "$scratch.linked/RESULTS.TMD" TIEDPAIR.TMD || fail "$what: the link"
+  run_tied_pair_here
+  expect_exit 1 "$what"
+  [ "$(grep -c '| MESSAGE' out.txt)" -eq 1 ] || fail "$what: not one box"
+  target="$scratch.linked/RESULTS.TMD"
+  if grep -qF 'has been deleted' out.txt; then
+    expect_no_file "$target" "$what"
+  elif [ -e "$target" ]; then
+    h5dump -H "$target" > /dev/null 2>&1 || fail "$what: $(stat -c %s "$target") bytes at the link's end that do not open"
+  fi
+  unmount_all
+done

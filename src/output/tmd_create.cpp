@@ -212,6 +212,8 @@ void tmdcreatefile(std::string_view NAME, std::int32_t SLOT, std::int32_t& statu
   s.fileid = hdf5_create_output(name, access.get(), s.removed);
   if ((status = hdf5_status(s.fileid)) != 0) return;
   s.name = name;
+  s.written = file_reached(name);
+  if (s.written.empty()) s.written = name;
   s.analysisset1id = H5Gcreate2(s.fileid, kTmdAnalysisSet, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
   if ((status = hdf5_status(s.analysisset1id)) != 0) return;
   double_attribute(s.analysisset1id, kTmdStefanBoltzmann, gcc_getstefan(), status);

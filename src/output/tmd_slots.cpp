@@ -58,7 +58,7 @@ void tmdclosefile(std::int32_t slot, std::int32_t& status) {
 bool tmd_discard_file(std::int32_t slot) {
   if (!tmd_slot_valid(slot)) return false;
   const TmdSlot& s = tmd_slot(slot);
-  return s.fileid >= 0 && !s.name.empty() && file_remove(s.name) == 0;
+  return s.fileid >= 0 && !s.written.empty() && file_remove(s.written) == 0;
 }
 
 std::string tmd_failure_reason(std::string_view file, std::int32_t status, bool record, std::string_view hdf_text) {

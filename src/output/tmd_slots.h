@@ -31,6 +31,9 @@ struct TmdSlot {
   std::int32_t countgl = 0, countgr = 0, countgf = 0, countgv = 0, countm_gp = 0;
   // The file's name, once the file is created.
   std::string name;
+  // The file the name reached when it was created (through a link, the file
+  // it points to): what a discard removes.
+  std::string written;
   // Set when the last create of the slot's file failed and what the library
   // had begun of it was removed.
   bool removed = false;

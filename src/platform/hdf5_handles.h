@@ -100,20 +100,23 @@ inline hid_t hdf5_open_input(const std::string& name, int& refused) {
 
 // Creates an HDF5 file, emptying one of that name: the file's identifier,
 // negative when it cannot be created. What the library began of a file it
-// could not create (a full disk, a file-size limit) is no HDF5 file: a
-// regular file that was not there before, or that the create emptied, is
-// removed, and removed := true. Anything else of that name stays: a file the
-// create did not reach, a link and what it points to.
+// could not create (a full disk, a file-size limit) is no HDF5 file: the
+// regular file the name reaches (through a link, the file it points to; the
+// link stays) is removed when it was not there before or the create emptied
+// it, and removed := true. Anything else stays: a file the create did not
+// reach, what is not a regular file.
 inline hid_t hdf5_create_output(const std::string& name, hid_t access, bool& removed) {
   removed = false;
   struct stat before {};
-  const bool existed = ::lstat(name.c_str(), &before) == 0;
+  const bool existed = ::stat(name.c_str(), &before) == 0;
   const hid_t file = H5Fcreate(name.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access);
   if (file >= 0) return file;
+  const std::string written = file_reached(name);
   struct stat after {};
-  if (::lstat(name.c_str(), &after) != 0 || !S_ISREG(after.st_mode)) return file;
-  const bool emptied = existed && S_ISREG(before.st_mode) && before.st_size > 0 && after.st_size == 0;
-  if (!existed || emptied) removed = file_remove(name) == 0;
+  if (written.empty() || ::lstat(written.c_str(), &after) != 0 || !S_ISREG(after.st_mode)) return file;
+  const bool same = existed && before.st_dev == after.st_dev && before.st_ino == after.st_ino;
+  const bool emptied = same && S_ISREG(before.st_mode) && before.st_size > 0 && after.st_size == 0;
+  if (!existed || emptied) removed = file_remove(written) == 0;
   return file;
 }
 

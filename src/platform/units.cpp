@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -346,6 +347,15 @@ int file_remove(std::string_view name) {
   const std::string path(trim_right(name));
   errno = 0;
   return ::unlink(path.c_str()) == 0 ? 0 : (errno ? errno : EIO);
+}
+
+std::string file_reached(std::string_view name) {
+  const std::string path(trim_right(name));
+  char* reached = ::realpath(path.c_str(), nullptr);
+  if (reached == nullptr) return {};
+  std::string result(reached);
+  std::free(reached);
+  return result;
 }
 
 std::string io_error_text(int io) { return concat("I/O error ", std::to_string(io), ": ", std::strerror(io)); }

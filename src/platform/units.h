@@ -81,6 +81,9 @@ std::string unit_file_name(int unit);
 int file_exists(std::string_view name, bool& exists);
 // Removes the named file (a link, not what it points to); the I/O status.
 int file_remove(std::string_view name);
+// The path of the file a name reaches through any links (the name itself
+// when it is no link); empty when it reaches no file.
+std::string file_reached(std::string_view name);
 // A system error as one part of a message: "I/O error 28: No space left on
 // device".
 std::string io_error_text(int io);
