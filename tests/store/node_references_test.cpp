@@ -55,6 +55,8 @@ using Nodes = std::vector<std::int32_t>;
 
 TEST_F(NodeReferences, HashListSelectsNodesOfTheSelectionAndOfPrefixedSubmodels) {
   EXPECT_EQ(select(1, 1, "#5,7;SUB:1-3"), (Nodes{5, 7, 11, 12, 13, 18}));
+  // A prefix holds for its whole group.
+  EXPECT_EQ(select(1, 1, "#SUB:1,3"), (Nodes{11, 13}));
   // A range covers the selection's own submodel only, not its children.
   EXPECT_EQ(select(1, 1, "#5-10"), (Nodes{5, 6, 7, 8, 9, 10}));
   EXPECT_EQ(select(1, 1, "#5-10", "THERMAL", 0), (Nodes{5, 6, 8, 9, 10}));
@@ -106,6 +108,9 @@ TEST_F(NodeReferences, HashListErrorsOfTheNodesOwnGroupsOnly) {
       {"#" + std::string(41, '7'), 1, false, 1,
        ("TBL: Unrecognised sub-model / alias in ZLABEL@" + std::string(41, '7')).substr(0, 100)},
       {"#X:1", 1, false, 2, "Mistake in ZENT/ZLABEL, invalid or ambiguous submodel@X"},
+      // A prefix stands at its group's head: within it, the text before it is
+      // read as the submodel's name.
+      {"#1,SUB:5", 1, false, 2, "Mistake in ZENT/ZLABEL, invalid or ambiguous submodel@1,SUB"},
       // The evaluation stops at the first match.
       {"#1,5-3", 1, true, 0, ""},
       // Groups of other submodels are skipped without a message.
