@@ -52,15 +52,25 @@ ends_with_one_box() {
   expect_exit 1 "$1"
   [ "$(grep -c '| MESSAGE' out.txt)" -eq 1 ] || fail "$1: not one box"
 }
-while read -r limit message left; do
-  what="TMD past a limit of $limit KiB"
-  fresh
+# run_past_limit KIB: the program under a file-size limit of KIB KiB, the
+# signal ignored; printed output in out.txt, standard error in err.txt.
+run_past_limit() {
+  ( ( ( trap '' XFSZ; ulimit -f "$1"; exec "$prog" ); echo $? > rc.txt ) 2>&1 1>&3 | cat > err.txt ) 3>&1 |
+    cat > out.txt
+  rc=$(cat rc.txt)
+}
+# The inputs of a run whose base case and one !FINAL case each write a TMD
+# file of the nodes.
+cold_case_inputs() {
   acd HEATPIPE
   mdb heatpipe HEATPIPE
   printf '%s\n' "\$PARAMETERS, TMD_ENTITIES = 'NODES'" "!FINAL = 'Cold case'" > HEATPIPE.PAR
-  ( ( ( trap '' XFSZ; ulimit -f "$limit"; exec "$prog" ); echo $? > rc.txt ) 2>&1 1>&3 | cat > err.txt ) 3>&1 |
-    cat > out.txt
-  rc=$(cat rc.txt)
+}
+while read -r limit message left; do
+  what="TMD past a limit of $limit KiB"
+  fresh
+  cold_case_inputs
+  run_past_limit "$limit"
   ends_with_one_box "$what"
   expect_text '@@@@  FATAL ERROR' "$what"
   expect_text "Reference..........: (ParTmdBase,   $message)" "$what"
@@ -85,14 +95,10 @@ PY
 for older in none results; do
   what="TMD through a link past a limit of 12 KiB ($older)"
   fresh
-  acd HEATPIPE
-  mdb heatpipe HEATPIPE
-  printf '%s\n' "\$PARAMETERS, TMD_ENTITIES = 'NODES'" "!FINAL = 'Cold case'" "CHANGE QI1 = 30" > HEATPIPE.PAR
+  cold_case_inputs
   mkdir kept && ln -s kept/RESULTS.TMD HEATPIPE_PAR0000_ORIGINAL.TMD || fail "$what: the link"
   if [ "$older" = results ]; then head -c 5000 /dev/zero > kept/RESULTS.TMD; fi
-  ( ( ( trap '' XFSZ; ulimit -f 12; exec "$prog" ); echo $? > rc.txt ) 2>&1 1>&3 | cat > err.txt ) 3>&1 |
-    cat > out.txt
-  rc=$(cat rc.txt)
+  run_past_limit 12
   ends_with_one_box "$what"
   expect_text "Reference..........: (ParTmdBase,   3)" "$what"
   expect_text 'The file is unusable and has been deleted' "$what"
@@ -173,8 +179,7 @@ fresh
 acd HEATPIPE
 mdb heatpipe HEATPIPE
 printf '%s\n' "\$PARAMETERS" "!INITIAL = 'Again'" > HEATPIPE.PAR
-( ( ( trap '' XFSZ; ulimit -f 1; exec "$prog" ); echo $? > rc.txt ) 2>&1 1>&3 | cat > err.txt ) 3>&1 | cat > out.txt
-rc=$(cat rc.txt)
+run_past_limit 1
 ends_with_one_box "snapshot past the limit"
 expect_text 'Output lost: cannot write to HEATPIPE.COM' "snapshot past the limit"
 expect_text 'I/O error 27: File too large' "snapshot past the limit"

@@ -142,9 +142,9 @@ std::string no_match_text(std::int32_t code, std::int32_t n1, std::int32_t start
     std::sort(nodes.begin(), nodes.end());
     return nodes;
   };
-  const std::vector<std::int32_t> given1 = given(start1, n1), given2 = given(start2, n2);
   const std::vector<std::int32_t> list1 = resolved(start1, n1), list2 = resolved(start2, n2);
   if (!any_tied) return plain;
+  const std::vector<std::int32_t> given1 = given(start1, n1), given2 = given(start2, n2);
   const auto put = [](const std::vector<std::int32_t>& nodes, std::int32_t start) {
     for (std::size_t k = 0; k < nodes.size(); ++k) gar_dynamiccoreint(start + static_cast<std::int64_t>(k)) = nodes[k];
     return static_cast<std::int32_t>(nodes.size());
