@@ -53,8 +53,10 @@ std::string string_value(std::int32_t code, std::int32_t node, bool thermal) {
   }
 }
 
-// Gathers the planes of one kind of node; false when the record's rows or
-// columns differ from the file's.
+// Gathers the planes of one kind of node; false when the record's nodes or
+// columns differ from those the file's lists were created with: the same
+// number of rows or columns is not enough, each row must be the same node
+// and each column the same entity.
 bool gather_node_planes(bool thermal, NodePlanes& p) {
   const TmvThermalModelVariables_t& r = tmv;
   TmdSlot& s = tmd_slot(r.fileindex);
@@ -67,7 +69,8 @@ bool gather_node_planes(bool thermal, NodePlanes& p) {
     }
   }
   p.rows = thermal ? s.numselectedthermalnodes : s.numselectedfluidnodes;
-  if (static_cast<std::int64_t>(nodes.size()) != p.rows) return false;
+  const std::vector<std::int32_t>(&listed)[3] = s.listed_columns[thermal ? 0 : 1];
+  if (static_cast<std::int64_t>(nodes.size()) != p.rows || nodes != s.listed_nodes[thermal ? 0 : 1]) return false;
   if (p.rows == 0) return true;
 
   const TmdNodeLayout& layout = thermal ? kTmdThermalNodes : kTmdFluidNodes;
@@ -85,7 +88,9 @@ bool gather_node_planes(bool thermal, NodePlanes& p) {
                           : 0;
   if (static_cast<std::int64_t>(reals.size()) != p.real_columns ||
       static_cast<std::int64_t>(texts.size()) != p.string_columns ||
-      static_cast<std::int64_t>(integers.size()) != p.integer_columns) {
+      static_cast<std::int64_t>(integers.size()) != p.integer_columns ||
+      reals != listed[static_cast<int>(TmdList::kReal)] || texts != listed[static_cast<int>(TmdList::kString)] ||
+      integers != listed[static_cast<int>(TmdList::kInteger)]) {
     return false;
   }
 
@@ -115,16 +120,23 @@ struct ConductorPlanes {
   std::vector<double> data[6];
 };
 
-// Gathers the conductor rows (getconductordata); false when their counts
-// or the conductor datasets differ from the file's.
+// Gathers the conductor rows (getconductordata); false when a row is not
+// the conductor (kind, number and ends) that the file lists in its place,
+// when the rows are more or fewer, or when the conductor datasets differ
+// from the file's.
 bool getconductordata(ConductorPlanes& c) {
   const TmvThermalModelVariables_t& r = tmv;
   TmdSlot& s = tmd_slot(r.fileindex);
   std::int32_t counts[kTmdConductorListCount] = {0, 0, 0, 0, 0};
   bool fits = true;
   if (r.wantconductorsflag != 0) {
-    tmd_conductor_walk("tmdwritedata", [&](std::int32_t list, std::int32_t, std::int32_t, std::int32_t k) {
-      if (++counts[list - 1] > s.conductor_count(list)) {
+    tmd_conductor_walk("tmdwritedata", [&](std::int32_t list, std::int32_t node, std::int32_t partner,
+                                           std::int32_t k) {
+      const std::int32_t row = ++counts[list - 1];
+      const std::vector<std::int32_t>& listed = s.listed_conductors[list - 1];
+      const std::size_t at = static_cast<std::size_t>(row - 1) * 3;
+      if (!fits || row > s.conductor_count(list) || at + 3 > listed.size() || listed[at] != node ||
+          listed[at + 1] != partner || listed[at + 2] != k) {
         fits = false;
         return;
       }

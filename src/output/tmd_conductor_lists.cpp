@@ -40,7 +40,10 @@ void setnodeids(Slice1<std::int32_t> ids) {
 void getconductorinfo(std::int32_t& status) {
   const TmvThermalModelVariables_t& r = tmv;
   TmdSlot& slot = tmd_slot(r.fileindex);
-  for (std::int32_t k = 1; k <= kTmdConductorListCount; ++k) slot.conductor_count(k) = 0;
+  for (std::int32_t k = 1; k <= kTmdConductorListCount; ++k) {
+    slot.conductor_count(k) = 0;
+    slot.listed_conductors[k - 1].clear();
+  }
 
   const std::int64_t nodes = static_cast<std::int64_t>(r.numberofthermalnodes) + r.numberoffluidnodes;
   Array1<std::int32_t> ids(nodes), sequence(nodes);
@@ -73,6 +76,7 @@ void getconductorinfo(std::int32_t& status) {
     rows.push_back(sequence(partner));
     rows.push_back(CDSSMD(magnitude, list));
     ++slot.conductor_count(list);
+    slot.listed_conductors[list - 1].insert(slot.listed_conductors[list - 1].end(), {node, partner, conductor});
   });
 
   for (std::int32_t k = 1; k <= kTmdConductorListCount; ++k) {

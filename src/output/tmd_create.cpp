@@ -50,12 +50,15 @@ void node_list_create(hid_t location, bool thermal, std::int32_t& rows, std::int
   const std::int32_t NT = r.numberofthermalnodes;
   rows = 0;
   std::vector<std::int32_t> list;
+  std::vector<std::int32_t>& listed = request_slot().listed_nodes[thermal ? 0 : 1];
+  listed.clear();
   for (std::int32_t i = 1; i <= r.numselectednodes; ++i) {
     const std::int32_t node = r.selectednodes(i);
     if (thermal && node > NT) break;
     if (!thermal && node <= NT) continue;
     list.push_back(thermal ? gar_thermalnodenums(node) : gar_fluidnodenums(node - NT));
     list.push_back(NDSSMD(node));
+    listed.push_back(node);
     ++rows;
   }
   if (rows <= 0) return;
@@ -65,13 +68,20 @@ void node_list_create(hid_t location, bool thermal, std::int32_t& rows, std::int
               list.data(), status);
 }
 
+// The codes of the columns of one list of a kind of node that the request
+// selects.
+std::vector<std::int32_t> request_column_codes(const TmdNodeLayout& layout, TmdList list) {
+  const TmvThermalModelVariables_t& r = tmv;
+  return tmd_column_codes(layout, list, r.nodeattributeflags, r.numuserrealattributes, r.numuserintegerattributes,
+                          r.numuserstringattributes);
+}
+
 // A column list: the names of the selected columns of one list; length :=
 // its K when the status is 0.
 void column_list_create(hid_t location, const char* name, const TmdNodeLayout& layout, TmdList list,
                         std::int32_t& length, std::int32_t& status) {
   const TmvThermalModelVariables_t& r = tmv;
-  const std::vector<std::int32_t> codes = tmd_column_codes(layout, list, r.nodeattributeflags, r.numuserrealattributes,
-                                                           r.numuserintegerattributes, r.numuserstringattributes);
+  const std::vector<std::int32_t> codes = request_column_codes(layout, list);
   const std::span<const TmdColumn> fixed = list == TmdList::kReal ? layout.fixed_real : layout.fixed_string;
   std::string names;
   for (const std::int32_t code : codes) {
@@ -137,9 +147,16 @@ void node_objects_create(bool thermal, std::int32_t& status) {
     const H5Type text = hsrmakestringdatatype(kTmdStringValueLength);
     datacreate(string_data, layout.string_data, text.get(), group, strings, rows, status);
   }
+  // The columns a record of the file must hold again.
+  const auto keep = [&](TmdList list) {
+    if (status == 0) s.listed_columns[thermal ? 0 : 1][static_cast<int>(list)] = request_column_codes(layout, list);
+  };
+  keep(TmdList::kReal);
+  keep(TmdList::kString);
   if (status != 0 || tmv.numuserintegerattributes <= 0) return;
   integerattributescreate(layout.integer_columns, set, integers, status);
   if (status == 0) datacreate(integer_data, layout.integer_data, H5T_NATIVE_INT, group, integers, rows, status);
+  keep(TmdList::kInteger);
 }
 
 }  // namespace

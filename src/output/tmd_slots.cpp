@@ -53,6 +53,11 @@ void tmdclosefile(std::int32_t slot, std::int32_t& status) {
   s.fileid = -1;
   s.numselectedthermalnodes = s.numselectedfluidnodes = 0;
   for (std::int32_t k = 1; k <= 5; ++k) s.conductor_count(k) = 0;
+  for (auto& nodes : s.listed_nodes) nodes = {};
+  for (auto& lists : s.listed_columns) {
+    for (auto& codes : lists) codes = {};
+  }
+  for (auto& rows : s.listed_conductors) rows = {};
 }
 
 bool tmd_discard_file(std::int32_t slot) {

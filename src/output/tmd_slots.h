@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/array1.h"
 #include "run/startup.h"
@@ -29,6 +30,16 @@ struct TmdSlot {
   std::int32_t numrealthermalattributes = 0, numstringthermalattributes = 0, numintegerthermalattributes = 0;
   std::int32_t numrealfluidattributes = 0, numstringfluidattributes = 0, numintegerfluidattributes = 0;
   std::int32_t countgl = 0, countgr = 0, countgf = 0, countgv = 0, countm_gp = 0;
+  // What the file's lists were created with, which every record appended to
+  // it must hold again row for row and column for column: the internal
+  // index of each row of the thermal (0) and the fluid (1) node list; the
+  // entity codes of each kind's real, string and integer columns (in the
+  // order of TmdList); and for each conductor list (1 GL ... 5 mass-flow
+  // links, at list - 1) the walking node, the other end and the conductor
+  // number as stored, three words a row.
+  std::vector<std::int32_t> listed_nodes[2];
+  std::vector<std::int32_t> listed_columns[2][3];
+  std::vector<std::int32_t> listed_conductors[5];
   // The file's name, once the file is created.
   std::string name;
   // The file the name reached when it was created (through a link, the file

@@ -137,6 +137,133 @@ TEST_F(Dmptmd, ARecordThatDoesNotFitItsFileIsRefused) {
   EXPECT_NE(check.find("exit=0"), std::string::npos) << check;
 }
 
+// The selections model: M (thermal 1 to 5, fluid 101) and its child SUB
+// (thermal 1, 2); internal thermal 1-5 and 6-7, fluid 8. GL1 1-2, GL2 2-4,
+// GL3 3-5, GL4 4-5 (M's 4 is a tied copy). Node i holds T = 10 i + t,
+// C = 1000 + i, QI = 0.5 i; the fluid node P = 1e5 + t; GL k = k + t.
+void build_selections_model() {
+  testing::reset_run_state();
+  testing::ModelBuilder b;
+  testing::SubmodelSpec& main = b.submodel("M", 0);
+  main.thermal = {{1, "ONE", 'D'}, {2, "TWO", 'D'}, {3, "", 'D'}, {4, "", 'C'}, {5, "", 'D'}};
+  main.fluid = {{101, "PIPE", 'F'}};
+  b.submodel("SUB", 1).thermal = {{1, "", 'D'}, {2, "", 'D'}};
+  b.build();
+  testing::TmdNetwork n;
+  n.gl(1, 2);
+  n.gl(2, 4);
+  n.gl(3, 5);
+  n.gl(4, 5);
+  n.build();
+  testing::allocate_sample_conductors();
+  JOBINF.JobName = "M";
+  GLOI.MODEL = 1;
+  unit_capture(6);
+}
+
+void set_selection_values(double t) {
+  for (std::int32_t i = 1; i <= FLAGS.NumThermalNodes; ++i) {
+    gar_thermalnodetemps(i) = 10.0 * i + t;
+    gar_thermalnodecapacitances(i) = 1000.0 + i;
+    gar_thermalnodeheatsourcesinternal(i) = 0.5 * i;
+  }
+  gar_fluidnodetemps(1) = 80.0 + t;
+  gar_fluidnodepressures(1) = 1e5 + t;
+  gar_fluidnodeflowregimes(1) = "VAP";
+  for (std::int32_t k = 1; k <= FLAGS.NumLinearConds; ++k) gar_linearconds(k) = k + t;
+  GLOR.TIMEN = t;
+}
+
+// A later record of a basename must hold the very nodes, entity columns and
+// conductors its file was created with, not only as many of them: each
+// second record here has the first one's rows and columns, counted, but not
+// the same ones, and is refused with a FAILURE. The file then holds exactly
+// what a run of the first call alone would have written at times 0 and 2,
+// the third call (the first's selection again) being written as before. A
+// second record that selects the same columns by other words is written.
+TEST(DmptmdSelections, ARecordOfOtherNodesEntitiesOrConductorsIsRefused) {
+  if (std::system("h5dump --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "h5dump is not installed";
+  struct Call {
+    const char* nodes;
+    const char* entities;
+    std::int32_t nsmd;
+  };
+  struct Case {
+    const char* what;
+    Call first, second;
+    bool refused;
+    // Internal thermal nodes whose statuses swap for the second record.
+    std::int32_t swap_a = 0, swap_b = 0;
+  };
+  const Case cases[] = {
+      {"another node", {"#1", "NODES(T)", -1}, {"#2", "NODES(T)", -1}, true},
+      {"capacitance for temperature", {"#1,2", "NODES(T)", -1}, {"#1,2", "NODES(C)", -1}, true},
+      {"pressure for temperature", {"#101", "NODES(T)", -1}, {"#101", "NODES(P)", -1}, true},
+      {"another conductor", {"#1,2", "CONDUCTORS(GL)", -1}, {"#2,4", "CONDUCTORS(GL)", -1}, true},
+      {"QI for C", {"#1,2", "NODES(T,C)", -1}, {"#1,2", "NODES(T,QI)", -1}, true},
+      {"flow regime for label", {"#101", "NODES(T,L)", -1}, {"#101", "NODES(T,FRG)", -1}, true},
+      {"another submodel range", {"#1,2", "NODES(T)", 2}, {"#1,2", "NODES(T)", -1}, true},
+      {"a tie moved", {"#3,4,5", "CONDUCTORS(GL)", -1}, {"#3,4,5", "CONDUCTORS(GL)", -1}, true, 3, 4},
+      {"the same columns", {"#1,2", "NODES(T,C), CONDUCTORS(GL)", -1},
+       {"#1,2", "CONDUCTORS(GL), NODES(C,T,ZZB)", -1}, false},
+  };
+  testing::ScratchDir dir("tmd_selections");
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    build_selections_model();
+    dmptmd_reset();
+    const std::string file = "C" + std::to_string(++k), reference = "R" + std::to_string(k);
+    const auto call = [](const Call& call, const std::string& base) {
+      DMPTMD(call.nodes, call.entities, call.nsmd, base);
+    };
+    set_selection_values(0.0);
+    call(c.first, file);
+    call(c.first, reference);
+    set_selection_values(1.0);
+    const auto swap = [&] {
+      if (c.swap_a == 0) return;
+      Text<1> a = gar_thermalnodestatuses(c.swap_a);
+      gar_thermalnodestatuses(c.swap_a) = gar_thermalnodestatuses(c.swap_b);
+      gar_thermalnodestatuses(c.swap_b) = a;
+    };
+    swap();
+    call(c.second, file);
+    swap();
+    if (!c.refused) call(c.first, reference);
+    set_selection_values(2.0);
+    call(c.first, file);
+    call(c.first, reference);
+    std::int32_t status = 0;
+    for (std::int32_t slot = 1; slot <= 2; ++slot) tmdclosefile(slot, status);
+
+    const std::string printed = unit_captured(6);
+    const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed);
+    if (c.refused) {
+      ASSERT_EQ(boxes.size(), 1u) << printed;
+      EXPECT_EQ(boxes[0].banner, "FAILURE");
+      EXPECT_EQ(boxes[0].reference, "(DmptmdReal,   7)");
+      EXPECT_TRUE(boxes[0].shows("Record does not fit file " + file + ".TMD")) << printed;
+      EXPECT_TRUE(boxes[0].shows("Nodes, entities or conductors differ")) << printed;
+      EXPECT_EQ(failure_count(), 1);
+    } else {
+      EXPECT_EQ(printed, "");
+      EXPECT_EQ(failure_count(), 0);
+    }
+    // Everything but the file's own name on h5dump's first line.
+    const auto dump = [](const std::string& name) { return output_of("h5dump " + name + ".TMD | tail -n +2"); };
+    const std::string written = dump(file);
+    EXPECT_GT(written.size(), 500u);
+    EXPECT_EQ(written, dump(reference));
+  }
+  // The first case's file: node 1's 10 at time 0 and 12 at time 2, never
+  // node 2's 21.
+  EXPECT_EQ(output_of("/usr/bin/python3 -c \"import h5py; d = h5py.File('C1.TMD')['AnalysisSet1/DataGroup1']; "
+                      "print(list(d['times'][()]), d['thermalNodesRealData'][:, :, 0].tolist())\""),
+            "[0.0, 2.0] [[10.0], [12.0]]\n");
+  testing::reset_run_state();
+}
+
 // A run that stops with a fatal message keeps every record written.
 TEST_F(Dmptmd, AFatalEndLeavesACompleteFile) {
   testing::ScratchDir dir("tmd_fatal");
