@@ -67,6 +67,9 @@ bool tmd_discard_file(std::int32_t slot) {
 }
 
 std::string tmd_failure_reason(std::string_view file, std::int32_t status, bool record, std::string_view hdf_text) {
+  if (record && status == kTmdRecordMisfit) {
+    return "Nodes, entities or conductors differ from those the file was created with";
+  }
   if (std::string refused = file_refusal_text(file, status, FileUse::Write); !refused.empty()) return refused;
   if (record && tmd_no_room(status)) return io_error_text(status);
   if (const int io = hdf5_failure_errno(); status < 0 && io != 0) return io_error_text(io);
@@ -74,7 +77,9 @@ std::string tmd_failure_reason(std::string_view file, std::int32_t status, bool 
 }
 
 std::string tmd_failure_outcome(std::int32_t slot, std::int32_t status, bool record) {
-  if (record && tmd_no_room(status)) return "<NL>The file keeps the records written before this one";
+  if (record && (tmd_no_room(status) || status == kTmdRecordMisfit)) {
+    return "<NL>The file keeps the records written before this one";
+  }
   if (tmd_discard_file(slot) || (tmd_slot_valid(slot) && tmd_slot(slot).removed)) {
     return "<NL>The file is unusable and has been deleted";
   }

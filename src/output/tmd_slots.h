@@ -75,16 +75,18 @@ void tmdclosefile(std::int32_t slot, std::int32_t& status);
 bool tmd_discard_file(std::int32_t slot);
 
 // Why a step on the TMD file FILE failed with status, as one part of its
-// message: what is in the file's place when that was refused
-// (file_refusal_text); the system's error, for a record the disk had no
-// room for (tmdwritedata's status) or one the library met (its error stack,
-// hdf5_failure_errno); else hdf_text, for a failure within the library.
+// message: for a record that does not fit the file (kTmdRecordMisfit), that
+// its nodes, entities or conductors differ; what is in the file's place
+// when that was refused (file_refusal_text); the system's error, for a
+// record the disk had no room for (tmdwritedata's status) or one the
+// library met (its error stack, hdf5_failure_errno); else hdf_text, for a
+// failure within the library.
 std::string tmd_failure_reason(std::string_view file, std::int32_t status, bool record, std::string_view hdf_text);
 
 // The last part of the message of a failed create (record false) or record
 // of a slot's file: what the failure leaves. A record the disk had no room
-// for (tmdwritedata's system error) was not written, and the file keeps the
-// records before it; any other failure after the file was created removes
+// for (tmdwritedata's system error), or that does not fit the file, was not
+// written, and the file keeps the records before it; any other failure after the file was created removes
 // the file (tmd_discard_file), as does a create that failed once the
 // library had begun the file. Empty when no file was left to remove.
 std::string tmd_failure_outcome(std::int32_t slot, std::int32_t status, bool record);

@@ -157,5 +157,24 @@ TEST_F(ParameterCaseTmd, ARecordWithoutRoomLeavesTheRecordsBeforeIt) {
                                                           " 8 3 110.0\n");
 }
 
+// A record whose conductors are no longer those of the case's file (a node
+// the model code tied during the case, so that its conductors leave the
+// lists and others take their rows) ends the run, says why, and leaves the
+// file with the records before it.
+TEST_F(ParameterCaseTmd, ARecordThatDoesNotFitEndsTheRunAndKeepsTheFile) {
+  testing::ScratchDir dir("partmd_misfit");
+  output(0, "ORIGINAL", 0.0, "NODES(T), CONDUCTORS(GL)");
+  output(0, "ORIGINAL", 10.0, "NODES(T), CONDUCTORS(GL)");
+  gar_thermalnodestatuses(2) = "C";
+  EXPECT_EQ(testing::exit_code_of([] { output(0, "ORIGINAL", 20.0, "NODES(T), CONDUCTORS(GL)"); }), 1);
+  testing::expect_one_box(unit_captured(6),
+                          "Failed writing to file SAMPLE_PAR0000_ORIGINAL.TMD@Writing thermal model data (TMD) for"
+                          " parameter case@Nodes, entities or conductors differ from those the file was created"
+                          " withThe file keeps the records written before this one@Running parameter case 0: ORIGINAL",
+                          "FATAL ERROR", "(ParTmdBase,   4)");
+  EXPECT_EQ(read_back("SAMPLE_PAR0000_ORIGINAL.TMD"), "[0.0, 10.0] " + description("Parameter case 0 ORIGINAL") +
+                                                          " 8 3 110.0\n");
+}
+
 }  // namespace
 }  // namespace tna
