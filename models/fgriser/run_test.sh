@@ -33,3 +33,24 @@ fi
 expect_same_outputs "$(case_outputs 1)" "$fr320" "CHANGE FR1 = 320"
 expect_same_outputs "$(case_outputs 2)" "$t320" "CHANGE T4 = 320"
 [ "$(case_outputs 0)" = "$(case_outputs 3)" ] || fail "a case without statements differs from the base case"
+
+# Steps that never converge (FRLXCA -1, NLOOP 3, DTMIN 0) are halved until
+# they can be halved no more: from TIMEO 0.1 the step reaches one ulp of
+# TIMEO and then rounds to zero; from 0.3 (last mantissa bit odd) half an
+# ulp rounds back up to the step just rejected. Either way the run ends at
+# once with the FATAL message of a step reduced to zero, never at the loop
+# guard.
+for start in 0.1 0.3; do
+  fresh
+  acd FGRISER
+  mdb fgriser FGRISER
+  printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Stalled'" 'CHANGE FRLXCA = -1' 'CHANGE NLOOP = 3' \
+    "CHANGE TIMEO = $start" "CHANGE TIMEN = $start" 'CHANGE TIMEND = 20' > FGRISER.PAR
+  timeout 30 "$prog" > out.txt 2> err.txt
+  rc=$?
+  [ "$rc" -ne 124 ] || fail "stalled from $start: still running after 30 s"
+  expect_exit 1 "stalled from $start"
+  joined | grep -qF 'FATAL ERROR' || fail "stalled from $start: no FATAL message"
+  joined | grep -qF 'FGENFI: Time step reduced to zero' || fail "stalled from $start: no step reduced to zero"
+  expect_text '(FFITST,   2)' "stalled from $start"
+done

@@ -5,16 +5,26 @@
 // EXECUTION runs: 1 FLTMTS, 2 FLTNTS, 3 FLTNTF. OUTPUTS prints each fluid
 // node's T, P and FE, its humidity ratio, relative humidity and VQ, the
 // wall's temperature and the link flows; EXECUTION prints END when the
-// solution returns.
+// solution returns. SOLN 11 to 14 runs solution SOLN - 10 with node 2's mass
+// source switched on by VARIABLES1 (FM2 := 1e-4 kg/s once TIMEM > 10 s),
+// SOLN 21 to 24 solution SOLN - 20 with the FW of node 1's source made -0.01
+// once TIMEM > 10 s.
+#include <cmath>
+
 #include "tna.h"
 
 #include "platform/format.h"
 #include "platform/units.h"
 
 namespace tna {
+namespace {
+
+double soln() { return gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 1); }
+
+}  // namespace
 
 void EXECTN() {
-  const double solution = gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 1);
+  const double solution = std::fmod(soln(), 10.0);
   if (solution == 1.0) {
     FLTMTS();
   } else if (solution == 3.0) {
@@ -78,7 +88,12 @@ void OUTPUT() {
   PARWRT("OUTPUTS");
 }
 
-void GM0001(bool /*thermal_or_humid*/) {}
+void GM0001(bool /*thermal_or_humid*/) {
+  if (!(GLOR.TIMEM > 10.0)) return;
+  const double change = soln() - std::fmod(soln(), 10.0);
+  if (change == 10.0) gar_fluidnodemassflowsources(2) = 1.0e-4;
+  if (change == 20.0) gar_fluidnodemasssourcespechumidities(1) = -0.01;
+}
 
 }  // namespace tna
 

@@ -117,3 +117,30 @@ mdb humidcond HUMIDCOND
 printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Hot'" 'CHANGE T3 = 400' > HUMIDCON.PAR
 timed "case T3 = 400"
 check_stop "case T3 = 400" "$hot"
+
+# Sources that VARIABLES1 changes during the run (SOLN 11 to 13, 21 to 23):
+# node 2's source, FM 0 and FW not given in the data base, switched on at 1e-4
+# kg/s once TIMEM > 10 s, and the FW of node 1's source made -0.01 then. Under
+# each solution the first step that takes such a source into the vapour
+# balance ends the run with the FATAL message of the source, naming the node
+# and its FW; nothing after the start's output is printed.
+undefined_fw='Humid-air mass source not valid: FW not defined The humidity ratio FW (kg of water vapour per kg of dry air) of what the mass source FM = 1.00000E-04 brings in must be a finite number of 0 or more : Model=HUMIDCOND, Node=2'
+negative_fw='Humid-air mass source not valid: FW = -1.00000E-02 The humidity ratio FW (kg of water vapour per kg of dry air) of what the mass source FM = 2.00000E-04 brings in must be a finite number of 0 or more : Model=HUMIDCOND, Node=1'
+for run in "humidcond_source|11|FLTMTS|$undefined_fw" "humidcond_source|12|FLTNTS|$undefined_fw" \
+  "humidcond_source|13|FLTNTF|$undefined_fw" "humidcond|21|FLTMTS|$negative_fw" "humidcond|22|FLTNTS|$negative_fw" \
+  "humidcond|23|FLTNTF|$negative_fw"; do
+  IFS='|' read -r description soln solution text <<< "$run"
+  label="$description SOLN $soln"
+  fresh
+  acd HUMIDCOND
+  mdb "$description" HUMIDCOND
+  printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Source changed'" "CHANGE SOLN = $soln" 'CHANGE RLCOUR = 1' \
+    > HUMIDCON.PAR
+  timed "$label"
+  expect_exit 1 "$label"
+  joined | grep -qF -- "$solution: $text" || fail "$label: no message '$solution: $text'"
+  expect_text "FATAL ERROR" "$label"
+  expect_text "(WVMCON,   9)" "$label"
+  [ "$(grep -c '^ TIME' out.txt)" -eq 1 ] || fail "$label: outputs after the start"
+  if grep -q '^ END' out.txt; then fail "$label: the solution returned"; fi
+done

@@ -99,6 +99,7 @@ void SFICOU(std::int32_t NM, std::int32_t NT) {
 void FFITST(FgenfiWork& w, StepControl& c) {
   const double DTMIN = defined_or(GLOR.DTMIN, 0.0);
   const double DTMAX = defined_or(GLOR.DTMAX, 1.0e38);
+  const double attempt = GLOR.DTIMEU;
   double dt = 0.0;
   bool accepted = true;
   if (GLOR.DTIMEU > DTMIN * 1.000001) {
@@ -154,8 +155,10 @@ void FFITST(FgenfiWork& w, StepControl& c) {
   if (GLOR.TIMEN > GLOR.TIMEO + dt) GLOR.TIMEN = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
   GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
   GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
-  // A step that does not move time on would be attempted again and again.
-  if (GLOR.TIMEO < GLOR.TIMEND && !(GLOR.TIMEN > GLOR.TIMEO)) {
+  // A step that does not move time on would be attempted again and again; so
+  // would a halved one that rounding keeps at the length just rejected (one
+  // ulp of TIMEO, whose half rounds back up to it).
+  if (GLOR.TIMEO < GLOR.TIMEND && (!(GLOR.TIMEN > GLOR.TIMEO) || (!accepted && !(GLOR.DTIMEU < attempt)))) {
     SETERX("FGENFI: Time step reduced to zero@The next step does not pass TIMEO; check DTIMEI, DTMIN, DTMAX, "
            "RLCOUR and the time-event arrays",
            4, 2, "FFITST");

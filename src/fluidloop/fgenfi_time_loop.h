@@ -16,7 +16,8 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w);
 
 // Judges the attempt of length DTIMEU just made (0: the initial state) and
 // sets TIMEN, TIMEM and DTIMEU of the next attempt. A next attempt that does
-// not pass TIMEO before TIMEND ends the run.
+// not pass TIMEO before TIMEND, or a halved one no shorter than the attempt
+// it follows, ends the run ("FGENFI: Time step reduced to zero").
 void FFITST(FgenfiWork& w, StepControl& c);
 
 // DTCOUR := the smallest mean length x mean density x mean flow area / |M| over

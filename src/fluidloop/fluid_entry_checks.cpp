@@ -173,6 +173,10 @@ void check_humid_air_source(std::int32_t n, std::string_view routine) {
          4, 9, routine);
 }
 
+void check_humid_air_sources(std::string_view routine) {
+  for (std::int32_t n = 1; n <= FLAGS.NumFluidNodes; ++n) check_humid_air_source(n, routine);
+}
+
 void stop_at_saturation(Slice1<double> X) {
   const std::int32_t NT = FLAGS.NumThermalNodes;
   for (std::int32_t n = 1; n <= FLAGS.NumFluidNodes; ++n) {

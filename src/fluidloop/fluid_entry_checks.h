@@ -49,6 +49,10 @@ void refuse_humid_air_nodes(std::string_view solution);
 // not finite or negative ends the run with a FATAL message of `routine`
 // (number 9) naming the node and the value, the solution in MODULE first.
 void check_humid_air_source(std::int32_t n, std::string_view routine);
+// The same check of every fluid node: at a solution's entry, and wherever a
+// step's vapour balance takes the sources in, after VARIABLES1 may have
+// switched one on or changed its FW. Allocates nothing unless it stops.
+void check_humid_air_sources(std::string_view routine);
 
 // A value in a message: 1PE13.5 without its leading blanks.
 std::string fluid_message_number(double value);

@@ -239,7 +239,7 @@ void run(const FluidSolution& s) {
   if (!frame.runs()) return;
   check_fluid_geometry(s.name, FluidEquations::kTransient);
   refuse_two_phase_nodes(s.name);
-  for (std::int32_t n = 1; n <= NF; ++n) check_humid_air_source(n, s.name);
+  check_humid_air_sources(s.name);
 
   switch (s.first_step) {
     case FirstStep::kThermalAndSubStep:

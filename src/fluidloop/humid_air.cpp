@@ -114,6 +114,7 @@ void SFMCON(Slice1<Text<24>> fluid, Slice1<double> rates, std::int32_t NF, std::
 }
 
 void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit) {
+  check_humid_air_sources("WVMCON");
   const FluidLoopNetwork& net = h.net;
   const bool half = semi_implicit != 0;
   LoopGuard guard("WVMCON");

@@ -72,7 +72,8 @@ void SFMCON(Slice1<Text<24>> fluid, Slice1<double> rates, std::int32_t NF, std::
 // from x0, carried in by the active links from their upstream nodes and by
 // the mass sources, carried out with the outflow, less condensation and
 // sinks; semi-implicit (Crank-Nicolson in x) when the flag is not 0. R nodes
-// keep their fraction.
+// keep their fraction. An AIRW source whose FW is not valid ends the run
+// first (check_humid_air_sources).
 void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit);
 
 // CNDNSE: the condensation heats := 0; for every AIRW node, on every wall

@@ -70,7 +70,10 @@ void step_start(const StepStartArrays& arrays, std::string_view node_kinds, std:
       }
     }
 
-    if (node_kinds.size() >= 2 && node_kinds[1] == 'Y' && NL > 0) {
+    const bool fluid_nodes = node_kinds.size() >= 2 && node_kinds[1] == 'Y';
+    // FFCSGM's limit sets FLTNTF's first step: the fluid nodes' storage
+    // ratios enter it as they enter every later step's, links or none.
+    if (fluid_nodes && (NL > 0 || kind == FluidLimit::kShared)) {
       double& limit = kind == FluidLimit::kSeparate ? GLOR.FCSGMN : GLOR.CSGMIN;
       std::int32_t& limit_node = kind == FluidLimit::kSeparate ? GLOI.FNCSGM : GLOI.NCSGMN;
       for (std::int32_t i = 1; i <= NF; ++i) {
@@ -94,7 +97,9 @@ void step_start(const StepStartArrays& arrays, std::string_view node_kinds, std:
           limit_node = NT + i;
         }
       }
+    }
 
+    if (fluid_nodes && NL > 0) {
       HydraulicOffsets offsets;
       std::int32_t saved = 0;
       FHDYAR(NL, NF, arrays.E, FLAGS.NextFreeRealCore, offsets, saved);

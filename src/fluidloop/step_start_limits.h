@@ -20,14 +20,16 @@ struct StepStartArrays {
   Slice1<std::int32_t> modes;
 };
 
-// FLTMTS: CSGMIN, NCSGMN over the thermal nodes; FCSGMN, FNCSGM over the
-// fluid nodes that store fluid (not H, R or K, and of some volume); then, when node_kinds[1] is 'Y' and there are links, the
-// hydraulic solution and DTCOUR. Every link flow of magnitude at most MINFLO
-// ends as 0. failure: the hydraulic solution's failure indicator.
+// FLTMTS: CSGMIN, NCSGMN over the thermal nodes; when node_kinds[1] is 'Y'
+// and there are links, FCSGMN, FNCSGM over the fluid nodes that store fluid
+// (not H, R or K, and of some volume), then the hydraulic solution and
+// DTCOUR. Every link flow of magnitude at most MINFLO ends as 0. failure: the
+// hydraulic solution's failure indicator.
 void CSGHYD(const StepStartArrays& arrays, std::string_view node_kinds, std::int32_t& failure);
 
 // FLTNTF and FLTNTS: the same with one CSGMIN over thermal and fluid nodes
-// (FCSGMN untouched), and SUMFLL increased by the hydraulic passes.
+// (FCSGMN untouched), the fluid nodes' ratios taken also without links (they
+// limit FLTNTF's first step), and SUMFLL increased by the hydraulic passes.
 void FFCSGM(const StepStartArrays& arrays, std::string_view node_kinds, std::int32_t& failure);
 
 // The conductance sums of fluid node i: its mass source, the links that flow

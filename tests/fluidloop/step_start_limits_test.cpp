@@ -98,9 +98,13 @@ TEST_F(StepStartLimitsTest, ThermalOnlyModelSetsTheThermalLimitOnly) {
   }
 }
 
-// Fluid nodes without links: no fluid ratio, no hydraulic solution.
-TEST_F(StepStartLimitsTest, FluidNodesWithoutLinksLeaveTheFluidLimitsAlone) {
+// Fluid nodes without links: no hydraulic solution and no Courant limit.
+// FLTNTF's first step follows FFCSGM's limit, so the fluid node's storage
+// ratio (below the wall's 5 s) enters it as with links; FLTMTS's separate
+// fluid limit is left alone.
+TEST_F(StepStartLimitsTest, FluidNodesWithoutLinksEnterTheSharedLimitOnly) {
   for (const bool fltmts : {true, false}) {
+    SCOPED_TRACE(fltmts ? "CSGHYD" : "FFCSGM");
     testing::reset_run_state();
     SetUp();
     FluidLoopModel net;
@@ -108,12 +112,15 @@ TEST_F(StepStartLimitsTest, FluidNodesWithoutLinksLeaveTheFluidLimitsAlone) {
     net.node();
     net.conductor(FluidLoopModel::GL, testing::thermal(1), testing::fluid(1), 2.0);
     net.build();
+    const double ratio = air(XCP, 1) * air(XRHO, 1) * 1.0e-4 * 1.0 / 2.0;
+    ASSERT_LT(ratio, 5.0);
     run(fltmts, "YY");
-    EXPECT_EQ(GLOR.CSGMIN, 5.0);
-    EXPECT_EQ(GLOI.NCSGMN, 1);
+    EXPECT_DOUBLE_EQ(GLOR.CSGMIN, fltmts ? 5.0 : ratio);
+    EXPECT_EQ(GLOI.NCSGMN, fltmts ? 1 : 2);
     EXPECT_EQ(GLOR.FCSGMN, fltmts ? 1.0e38 : 3.0);
     EXPECT_EQ(GLOI.FNCSGM, 98);
     EXPECT_EQ(GLOR.DTCOUR, 7.0);
+    EXPECT_EQ(GLOI.SUMFLL, 5);
     EXPECT_EQ(variables1_, 0);
   }
 }

@@ -240,6 +240,28 @@ MdbModel fltwall() {
   return m;
 }
 
+// AIR F nodes 1 to 3 (FD 0.05 m, FL 1 m, 1e5 Pa, 300 K, node 3 at 304.97 K)
+// and the R outlet 4, without links; node 3 joined by GL 0.5 W/K to the D
+// wall 101 (C 50 J/K, QI 10 W, 300 K): node 3's storage ratio is about
+// 4.56 s, the wall's 100 s. 60 s, outputs every 30 s; DTIMEI 1 and FSTEPS 1
+// for FLTNTS and FLTMTS.
+MdbModel fltnolinks() {
+  MdbModel m;
+  m.name = "FLTNOLINKS";
+  m.main.name = "FLTNOLINKS";
+  m.main.nodes = {thermal_node(101, 'D', 300.0, 50.0, 10.0)};
+  const double FD = 0.05, FLA = kPi * FD * FD / 4.0;
+  for (std::int32_t k = 1; k <= 4; ++k) {
+    m.main.fluid_nodes.push_back(air_node(k, k == 4 ? 'R' : 'F', 1.0e5, FD, FLA, 1.0, 0.0));
+  }
+  m.main.fluid_nodes[2].T = 304.97;
+  m.main.gl = {{3, 101, 0.5}};
+  m.main.control_constants = run_constants(60, 30);
+  m.main.control_constants["DTIMEI"] = 1;
+  m.main.control_constants["FSTEPS"] = 1;
+  return m;
+}
+
 // The control constants of the channels below: those of every whole run,
 // steps of at most 1 s.
 std::map<std::string, double> channel_constants(double timend, double outint) {
@@ -480,6 +502,7 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "fltlumped") return fltlumped();
   if (name == "fltchannel") return fltchannel();
   if (name == "fltwall") return fltwall();
+  if (name == "fltnolinks") return fltnolinks();
   if (name == "fltmtschannel") return fltmts_channel();
   if (name == "fltmts") return fltmts(0.0);
   if (name == "fltmts_radiation_sink") return fltmts(-1.0);
@@ -511,6 +534,13 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   }
   if (name == "humidcond_fw_undefined") {
     return humidcond(2.0, 0.25, 1.0e5, [](std::vector<MdbFluidNode>& f) { f[0].FW = undefined_real(); });
+  }
+  if (name == "humidcond_source") {
+    return humidcond(2.0, 0.25, 1.0e5, [](std::vector<MdbFluidNode>& f) {
+      f[1].FW = undefined_real();
+      f[1].FR = 300.0;
+      f[1].FH = 3.0e5;
+    });
   }
   if (name == "waterchan_fltmts") return waterchan(1.0, 200.0, 500.0);
   if (name == "waterchan_fltnts") return waterchan(2.0, 200.0, 500.0);
@@ -555,6 +585,7 @@ std::vector<std::string_view> fluid_transient_model_names() {
   return {"fltstart", "fltstart_gravz_neg", "fltlumped", "fltchannel", "fltwall", "fltmtschannel", "fltmts",
           "fltmts_radiation_sink", "lagchan", "humidchan", "humidchan_ntf", "humidwall", "humidcond", "humidcond_1s", "humidcond_fltmts", "humidcond_fltmts_1s", "humidcond_low", "humidcond_low_fltmts", "humidcond_fgenfi", "humidcond_t400", "humidcond_fe", "humidcond_phi_negative", "humidcond_phi_undefined", "humidcond_fw_undefined", "waterchan_fltmts", "waterchan_fltnts", "waterchan_fltntf",
           "waterchan_cool_fltmts", "waterchan_cool_fltnts", "waterchan_cool_fltntf", "fltsolid_fltmts", "fltsolid_fltnts", "fltsolid_fltntf", "waterchan_vapour_fltmts",
+          "fltnolinks", "humidcond_source",
           "waterchan_vapour_fltnts", "waterchan_vapour_fltntf", "fgriser", "fgriser_fr320",
           "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350", "boilchan", "boilchan_vq3", "boilchan_fe2"};
 }

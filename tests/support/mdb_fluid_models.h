@@ -45,7 +45,10 @@ namespace tna::testing {
 // FLTNTS; "fltheat_fe" its node 12 given by P&FE with FE 363217.54 J/kg,
 // "fltheat_t350" at 350 K. "boilchan": waterchan's boiling channel
 // without its solution constant; "boilchan_vq3" its node 3 given by P&VQ with VQ 0.3,
-// "boilchan_fe2" its node 2 by P&FE with FE 377000 J/kg.
+// "boilchan_fe2" its node 2 by P&FE with FE 377000 J/kg. "fltnolinks": AIR
+// F nodes without links, one joined to a heated wall, for FLTNTF, FLTNTS and
+// FLTMTS. "humidcond_source": humidcond with node 2 given a source
+// temperature and enthalpy but no FW, for a source switched on mid-run.
 std::optional<MdbModel> fluid_transient_model(std::string_view name);
 std::vector<std::string_view> fluid_transient_model_names();
 
