@@ -102,17 +102,28 @@ class GivenConductors {
       if (e.count != 2 || deleted(e.end[0].node) || deleted(e.end[1].node)) continue;
       const std::int32_t g = first_ + static_cast<std::int32_t>(k);
       const End &a = e.end[0], &b = e.end[1];
-      std::int32_t scanned = 0, partner = 0;
+      // The end the selection scans, and its partner.
+      const End* scanned = nullptr;
+      const End* partner = nullptr;
       if (code_ == 44) {
-        const End& into = a.listed > 0 ? a : b;
-        const End& from = a.listed > 0 ? b : a;
-        if (into.listed > 0 && in(given2, into.node) && in(given1, from.node)) scanned = into.node, partner = from.node;
+        const bool a_into = a.listed > 0;
+        const End& into = a_into ? a : b;
+        const End& from = a_into ? b : a;
+        if (into.listed > 0 && in(given2, into.node) && in(given1, from.node)) {
+          scanned = &into;
+          partner = &from;
+        }
       } else {
         const bool ab = in(given1, a.node) && in(given2, b.node), ba = in(given1, b.node) && in(given2, a.node);
-        if (ab && (!ba || a.node <= b.node)) scanned = a.node, partner = b.node;
-        if (ba && (!ab || b.node < a.node)) scanned = b.node, partner = a.node;
+        if (ab && (!ba || a.node <= b.node)) {
+          scanned = &a;
+          partner = &b;
+        } else if (ba) {
+          scanned = &b;
+          partner = &a;
+        }
       }
-      if (scanned == 0 || (seq > 0 && running_number(g, scanned, partner) != seq)) continue;
+      if (scanned == nullptr || (seq > 0 && running_number(g, scanned->node, partner->node) != seq)) continue;
       names.push_back(g);
     }
     return names;
