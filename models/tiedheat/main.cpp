@@ -107,7 +107,7 @@ void GM0001(bool /*thermal_or_humid*/) {}
 
 int main() {
   using namespace tna;
-  const std::int32_t flags[41] = {6, 5, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 49, 25, 16, 1, 92, 0, 0, 0, 0, 0, 0, 72, 8, 2, 133, 1000, 1, 0, 0, 0, 0, 0, 8, 1, 0, 0, 0, 0, 0};
+  const std::int32_t flags[41] = {6, 6, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 49, 25, 16, 1, 92, 0, 0, 0, 0, 0, 0, 76, 8, 2, 133, 1000, 1, 0, 0, 0, 0, 0, 8, 1, 0, 0, 0, 0, 0};
   for (int i = 1; i <= 41; ++i) FLAGS.word(i) = flags[i - 1];
   SVMNAM("TIEDHEAT");
   const std::int32_t sprsiz[5] = {1, 3, 0, 0, 0};

@@ -6,8 +6,8 @@
 # At time 0 the heater reports the temperature printed for SUB 7 (its master's
 # 0, not its own data-base 10). A heater powering SUB 7 is refused with a
 # message naming the tie (exit code 1), and a statement naming SUB's own
-# conductor through SUB 7, whose master lies outside SUB, is told that only
-# (*) of a submodel holding both ends reaches it.
+# conductor through SUB 7 or SUB 5, whose master lies outside SUB, is told
+# that only (*) of a submodel holding both ends reaches it.
 # Sourced by tests/support/tools/run_model_test.sh, which gives the helpers.
 check_flags tiedheat
 
@@ -51,18 +51,41 @@ joined | grep -qF "Node 7 in model SUB (TIEDHEAT:SUB) is tied to Node 10 in main
   fail "powering the tied node: the tie not named"
 [ -z "$(outputs SLGEAR SUB7)" ] || fail "powering the tied node: a solution ran"
 
-# SUB's own conductor from SUB 7 to SUB 8 lies at main 10, outside SUB: a
-# reference from SUB cannot name it, GL(*) of the main model reaches it.
+# SUB's own conductors GL(5,8) and GL(7,8) are listed at main 10, outside
+# SUB: a reference from SUB that names one of them, by its ends, its
+# sequence number or a * list, is told that only (*) of a submodel holding
+# both ends reaches it, naming the tied end; GL(*) of the main model does.
+# Where the reference names no conductor (SUB has only one from 7 to 8, one
+# from 5 to 8) the text is the plain one, although through master 10 both
+# would be selected. One case a statement; the last one passes.
+statements=(
+  'GL:SUB:(7,8) 7' 'GL:SUB:(8,7) 7' 'GL:SUB:(5,8) 5' 'GL:SUB:(7,8,1) 7' 'GL:SUB:(5,8,1) 5'
+  'GL:SUB:(7,8,2) -' 'GL:SUB:(5,8,2) -' 'GL:SUB:(7,*) 7' 'GL:SUB:(*,7) 7' 'GL:SUB:(5,*) 5' 'GL:SUB:(*,8) 5'
+)
 fresh
 acd TIEDHEAT
 mdb tiedheat TIEDHEAT
-printf '%s\n' '$PARAMETERS, CHECK' '!INITIAL' 'SCALE GL:SUB:(7,8) * 2' '!INITIAL' 'SCALE GL(*) * 2' > TIEDHEAT.PAR
+{
+  echo '$PARAMETERS, CHECK'
+  for statement in "${statements[@]}"; do printf '%s\n' '!INITIAL' "SCALE ${statement% *} * 2"; done
+  printf '%s\n' '!INITIAL' 'SCALE GL(*) * 2'
+} > TIEDHEAT.PAR
 run
-expect_exit 2 "conductor of the tied node"
-joined | grep -qF "No matching conductors found" || fail "conductor of the tied node: no message"
-joined | grep -qF "Node 7 in model SUB (TIEDHEAT:SUB) is tied to Node 10 in main model, its master, which lies outside the reference submodel's subtree: only (*) of a submodel whose subtree holds the conductor's owner and both its ends reaches the conductor" ||
-  fail "conductor of the tied node: the advice"
-[ "$(grep -c 'FAILURE' out.txt)" -eq 1 ] || fail "conductor of the tied node: one FAILURE"
+expect_exit 2 "conductors of the tied nodes from SUB"
+star=", which lies outside the reference submodel's subtree: only (*) of a submodel whose subtree holds the conductor's owner and both its ends reaches the conductor"
+# Each statement with what its box says: the tied node the text names, or -.
+got=$(joined | awk -v star="$star" '
+  $1 == "SCALE" { reference = $2; sub(/\*2$/, "", reference) }
+  /Problem\.*: No matching conductors found/ {
+    named = "-"
+    if (index($0, star) && match($0, /found Node [0-9]+ in model SUB \(TIEDHEAT:SUB\) is tied to Node 10 in main model, its master, which/)) {
+      named = substr($0, RSTART + 11); sub(/ .*/, "", named)
+    } else if (index($0, "tied")) named = "?"
+    print reference " " named
+  }')
+[ "$got" = "$(printf '%s\n' "${statements[@]}")" ] ||
+  fail "conductors of the tied nodes from SUB: $(diff <(printf '%s\n' "${statements[@]}") <(echo "$got") | tr '\n' ' ')"
+[ "$(grep -c 'FAILURE' out.txt)" -eq ${#statements[@]} ] || fail "conductors of the tied nodes from SUB: FAILUREs"
 
 # The advice names the master only where the master's number reaches the
 # conductor named. From main, GL(20,SUB:5) names SUB's conductor, which

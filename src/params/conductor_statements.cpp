@@ -4,6 +4,7 @@
 #include "params/conductor_statements.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -29,136 +30,228 @@ void fail(std::string_view text, std::int32_t number, std::int32_t& status) {
   status = number;
 }
 
-// Whether each conductor of selected(1 .. count) joins, in the model as
-// given, a node of given1 to one of given2 (sorted internal indices): the
-// conductor the reference names when ties are not taken into account. Ties
-// move no entry: every end still lists the conductor in its own part of the
-// connection lists (a thermal node's three sections lie from its head, each
-// closed by a link word and a 0; a fluid node's in its own list), only the
-// entries naming a tied node name its master. A GF conductor is named from
-// the node its heat flows into (list 2, where it is listed positive). GV
-// pairs and mass-flow links keep the nodes as given, so a selection through
-// masters never holds one the reference named.
-bool named_as_given(std::int32_t code, const std::vector<std::int32_t>& given1,
-                    const std::vector<std::int32_t>& given2, Slice1<std::int32_t> selected, std::int32_t count) {
-  if (code < 42 || code > 44 || count < 1) return false;
-  const std::int32_t fluid_section = conductor_kind(code).section, thermal_section = fluid_section - 1;
-  std::vector<std::int32_t> wanted;
-  for (std::int32_t k = 1; k <= count; ++k) wanted.push_back(selected(k));
-  std::sort(wanted.begin(), wanted.end());
-  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-  struct End {
-    std::int32_t node, listed;  // listed: the conductor number as the end lists it
-  };
-  std::vector<std::vector<End>> ends(wanted.size());
-  const auto note = [&](std::int32_t node, std::int32_t listed) {
-    const std::int32_t g = listed < 0 ? -listed : listed;
-    const auto at = std::lower_bound(wanted.begin(), wanted.end(), g);
-    if (at != wanted.end() && *at == g) ends[static_cast<std::size_t>(at - wanted.begin())].push_back({node, listed});
-  };
-  const std::int32_t nt = FLAGS.NumThermalNodes, nf = FLAGS.NumFluidNodes;
-  const Slice1<std::int32_t> pcs = gar_pcsthermalold.all();
-  const std::int64_t used = std::min<std::int64_t>(FLAGS.LenPcsThermalOld - FLAGS.LenNodeCopyList, pcs.size());
-  for (std::int32_t i = 1; i <= nt; ++i) {
-    std::int64_t at = gar_pcsptrsthermalold(i);
-    for (std::int32_t section = 1; section <= 3; ++section) {
-      for (; at >= 1 && at + 1 <= used && pcs(at) > 0; at += 2) {
-        if (section == thermal_section) note(i, pcs(at + 1));
+// The conductors of a kind that a reference names in the model as given,
+// when ties are not taken into account. Ties move no entry: every end still
+// lists the conductor in its own part of the connection lists (a thermal
+// node's three sections lie from its head, each closed by a link word and a
+// 0; a fluid node's in its own list), only the entries naming a tied node
+// name its master; the two nodes that list a conductor are its ends as
+// given. GV pairs and mass-flow links keep the nodes as given, so the
+// selection itself holds every one the reference names.
+class GivenConductors {
+ public:
+  // The conductors numbered first .. last of code (GL, GR or GF); none when
+  // the lists are not laid out as loading builds them.
+  GivenConductors(std::int32_t code, std::int32_t first, std::int32_t last) : code_(code), first_(first) {
+    if (code < 42 || code > 44 || last < first) return;
+    word_ = conductor_kind(code).word;
+    const std::int32_t fluid_section = conductor_kind(code).section, thermal_section = fluid_section - 1;
+    ends_.resize(static_cast<std::size_t>(last - first + 1));
+    const auto note = [&](std::int32_t node, std::int32_t listed) {
+      const std::int32_t g = listed < 0 ? -listed : listed;
+      if (g < first || g > last) return;
+      Ends& e = ends_[static_cast<std::size_t>(g - first)];
+      if (e.count < 2) e.end[e.count] = {node, listed};
+      ++e.count;
+      listing_.push_back({node, g});
+    };
+    const std::int32_t nt = FLAGS.NumThermalNodes, nf = FLAGS.NumFluidNodes;
+    const Slice1<std::int32_t> pcs = gar_pcsthermalold.all();
+    const std::int64_t used = std::min<std::int64_t>(FLAGS.LenPcsThermalOld - FLAGS.LenNodeCopyList, pcs.size());
+    for (std::int32_t i = 1; i <= nt; ++i) {
+      std::int64_t at = gar_pcsptrsthermalold(i);
+      for (std::int32_t section = 1; section <= 3; ++section) {
+        for (; at >= 1 && at + 1 <= used && pcs(at) > 0; at += 2) {
+          if (section == thermal_section) note(i, pcs(at + 1));
+        }
+        if (at < 1 || at + 1 > used || pcs(at) >= 0 || pcs(at + 1) != 0) {
+          abandon();
+          return;
+        }
+        at += 2;
       }
-      // Not laid out as loading builds it: no claim is made.
-      if (at < 1 || at + 1 > used || pcs(at) >= 0 || pcs(at + 1) != 0) return false;
-      at += 2;
+    }
+    for (std::int32_t f = 1; f <= nf; ++f) {
+      std::int32_t section = 0, g = 0, partner = 0;
+      std::int64_t cursor = 0;
+      LoopGuard guard("PARCND");
+      for (;;) {
+        guard.tick();
+        SFUNPK(1, f, gar_thermalnodestatuses.all(), gar_pcsfluid.all(), gar_pcsptrsfluid.all(), section, cursor, g,
+               partner);
+        if (section > fluid_section) break;
+        if (section == fluid_section) note(nt + f, g);
+      }
     }
   }
-  for (std::int32_t f = 1; f <= nf; ++f) {
-    std::int32_t section = 0, g = 0, partner = 0;
-    std::int64_t cursor = 0;
-    LoopGuard guard("PARCND");
-    for (;;) {
-      guard.tick();
-      SFUNPK(1, f, gar_thermalnodestatuses.all(), gar_pcsfluid.all(), gar_pcsptrsfluid.all(), section, cursor, g,
-             partner);
-      if (section > fluid_section) break;
-      if (section == fluid_section) note(nt + f, g);
+
+  // The conductors, ascending, that join a node of given1 to one of given2
+  // (sorted internal indices), for seq > 0 only the seq-th of those between
+  // the same two nodes with the same owner: a conductor is counted at the
+  // end the selection scans (list 1's, for GF list 2's, where it is listed
+  // positive; of a pair of two scanned nodes, the lower), in that end's
+  // order. A conductor with an end of status X is named by none.
+  std::vector<std::int32_t> named(const std::vector<std::int32_t>& given1, const std::vector<std::int32_t>& given2,
+                                  std::int32_t seq) const {
+    const auto in = [](const std::vector<std::int32_t>& list, std::int32_t node) {
+      return std::binary_search(list.begin(), list.end(), node);
+    };
+    std::vector<std::int32_t> names;
+    for (std::size_t k = 0; k < ends_.size(); ++k) {
+      const Ends& e = ends_[k];
+      if (e.count != 2 || deleted(e.end[0].node) || deleted(e.end[1].node)) continue;
+      const std::int32_t g = first_ + static_cast<std::int32_t>(k);
+      const End &a = e.end[0], &b = e.end[1];
+      // The end the selection scans, and its partner.
+      const End* scanned = nullptr;
+      const End* partner = nullptr;
+      if (code_ == 44) {
+        const bool a_into = a.listed > 0;
+        const End& into = a_into ? a : b;
+        const End& from = a_into ? b : a;
+        if (into.listed > 0 && in(given2, into.node) && in(given1, from.node)) {
+          scanned = &into;
+          partner = &from;
+        }
+      } else {
+        const bool ab = in(given1, a.node) && in(given2, b.node), ba = in(given1, b.node) && in(given2, a.node);
+        if (ab && (!ba || a.node <= b.node)) {
+          scanned = &a;
+          partner = &b;
+        } else if (ba) {
+          scanned = &b;
+          partner = &a;
+        }
+      }
+      if (scanned == nullptr || (seq > 0 && running_number(g, scanned->node, partner->node) != seq)) continue;
+      names.push_back(g);
     }
+    return names;
   }
-  const auto in = [](const std::vector<std::int32_t>& list, std::int32_t node) {
-    return std::binary_search(list.begin(), list.end(), node);
+
+  // The two ends of conductor g of the scope, as given.
+  std::array<std::int32_t, 2> ends(std::int32_t g) const {
+    const Ends& e = ends_[static_cast<std::size_t>(g - first_)];
+    return {e.end[0].node, e.end[1].node};
+  }
+
+ private:
+  struct End {
+    std::int32_t node = 0, listed = 0;  // listed: the conductor number as the end lists it
   };
-  for (const std::vector<End>& e : ends) {
-    if (e.size() != 2) return false;
-    bool named = false;
-    for (int a = 0; a < 2 && !named; ++a) {
-      const End& scanned = e[static_cast<std::size_t>(a)];
-      const End& other = e[static_cast<std::size_t>(1 - a)];
-      named = code == 44 ? scanned.listed > 0 && in(given2, scanned.node) && in(given1, other.node)
-                         : in(given1, scanned.node) && in(given2, other.node);
-    }
-    if (!named) return false;
+  struct Ends {
+    End end[2];
+    std::int32_t count = 0;
+  };
+  struct Entry {
+    std::int32_t node, g;
+  };
+
+  void abandon() {
+    ends_.clear();
+    listing_.clear();
   }
-  return true;
-}
+  static bool deleted(std::int32_t node) {
+    return node <= FLAGS.NumThermalNodes && gar_thermalnodestatuses(node)[0] == 'X';
+  }
+  // The end of g other than node.
+  std::int32_t other_end(std::int32_t g, std::int32_t node) const {
+    const Ends& e = ends_[static_cast<std::size_t>(g - first_)];
+    if (e.count != 2) return 0;
+    return e.end[0].node == node ? e.end[1].node : e.end[0].node;
+  }
+  // g's running number among the conductors that node lists, in its order,
+  // with the same partner and owner.
+  std::int32_t running_number(std::int32_t g, std::int32_t node, std::int32_t partner) const {
+    std::int32_t owner = 0, number = 0;
+    SUBMDE(g, word_, owner);
+    const auto from = std::lower_bound(listing_.begin(), listing_.end(), node,
+                                       [](const Entry& x, std::int32_t n) { return x.node < n; });
+    for (auto at = from; at != listing_.end() && at->node == node; ++at) {
+      std::int32_t o = 0;
+      SUBMDE(at->g, word_, o);
+      if (o != owner || other_end(at->g, node) != partner) continue;
+      ++number;
+      if (at->g == g) return number;
+    }
+    return 0;
+  }
+
+  std::int32_t code_, first_, word_ = 0;
+  std::vector<Ends> ends_;      // by conductor number - first
+  std::vector<Entry> listing_;  // every end's entries, node by node in ascending order, each in its list's order
+};
 
 // The text of an empty selection. A tied node has no conductors of its own
-// (they are listed at its master): when the same reference with each tied
-// node read as its master selects only the conductors the reference names
-// in the model as given, the text says which node is tied and to which
-// master, and how the conductor is reached: by the master's number, or,
-// where a master lies outside the reference submodel's subtree (which its
-// node lists cannot name), only by (*) of a submodel whose subtree holds
-// the conductor's owner and both its ends. Where the masters' numbers
-// would select another conductor, or nothing, the text is the plain one.
-// The retry writes the lists in place and selects into out; the caller uses
-// neither afterwards.
+// (they are listed at its master). Where a conductor the reference names in
+// the model as given has a tied end whose master lies outside the reference
+// submodel's subtree (which its node lists cannot name), the text says so:
+// only (*) of a submodel whose subtree holds the conductor's owner and both
+// its ends reaches it. Else, where the same reference with each tied node
+// read as its master selects only conductors the reference names, the text
+// names a tied end and its master: the conductor is named by the master's
+// number. Otherwise (nothing named, or the masters' numbers would select
+// another conductor) the text is the plain one. The retry writes the lists
+// in place and selects into out; the caller uses neither afterwards.
 std::string no_match_text(std::int32_t code, std::int32_t n1, std::int32_t start1, std::int32_t n2, std::int32_t start2,
                           std::int32_t seq, std::int32_t ref_sub, std::int32_t last_sub, Slice1<std::int32_t> out) {
   const std::string plain = "No matching conductors found";
-  const std::int32_t subtree_end = ref_sub + gar_modeldirectory(2, ref_sub) - 1;
-  std::string tie, outside_tie;
-  bool any_tied = false;
-  const auto resolved = [&](std::int32_t start, std::int32_t n) {
-    std::vector<std::int32_t> nodes;
-    nodes.reserve(static_cast<std::size_t>(n));
-    for (std::int32_t k = 0; k < n; ++k) {
-      const std::int32_t i = gar_dynamiccoreint(start + k);
-      const std::int32_t master = master_of(i);
-      if (master == 0) {
-        nodes.push_back(i);
-        continue;
-      }
-      if (!any_tied) tie = tie_text(i);
-      any_tied = true;
-      const std::int32_t m = NDSSMD(master);
-      if (outside_tie.empty() && (m < ref_sub || m > subtree_end)) outside_tie = tie_text(i);
-      nodes.push_back(master);
-    }
-    std::sort(nodes.begin(), nodes.end());
-    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
-    return nodes;
-  };
   const auto given = [](std::int32_t start, std::int32_t n) {
     std::vector<std::int32_t> nodes;
     for (std::int32_t k = 0; k < n; ++k) nodes.push_back(gar_dynamiccoreint(start + k));
     std::sort(nodes.begin(), nodes.end());
     return nodes;
   };
-  const std::vector<std::int32_t> list1 = resolved(start1, n1), list2 = resolved(start2, n2);
-  if (!any_tied) return plain;
   const std::vector<std::int32_t> given1 = given(start1, n1), given2 = given(start2, n2);
+  const auto tied = [](const std::vector<std::int32_t>& nodes) {
+    return std::any_of(nodes.begin(), nodes.end(), [](std::int32_t i) { return master_of(i) != 0; });
+  };
+  if (!tied(given1) && !tied(given2)) return plain;
+
+  const ConductorKind k = conductor_kind(code);
+  const GivenConductors conductors(code, gar_modeldirectory(k.word, ref_sub) + 1,
+                                   gar_modeldirectory(k.word, last_sub + 1));
+  const std::vector<std::int32_t> named = conductors.named(given1, given2, seq);
+  // The first tied end of a named conductor whose master lies outside the
+  // subtree, and the first whose master lies within it.
+  const std::int32_t subtree_end = ref_sub + gar_modeldirectory(2, ref_sub) - 1;
+  std::int32_t outside = 0, inside = 0;
+  for (const std::int32_t g : named) {
+    for (const std::int32_t node : conductors.ends(g)) {
+      const std::int32_t master = master_of(node);
+      if (master == 0) continue;
+      const std::int32_t m = NDSSMD(master);
+      std::int32_t& first_of_kind = m < ref_sub || m > subtree_end ? outside : inside;
+      if (first_of_kind == 0) first_of_kind = node;
+    }
+  }
+  if (outside != 0) {
+    return plain + "@" + tie_text(outside) +
+           ", which lies outside the reference submodel's subtree: only (*) of a submodel whose subtree holds the "
+           "conductor's owner and both its ends reaches the conductor";
+  }
+  if (inside == 0) return plain;
+  const auto resolved = [](std::vector<std::int32_t> nodes) {
+    for (std::int32_t& i : nodes) {
+      const std::int32_t master = master_of(i);
+      if (master != 0) i = master;
+    }
+    std::sort(nodes.begin(), nodes.end());
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    return nodes;
+  };
   const auto put = [](const std::vector<std::int32_t>& nodes, std::int32_t start) {
     for (std::size_t k = 0; k < nodes.size(); ++k) gar_dynamiccoreint(start + static_cast<std::int64_t>(k)) = nodes[k];
     return static_cast<std::int32_t>(nodes.size());
   };
-  const std::int32_t m1 = put(list1, start1), m2 = put(list2, start2);
+  const std::int32_t m1 = put(resolved(given1), start1), m2 = put(resolved(given2), start2);
   std::int32_t count = 0, status = 0;
   select_conductors(code, m1, start1, m2, start2, seq, ref_sub, last_sub, out, count, status);
-  if (!named_as_given(code, given1, given2, out, count)) return plain;
-  if (!outside_tie.empty()) {
-    return plain + "@" + outside_tie +
-           ", which lies outside the reference submodel's subtree: only (*) of a submodel whose subtree holds the "
-           "conductor's owner and both its ends reaches the conductor";
+  for (std::int32_t j = 1; j <= count; ++j) {
+    if (!std::binary_search(named.begin(), named.end(), out(j))) return plain;
   }
-  return plain + "@" + tie + ": a tied node's conductors are named by its master's number";
+  if (count == 0) return plain;
+  return plain + "@" + tie_text(inside) + ": a tied node's conductors are named by its master's number";
 }
 
 }  // namespace

@@ -327,10 +327,12 @@ MdbModel tiedpair() {
 // boundary 30, all from 0. Submodel SUB: node 5 tied to main 10 and node 7
 // tied to SUB 5 (a chain; their own T 8 and 10 are not used), and node 8 (C
 // 50 J/K, from 0) joined to SUB 7 by SUB's own GL 0.5 W/K, a conductor whose
-// tied end the tie puts outside SUB. Two inactive conductors, which carry no
-// heat, join a tied node across the models: SUB's GL 0.7 W/K from main 20
-// to SUB 5 (the ties list it at main 10, as main's own GL(10,20)) and main's
-// GL 0.3 W/K from SUB 5 to SUB 8. The integer constant POWER is 0. 3000 s,
+// tied end the tie puts outside SUB. Inactive conductors, which carry no
+// heat: SUB's own GL 0.4 W/K from SUB 5 to SUB 8, listed before GL(7,8)
+// (the ties list both at main 10 with partner SUB 8), and two that join a
+// tied node across the models: SUB's GL 0.7 W/K from main 20 to SUB 5 (the
+// ties list it at main 10, as main's own GL(10,20)) and main's GL 0.3 W/K
+// from SUB 5 to SUB 8. The integer constant POWER is 0. 3000 s,
 // DTIMEI 10 s, outputs every 100 s, RELXCA 1e-8.
 MdbModel tiedheat() {
   MdbModel m;
@@ -353,7 +355,7 @@ MdbModel tiedheat() {
   sub.nodes = {{.number = 5, .T = 8, .C = 30, .label = "STRAP"},
                {.number = 7, .T = 10, .C = 20, .label = "SENSOR"},
                {.number = 8, .C = 50, .label = "BRACKET"}};
-  sub.gl = {{7, 8, 0.5}};
+  sub.gl = {{5, 8, 0.4, 'I'}, {7, 8, 0.5}};
   sub.inter_gl = {{.model1 = -1, .node1 = 20, .model2 = 0, .node2 = 5, .value = 0.7, .activity = 'I'}};
   m.main.inter_gl = {{.model1 = 1, .node1 = 5, .model2 = 1, .node2 = 8, .value = 0.3, .activity = 'I'}};
   m.main.children = {sub};
