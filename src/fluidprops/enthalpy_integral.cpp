@@ -1,6 +1,7 @@
 // XGHPT1, INTCP and XGTPH1. The running integral of XGTPH1 adds only the
-// piece between the previous and the new point; both of its loops have the
-// loop guard and end at once on a state that is not a number. For humid air
+// piece between the previous and the new point; its Newton loop has a step
+// limit and its bisection the loop guard, and both end the run at once on a
+// state that is not a number, naming the fluid and the state. For humid air
 // the quality argument is a humidity ratio, which chooses no saturation side.
 #include "fluidprops/enthalpy_integral.h"
 

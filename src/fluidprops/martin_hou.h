@@ -22,8 +22,8 @@ double PEOS(const double (&A)[4], const double (&B)[4], const double (&C)[4], do
 // such a breakdown, the density is instead the root of the isotherm's gas
 // branch (the stretch on which the pressure rises without a turn from the
 // dilute gas), the root the crawl approaches. A branch that turns below the
-// pressure (compressed liquid) has none: no density, and none either for a
-// pressure or temperature that is not positive or not a number.
+// pressure (compressed liquid) has none, nor has a pressure or temperature
+// that is not positive or not a number: no density.
 inline constexpr std::int32_t kMartinHouSecantSteps = 10000;
 struct MartinHouDensity {
   bool found = false;

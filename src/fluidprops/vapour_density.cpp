@@ -1,6 +1,7 @@
 // Virial densities of ammonia and water vapour. The constants are double
-// values as written. The water iteration has the loop guard; the ammonia
-// density asks the saturation state through the installed property functions.
+// values as written. The water iteration ends the run at its step limit,
+// naming the state; the ammonia density asks the saturation state through
+// the installed property functions.
 #include "fluidprops/vapour_density.h"
 
 #include <cmath>

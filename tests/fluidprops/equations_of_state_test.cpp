@@ -41,7 +41,8 @@ TEST_F(EquationsOfState, MartinHouDensitiesMeetTheirPressure) {
 }
 
 TEST_F(EquationsOfState, MartinHouAtZeroPressureEndsTheRunAtOnce) {
-  expect_error_stop([] { PROS10(0.0, 0.0, 0.0, 300.0); }, "PFRHOV", "Vapour density of R22 asked at P = 0.00000, T = 300.000");
+  expect_error_stop([] { PROS10(0.0, 0.0, 0.0, 300.0); }, "PFRHOV",
+                    "Vapour density of R22 asked at P = 0.00000, T = 300.000");
   const double A[4] = {-4.353547f, -0.017464f, 0.002310142f, -3.724044e-05f};
   const double B[4] = {0.002407252f, 7.62789e-05f, -3.605723e-06f, 5.355465e-08f};
   const double C[4] = {-44.066868f, 1.483763f, 0.0f, -0.0001845051f};
@@ -130,7 +131,8 @@ TEST_F(EquationsOfState, WaterVapourVirialDensity) {
              "Temperature out of range for fluid property functionSuperheated water density: temperature =       -10.00");
   EXPECT_EQ(PROS02(0.0, 1.0e5, 0.0, 1100.0), PROS02(0.0, 1.0e5, 0.0, 1073.15));
   EXPECT_EQ(boxes().size(), 1u);
-  expect_error_stop([] { PROS02(0.0, 1.0e5, 0.0, kNaN); }, "PROS02", "Water vapour density asked at P = 100000., T = NaN");
+  expect_error_stop([] { PROS02(0.0, 1.0e5, 0.0, kNaN); }, "PROS02",
+                    "Water vapour density asked at P = 100000., T = NaN");
 }
 
 TEST_F(EquationsOfState, AmmoniaSecondVirialCoefficient) {
