@@ -1,8 +1,10 @@
 // A model program in the generated form that asks the fluid property
 // functions from its EXECUTION block: liquid water at 20 C and 1 atm, the
 // enthalpy of air at 300 K and the temperature it gives back, the boiling
-// point of water at 1 atm, and then the density of liquid air, which no
-// fluid has: the run ends there with a FATAL ERROR naming node 1.
+// point of water at 1 atm, R114 vapour just above its critical temperature
+// at liquid-like densities (5.19018 MPa at 441.4 K, 4.5 MPa at 432 K), and
+// then the density of liquid air, which no fluid has: the run ends there
+// with a FATAL ERROR naming node 1.
 #include "tna.h"
 
 #include "platform/format.h"
@@ -19,6 +21,9 @@ void EXECTN() {
   const double h = XENTH(1.0e5, 26.85, 1.0, air, 0);
   write_formatted(kStdoutUnit, "(1X, 'AIR H', F11.1, '  T', F8.3)", h, XTEMP(1.0e5, h, 1.0, air, 0));
   write_formatted(kStdoutUnit, "(1X, 'WATER TSAT', F8.2)", XTEMPS(101325.0, water, 0));
+  const std::int32_t r114 = FTYPEI("R114");
+  write_formatted(kStdoutUnit, "(1X, 'R114 RHO', 2F9.2)", XRHO(5.19018e6, 168.25, 1.0, r114, 0),
+                  XRHO(4.5e6, 158.85, 1.0, r114, 0));
   const double liquid_air = XRHO(1.0e5, -200.0, 0.0, air, 1);
   write_formatted(kStdoutUnit, "(1X, 'NOT REACHED', F8.2)", liquid_air);
 }

@@ -1,26 +1,41 @@
 // XGHPT1, INTCP and XGTPH1. The running integral of XGTPH1 adds only the
-// piece between the previous and the new point; both of its loops have the
-// loop guard and end at once on a state that is not a number. For humid air
+// piece between the previous and the new point; its Newton loop has a step
+// limit and its bisection the loop guard, and both end the run at once on a
+// state that is not a number, naming the fluid and the state. For humid air
 // the quality argument is a humidity ratio, which chooses no saturation side.
 #include "fluidprops/enthalpy_integral.h"
 
 #include <cmath>
 
 #include "fluidprops/property_callbacks.h"
+#include "platform/text.h"
 #include "store/messages.h"
 
 namespace tna {
 namespace {
 
+// What XGTPH1 was asked, for the detail line of its stop; the fluid's name
+// is looked up only when the run ends.
+struct EnthalpyAsked {
+  const FluidPropertyCallbacks& f;
+  double P, H;
+  std::int32_t FT;
+};
+
+[[noreturn]] void enthalpy_stop(const EnthalpyAsked& a) {
+  ERROR("XGTPH1", "Temperature of " + std::string(trim_right(a.f.FTYPEC(a.FT))) + " asked at P = " +
+                      asked_value(a.P) + ", H = " + asked_value(a.H));
+}
+
 // A Newton step dT = r / cp that can go on: finite, from a non-zero cp.
-double newton_step(double r, double cp) {
+double newton_step(double r, double cp, const EnthalpyAsked& a) {
   const double dT = r / cp;
-  if (cp == 0.0 || !std::isfinite(dT)) ERROR("XGTPH1");
+  if (cp == 0.0 || !std::isfinite(dT)) enthalpy_stop(a);
   return dT;
 }
 
-double checked_residual(double r) {
-  if (!std::isfinite(r)) ERROR("XGTPH1");
+double checked_residual(double r, const EnthalpyAsked& a) {
+  if (!std::isfinite(r)) enthalpy_stop(a);
   return r;
 }
 
@@ -68,6 +83,7 @@ double INTCP(double P, double T1, double T2, double X, std::int32_t FT, std::int
 
 double XGTPH1(double P, double H, double X, std::int32_t FT, std::int32_t NODE) {
   const FluidPropertyCallbacks& f = installed_property_callbacks("XGTPH1");
+  const EnthalpyAsked asked{f, P, H, FT};
   const bool humid = humid_air(f, FT);
   X = side_of(f, X, FT);
   const double ts = f.XTEMPS(P, FT, NODE);
@@ -78,11 +94,11 @@ double XGTPH1(double P, double H, double X, std::int32_t FT, std::int32_t NODE) 
   // Humid air has no saturated-liquid specific heat: its first step takes
   // the specific heat of the gas at the saturation temperature.
   const double cps = humid ? f.XCP(P, ts, X, FT, NODE) : f.XCPS(P, ts, X, FT, NODE);
-  double dT = newton_step(ra, cps);
+  double dT = newton_step(ra, cps, asked);
   double Tb = Ta + dT;
   if (std::fabs(dT) < 0.001) return Tb;
   double I = INTCP(P, Ta, Tb, X, FT, NODE);
-  double r = checked_residual(D - I);
+  double r = checked_residual(D - I, asked);
   if (ra * r < 0.0) ++crossings;
 
   // Newton ends by its tolerance or by crossing the root three times; one
@@ -90,14 +106,14 @@ double XGTPH1(double P, double H, double X, std::int32_t FT, std::int32_t NODE) 
   // 0) ends the run as for a residual that is not a number.
   constexpr int kNewtonSteps = 1000;
   for (int pass = 1; crossings < 3; ++pass) {
-    if (pass > kNewtonSteps) ERROR("XGTPH1");
+    if (pass > kNewtonSteps) enthalpy_stop(asked);
     Ta = Tb;
     ra = r;
-    dT = newton_step(ra, f.XCP(P, Ta, X, FT, NODE));
+    dT = newton_step(ra, f.XCP(P, Ta, X, FT, NODE), asked);
     Tb = Ta + dT;
     if (std::fabs(dT) < 0.001) return Tb;
     I = I + INTCP(P, Ta, Tb, X, FT, NODE);
-    r = checked_residual(D - I);
+    r = checked_residual(D - I, asked);
     if (ra * r < 0.0) ++crossings;
   }
 
@@ -110,7 +126,7 @@ double XGTPH1(double P, double H, double X, std::int32_t FT, std::int32_t NODE) 
     Ta = Tb;
     Tb = (A + B) / 2.0;
     I = I + INTCP(P, Ta, Tb, X, FT, NODE);
-    r = checked_residual(D - I);
+    r = checked_residual(D - I, asked);
     if (r > 0.0) {
       A = Tb;
     } else {

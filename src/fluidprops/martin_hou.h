@@ -13,13 +13,36 @@ namespace tna {
 double PEOS(const double (&A)[4], const double (&B)[4], const double (&C)[4], double K, double R, double T,
             double TC, double V, double b);
 
+// The density search of PFRHOV, which never ends the run. The secant from
+// the ideal-gas volume meets the tolerance within a few dozen steps wherever
+// it converges regularly; above the critical temperature at liquid-like
+// densities it can crawl in a three-point cycle for hundreds of thousands of
+// steps (R114 at 5.19 MPa and 441.4 K: 375,336) or until its two near points
+// meet (a secant without slope). After kMartinHouSecantSteps steps, or at
+// such a breakdown, the density is instead the root of the isotherm's gas
+// branch (the stretch on which the pressure rises without a turn from the
+// dilute gas), the root the crawl approaches. A branch that turns below the
+// pressure (compressed liquid) has none, nor has a pressure or temperature
+// that is not positive or not a number: no density.
+inline constexpr std::int32_t kMartinHouSecantSteps = 10000;
+struct MartinHouDensity {
+  bool found = false;
+  double density = 0.0;                   // kg/m3, when found
+  std::int32_t secant_steps = 0;          // secant steps taken
+  std::int32_t branch_evaluations = 0;    // PEOS calls of the gas-branch search; 0 when the secant converged
+};
+MartinHouDensity martin_hou_density(const double (&A)[4], const double (&B)[4], const double (&C)[4], double K,
+                                    double P, double R, double T, double TC, double b);
+
 // Density in kg/m3 at the absolute pressure P (Pa) and temperature T (K): the
-// volume whose PEOS pressure meets P within 1e-5. A step that is not a number
-// or a secant with no slope ends the run through ERROR ("PFRHOV").
+// volume whose PEOS pressure meets P within 1e-5 (martin_hou_density). No
+// density ends the run through ERROR ("PFRHOV"), its detail line giving the
+// state asked.
 double PFRHOV(const double (&A)[4], const double (&B)[4], const double (&C)[4], double K, double P, double R,
               double T, double TC, double b);
 
-// Superheated-vapour density in kg/m3 at (P, T), model units.
+// Superheated-vapour density in kg/m3 at (P, T), model units. No density ends
+// the run through ERROR ("PFRHOV"), naming the fluid and P and T as passed.
 double PROS04(double PABS, double P, double TABS, double T);  // R11
 double PROS06(double PABS, double P, double TABS, double T);  // R12
 double PROS08(double PABS, double P, double TABS, double T);  // R21

@@ -2,6 +2,7 @@
 // filled by the property-function area at start-up.
 #include "fluidprops/property_callbacks.h"
 
+#include "platform/format.h"
 #include "store/messages.h"
 
 namespace tna {
@@ -19,6 +20,13 @@ const FluidPropertyCallbacks& installed_property_callbacks(std::string_view rout
     ERROR(routine);
   }
   return c;
+}
+
+std::string asked_value(double x) {
+  const std::string field = edit_G(x, 13, 6);
+  const std::size_t first = field.find_first_not_of(' ');
+  if (first == std::string::npos) return field;
+  return field.substr(first, field.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace tna

@@ -29,4 +29,9 @@ FluidPropertyCallbacks& fluid_property_callbacks();
 // when the property functions were never installed.
 const FluidPropertyCallbacks& installed_property_callbacks(std::string_view routine);
 
+// A value on the detail line of a property iteration's stop (the state it
+// was asked for, after the unrecoverable-error banner): (G13.6) without its
+// blanks.
+std::string asked_value(double x);
+
 }  // namespace tna

@@ -1,6 +1,7 @@
 // Virial densities of ammonia and water vapour. The constants are double
-// values as written. The water iteration has the loop guard; the ammonia
-// density asks the saturation state through the installed property functions.
+// values as written. The water iteration ends the run at its step limit,
+// naming the state; the ammonia density asks the saturation state through
+// the installed property functions.
 #include "fluidprops/vapour_density.h"
 
 #include <cmath>
@@ -33,6 +34,11 @@ constexpr double kVirial[102] = {
 
 void water_warning(std::string_view sentence, const std::string& value, std::int32_t number) {
   SETERX(padded(std::string(sentence) + padded(value, 20), 255), 2, number, "PROS02");
+}
+
+// The end of the run when Newton finds no density: the state as passed.
+[[noreturn]] void water_stop(double P, double T) {
+  ERROR("PROS02", "Water vapour density asked at P = " + asked_value(P) + ", T = " + asked_value(T));
 }
 
 void virial_warning(std::string_view sentence, double T, std::int32_t NODE, std::int32_t number) {
@@ -79,11 +85,11 @@ double PROS02(double PABS, double P, double TABS, double T) {
     const double step = F / dF;
     // A step that is not a number (a temperature that is not one, or a
     // vanishing slope) would never converge: the run ends here.
-    if (!std::isfinite(step)) ERROR("PROS02");
+    if (!std::isfinite(step)) water_stop(P, T);
     rho = rho - step;
     if (std::fabs(step) <= 0.001) return rho;
   }
-  ERROR("PROS02");
+  water_stop(P, T);
 }
 
 double PB16(std::int32_t NODE, double T, double TABS) {

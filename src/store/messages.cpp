@@ -197,10 +197,11 @@ void ERRNEW(std::string_view text, std::int32_t& severity, std::int32_t number, 
   write_box(out, kErrnewStyle, text, severity, number, routine, errnew_counter, false);
 }
 
-void ERROR(std::string_view name) {
+void ERROR(std::string_view name, std::string_view detail) {
   const int u = kStdoutUnit;
   for (int i = 0; i < 3; ++i) unit_write_line(u, "");
   unit_write_line(u, " @@@@ Unrecoverable error condition in module " + std::string(name) + " @@@@");
+  if (!detail.empty()) unit_write_line(u, " @@@@ " + printable(detail) + " @@@@");
   unit_write_line(u, "");
   unit_write_line(u, edit_X(12) + " @@@@ Program will terminate @@@@");
   unit_write_line(u, "");

@@ -16,7 +16,10 @@ void ERRNEW(std::string_view text, std::int32_t& severity, std::int32_t number, 
 inline void ERRNEW(std::string_view text, std::int32_t&& severity, std::int32_t number, std::string_view routine) {
   ERRNEW(text, severity, number, routine);
 }
-[[noreturn]] void ERROR(std::string_view name);
+// The unrecoverable-error banner naming the routine; a detail that is not
+// empty (what was asked when the routine gave up, such as a fluid and its
+// state) is written on a line of its own after the routine's line.
+[[noreturn]] void ERROR(std::string_view name, std::string_view detail = {});
 [[noreturn]] void EEXIT(std::int32_t code);
 
 // The end of the run after a FATAL ERROR message (SETERX, severity 4) or the

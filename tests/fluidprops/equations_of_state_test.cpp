@@ -41,16 +41,73 @@ TEST_F(EquationsOfState, MartinHouDensitiesMeetTheirPressure) {
 }
 
 TEST_F(EquationsOfState, MartinHouAtZeroPressureEndsTheRunAtOnce) {
-  expect_error_stop([] { PROS10(0.0, 0.0, 0.0, 300.0); }, "PFRHOV");
+  expect_error_stop([] { PROS10(0.0, 0.0, 0.0, 300.0); }, "PFRHOV",
+                    "Vapour density of R22 asked at P = 0.00000, T = 300.000");
+  const double A[4] = {-4.353547f, -0.017464f, 0.002310142f, -3.724044e-05f};
+  const double B[4] = {0.002407252f, 7.62789e-05f, -3.605723e-06f, 5.355465e-08f};
+  const double C[4] = {-44.066868f, 1.483763f, 0.0f, -0.0001845051f};
+  expect_error_stop([&] { PFRHOV(A, B, C, 4.2f, 0.0, 0.124098f, 300.0, 664.5f, 0.002f); }, "PFRHOV",
+                    "Martin-Hou density asked at P = 0.00000 Pa, T = 300.000 K");
 }
 
 // Compressed liquid has no vapour root: R11 at 5 bar and 250 K lies above
 // the vapour isotherm's highest pressure (about 3.9 bar), where the secant
-// crawls without end; water at 10 bar and 0 C above its isotherm's 2.5 bar,
-// where Newton cycles. Each iteration ends the run after its step limit.
+// crawls without end; R114 at 20 bar and 350 K above its 15.3 bar, where the
+// secant loses its slope after 1252 steps; water at 10 bar and 0 C above its
+// isotherm's 2.5 bar, where Newton cycles. Each ends the run, the line after
+// the banner giving the fluid and the state as passed.
 TEST_F(EquationsOfState, VapourDensityWithoutAVapourRootEndsTheRun) {
-  expect_error_stop([] { PROS04(0.0, 5.0e5, 0.0, 250.0); }, "PFRHOV");
-  expect_error_stop([] { PROS02(0.0, 1.0e6, 0.0, 273.15); }, "PROS02");
+  expect_error_stop([] { PROS04(0.0, 5.0e5, 0.0, 250.0); }, "PFRHOV",
+                    "Vapour density of R11 asked at P = 500000., T = 250.000");
+  expect_error_stop([] { PROS12(1.0e5, 1.9e6, 273.15, 76.85); }, "PFRHOV",
+                    "Vapour density of R114 asked at P = 0.190000E+07, T = 76.8500");
+  expect_error_stop([] { PROS02(0.0, 1.0e6, 0.0, 273.15); }, "PROS02",
+                    "Water vapour density asked at P = 0.100000E+07, T = 273.150");
+}
+
+// R114 a few per cent above its critical temperature at liquid-like density:
+// the isotherm rises monotonically to one root, but the secant crawls in a
+// three-point cycle (375,336 steps at 5.19018 MPa and 441.4 K, 245,845 at
+// 4.5 MPa and 432 K, 99,396 at 5.5 MPa and 445 K, none within millions at
+// 5.1 MPa and 440 K) or loses its slope (step 872 at 4.6 MPa and 430 K).
+// After its step limit, or there, the gas branch's root is taken. The roots
+// are those of an independent evaluation of the equation from the same
+// coefficients (bisection in density, double precision).
+TEST_F(EquationsOfState, MartinHouDensityOfASlowSecantIsTheIsothermsRoot) {
+  const double A[4] = {-2.3856704f, 0.034055687f, -0.0003857481f, 1.6017659e-06f};
+  const double B[4] = {0.0010801207f, -5.3336494e-06f, 0.0f, 6.263241e-10f};
+  const double C[4] = {-6.564365f, 0.16366057f, 0.0f, -1.0165314e-05f};
+  const double K = 3.0f, R = 0.062780805f, Tc = 753.95f, b = 0.005914907f;
+  struct Case {
+    double P, T, root;
+    std::int32_t secant_steps;
+  };
+  const Case cases[] = {{5.19018e6, 441.4, 746.102001, kMartinHouSecantSteps},
+                        {4.5e6, 432.0, 777.681628, kMartinHouSecantSteps},
+                        {5.5e6, 445.0, 746.303476, kMartinHouSecantSteps},
+                        {5.1e6, 440.0, 752.386075, kMartinHouSecantSteps},
+                        {4.6e6, 430.0, 832.168191, 872}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.P << " Pa, " << c.T << " K");
+    const MartinHouDensity d = martin_hou_density(A, B, C, K, c.P, R, c.T, Tc, b);
+    ASSERT_TRUE(d.found);
+    EXPECT_EQ(d.secant_steps, c.secant_steps);
+    EXPECT_GT(d.branch_evaluations, 0);
+    EXPECT_LT(d.branch_evaluations, 200);
+    EXPECT_NEAR(d.density, c.root, 0.005);
+    const double p = PEOS(A, B, C, K, R, 1.8f * c.T, Tc, 1.0 / (0.06243f * d.density), b);
+    EXPECT_LT(std::fabs(p / (0.000145f * c.P) - 1.0), 1e-5);
+    // The same through the vapour density in model units.
+    EXPECT_EQ(PROS12(0.0, c.P, 0.0, c.T), d.density);
+  }
+  // A secant that meets the tolerance within its steps keeps its value to
+  // the bit (1775 and 291 steps).
+  EXPECT_EQ(PROS12(0.0, 5.0e6, 0.0, 440.0), 0x1.6cf7fe37a438ap+9);
+  EXPECT_EQ(PROS12(0.0, 4.6e6, 0.0, 435.0), 0x1.6eacd592e7bfep+9);
+  const MartinHouDensity regular = martin_hou_density(A, B, C, K, 5.0e6, R, 440.0, Tc, b);
+  EXPECT_EQ(regular.secant_steps, 1775);
+  EXPECT_EQ(regular.branch_evaluations, 0);
+  expect_none();
 }
 
 TEST_F(EquationsOfState, WaterVapourVirialDensity) {
@@ -74,7 +131,8 @@ TEST_F(EquationsOfState, WaterVapourVirialDensity) {
              "Temperature out of range for fluid property functionSuperheated water density: temperature =       -10.00");
   EXPECT_EQ(PROS02(0.0, 1.0e5, 0.0, 1100.0), PROS02(0.0, 1.0e5, 0.0, 1073.15));
   EXPECT_EQ(boxes().size(), 1u);
-  expect_error_stop([] { PROS02(0.0, 1.0e5, 0.0, kNaN); }, "PROS02");
+  expect_error_stop([] { PROS02(0.0, 1.0e5, 0.0, kNaN); }, "PROS02",
+                    "Water vapour density asked at P = 100000., T = NaN");
 }
 
 TEST_F(EquationsOfState, AmmoniaSecondVirialCoefficient) {

@@ -186,8 +186,10 @@ using testing::expect_error_stop;
 
 TEST_F(DerivedProperties, StatesThatAreNotNumbersEndTheRunAtOnce) {
   GLOR.TABS = 273.15;
-  expect_error_stop([] { XTEMP(1.0e5, std::numeric_limits<double>::quiet_NaN(), 0.0, kWater, 0); }, "XGTPH1");
-  expect_error_stop([] { XRHO(0.0, 20.0, 1.0, kR22, 0); }, "PFRHOV");
+  expect_error_stop([] { XTEMP(1.0e5, std::numeric_limits<double>::quiet_NaN(), 0.0, kWater, 0); }, "XGTPH1",
+                    "Temperature of WATER asked at P = 100000., H = NaN");
+  expect_error_stop([] { XRHO(0.0, 20.0, 1.0, kR22, 0); }, "PFRHOV",
+                    "Vapour density of R22 asked at P = 0.00000, T = 20.0000");
 }
 
 TEST_F(DerivedProperties, CyclicSolutionGetsTheRealFunctions) {

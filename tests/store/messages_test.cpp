@@ -245,6 +245,21 @@ TEST_F(Messages, UnrecoverableErrorPrintsItsBannerClosesStandardOutputAndFails) 
             "    @@@@ Check log file for further messages and @@@@\n"
             "\n"
             "  @@@@ Consult Varnok Program Central Support if required @@@@ \n");
+
+  // A detail goes on a line of its own after the routine's, the banner as it
+  // stands; control bytes in it are shown as "?".
+  ASSERT_EQ(unit_open(kStdoutUnit, "detail.txt", "FORMATTED", "REPLACE"), 0);
+  EXPECT_EQ(testing::exit_code_of([] { ERROR("PFRHOV", "Vapour density of R114 asked at P = 1.\t"); }), 1);
+  EXPECT_EQ(testing::read_file("detail.txt"),
+            "\n\n\n"
+            " @@@@ Unrecoverable error condition in module PFRHOV @@@@\n"
+            " @@@@ Vapour density of R114 asked at P = 1.? @@@@\n"
+            "\n"
+            "             @@@@ Program will terminate @@@@\n"
+            "\n\n"
+            "    @@@@ Check log file for further messages and @@@@\n"
+            "\n"
+            "  @@@@ Consult Varnok Program Central Support if required @@@@ \n");
 }
 
 TEST_F(Messages, ExitAndFlushServices) {
