@@ -236,6 +236,10 @@ MartinHouDensity martin_hou_density(const double (&A)[4], const double (&B)[4], 
     const double residual = std::fabs(pb / target - 1.0);
     if (!std::isfinite(residual)) break;
     if (residual < kTolerance) {
+      // A volume at or below the co-volume meets the pressure only through
+      // the equation's pole (a density that is negative or beyond the
+      // liquid's): no vapour has it, and the gas branch decides.
+      if (!(vb > b)) break;
       r.found = true;
       r.density = (1.0 / vb) / kLbmPerFt3InKgPerM3;
       return r;

@@ -18,8 +18,9 @@ double PEOS(const double (&A)[4], const double (&B)[4], const double (&C)[4], do
 // it converges regularly; above the critical temperature at liquid-like
 // densities it can crawl in a three-point cycle for hundreds of thousands of
 // steps (R114 at 5.19 MPa and 441.4 K: 375,336) or until its two near points
-// meet (a secant without slope). After kMartinHouSecantSteps steps, or at
-// such a breakdown, the density is instead the root of the isotherm's gas
+// meet (a secant without slope), or meet the pressure at a volume below the
+// co-volume, through the equation's pole. After kMartinHouSecantSteps steps,
+// or at such a breakdown, the density is instead the root of the isotherm's gas
 // branch (the stretch on which the pressure rises without a turn from the
 // dilute gas), the root the crawl approaches. A branch that turns below the
 // pressure (compressed liquid) has none, nor has a pressure or temperature

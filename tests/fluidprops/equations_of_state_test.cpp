@@ -61,6 +61,11 @@ TEST_F(EquationsOfState, VapourDensityWithoutAVapourRootEndsTheRun) {
                     "Vapour density of R11 asked at P = 500000., T = 250.000");
   expect_error_stop([] { PROS12(1.0e5, 1.9e6, 273.15, 76.85); }, "PFRHOV",
                     "Vapour density of R114 asked at P = 0.190000E+07, T = 76.8500");
+  // R11 at 33 bar and 420 K: the secant meets the pressure after 2999 steps
+  // at a volume below the co-volume (a density of -1543 kg/m3), through the
+  // equation's pole; the gas branch turns below 33 bar.
+  expect_error_stop([] { PROS04(0.0, 3316957.0455365647, 0.0, 420.40133779264215); }, "PFRHOV",
+                    "Vapour density of R11 asked at P = 0.331696E+07, T = 420.401");
   expect_error_stop([] { PROS02(0.0, 1.0e6, 0.0, 273.15); }, "PROS02",
                     "Water vapour density asked at P = 0.100000E+07, T = 273.150");
 }
