@@ -41,6 +41,19 @@ timed() {
   [ "$rc" -ne 124 ] || fail "$1: still running after 60 s"
 }
 
+# channel SOLUTION [STATEMENT...]: a fresh folder with the channel's data
+# base for SOLUTION (FLTNTS, FLTMTS) and, given statements, a case of them.
+channel() {
+  local solution=$1
+  shift
+  fresh
+  acd HUMIDCOND
+  if [ "$solution" = FLTMTS ]; then mdb humidcond_fltmts HUMIDCOND; else mdb humidcond HUMIDCOND; fi
+  [ $# -eq 0 ] || printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Case'" "$@" > HUMIDCON.PAR
+}
+# 20 s steps at 0.2 bar, the source as humid as the nodes (PHI 0.7).
+long=('CHANGE DTIMEI = 20' 'CHANGE DTMAX = 20' 'CHANGE P:* = 20000' 'CHANGE FW1 = 0.0878532')
+
 # Steps of 0.25 s: the state at 160 s as these solutions have always given it.
 for solution in FLTNTS FLTMTS; do
   fresh
@@ -99,10 +112,7 @@ done
 # passes it needs, no step is taken again, and node 3 ends with the humidity
 # ratio these inputs have always given.
 for solution in FLTNTS FLTMTS; do
-  fresh
-  acd HUMIDCOND
-  if [ "$solution" = FLTNTS ]; then mdb humidcond HUMIDCOND; else mdb humidcond_fltmts HUMIDCOND; fi
-  printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'One pass'" 'CHANGE NLOOP = 1' > HUMIDCON.PAR
+  channel "$solution" 'CHANGE NLOOP = 1'
   timed "$solution NLOOP 1"
   expect_exit 0 "$solution NLOOP 1"
   expect_line ' END  160.000' "$solution NLOOP 1: the solution reaches TIMEND"
@@ -122,10 +132,6 @@ bounded() {
     $1 == "NODE" && !($4 >= t) { print; bad = 1 } END { exit bad }' out.txt ||
     fail "$1: a node with more vapour than flows in, colder than $3 K or PHI above 1.1"
 }
-case_20s() {
-  printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = '20 s steps'" 'CHANGE DTIMEI = 20' 'CHANGE DTMAX = 20' \
-    'CHANGE P:* = 20000' 'CHANGE FW1 = 0.0878532' "$@" > HUMIDCON.PAR
-}
 
 # 20 s steps at 0.2 bar, the source as humid as the nodes (PHI 0.7), DTMIN 0:
 # far longer than the 4.6 s within which the balance keeps a node between
@@ -136,10 +142,7 @@ case_20s() {
 # above the inflow's humidity ratio, none colder than its wall's sink
 # (283 K), PHI at most 1.1.
 for solution in FLTNTS FLTMTS; do
-  fresh
-  acd HUMIDCOND
-  if [ "$solution" = FLTNTS ]; then mdb humidcond HUMIDCOND; else mdb humidcond_fltmts HUMIDCOND; fi
-  case_20s 'CHANGE DTMIN = 0'
+  channel "$solution" "${long[@]}" 'CHANGE DTMIN = 0'
   timed "$solution 20 s"
   expect_exit 0 "$solution 20 s"
   expect_line ' END  160.000' "$solution 20 s: the solution reaches TIMEND"
@@ -152,29 +155,34 @@ for solution in FLTNTS FLTMTS; do
     fail "$solution 20 s: no WARNING of the steps taken again"
 done
 
+# SOLCYC (period 40 s, TOLT 1e-5) over FLTNTS and FLTMTS with 0.25 s steps,
+# whose balances settle at once: the cycles converge.
+for soln in 5 6; do
+  channel FLTNTS "CHANGE SOLN = $soln"
+  timed "SOLCYC $soln"
+  expect_exit 0 "SOLCYC $soln"
+  expect_text 'SOLCYC cycle number: 3' "SOLCYC $soln"
+  expect_line ' END    0.000' "SOLCYC $soln: SOLCYC returns"
+  if grep -qE 'Failed to converge|cycle number: 4' out.txt; then fail "SOLCYC $soln: not converged in 3 cycles"; fi
+done
+
 # Humid inflow (PHI 0.7) into dry nodes (PHI 0.1) whose wall is warm (no
 # condensation): the balance is linear and settles in two passes, but a 20 s
 # step overshoots the inflow's humidity ratio. Such steps are taken again
 # shorter: no node ever holds more vapour than flows in. Where the step may
-# not be shortened (DTMIN 20) the FATAL message says that this test stopped
-# the run and names the node (10 s steps at DTMIN 10: the first one settles
-# at node 1 (the source's) on 0.1198 kg/kg, the inflow's humidity ratio being 0.08785).
+# not be shortened the FATAL message says that this test stopped the run
+# and names the node (10 s steps at DTMIN 10: the first one settles at node
+# 1, the source's, on 0.1198 kg/kg, the inflow's humidity ratio 0.08785).
+dry=('CHANGE PHI:* = 0.1' 'CHANGE T104 = 300')
 for solution in FLTNTS FLTMTS; do
-  fresh
-  acd HUMIDCOND
-  if [ "$solution" = FLTNTS ]; then mdb humidcond HUMIDCOND; else mdb humidcond_fltmts HUMIDCOND; fi
-  case_20s 'CHANGE PHI:* = 0.1' 'CHANGE T104 = 300' 'CHANGE DTMIN = 0'
+  channel "$solution" "${long[@]}" "${dry[@]}" 'CHANGE DTMIN = 0'
   timed "$solution overshoot"
   expect_exit 0 "$solution overshoot"
   expect_line ' END  160.000' "$solution overshoot: the solution reaches TIMEND"
   bounded "$solution overshoot" 0.0878532 283
   [ "$(retaken)" -ge 1 ] || fail "$solution overshoot: no step taken again"
 done
-fresh
-acd HUMIDCOND
-mdb humidcond HUMIDCOND
-printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = '10 s steps'" 'CHANGE DTIMEI = 10' 'CHANGE DTMAX = 10' \
-  'CHANGE DTMIN = 10' 'CHANGE P:* = 20000' 'CHANGE FW1 = 0.0878532' 'CHANGE PHI:* = 0.1' 'CHANGE T104 = 300' > HUMIDCON.PAR
+channel FLTNTS "${long[@]}" "${dry[@]}" 'CHANGE DTIMEI = 10' 'CHANGE DTMAX = 10' 'CHANGE DTMIN = 10'
 timed "overshoot at DTMIN"
 expect_exit 1 "overshoot at DTMIN"
 joined | grep -qF 'FLTNTS: Humid-air balance settled on a state the step cannot give The water vapour balance of the step from TIME = 0.00000E+00 with DTIMEU = 1.00000E+01 settled on a humidity ratio of 1.19813E-01, above 8.78532E-02, ' ||

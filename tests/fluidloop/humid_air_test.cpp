@@ -75,6 +75,19 @@ class HumidAir : public testing::LoopKernelTest {
     densities();
     return h;
   }
+  // R node 1 -> F node 2 -> J node 3 of AIRW at 20 C, each link M, each
+  // node of density 1.2 kg/m3.
+  HumidAirBalance chain(double M) {
+    LoopModel m(0, 3);
+    m.link(LoopModel::fl(1), LoopModel::fl(2), M, 0.0);
+    m.link(LoopModel::fl(2), LoopModel::fl(3), M, 0.0);
+    m.build();
+    HumidAirBalance h = humid(293.15);
+    gar_fluidnodestatuses(1) = "R";
+    gar_fluidnodestatuses(3) = "J";
+    for (std::int32_t k = 1; k <= 3; ++k) rho(k) = 1.2;
+    return h;
+  }
   static std::int32_t airw() { return FTYPEI("AIRW"); }
   static void humidity_ratios() {
     HUMRSP(gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all(), FLAGS.NumFluidNodes, FLAGS.NumThermalNodes,
@@ -196,18 +209,9 @@ TEST_F(HumidAir, VapourCondensesOnAWallBelowTheDewPoint) {
 TEST_F(HumidAir, VapourBalanceOfEachKindOfNode) {
   for (const std::int32_t semi : {0, 1}) {
     SCOPED_TRACE(semi);
-    LoopModel m(0, 3);
     const double M = 0.01;
-    m.link(LoopModel::fl(1), LoopModel::fl(2), M, 0.0);
-    m.link(LoopModel::fl(2), LoopModel::fl(3), M, 0.0);
-    m.build();
-    HumidAirBalance h = humid(293.15);
-    gar_fluidnodestatuses(1) = "R";
-    gar_fluidnodestatuses(3) = "J";
-    for (std::int32_t k = 1; k <= 3; ++k) {
-      rho(k) = 1.2;
-      x0(k) = x(k) = 0.01;
-    }
+    HumidAirBalance h = chain(M);
+    for (std::int32_t k = 1; k <= 3; ++k) x0(k) = x(k) = 0.01;
     const double mass = 1.2 * gar_fluidnodevolumes(2), dt = 5.0, c = 1.0e-5;
     rates(2) = 0.6 * c;
     gar_fluidnodewatervapoursinkrates(2) = 0.4 * c;
@@ -332,15 +336,8 @@ TEST_F(HumidAir, OvershootBeyondTheTurnoverIsAnImpossibleState) {
                        Case{0.06, 1.5, 0, 0.0}, Case{xR, 3.0, 0, 0.0}}) {
     SCOPED_TRACE(c.x0);
     SCOPED_TRACE(c.turnover);
-    LoopModel m(0, 3);
     const double M = 0.01;
-    m.link(LoopModel::fl(1), LoopModel::fl(2), M, 0.0);
-    m.link(LoopModel::fl(2), LoopModel::fl(3), M, 0.0);
-    m.build();
-    HumidAirBalance h = humid(293.15);
-    gar_fluidnodestatuses(1) = "R";
-    gar_fluidnodestatuses(3) = "J";
-    for (std::int32_t k = 1; k <= 3; ++k) rho(k) = 1.2;
+    HumidAirBalance h = chain(M);
     x0(1) = x(1) = xR;
     x0(2) = x(2) = c.x0;
     x0(3) = x(3) = c.x0;
