@@ -2,7 +2,9 @@
 // 1 to 5 and the R outlet 6 (TABS = PABS = 0), fed by a mass source at node
 // 1, whose nodes 3 to 5 lose heat to an arithmetic wall 103 below their dew
 // point (FINITS in INITIAL). The real user constant SOLN names the solution
-// EXECUTION runs: 1 FLTMTS, 2 FLTNTS, 3 FLTNTF. OUTPUTS prints each fluid
+// EXECUTION runs: 1 FLTMTS, 2 FLTNTS, 3 FLTNTF, 4 FGENFI, 5 and 6 FLTNTS and
+// FLTMTS cycled by SOLCYC (period 40 s, TOLT 1e-5, at most 12 cycles).
+// OUTPUTS prints each fluid
 // node's T, P and FE, its humidity ratio, relative humidity and VQ, the
 // wall's temperature and the link flows; EXECUTION prints END when the
 // solution returns. SOLN 11 to 14 runs solution SOLN - 10 with node 2's mass
@@ -31,6 +33,8 @@ void EXECTN() {
     FLTNTF();
   } else if (solution == 4.0) {
     FGENFI();
+  } else if (solution == 5.0 || solution == 6.0) {
+    SOLCYC(solution == 5.0 ? "FLTNTS" : "FLTMTS", 1.0e-5, 1.0e10, 40.0, 12, " ", "NONE");
   } else {
     FLTNTS();
   }

@@ -7,8 +7,13 @@
 # for the iterated balance to settle: each such step is taken again at half
 # its length, so every run ends at 160 s within seconds, with no negative
 # humidity ratio, near the 0.25 s answer; a step that may not be shortened
-# (DTMIN) ends the run with a FATAL message. States that humid air cannot
-# have, or that are not given, end the run where FINITS completes them.
+# (DTMIN) ends the run with a FATAL message. A step whose air is replaced
+# more than twice may settle on a state no step can give (more vapour than
+# flows in): it is taken again shorter as well. The steps after one taken
+# again grow back from the one that settled, the messages of the passes
+# thrown away are not printed, and one WARNING counts both. NLOOP 1 gives
+# the balance the passes it needs. States that humid air cannot have, or
+# that are not given, end the run where FINITS completes them.
 # Sourced by tests/support/tools/run_model_test.sh, which gives the helpers.
 check_flags humidcond
 
@@ -35,6 +40,19 @@ timed() {
   rc=$?
   [ "$rc" -ne 124 ] || fail "$1: still running after 60 s"
 }
+
+# channel SOLUTION [STATEMENT...]: a fresh folder with the channel's data
+# base for SOLUTION (FLTNTS, FLTMTS) and, given statements, a case of them.
+channel() {
+  local solution=$1
+  shift
+  fresh
+  acd HUMIDCOND
+  if [ "$solution" = FLTMTS ]; then mdb humidcond_fltmts HUMIDCOND; else mdb humidcond HUMIDCOND; fi
+  [ $# -eq 0 ] || printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Case'" "$@" > HUMIDCON.PAR
+}
+# 20 s steps at 0.2 bar, the source as humid as the nodes (PHI 0.7).
+long=('CHANGE DTIMEI = 20' 'CHANGE DTMAX = 20' 'CHANGE P:* = 20000' 'CHANGE FW1 = 0.0878532')
 
 # Steps of 0.25 s: the state at 160 s as these solutions have always given it.
 for solution in FLTNTS FLTMTS; do
@@ -72,19 +90,107 @@ for run in humidcond_1s humidcond_fltmts_1s humidcond_low humidcond_low_fltmts; 
 done
 
 # A step that may not be shortened: with DTMIN 1 the first 1 s step ends the
-# run, naming the balance, the time and the remedies.
-fresh
-acd HUMIDCOND
-mdb humidcond_1s HUMIDCOND
-printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Shortest step'" 'CHANGE DTMIN = 1' > HUMIDCON.PAR
-timed "DTMIN 1 s"
-expect_exit 1 "DTMIN 1 s"
-stream=$(joined)
-case "$stream" in
-  *"FATAL ERROR"*"FLTNTS: Humid-air balance did not settle The water vapour balance of the step from TIME = 0.00000E+00 with DTIMEU = 1.00000E+00 changed by more than 1E-5 relative after NLOOP = 200 passes, and the step cannot be shortened further (DTMIN)"*"Take a smaller time step (DTIMEI, DTMAX) or blend the condensation rates with DAMPM below 1"*"(HMDIPT,   1)"*) ;;
-  *) fail "DTMIN 1 s: no FATAL message of the unsettled balance" ;;
-esac
-if grep -q '^ END' out.txt; then fail "DTMIN 1 s: the solution returned"; fi
+# run, naming the balance, the time, the pass limit and the remedies; with
+# NLOOP 1 the limit is the least the balance is always given.
+for nloop in 200 1; do
+  fresh
+  acd HUMIDCOND
+  mdb humidcond_1s HUMIDCOND
+  printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Shortest step'" 'CHANGE DTMIN = 1' "CHANGE NLOOP = $nloop" > HUMIDCON.PAR
+  timed "DTMIN 1 s, NLOOP $nloop"
+  expect_exit 1 "DTMIN 1 s, NLOOP $nloop"
+  if [ "$nloop" = 200 ]; then limit='NLOOP = 200 passes' most=200; else limit='100 passes (the least the balance is given; NLOOP = 1)' most=100; fi
+  stream=$(joined)
+  case "$stream" in
+    *"FATAL ERROR"*"FLTNTS: Humid-air balance did not settle The water vapour balance of the step from TIME = 0.00000E+00 with DTIMEU = 1.00000E+00 changed by more than 1E-5 relative after $limit, and the step cannot be shortened further (DTMIN)"*"Take a smaller time step (DTIMEI, DTMAX) or blend the condensation rates with DAMPM below 1, or allow more passes with NLOOP above $most"*"(HMDIPT,   1)"*) ;;
+    *) fail "DTMIN 1 s, NLOOP $nloop: no FATAL message of the unsettled balance" ;;
+  esac
+  if grep -q '^ END' out.txt; then fail "DTMIN 1 s, NLOOP $nloop: the solution returned"; fi
+done
+
+# NLOOP 1 (0.25 s, 1 bar) is an ordinary setting: the balance still has the
+# passes it needs, no step is taken again, and node 3 ends with the humidity
+# ratio these inputs have always given.
+for solution in FLTNTS FLTMTS; do
+  channel "$solution" 'CHANGE NLOOP = 1'
+  timed "$solution NLOOP 1"
+  expect_exit 0 "$solution NLOOP 1"
+  expect_line ' END  160.000' "$solution NLOOP 1: the solution reaches TIMEND"
+  within "$(last 3 4)" 8.332182780287894E-03 1e-9 || fail "$solution NLOOP 1: node 3 humidity ratio $(last 3 4)"
+  if grep -q 'Steps taken again' out.txt; then fail "$solution NLOOP 1: steps taken again"; fi
+done
+
+# The count of the steps taken again, their shortest step and the messages
+# not printed, from the WARNING at the end of the solution ("" when none).
+retaken() { joined | grep -o 'Steps taken again shorter: [0-9]*' | awk '{ print $5 }'; }
+dropped() { joined | grep -o 'The [0-9]* messages of the passes thrown away were not printed' | awk '{ print $2 }'; }
+# Every printed humidity ratio at most W (beyond 1e-7 relative: the balance
+# rounds its node masses to some 1e-8 of the ratio at 1 bar and 0.25 s as
+# well), every node at T or above, every PHI at most 1.1.
+bounded() {
+  awk -v w="$2" -v t="$3" '$1 == "HUMID" && !($4 <= w * (1 + 1e-7) && $5 <= 1.1) { print; bad = 1 }
+    $1 == "NODE" && !($4 >= t) { print; bad = 1 } END { exit bad }' out.txt ||
+    fail "$1: a node with more vapour than flows in, colder than $3 K or PHI above 1.1"
+}
+
+# 20 s steps at 0.2 bar, the source as humid as the nodes (PHI 0.7), DTMIN 0:
+# far longer than the 4.6 s within which the balance keeps a node between
+# its start and what flows in. Steps are taken again shorter until they
+# settle, the next ones grow back from there: each solution ends at 160 s
+# within seconds, a few dozen steps taken again, a few hundred kB printed
+# (the messages of the passes thrown away are counted, not printed), no node
+# above the inflow's humidity ratio, none colder than its wall's sink
+# (283 K), PHI at most 1.1.
+for solution in FLTNTS FLTMTS; do
+  channel "$solution" "${long[@]}" 'CHANGE DTMIN = 0'
+  timed "$solution 20 s"
+  expect_exit 0 "$solution 20 s"
+  expect_line ' END  160.000' "$solution 20 s: the solution reaches TIMEND"
+  bounded "$solution 20 s" 0.0878532 283
+  n=$(retaken)
+  [ -n "$n" ] && [ "$n" -ge 1 ] && [ "$n" -le 100 ] || fail "$solution 20 s: $n steps taken again"
+  [ "$(dropped)" -gt 0 ] || fail "$solution 20 s: no messages held back"
+  [ "$(stat -c %s out.txt)" -lt 1000000 ] || fail "$solution 20 s: $(stat -c %s out.txt) bytes printed"
+  joined | grep -qF "$solution: Steps taken again shorter: $n The humid-air balance of a step did not settle, or settled on a state the step cannot give, $n times; each such step was taken again at half its length, the shortest step taken after one " ||
+    fail "$solution 20 s: no WARNING of the steps taken again"
+done
+
+# SOLCYC (period 40 s, TOLT 1e-5) over FLTNTS and FLTMTS with 0.25 s steps,
+# whose balances settle at once: the cycles converge.
+for soln in 5 6; do
+  channel FLTNTS "CHANGE SOLN = $soln"
+  timed "SOLCYC $soln"
+  expect_exit 0 "SOLCYC $soln"
+  expect_text 'SOLCYC cycle number: 3' "SOLCYC $soln"
+  expect_line ' END    0.000' "SOLCYC $soln: SOLCYC returns"
+  if grep -qE 'Failed to converge|cycle number: 4' out.txt; then fail "SOLCYC $soln: not converged in 3 cycles"; fi
+done
+
+# Humid inflow (PHI 0.7) into dry nodes (PHI 0.1) whose wall is warm (no
+# condensation): the balance is linear and settles in two passes, but a 20 s
+# step overshoots the inflow's humidity ratio. Such steps are taken again
+# shorter: no node ever holds more vapour than flows in. Where the step may
+# not be shortened the FATAL message says that this test stopped the run
+# and names the node (10 s steps at DTMIN 10: the first one settles at node
+# 1, the source's, on 0.1198 kg/kg, the inflow's humidity ratio 0.08785).
+dry=('CHANGE PHI:* = 0.1' 'CHANGE T104 = 300')
+for solution in FLTNTS FLTMTS; do
+  channel "$solution" "${long[@]}" "${dry[@]}" 'CHANGE DTMIN = 0'
+  timed "$solution overshoot"
+  expect_exit 0 "$solution overshoot"
+  expect_line ' END  160.000' "$solution overshoot: the solution reaches TIMEND"
+  bounded "$solution overshoot" 0.0878532 283
+  [ "$(retaken)" -ge 1 ] || fail "$solution overshoot: no step taken again"
+done
+channel FLTNTS "${long[@]}" "${dry[@]}" 'CHANGE DTIMEI = 10' 'CHANGE DTMAX = 10' 'CHANGE DTMIN = 10'
+timed "overshoot at DTMIN"
+expect_exit 1 "overshoot at DTMIN"
+joined | grep -qF 'FLTNTS: Humid-air balance settled on a state the step cannot give The water vapour balance of the step from TIME = 0.00000E+00 with DTIMEU = 1.00000E+01 settled on a humidity ratio of 1.19813E-01, above 8.78532E-02, ' ||
+  fail "overshoot at DTMIN: no FATAL message of the state"
+joined | grep -qF 'the most its start value, inflows and mass source allow, and the step cannot be shortened further (DTMIN) This test of the settled state stopped the run: take a smaller time step (DTIMEI, DTMAX), one in which no node'"'"'s air is replaced more than twice : Model=HUMIDCOND, Node=1' ||
+  fail "overshoot at DTMIN: the FATAL message does not name the test and the node"
+expect_text "(HMDIPT,   2)" "overshoot at DTMIN"
+if grep -q '^ END' out.txt; then fail "overshoot at DTMIN: the solution returned"; fi
 
 # States humid air cannot have or that are not given, from the data base or
 # from a case: each ends the run in FINITS with a FATAL message naming node

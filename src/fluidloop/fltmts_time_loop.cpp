@@ -160,7 +160,8 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
   FluidExceedances counts;
   std::int64_t steps = 1;
   std::int32_t thermal_passes = 0, fluid_passes = 0;
-  std::int32_t complete = 1, accepted = 0, humid_halvings = 0;
+  std::int32_t complete = 1, accepted = 0;
+  HumidRetakes retakes;
   double largest_change = 0.0;
   LoopGuard thermal_steps("FLSITM"), sub_steps("FLSITM");
   for (;;) {
@@ -170,12 +171,17 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
     GLOI.SUMFLL = 0;
     GLOI.SUMTHL = 0;
     thermal_passes = 0;
+    // A sub-step whose humid-air balance does not settle is thrown away with
+    // the messages it gave (the first one of a thermal step with those of
+    // the thermal step, computed again): they are held until it is closed.
+    if (humid != nullptr) hold_messages();
     if (NT > 0) {
       variables1();
       FLTNMT(net, w, thermal_passes);
     }
     do {
       sub_steps.tick();
+      if (humid != nullptr) hold_messages();
       GLOI.SUMFLL = 0;
       GLOI.SUMTHL = thermal_passes;
       if (NT > 0) {
@@ -205,16 +211,20 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
         largest_change = SNEWTF(net, w, fluid_passes);
         GLOI.SUMTHL += fluid_passes;
       }
-      if (humid == nullptr || humid_air_after_node_kernel(*humid, true, w.fluid.Tend)) {
+      const HumidBalanceResult balance_end =
+          humid == nullptr ? HumidBalanceResult{} : humid_air_after_node_kernel(*humid, true, w.fluid.Tend);
+      if (balance_end.settled()) {
+        print_held_messages();
+        const double length = GLOR.DTIMEU;
         FMTIME(frame, work.kinds, largest_change, hydraulic_converged, temps, counts, complete, accepted);
+        if (accepted == 1) grow_back_after_retakes(frame, retakes, length, GLOR.DTIMIF);
       } else {
-        retry_unsettled_humid_step(frame, work.kinds, temps, true, humid_halvings);
+        retry_unsettled_humid_step(frame, work.kinds, temps, true, balance_end, retakes);
         accepted = 0;
       }
       if (accepted == 1) {
         ++steps;
         thermal_passes = 0;
-        humid_halvings = 0;
       } else {
         step_start.restore();
       }
@@ -228,6 +238,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
     if (TransientFrame::run_ended()) break;
   }
   fltmts_exceedance_report(frame, steps, counts, work.failure);
+  report_humid_retakes(frame, "FLSITM", retakes);
 }
 
 void fltmts_exceedance_report(const TransientFrame& frame, std::int64_t steps, const FluidExceedances& counts,

@@ -48,10 +48,13 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
   StepLoopCounts counts;
   double largest = 0.0;
   std::int32_t hydraulic_converged = 1;
-  bool settled = true;
+  HumidBalanceResult balance_end;
   LoopGuard guard("FLTSIT");
   do {
     guard.tick();
+    // A step whose humid-air balance does not settle is thrown away with
+    // the messages it gave: they are held until the step is closed.
+    if (humid != nullptr) hold_messages();
     GLOI.SUMTHL = 0;
     GLOI.SUMFLL = 0;
     GLOR.DTCOUR = SRLMAX();
@@ -77,8 +80,8 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
     std::int32_t sweeps = 0;
     FLTNIM(net, a.nodes, flags, sweeps, largest);
     GLOI.SUMTHL += sweeps;
-    settled = humid == nullptr || humid_air_after_node_kernel(*humid, true, a.nodes.fluid.Tend);
-  } while (!close_step(frame, a, work.kinds, largest, hydraulic_converged, step_start, counts, settled));
+    if (humid != nullptr) balance_end = humid_air_after_node_kernel(*humid, true, a.nodes.fluid.Tend);
+  } while (!close_step(frame, a, work.kinds, largest, hydraulic_converged, step_start, counts, balance_end));
   report_step_loop_exceedances(frame, "FLTSIT", counts);
 }
 

@@ -3,6 +3,7 @@
 // of the next thermal step and fluid sub-step.
 #include "fluidloop/fluid_step_control.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -152,20 +153,119 @@ void FSTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change
   count_exceedances(kinds, hydraulic_converged, counts);
 }
 
+namespace {
+
+// What a balance that did not settle found, as the FATAL message says it:
+// the step and the finding, the remedies, and the node where one is named.
+struct UnsettledText {
+  std::string finding, remedies, node;
+};
+
+UnsettledText unsettled_balance_text(const HumidBalanceResult& r) {
+  UnsettledText t;
+  const std::string step = "The water vapour balance of the step from TIME = " + fluid_message_number(GLOR.TIMEO) +
+                           " with DTIMEU = " + fluid_message_number(GLOR.DTIMEU);
+  t.remedies = "Take a smaller time step (DTIMEI, DTMAX) or blend the condensation rates with DAMPM below 1";
+  if (r.end == HumidBalanceEnd::kImpossibleState) {
+    // Above the bound as humidity ratios (what FW and the outputs give),
+    // below 0 as the fraction the rule would have made 0.
+    t.finding = ": Humid-air balance settled on a state the step cannot give@" + step +
+                (r.x < 0.0 ? " settled on a vapour mass fraction of " + fluid_message_number(r.x) +
+                                 ", below 0 (more vapour taken out than the node holds and is given)"
+                           : " settled on a humidity ratio of " + fluid_message_number(r.x / (1.0 - r.x)) +
+                                 ", above " + fluid_message_number(r.most / (1.0 - r.most)) +
+                                 ", the most its start value, inflows and mass source allow");
+    t.remedies = "This test of the settled state stopped the run: take a smaller time step (DTIMEI, DTMAX), one in "
+                 "which no node's air is replaced more than twice";
+    t.node = fluid_node_reference(r.node);
+  } else if (r.end == HumidBalanceEnd::kNotFinite) {
+    t.finding = ": Humid-air balance did not settle@" + step + " gave a vapour fraction that is not finite after " +
+                std::to_string(r.passes) + " passes";
+  } else {
+    const std::int32_t limit = humid_air_pass_limit();
+    t.finding = ": Humid-air balance did not settle@" + step + " changed by more than 1E-5 relative after " +
+                (limit == GLOI.NLOOP ? "NLOOP = " + std::to_string(limit) + " passes"
+                                     : std::to_string(limit) + " passes (the least the balance is given; NLOOP = " +
+                                           std::to_string(GLOI.NLOOP) + ")");
+    t.remedies += ", or allow more passes with NLOOP above " + std::to_string(limit);
+  }
+  return t;
+}
+
+}  // namespace
+
 void retry_unsettled_humid_step(const TransientFrame& frame, const NodeKinds& kinds, const StepTemperatures& temps,
-                                bool sub_step, std::int32_t& halvings) {
-  if (halvings >= kHumidHalvings || !TransientFrame::step_may_be_rejected()) {
-    SETERX(frame.driver() + ": Humid-air balance did not settle@The water vapour balance of the step from TIME = " +
-               fluid_message_number(GLOR.TIMEO) + " with DTIMEU = " + fluid_message_number(GLOR.DTIMEU) +
-               " changed by more than 1E-5 relative after NLOOP = " + std::to_string(humid_air_pass_limit()) +
-               " passes, and the step cannot be shortened further (" +
-               (halvings >= kHumidHalvings ? std::to_string(kHumidHalvings) + " halvings in a row" : "DTMIN") +
-               ")<NL>Take a smaller time step (DTIMEI, DTMAX) or blend the condensation rates with DAMPM below 1",
-           4, 1, "HMDIPT");
+                                bool sub_step, const HumidBalanceResult& result, HumidRetakes& retakes) {
+  if (retakes.in_a_row >= kHumidHalvings || !TransientFrame::step_may_be_rejected()) {
+    // The messages held by the step print before the FATAL: it ends the run.
+    const UnsettledText t = unsettled_balance_text(result);
+    const std::string why = retakes.in_a_row >= kHumidHalvings
+                                ? std::to_string(kHumidHalvings) + " halvings in a row"
+                                : std::string("DTMIN");
+    SETERX(frame.driver() + t.finding + ", and the step cannot be shortened further (" + why + ")<NL>" +
+               t.remedies + t.node,
+           4, result.end == HumidBalanceEnd::kImpossibleState ? 2 : 1, "HMDIPT");
     return;  // not reached: severity 4 ends the run
   }
-  ++halvings;
+  const DroppedMessages dropped = drop_held_messages();
+  retakes.dropped += dropped.boxes;
+  retakes.dropped_failures += dropped.failures;
+  // A step that did not settle after steps that did: wait longer before
+  // the steps grow again.
+  if (retakes.in_a_row == 0) retakes.patience = std::min<std::int64_t>(2 * retakes.patience, kLongestPatience);
+  ++retakes.in_a_row;
+  ++retakes.steps;
   retake_shorter(frame, kinds, temps, sub_step, GLOR.DTIMEU / 2.0);
+}
+
+void grow_back_after_retakes(const TransientFrame& frame, HumidRetakes& retakes, double length, double planned) {
+  bool grown = false;
+  if (retakes.in_a_row > 0) {
+    // The step that settled after its retakes: the next ones are no longer.
+    retakes.shortest = retakes.shortest > 0.0 ? std::fmin(retakes.shortest, length) : length;
+    retakes.ceiling = length;
+    retakes.wait = retakes.patience;
+    retakes.in_a_row = 0;
+  } else if (retakes.ceiling > 0.0 && length >= retakes.ceiling * (1.0 - 1.0e-9)) {
+    // A step as long as allowed settled (one shortened by an output time or
+    // DTPMAX leaves the ceiling as it was); one just doubled to that length
+    // makes the next growth come sooner.
+    if (retakes.doubled) retakes.patience = std::max<std::int64_t>(1, retakes.patience / 2);
+    if (retakes.wait > 0) {
+      --retakes.wait;
+    } else {
+      retakes.ceiling *= 2.0;
+      grown = true;
+    }
+  }
+  retakes.doubled = grown;
+  if (!(retakes.ceiling > 0.0)) return;
+  if (retakes.ceiling >= planned) {
+    retakes.ceiling = 0.0;
+    return;
+  }
+  if (GLOR.DTIMEU > retakes.ceiling) {
+    GLOR.DTIMEU = retakes.ceiling;
+    GLOR.TIMEN = GLOR.TIMEO + GLOR.DTIMEU;
+    GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
+    frame.stop_when_step_vanishes();
+  }
+}
+
+void report_humid_retakes(const TransientFrame& frame, std::string_view routine, const HumidRetakes& retakes) {
+  if (retakes.steps == 0) return;
+  std::string text = frame.driver() + ": Steps taken again shorter: " + std::to_string(retakes.steps) +
+                     "@The humid-air balance of a step did not settle, or settled on a state the step cannot give, " +
+                     std::to_string(retakes.steps) + " times; each such step was taken again at half its length";
+  if (retakes.shortest > 0.0) {
+    text += ", the shortest step taken after one " + fluid_message_number(retakes.shortest);
+  }
+  text += ". The " + std::to_string(retakes.dropped) + " messages of the passes thrown away were not printed";
+  if (retakes.dropped_failures > 0) {
+    text += "; " + std::to_string(retakes.dropped_failures) +
+            " FAILUREs among their messages do not count towards the exit code";
+  }
+  SETERX(text, 2, 9, routine);
 }
 
 void SETTMP(std::int32_t NT, Slice1<double> C, Slice1<Text<1>> status, Slice1<double> T,

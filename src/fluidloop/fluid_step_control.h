@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fluidloop/humid_air.h"
 #include "platform/array1.h"
 #include "platform/text.h"
 #include "thermal/transient_frame.h"
@@ -54,17 +55,53 @@ void FMTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change
 void FSTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change, std::int32_t hydraulic_converged,
             const StepTemperatures& temps, FluidExceedances& counts, std::int32_t& accepted);
 
+// The steps a time loop took again shorter because their iterated humid-air
+// balance did not settle, and the steps that follow them.
+struct HumidRetakes {
+  std::int32_t in_a_row = 0;          // retakes of the step being computed
+  std::int64_t steps = 0;             // steps taken again
+  std::int64_t dropped = 0;           // message boxes of their passes not printed
+  std::int64_t dropped_failures = 0;  // FAILUREs among their messages
+  double shortest = 0.0;              // the shortest step accepted after a retake (0: none)
+  double ceiling = 0.0;               // the longest step allowed while growing back (0: none)
+  std::int64_t patience = 1;          // steps kept at the ceiling after a retake before it doubles
+  std::int64_t wait = 0;              // of them still to come
+  bool doubled = false;               // whether the next step is one the ceiling's doubling allows
+};
+inline constexpr std::int64_t kLongestPatience = 1024;
+
 // A step (sub_step: a fluid sub-step of FLTMTS) whose iterated humid-air
-// balance did not settle is taken again at half its length, as a rejected
-// step is: TIMEN and TIMEM follow the shorter DTIMEU and the step's
-// temperatures are set back. This is done while the step is longer than
-// DTMIN and has been halved fewer than kHumidHalvings times in a row
-// (`halvings`, which the time loop zeroes at every accepted step); beyond
-// that the run ends with a FATAL message naming the solution, the time and
-// the remedies.
+// balance ended other than settled (`result`) is taken again at half its
+// length, as a rejected step is: TIMEN and TIMEM follow the shorter DTIMEU,
+// the step's temperatures are set back, and the messages its passes gave
+// (held by the time loop) are dropped and counted. This is done while the
+// step is longer than DTMIN and has been halved fewer than kHumidHalvings
+// times in a row; beyond that the run ends with a FATAL message naming the
+// solution, the time, the step, what the test found (the pass limit and how
+// to raise it, a fraction that is not finite, or the node holding a state
+// the step cannot give) and the remedies, after the held messages.
 inline constexpr std::int32_t kHumidHalvings = 20;
 void retry_unsettled_humid_step(const TransientFrame& frame, const NodeKinds& kinds, const StepTemperatures& temps,
-                                bool sub_step, std::int32_t& halvings);
+                                bool sub_step, const HumidBalanceResult& result, HumidRetakes& retakes);
+
+// After an accepted step of `length` (FLTNTS, or a fluid sub-step of FLTMTS)
+// whose DTIMEU is already that of the next one, planned to be at most
+// `planned` long (DTIMEI within DTMIN and DTMAX, or DTIMIF): a step accepted
+// after retakes is followed by steps that grow back from its length until
+// they reach `planned`, DTIMEU, TIMEN and TIMEM shortened to the ceiling.
+// The ceiling stays at that length for `patience` accepted steps, then
+// doubles with every step accepted at it. A doubled step that settles halves
+// the patience (at least 1), every step taken again doubles it: a run whose
+// steps settle only below some length tries a longer one ever more rarely,
+// instead of paying for a step that does not settle at every other step.
+// A loop without retakes is left as it is.
+void grow_back_after_retakes(const TransientFrame& frame, HumidRetakes& retakes, double length, double planned);
+
+// At the end of a time loop with retakes (`routine` the loop's name): one
+// WARNING (number 9) saying how many steps were taken again, the shortest
+// step accepted after one, and how many messages of their passes were not
+// printed (and how many of those were FAILUREs). Nothing without retakes.
+void report_humid_retakes(const TransientFrame& frame, std::string_view routine, const HumidRetakes& retakes);
 
 // Before a sub-step TIMEO to TIMEN inside the thermal step ending at TIMENT:
 // thermal_start := T; thermal_substep := T interpolated linearly in time

@@ -113,6 +113,56 @@ void SFMCON(Slice1<Text<24>> fluid, Slice1<double> rates, std::int32_t NF, std::
   }
 }
 
+namespace {
+
+// What the links and the mass source of fluid node i (status s, not R) bring
+// to its vapour balance: the vapour in (In, before condensation and sinks),
+// the mass out (Out) and the greatest vapour mass fraction that enters,
+// upstream (x0 and x of each node flowing in) or from the source (-1 when
+// nothing enters). half: the upstream fractions are taken semi-implicitly.
+struct NodeFlows {
+  double in = 0.0, out = 0.0, most_in = -1.0;
+};
+
+NodeFlows node_flows(const HumidAirBalance& h, std::int32_t i, char s, bool half, LoopGuard& guard) {
+  const FluidLoopNetwork& net = h.net;
+  NodeFlows f;
+  std::int32_t section = 0, link = 0, far = 0;
+  std::int64_t cursor = 0;
+  for (;;) {
+    guard.tick();
+    SFUNPK(0, i, net.thermal.status, net.fpcs, net.fheads, section, cursor, link, far);
+    if (section != 1) break;
+    if (net.link_status(link) != "A") continue;
+    const double M = net.M(link);
+    const bool away = (net.ends(2 * link - 1) == i && M >= 0.0) || (net.ends(2 * link) == i && M < 0.0);
+    if (away) {
+      if (s != 'J') f.out += std::fabs(M);
+    } else {
+      const double upstream = half ? (h.x0(far) + h.x(far)) / 2.0 : h.x0(far);
+      f.in += std::fabs(M) * upstream;
+      if (s == 'J') f.out += std::fabs(M);
+      f.most_in = std::fmax(f.most_in, std::fmax(h.x0(far), h.x(far)));
+    }
+  }
+  const double FM = net.FM(i), FW = h.FW(i);
+  if (s != 'J') {
+    if (FM > 0.0) {
+      f.in += FW * FM / (FW + 1.0);
+      f.most_in = std::fmax(f.most_in, FW / (FW + 1.0));
+    } else {
+      f.out += std::fabs(FM);
+    }
+  } else if (FM > 0.0) {
+    f.in += FW * FM / (FW + 1.0);
+    f.out -= FM;
+    f.most_in = std::fmax(f.most_in, FW / (FW + 1.0));
+  }
+  return f;
+}
+
+}  // namespace
+
 void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit) {
   check_humid_air_sources("WVMCON");
   const FluidLoopNetwork& net = h.net;
@@ -125,36 +175,10 @@ void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit) {
       h.x(i) = half ? (h.x0(i) + h.x(i)) / 2.0 : h.x0(i);
       continue;
     }
-    double in = 0.0, out = 0.0;
-    std::int32_t section = 0, link = 0, far = 0;
-    std::int64_t cursor = 0;
-    for (;;) {
-      guard.tick();
-      SFUNPK(0, i, net.thermal.status, net.fpcs, net.fheads, section, cursor, link, far);
-      if (section != 1) break;
-      if (net.link_status(link) != "A") continue;
-      const double M = net.M(link);
-      const bool away = (net.ends(2 * link - 1) == i && M >= 0.0) || (net.ends(2 * link) == i && M < 0.0);
-      if (away) {
-        if (s != 'J') out += std::fabs(M);
-      } else {
-        const double upstream = half ? (h.x0(far) + h.x(far)) / 2.0 : h.x0(far);
-        in += std::fabs(M) * upstream;
-        if (s == 'J') out += std::fabs(M);
-      }
-    }
-    const double FM = net.FM(i), FW = h.FW(i);
-    if (s != 'J') {
-      if (FM > 0.0) {
-        in += FW * FM / (FW + 1.0);
-      } else {
-        out += std::fabs(FM);
-      }
-      in = in - h.rates(i) - h.sinks(i);
-    } else if (FM > 0.0) {
-      in += FW * FM / (FW + 1.0);
-      out -= FM;
-    }
+    const NodeFlows f = node_flows(h, i, s, half, guard);
+    double in = f.in;
+    const double out = f.out;
+    if (s != 'J') in = in - h.rates(i) - h.sinks(i);
     const double m = h.rho(i) * h.VOL(i);
     const double m0 = m - h.rho(i) * h.Vd(i) * dt;
     if (half) {
@@ -163,6 +187,37 @@ void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit) {
       h.x(i) = (h.x0(i) * m0 + dt * (in - h.x0(i) * out)) / m;
     }
   }
+}
+
+std::int32_t impossible_vapour_fraction(const HumidAirBalance& h, double dt, double& most) {
+  const FluidLoopNetwork& net = h.net;
+  LoopGuard guard("HMDIPT");
+  for (std::int32_t i = 1; i <= net.NF; ++i) {
+    guard.tick();
+    const char s = net.status(i)[0];
+    if (s == 'R' || !is_humid_air(net.fluid(i))) continue;
+    const NodeFlows f = node_flows(h, i, s, true, guard);
+    const double m = h.rho(i) * h.VOL(i);
+    const double m0 = m - h.rho(i) * h.Vd(i) * dt;
+    // Within the turnover bound the balance keeps the node's fraction
+    // between its start value and what enters (less what condenses or
+    // sinks): that is the state today's steps give, not tested.
+    if (!(m0 - 0.5 * dt * f.out < 0.0)) continue;
+    const double x = h.x(i);
+    const double bound = std::fmax(h.x0(i), f.most_in);
+    // Below 0 beyond the rounding of what the node holds and is given, the
+    // rule "0 or less becomes 0" would have to rescue it.
+    if (x < -1.0e-12 * bound) {
+      most = 0.0;
+      return i;
+    }
+    if (s != 'J' && h.sinks(i) < 0.0) continue;
+    if (x > bound * (1.0 + 1.0e-9)) {
+      most = bound;
+      return i;
+    }
+  }
+  return 0;
 }
 
 void CNDNSE(double r, const HumidAirBalance& h) {
@@ -218,18 +273,20 @@ void relative_humidities(const HumidAirBalance& h, Slice1<double> TF) {
 
 }  // namespace
 
-bool HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h, Slice1<double> TF) {
+HumidBalanceResult HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h, Slice1<double> TF) {
   const std::int32_t NF = h.net.NF;
   HUMFSP(NF, 0, h.x0, h.w);
   for (std::int32_t i = 1; i <= NF; ++i) h.x(i) = h.x0(i);
   STSOLT("HUMID");
   // The passes contract only while the step is short against the time the
   // condensation takes to change the vapour pressure; beyond that they swing
-  // or run away for ever, so they stop at NLOOP and the caller shortens the
-  // step.
+  // or run away for ever, so they stop at the limit and the caller shortens
+  // the step.
   const std::int32_t limit = humid_air_pass_limit();
+  HumidBalanceResult result;
   double previous = 0.0;
   for (std::int32_t pass = 1; pass <= limit; ++pass) {
+    result.passes = pass;
     V10001();
     WVMCON(h, DTIMEU, 1);
     HUMFSP(NF, 1, h.x, h.w);
@@ -238,11 +295,22 @@ bool HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h, Slice1<double
     double sum = 0.0;
     for (std::int32_t i = 1; i <= NF; ++i) sum += h.x(i);
     // A balance gone to infinity or not a number never settles.
-    if (!std::isfinite(sum)) return false;
-    if (std::fabs(sum) <= 1.0e-37 || std::fabs((sum - previous) / sum) <= 1.0e-5) return true;
+    if (!std::isfinite(sum)) {
+      result.end = HumidBalanceEnd::kNotFinite;
+      return result;
+    }
+    if (std::fabs(sum) <= 1.0e-37 || std::fabs((sum - previous) / sum) <= 1.0e-5) {
+      result.node = impossible_vapour_fraction(h, DTIMEU, result.most);
+      if (result.node != 0) {
+        result.end = HumidBalanceEnd::kImpossibleState;
+        result.x = h.x(result.node);
+      }
+      return result;
+    }
     previous = sum;
   }
-  return false;
+  result.end = HumidBalanceEnd::kPassLimit;
+  return result;
 }
 
 void HMDNTF(double DTIMEU, const HumidAirBalance& h, Slice1<double> TF) {
@@ -283,14 +351,16 @@ void humid_air_after_hydraulics(const HumidAirBalance& h) {
   SFMCON(net.fluid, h.rates, net.NF, 3, h.w, h.sinks, net.FM, net.VQ);
 }
 
-bool humid_air_after_node_kernel(const HumidAirBalance& h, bool iterated, Slice1<double> TF) {
+HumidBalanceResult humid_air_after_node_kernel(const HumidAirBalance& h, bool iterated, Slice1<double> TF) {
+  HumidBalanceResult result;
   if (iterated) {
-    if (!HMDIPT(GLOR.DAMPM, GLOR.DTIMEU, h, TF)) return false;
+    result = HMDIPT(GLOR.DAMPM, GLOR.DTIMEU, h, TF);
+    if (!result.settled()) return result;
   } else {
     HMDNTF(GLOR.DTIMEU, h, TF);
   }
   humidity_into_quality(h);
-  return true;
+  return result;
 }
 
 }  // namespace tna

@@ -83,20 +83,56 @@ void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit);
 // Each node's rate := r^2 (its total) + (1 - r^2) (its rate before).
 void CNDNSE(double r, const HumidAirBalance& h);
 
+// How an iterated balance ended. Every end but kSettled means that the step
+// is to be taken again shorter (or the run ended).
+enum class HumidBalanceEnd {
+  kSettled,         // the sum of x settled (or is zero) on a state the step can give
+  kPassLimit,       // not settled within humid_air_pass_limit() passes
+  kNotFinite,       // the sum of x is not finite
+  kImpossibleState  // settled, but a node holds a fraction the step cannot give
+};
+struct HumidBalanceResult {
+  HumidBalanceEnd end = HumidBalanceEnd::kSettled;
+  std::int32_t passes = 0;  // passes made
+  // kImpossibleState: the first such fluid node, its vapour mass fraction
+  // and the most the step could give it (0 for a fraction below 0).
+  std::int32_t node = 0;
+  double x = 0.0, most = 0.0;
+  bool settled() const { return end == HumidBalanceEnd::kSettled; }
+};
+
+// The first AIRW fluid node (not R) whose vapour mass fraction x after a
+// semi-implicit balance of a step of dt is one the step cannot give it, 0
+// when there is none. Only a node whose air the step replaces more than
+// twice is tested (dt Out > 2 m0, Out the mass flowing out, m0 the node's
+// mass less its volume growth): there the start fraction enters with a
+// weight below 0 and the balance overshoots what enters. Its x is then
+// impossible below 0 (beyond 1e-12 of the bound below), the rule "0 or less
+// becomes 0" having to rescue it, or above the greatest of its start
+// fraction, the fractions flowing in (start and new of each upstream node)
+// and its mass source's FW / (FW + 1), beyond 1e-9 relative; a node with a
+// vapour sink below 0 (vapour given to it) has no bound from above. Within
+// dt Out <= 2 m0 the fraction stays between its start value and what enters
+// (less what condenses), as the steps have always given it. `most` := the
+// bound broken (0 for a fraction below 0).
+std::int32_t impossible_vapour_fraction(const HumidAirBalance& h, double dt, double& most);
+
 // HMDIPT: the balance of one step of dt iterated: passes of VARIABLES1
 // (SOLTYP "HUMID", left so), WVMCON semi-implicit, w from x and PHI from w at
 // the fluid temperatures TF of the step's end, and CNDNSE blending by DAMPM,
-// until the sum of x settles to 1e-5 relative or is zero. Returns false when
-// it has not settled within NLOOP passes, or the sum is not finite: the
-// balance then leaves w, PHI and the condensation rates and heats of its last
-// pass, which the caller puts back with the rest of the step.
+// until the sum of x settles to 1e-5 relative or is zero, at most
+// humid_air_pass_limit() passes. A settled balance that leaves a node a
+// fraction no step can give (impossible_vapour_fraction) counts as not
+// settled. When it ends other than settled it leaves w, PHI and the
+// condensation rates and heats of its last pass, which the caller puts back
+// with the rest of the step.
 //
 // The humidity ratio w is what the balance carries from step to step: PHI
 // is taken at the temperatures the step ends with, which the next step
 // starts from, so that the w the next step takes back from PHI is the same
 // (to rounding). Air that warms or cools without condensing keeps its
 // vapour; only condensation and the sinks take it out.
-bool HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h, Slice1<double> TF);
+HumidBalanceResult HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h, Slice1<double> TF);
 
 // HMDNTF: one explicit pass of the balance (SOLTYP "HUMID", VARIABLES1,
 // WVMCON, w from x, PHI from w at the step-end temperatures TF, CNDNSE
@@ -124,8 +160,9 @@ void humid_air_before_hydraulics(const HumidAirBalance& h);
 void humid_air_after_hydraulics(const HumidAirBalance& h);
 // After the node kernel: the balance of the step of DTIMEU, iterated (FLTMTS,
 // FLTNTS) or one explicit pass (FLTNTF), with PHI at the fluid step-end
-// temperatures TF, then VQ := w. Returns false when the iterated balance did
-// not settle (HMDIPT); the step is then to be taken again shorter.
-bool humid_air_after_node_kernel(const HumidAirBalance& h, bool iterated, Slice1<double> TF);
+// temperatures TF, then VQ := w. Returns how the iterated balance ended
+// (HMDIPT; settled for the explicit pass); a step whose balance did not
+// settle is to be taken again shorter, and its VQ is left as it was.
+HumidBalanceResult humid_air_after_node_kernel(const HumidAirBalance& h, bool iterated, Slice1<double> TF);
 
 }  // namespace tna

@@ -12,6 +12,7 @@
 #include "store/control_constants.h"
 #include "store/dynamic_core.h"
 #include "store/global_arrays.h"
+#include "store/messages.h"
 #include "store/model_sizes.h"
 
 namespace tna {
@@ -173,17 +174,18 @@ void HydraulicStepStart::restore() {
 }
 
 bool close_step(TransientFrame& frame, const StepLoopArrays& a, const NodeKinds& kinds, double largest,
-                std::int32_t hydraulic_converged, HydraulicStepStart& start, StepLoopCounts& counts, bool settled) {
+                std::int32_t hydraulic_converged, HydraulicStepStart& start, StepLoopCounts& counts,
+                const HumidBalanceResult& humid) {
   std::int32_t accepted = 0;
-  if (settled) {
+  if (humid.settled()) {
+    print_held_messages();
+    const double length = GLOR.DTIMEU;
     FSTIME(frame, kinds, largest, hydraulic_converged, a.temperatures(), counts.exceeded, accepted);
+    if (accepted == 1) grow_back_after_retakes(frame, counts.humid, length, first_step_length(GLOR.DTIMEI));
   } else {
-    retry_unsettled_humid_step(frame, kinds, a.temperatures(), false, counts.humid_halvings);
+    retry_unsettled_humid_step(frame, kinds, a.temperatures(), false, humid, counts.humid);
   }
-  if (accepted == 1) {
-    ++counts.steps;
-    counts.humid_halvings = 0;
-  }
+  if (accepted == 1) ++counts.steps;
   if (accepted != 1) start.restore();
   return GLOR.TIMEND <= GLOR.TIMEO + 0.1 * GLOR.DTIMEU;
 }
@@ -194,6 +196,7 @@ void report_step_loop_exceedances(const TransientFrame& frame, std::string_view 
   frame.end_report(routine, counts.steps,
                    {{"RELXCA", c.relxca, 1, 2}, {"FRLXCA", c.frlxca, 3, 4}, {"RELXMA", c.relxma, 5, 6},
                     {"DTPMAX", c.dtpmax, 7, 8}});
+  report_humid_retakes(frame, routine, counts.humid);
 }
 
 }  // namespace tna

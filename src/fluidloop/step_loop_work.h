@@ -98,20 +98,23 @@ class HydraulicStepStart {
 struct StepLoopCounts {
   std::int64_t steps = 1;
   FluidExceedances exceeded;
-  std::int32_t humid_halvings = 0;  // halvings in a row of a step whose humid-air balance did not settle
+  HumidRetakes humid;  // steps whose iterated humid-air balance did not settle
 };
 
 // Closes a step through FSTIME with its largest change and hydraulic
 // converged flag, putting the hydraulic state back when the step is
 // rejected; a step whose iterated humid-air balance did not settle
-// (settled false) is taken again shorter instead (or ends the run). True
-// when the loop has reached its end, TIMEND <= TIMEO + 0.1 DTIMEU.
+// (`humid` not settled) is taken again shorter instead (or ends the run),
+// the messages its passes gave dropped. The messages a settled step held
+// print before FSTIME, and after retakes the next steps grow back. True when
+// the loop has reached its end, TIMEND <= TIMEO + 0.1 DTIMEU.
 bool close_step(TransientFrame& frame, const StepLoopArrays& a, const NodeKinds& kinds, double largest,
                 std::int32_t hydraulic_converged, HydraulicStepStart& start, StepLoopCounts& counts,
-                bool settled = true);
+                const HumidBalanceResult& humid = {});
 
 // The exceedance report of RELXCA, FRLXCA, RELXMA and DTPMAX (numbers 1 to
-// 8) under the loop's name; the solution's name begins each text.
+// 8) under the loop's name; the solution's name begins each text; then that
+// of the steps taken again (report_humid_retakes).
 void report_step_loop_exceedances(const TransientFrame& frame, std::string_view routine,
                                   const StepLoopCounts& counts);
 

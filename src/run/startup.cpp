@@ -307,6 +307,8 @@ void SUCCES() {
 }
 
 void FAILUR() {
+  // Messages held by a step that the stop cut short print before the close.
+  print_held_messages();
   PROGCL();
   report_failure_count();
   EEXIT(1);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/edit.h"
 #include "platform/process.h"
@@ -27,7 +28,32 @@ std::int64_t failures = 0;
 FatalEnd fatal_end = nullptr;
 StopClose stop_close = nullptr;
 
+// A SETERX box kept by a hold, with what decides how it prints.
+struct HeldBox {
+  std::string text;
+  std::string routine;
+  std::int32_t severity = 0;
+  std::int32_t number = 0;
+  std::int64_t counter = 0;
+  int unit = 0;
+  bool short_box = false;
+};
+
+// The hold in force: its boxes (reused from hold to hold), the FAILUREs
+// given during it and whether it overflowed (then it prints as it comes).
+struct MessageHold {
+  bool on = false;
+  bool overflowed = false;
+  std::vector<HeldBox> boxes;
+  std::size_t used = 0;
+  std::int64_t failures = 0;
+};
+MessageHold hold;
+
+void print_held();
+
 [[noreturn]] void end_after_fatal() {
+  print_held();
   if (fatal_end != nullptr) fatal_end();
   end_process(1);
 }
@@ -163,12 +189,78 @@ void write_box(BoxWriter& out, const BoxStyle& style, std::string_view text, std
   out.line(blank_cell());
 }
 
+// The unit a SETERX box goes to: the trace file with TRACE = 1, standard
+// output while no trace file is open (messages of the data-base load come
+// before it is), so that no message is lost.
+int box_unit() {
+  const int unit = GLOI.TRACE == 1 ? kTraceUnit : kStdoutUnit;
+  return unit_is_open(unit) ? unit : kStdoutUnit;
+}
+
+void print_box(int unit, std::string_view text, std::int32_t severity, std::int32_t number, std::string_view routine,
+               std::int64_t counter, bool short_box) {
+  if (!unit_is_open(unit)) unit = kStdoutUnit;
+  BoxWriter out(unit, true);
+  write_box(out, kSeterxStyle, text, severity, number, routine, counter, short_box);
+}
+
+// Prints the held boxes in their order; the hold stays as it is.
+void print_held() {
+  // Taken off the hold first: a box that fails to print cannot come back here.
+  const std::size_t used = hold.used;
+  hold.used = 0;
+  hold.failures = 0;
+  for (std::size_t k = 0; k < used; ++k) {
+    const HeldBox& b = hold.boxes[k];
+    print_box(b.unit, b.text, b.severity, b.number, b.routine, b.counter, b.short_box);
+  }
+}
+
+void keep_box(std::string_view text, std::int32_t severity, std::int32_t number, std::string_view routine,
+              bool short_box) {
+  if (hold.used == hold.boxes.size()) hold.boxes.emplace_back();
+  HeldBox& b = hold.boxes[hold.used++];
+  b.text.assign(text);
+  b.routine.assign(routine);
+  b.severity = severity;
+  b.number = number;
+  b.counter = seterx_counter;
+  b.unit = box_unit();
+  b.short_box = short_box;
+}
+
 }  // namespace
 
 void message_counters_reset() {
   seterx_counter = 0;
   errnew_counter = 0;
   failures = 0;
+  hold.on = false;
+  hold.overflowed = false;
+  hold.used = 0;
+  hold.failures = 0;
+}
+
+void hold_messages() {
+  if (hold.on) return;
+  hold.on = true;
+  hold.overflowed = false;
+  hold.used = 0;
+  hold.failures = 0;
+}
+
+void print_held_messages() {
+  print_held();
+  hold.on = false;
+}
+
+DroppedMessages drop_held_messages() {
+  DroppedMessages dropped{static_cast<std::int64_t>(hold.used), hold.failures};
+  failures -= hold.failures;
+  hold.used = 0;
+  hold.failures = 0;
+  hold.on = false;
+  return dropped;
 }
 
 std::int64_t failure_count() { return failures; }
@@ -176,16 +268,26 @@ std::int64_t failure_count() { return failures; }
 void SETERX(std::string_view text, std::int32_t severity, std::int32_t number, std::string_view routine) {
   ++seterx_counter;
   const std::int32_t effective = (severity >= 1 && severity <= 4) ? severity : 4;
-  if (effective == 3) ++failures;
+  const bool held = hold.on && !hold.overflowed && effective < 4;
+  if (effective == 3) {
+    ++failures;
+    if (held) ++hold.failures;
+  }
   if (GLOI.MLEVEL < 0 || GLOI.MLEVEL > 3) GLOI.MLEVEL = 0;
   if (effective > GLOI.MLEVEL) {
-    // A box meant for the trace file goes to standard output while no trace
-    // file is open (messages of the data-base load come before it is), so
-    // that no message is lost.
-    int unit = GLOI.TRACE == 1 ? kTraceUnit : kStdoutUnit;
-    if (!unit_is_open(unit)) unit = kStdoutUnit;
-    BoxWriter out(unit, true);
-    write_box(out, kSeterxStyle, text, effective, number, routine, seterx_counter, GLOI.MSHORT == 1);
+    if (held && hold.used < static_cast<std::size_t>(kHeldMessages)) {
+      keep_box(text, effective, number, routine, GLOI.MSHORT == 1);
+      return;
+    }
+    if (held) {
+      // A hold that would grow without bound prints what it has, and the
+      // rest of it as it comes.
+      print_held();
+      hold.overflowed = true;
+    }
+    // A FATAL ERROR comes after what was held.
+    if (effective == 4) print_held();
+    print_box(box_unit(), text, effective, number, routine, seterx_counter, GLOI.MSHORT == 1);
   }
   if (effective == 4) end_after_fatal();
 }
@@ -198,6 +300,7 @@ void ERRNEW(std::string_view text, std::int32_t& severity, std::int32_t number, 
 }
 
 void ERROR(std::string_view name, std::string_view detail) {
+  print_held();
   const int u = kStdoutUnit;
   for (int i = 0; i < 3; ++i) unit_write_line(u, "");
   unit_write_line(u, " @@@@ Unrecoverable error condition in module " + std::string(name) + " @@@@");
@@ -219,6 +322,7 @@ void EEXIT(std::int32_t code) { end_process(code); }
 void set_fatal_end(FatalEnd end) { fatal_end = end; }
 
 void consistency_stop(std::string_view text) {
+  print_held();
   std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
   std::fflush(stderr);
   if (stop_close != nullptr) stop_close();

@@ -47,8 +47,28 @@ void EFLUSH(std::int32_t unit);
 std::int64_t failure_count();
 
 // Tests: the message counters and the FAILURE count back to 0 (a run never
-// resets them).
+// resets them); a hold in force is ended and what it held dropped.
 void message_counters_reset();
+
+// Messages held back while a step that may be thrown away is computed.
+// hold_messages() starts a hold (nothing when one is in force): from then on
+// SETERX keeps every box it would print (severities 1 to 3 above MLEVEL),
+// with its message number, instead of printing it. print_held_messages()
+// prints them in their order and ends the hold, as if they had been printed
+// when given. drop_held_messages() ends the hold without printing them: the
+// step they came from was thrown away, so they are gone and the FAILUREs
+// among them (printed or not by MLEVEL) no longer count towards the exit
+// code. A FATAL ERROR or the unrecoverable-error banner prints the held boxes
+// first, so do the ends of the run. A hold keeps at most kHeldMessages boxes:
+// one more prints them and the rest of that hold prints as it comes.
+struct DroppedMessages {
+  std::int64_t boxes = 0;     // boxes not printed
+  std::int64_t failures = 0;  // FAILUREs among the dropped messages, printed or not
+};
+inline constexpr std::int64_t kHeldMessages = 10000;
+void hold_messages();
+void print_held_messages();
+DroppedMessages drop_held_messages();
 
 // The pass counter of an open-ended loop: tick() once per pass; past
 // 2,000,000,000 passes the run ends through ERROR with the routine's name.

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "fluidloop/loop_model.h"
+#include "fluidloop/pass_limits.h"
 #include "fluids/error_stop.h"
 #include "fluids/fluid_types.h"
 #include "store/control_constants.h"
@@ -72,6 +73,19 @@ class HumidAir : public testing::LoopKernelTest {
     gar_fluidnoderelhumidities(1) = inlet_phi;
     humidity_ratios();
     densities();
+    return h;
+  }
+  // R node 1 -> F node 2 -> J node 3 of AIRW at 20 C, each link M, each
+  // node of density 1.2 kg/m3.
+  HumidAirBalance chain(double M) {
+    LoopModel m(0, 3);
+    m.link(LoopModel::fl(1), LoopModel::fl(2), M, 0.0);
+    m.link(LoopModel::fl(2), LoopModel::fl(3), M, 0.0);
+    m.build();
+    HumidAirBalance h = humid(293.15);
+    gar_fluidnodestatuses(1) = "R";
+    gar_fluidnodestatuses(3) = "J";
+    for (std::int32_t k = 1; k <= 3; ++k) rho(k) = 1.2;
     return h;
   }
   static std::int32_t airw() { return FTYPEI("AIRW"); }
@@ -195,18 +209,9 @@ TEST_F(HumidAir, VapourCondensesOnAWallBelowTheDewPoint) {
 TEST_F(HumidAir, VapourBalanceOfEachKindOfNode) {
   for (const std::int32_t semi : {0, 1}) {
     SCOPED_TRACE(semi);
-    LoopModel m(0, 3);
     const double M = 0.01;
-    m.link(LoopModel::fl(1), LoopModel::fl(2), M, 0.0);
-    m.link(LoopModel::fl(2), LoopModel::fl(3), M, 0.0);
-    m.build();
-    HumidAirBalance h = humid(293.15);
-    gar_fluidnodestatuses(1) = "R";
-    gar_fluidnodestatuses(3) = "J";
-    for (std::int32_t k = 1; k <= 3; ++k) {
-      rho(k) = 1.2;
-      x0(k) = x(k) = 0.01;
-    }
+    HumidAirBalance h = chain(M);
+    for (std::int32_t k = 1; k <= 3; ++k) x0(k) = x(k) = 0.01;
     const double mass = 1.2 * gar_fluidnodevolumes(2), dt = 5.0, c = 1.0e-5;
     rates(2) = 0.6 * c;
     gar_fluidnodewatervapoursinkrates(2) = 0.4 * c;
@@ -270,28 +275,80 @@ TEST_F(HumidAir, BalanceThatIsNotANumberDoesNotSettle) {
   densities();
   rho(2) = std::numeric_limits<double>::quiet_NaN();
   GLOI.NLOOP = 200;
-  EXPECT_FALSE(HMDIPT(0.5, 1.0, h, gar_fluidnodetemps.all()));
+  EXPECT_EQ(HMDIPT(0.5, 1.0, h, gar_fluidnodetemps.all()).end, HumidBalanceEnd::kNotFinite);
   EXPECT_EQ(variables1, 1);
 }
 
 // A balance that never settles (VARIABLES1 switching node 2's vapour sink on
-// and off at every pass) stops unsettled after NLOOP passes; with the sink
-// held on it settles.
-TEST_F(HumidAir, IterationStopsUnsettledAtNloop) {
+// and off at every pass) stops unsettled at the pass limit: NLOOP, but never
+// fewer than 100 passes, nor than 10 / DAMPM^2 (within 1e6); with the sink
+// held on it settles at once.
+TEST_F(HumidAir, IterationStopsUnsettledAtThePassLimit) {
+  struct Case {
+    std::int32_t NLOOP;
+    double DAMPM;
+    std::int32_t limit;
+  };
+  const double undefined = undefined_real();
+  for (const Case c : {Case{1, 1.0, 100}, Case{7, 0.5, 100}, Case{150, 0.5, 150}, Case{1, 0.2, 250},
+                       Case{1, undefined, 100}, Case{1, 0.0, 100}, Case{1, 1.0e-4, 1000000}}) {
+    SCOPED_TRACE(c.NLOOP);
+    SCOPED_TRACE(c.DAMPM);
+    GLOI.NLOOP = c.NLOOP;
+    GLOR.DAMPM = c.DAMPM;
+    EXPECT_EQ(humid_air_pass_limit(), c.limit);
+  }
   for (const bool switching : {true, false}) {
     SCOPED_TRACE(switching);
     HumidAirBalance h = walled_channel(3, 300.0, 1.0);
-    GLOI.NLOOP = 7;
+    GLOI.NLOOP = 150;
+    GLOR.DAMPM = 0.5;
     on_variables1 = [&] {
       gar_fluidnodewatervapoursinkrates(2) = !switching || variables1 % 2 == 1 ? 1.0e-4 : 0.0;
     };
-    EXPECT_EQ(HMDIPT(0.5, 1.0, h, gar_fluidnodetemps.all()), !switching);
+    const HumidBalanceResult r = HMDIPT(0.5, 1.0, h, gar_fluidnodetemps.all());
+    EXPECT_EQ(r.end, switching ? HumidBalanceEnd::kPassLimit : HumidBalanceEnd::kSettled);
+    EXPECT_EQ(r.passes, variables1);
     if (switching) {
-      EXPECT_EQ(variables1, 7);
+      EXPECT_EQ(variables1, 150);
     } else {
-      EXPECT_LT(variables1, 7);
+      EXPECT_LT(variables1, 10);
     }
     on_variables1 = nullptr;
+    restart();
+  }
+}
+
+// R node 1 at x_R -> F node 2 (start fraction x0) -> J node 3, each link M,
+// node 2 of mass m, no condensation: a step whose flow replaces node 2's
+// air more than twice (dt M > 2 m) overshoots x_R on the far side of x0,
+// above it from a drier start, below 0 from a start far wetter. Such a
+// fraction is one no step can give; the same balance within dt M <= 2 m
+// (or an overshoot within 1e-9) is not tested.
+TEST_F(HumidAir, OvershootBeyondTheTurnoverIsAnImpossibleState) {
+  struct Case {
+    double x0, turnover;  // turnover: dt M / m
+    std::int32_t node;
+    double most;
+  };
+  const double xR = 0.01;
+  for (const Case c : {Case{0.0, 3.0, 2, xR}, Case{0.1, 3.0, 2, 0.0}, Case{0.0, 2.0, 0, 0.0},
+                       Case{0.06, 1.5, 0, 0.0}, Case{xR, 3.0, 0, 0.0}}) {
+    SCOPED_TRACE(c.x0);
+    SCOPED_TRACE(c.turnover);
+    const double M = 0.01;
+    HumidAirBalance h = chain(M);
+    x0(1) = x(1) = xR;
+    x0(2) = x(2) = c.x0;
+    x0(3) = x(3) = c.x0;
+    const double mass = 1.2 * gar_fluidnodevolumes(2), dt = c.turnover * mass / M;
+    WVMCON(h, dt, 1);
+    double most = -1.0;
+    EXPECT_EQ(impossible_vapour_fraction(h, dt, most), c.node) << x(2);
+    if (c.node != 0) {
+      EXPECT_EQ(most, c.most);
+      EXPECT_TRUE(c.most > 0.0 ? x(2) > xR : x(2) < 0.0) << x(2);
+    }
     restart();
   }
 }

@@ -96,6 +96,64 @@ TEST_F(Messages, MessageLevelDecidesWhatPrintsButEveryCallTakesANumber) {
   }
 }
 
+// A hold keeps the boxes SETERX would print, with the numbers they were
+// given: printed, they come out in their order as if printed when given
+// (page lines counted then); dropped, they never print and the FAILUREs among
+// them (also those MLEVEL kept from printing) no longer count. A FATAL ERROR
+// prints what was held first; a hold past kHeldMessages boxes prints them and
+// the rest as it comes.
+TEST_F(Messages, HeldBoxesPrintInTheirOrderOrAreDropped) {
+  hold_messages();
+  SETERX("first", 2, 1, "FLTSIT");
+  SETERX("second", 3, 2, "FLTSIT");
+  EXPECT_EQ(unit_captured(kStdoutUnit), "");
+  EXPECT_EQ(PRTINF.LineCount, 1);
+  EXPECT_EQ(failure_count(), 1);
+  print_held_messages();
+  std::vector<std::string> lines = printed();
+  ASSERT_EQ(lines.size(), 22u);
+  EXPECT_EQ(lines[1].substr(53), " | MESSAGE    1 |-");
+  EXPECT_EQ(lines[5], kProblem + "first");
+  EXPECT_EQ(lines[12].substr(53), " | MESSAGE    2 |-");
+  EXPECT_EQ(lines[16], kProblem + "second");
+  EXPECT_EQ(PRTINF.LineCount, 1 + 22);
+
+  unit_capture(kStdoutUnit);
+  hold_messages();
+  SETERX("dropped", 2, 3, "FLTSIT");
+  GLOI.MLEVEL = 3;
+  SETERX("not printed", 3, 4, "FLTSIT");
+  GLOI.MLEVEL = 0;
+  SETERX("dropped too", 3, 5, "FLTSIT");
+  EXPECT_EQ(failure_count(), 3);
+  const DroppedMessages dropped = drop_held_messages();
+  EXPECT_EQ(dropped.boxes, 2);
+  EXPECT_EQ(dropped.failures, 2);
+  EXPECT_EQ(failure_count(), 1);
+  SETERX("after", 2, 6, "FLTSIT");
+  lines = printed();
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[1].substr(53), " | MESSAGE    6 |-");
+  EXPECT_EQ(PRTINF.LineCount, 1 + 33);
+
+  unit_capture(kStdoutUnit);
+  hold_messages();
+  for (std::int64_t k = 0; k <= kHeldMessages; ++k) SETERX("many", 2, 7, "FLTSIT");
+  EXPECT_EQ(printed().size(), static_cast<std::size_t>(11 * (kHeldMessages + 1)));
+  SETERX("as it comes", 2, 8, "FLTSIT");
+  EXPECT_EQ(drop_held_messages().boxes, 0);
+  EXPECT_EQ(printed().size(), static_cast<std::size_t>(11 * (kHeldMessages + 2)));
+
+  unit_capture(kStdoutUnit);
+  hold_messages();
+  SETERX("held", 2, 9, "FLTSIT");
+  EXPECT_EQ(testing::exit_code_of([] { SETERX("fatal", 4, 1, "HMDIPT"); }), 1);
+  lines = printed();
+  ASSERT_EQ(lines.size(), 22u);
+  EXPECT_EQ(lines[3], "@@@@  WARNING              ");
+  EXPECT_EQ(lines[14], "@@@@  FATAL ERROR          ");
+}
+
 TEST_F(Messages, ShortBoxShowsTheProblemOnly) {
   GLOI.MSHORT = 1;
   SETERX("first@second@third@fourth", 2, 7, "SOLVFM");
