@@ -9,10 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "fluidloop/humid_air.h"
 #include "fluidprops/density_derivatives.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "platform/edit.h"
+#include "platform/text.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
@@ -31,15 +33,6 @@ constexpr std::string_view kTwoPhaseSolution = "two-phase flow is solved by FGEN
 
 constexpr std::int32_t kHumidAirNumber = 23;
 
-std::string number(double value) { return fluid_message_number(value); }
-
-std::string trimmed(std::string_view s) {
-  const std::size_t end = s.find_last_not_of(' ');
-  return std::string(s.substr(0, end == std::string_view::npos ? 0 : end + 1));
-}
-
-std::string node_reference(std::int32_t n) { return fluid_node_reference(n); }
-
 bool positive(double x) { return std::isfinite(x) && x > 0.0; }
 
 struct Quantity {
@@ -49,8 +42,9 @@ struct Quantity {
 
 [[noreturn]] void geometry_stops(std::string_view solution, const Quantity& q, std::int32_t n,
                                  const std::string& use, std::string_view needed = "A finite positive number") {
-  SETERX(std::string(solution) + ": Fluid node geometry not valid: " + q.name + " = " + number(q.values(n)) + "@" +
-             std::string(needed) + " is needed: " + use + node_reference(n),
+  SETERX(std::string(solution) + ": Fluid node geometry not valid: " + q.name + " = " +
+             fluid_message_number(q.values(n)) + "@" + std::string(needed) + " is needed: " + use +
+             fluid_node_reference(n),
          4, kGeometryNumber, solution);
   ERROR(solution);  // not reached: severity 4 ends the run
 }
@@ -78,12 +72,12 @@ std::string fluid_message_number(double value) {
 }
 
 std::string solution_prefix() {
-  const std::string module = trimmed(GLOC.MODULE.view());
+  const std::string module(trim_right(GLOC.MODULE.view()));
   return module.empty() ? module : module + ": ";
 }
 
 std::string fluid_node_reference(std::int32_t n) {
-  return " : Model=" + trimmed(gar_modelnames(gar_fluidnodemodelnums(n)).view()) +
+  return " : Model=" + std::string(trim_right(gar_modelnames(gar_fluidnodemodelnums(n)).view())) +
          ", Node=" + std::to_string(gar_fluidnodenums(n));
 }
 
@@ -145,8 +139,9 @@ void refuse_two_phase_nodes(std::string_view solution) {
     const double x = gar_fluidnodevapourqualities(n);
     if (!has_two_phases(fluid_type(n)) || x <= 0.0 || x >= 1.0) continue;
     SETERX(std::string(solution) + ": Fluid node in a two-phase state: " + std::string(kTwoPhaseSolution) +
-               "@Vapour quality VQ = " + number(x) + " at T = " + number(gar_fluidnodetemps(n)) +
-               " and P = " + number(gar_fluidnodepressures(n)) + node_reference(n),
+               "@Vapour quality VQ = " + fluid_message_number(x) +
+               " at T = " + fluid_message_number(gar_fluidnodetemps(n)) +
+               " and P = " + fluid_message_number(gar_fluidnodepressures(n)) + fluid_node_reference(n),
            4, kTwoPhaseNumber, solution);
   }
 }
@@ -156,20 +151,20 @@ void refuse_humid_air_nodes(std::string_view solution) {
   for (std::int32_t n = 1; n <= FLAGS.NumFluidNodes; ++n) {
     if (fluid_type(n) != airw) continue;
     SETERX(std::string(solution) + ": Humid air is not solved by " + std::string(solution) +
-               "@Fluid node of fluid AIRW: humid air is solved by FLTMTS, FLTNTF and FLTNTS" + node_reference(n),
+               "@Fluid node of fluid AIRW: humid air is solved by FLTMTS, FLTNTF and FLTNTS" + fluid_node_reference(n),
            4, kHumidAirNumber, solution);
   }
 }
 
 void check_humid_air_source(std::int32_t n, std::string_view routine) {
-  if (!(gar_fluidnodefluidtypes(n) == "AIRW")) return;
+  if (!is_humid_air(gar_fluidnodefluidtypes(n))) return;
   const double FM = gar_fluidnodemassflowsources(n), FW = gar_fluidnodemasssourcespechumidities(n);
   if (SDUNDF(FM) || !(FM > 0.0)) return;
   if (!SDUNDF(FW) && std::isfinite(FW) && FW >= 0.0) return;
   SETERX(solution_prefix() + "Humid-air mass source not valid: FW " +
-             (SDUNDF(FW) ? std::string("not defined") : "= " + number(FW)) +
+             (SDUNDF(FW) ? std::string("not defined") : "= " + fluid_message_number(FW)) +
              "@The humidity ratio FW (kg of water vapour per kg of dry air) of what the mass source FM = " +
-             number(FM) + " brings in must be a finite number of 0 or more" + node_reference(n),
+             fluid_message_number(FM) + " brings in must be a finite number of 0 or more" + fluid_node_reference(n),
          4, 9, routine);
 }
 
@@ -185,11 +180,12 @@ void stop_at_saturation(Slice1<double> X) {
     const bool liquid = gar_fluidnodevapourqualities(n) <= 0.0;
     if ((X(n) <= 0.0) == liquid) continue;
     const double P = gar_fluidnodepressures(n), T = gar_fluidnodetemps(n);
-    const std::string solution = trimmed(GLOC.MODULE.view());
+    const std::string solution(trim_right(GLOC.MODULE.view()));
     SETERX(solution + ": Fluid node reached saturation: " + std::string(kTwoPhaseSolution) + "@" +
-               (liquid ? "Liquid at T = " : "Vapour at T = ") + number(T) +
+               (liquid ? "Liquid at T = " : "Vapour at T = ") + fluid_message_number(T) +
                (liquid ? " above its saturation temperature " : " at or below its saturation temperature ") +
-               number(XTEMPS(P, type, NT + n)) + " at P = " + number(P) + node_reference(n),
+               fluid_message_number(XTEMPS(P, type, NT + n)) + " at P = " + fluid_message_number(P) +
+               fluid_node_reference(n),
            4, kSaturationNumber, solution);
   }
 }
