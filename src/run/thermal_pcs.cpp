@@ -141,23 +141,62 @@ constexpr std::int32_t kOverflow = 1;
 // kind's pairs ordered by their first node, and for GL and GR the first node
 // before the second. Pairs out of that order would lose entries without a
 // trace, so they are refused.
-bool pairs_in_builder_order(const PcsSegmentInput& in, const Pairs& pairs, bool two_way) {
-  std::int32_t previous = 0;
+struct OrderBreak {
+  std::int32_t pair = 0;      // the first pair out of order; 0 when every pair is in order
+  std::int32_t previous = 0;  // the pair before it whose first node comes later, when not reversed
+  bool reversed = false;      // a GL or GR pair that names its later node first
+};
+
+OrderBreak first_pair_out_of_order(const PcsSegmentInput& in, const Pairs& pairs, bool two_way) {
+  std::int32_t previous = 0, previous_pair = 0;
   for (std::int32_t c = 1; c <= pairs.count; ++c) {
     const std::int32_t first = position_of(in.thermal_numbers, in.n, pairs.first(c));
     if (first == 0) continue;  // a partner outside the model is passed over
-    if (first < previous) return false;
+    if (first < previous) return {c, previous_pair, false};
     previous = first;
+    previous_pair = c;
     if (two_way) {
       const std::int32_t second = position_of(in.thermal_numbers, in.n, pairs.second(c));
-      if (second != 0 && second <= first) return false;
+      if (second != 0 && second <= first) return {c, 0, true};
     }
   }
-  return true;
+  return {};
 }
 
-void report_pcs_failure(std::string_view text, std::int32_t m, std::string_view routine) {
-  SETERX(std::string(text) + edit_I(m, 3), 4, 2, routine);
+bool pairs_in_builder_order(const PcsSegmentInput& in, const Pairs& pairs, bool two_way) {
+  return first_pair_out_of_order(in, pairs, two_way).pair == 0;
+}
+
+std::string pair_text(std::string_view kind, const Pairs& pairs, std::int32_t c) {
+  return std::string(kind) + " pair " + std::to_string(c) + " (nodes " + std::to_string(pairs.first(c)) + ", " +
+         std::to_string(pairs.second(c)) + ")";
+}
+
+// The message parts after the Problem of a model whose pairs the
+// thermal-only builder cannot take: the first pair out of order and the
+// rule; empty when every kind is in order.
+std::string order_break_text(const PcsSegmentInput& in) {
+  const Pairs kinds[3] = {pairs_of(in.gl_pairs, in.n_gl), pairs_of(in.gr_pairs, in.n_gr),
+                          pairs_of(in.gf_pairs, in.n_gf)};
+  constexpr std::string_view names[3] = {"GL", "GR", "GF"};
+  for (int s = 0; s < 3; ++s) {
+    const OrderBreak o = first_pair_out_of_order(in, kinds[s], s < 2);
+    if (o.pair == 0) continue;
+    const std::string what =
+        o.reversed ? pair_text(names[s], kinds[s], o.pair) + " names its later node first"
+                   : pair_text(names[s], kinds[s], o.pair) + " comes after " + pair_text(names[s], kinds[s], o.previous);
+    return "Conductor node pairs out of order@" + what +
+           "@The GL, GR and GF node pairs of a model must be ordered by their first node (in the order of the "
+           "model's thermal nodes), and each GL and GR pair must name its earlier node first";
+  }
+  return {};
+}
+
+void report_pcs_failure(std::string_view text, std::int32_t m, std::string_view routine,
+                        std::string_view more = {}) {
+  std::string message = std::string(text) + edit_I(m, 3);
+  if (!more.empty()) message += "@" + std::string(more);
+  SETERX(message, 4, 2, routine);
 }
 
 }  // namespace
@@ -285,6 +324,11 @@ void SPCSA(const Array2<std::int32_t>& directory, const Array2<std::int32_t>& mo
                               (in.n_gr > 0 ? in.n_gr : 1) + (in.n_gf > 0 ? in.n_gf : 1);
     const std::int64_t start = core.size() >= 11 ? core(11) : 0;
     const std::int64_t end = core.size() >= 8 && core(8) > 0 ? core(8) - 1 : core.size();
+    if (const std::string order = order_break_text(in); !order.empty()) {
+      status = kOverflow;
+      report_pcs_failure("Failed to create PCS for model ", m, "SPCSA", order);
+      return;
+    }
     if (start < 1 || start + need - 1 > end || end > core.size()) {
       status = kOverflow;
     } else {

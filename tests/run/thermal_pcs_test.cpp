@@ -144,23 +144,35 @@ TEST_F(ThermalLists, ListShorterThanASegmentFailsAndIsNeverOverrun) {
 TEST_F(ThermalLists, PairsOutOfBuilderOrderAreRefusedNotSilentlyDropped) {
   // GL pairs not ordered by their first node, a GL pair whose first node
   // comes after its second, and GF pairs out of order would each lose
-  // entries in the thermal-only builder.
-  const std::vector<std::vector<std::int32_t>> gl_cases = {{20, 30, 10, 20}, {20, 10, 20, 30}};
-  for (const auto& gl : gl_cases) {
+  // entries in the thermal-only builder. The box names the first pair out of
+  // order and the rule.
+  const std::string rule =
+      "The GL, GR and GF node pairs of a model must be ordered by their first node (in the order of the model's "
+      "thermal nodes), and each GL and GR pair must name its earlier node first";
+  struct Case {
+    std::vector<std::int32_t> gl, gf;
+    std::int32_t length;
+    std::string pair;
+  };
+  const Case cases[] = {
+      {{20, 30, 10, 20}, {30, 10}, 36, "GL pair 2 (nodes 10, 20) comes after GL pair 1 (nodes 20, 30)"},
+      {{20, 10, 20, 30}, {30, 10}, 36, "GL pair 1 (nodes 20, 10) names its later node first"},
+      {{10, 20, 20, 30}, {30, 10, 10, 20}, 40, "GF pair 2 (nodes 10, 20) comes after GF pair 1 (nodes 30, 10)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pair);
     ListModel model;
     model.subs = {three_nodes()};
-    model.subs[0].gl = gl;
-    model.len_thermal_old = 36;
+    model.subs[0].gl = c.gl;
+    model.subs[0].gf = c.gf;
+    model.len_thermal_old = c.length;
     EXPECT_EQ(testing::exit_code_of([&] { build_lists(model); }), 1);
-    EXPECT_TRUE(testing::message_shown(unit_captured(6), "Failed to create PCS for model   1"));
+    EXPECT_TRUE(testing::message_shown(unit_captured(6), "Failed to create PCS for model   1@Conductor node pairs out of order@" +
+                                                             c.pair + "@" + rule))
+        << unit_captured(6);
     testing::reset_run_state();
     unit_capture(6);
   }
-  ListModel model;
-  model.subs = {three_nodes()};
-  model.subs[0].gf = {30, 10, 10, 20};
-  model.len_thermal_old = 40;
-  EXPECT_EQ(testing::exit_code_of([&] { build_lists(model); }), 1);
 }
 
 TEST_F(ThermalLists, RenumberingThatWouldOverrunTheListFailsTheUpdate) {
