@@ -2,8 +2,8 @@
 // R114 at 350 K from its EXECUTION block, in model units with PABS 1 bar:
 // at 10 bar absolute the vapour density, and at 20 bar, which lies above
 // the highest pressure of the vapour isotherm (15.3 bar), none:
-// the run ends there through the unrecoverable error of PFRHOV, which gives
-// the fluid and the state as the model asked them.
+// the run ends there through the unrecoverable error of PFRHOV, which names
+// the call the model made.
 #include "tna.h"
 
 #include "platform/format.h"

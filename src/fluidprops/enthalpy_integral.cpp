@@ -23,8 +23,8 @@ struct EnthalpyAsked {
 };
 
 [[noreturn]] void enthalpy_stop(const EnthalpyAsked& a) {
-  ERROR("XGTPH1", "Temperature of " + std::string(trim_right(a.f.FTYPEC(a.FT))) + " asked at P = " +
-                      asked_value(a.P) + ", H = " + asked_value(a.H));
+  ERROR("XGTPH1", property_stop_detail("temperature of " + std::string(trim_right(a.f.FTYPEC(a.FT))),
+                                       "P = " + asked_value(a.P) + ", H = " + asked_value(a.H)));
 }
 
 // A Newton step dT = r / cp that can go on: finite, from a non-zero cp.

@@ -2,6 +2,8 @@
 // filled by the property-function area at start-up.
 #include "fluidprops/property_callbacks.h"
 
+#include <string>
+
 #include "platform/format.h"
 #include "store/messages.h"
 
@@ -27,6 +29,18 @@ std::string asked_value(double x) {
   const std::size_t first = field.find_first_not_of(' ');
   if (first == std::string::npos) return field;
   return field.substr(first, field.find_last_not_of(' ') - first + 1);
+}
+
+std::string property_stop_detail(std::string_view what, std::string_view state) {
+  const FluidPropertyCallbacks& c = fluid_property_callbacks();
+  const std::string call = c.asked_call != nullptr ? c.asked_call() : std::string();
+  if (call.empty()) {
+    std::string line(what);
+    if (!line.empty() && line[0] >= 'a' && line[0] <= 'z') line[0] = static_cast<char>(line[0] - 'a' + 'A');
+    return line + " asked at " + std::string(state);
+  }
+  if (call.find(state) != std::string::npos) return call + ": " + std::string(what);
+  return call + ": " + std::string(what) + " asked at " + std::string(state);
 }
 
 }  // namespace tna

@@ -19,6 +19,11 @@ struct FluidPropertyCallbacks {
   double (*XTEMPS)(double P, std::int32_t FT, std::int32_t NODE) = nullptr;
   Property XENTHS = nullptr, XCP = nullptr, XCPS = nullptr, XRHO = nullptr, XRHOS = nullptr, XJT = nullptr,
            XKT = nullptr;
+  // The property call the model made, while one runs (the outermost property
+  // function, its arguments as given and the fluid's name, such as
+  // "XTEMP(P = 0.100000E+07, H = -500000., X = 1.00000, R114)"); empty
+  // outside one.
+  std::string (*asked_call)() = nullptr;
 };
 
 // The one table of the process. A correlation that finds an entry empty ends
@@ -33,5 +38,14 @@ const FluidPropertyCallbacks& installed_property_callbacks(std::string_view rout
 // was asked for, after the unrecoverable-error banner): (G13.6) without its
 // blanks.
 std::string asked_value(double x);
+
+// The detail line of a property iteration's stop. `what` names what the
+// iteration sought ("vapour density of R114") and `state` the state it was
+// given ("P = 0.100000E+07, T = -730.258"). Inside a property call of the
+// model the line starts with that call, followed by what was sought, and by
+// the state when the call does not show it already (an inner state of the
+// enthalpy integral or of its inversion); outside one it is what was sought
+// and the state.
+std::string property_stop_detail(std::string_view what, std::string_view state);
 
 }  // namespace tna

@@ -1,6 +1,6 @@
 // Virial densities of ammonia and water vapour. The constants are double
-// values as written. The water iteration ends the run at its step limit,
-// naming the state; the ammonia density asks the saturation state through
+// values as written. The water iteration ends the run at its step limit or
+// at a root that is not positive, naming the state; the ammonia density asks the saturation state through
 // the installed property functions.
 #include "fluidprops/vapour_density.h"
 
@@ -36,9 +36,10 @@ void water_warning(std::string_view sentence, const std::string& value, std::int
   SETERX(padded(std::string(sentence) + padded(value, 20), 255), 2, number, "PROS02");
 }
 
-// The end of the run when Newton finds no density: the state as passed.
+// The end of the run when Newton finds no vapour density: the state as
+// passed, after the property call of the model.
 [[noreturn]] void water_stop(double P, double T) {
-  ERROR("PROS02", "Water vapour density asked at P = " + asked_value(P) + ", T = " + asked_value(T));
+  ERROR("PROS02", property_stop_detail("water vapour density", "P = " + asked_value(P) + ", T = " + asked_value(T)));
 }
 
 void virial_warning(std::string_view sentence, double T, std::int32_t NODE, std::int32_t number) {
@@ -87,7 +88,14 @@ double PROS02(double PABS, double P, double TABS, double T) {
     // vanishing slope) would never converge: the run ends here.
     if (!std::isfinite(step)) water_stop(P, T);
     rho = rho - step;
-    if (std::fabs(step) <= 0.001) return rho;
+    if (std::fabs(step) <= 0.001) {
+      // Below the isotherm's peak pressure the first steps reach the vapour
+      // root; above it (1e6 Pa at 283.15 K) they can meet a negative root of
+      // the cubic at once (-22.7 kg/m3), which no vapour has. Only zero
+      // pressure has the density 0 (dry humid air asks it).
+      if (!(rho > 0.0) && !(pa == 0.0 && rho == 0.0)) water_stop(P, T);
+      return rho;
+    }
   }
   water_stop(P, T);
 }

@@ -10,8 +10,10 @@ namespace tna {
 
 // Superheated water-vapour density in kg/m3 at (P, T), model units; the
 // absolute pressure is held at 1e7 Pa or below and the absolute temperature
-// within 273.15 to 1073.15 K, each after a WARNING. A Newton step that is not
-// a number ends the run through ERROR ("PROS02").
+// within 273.15 to 1073.15 K, each after a WARNING. Newton without a
+// positive root (above the isotherm's peak pressure: compressed liquid),
+// without convergence in its steps, or with a step that is not a number ends
+// the run through ERROR ("PROS02"); zero pressure has the density 0.
 double PROS02(double PABS, double P, double TABS, double T);
 
 // Second virial coefficient of ammonia in m3/kmol at T (model units), from

@@ -75,9 +75,69 @@ constexpr Function kKTS{"XKTS  ", "isothermal compressibility", 10, Kind::Satura
         FT, NODE);
 }
 
+// The outermost property call running, kept for the detail line of a stop
+// inside it: the correlations call property functions back, and the model's
+// own call is the one to name.
+struct AskedCall {
+  const Function* f = nullptr;
+  double P = 0.0, T = 0.0, H = 0.0, X = 0.0;
+  std::int32_t FT = 0, NODE = 0;
+  int depth = 0;
+};
+
+AskedCall& asked() {
+  static AskedCall a;
+  return a;
+}
+
+// Holds the call while it runs; a stop that ends the run leaves it behind.
+class CallScope {
+ public:
+  CallScope(const Function& f, double P, double T, double H, double X, std::int32_t FT, std::int32_t NODE) {
+    AskedCall& a = asked();
+    if (a.depth++ == 0) {
+      a.f = &f;
+      a.P = P, a.T = T, a.H = H, a.X = X;
+      a.FT = FT, a.NODE = NODE;
+    }
+  }
+  ~CallScope() {
+    AskedCall& a = asked();
+    if (--a.depth == 0) a.f = nullptr;
+  }
+  CallScope(const CallScope&) = delete;
+  CallScope& operator=(const CallScope&) = delete;
+};
+
+// "XTEMP(P = 0.100000E+07, H = -500000., X = 1.00000, R114)": the arguments
+// the function takes, as the model gave them, and the fluid's name.
+std::string asked_call() {
+  const AskedCall& a = asked();
+  if (a.depth == 0 || a.f == nullptr) return {};
+  const Function& f = *a.f;
+  std::string text(trim_right(f.routine));
+  text += "(";
+  if (&f == &kPRESS) {
+    text += "T = " + asked_value(a.T);
+  } else {
+    text += "P = " + asked_value(a.P);
+    if (&f == &kTEMP) {
+      text += ", H = " + asked_value(a.H);
+    } else if (&f != &kTEMPS) {
+      text += ", T = " + asked_value(a.T);
+    }
+    if (f.kind != Kind::Fixed && &f != &kSIG) text += ", X = " + asked_value(a.X);
+  }
+  text += ", ";
+  text += a.FT >= 1 && a.FT <= 10 ? std::string(trim_right(FTYPEC(a.FT))) : "FT = " + std::to_string(a.FT);
+  if (a.NODE != 0) text += ", NODE = " + std::to_string(a.NODE);
+  return text + ")";
+}
+
 // Chooses and calls the dispatcher of function f for fluid FT; (P, T, H, X)
 // are what the dispatcher receives.
 double property(const Function& f, double P, double T, double H, double X, std::int32_t FT, std::int32_t NODE) {
+  const CallScope scope(f, P, T, H, X, FT, NODE);
   if (FT < 1 || FT > 10) unknown_fluid(f, FT, NODE);
   const std::int32_t base = 5 * (f.property - 1);
   std::int32_t state = 0;
@@ -184,6 +244,7 @@ void install_fluid_property_functions() {
   c.XRHOS = XRHOS;
   c.XJT = XJT;
   c.XKT = XKT;
+  c.asked_call = asked_call;
   CyclicFluidServices& s = cyclic_fluid_services();
   s.FTYPEI = FTYPEI;
   s.XCP = XCP;

@@ -184,12 +184,54 @@ TEST_F(DerivedProperties, QualityFromTemperatureAndEnthalpy) {
 
 using testing::expect_error_stop;
 
-TEST_F(DerivedProperties, StatesThatAreNotNumbersEndTheRunAtOnce) {
+// A stop inside a property function names the call the model made, its
+// arguments as given, and then what the iteration inside it was asked when
+// the call does not show it: the enthalpy inversion's inner temperature
+// (-748.242 C, where R114 has no vapour at 1 MPa), the cp integral's (R11
+// at 4.4 MPa, its critical pressure, below the critical temperature), or the
+// water-vapour partial pressure of humid air.
+TEST_F(DerivedProperties, PropertyStopsNameTheCallTheModelMade) {
   GLOR.TABS = 273.15;
-  expect_error_stop([] { XTEMP(1.0e5, std::numeric_limits<double>::quiet_NaN(), 0.0, kWater, 0); }, "XGTPH1",
-                    "Temperature of WATER asked at P = 100000., H = NaN");
-  expect_error_stop([] { XRHO(0.0, 20.0, 1.0, kR22, 0); }, "PFRHOV",
-                    "Vapour density of R22 asked at P = 0.00000, T = 20.0000");
+  GLOR.PABS = 0.0;
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr std::int32_t kR11 = 5, kR114 = 6;
+  struct Case {
+    std::function<void()> call;
+    const char* routine;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {[] { XTEMP(1.0e5, kNaN, 0.0, kWater, 0); }, "XGTPH1",
+       "XTEMP(P = 100000., H = NaN, X = 0.00000, WATER): temperature of WATER"},
+      {[] { XRHO(0.0, 20.0, 1.0, kR22, 0); }, "PFRHOV", "XRHO(P = 0.00000, T = 20.0000, X = 1.00000, R22): vapour density of R22"},
+      {[] { XTEMP(1.0e6, -5.0e5, 1.0, kR114, 0); }, "PFRHOV",
+       "XTEMP(P = 0.100000E+07, H = -500000., X = 1.00000, R114): vapour density of R114 asked at P = 0.100000E+07, "
+       "T = -748.242"},
+      {[] { XENTH(4.4e6, 199.35, 1.0, kR11, 0); }, "PFRHOV",
+       "XENTH(P = 0.440000E+07, T = 199.350, X = 1.00000, R11): vapour density of R11 asked at P = 0.440000E+07, "
+       "T = 197.826"},
+      {[] { XRHO(2.0e6, 10.0, 1.0, kAirw, 0); }, "PROS02",
+       "XRHO(P = 0.200000E+07, T = 10.0000, X = 1.00000, AIRW): water vapour density asked at P = 0.123297E+07, "
+       "T = 10.0000"},
+  };
+  for (const Case& c : cases) expect_error_stop(c.call, c.routine, c.detail);
+}
+
+// Above the peak pressure of a water-vapour isotherm (about 3 bar at 10 C)
+// Newton meets a negative root of the virial cubic at once (-22.744 kg/m3 at
+// 1 MPa): no density at or below zero is returned for a pressure above zero,
+// on every path through the iteration; zero pressure has the density 0.
+TEST_F(DerivedProperties, WaterVapourWithoutAVapourRootEndsTheRun) {
+  GLOR.TABS = 273.15;
+  GLOR.PABS = 1.0e5;
+  expect_error_stop([] { XRHO(9.0e5, 10.0, 1.0, kWater, 0); }, "PROS02",
+                    "XRHO(P = 900000., T = 10.0000, X = 1.00000, WATER): water vapour density");
+  expect_error_stop([] { XKT(9.0e5, 10.0, 1.0, kWater, 0); }, "PROS02");
+  expect_error_stop([] { XJT(9.0e5, 10.0, 1.0, kWater, 0); }, "PROS02");
+  EXPECT_GT(XRHO(0.0, 10.0, 1.0, kWater, 0), 0.0);
+  EXPECT_EQ(XRHO(-1.0e5, 10.0, 1.0, kWater, 0), 0.0);
+  // Dry humid air: the vapour's partial pressure is 0.
+  EXPECT_EQ(XRHO(0.0, 10.0, 0.0, kAirw, 0), XRHO(0.0, 10.0, 1.0, kAir, 0));
 }
 
 TEST_F(DerivedProperties, CyclicSolutionGetsTheRealFunctions) {
