@@ -1,8 +1,9 @@
 // Martin-Hou pressure, density and specific heat. The density sets are in
 // English units, single-precision values widened to double (R21 in double
 // precision), and so are the unit conversions; the specific-heat sets are in
-// SI units, held in double. The density is the secant iteration's; one that
-// crawls past its step limit takes the root of the isotherm's gas branch.
+// SI units, held in double. The density is the secant iteration's where it
+// lies on the isotherm's gas branch; otherwise, or after a crawl, the
+// branch's root from a bracketed search.
 #include "fluidprops/martin_hou.h"
 
 #include <cmath>
@@ -59,103 +60,182 @@ constexpr DensitySet kR502{"R502", 0.096125f, 0.00167f, 4.2f, 639.56f,
 double vapour_density(const DensitySet& s, double PABS, double P, double TABS, double T) {
   const MartinHouDensity d = martin_hou_density(s.A, s.B, s.C, s.K, P + PABS, s.R, T + TABS, s.Tc, s.b);
   if (!d.found) {
-    ERROR("PFRHOV",
-          "Vapour density of " + std::string(s.fluid) + " asked at P = " + asked_value(P) + ", T = " + asked_value(T));
+    ERROR("PFRHOV", property_stop_detail("vapour density of " + std::string(s.fluid),
+                                         "P = " + asked_value(P) + ", T = " + asked_value(T)));
   }
   return d.density;
 }
 
-// The root of PEOS(v) = target on the isotherm's gas branch: the stretch on
-// which the pressure rises without a turn from the dilute gas as the volume
-// falls. The walk starts where the gas is ideal within 1% (ten ideal-gas
-// volumes, or further out) and steps inward by kWalkFactor in v - b; where
-// the pressure turns below the target, the branch's highest pressure, found
-// by golden section between the points around the turn, decides: at or above
-// the target it brackets the root, below it the branch has none (compressed
-// liquid). The bracket is closed by regula falsi (Illinois) to the same
-// tolerance as the secant. Pressure evaluations are counted in `evaluations`.
+// An isotherm of the equation as a polynomial in w = 1/(v - b), the inverse
+// of the volume beyond the co-volume: p(w) = c[1] w + c[2] w^2 + ... +
+// c[5] w^5 (psia), c[0] = 0, with the coefficients PEOS sums.
+struct Isotherm {
+  double c[6];
+};
+
+Isotherm isotherm_of(const double (&A)[4], const double (&B)[4], const double (&C)[4], double K, double R, double t,
+                     double TC) {
+  Isotherm s{};
+  const double E = std::exp(-K * t / TC);
+  s.c[1] = R * t;
+  for (int i = 0; i < 4; ++i) s.c[i + 2] = A[i] + B[i] * t + C[i] * E;
+  return s;
+}
+
+double polynomial(const double* a, int n, double x) {
+  double y = a[n];
+  for (int k = n - 1; k >= 0; --k) y = y * x + a[k];
+  return y;
+}
+
+// A bound on the magnitude of every root of a[0] + ... + a[n] x^n (a[n] not
+// 0): 1 + max |a[k] / a[n]|.
+double root_bound(const double* a, int n) {
+  double m = 0.0;
+  for (int k = 0; k < n; ++k) m = std::fmax(m, std::fabs(a[k] / a[n]));
+  return 1.0 + m;
+}
+
+// The root of a[0] + ... + a[n] x^n between x0 and x1, where it is monotone
+// and f0 and f1, its values there, differ in sign: regula falsi with the
+// Illinois halving and a plain halving every third step, until the two ends
+// are neighbouring doubles (a few dozen steps at most).
+double root_on_stretch(const double* a, int n, double x0, double f0, double x1, double f1) {
+  int kept = 0;
+  for (int k = 0; k < 3300; ++k) {
+    double x = (x0 * f1 - x1 * f0) / (f1 - f0);
+    if (k % 3 == 2 || !(x > x0 && x < x1)) x = 0.5 * (x0 + x1);
+    if (!(x > x0 && x < x1)) break;
+    const double f = polynomial(a, n, x);
+    if (f == 0.0) return x;
+    if ((f < 0.0) == (f0 < 0.0)) {
+      x0 = x, f0 = f;
+      if (kept == -1) f1 *= 0.5;
+      kept = -1;
+    } else {
+      x1 = x, f1 = f;
+      if (kept == 1) f0 *= 0.5;
+      kept = 1;
+    }
+  }
+  return x1;
+}
+
+// The real roots of a[0] + a[1] x + ... + a[n] x^n (n at most 4) in (lo, hi],
+// in increasing order, into `roots`; their number is returned. Between two
+// neighbouring roots of the derivative the polynomial is monotone, so each
+// stretch holds at most one root: a turn however small is found, never
+// stepped over.
+int roots_between(const double* a, int n, double lo, double hi, double* roots) {
+  while (n > 0 && a[n] == 0.0) --n;
+  if (n == 0) return 0;
+  double da[4];
+  for (int k = 0; k < n; ++k) da[k] = static_cast<double>(k + 1) * a[k + 1];
+  double ends[6];
+  int m = 0;
+  ends[m++] = lo;
+  m += roots_between(da, n - 1, lo, hi, ends + m);
+  ends[m++] = hi;
+  int found = 0;
+  for (int j = 0; j + 1 < m; ++j) {
+    const double x0 = ends[j], x1 = ends[j + 1];
+    if (!(x1 > x0)) continue;
+    const double f0 = polynomial(a, n, x0), f1 = polynomial(a, n, x1);
+    if (f1 == 0.0) {
+      roots[found++] = x1;
+    } else if (f0 * f1 < 0.0) {
+      roots[found++] = root_on_stretch(a, n, x0, f0, x1, f1);
+    }
+  }
+  return found;
+}
+
+// The isotherm's first turn: the smallest w > 0 at which dp/dw = 0, where the
+// gas branch (the pressure rising from the dilute gas as the volume falls)
+// ends. False when the pressure rises for every w > 0.
+bool first_turn(const Isotherm& s, double& turn) {
+  double q[5];
+  for (int k = 0; k < 5; ++k) q[k] = static_cast<double>(k + 1) * s.c[k + 1];
+  int n = 4;
+  while (n > 0 && q[n] == 0.0) --n;
+  if (n == 0) return false;
+  double roots[4];
+  if (roots_between(q, n, 0.0, root_bound(q, n), roots) == 0) return false;
+  turn = roots[0];
+  return true;
+}
+
+// True when w lies on the gas branch: dp/dw stays positive from 0 to w. The
+// bound c1 + sum of min(0, k c[k]) w^(k-1), below dp/dw all the way to w,
+// settles the dilute states without looking for the turn.
+bool on_gas_branch(const Isotherm& s, double w) {
+  double lower = s.c[1];
+  double wk = 1.0;
+  for (int k = 2; k <= 5; ++k) {
+    wk *= w;
+    lower += std::fmin(0.0, static_cast<double>(k) * s.c[k]) * wk;
+  }
+  if (lower > 0.0) return true;
+  double turn = 0.0;
+  return !first_turn(s, turn) || w <= turn;
+}
+
+// The root of PEOS(v) = target on the isotherm's gas branch, the one vapour
+// root the equation has. The branch ends at the first turn; where its
+// pressure there stays below the target (a pressure asked above the branch's
+// highest, compressed liquid) there is none, nor where the pressure never
+// reaches the target. On the branch the pressure rises with w, so the root
+// is bracketed between w = 0 and the turn (or the bound of the roots of
+// p(w) = target) and closed by regula falsi (Illinois) to the secant's
+// tolerance. Pressure evaluations are counted in `evaluations`.
 bool gas_branch_volume(const double (&A)[4], const double (&B)[4], const double (&C)[4], double K, double R,
-                       double t, double TC, double b, double target, double& v, std::int32_t& evaluations) {
-  constexpr double kWalkFactor = 0.9;
-  constexpr int kWalkSteps = 2000;  // 0.9^2000: some 1e-92 of the start
-  constexpr int kFarther = 30;
-  constexpr int kSectionSteps = 100;
-  constexpr int kFalsiSteps = 200;  // more halvings than a double has bits
-  constexpr double kGolden = 0.6180339887498949;
-  const auto pressure = [&](double d) {
+                       double t, double TC, double b, double target, const Isotherm& s, double& v,
+                       std::int32_t& evaluations) {
+  constexpr int kFalsiSteps = 400;  // regula falsi with halving: far more than a double's bits
+  const auto pressure = [&](double w) {
     ++evaluations;
-    return PEOS(A, B, C, K, R, t, TC, b + d, b);
+    return PEOS(A, B, C, K, R, t, TC, b + 1.0 / w, b);
   };
   if (!(target > 0.0) || !(t > 0.0)) return false;  // no gas at all (not a number either)
-  const double ideal = R * t;
-  double d = 10.0 * ideal / target;
-  double p = pressure(d);
-  for (int k = 0; std::isfinite(p) && std::fabs(p * d / ideal - 1.0) > 0.01; ++k) {
-    if (k == kFarther) return false;
-    d = 10.0 * d;
-    p = pressure(d);
+  double hi = 0.0;
+  if (!first_turn(s, hi)) {
+    double a[6] = {-target, s.c[1], s.c[2], s.c[3], s.c[4], s.c[5]};
+    int n = 5;
+    while (n > 0 && a[n] == 0.0) --n;
+    if (n == 0) return false;
+    hi = root_bound(a, n);
   }
-  if (!std::isfinite(p) || p >= target) return false;
-  // The bracket: pressure at or above the target at `in`, below at `out`.
-  double in = 0.0, out = 0.0, p_in = 0.0, p_out = 0.0;
-  for (int k = 1;; ++k) {
-    if (k > kWalkSteps) return false;
-    const double dn = d * kWalkFactor;
-    const double pn = pressure(dn);
-    if (!std::isfinite(pn)) return false;
-    if (pn >= target) {
-      in = dn, p_in = pn, out = d, p_out = p;
-      break;
-    }
-    if (!(pn > p)) {
-      // The branch turns between dn and the point before d.
-      double lo = dn, hi = d / kWalkFactor;
-      double x1 = hi - kGolden * (hi - lo), x2 = lo + kGolden * (hi - lo);
-      double f1 = pressure(x1), f2 = pressure(x2);
-      for (int g = 0; g < kSectionSteps && f1 < target && f2 < target; ++g) {
-        if (!std::isfinite(f1) || !std::isfinite(f2)) return false;
-        if (f1 > f2) {
-          hi = x2, x2 = x1, f2 = f1;
-          x1 = hi - kGolden * (hi - lo);
-          f1 = pressure(x1);
-        } else {
-          lo = x1, x1 = x2, f1 = f2;
-          x2 = lo + kGolden * (hi - lo);
-          f2 = pressure(x2);
-        }
-      }
-      if (!(f1 >= target || f2 >= target)) return false;
-      in = f2 >= target ? x2 : x1;
-      p_in = f2 >= target ? f2 : f1;
-      out = d / kWalkFactor;
-      p_out = pressure(out);
-      if (!(p_out < target)) return false;
-      break;
-    }
-    d = dn;
-    p = pn;
+  if (!std::isfinite(hi) || !(hi > 0.0)) return false;
+  double p_hi = pressure(hi);
+  if (!std::isfinite(p_hi)) return false;
+  if (std::fabs(p_hi / target - 1.0) < kTolerance) {
+    v = b + 1.0 / hi;
+    return true;
   }
-  // Regula falsi on f = p - target between `in` (f >= 0) and `out` (f < 0),
-  // the retained end's value halved when the same end is kept twice.
-  double f_in = p_in - target, f_out = p_out - target;
+  if (p_hi < target) return false;
+  // Regula falsi on f = p - target between lo (f < 0; w = 0 is the empty
+  // volume, p = 0) and hi (f > 0), the retained end's value halved when the
+  // same end is kept twice.
+  double lo = 0.0, f_lo = -target, f_hi = p_hi - target;
   int kept = 0;
   for (int k = 0; k < kFalsiSteps; ++k) {
-    double x = (in * f_out - out * f_in) / (f_out - f_in);
-    if (!(x > std::fmin(in, out) && x < std::fmax(in, out))) x = 0.5 * (in + out);
+    double x = (lo * f_hi - hi * f_lo) / (f_hi - f_lo);
+    if (!(x > lo && x < hi)) x = 0.5 * (lo + hi);
+    if (!(x > lo && x < hi)) return false;
     const double px = pressure(x);
     if (!std::isfinite(px)) return false;
     if (std::fabs(px / target - 1.0) < kTolerance) {
-      v = b + x;
+      v = b + 1.0 / x;
       return true;
     }
     const double fx = px - target;
-    if (fx >= 0.0) {
-      in = x, f_in = fx;
-      if (kept == 1) f_out *= 0.5;
+    if (fx > 0.0) {
+      hi = x, f_hi = fx;
+      if (kept == 1) f_lo *= 0.5;
       kept = 1;
     } else {
-      out = x, f_out = fx;
-      if (kept == -1) f_in *= 0.5;
+      lo = x, f_lo = fx;
+      if (kept == -1) f_hi *= 0.5;
       kept = -1;
     }
   }
@@ -218,9 +298,10 @@ MartinHouDensity martin_hou_density(const double (&A)[4], const double (&B)[4], 
   double vb = va * pa / target;
   double pb = PEOS(A, B, C, K, R, t, TC, vb, b);
   for (r.secant_steps = 1;; ++r.secant_steps) {
-    // A secant without slope or a value that is not a number would never
-    // meet the tolerance (the crawl's two near points can meet), nor would
-    // the crawl within its steps: the gas branch answers instead.
+    // A secant that crawls (near and above the critical temperature at
+    // liquid-like densities it can cycle through three points for hundreds
+    // of thousands of steps), loses its slope or meets a value that is not a
+    // number hands over to the gas branch's search.
     if (r.secant_steps > kMartinHouSecantSteps) {
       r.secant_steps = kMartinHouSecantSteps;
       break;
@@ -236,17 +317,21 @@ MartinHouDensity martin_hou_density(const double (&A)[4], const double (&B)[4], 
     const double residual = std::fabs(pb / target - 1.0);
     if (!std::isfinite(residual)) break;
     if (residual < kTolerance) {
-      // A volume at or below the co-volume meets the pressure only through
-      // the equation's pole (a density that is negative or beyond the
-      // liquid's): no vapour has it, and the gas branch decides.
-      if (!(vb > b)) break;
+      // Only a root on the gas branch is a vapour density: a volume at or
+      // below the co-volume meets the pressure through the equation's pole,
+      // and one past the isotherm's turn on its dense side.
+      if (!(vb > b) || !on_gas_branch(isotherm_of(A, B, C, K, R, t, TC), 1.0 / (vb - b))) {
+        r.off_branch = true;
+        break;
+      }
       r.found = true;
       r.density = (1.0 / vb) / kLbmPerFt3InKgPerM3;
       return r;
     }
   }
   double v = 0.0;
-  if (gas_branch_volume(A, B, C, K, R, t, TC, b, target, v, r.branch_evaluations)) {
+  const Isotherm s = isotherm_of(A, B, C, K, R, t, TC);
+  if (gas_branch_volume(A, B, C, K, R, t, TC, b, target, s, v, r.branch_evaluations)) {
     r.found = true;
     r.density = (1.0 / v) / kLbmPerFt3InKgPerM3;
   }

@@ -13,24 +13,28 @@ namespace tna {
 double PEOS(const double (&A)[4], const double (&B)[4], const double (&C)[4], double K, double R, double T,
             double TC, double V, double b);
 
-// The density search of PFRHOV, which never ends the run. The secant from
-// the ideal-gas volume meets the tolerance within a few dozen steps wherever
-// it converges regularly; above the critical temperature at liquid-like
-// densities it can crawl in a three-point cycle for hundreds of thousands of
-// steps (R114 at 5.19 MPa and 441.4 K: 375,336) or until its two near points
-// meet (a secant without slope), or meet the pressure at a volume below the
-// co-volume, through the equation's pole. After kMartinHouSecantSteps steps,
-// or at such a breakdown, the density is instead the root of the isotherm's gas
-// branch (the stretch on which the pressure rises without a turn from the
-// dilute gas), the root the crawl approaches. A branch that turns below the
-// pressure (compressed liquid) has none, nor has a pressure or temperature
-// that is not positive or not a number: no density.
-inline constexpr std::int32_t kMartinHouSecantSteps = 10000;
+// The density search of PFRHOV, which never ends the run. The answer is the
+// root on the isotherm's gas branch: the stretch from the dilute gas, on
+// which the pressure rises as the volume falls, up to its first turn. The
+// secant from the ideal-gas volume meets the tolerance within a few dozen
+// steps wherever it converges regularly, and its volume is kept when it lies
+// on that branch. Near and above the critical temperature at liquid-like
+// densities it can crawl in a three-point cycle (hundreds of thousands of
+// steps) or lose its slope; and it can meet the pressure off the branch: at
+// a volume below the co-volume through the equation's pole, or past the
+// turn (on its falling stretch, or on the dense branch beyond). After
+// kMartinHouSecantSteps steps, or at any of these, the branch's root is
+// found by its own bracketed search. Where the branch's highest pressure, at
+// the turn, lies below the pressure asked (compressed liquid), there is no
+// vapour root, whatever root the equation has beyond the turn; nor is there
+// for a pressure or temperature that is not positive or not a number.
+inline constexpr std::int32_t kMartinHouSecantSteps = 200;
 struct MartinHouDensity {
   bool found = false;
   double density = 0.0;                   // kg/m3, when found
   std::int32_t secant_steps = 0;          // secant steps taken
   std::int32_t branch_evaluations = 0;    // PEOS calls of the gas-branch search; 0 when the secant converged
+  bool off_branch = false;                // the secant met the pressure off the gas branch
 };
 MartinHouDensity martin_hou_density(const double (&A)[4], const double (&B)[4], const double (&C)[4], double K,
                                     double P, double R, double T, double TC, double b);

@@ -73,11 +73,12 @@ TEST_F(EquationsOfState, VapourDensityWithoutAVapourRootEndsTheRun) {
 // R114 a few per cent above its critical temperature at liquid-like density:
 // the isotherm rises monotonically to one root, but the secant crawls in a
 // three-point cycle (375,336 steps at 5.19018 MPa and 441.4 K, 245,845 at
-// 4.5 MPa and 432 K, 99,396 at 5.5 MPa and 445 K, none within millions at
-// 5.1 MPa and 440 K) or loses its slope (step 872 at 4.6 MPa and 430 K).
-// After its step limit, or there, the gas branch's root is taken. The roots
-// are those of an independent evaluation of the equation from the same
-// coefficients (bisection in density, double precision).
+// 4.5 MPa and 432 K, 99,396 at 5.5 MPa and 445 K, 1775 at 5 MPa and 440 K,
+// none within millions at 5.1 MPa and 440 K) or loses its slope (step 872
+// at 4.6 MPa and 430 K). After its step limit the gas branch's root is
+// taken, at about the cost of a regular secant. The roots are those of an
+// independent evaluation of the equation from the same coefficients
+// (bisection in density, double precision).
 TEST_F(EquationsOfState, MartinHouDensityOfASlowSecantIsTheIsothermsRoot) {
   const double A[4] = {-2.3856704f, 0.034055687f, -0.0003857481f, 1.6017659e-06f};
   const double B[4] = {0.0010801207f, -5.3336494e-06f, 0.0f, 6.263241e-10f};
@@ -85,18 +86,14 @@ TEST_F(EquationsOfState, MartinHouDensityOfASlowSecantIsTheIsothermsRoot) {
   const double K = 3.0f, R = 0.062780805f, Tc = 753.95f, b = 0.005914907f;
   struct Case {
     double P, T, root;
-    std::int32_t secant_steps;
   };
-  const Case cases[] = {{5.19018e6, 441.4, 746.102001, kMartinHouSecantSteps},
-                        {4.5e6, 432.0, 777.681628, kMartinHouSecantSteps},
-                        {5.5e6, 445.0, 746.303476, kMartinHouSecantSteps},
-                        {5.1e6, 440.0, 752.386075, kMartinHouSecantSteps},
-                        {4.6e6, 430.0, 832.168191, 872}};
+  const Case cases[] = {{5.19018e6, 441.4, 746.102001}, {4.5e6, 432.0, 777.681628}, {5.5e6, 445.0, 746.303476},
+                        {5.1e6, 440.0, 752.386075},     {4.6e6, 430.0, 832.168191}, {5.0e6, 440.0, 729.941723}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.P << " Pa, " << c.T << " K");
     const MartinHouDensity d = martin_hou_density(A, B, C, K, c.P, R, c.T, Tc, b);
     ASSERT_TRUE(d.found);
-    EXPECT_EQ(d.secant_steps, c.secant_steps);
+    EXPECT_EQ(d.secant_steps, kMartinHouSecantSteps);
     EXPECT_GT(d.branch_evaluations, 0);
     EXPECT_LT(d.branch_evaluations, 200);
     EXPECT_NEAR(d.density, c.root, 0.005);
@@ -105,14 +102,44 @@ TEST_F(EquationsOfState, MartinHouDensityOfASlowSecantIsTheIsothermsRoot) {
     // The same through the vapour density in model units.
     EXPECT_EQ(PROS12(0.0, c.P, 0.0, c.T), d.density);
   }
-  // A secant that meets the tolerance within its steps keeps its value to
-  // the bit (1775 and 291 steps).
-  EXPECT_EQ(PROS12(0.0, 5.0e6, 0.0, 440.0), 0x1.6cf7fe37a438ap+9);
-  EXPECT_EQ(PROS12(0.0, 4.6e6, 0.0, 435.0), 0x1.6eacd592e7bfep+9);
-  const MartinHouDensity regular = martin_hou_density(A, B, C, K, 5.0e6, R, 440.0, Tc, b);
-  EXPECT_EQ(regular.secant_steps, 1775);
+  // A secant that meets the tolerance in its first steps on the gas branch
+  // keeps its value to the bit (3 steps at 1 MPa and 419.9 K).
+  EXPECT_EQ(PROS12(0.0, 1.0e6, 0.0, 419.9), 0x1.b948abd394adp+5);
+  const MartinHouDensity regular = martin_hou_density(A, B, C, K, 1.0e6, R, 419.9, Tc, b);
+  EXPECT_EQ(regular.secant_steps, 3);
   EXPECT_EQ(regular.branch_evaluations, 0);
   expect_none();
+}
+
+// The vapour density is the root on the isotherm's gas branch, whichever way
+// the search reaches it, and only that root. R11 at 485 K and 5.47 MPa: the
+// secant meets the pressure in 6 steps at 726.65 kg/m3, on the stretch past
+// the branch's turn where the pressure falls as the volume falls (no fluid
+// can have it); the branch's own root is 639.25. Where the branch turns below
+// the pressure asked the equation's roots lie beyond the turn, and the run
+// ends whether the secant reached one (R12 at 150 K and 8.43 MPa, 654.9 in 8
+// steps, a liquid near 1,700 kg/m3; R114 at 3.2611 MPa and 417.29 K, 832.3
+// in 150 steps; R114 at 3.28957 MPa on its critical isotherm, 759.1 in 42)
+// or the bracketed search looks: it finds the turn however small (R114 at
+// 3.3038 MPa on the same isotherm, where stepping along the branch found
+// 775.2 beyond it).
+TEST_F(EquationsOfState, VapourDensityIsTheGasBranchRootOrNone) {
+  struct Case {
+    double (*pros)(double, double, double, double);
+    double P, T, root;  // 0: no gas-branch root
+  };
+  const Case cases[] = {{PROS04, 5471277.69, 485.0, 639.246893},  {PROS06, 8428219.48, 150.0, 0.0},
+                        {PROS12, 3.2611e6, 417.29, 0.0},        {PROS12, 3289570.0, 418.8611, 0.0},
+                        {PROS12, 3.3038e6, 418.8611, 0.0},      {PROS12, 3.375e6, 419.9, 754.389254},
+                        {PROS06, 3.8697e6, 376.02, 0.0},        {PROS08, 4.2e6, 413.79, 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.P << " Pa, " << c.T << " K");
+    if (c.root > 0.0) {
+      EXPECT_NEAR(c.pros(0.0, c.P, 0.0, c.T), c.root, 0.005);
+    } else {
+      expect_error_stop([&] { c.pros(0.0, c.P, 0.0, c.T); }, "PFRHOV");
+    }
+  }
 }
 
 TEST_F(EquationsOfState, WaterVapourVirialDensity) {
