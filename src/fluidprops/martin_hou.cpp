@@ -99,7 +99,7 @@ double root_bound(const double* a, int n) {
 // The root of a[0] + ... + a[n] x^n between x0 and x1, where it is monotone
 // and f0 and f1, its values there, differ in sign: regula falsi with the
 // Illinois halving and a plain halving every third step, until the two ends
-// are neighbouring doubles (a few dozen steps at most).
+// are neighbouring doubles (typically a few dozen steps).
 double root_on_stretch(const double* a, int n, double x0, double f0, double x1, double f1) {
   int kept = 0;
   for (int k = 0; k < 3300; ++k) {
@@ -185,9 +185,10 @@ bool on_gas_branch(const Isotherm& s, double w) {
 // pressure there stays below the target (a pressure asked above the branch's
 // highest, compressed liquid) there is none, nor where the pressure never
 // reaches the target. On the branch the pressure rises with w, so the root
-// is bracketed between w = 0 and the turn (or the bound of the roots of
-// p(w) = target) and closed by regula falsi (Illinois) to the secant's
-// tolerance. Pressure evaluations are counted in `evaluations`.
+// lies between w = 0 and the turn (or the bound of the roots of p(w) =
+// target); it is bracketed from the ideal gas's w and closed by regula
+// falsi (Illinois) to the secant's tolerance. Pressure evaluations are
+// counted in `evaluations`.
 bool gas_branch_volume(const double (&A)[4], const double (&B)[4], const double (&C)[4], double K, double R,
                        double t, double TC, double b, double target, const Isotherm& s, double& v,
                        std::int32_t& evaluations) {
@@ -197,30 +198,51 @@ bool gas_branch_volume(const double (&A)[4], const double (&B)[4], const double 
     return PEOS(A, B, C, K, R, t, TC, b + 1.0 / w, b);
   };
   if (!(target > 0.0) || !(t > 0.0)) return false;  // no gas at all (not a number either)
-  double hi = 0.0;
-  if (!first_turn(s, hi)) {
+  double top = 0.0;
+  if (!first_turn(s, top)) {
     double a[6] = {-target, s.c[1], s.c[2], s.c[3], s.c[4], s.c[5]};
     int n = 5;
     while (n > 0 && a[n] == 0.0) --n;
     if (n == 0) return false;
-    hi = root_bound(a, n);
+    top = root_bound(a, n);
   }
-  if (!std::isfinite(hi) || !(hi > 0.0)) return false;
-  double p_hi = pressure(hi);
-  if (!std::isfinite(p_hi)) return false;
-  if (std::fabs(p_hi / target - 1.0) < kTolerance) {
-    v = b + 1.0 / hi;
+  if (!std::isfinite(top) || !(top > 0.0)) return false;
+  const double p_top = pressure(top);
+  if (!std::isfinite(p_top)) return false;
+  if (std::fabs(p_top / target - 1.0) < kTolerance) {
+    v = b + 1.0 / top;
     return true;
   }
-  if (p_hi < target) return false;
-  // Regula falsi on f = p - target between lo (f < 0; w = 0 is the empty
-  // volume, p = 0) and hi (f > 0), the retained end's value halved when the
-  // same end is kept twice.
-  double lo = 0.0, f_lo = -target, f_hi = p_hi - target;
+  if (p_top < target) return false;
+  // The bracket: from the ideal gas's w, doubled or halved along the branch
+  // until the pressure passes the target (a handful of steps; the end of
+  // the branch is far beyond the root, the empty volume at w = 0 far below).
+  double lo = 0.0, hi = top, f_lo = -target, f_hi = p_top - target;
+  double w = target / s.c[1];
+  for (int k = 0; k < 2100 && w > lo && w < hi; ++k) {
+    const double pw = pressure(w);
+    if (!std::isfinite(pw)) return false;
+    if (std::fabs(pw / target - 1.0) < kTolerance) {
+      v = b + 1.0 / w;
+      return true;
+    }
+    if (pw < target) {
+      lo = w, f_lo = pw - target;
+      if (hi < top) break;
+      w = 2.0 * w;
+    } else {
+      hi = w, f_hi = pw - target;
+      if (lo > 0.0) break;
+      w = 0.5 * w;
+    }
+  }
+  // Regula falsi on f = p - target between lo (f < 0) and hi (f > 0), the
+  // retained end's value halved when the same end is kept twice, and every
+  // third step a plain halving.
   int kept = 0;
   for (int k = 0; k < kFalsiSteps; ++k) {
     double x = (lo * f_hi - hi * f_lo) / (f_hi - f_lo);
-    if (!(x > lo && x < hi)) x = 0.5 * (lo + hi);
+    if (k % 3 == 2 || !(x > lo && x < hi)) x = 0.5 * (lo + hi);
     if (!(x > lo && x < hi)) return false;
     const double px = pressure(x);
     if (!std::isfinite(px)) return false;

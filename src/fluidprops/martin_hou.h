@@ -28,7 +28,7 @@ double PEOS(const double (&A)[4], const double (&B)[4], const double (&C)[4], do
 // the turn, lies below the pressure asked (compressed liquid), there is no
 // vapour root, whatever root the equation has beyond the turn; nor is there
 // for a pressure or temperature that is not positive or not a number.
-inline constexpr std::int32_t kMartinHouSecantSteps = 200;
+inline constexpr std::int32_t kMartinHouSecantSteps = 100;
 struct MartinHouDensity {
   bool found = false;
   double density = 0.0;                   // kg/m3, when found

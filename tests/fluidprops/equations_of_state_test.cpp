@@ -117,12 +117,12 @@ TEST_F(EquationsOfState, MartinHouDensityOfASlowSecantIsTheIsothermsRoot) {
 // the branch's turn where the pressure falls as the volume falls (no fluid
 // can have it); the branch's own root is 639.25. Where the branch turns below
 // the pressure asked the equation's roots lie beyond the turn, and the run
-// ends whether the secant reached one (R12 at 150 K and 8.43 MPa, 654.9 in 8
-// steps, a liquid near 1,700 kg/m3; R114 at 3.2611 MPa and 417.29 K, 832.3
-// in 150 steps; R114 at 3.28957 MPa on its critical isotherm, 759.1 in 42)
-// or the bracketed search looks: it finds the turn however small (R114 at
-// 3.3038 MPa on the same isotherm, where stepping along the branch found
-// 775.2 beyond it).
+// ends whether the secant reaches one (R12 at 150 K and 8.43 MPa, 654.9 in 8
+// steps, where the compressed liquid is near 1,700 kg/m3; R114 at 3.28957
+// MPa on its critical isotherm, 759.1 in 42) or the bracketed search looks:
+// it finds the turn however small (R114 at 3.3038 MPa on the same isotherm,
+// where stepping along the branch found 775.2 beyond it; at 3.2611 MPa and
+// 417.29 K, where a slow secant reached 832.3 after 150 steps).
 TEST_F(EquationsOfState, VapourDensityIsTheGasBranchRootOrNone) {
   struct Case {
     double (*pros)(double, double, double, double);
@@ -135,7 +135,9 @@ TEST_F(EquationsOfState, VapourDensityIsTheGasBranchRootOrNone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.P << " Pa, " << c.T << " K");
     if (c.root > 0.0) {
-      EXPECT_NEAR(c.pros(0.0, c.P, 0.0, c.T), c.root, 0.005);
+      // Within what the pressure tolerance allows where the isotherm is
+      // nearly flat (at 3.375 MPa 1e-5 of the pressure is 0.04 kg/m3).
+      EXPECT_NEAR(c.pros(0.0, c.P, 0.0, c.T), c.root, 0.04);
     } else {
       expect_error_stop([&] { c.pros(0.0, c.P, 0.0, c.T); }, "PFRHOV");
     }

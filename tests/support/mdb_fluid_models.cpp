@@ -408,6 +408,29 @@ MdbModel waterchan(double solution, double q2, double q3, double t2 = 353.15) {
   return m;
 }
 
+// An R114 vapour channel R 1 -> F 2 -> F 3 -> J 4 at about 1e-3 kg/s under
+// FLTNTS, unheated, every node at temperature t (K) and pressure p (Pa) at J
+// 4, a few hundred Pa more upstream (TABS = PABS = 0); 60 s in steps of at
+// most 1 s. Near the critical point (3.375 MPa, 419.9 K) every vapour
+// density is one the secant cannot close.
+MdbModel r114chan(double p, double t) {
+  MdbModel m;
+  m.name = "R114CHAN";
+  m.main.name = "R114CHAN";
+  const double D = std::sqrt(4.0e-4 / kPi);
+  const char status[] = {'R', 'F', 'F', 'J'};
+  for (std::int32_t k = 1; k <= 4; ++k) {
+    MdbFluidNode n = air_node(k, status[k - 1], p + 100.0 * (4 - k), D, 1.0e-4, 0.1, 0.0);
+    n.fluid = "R114";
+    n.T = t;
+    m.main.fluid_nodes.push_back(n);
+    if (k < 4) m.main.links.push_back(link(k, k + 1, 1.0e-3, 1.0e-3));
+  }
+  m.main.control_constants = channel_constants(60, 10);
+  m.main.control_constants["RELXCC"] = undefined_in_both_words();
+  return m;
+}
+
 // A heated AIR column under FGENFI, z up, GRAVZ 9.80665: the F inlet 1 at z
 // 0 fed by a mass source of 5e-4 kg/s (laminar) entering at 300 K (FR), the
 // F nodes 11 to 14 at z 1 to 4 heated by FQ 0.5 W each, and the R outlet 4
@@ -555,6 +578,8 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "waterchan_vapour_fltnts") return waterchan(2.0, 0.0, 0.0, 380.0);
   if (name == "waterchan_vapour_fltntf") return waterchan(3.0, 0.0, 0.0, 380.0);
   if (name == "fgriser") return fgriser(300.0, 300.0);
+  if (name == "r114chan") return r114chan(3.375e6, 419.9);
+  if (name == "r114chan_1mpa") return r114chan(1.0e6, 419.9);
   if (name == "fgriser_fr320") return fgriser(320.0, 300.0);
   if (name == "fgriser_t320") return fgriser(300.0, 320.0);
   if (name == "fltheat") return fltheat(nullptr);
@@ -587,7 +612,8 @@ std::vector<std::string_view> fluid_transient_model_names() {
           "waterchan_cool_fltmts", "waterchan_cool_fltnts", "waterchan_cool_fltntf", "fltsolid_fltmts", "fltsolid_fltnts", "fltsolid_fltntf", "waterchan_vapour_fltmts",
           "fltnolinks", "humidcond_source",
           "waterchan_vapour_fltnts", "waterchan_vapour_fltntf", "fgriser", "fgriser_fr320",
-          "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350", "boilchan", "boilchan_vq3", "boilchan_fe2"};
+          "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350", "boilchan", "boilchan_vq3", "boilchan_fe2",
+          "r114chan", "r114chan_1mpa"};
 }
 
 }  // namespace tna::testing
