@@ -467,6 +467,55 @@ MdbModel boilchan(void (*node)(MdbFluidNode& n2, MdbFluidNode& n3)) {
   return m;
 }
 
+// Three networks whose link losses grow with the flow, from rest (M 0), at
+// 300 K (TABS = PABS = 0), FD 0.02 m: an AIR pipe R 1 (100100 Pa) - F 2 - F 3
+// - R 4 (1e5 Pa) of smooth links with GP 1 (FL 1 m); two AIR reservoirs R 11
+// (100100 Pa) and R 12 (1e5 Pa) joined directly by links of GP 1 and 4; and
+// three WATER pipes R - F - F - R from 105000 Pa to 1e5 Pa (FL 0.5 m, no
+// fitting loss) of wall roughness FF 2e-3 (nodes 21 to 24), 1e-3 (31 to 34)
+// and 2e-4 (41 to 44). NLOOPH 200, MINDP 1e-4 Pa, MINFLO 1e-8 kg/s, RELXMA
+// 1e-9; 1 s in steps of 0.5 s.
+MdbModel fltloss() {
+  MdbModel m;
+  m.name = "FLTLOSS";
+  m.main.name = "FLTLOSS";
+  const double D = 0.02, A = kPi * D * D / 4.0;
+  std::vector<MdbFluidNode>& f = m.main.fluid_nodes;
+  std::vector<MdbMassFlowLink>& l = m.main.links;
+  const double air_pipe[] = {100100.0, 100066.7, 100033.3, 1.0e5};
+  for (std::int32_t k = 1; k <= 4; ++k) {
+    f.push_back(air_node(k, k == 1 || k == 4 ? 'R' : 'F', air_pipe[k - 1], D, A, 1.0, 0.0));
+    if (k < 4) l.push_back(link(k, k + 1, 0.0, 1.0));
+  }
+  f.push_back(air_node(11, 'R', 100100.0, D, A, 1.0, 0.0));
+  f.push_back(air_node(12, 'R', 1.0e5, D, A, 1.0, 0.0));
+  l.push_back(link(11, 12, 0.0, 1.0));
+  l.push_back(link(11, 12, 0.0, 4.0));
+  const double water_pipe[] = {105000.0, 103333.3, 101666.7, 1.0e5};
+  for (const std::int32_t first : {21, 31, 41}) {
+    const double FF = first == 21 ? 2.0e-3 : first == 31 ? 1.0e-3 : 2.0e-4;
+    for (std::int32_t k = 0; k < 4; ++k) {
+      MdbFluidNode n = air_node(first + k, k == 0 || k == 3 ? 'R' : 'F', water_pipe[k], D, A, 0.5, FF);
+      n.fluid = "WATER";
+      n.VQ = 0.0;
+      n.regime = "LIQ";
+      f.push_back(n);
+      if (k < 3) l.push_back(link(first + k, first + k + 1, 0.0, 1.0e30));
+    }
+  }
+  std::map<std::string, double>& c = m.main.control_constants;
+  c = run_constants(1, 1);
+  c["NLOOPH"] = 200;
+  c["MINDP"] = 1.0e-4;
+  c["MINFLO"] = 1.0e-8;
+  c["RELXMA"] = 1.0e-9;
+  c["DTIMEI"] = 0.5;
+  c["DTMAX"] = 0.5;
+  c["DTMIN"] = 0;
+  c["FSTEPS"] = 1;
+  return m;
+}
+
 }  // namespace
 
 // A model without fluid nodes under the fluid-loop solutions: node 1 (C
@@ -500,6 +549,7 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "fltstart") return fltstart(kGravity);
   if (name == "fltstart_gravz_neg") return fltstart(-kGravity);
   if (name == "fltlumped") return fltlumped();
+  if (name == "fltloss") return fltloss();
   if (name == "fltchannel") return fltchannel();
   if (name == "fltwall") return fltwall();
   if (name == "fltnolinks") return fltnolinks();
@@ -587,7 +637,7 @@ std::vector<std::string_view> fluid_transient_model_names() {
           "waterchan_cool_fltmts", "waterchan_cool_fltnts", "waterchan_cool_fltntf", "fltsolid_fltmts", "fltsolid_fltnts", "fltsolid_fltntf", "waterchan_vapour_fltmts",
           "fltnolinks", "humidcond_source",
           "waterchan_vapour_fltnts", "waterchan_vapour_fltntf", "fgriser", "fgriser_fr320",
-          "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350", "boilchan", "boilchan_vq3", "boilchan_fe2"};
+          "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350", "boilchan", "boilchan_vq3", "boilchan_fe2", "fltloss"};
 }
 
 }  // namespace tna::testing
