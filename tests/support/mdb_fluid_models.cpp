@@ -516,6 +516,75 @@ MdbModel fltloss() {
   return m;
 }
 
+// Twelve AIR F nodes 1 to 12 (FD 0.05 m, FL 0.13 m: about 1.5 s each) and
+// the R outlet 13, fed at node 1 by a mass source of 2e-4 kg/s at 300 K
+// through links of GP 1e8; each F node k joined by GL 1 W/K to its wall
+// 100 + k (C 200 J/K), each wall by GL 5 W/K to the boundary 200 at 278 K;
+// walls and air from 278 K. 100 s, outputs every 20 s.
+MdbModel fltsinkchan() {
+  MdbModel m;
+  m.name = "FLTSINKCHAN";
+  m.main.name = "FLTSINKCHAN";
+  const double FD = 0.05, FLA = kPi * FD * FD / 4.0;
+  for (std::int32_t k = 1; k <= 13; ++k) {
+    m.main.fluid_nodes.push_back(air_node(k, k == 13 ? 'R' : 'F', 1.0e5, FD, FLA, 0.13, 0.0));
+    if (k < 13) {
+      m.main.fluid_nodes.back().T = 278.0;
+      m.main.links.push_back(link(k, k + 1, 2.0e-4, 1.0e8));
+    }
+  }
+  m.main.fluid_nodes[0].FM = 2.0e-4;
+  m.main.fluid_nodes[0].FR = 300.0;
+  for (std::int32_t k = 1; k <= 12; ++k) {
+    m.main.nodes.push_back(thermal_node(100 + k, 'D', 278.0, 200.0));
+    m.main.gl.push_back({k, 100 + k, 1.0});
+    m.main.gl.push_back({100 + k, 200, 5.0});
+  }
+  m.main.nodes.push_back(thermal_node(200, 'B', 278.0, 0.0));
+  std::map<std::string, double>& c = m.main.control_constants;
+  c = run_constants(100, 20);
+  c["NLOOP"] = 200;
+  c["DAMPM"] = 1;
+  c["RELXCA"] = 1.0e-8;
+  c["FRLXCA"] = 1.0e-8;
+  c["RELXMA"] = 1.0e-6;
+  c["DTIMEI"] = 2;
+  c["FSTEPS"] = 1;
+  c["RLCOUR"] = 1;
+  return m;
+}
+
+// Three AIR F nodes 1 to 3 (FD 0.05 m, FL 0.13 m: about 1.5 s each) and
+// the R outlet 4, fed at node 1 by a mass source of 2e-4 kg/s at 300 K
+// through links of GP 1e8; each F node joined by GL 0.5 W/K to the
+// arithmetic wall 101, the wall by GL 1 W/K to the block 100 (C 10 J/K, QI
+// 100 W); all at 300 K, the wall's balance. 60 s, outputs every 30 s.
+MdbModel fltarithwall() {
+  MdbModel m;
+  m.name = "FLTARITHWALL";
+  m.main.name = "FLTARITHWALL";
+  const double FD = 0.05, FLA = kPi * FD * FD / 4.0;
+  for (std::int32_t k = 1; k <= 4; ++k) {
+    m.main.fluid_nodes.push_back(air_node(k, k == 4 ? 'R' : 'F', 1.0e5, FD, FLA, 0.13, 0.0));
+    if (k < 4) m.main.links.push_back(link(k, k + 1, 2.0e-4, 1.0e8));
+  }
+  m.main.fluid_nodes[0].FM = 2.0e-4;
+  m.main.fluid_nodes[0].FR = 300.0;
+  m.main.nodes = {thermal_node(100, 'D', 300.0, 10.0, 100.0), thermal_node(101, 'D', 300.0, 0.0)};
+  m.main.gl = {{1, 101, 0.5}, {2, 101, 0.5}, {3, 101, 0.5}, {100, 101, 1.0}};
+  std::map<std::string, double>& c = m.main.control_constants;
+  c = run_constants(60, 30);
+  c["NLOOP"] = 200;
+  c["DAMPM"] = 1;
+  c["RELXCA"] = 1.0e-8;
+  c["FRLXCA"] = 1.0e-8;
+  c["RELXMA"] = 1.0e-6;
+  c["DTIMEI"] = 0.05;
+  c["FSTEPS"] = 1;
+  c["RLCOUR"] = 1;
+  return m;
+}
+
 }  // namespace
 
 // A model without fluid nodes under the fluid-loop solutions: node 1 (C
@@ -553,6 +622,8 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "fltchannel") return fltchannel();
   if (name == "fltwall") return fltwall();
   if (name == "fltnolinks") return fltnolinks();
+  if (name == "fltarithwall") return fltarithwall();
+  if (name == "fltsinkchan") return fltsinkchan();
   if (name == "fltmtschannel") return fltmts_channel();
   if (name == "fltmts") return fltmts(0.0);
   if (name == "fltmts_radiation_sink") return fltmts(-1.0);
@@ -635,7 +706,7 @@ std::vector<std::string_view> fluid_transient_model_names() {
   return {"fltstart", "fltstart_gravz_neg", "fltlumped", "fltchannel", "fltwall", "fltmtschannel", "fltmts",
           "fltmts_radiation_sink", "lagchan", "humidchan", "humidchan_ntf", "humidwall", "humidcond", "humidcond_1s", "humidcond_fltmts", "humidcond_fltmts_1s", "humidcond_low", "humidcond_low_fltmts", "humidcond_fgenfi", "humidcond_t400", "humidcond_fe", "humidcond_phi_negative", "humidcond_phi_undefined", "humidcond_fw_undefined", "waterchan_fltmts", "waterchan_fltnts", "waterchan_fltntf",
           "waterchan_cool_fltmts", "waterchan_cool_fltnts", "waterchan_cool_fltntf", "fltsolid_fltmts", "fltsolid_fltnts", "fltsolid_fltntf", "waterchan_vapour_fltmts",
-          "fltnolinks", "humidcond_source",
+          "fltnolinks", "humidcond_source", "fltarithwall", "fltsinkchan",
           "waterchan_vapour_fltnts", "waterchan_vapour_fltntf", "fgriser", "fgriser_fr320",
           "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350", "boilchan", "boilchan_vq3", "boilchan_fe2", "fltloss"};
 }
