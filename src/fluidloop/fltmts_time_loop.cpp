@@ -175,9 +175,14 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
     // the messages it gave (the first one of a thermal step with those of
     // the thermal step, computed again): they are held until it is closed.
     if (humid != nullptr) hold_messages();
+    // RELXCA speaks of the thermal step's iteration: its last pass's change,
+    // not that of the one pass that brings the nodes without capacitance to
+    // each sub-step's balance.
+    bool thermal_unconverged = false;
     if (NT > 0) {
       variables1();
       FLTNMT(net, w, thermal_passes);
+      thermal_unconverged = exceeds(GLOR.RELXCC, GLOR.RELXCA);
     }
     do {
       sub_steps.tick();
@@ -216,7 +221,10 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
       if (balance_end.settled()) {
         print_held_messages();
         const double length = GLOR.DTIMEU;
+        const std::int64_t relxca_counted = counts.relxca;
         FMTIME(frame, work.kinds, largest_change, hydraulic_converged, temps, counts, complete, accepted);
+        // Every accepted sub-step of a thermal step left unconverged counts.
+        counts.relxca = relxca_counted + (accepted == 1 && thermal_unconverged ? 1 : 0);
         if (accepted == 1) grow_back_after_retakes(frame, retakes, length, GLOR.DTIMIF);
       } else {
         retry_unsettled_humid_step(frame, work.kinds, temps, true, balance_end, retakes);

@@ -124,10 +124,12 @@ TEST_F(FltmtsTimeLoopTest, ExceedanceReportSaysUpToOrMoreThanTenPercent) {
   }
 }
 
-// An arithmetic node whose load changes once, at 3 s, is moved by FSTARH in
-// that one sub-step: RELXCA is exceeded once. 9 sub-steps of 1 s (10 steps
-// counted) give "more than 10%", 10 sub-steps "up to 10%". DTPMAX far below
-// the thermal changes rejects nothing: only fluid changes meet it.
+// An arithmetic node whose load changes once, at 3 s: with one pass a
+// thermal step (NLOOPT 1) that step's iteration ends 5 K from converged
+// (RELXCA 1 K; the capacitive node's passes change it by less than 0.5 K):
+// RELXCA is exceeded once. 9 sub-steps of 1 s (10 steps counted) give "more
+// than 10%", 10 sub-steps "up to 10%". DTPMAX far below the thermal changes
+// rejects nothing: only fluid changes meet it.
 TEST_F(FltmtsTimeLoopTest, StepCountStartsAtOneAndOnlyFluidChangesMeetDtpmax) {
   for (const auto& [timend, reference] : {std::pair{9.0, "(FLSITM,   2)"}, std::pair{10.0, "(FLSITM,   1)"}}) {
     testing::reset_run_state();
@@ -145,7 +147,8 @@ TEST_F(FltmtsTimeLoopTest, StepCountStartsAtOneAndOnlyFluidChangesMeetDtpmax) {
     GLOI.FSTEPS = 1;
     GLOR.DTPMAX = 1.0e-6;
     GLOI.NLOOP = 20;
-    GLOI.NLOOPT = 0;
+    GLOI.NLOOPT = 1;
+    GLOR.RELXCA = 1.0;
     on_variables1 = [] { gar_thermalnodeheatsourcesinternal(3) = GLOR.TIMEO >= 3.0 ? 5.0 : 0.0; };
     EXPECT_EQ(testing::exit_code_of(FLTMTS), -1);
     EXPECT_EQ(accepted, static_cast<std::int64_t>(timend));

@@ -614,6 +614,76 @@ MdbModel fltsolid(double solution) {
   return m;
 }
 
+// Heated AIR nodes (VOL 1e-3 m3, 1e5 Pa, 300 K, FQ 0.1 W each) that only
+// their storage holds the heat in: F 11 alone; F 22 stagnant between the R
+// nodes 21 and 23 at 1e5 Pa (links of GP 1 from M 0); F 31 with GL 1e-20 W/K
+// to the B node 1 at 300 K. Steps of 10 s over 100 s.
+MdbModel fltheattank() {
+  MdbModel m;
+  m.name = "FLTHEATTANK";
+  m.main.name = "FLTHEATTANK";
+  m.main.nodes = {thermal_node(1, 'B', 300.0, 0.0)};
+  const double FLA = 0.01, FD = std::sqrt(4.0 * FLA / kPi);
+  for (const auto& [number, status] : {std::pair{11, 'F'}, {21, 'R'}, {22, 'F'}, {23, 'R'}, {31, 'F'}}) {
+    m.main.fluid_nodes.push_back(air_node(number, status, 1.0e5, FD, FLA, 0.1, 0.0));
+    if (status == 'F') m.main.fluid_nodes.back().FQ = 0.1;
+  }
+  m.main.links = {link(21, 22, 0.0, 1.0), link(22, 23, 0.0, 1.0)};
+  m.main.gl = {{31, 1, 1.0e-20}};
+  m.main.control_constants = run_constants(100, 10);
+  m.main.control_constants["DTIMEI"] = 10;
+  m.main.control_constants["DTMAX"] = 10;
+  m.main.control_constants["FSTEPS"] = 1;
+  m.main.control_constants["RLCOUR"] = 1;
+  return m;
+}
+
+// Two D nodes (C 1000 J/K) at 400 and 300 K joined by GL 1000 W/K, the first
+// with GL 10 W/K to the R fluid node 11 at 300 K, the second with GL 2.4 W/K
+// to the B node 3 at 350 K; the arithmetic D node 4 joined to nodes 2 and 3
+// by GL 0 (a model program may raise them). FLTMTS in thermal steps of 10 s
+// cut into 2 sub-steps over 100 s, RELXCA 1e-10.
+MdbModel fltmtsrelx() {
+  MdbModel m;
+  m.name = "FLTMTSRELX";
+  m.main.name = "FLTMTSRELX";
+  m.main.nodes = {thermal_node(1, 'D', 400.0, 1000.0), thermal_node(2, 'D', 300.0, 1000.0),
+                  thermal_node(3, 'B', 350.0, 0.0), thermal_node(4, 'D', 350.0, 0.0)};
+  m.main.fluid_nodes = {air_node(11, 'R', 1.0e5, 1.0, 1.0, 1.0, 0.0)};
+  m.main.gl = {{1, 2, 1000.0}, {1, 11, 10.0}, {2, 3, 2.4}, {4, 2, 0.0}, {4, 3, 0.0}};
+  std::map<std::string, double>& c = m.main.control_constants;
+  fltmts_constants(c);
+  c["TIMEND"] = 100;
+  c["OUTINT"] = 10;
+  c["DTIMEI"] = 10;
+  c["FSTEPS"] = 2;
+  c["RELXCA"] = 1.0e-10;
+  c["FRLXCA"] = 1.0e-10;
+  c["RELXMA"] = 1.0e-10;
+  return m;
+}
+
+// An AIR chain without walls: the R inlet 1 -> F 2 -> F 3 -> F 4 -> J 5
+// (1e5 Pa), FD 0.16 m, FLA 0.02 m2, FL 0.144 m, links of GP 2.5e-5: 486 Pa
+// a link drive about 3.3e-3 kg/s, a residence time near 1 s in each F node.
+// Steps of at most 0.1 s over 6 s, outputs every 0.5 s.
+MdbModel lagfront() {
+  MdbModel m;
+  m.name = "LAGFRONT";
+  m.main.name = "LAGFRONT";
+  const double FD = 0.16, FLA = 0.02, FL = 0.144, drop = 486.0;
+  for (std::int32_t k = 1; k <= 5; ++k) {
+    m.main.fluid_nodes.push_back(
+        air_node(k, k == 1 ? 'R' : k == 5 ? 'J' : 'F', 1.0e5 + drop * (5 - k), FD, FLA, FL, 0.0));
+    if (k < 5) m.main.links.push_back(link(k, k + 1, 3.3e-3, 2.5e-5));
+  }
+  m.main.control_constants = channel_constants(6, 0.5);
+  m.main.control_constants["DTIMEI"] = 0.1;
+  m.main.control_constants["DTMAX"] = 0.1;
+  m.main.control_constants["FSTEPS"] = 1;
+  return m;
+}
+
 std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "fltstart") return fltstart(kGravity);
   if (name == "fltstart_gravz_neg") return fltstart(-kGravity);
@@ -628,6 +698,9 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "fltmts") return fltmts(0.0);
   if (name == "fltmts_radiation_sink") return fltmts(-1.0);
   if (name == "lagchan") return lagchan();
+  if (name == "lagfront") return lagfront();
+  if (name == "fltheattank") return fltheattank();
+  if (name == "fltmtsrelx") return fltmtsrelx();
   if (name == "humidchan") return humidchan(2.0);
   if (name == "humidchan_ntf") return humidchan(3.0);
   if (name == "humidwall") return humidwall();
@@ -706,7 +779,7 @@ std::vector<std::string_view> fluid_transient_model_names() {
   return {"fltstart", "fltstart_gravz_neg", "fltlumped", "fltchannel", "fltwall", "fltmtschannel", "fltmts",
           "fltmts_radiation_sink", "lagchan", "humidchan", "humidchan_ntf", "humidwall", "humidcond", "humidcond_1s", "humidcond_fltmts", "humidcond_fltmts_1s", "humidcond_low", "humidcond_low_fltmts", "humidcond_fgenfi", "humidcond_t400", "humidcond_fe", "humidcond_phi_negative", "humidcond_phi_undefined", "humidcond_fw_undefined", "waterchan_fltmts", "waterchan_fltnts", "waterchan_fltntf",
           "waterchan_cool_fltmts", "waterchan_cool_fltnts", "waterchan_cool_fltntf", "fltsolid_fltmts", "fltsolid_fltnts", "fltsolid_fltntf", "waterchan_vapour_fltmts",
-          "fltnolinks", "humidcond_source", "fltarithwall", "fltsinkchan",
+          "fltnolinks", "humidcond_source", "fltarithwall", "fltsinkchan", "lagfront", "fltheattank", "fltmtsrelx",
           "waterchan_vapour_fltnts", "waterchan_vapour_fltntf", "fgriser", "fgriser_fr320",
           "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350", "boilchan", "boilchan_vq3", "boilchan_fe2", "fltloss"};
 }
