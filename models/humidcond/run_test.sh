@@ -67,6 +67,25 @@ for solution in FLTNTS FLTMTS; do
   within "$(last WALL)" 283.37660734506 1e-12 || fail "$solution 0.25 s: wall $(last WALL)"
 done
 w3=$(last 3 4) w5=$(last 5 4) wall=$(last WALL)
+# The humidity ratio of node N printed at 40 s.
+at40() { awk -v n="$1" '$1 == "HUMID" && $2 == "40.000" && $3 == n { print $4 }' out.txt; }
+w40_3=$(at40 3) w40_4=$(at40 4) w40_5=$(at40 5)
+
+# DAMPM 0.03 moves the condensation rates by 9e-4 of the way per pass: a
+# pass changes the balance little long before it is near its fixed point,
+# which the test of the settled state judges against the damping. Nodes 3
+# to 5 at 40 s are those of DAMPM 1 within 1 % (a test of the change as it
+# stands settled far from there, drying nodes 4 and 5 to w = 0).
+for solution in FLTNTS FLTMTS; do
+  channel "$solution" 'CHANGE DAMPM = 0.03' 'CHANGE TIMEND = 40'
+  timed "$solution DAMPM 0.03"
+  expect_exit 0 "$solution DAMPM 0.03"
+  expect_line ' END   40.000' "$solution DAMPM 0.03: the solution reaches TIMEND"
+  for n in 3 4 5; do
+    ref=$(eval echo "\$w40_$n")
+    within "$(at40 $n)" "$ref" 0.01 || fail "$solution DAMPM 0.03: node $n humidity ratio $(at40 $n), with DAMPM 1 $ref"
+  done
+done
 
 # Steps of 1 s under both solutions, and 0.25 s steps at 0.2 bar: every step
 # whose balance does not settle is halved, and the runs end at TIMEND. At 1
@@ -151,7 +170,7 @@ for solution in FLTNTS FLTMTS; do
   [ -n "$n" ] && [ "$n" -ge 1 ] && [ "$n" -le 100 ] || fail "$solution 20 s: $n steps taken again"
   [ "$(dropped)" -gt 0 ] || fail "$solution 20 s: no messages held back"
   [ "$(stat -c %s out.txt)" -lt 1000000 ] || fail "$solution 20 s: $(stat -c %s out.txt) bytes printed"
-  joined | grep -qF "$solution: Steps taken again shorter: $n The humid-air balance of a step did not settle, or settled on a state the step cannot give, $n times; each such step was taken again at half its length, the shortest step taken after one " ||
+  joined | grep -qF "$solution: Steps taken again shorter: $n The humid-air balance of a step did not settle, or settled on a state the step cannot give, $n times; each such step was taken again at half its length; the shortest step that settled after being taken again was " ||
     fail "$solution 20 s: no WARNING of the steps taken again"
 done
 
@@ -207,7 +226,7 @@ for run in "humidcond_t400|$hot|(FGEIND,   8)" \
   "humidcond_fe|at T = 5.95380E+02 gives the vapour pressure 8.13054E+06 (absolute)|(FGEIND,   8)" \
   "humidcond_phi_negative|relative humidity PHI = -1.00000E-01 A relative humidity of 0 or more is needed : Model=HUMIDCOND, Node=4|(FGEIND,   7)" \
   "humidcond_phi_undefined|relative humidity PHI not defined The humidity ratio of humid air (AIRW) is derived from PHI : Model=HUMIDCOND, Node=4|(FGEIND,   6)" \
-  "humidcond_fw_undefined|Humid-air mass source not valid: FW not defined The humidity ratio FW (kg of water vapour per kg of dry air) of what the mass source FM = 2.00000E-04 brings in must be a finite number of 0 or more : Model=HUMIDCOND, Node=1|(FGEIND,   9)" \
+  "humidcond_fw_undefined|Humid-air source: FW not defined The humidity ratio FW (kg of water vapour per kg of dry air) of what the mass source FM = 2.00000E-04 brings in must be a finite number of 0 or more : Model=HUMIDCOND, Node=1|(FGEIND,   9)" \
   "humidcond_fgenfi|FGENFI: Humid air is not solved by FGENFI Fluid node of fluid AIRW: humid air is solved by FLTMTS, FLTNTF and FLTNTS : Model=HUMIDCOND, Node=1|(FGENFI,  23)"; do
   IFS='|' read -r description text reference <<< "$run"
   fresh
@@ -230,8 +249,8 @@ check_stop "case T3 = 400" "$hot"
 # each solution the first step that takes such a source into the vapour
 # balance ends the run with the FATAL message of the source, naming the node
 # and its FW; nothing after the start's output is printed.
-undefined_fw='Humid-air mass source not valid: FW not defined The humidity ratio FW (kg of water vapour per kg of dry air) of what the mass source FM = 1.00000E-04 brings in must be a finite number of 0 or more : Model=HUMIDCOND, Node=2'
-negative_fw='Humid-air mass source not valid: FW = -1.00000E-02 The humidity ratio FW (kg of water vapour per kg of dry air) of what the mass source FM = 2.00000E-04 brings in must be a finite number of 0 or more : Model=HUMIDCOND, Node=1'
+undefined_fw='Humid-air source: FW not defined The humidity ratio FW (kg of water vapour per kg of dry air) of what the mass source FM = 1.00000E-04 brings in must be a finite number of 0 or more : Model=HUMIDCOND, Node=2'
+negative_fw='Humid-air source: FW = -1.00000E-02 The humidity ratio FW (kg of water vapour per kg of dry air) of what the mass source FM = 2.00000E-04 brings in must be a finite number of 0 or more : Model=HUMIDCOND, Node=1'
 for run in "humidcond_source|11|FLTMTS|$undefined_fw" "humidcond_source|12|FLTNTS|$undefined_fw" \
   "humidcond_source|13|FLTNTF|$undefined_fw" "humidcond|21|FLTMTS|$negative_fw" "humidcond|22|FLTNTS|$negative_fw" \
   "humidcond|23|FLTNTF|$negative_fw"; do
