@@ -170,12 +170,14 @@ UnsettledText unsettled_balance_text(const HumidBalanceResult& r) {
     t.finding = ": Humid-air balance settled on a state the step cannot give@" + step +
                 " settled on a vapour mass fraction of " + fluid_message_number(r.x) +
                 ", below 0 (more vapour taken out than the node holds and is given)";
+    t.remedies = "Take a smaller time step (DTIMEI, DTMAX)";
     t.node = fluid_node_reference(r.node);
   } else if (r.end == HumidBalanceEnd::kBeyondVapour) {
     t.finding = ": Humid-air balance: walls given more latent heat than the air's vapour holds@" + step +
                 ": the condensation heats the walls were given over it stand for " + fluid_message_number(r.x) +
                 " kg of vapour condensed, more than the " + fluid_message_number(r.most) +
                 " kg the node held and received";
+    t.remedies = "Take a smaller time step (DTIMEI, DTMAX)";
     t.node = fluid_node_reference(r.node);
   } else if (r.end == HumidBalanceEnd::kImpossibleState) {
     // Above the bound as humidity ratios (what FW and the outputs give),
