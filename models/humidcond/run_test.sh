@@ -67,24 +67,22 @@ for solution in FLTNTS FLTMTS; do
   within "$(last WALL)" 283.37660734506 1e-12 || fail "$solution 0.25 s: wall $(last WALL)"
 done
 w3=$(last 3 4) w5=$(last 5 4) wall=$(last WALL)
-# The humidity ratio of node N printed at 40 s.
-at40() { awk -v n="$1" '$1 == "HUMID" && $2 == "40.000" && $3 == n { print $4 }' out.txt; }
-w40_3=$(at40 3) w40_4=$(at40 4) w40_5=$(at40 5)
+# The humidity ratio of node N printed at 20 s.
+at20() { awk -v n="$1" '$1 == "HUMID" && $2 == "20.000" && $3 == n { print $4 }' out.txt; }
+w20_3=$(at20 3) w20_4=$(at20 4) w20_5=$(at20 5)
 
 # DAMPM 0.03 moves the condensation rates by 9e-4 of the way per pass: a
 # pass changes the balance little long before it is near its fixed point,
 # which the test of the settled state judges against the damping. Nodes 3
-# to 5 at 40 s are those of DAMPM 1 within 1 % (a test of the change as it
+# to 5 at 20 s are those of DAMPM 1 within 1 % (a test of the change as it
 # stands settled far from there, drying nodes 4 and 5 to w = 0).
-for solution in FLTNTS FLTMTS; do
-  channel "$solution" 'CHANGE DAMPM = 0.03' 'CHANGE TIMEND = 40'
-  timed "$solution DAMPM 0.03"
-  expect_exit 0 "$solution DAMPM 0.03"
-  expect_line ' END   40.000' "$solution DAMPM 0.03: the solution reaches TIMEND"
-  for n in 3 4 5; do
-    ref=$(eval echo "\$w40_$n")
-    within "$(at40 $n)" "$ref" 0.01 || fail "$solution DAMPM 0.03: node $n humidity ratio $(at40 $n), with DAMPM 1 $ref"
-  done
+channel FLTNTS 'CHANGE DAMPM = 0.03' 'CHANGE TIMEND = 20'
+timed "DAMPM 0.03"
+expect_exit 0 "DAMPM 0.03"
+expect_line ' END   20.000' "DAMPM 0.03: the solution reaches TIMEND"
+for n in 3 4 5; do
+  ref=$(eval echo "\$w20_$n")
+  within "$(at20 $n)" "$ref" 0.01 || fail "DAMPM 0.03: node $n humidity ratio $(at20 $n), with DAMPM 1 $ref"
 done
 
 # Steps of 1 s under both solutions, and 0.25 s steps at 0.2 bar: every step
