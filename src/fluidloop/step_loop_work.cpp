@@ -114,7 +114,7 @@ std::array<Slice1<double>, HydraulicStepStart::kArrays> hydraulic_state() {
 
 // The humid-air state a step moves on, in the order of the copies.
 std::array<Slice1<double>, HydraulicStepStart::kHumidArrays> humid_air_state(const HumidAirBalance& h) {
-  return {h.w, h.PHI, h.net.VQ, h.rates, h.heats};
+  return {h.w, h.PHI, h.net.VQ, h.rates, h.heats, h.carried};
 }
 
 template <std::size_t N>

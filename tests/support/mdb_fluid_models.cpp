@@ -375,6 +375,53 @@ MdbModel humidcond(double solution, double dt, double P = 1.0e5,
   return m;
 }
 
+// A condensing AIRW channel at 0.2 bar (TABS = PABS = 0): F nodes 1 to 12
+// (FD 0.05 m, FL 1 m, 2e4 Pa, 305 K, PHI 0.9) and the R outlet 13, links 1
+// -> 2 -> ... -> 13 of 3e-4 kg/s (GP 1e8); node 1 fed by a mass source of
+// 3e-4 kg/s at 305 K with FW 0.181104 (PHI 0.95). Nodes 4 to 12 each GL 3
+// W/K to a wall of their own, 104 to 112 (the even nodes' walls arithmetic,
+// the odd ones' C 200 J/K, all from 290 K), every wall GL 10 W/K to the
+// boundary 200 at 278 K. DAMPM 1, NLOOP 200, DTIMEI = DTMAX = 20 s, DTPMAX
+// 2, DTMIN 0, FSTEPS 1, 160 s printed every 20 s; the real user constant
+// SOLN names the solution: 1 FLTMTS, 2 FLTNTS.
+MdbModel condchan(double solution) {
+  MdbModel m;
+  m.name = "CONDCHAN";
+  m.main.name = "CONDCHAN";
+  const double FD = 0.05, FLA = kPi * FD * FD / 4.0;
+  for (std::int32_t k = 1; k <= 13; ++k) {
+    MdbFluidNode n = air_node(k, k == 13 ? 'R' : 'F', 2.0e4, FD, FLA, 1.0, 0.0);
+    n.fluid = "AIRW";
+    n.T = 305.0;
+    n.PHI = 0.9;
+    m.main.fluid_nodes.push_back(n);
+    if (k < 13) m.main.links.push_back(link(k, k + 1, 3.0e-4, 1.0e8));
+  }
+  m.main.fluid_nodes[0].FM = 3.0e-4;
+  m.main.fluid_nodes[0].FR = 305.0;
+  m.main.fluid_nodes[0].FW = 0.181104;
+  for (std::int32_t k = 4; k <= 12; ++k) {
+    m.main.nodes.push_back(thermal_node(100 + k, 'D', 290.0, k % 2 == 0 ? 0.0 : 200.0));
+    m.main.gl.push_back({k, 100 + k, 3.0});
+    m.main.gl.push_back({100 + k, 200, 10.0});
+  }
+  m.main.nodes.push_back(thermal_node(200, 'B', 278.0, 0.0));
+  m.main.real_constants = {{"SOLN", solution}};
+  std::map<std::string, double>& c = m.main.control_constants;
+  c = run_constants(160, 20);
+  c["NLOOP"] = 200;
+  c["DAMPM"] = 1;
+  c["RELXCA"] = 1.0e-8;
+  c["FRLXCA"] = 1.0e-8;
+  c["RELXMA"] = 1.0e-8;
+  c["DTIMEI"] = 20;
+  c["DTMAX"] = 20;
+  c["DTMIN"] = 0;
+  c["DTPMAX"] = 2;
+  c["FSTEPS"] = 1;
+  return m;
+}
+
 // A WATER channel (TABS = PABS = 0): R 1 at 353.15 K (80 C) -> F 2 -> F 3
 // -> J 4 at 1e5 Pa, FLA 1e-4 m2, FL 0.1 m, smooth links of GP 1e-3 that
 // carry about 1e-3 kg/s; F 2 and F 3 heated by FQ q2 and q3, F 2 starting at
@@ -711,6 +758,7 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "humidcond_low") return humidcond(2.0, 0.25, 0.2e5);
   if (name == "humidcond_low_fltmts") return humidcond(1.0, 0.25, 0.2e5);
   if (name == "humidcond_fgenfi") return humidcond(4.0, 0.25);
+  if (name == "condchan") return condchan(1.0);
   if (name == "humidcond_t400") {
     return humidcond(2.0, 0.25, 1.0e5, [](std::vector<MdbFluidNode>& f) { f[2].T = 400.0; });
   }
@@ -780,6 +828,7 @@ std::vector<std::string_view> fluid_transient_model_names() {
           "fltmts_radiation_sink", "lagchan", "humidchan", "humidchan_ntf", "humidwall", "humidcond", "humidcond_1s", "humidcond_fltmts", "humidcond_fltmts_1s", "humidcond_low", "humidcond_low_fltmts", "humidcond_fgenfi", "humidcond_t400", "humidcond_fe", "humidcond_phi_negative", "humidcond_phi_undefined", "humidcond_fw_undefined", "waterchan_fltmts", "waterchan_fltnts", "waterchan_fltntf",
           "waterchan_cool_fltmts", "waterchan_cool_fltnts", "waterchan_cool_fltntf", "fltsolid_fltmts", "fltsolid_fltnts", "fltsolid_fltntf", "waterchan_vapour_fltmts",
           "fltnolinks", "humidcond_source", "fltarithwall", "fltsinkchan", "lagfront", "fltheattank", "fltmtsrelx",
+          "condchan",
           "waterchan_vapour_fltnts", "waterchan_vapour_fltntf", "fgriser", "fgriser_fr320",
           "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350", "boilchan", "boilchan_vq3", "boilchan_fe2", "fltloss"};
 }
