@@ -67,6 +67,23 @@ for solution in FLTNTS FLTMTS; do
   within "$(last WALL)" 283.37660734506 1e-12 || fail "$solution 0.25 s: wall $(last WALL)"
 done
 w3=$(last 3 4) w5=$(last 5 4) wall=$(last WALL)
+# The humidity ratio of node N printed at 20 s.
+at20() { awk -v n="$1" '$1 == "HUMID" && $2 == "20.000" && $3 == n { print $4 }' out.txt; }
+w20_3=$(at20 3) w20_4=$(at20 4) w20_5=$(at20 5)
+
+# DAMPM 0.03 moves the condensation rates by 9e-4 of the way per pass: a
+# pass changes the balance little long before it is near its fixed point,
+# which the test of the settled state judges against the damping. Nodes 3
+# to 5 at 20 s are those of DAMPM 1 within 1 % (a test of the change as it
+# stands settled far from there, drying nodes 4 and 5 to w = 0).
+channel FLTNTS 'CHANGE DAMPM = 0.03' 'CHANGE TIMEND = 20'
+timed "DAMPM 0.03"
+expect_exit 0 "DAMPM 0.03"
+expect_line ' END   20.000' "DAMPM 0.03: the solution reaches TIMEND"
+for n in 3 4 5; do
+  ref=$(eval echo "\$w20_$n")
+  within "$(at20 $n)" "$ref" 0.01 || fail "DAMPM 0.03: node $n humidity ratio $(at20 $n), with DAMPM 1 $ref"
+done
 
 # Steps of 1 s under both solutions, and 0.25 s steps at 0.2 bar: every step
 # whose balance does not settle is halved, and the runs end at TIMEND. At 1
@@ -151,7 +168,7 @@ for solution in FLTNTS FLTMTS; do
   [ -n "$n" ] && [ "$n" -ge 1 ] && [ "$n" -le 100 ] || fail "$solution 20 s: $n steps taken again"
   [ "$(dropped)" -gt 0 ] || fail "$solution 20 s: no messages held back"
   [ "$(stat -c %s out.txt)" -lt 1000000 ] || fail "$solution 20 s: $(stat -c %s out.txt) bytes printed"
-  joined | grep -qF "$solution: Steps taken again shorter: $n The humid-air balance of a step did not settle, or settled on a state the step cannot give, $n times; each such step was taken again at half its length, the shortest step taken after one " ||
+  joined | grep -qF "$solution: Steps taken again shorter: $n The humid-air balance of a step did not settle, or settled on a state the step cannot give, $n times; each such step was taken again at half its length; the shortest step that settled after being taken again was " ||
     fail "$solution 20 s: no WARNING of the steps taken again"
 done
 
@@ -207,7 +224,7 @@ for run in "humidcond_t400|$hot|(FGEIND,   8)" \
   "humidcond_fe|at T = 5.95380E+02 gives the vapour pressure 8.13054E+06 (absolute)|(FGEIND,   8)" \
   "humidcond_phi_negative|relative humidity PHI = -1.00000E-01 A relative humidity of 0 or more is needed : Model=HUMIDCOND, Node=4|(FGEIND,   7)" \
   "humidcond_phi_undefined|relative humidity PHI not defined The humidity ratio of humid air (AIRW) is derived from PHI : Model=HUMIDCOND, Node=4|(FGEIND,   6)" \
-  "humidcond_fw_undefined|Humid-air mass source not valid: FW not defined The humidity ratio FW (kg of water vapour per kg of dry air) of what the mass source FM = 2.00000E-04 brings in must be a finite number of 0 or more : Model=HUMIDCOND, Node=1|(FGEIND,   9)" \
+  "humidcond_fw_undefined|Humid-air source: FW not defined The humidity ratio FW (kg of water vapour per kg of dry air) of what the mass source FM = 2.00000E-04 brings in must be a finite number of 0 or more : Model=HUMIDCOND, Node=1|(FGEIND,   9)" \
   "humidcond_fgenfi|FGENFI: Humid air is not solved by FGENFI Fluid node of fluid AIRW: humid air is solved by FLTMTS, FLTNTF and FLTNTS : Model=HUMIDCOND, Node=1|(FGENFI,  23)"; do
   IFS='|' read -r description text reference <<< "$run"
   fresh
@@ -230,8 +247,8 @@ check_stop "case T3 = 400" "$hot"
 # each solution the first step that takes such a source into the vapour
 # balance ends the run with the FATAL message of the source, naming the node
 # and its FW; nothing after the start's output is printed.
-undefined_fw='Humid-air mass source not valid: FW not defined The humidity ratio FW (kg of water vapour per kg of dry air) of what the mass source FM = 1.00000E-04 brings in must be a finite number of 0 or more : Model=HUMIDCOND, Node=2'
-negative_fw='Humid-air mass source not valid: FW = -1.00000E-02 The humidity ratio FW (kg of water vapour per kg of dry air) of what the mass source FM = 2.00000E-04 brings in must be a finite number of 0 or more : Model=HUMIDCOND, Node=1'
+undefined_fw='Humid-air source: FW not defined The humidity ratio FW (kg of water vapour per kg of dry air) of what the mass source FM = 1.00000E-04 brings in must be a finite number of 0 or more : Model=HUMIDCOND, Node=2'
+negative_fw='Humid-air source: FW = -1.00000E-02 The humidity ratio FW (kg of water vapour per kg of dry air) of what the mass source FM = 2.00000E-04 brings in must be a finite number of 0 or more : Model=HUMIDCOND, Node=1'
 for run in "humidcond_source|11|FLTMTS|$undefined_fw" "humidcond_source|12|FLTNTS|$undefined_fw" \
   "humidcond_source|13|FLTNTF|$undefined_fw" "humidcond|21|FLTMTS|$negative_fw" "humidcond|22|FLTNTS|$negative_fw" \
   "humidcond|23|FLTNTF|$negative_fw"; do

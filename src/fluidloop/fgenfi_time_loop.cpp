@@ -8,6 +8,7 @@
 #include "fluidloop/coupled_iteration.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
+#include "platform/edit.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
@@ -118,6 +119,17 @@ void FFITST(FgenfiWork& w, StepControl& c) {
   }
 
   if (accepted) {
+    // A fluid criterion no step meets (FRLXCA below what rounding leaves of
+    // a pass's change) halves the steps until a pass changes no enthalpy at
+    // all, then accepts steps that move nothing: time would crawl on by
+    // such steps for ever.
+    if (c.converged == 1 && c.rejected_for_frlxca && w.NF > 0 && GLOR.FRLXCC == 0.0) {
+      SETERX("FGENFI: FRLXCA cannot be met@Steps rejected for FRLXCA were halved to" + edit_1PE(attempt, 11, 4) +
+                 " s at TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) +
+                 ", where a pass no longer changes any fluid enthalpy; check FRLXCA, NLOOP and DTMIN",
+             4, 3, "FFITST");
+    }
+    c.rejected_for_frlxca = false;
     save_start_of_step(w);
     if (w.NM < 1) {
       GLOR.DTCOUR = 0.0;
@@ -147,6 +159,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
     }
     GLOR.TIMEO = GLOR.TIMEN;
   } else {
+    if (!(GLOR.FRLXCC < GLOR.FRLXCA)) c.rejected_for_frlxca = true;
     restore_start_of_step(w);
   }
 

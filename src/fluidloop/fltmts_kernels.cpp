@@ -126,28 +126,45 @@ void SFSTAB(const FluidLoopNetwork& net, NodeTemperatureWork& w, double dt, doub
   LoopGuard guard("SFSTAB");
   for (std::int32_t i = 1; i <= net.NF; ++i) {
     guard.tick();
+    if (lag) w.lag.lagged(i) = 0;
     if (net.has_status(i, 'R') || net.has_status(i, 'K') || net.has_status(i, 'H')) continue;
     double sumG = 0.0, sumGT = 0.0;
     FSFGSM(net, i, T_storage, f.Tstart, STEFAN, TABS, sumG, sumGT);
-    if (SMINRL(sumG)) continue;
+    // A node without conductances still takes its heat load into what it
+    // stores; only one with neither keeps its temperature.
+    const bool conducts = !SMINRL(sumG);
+    if (!conducts && !stores_heat(net, f, i)) continue;
     const double rho = f.rho(i), cp = f.cp(i), Vd = f.Vd(i);
     const double mass = net.FL(i) * rho * net.FLA(i);
     const double Ts = f.Tstart(i) + TABS;
+    bool lagged = false;
     if (lag) {
-      // Driven by its inflow of one residence time ago, which enters with
-      // the through-flow's capacity rate; a ring too short steps it plainly.
-      const LaggedDrive d = record_and_look_back(net, w.lag, i, mass, sumGT / sumG, dt, true);
-      const double a = d.found ? cp * d.W : cp * mass / dt;
-      const double S = d.found ? d.L * sumG : sumGT;
-      f.Qexplicit(i) = S + Ts * (rho * cp * Vd - sumG);
-      f.Tend(i) = (net.FQ(i) + S + a * Ts) / (sumG + a - rho * cp * Vd) - TABS;
-    } else {
+      if (conducts) {
+        const LaggedDrive d = record_and_look_back(net, w.lag, i, mass, sumGT / sumG, dt, true);
+        if (d.found) {
+          // Plug flow: the fluid the node holds at the step's end came in one
+          // residence time ago, so the node takes the balance of its
+          // driving temperature of then and its load, its storage being
+          // what the delay stands for (FLTNTF's lagged step goes to the same
+          // balance). Both halves of the Crank-Nicolson balance would be
+          // driven by that past drive and hold this value: the sweeps leave
+          // the node as it is.
+          const double S = d.L * sumG;
+          f.Qexplicit(i) = S + Ts * (rho * cp * Vd - sumG);
+          f.Tend(i) = (net.FQ(i) + S) / sumG - TABS;
+          w.lag.lagged(i) = 1;
+          lagged = true;
+        }
+      }
+    }
+    if (!lagged) {
       f.Qexplicit(i) = sumGT + Ts * (rho * cp * Vd - sumG);
       f.Tend(i) = (net.FQ(i) + sumGT + cp * (mass - rho * Vd * dt) / dt * Ts) /
                       (sumG + cp * mass / dt - rho * cp * Vd) -
                   TABS;
     }
     temperature_check(f.Tend(i), NT + i, "SFSTAB", true);
+    if (!conducts) continue;
     const double ratio = cp * mass / sumG;
     if (ratio <= limit) {
       limit = ratio;
@@ -176,14 +193,20 @@ void SFWBKF(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& p
     ++passes;
     V10001();
     for (std::int32_t i = 1; i <= net.NF; ++i) {
-      if (net.has_status(i, 'R') || net.has_status(i, 'K')) continue;
+      if (net.has_status(i, 'R') || net.has_status(i, 'K') || lagged_by_step(w.lag, i)) continue;
       NodeSums s;
       SFGSUM(net, 1, i, w.Tsub, w.fluid.Tend, GLOR.STEFAN, GLOR.TABS, s);
-      if (SMINRL(s.G) && SMINRL(s.R)) continue;
+      if (SMINRL(s.G) && SMINRL(s.R) && !stores_heat(net, w.fluid, i)) continue;
       SFCALC(net, dampt, GLOR.DTIMEU, i, s, w.fluid, GLOR.TABS);
     }
   } while (passes < thermal_pass_limit() && !converged(GLOR.FRLXCC, GLOR.FRLXCA));
   STSOLT("");
+}
+
+bool lagged_by_step(const FluidTimeLag& lag, std::int32_t i) { return time_lag_on(lag) && lag.lagged(i) != 0; }
+
+bool stores_heat(const FluidLoopNetwork& net, const FluidStepState& f, std::int32_t i) {
+  return !net.has_status(i, 'H') && f.cp(i) * (net.FL(i) * f.rho(i) * net.FLA(i)) > 1.0e-37;
 }
 
 double largest_fluid_change(const FluidLoopNetwork& net, const FluidStepState& f) {

@@ -55,18 +55,29 @@ double SNEWTF(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t&
 // of every fluid node with storage (not R, K or H) with partners from
 // T_storage and the fluid step-start temperatures: its explicit heat flow and
 // step-end temperature, and limit, limit_node := cp M / sumG, NT + i when
-// not above limit (the last node wins a tie). With the time lag on, a node is
-// driven by its driving temperature of one residence time ago (two records
-// per call, the second overwritten by the next). Then one Newton step of each H
-// node on T_h and the fluid step-end temperatures. A temperature that is not
-// a number ends the run ("SFSTAB").
+// not above limit (the last node wins a tie); a node without conductances
+// that stores heat is stepped too, outside the limit. With the time lag on,
+// a node with through-flow whose residence time the ring spans takes the
+// balance of its driving temperature of one residence time ago and is
+// marked lagged (two records per call, the second overwritten by the next).
+// Then one Newton step of each H node on T_h and the fluid step-end
+// temperatures. A temperature that is not a number ends the run ("SFSTAB").
 void SFSTAB(const FluidLoopNetwork& net, NodeTemperatureWork& w, double dt, double& limit, std::int32_t& limit_node,
             Slice1<double> T_storage, Slice1<double> T_h, std::int32_t& passes);
 
 // SFWBKF: passes of VARIABLES1 and SFCALC over the fluid nodes that are not R
-// or K (walls at the sub-step temperatures) until FRLXCC <= FRLXCA or the
-// pass counter reaches NLOOPT (at least one pass).
+// or K nor lagged (walls at the sub-step temperatures) until FRLXCC <=
+// FRLXCA or the pass counter reaches NLOOPT (at least one pass).
 void SFWBKF(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes);
+
+// Whether the time lag drove fluid node i in the last SFSTAB: the sweeps
+// leave it.
+bool lagged_by_step(const FluidTimeLag& lag, std::int32_t i);
+
+// Whether fluid node i stores heat: not H, and cp M (the step's specific heat
+// and density, M = FL rho FLA) above 1e-37. Such a node is stepped and swept
+// also without conductances, its heat load going into what it stores.
+bool stores_heat(const FluidLoopNetwork& net, const FluidStepState& f, std::int32_t i);
 
 // The largest |end - start| over the fluid nodes of status F, J, Q and S
 // (not a number when one is not).

@@ -18,6 +18,7 @@
 #include "fluidloop/hydraulic_loop.h"
 #include "fluidloop/step_loop_work.h"
 #include "fluidloop/step_start_limits.h"
+#include "platform/array1.h"
 #include "run/model_program.h"
 #include "store/array_fills.h"
 #include "store/control_constants.h"
@@ -127,6 +128,13 @@ std::int32_t hydraulic_sub_step(const LoopArrays& a, FluidLoopWork& work, const 
   return converged;
 }
 
+// The thermal step from TIMEO to the end of the planned sub-step.
+void thermal_step_to_sub_step() {
+  GLOR.TIMEOT = GLOR.TIMEO;
+  GLOR.TIMENT = GLOR.TIMEN;
+  GLOR.DTIMUT = GLOR.TIMENT - GLOR.TIMEOT;
+}
+
 }  // namespace
 
 void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
@@ -147,9 +155,14 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
   for (std::int32_t k = 1; k <= NT; ++k) work.condensation_heats(k) = 0.0;
   HumidAirBalance balance;
   const HumidAirBalance* humid = nullptr;
+  Array1<double> carried, given;
   if (work.humid_air != 0) {
     balance = humid_air_balance(work.condensation_rates, work.condensation_heats, w.fluid.rho, w.fluid.Vd,
                                 a.humid_start, a.humid_new);
+    carried.allocate(NF);
+    given.allocate(NF);
+    balance.carried = carried.all();
+    balance.given = given.all();
     humid = &balance;
     humid_air_at_loop_start(balance);
   }
@@ -174,14 +187,25 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
     // A sub-step whose humid-air balance does not settle is thrown away with
     // the messages it gave (the first one of a thermal step with those of
     // the thermal step, computed again): they are held until it is closed.
-    if (humid != nullptr) hold_messages();
+    if (humid != nullptr) {
+      hold_messages();
+      humid_air_heats_given(*humid, true);
+    }
+    // RELXCA speaks of the thermal step's iteration: its last pass's change,
+    // not that of the one pass that brings the nodes without capacitance to
+    // each sub-step's balance.
+    bool thermal_unconverged = false;
     if (NT > 0) {
       variables1();
       FLTNMT(net, w, thermal_passes);
+      thermal_unconverged = exceeds(GLOR.RELXCC, GLOR.RELXCA);
     }
     do {
       sub_steps.tick();
-      if (humid != nullptr) hold_messages();
+      if (humid != nullptr) {
+        hold_messages();
+        humid_air_heats_given(*humid, false);
+      }
       GLOI.SUMFLL = 0;
       GLOI.SUMTHL = thermal_passes;
       if (NT > 0) {
@@ -216,11 +240,25 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
       if (balance_end.settled()) {
         print_held_messages();
         const double length = GLOR.DTIMEU;
+        const std::int64_t relxca_counted = counts.relxca;
         FMTIME(frame, work.kinds, largest_change, hydraulic_converged, temps, counts, complete, accepted);
-        if (accepted == 1) grow_back_after_retakes(frame, retakes, length, GLOR.DTIMIF);
+        // Every accepted sub-step of a thermal step left unconverged counts.
+        counts.relxca = relxca_counted + (accepted == 1 && thermal_unconverged ? 1 : 0);
+        if (accepted == 1) {
+          grow_back_after_retakes(frame, retakes, length, GLOR.DTIMIF);
+          // While the sub-steps grow back, each thermal step is one sub-step
+          // long, so that the walls take the heats of a balance only for a
+          // length at which the balances settle.
+          if (complete == 1 && retakes.ceiling > 0.0) thermal_step_to_sub_step();
+        }
       } else {
         retry_unsettled_humid_step(frame, work.kinds, temps, true, balance_end, retakes);
         accepted = 0;
+        // The thermal step gave the walls the heats of the step's start over
+        // its whole length: it is computed again from TIMEO over the shorter
+        // sub-step.
+        complete = 1;
+        thermal_step_to_sub_step();
       }
       if (accepted == 1) {
         ++steps;
@@ -249,6 +287,7 @@ void fltmts_exceedance_report(const TransientFrame& frame, std::int64_t steps, c
                                               {"RELXMA", counts.relxma, 5, 6},
                                               {"DTPMAX", counts.dtpmax, 7, 8}});
   if (last != 0) failure = last;
+  report_unsettled_hydraulics(frame.driver(), "FLSITM", counts.relxma);
 }
 
 }  // namespace tna

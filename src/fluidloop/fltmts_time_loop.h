@@ -16,7 +16,8 @@ namespace tna {
 // turn, a count above 0 is a WARNING under "FLSITM", "... in up to 10% of
 // time steps" (numbers 1, 3, 5, 7) when count / steps < 0.1, else "... in
 // more than 10% of time steps" (2, 4, 6, 8). failure := the number of the
-// last one reported (unchanged when none is).
+// last one reported (unchanged when none is). FLSITM counts against RELXCA
+// the accepted sub-steps of the thermal steps whose passes ended above it.
 void fltmts_exceedance_report(const TransientFrame& frame, std::int64_t steps, const FluidExceedances& counts,
                               std::int32_t& failure);
 

@@ -94,14 +94,17 @@ void FSFDIF(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
     if (net.has_status(i, 'R') || net.has_status(i, 'H') || net.has_status(i, 'K')) continue;
     double sumG = 0.0, sumGT = 0.0;
     FSFGSM(net, i, w.Tstart, f.Tstart, GLOR.STEFAN, TABS, sumG, sumGT);
-    if (!(std::fabs(sumG) > 1.0e-37)) continue;
+    const bool conducts = std::fabs(sumG) > 1.0e-37;
     const double rho = net.rho_at(i, f.Tstart(i));
     const double cp = net.cp_at(i, f.Tstart(i));
     const double mass = net.FL(i) * net.FLA(i) * rho;
+    // A node without conductances still takes its heat load into what it
+    // stores; only one with neither keeps its temperature.
+    if (!conducts && !(cp * mass > 1.0e-37)) continue;
     const double Ts = f.Tstart(i) + TABS;
     const double Vd = f.Vd(i);
     double factor = dt / (mass * cp), S = sumGT;
-    if (lag) {
+    if (lag && conducts) {
       // A node without through-flow has no residence time to lag by: it
       // steps as without lag.
       const LaggedDrive d = record_and_look_back(net, w.lag, i, mass, sumGT / sumG, dt, false);
@@ -117,6 +120,7 @@ void FSFDIF(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
     }
     f.Tend(i) = Ts * (mass - Vd * rho * dt) / mass + factor * (net.FQ(i) + S - (sumG - rho * cp * Vd) * Ts) - TABS;
     temperature_check(f.Tend(i), NT + i, "FSFDIF", true);
+    if (!conducts) continue;
     const double ratio = net.cp_at(i, f.Tend(i)) * net.FL(i) * net.rho_at(i, f.Tend(i)) * net.FLA(i) / sumG;
     if (GLOR.CSGMIN > ratio) {
       GLOR.CSGMIN = ratio;

@@ -34,9 +34,10 @@ void FSTNEW(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& p
 void FSTDIF(const FluidLoopNetwork& net, NodeTemperatureWork& w);
 
 // FSFDIF: the time-lag record keeping, then the explicit step of every fluid
-// node that is not R, H or K, with its density and specific heat at the step
-// start; CSGMIN (going on from FSTDIF's value) and NCSGMN := NT + i are
-// lowered by cp M / sumG at the new temperature. With the time lag on, a node
+// node that is not R, H or K and has conductances or stores heat, with its
+// density and specific heat at the step start; CSGMIN (going on from
+// FSTDIF's value) and NCSGMN := NT + i are lowered by cp M / sumG at the new
+// temperature. With the time lag on, a node
 // with through-flow is driven by its driving temperature of one residence
 // time ago (one record per call), its step going at most to that drive's
 // balance. A temperature that is not a number ends

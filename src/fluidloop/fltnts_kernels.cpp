@@ -113,13 +113,13 @@ void SFBKFS(const FluidLoopNetwork& net, NodeTemperatureWork& w, SweepFlags& fla
   for (std::int32_t k = 1; k <= net.NF; ++k) {
     guard.tick();
     const std::int32_t i = flags.order(k);
-    if (flags.fluid(i) == 1 || net.has_status(i, 'R') || net.has_status(i, 'K')) {
+    if (flags.fluid(i) == 1 || net.has_status(i, 'R') || net.has_status(i, 'K') || lagged_by_step(w.lag, i)) {
       flags.fluid(i) = 1;
       continue;
     }
     NodeSums s;
     SFGSUM(net, 1, i, w.Tend, w.fluid.Tend, GLOR.STEFAN, GLOR.TABS, s);
-    if (SMINRL(s.G) && SMINRL(s.R)) continue;
+    if (SMINRL(s.G) && SMINRL(s.R) && !stores_heat(net, w.fluid, i)) continue;
     const double change = SFCALC(net, dampt, GLOR.DTIMEU, i, s, w.fluid, GLOR.TABS);
     if (!(change < GLOR.FRLXCA)) {
       flags.pass = 0;

@@ -44,8 +44,9 @@ void STSTAB(const FluidLoopNetwork& net, NodeTemperatureWork& w);
 void SFBKTS(const FluidLoopNetwork& net, NodeTemperatureWork& w, SweepFlags& flags);
 
 // SFBKFS: one sweep of SFCALC over the fluid nodes in the fluid order that
-// are not flagged, R and K nodes flagged; a node with neither conductance sum
-// stays as it is. FRLXCC, NFRLXC := the largest correction.
+// are not flagged, R, K and lagged nodes flagged; a node with neither
+// conductance sum nor storage stays as it is. FRLXCC, NFRLXC := the largest
+// correction.
 void SFBKFS(const FluidLoopNetwork& net, NodeTemperatureWork& w, SweepFlags& flags);
 
 }  // namespace tna

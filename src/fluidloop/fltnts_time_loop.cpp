@@ -11,6 +11,7 @@
 #include "fluidloop/humid_air.h"
 #include "fluidloop/step_loop_work.h"
 #include "fluidloop/step_start_limits.h"
+#include "platform/array1.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
 #include "store/dynamic_core.h"
@@ -31,9 +32,14 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
   a.nodes.fluid.cp = cp;
   HumidAirBalance balance;
   const HumidAirBalance* humid = nullptr;
+  Array1<double> carried, given;
   if (work.humid_air != 0) {
     balance = humid_air_balance(work.condensation_rates, work.condensation_heats, a.hydraulic.density,
                                 a.hydraulic.volume_rates, a.humid_start, a.humid_new);
+    carried.allocate(NF);
+    given.allocate(NF);
+    balance.carried = carried.all();
+    balance.given = given.all();
     humid = &balance;
     humid_air_at_loop_start(balance);
   }
@@ -78,6 +84,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
       refresh_cp_and_density();
     }
     std::int32_t sweeps = 0;
+    if (humid != nullptr) humid_air_heats_given(*humid, true);
     FLTNIM(net, a.nodes, flags, sweeps, largest);
     GLOI.SUMTHL += sweeps;
     if (humid != nullptr) balance_end = humid_air_after_node_kernel(*humid, true, a.nodes.fluid.Tend);

@@ -161,7 +161,9 @@ void check_humid_air_source(std::int32_t n, std::string_view routine) {
   const double FM = gar_fluidnodemassflowsources(n), FW = gar_fluidnodemasssourcespechumidities(n);
   if (SDUNDF(FM) || !(FM > 0.0)) return;
   if (!SDUNDF(FW) && std::isfinite(FW) && FW >= 0.0) return;
-  SETERX(solution_prefix() + "Humid-air mass source not valid: FW " +
+  // Short enough for one line of the box, so that "FW" and what follows it
+  // are never split.
+  SETERX(solution_prefix() + "Humid-air source: FW " +
              (SDUNDF(FW) ? std::string("not defined") : "= " + fluid_message_number(FW)) +
              "@The humidity ratio FW (kg of water vapour per kg of dry air) of what the mass source FM = " +
              fluid_message_number(FM) + " brings in must be a finite number of 0 or more" + fluid_node_reference(n),

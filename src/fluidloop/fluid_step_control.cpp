@@ -166,7 +166,20 @@ UnsettledText unsettled_balance_text(const HumidBalanceResult& r) {
   const std::string step = "The water vapour balance of the step from TIME = " + fluid_message_number(GLOR.TIMEO) +
                            " with DTIMEU = " + fluid_message_number(GLOR.DTIMEU);
   t.remedies = "Take a smaller time step (DTIMEI, DTMAX) or blend the condensation rates with DAMPM below 1";
-  if (r.end == HumidBalanceEnd::kImpossibleState) {
+  if (r.end == HumidBalanceEnd::kRescuedFraction) {
+    t.finding = ": Humid-air balance settled on a state the step cannot give@" + step +
+                " settled on a vapour mass fraction of " + fluid_message_number(r.x) +
+                ", below 0 (more vapour taken out than the node holds and is given)";
+    t.remedies = "Take a smaller time step (DTIMEI, DTMAX)";
+    t.node = fluid_node_reference(r.node);
+  } else if (r.end == HumidBalanceEnd::kBeyondVapour) {
+    t.finding = ": Humid-air balance: walls given more latent heat than the air's vapour holds@" + step +
+                ": the condensation heats the walls were given over it stand for " + fluid_message_number(r.x) +
+                " kg of vapour condensed, more than the " + fluid_message_number(r.most) +
+                " kg the node held and received";
+    t.remedies = "Take a smaller time step (DTIMEI, DTMAX)";
+    t.node = fluid_node_reference(r.node);
+  } else if (r.end == HumidBalanceEnd::kImpossibleState) {
     // Above the bound as humidity ratios (what FW and the outputs give),
     // below 0 as the fraction the rule would have made 0.
     t.finding = ": Humid-air balance settled on a state the step cannot give@" + step +
@@ -183,7 +196,9 @@ UnsettledText unsettled_balance_text(const HumidBalanceResult& r) {
                 std::to_string(r.passes) + " passes";
   } else {
     const std::int32_t limit = humid_air_pass_limit();
-    t.finding = ": Humid-air balance did not settle@" + step + " changed by more than 1E-5 relative after " +
+    t.finding = ": Humid-air balance did not settle@" + step + " changed by more than " +
+                (GLOR.DAMPM > 0.0 && GLOR.DAMPM < 1.0 ? std::string("1E-5 DAMPM^2") : std::string("1E-5")) +
+                " relative after " +
                 (limit == GLOI.NLOOP ? "NLOOP = " + std::to_string(limit) + " passes"
                                      : std::to_string(limit) + " passes (the least the balance is given; NLOOP = " +
                                            std::to_string(GLOI.NLOOP) + ")");
@@ -192,19 +207,32 @@ UnsettledText unsettled_balance_text(const HumidBalanceResult& r) {
   return t;
 }
 
+// The FATAL's number: 1 not settled, 2 a state the step cannot give, 3
+// heats beyond the vapour.
+std::int32_t fatal_number(HumidBalanceEnd end) {
+  if (end == HumidBalanceEnd::kBeyondVapour) return 3;
+  if (end == HumidBalanceEnd::kImpossibleState || end == HumidBalanceEnd::kRescuedFraction) return 2;
+  return 1;
+}
+
 }  // namespace
 
 void retry_unsettled_humid_step(const TransientFrame& frame, const NodeKinds& kinds, const StepTemperatures& temps,
                                 bool sub_step, const HumidBalanceResult& result, HumidRetakes& retakes) {
   if (retakes.in_a_row >= kHumidHalvings || !TransientFrame::step_may_be_rejected()) {
-    // The messages held by the step print before the FATAL: it ends the run.
+    // The step is not kept: the messages its passes gave are counted in the
+    // FATAL, which comes right after the last kept step's output.
+    const DroppedMessages dropped = drop_held_messages();
     const UnsettledText t = unsettled_balance_text(result);
     const std::string why = retakes.in_a_row >= kHumidHalvings
                                 ? std::to_string(kHumidHalvings) + " halvings in a row"
                                 : std::string("DTMIN");
+    const std::string unprinted =
+        dropped.boxes > 0 ? "<NL>The " + std::to_string(dropped.boxes) + " messages of its passes were not printed"
+                          : std::string();
     SETERX(frame.driver() + t.finding + ", and the step cannot be shortened further (" + why + ")<NL>" +
-               t.remedies + t.node,
-           4, result.end == HumidBalanceEnd::kImpossibleState ? 2 : 1, "HMDIPT");
+               t.remedies + t.node + unprinted,
+           4, fatal_number(result.end), "HMDIPT");
     return;  // not reached: severity 4 ends the run
   }
   const DroppedMessages dropped = drop_held_messages();
@@ -258,7 +286,8 @@ void report_humid_retakes(const TransientFrame& frame, std::string_view routine,
                      "@The humid-air balance of a step did not settle, or settled on a state the step cannot give, " +
                      std::to_string(retakes.steps) + " times; each such step was taken again at half its length";
   if (retakes.shortest > 0.0) {
-    text += ", the shortest step taken after one " + fluid_message_number(retakes.shortest);
+    text += "; the shortest step that settled after being taken again was " +
+            fluid_message_number(retakes.shortest) + " long";
   }
   text += ". The " + std::to_string(retakes.dropped) + " messages of the passes thrown away were not printed";
   if (retakes.dropped_failures > 0) {

@@ -3,7 +3,9 @@
 #include "fluidloop/fluid_time_lag.h"
 
 #include <cmath>
+#include <string>
 
+#include "fluidloop/fluid_entry_checks.h"
 #include "store/control_constants.h"
 #include "store/messages.h"
 #include "store/real_tests.h"
@@ -20,6 +22,19 @@ double& word(Slice1<double> history, std::int32_t NF, std::int32_t r, std::int32
 std::int32_t next_record(std::int32_t r, std::int32_t length) { return r == length ? 1 : r + 1; }
 std::int32_t previous_record(std::int32_t r, std::int32_t length) { return r == 1 ? length : r - 1; }
 
+// The WARNING that the ring's records, all of them newer than t - D, do not
+// reach back the residence time D of fluid node i: it is stepped without lag.
+void report_short_ring(const FluidTimeLag& lag, std::int32_t NF, std::int32_t i, double D, double t) {
+  double oldest = t;
+  for (std::int32_t r = 1; r <= lag.length; ++r) oldest = std::fmin(oldest, word(lag.history, NF, r, NF + 1));
+  SETERX(solution_prefix() + "Time lag not applied to a fluid node@Its residence time of " +
+             fluid_message_number(D) + " s reaches back beyond the " + std::to_string(lag.length) +
+             " records of the time-lag history, which span " + fluid_message_number(t - oldest) +
+             " s: the node is stepped without lag while they do. Longer steps (DTIMEI) make them span more" +
+             fluid_node_reference(i),
+         2, 1, "SGTDEL");
+}
+
 }  // namespace
 
 bool time_lag_on(const FluidTimeLag& lag) { return GLOC.TIMELA == "YES" && lag.length > 1; }
@@ -35,7 +50,15 @@ void keep_time_lag_records(const FluidLoopNetwork& net, FluidTimeLag& lag, doubl
                            Slice1<double> TF) {
   // GHIINI reads neither the record index nor the time, so filling the ring
   // before they move is the same as filling it between.
-  if (time_lag_on(lag) && SMINRL(lag.elapsed)) GHIINI(net, T, TF, GLOR.TABS, net.NF, lag.length, lag.history);
+  if (time_lag_on(lag)) {
+    // Sized once (a later solution of the same size keeps the array).
+    if (lag.lagged.size() != net.NF) lag.lagged.allocate(net.NF);
+    if (SMINRL(lag.elapsed)) {
+      GHIINI(net, T, TF, GLOR.TABS, net.NF, lag.length, lag.history);
+      for (std::int32_t k = 1; k <= net.NF; ++k) lag.lagged(k) = 0;
+      lag.short_ring_reported = false;
+    }
+  }
   advance_time_lag(lag, dt);
 }
 
@@ -87,9 +110,23 @@ std::int32_t SGTDEL(std::int32_t b, std::int32_t length, double t, std::int32_t 
   auto time = [&](std::int32_t r) { return word(history, NF, r, NF + 1); };
   auto value = [&](std::int32_t r) { return word(history, NF, r, i); };
   L = value(b);
-  if (t - D < 0.0) return 0;
   std::int32_t k = previous_record(b, length);
   LoopGuard guard("SGTDEL");
+  if (t - D < 0.0) {
+    // Before the solution's start the node was driven as at its start: the
+    // records of time 0 that the first step filled hold that drive. Taking
+    // the current one instead would carry a change made within the first
+    // residence time through the node, and a chain of such nodes, at once.
+    for (std::int32_t pass = 1; pass <= length; ++pass) {
+      guard.tick();
+      if (time(k) <= 0.0) {
+        L = value(k);
+        return 0;
+      }
+      k = previous_record(k, length);
+    }
+    return length;
+  }
   for (std::int32_t pass = 1; pass <= length; ++pass) {
     guard.tick();
     if (time(k) < t - D) {
@@ -119,7 +156,14 @@ LaggedDrive record_and_look_back(const FluidLoopNetwork& net, FluidTimeLag& lag,
     word(lag.history, NF, b, NF + 1) = t;
     word(lag.history, NF, b, i) = drive;
   }
-  d.found = SGTDEL(b, lag.length, t, NF, i, mass / d.W, lag.history, d.L) < lag.length;
+  // Without through-flow nothing is carried through the node to be late.
+  if (SMINRL(d.W)) return d;
+  const double D = mass / d.W;
+  d.found = SGTDEL(b, lag.length, t, NF, i, D, lag.history, d.L) < lag.length;
+  if (!d.found && !lag.short_ring_reported) {
+    lag.short_ring_reported = true;
+    report_short_ring(lag, NF, i, D, t);
+  }
   return d;
 }
 

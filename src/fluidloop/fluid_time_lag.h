@@ -25,6 +25,13 @@ struct FluidTimeLag {
   std::int32_t length = 1;
   double elapsed = 0.0;
   std::int32_t record = 0;
+  // Per fluid node, whether the implicit step of FLTMTS or FLTNTS drove it
+  // by its lagged drive (1) in the step last taken: the sweeps leave such a
+  // node. Sized at the solution's first step when the lag is on.
+  Array1<std::int32_t> lagged;
+  // Whether the solution has said that the ring does not span a node's
+  // residence time (one WARNING a solution).
+  bool short_ring_reported = false;
 };
 
 // Whether the fluid steps keep and use the ring: TIMELA is "YES" and the
@@ -37,8 +44,9 @@ bool time_lag_on(const FluidTimeLag& lag);
 void advance_time_lag(FluidTimeLag& lag, double dt);
 
 // The same, the ring first filled by GHIINI at the solution's first step
-// when the time lag is on; T and TF are the thermal and fluid step-start
-// temperatures the step works from.
+// when the time lag is on (the lagged marks cleared, the WARNING not yet
+// given); T and TF are the thermal and fluid step-start temperatures the step
+// works from.
 void keep_time_lag_records(const FluidLoopNetwork& net, FluidTimeLag& lag, double dt, Slice1<double> T,
                            Slice1<double> TF);
 
@@ -57,8 +65,9 @@ double SGNODM(const FluidLoopNetwork& net, std::int32_t i);
 // time between the two records that bracket it, searched back from the
 // record before b. Returns the found count: 0, or `length` when no record of
 // the ring is that old (L := record b's value). Before the start of the
-// history (t - D < 0) L := record b's value. Records of equal time give the
-// newer one's value.
+// history (t - D < 0) L := the newest record of time 0 or earlier, the drive
+// of the start state (found count `length` when the ring holds none). Records
+// of equal time give the newer one's value.
 std::int32_t SGTDEL(std::int32_t b, std::int32_t length, double t, std::int32_t NF, std::int32_t i, double D,
                     Slice1<double> history, double& L);
 
@@ -73,7 +82,10 @@ struct LaggedDrive {
 // lag.elapsed and looks it up one residence time (mass / W) back. The
 // implicit step records the step's start and end (the next step overwrites
 // the end record), the explicit step its start only; the record index is
-// left as it was.
+// left as it was. found is false for a node without through-flow (no
+// residence time to lag by) and for one whose residence time reaches back
+// beyond the ring: the first such node of a solution is named in a WARNING
+// ("<MODULE>: Time lag not applied to a fluid node", SGTDEL 1).
 LaggedDrive record_and_look_back(const FluidLoopNetwork& net, FluidTimeLag& lag, std::int32_t i, double mass,
                                  double drive, double dt, bool end_record);
 

@@ -220,6 +220,46 @@ std::int32_t impossible_vapour_fraction(const HumidAirBalance& h, double dt, dou
   return 0;
 }
 
+std::int32_t condensation_beyond_vapour(const HumidAirBalance& h, double dt, double& taken, double& held) {
+  const FluidLoopNetwork& net = h.net;
+  if (h.given.size() == 0) return 0;
+  LoopGuard guard("HMDIPT");
+  for (std::int32_t i = 1; i <= net.NF; ++i) {
+    guard.tick();
+    const char s = net.status(i)[0];
+    if (s == 'R' || !is_humid_air(net.fluid(i)) || !(h.given(i) > 0.0)) continue;
+    const NodeFlows f = node_flows(h, i, s, true, guard);
+    const double m0 = h.rho(i) * (h.VOL(i) - h.Vd(i) * dt);
+    const double has = h.x0(i) * m0 + dt * f.in;
+    const double takes = h.given(i) * dt;
+    if (takes > has * (1.0 + 1.0e-9)) {
+      taken = takes;
+      held = has;
+      return i;
+    }
+  }
+  return 0;
+}
+
+namespace {
+
+// The first AIRW fluid node (not R) whose vapour mass fraction is below 0
+// beyond the rounding of what it holds and is given, 0 when there is none.
+std::int32_t rescued_vapour_fraction(const HumidAirBalance& h) {
+  const FluidLoopNetwork& net = h.net;
+  LoopGuard guard("HMDIPT");
+  for (std::int32_t i = 1; i <= net.NF; ++i) {
+    guard.tick();
+    const char s = net.status(i)[0];
+    if (s == 'R' || !is_humid_air(net.fluid(i)) || !(h.x(i) < 0.0)) continue;
+    const NodeFlows f = node_flows(h, i, s, true, guard);
+    if (h.x(i) < -1.0e-12 * std::fmax(h.x0(i), f.most_in)) return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
 void CNDNSE(double r, const HumidAirBalance& h) {
   const FluidLoopNetwork& net = h.net;
   const ThermalNetwork& th = net.thermal;
@@ -261,6 +301,7 @@ void CNDNSE(double r, const HumidAirBalance& h) {
       }
     }
     h.rates(i) = r2 * total + (1.0 - r2) * h.rates(i);
+    if (h.carried.size() > 0) h.carried(i) = total;
   }
 }
 
@@ -283,6 +324,11 @@ HumidBalanceResult HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h,
   // or run away for ever, so they stop at the limit and the caller shortens
   // the step.
   const std::int32_t limit = humid_air_pass_limit();
+  // A blended pass moves the rates by DAMPM^2 of their distance to what the
+  // state gives: its change is judged against that, so that a damped balance
+  // settles as near its fixed point as an undamped one (a DAMPM of 1 or more
+  // judges the change as it stands).
+  const double tolerance = DAMPM > 0.0 && DAMPM < 1.0 ? 1.0e-5 * DAMPM * DAMPM : 1.0e-5;
   HumidBalanceResult result;
   double previous = 0.0;
   for (std::int32_t pass = 1; pass <= limit; ++pass) {
@@ -299,12 +345,21 @@ HumidBalanceResult HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h,
       result.end = HumidBalanceEnd::kNotFinite;
       return result;
     }
-    if (std::fabs(sum) <= 1.0e-37 || std::fabs((sum - previous) / sum) <= 1.0e-5) {
+    if (std::fabs(sum) <= 1.0e-37 || std::fabs((sum - previous) / sum) <= tolerance) {
+      result.node = rescued_vapour_fraction(h);
+      if (result.node != 0) {
+        result.end = HumidBalanceEnd::kRescuedFraction;
+        result.x = h.x(result.node);
+        return result;
+      }
       result.node = impossible_vapour_fraction(h, DTIMEU, result.most);
       if (result.node != 0) {
         result.end = HumidBalanceEnd::kImpossibleState;
         result.x = h.x(result.node);
+        return result;
       }
+      result.node = condensation_beyond_vapour(h, DTIMEU, result.x, result.most);
+      if (result.node != 0) result.end = HumidBalanceEnd::kBeyondVapour;
       return result;
     }
     previous = sum;
@@ -349,6 +404,13 @@ void humid_air_before_hydraulics(const HumidAirBalance& h) {
 void humid_air_after_hydraulics(const HumidAirBalance& h) {
   const FluidLoopNetwork& net = h.net;
   SFMCON(net.fluid, h.rates, net.NF, 3, h.w, h.sinks, net.FM, net.VQ);
+}
+
+void humid_air_heats_given(const HumidAirBalance& h, bool whole) {
+  if (h.given.size() == 0) return;
+  for (std::int32_t i = 1; i <= h.net.NF; ++i) {
+    h.given(i) = whole ? h.carried(i) : std::fmax(h.given(i), h.carried(i));
+  }
 }
 
 HumidBalanceResult humid_air_after_node_kernel(const HumidAirBalance& h, bool iterated, Slice1<double> TF) {

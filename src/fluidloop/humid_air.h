@@ -30,6 +30,11 @@ struct HumidAirBalance {
   Slice1<double> rho;     // fluid node densities (NF)
   Slice1<double> Vd;      // step volume change rates (NF)
   Slice1<double> x0, x;   // vapour mass fractions at the step start and now (NF)
+  // The condensation rate of each fluid node that the condensation heats
+  // stand for (CNDNSE's total, not blended), and the one that the heats the
+  // thermal layer gives the walls over the current step stand for (NF each;
+  // empty for the explicit balance, which tests neither).
+  Slice1<double> carried, given;
 };
 
 // The balance over the global arrays with the time loop's arrays.
@@ -89,13 +94,18 @@ enum class HumidBalanceEnd {
   kSettled,         // the sum of x settled (or is zero) on a state the step can give
   kPassLimit,       // not settled within humid_air_pass_limit() passes
   kNotFinite,       // the sum of x is not finite
-  kImpossibleState  // settled, but a node holds a fraction the step cannot give
+  kImpossibleState,  // settled, but a node holds a fraction the step cannot give
+  kRescuedFraction,  // settled on a fraction below 0 ("0 or less becomes 0" rescued it)
+  kBeyondVapour      // the heats given to the walls condense more vapour than the air holds and receives
 };
 struct HumidBalanceResult {
   HumidBalanceEnd end = HumidBalanceEnd::kSettled;
   std::int32_t passes = 0;  // passes made
-  // kImpossibleState: the first such fluid node, its vapour mass fraction
-  // and the most the step could give it (0 for a fraction below 0).
+  // kImpossibleState and kRescuedFraction: the first such fluid node, its
+  // vapour mass fraction and the most the step could give it (0 for a
+  // fraction below 0). kBeyondVapour: the first such node, the vapour (kg)
+  // the walls' heats condense from it over the step (x) and the vapour it
+  // held and received (most).
   std::int32_t node = 0;
   double x = 0.0, most = 0.0;
   bool settled() const { return end == HumidBalanceEnd::kSettled; }
@@ -117,15 +127,32 @@ struct HumidBalanceResult {
 // bound broken (0 for a fraction below 0).
 std::int32_t impossible_vapour_fraction(const HumidAirBalance& h, double dt, double& most);
 
+// The first AIRW fluid node (not R) from which the condensation heats given
+// to the walls over a step of dt (h.given, the rates they stand for) take
+// more vapour than the node held at the step's start and received over it
+// (x0 m0 + dt In, In its vapour inflow from links and source), beyond 1e-9
+// relative; 0 when there is none. `taken` and `held` := those two masses.
+// The walls are given the latent heat of vapour the air lost, so heats that
+// would condense more than the air has give heat no vapour could release.
+std::int32_t condensation_beyond_vapour(const HumidAirBalance& h, double dt, double& taken, double& held);
+
 // HMDIPT: the balance of one step of dt iterated: passes of VARIABLES1
 // (SOLTYP "HUMID", left so), WVMCON semi-implicit, w from x and PHI from w at
 // the fluid temperatures TF of the step's end, and CNDNSE blending by DAMPM,
-// until the sum of x settles to 1e-5 relative or is zero, at most
-// humid_air_pass_limit() passes. A settled balance that leaves a node a
-// fraction no step can give (impossible_vapour_fraction) counts as not
-// settled. When it ends other than settled it leaves w, PHI and the
-// condensation rates and heats of its last pass, which the caller puts back
-// with the rest of the step.
+// until the sum of x settles or is zero, at most humid_air_pass_limit()
+// passes. The sum settles when a pass changes it by at most 1e-5 DAMPM^2
+// relative (1e-5 for DAMPM 1): a blended pass moves the condensation rates
+// by DAMPM^2 of their distance to what the state gives, so its change says
+// how far the balance still is from its fixed point only when judged against
+// the damping. A settled
+// balance counts as not settled when it leaves a node a fraction below 0
+// (the rule "0 or less becomes 0" would rescue it: more vapour taken out than
+// the node holds and receives), a fraction no step can give
+// (impossible_vapour_fraction), or when the heats the walls were given over
+// the step condense more vapour than a node had (condensation_beyond_vapour,
+// when h.given is there). When it ends other than settled it leaves w, PHI
+// and the condensation rates and heats of its last pass, which the caller
+// puts back with the rest of the step.
 //
 // The humidity ratio w is what the balance carries from step to step: PHI
 // is taken at the temperatures the step ends with, which the next step
@@ -158,6 +185,12 @@ void humid_air_at_loop_start(const HumidAirBalance& h);
 // sinks taken out of the mass sources before it, put back after it.
 void humid_air_before_hydraulics(const HumidAirBalance& h);
 void humid_air_after_hydraulics(const HumidAirBalance& h);
+// Where the thermal layer takes the condensation heats into the walls' loads
+// for a step: the rates they stand for become those given over the step
+// (whole: a new thermal step), or the greater of those and the ones given
+// so far (a further sub-step of FLTMTS's thermal step, whose nodes without
+// capacitance take the heats of the sub-step's start).
+void humid_air_heats_given(const HumidAirBalance& h, bool whole);
 // After the node kernel: the balance of the step of DTIMEU, iterated (FLTMTS,
 // FLTNTS) or one explicit pass (FLTNTF), with PHI at the fluid step-end
 // temperatures TF, then VQ := w. Returns how the iterated balance ended

@@ -35,6 +35,57 @@ void refresh_properties(const HydraulicArrays& a, const FluidNetwork& net, std::
   }
 }
 
+// The relaxation of the link flows over the passes of one hydraulic
+// solution. A link whose loss grows with its flow (a fitting loss, turbulent
+// friction) is linearised as a M_new = dP with a proportional to |M|:
+// unrelaxed, a pass maps M to about dP / (K M) and the next maps it back, a
+// cycle of two that never settles. When a link's flow swings back by
+// nearly all of its last change (kSwing) in kSwings passes in a row, the
+// relaxation of every link is halved: at half of a proportional loss's
+// swing such a map lands on its fixed point. A loop whose flows approach
+// theirs, or swing back by ever less, never meets that test and takes the
+// passes it takes with DAMPM alone. The words are kept from solution to
+// solution: the passes allocate nothing.
+struct FlowRelaxation {
+  double factor = 1.0;           // DAMPM, halved at each cycle of two
+  Array1<double> change;         // NL: the change of the link's flow in the last pass
+  Array1<std::int32_t> swings;   // NL: passes in a row that swung it back nearly all the way
+
+  void start(std::int32_t NL, double DAMPM) {
+    factor = DAMPM;
+    if (change.size() < NL) {
+      change.allocate(NL);
+      swings.allocate(NL);
+    }
+    for (std::int32_t j = 1; j <= NL; ++j) {
+      change(j) = 0.0;
+      swings(j) = 0;
+    }
+  }
+  // Counts whether `step` swings link j back by nearly its last change
+  // while the pass still moves the flow by RELXMA or more (`unsettled`):
+  // the changes of a settling loop are noise at last, and noise swings
+  // either way. True when that makes kSwings in a row.
+  bool swings_back(std::int32_t j, double step, bool unsettled) {
+    const double last = change(j);
+    const bool swing = unsettled && step * last < 0.0 && !(std::fabs(step) < kSwing * std::fabs(last));
+    swings(j) = swing ? swings(j) + 1 : 0;
+    return swings(j) >= kSwings;
+  }
+  void halve(std::int32_t NL) {
+    factor *= 0.5;
+    for (std::int32_t j = 1; j <= NL; ++j) swings(j) = 0;
+  }
+
+  static constexpr double kSwing = 0.9;
+  static constexpr std::int32_t kSwings = 2;
+};
+
+FlowRelaxation& flow_relaxation() {
+  static FlowRelaxation r;
+  return r;
+}
+
 }  // namespace
 
 void FHDYAR(std::int32_t NL, std::int32_t NF, std::int64_t E, std::int32_t& next_free, HydraulicOffsets& o,
@@ -72,6 +123,18 @@ std::string hydraulic_zero_pivot_text(std::string_view routine, std::int32_t nod
   return padded(t, 170);
 }
 
+void report_unsettled_hydraulics(std::string_view driver, std::string_view routine, std::int64_t steps) {
+  // A loop of one pass (NLOOPH 1) is not iterated: its flows are those the
+  // one pass gives, and the WARNING that counts the steps says enough.
+  if (steps <= 0 || hydraulic_pass_limit() < 2) return;
+  std::string t(driver);
+  t += ": Link flows not converged@The hydraulic loop reached NLOOPH passes without meeting RELXMA in ";
+  t += std::to_string(steps);
+  t += steps == 1 ? " time step" : " time steps";
+  t += "; their link flows and pressures are those of the last pass";
+  SETERX(t, 3, 10, routine);
+}
+
 void FLHYSL(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t NT, std::int32_t volume_flag,
             double step, std::int32_t& converged, std::int32_t& passes, std::int32_t& failure) {
   const FluidNetwork net = fluid_network();
@@ -88,6 +151,7 @@ void FLHYAS(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
   failure = 0;
   passes = 0;
   STSOLT("FLUID");
+  flow_relaxation().start(net.NM, GLOR.DAMPM);
   std::string routine;  // the failing routine's name, held in place
   LoopGuard guard("FLHYAS");
   for (;;) {
@@ -295,28 +359,56 @@ void FHSKSV(const FluidOrdering& ordering, std::int32_t NF, std::int64_t E, Slic
 
 void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
   const FluidNetwork net = fluid_network();
+  FlowRelaxation& relaxation = flow_relaxation();
+  // Called outside a pass loop the flows start with DAMPM.
+  if (relaxation.change.size() < net.NM) relaxation.start(net.NM, GLOR.DAMPM);
   const LinkFlows flows = net.link_flows();
-  const double MINFLO = GLOR.MINFLO, MINDP = GLOR.MINDP, DAMPM = GLOR.DAMPM;
+  const double MINFLO = GLOR.MINFLO, MINDP = GLOR.MINDP;
   Slice1<double> M = net.M, P = net.P;
   auto record = [&](std::int32_t j, double M_new) { MFCHK(j, MINFLO, M_new, M(j), GLOI.NRLXMC, GLOR.RELXMC); };
+  auto momentum_flow = [&](std::int32_t j) {
+    return w.offsets(j) + w.coefficients(j) * (P(net.end1(j)) - P(net.end2(j)));
+  };
+  auto active = [&](std::int32_t j, std::int32_t mode) { return a.modes(j) == mode && net.link_status(j) != "I"; };
+  // A cycle of two halves the relaxation before this pass's flows move.
+  bool cycling = false;
+  for (std::int32_t j = 1; j <= net.NM; ++j) {
+    if (!active(j, 1)) continue;
+    const double M_new = momentum_flow(j);
+    double change = 0.0;
+    std::int32_t unused = 0;
+    MFCHK(j, MINFLO, M_new, M(j), unused, change);
+    const bool unsettled = !(change < GLOR.RELXMA);
+    if (relaxation.swings_back(j, relaxation.factor * (M_new - M(j)), unsettled)) cycling = true;
+  }
+  if (cycling) relaxation.halve(net.NM);
+  const double r = relaxation.factor;
   GLOR.RELXMC = 0.0;
   GLOI.NRLXMC = 0;
   bool any_balance = false;
   for (std::int32_t j = 1; j <= net.NM; ++j) {
     if (net.link_status(j) == "I") continue;
+    const double before = M(j);
     if (a.modes(j) == 1) {
-      const double M_new = w.offsets(j) + w.coefficients(j) * (P(net.end1(j)) - P(net.end2(j)));
+      const double M_new = momentum_flow(j);
       record(j, M_new);
-      M(j) = M(j) + DAMPM * (M_new - M(j));
+      M(j) = M(j) + r * (M_new - M(j));
     } else if (a.modes(j) == 0) {
       record(j, 0.0);
       M(j) = 0.0;
+      relaxation.swings(j) = 0;
     } else {
       any_balance = true;
     }
+    relaxation.change(j) = M(j) - before;
   }
   if (!any_balance) return;
-  auto balance_link = [&](std::int32_t j) { return a.modes(j) == -1 && net.link_status(j) != "I"; };
+  auto balance_link = [&](std::int32_t j) { return active(j, -1); };
+  // The flows these links start the pass with, until the pass's change
+  // replaces them.
+  for (std::int32_t j = 1; j <= net.NM; ++j) {
+    if (balance_link(j)) relaxation.change(j) = M(j);
+  }
   // Links that resist too little take their flows from the balance of their
   // free ends, sweep after sweep.
   constexpr int kSweeps = 10;
@@ -347,16 +439,19 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
   }
   for (std::int32_t j = 1; j <= net.NM; ++j) {
     if (!balance_link(j)) continue;
+    const double start = relaxation.change(j);
     const double G = P(net.end1(j)) - P(net.end2(j)) - w.offsets(j);
-    if (!(std::fabs(G) >= MINDP)) continue;
-    double M_new = 0.0;
-    if (std::fabs(M(j)) < MINFLO) {
-      M_new = M(j) < 0.0 ? -100.0 * MINFLO : 100.0 * MINFLO;
-    } else {
-      M_new = (1.0 + (std::fabs(G) - MINDP) / 1000.0) * M(j);
+    if (std::fabs(G) >= MINDP) {
+      double M_new = 0.0;
+      if (std::fabs(M(j)) < MINFLO) {
+        M_new = M(j) < 0.0 ? -100.0 * MINFLO : 100.0 * MINFLO;
+      } else {
+        M_new = (1.0 + (std::fabs(G) - MINDP) / 1000.0) * M(j);
+      }
+      record(j, M_new);
+      M(j) = M(j) + r * (M_new - M(j));
     }
-    record(j, M_new);
-    M(j) = M(j) + DAMPM * (M_new - M(j));
+    relaxation.change(j) = M(j) - start;
   }
 }
 

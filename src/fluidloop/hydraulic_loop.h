@@ -84,9 +84,17 @@ void FAMATY(const FluidNetwork& net, const HydraulicArrays& a, const HydraulicWo
 void FHSKSV(const FluidOrdering& ordering, std::int32_t NF, std::int64_t E, Slice1<double> matrix,
             Slice1<double> rhs, Slice1<double> solved, std::int32_t& failing_node, std::string& routine);
 
-// New link flows from the solved pressures now in P; RELXMC and NRLXMC
-// := the largest relative change and its link.
+// New link flows from the solved pressures now in P, each moved the loop's
+// relaxation of the way: DAMPM, halved for the rest of the loop whenever a
+// link's flow swings back by nearly all of its last change two passes in a
+// row. RELXMC and NRLXMC := the largest relative change and its link.
 void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w);
+
+// The FAILURE (number 10 of `routine`) that closes a fluid-loop transient
+// whose hydraulic loop ended at NLOOPH passes without meeting RELXMA in
+// `steps` of its time steps; nothing when there were none, or when the loop
+// makes one pass only. The flows of those steps are those of their last pass.
+void report_unsettled_hydraulics(std::string_view driver, std::string_view routine, std::int64_t steps);
 
 // The zero-pivot message: MODULE, the failing routine, the submodel name
 // and user number of the failing fluid node; 170 characters.

@@ -23,8 +23,9 @@ inline std::int32_t thermal_pass_limit() { return SUNDCK(GLOI.NLOOPT) ? GLOI.NLO
 // channel at 0.2 bar and 1 bar, steps of 0.25 s to 20 s): at least
 // kHumidAirPasses. A DAMPM below 1 moves the condensation rates by DAMPM^2 of
 // the way per pass, so that they need some 1 / DAMPM^2 passes to move by
-// two thirds (the same channel took up to 6.6 / DAMPM^2 passes for DAMPM
-// 0.03 to 0.3): at least ten times that, within kMostHumidAirPasses.
+// two thirds: at least ten times that, within kMostHumidAirPasses (the same
+// channel, its change judged against DAMPM^2, settles every 0.25 s step
+// within that for DAMPM 0.003 to 0.1).
 inline constexpr std::int32_t kHumidAirPasses = 100;
 inline constexpr std::int32_t kMostHumidAirPasses = 1000000;
 inline std::int32_t humid_air_pass_floor() {

@@ -114,7 +114,7 @@ std::array<Slice1<double>, HydraulicStepStart::kArrays> hydraulic_state() {
 
 // The humid-air state a step moves on, in the order of the copies.
 std::array<Slice1<double>, HydraulicStepStart::kHumidArrays> humid_air_state(const HumidAirBalance& h) {
-  return {h.w, h.PHI, h.net.VQ, h.rates, h.heats};
+  return {h.w, h.PHI, h.net.VQ, h.rates, h.heats, h.carried};
 }
 
 template <std::size_t N>
@@ -196,6 +196,7 @@ void report_step_loop_exceedances(const TransientFrame& frame, std::string_view 
   frame.end_report(routine, counts.steps,
                    {{"RELXCA", c.relxca, 1, 2}, {"FRLXCA", c.frlxca, 3, 4}, {"RELXMA", c.relxma, 5, 6},
                     {"DTPMAX", c.dtpmax, 7, 8}});
+  report_unsettled_hydraulics(frame.driver(), routine, c.relxma);
   report_humid_retakes(frame, routine, counts.humid);
 }
 

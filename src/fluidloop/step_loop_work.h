@@ -77,8 +77,9 @@ class HydraulicStepStart {
 
   // P, VOL, FL, FLA and FD of the fluid nodes, M of the links.
   static constexpr std::size_t kArrays = 6;
-  // w, PHI and VQ of the fluid nodes, the condensation rates and heats.
-  static constexpr std::size_t kHumidArrays = 5;
+  // w, PHI and VQ of the fluid nodes, the condensation rates and heats, and
+  // the rates the heats stand for.
+  static constexpr std::size_t kHumidArrays = 6;
 
  private:
   bool kept_ = false;

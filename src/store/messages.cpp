@@ -19,8 +19,10 @@
 namespace tna {
 namespace {
 
-// Message counters: each call adds 1 first, printed or not; never reset in a
-// run. Kept in 64 bits so that a very long run cannot overflow them.
+// Message counters: each call adds 1 first, printed or not, except that a
+// box given while a hold is in force takes its number when it prints (one
+// that is dropped takes none); never reset in a run. Kept in 64 bits so that
+// a very long run cannot overflow them.
 std::int64_t seterx_counter = 0;
 std::int64_t errnew_counter = 0;
 // SETERX messages of severity 3, printed or not.
@@ -34,19 +36,19 @@ struct HeldBox {
   std::string routine;
   std::int32_t severity = 0;
   std::int32_t number = 0;
-  std::int64_t counter = 0;
   int unit = 0;
   bool short_box = false;
 };
 
 // The hold in force: its boxes (reused from hold to hold), the FAILUREs
-// given during it and whether it overflowed (then it prints as it comes).
+// given during it, and the boxes past its room, counted only (with the
+// FAILUREs among them).
 struct MessageHold {
   bool on = false;
-  bool overflowed = false;
   std::vector<HeldBox> boxes;
   std::size_t used = 0;
   std::int64_t failures = 0;
+  std::int64_t beyond = 0, beyond_failures = 0;
 };
 MessageHold hold;
 
@@ -204,16 +206,28 @@ void print_box(int unit, std::string_view text, std::int32_t severity, std::int3
   write_box(out, kSeterxStyle, text, severity, number, routine, counter, short_box);
 }
 
-// Prints the held boxes in their order; the hold stays as it is.
+// Prints the held boxes in their order, each numbered as it prints, then
+// one WARNING with the count of those past the room; the hold stays on.
 void print_held() {
   // Taken off the hold first: a box that fails to print cannot come back here.
   const std::size_t used = hold.used;
+  const std::int64_t beyond = hold.beyond, beyond_failures = hold.beyond_failures;
   hold.used = 0;
   hold.failures = 0;
+  hold.beyond = 0;
+  hold.beyond_failures = 0;
   for (std::size_t k = 0; k < used; ++k) {
     const HeldBox& b = hold.boxes[k];
-    print_box(b.unit, b.text, b.severity, b.number, b.routine, b.counter, b.short_box);
+    print_box(b.unit, b.text, b.severity, b.number, b.routine, ++seterx_counter, b.short_box);
   }
+  if (beyond == 0) return;
+  std::string text = "Messages not printed: " + std::to_string(beyond) + "@The step gave " +
+                     std::to_string(beyond) + " messages more than the " + std::to_string(kHeldMessages) +
+                     " printed before this one";
+  if (beyond_failures > 0) {
+    text += "; " + std::to_string(beyond_failures) + " FAILUREs among them count towards the exit code";
+  }
+  print_box(box_unit(), text, 2, 1, "SETERX", ++seterx_counter, GLOI.MSHORT == 1);
 }
 
 void keep_box(std::string_view text, std::int32_t severity, std::int32_t number, std::string_view routine,
@@ -224,7 +238,6 @@ void keep_box(std::string_view text, std::int32_t severity, std::int32_t number,
   b.routine.assign(routine);
   b.severity = severity;
   b.number = number;
-  b.counter = seterx_counter;
   b.unit = box_unit();
   b.short_box = short_box;
 }
@@ -236,17 +249,19 @@ void message_counters_reset() {
   errnew_counter = 0;
   failures = 0;
   hold.on = false;
-  hold.overflowed = false;
   hold.used = 0;
   hold.failures = 0;
+  hold.beyond = 0;
+  hold.beyond_failures = 0;
 }
 
 void hold_messages() {
   if (hold.on) return;
   hold.on = true;
-  hold.overflowed = false;
   hold.used = 0;
   hold.failures = 0;
+  hold.beyond = 0;
+  hold.beyond_failures = 0;
 }
 
 void print_held_messages() {
@@ -255,10 +270,12 @@ void print_held_messages() {
 }
 
 DroppedMessages drop_held_messages() {
-  DroppedMessages dropped{static_cast<std::int64_t>(hold.used), hold.failures};
+  DroppedMessages dropped{static_cast<std::int64_t>(hold.used) + hold.beyond, hold.failures};
   failures -= hold.failures;
   hold.used = 0;
   hold.failures = 0;
+  hold.beyond = 0;
+  hold.beyond_failures = 0;
   hold.on = false;
   return dropped;
 }
@@ -266,27 +283,32 @@ DroppedMessages drop_held_messages() {
 std::int64_t failure_count() { return failures; }
 
 void SETERX(std::string_view text, std::int32_t severity, std::int32_t number, std::string_view routine) {
-  ++seterx_counter;
   const std::int32_t effective = (severity >= 1 && severity <= 4) ? severity : 4;
-  const bool held = hold.on && !hold.overflowed && effective < 4;
+  const bool held = hold.on && effective < 4;
+  if (!held) ++seterx_counter;
   if (effective == 3) {
     ++failures;
     if (held) ++hold.failures;
   }
   if (GLOI.MLEVEL < 0 || GLOI.MLEVEL > 3) GLOI.MLEVEL = 0;
   if (effective > GLOI.MLEVEL) {
-    if (held && hold.used < static_cast<std::size_t>(kHeldMessages)) {
-      keep_box(text, effective, number, routine, GLOI.MSHORT == 1);
+    if (held) {
+      // Past its room a hold counts what it would keep: the step it belongs
+      // to may yet be thrown away, and one kept says how many it gave.
+      if (hold.used < static_cast<std::size_t>(kHeldMessages)) {
+        keep_box(text, effective, number, routine, GLOI.MSHORT == 1);
+      } else {
+        ++hold.beyond;
+        if (effective == 3) ++hold.beyond_failures;
+      }
       return;
     }
-    if (held) {
-      // A hold that would grow without bound prints what it has, and the
-      // rest of it as it comes.
-      print_held();
-      hold.overflowed = true;
-    }
     // A FATAL ERROR comes after what was held.
-    if (effective == 4) print_held();
+    if (effective == 4) {
+      --seterx_counter;
+      print_held();
+      ++seterx_counter;
+    }
     print_box(box_unit(), text, effective, number, routine, seterx_counter, GLOI.MSHORT == 1);
   }
   if (effective == 4) end_after_fatal();

@@ -52,15 +52,17 @@ void message_counters_reset();
 
 // Messages held back while a step that may be thrown away is computed.
 // hold_messages() starts a hold (nothing when one is in force): from then on
-// SETERX keeps every box it would print (severities 1 to 3 above MLEVEL),
-// with its message number, instead of printing it. print_held_messages()
-// prints them in their order and ends the hold, as if they had been printed
-// when given. drop_held_messages() ends the hold without printing them: the
-// step they came from was thrown away, so they are gone and the FAILUREs
-// among them (printed or not by MLEVEL) no longer count towards the exit
-// code. A FATAL ERROR or the unrecoverable-error banner prints the held boxes
-// first, so do the ends of the run. A hold keeps at most kHeldMessages boxes:
-// one more prints them and the rest of that hold prints as it comes.
+// SETERX keeps every box it would print (severities 1 to 3 above MLEVEL)
+// instead of printing it; a held box takes its message number when it
+// prints, so that boxes never printed use up none. print_held_messages()
+// prints them in their order and ends the hold. drop_held_messages() ends
+// the hold without printing them: the step they came from was thrown away,
+// so they are gone and the FAILUREs among them (printed or not by MLEVEL) no
+// longer count towards the exit code. A FATAL ERROR or the unrecoverable-
+// error banner prints the held boxes first, so do the ends of the run. A
+// hold keeps at most kHeldMessages boxes; the boxes past that room are
+// counted, not kept (their FAILUREs count as ever), and when the hold
+// prints, one WARNING (SETERX, 1) after its boxes gives their number.
 struct DroppedMessages {
   std::int64_t boxes = 0;     // boxes not printed
   std::int64_t failures = 0;  // FAILUREs among the dropped messages, printed or not

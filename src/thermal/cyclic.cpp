@@ -120,6 +120,12 @@ double LFDTTM(std::int32_t k, std::int32_t fluid_type, double STEFAN, double TAB
 
 void SOLCYC(std::string_view solver, double TOLT, double TOLD, double PERIOD, std::int32_t MAXCYC,
             std::string_view selection, std::string_view output_option) {
+  // Each cycle's transient would refuse a run that ends where it starts, and
+  // the unchanged temperatures would pass for a periodic state.
+  if (!(PERIOD > 0.0) || !std::isfinite(PERIOD)) {
+    SETERX("SOLCYC: Period incorrect@ PERIOD must be greater than zero and finite, the length of one cycle", 4, 7,
+           "SOLCYC");
+  }
   const std::int64_t N = FLAGS.NumThermalNodes;
   const std::int64_t NF = FLAGS.NumFluidNodes;
   const std::int64_t extra = FLAGS.NextFreeRealCore + 2 * N + 2 * NF + 2 - FLAGS.LenDynamicCore;

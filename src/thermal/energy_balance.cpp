@@ -30,6 +30,7 @@ double fourth_power(double x) {
 void SEBDIF(const ThermalNetwork& net, std::int32_t node, Slice1<double> T, EnergySums& sums) {
   const double q = net.heat_load(node);
   sums.source += q;
+  sums.gross += std::fabs(q);
   if (q > 0.0) {
     sums.sources += q;
   } else if (q < 0.0) {
@@ -40,6 +41,7 @@ void SEBDIF(const ThermalNetwork& net, std::int32_t node, Slice1<double> T, Ener
     guard.tick();
     if (kind != kGF || c <= 0 || p > net.N || net.GF_act(c)[0] != 'A') return;
     add_flow(net.GF(c) * (T(p) - T(node)), sums);
+    sums.gross += std::fabs(net.GF(c)) * (std::fabs(T(p)) + std::fabs(T(node)));
   });
 }
 
@@ -57,9 +59,13 @@ void SEBBND(const ThermalNetwork& net, std::int32_t node, double STEFAN, Slice1<
     const double Tj = T(p) + TABS;
     double f = 0.0;
     if (kind == kGL) {
-      if (net.GL_act(c)[0] == 'A') f = net.GL(c) * (Ti - Tj);
+      if (net.GL_act(c)[0] == 'A') {
+        f = net.GL(c) * (Ti - Tj);
+        sums.gross += std::fabs(net.GL(c)) * (std::fabs(Ti) + std::fabs(Tj));
+      }
     } else if (net.GR_act(c)[0] == 'A') {
       f = net.GR(c) * STEFAN * (fourth_power(Ti) - fourth_power(Tj));
+      sums.gross += std::fabs(net.GR(c) * STEFAN) * (fourth_power(Ti) + fourth_power(Tj));
     }
     add_flow(f, sums);
   }
@@ -80,7 +86,8 @@ void SENGBL(const ThermalNetwork& net, double STEFAN, Slice1<double> T, double T
   const double outflow = sums.out + sums.sinks;
   const double inflow = sums.in + sums.sources;
   const double d = outflow > inflow ? outflow : inflow;
-  GLOR.ENBALR = SMINRL(d) ? 0.0 : GLOR.ENBALA / d;
+  const bool rounding = SMINRL(d) || d <= kFlowRounding * sums.gross;
+  GLOR.ENBALR = rounding ? 0.0 : GLOR.ENBALA / d;
 }
 
 }  // namespace tna

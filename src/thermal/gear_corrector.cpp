@@ -7,9 +7,14 @@
 #include <limits>
 #include <string>
 
+#include "platform/edit.h"
+#include "platform/text.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
 #include "store/messages.h"
+#include "store/node_references.h"
+#include "store/real_tests.h"
+#include "store/submodel_paths.h"
 
 namespace tna {
 namespace {
@@ -19,10 +24,34 @@ double& matrix(const GearState& g, std::int64_t nD, std::int64_t row, std::int64
   return g.W(12 * std::int64_t{g.N} + nD * (row - 1) + column);
 }
 
+// The node of status-D row r.
+std::int32_t status_d_node(const ThermalNetwork& net, std::int64_t r) {
+  std::int64_t row = 0;
+  for (std::int32_t i = 1; i <= net.N; ++i) {
+    if (net.has_status(i, 'D') && ++row == r) return i;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void gear_convergence_fails(std::string_view driver, std::string_view routine) {
   SETERX(std::string(driver) + ": Failed to converge within NLOOP iterations", 4, 1, routine);
+}
+
+void gear_singular_matrix(std::string_view driver, std::string_view routine, std::int32_t node) {
+  std::string text(driver);
+  text +=
+      ": Singular submatrix encountered - run aborted@A group of nodes without capacitance has no conductance to a "
+      "boundary or to a node with capacitance - including node";
+  text += edit_I(NODNUM(node), 10);
+  text += " of submodel ";
+  text += trim_right(SUBMDN(node, "ALL"));
+  SETERX(text, 4, 1, routine);
+}
+
+double gear_secant_diagonal(const ThermalNetwork& net, std::int32_t i, double aC, Slice1<double> T) {
+  return aC + SDGSUM(net, i, GLOR.STEFAN, T, GLOR.TABS);
 }
 
 void gear_history_term(const ThermalNetwork& net, GearState& g, bool all_nodes) {
@@ -87,6 +116,7 @@ void S5JROW(const ThermalNetwork& net, const GearState& g, std::int32_t i, std::
   const GearBalance b = gear_node_balance(net, i, T, GLOR.TABS, GLOR.STEFAN, "S5JROW",
                                           [&](std::int32_t j, double slope) { g.W(start + j) += slope; });
   g.W(start + i) += b.diagonal;
+  if (SMINDL(g.W(start + i))) g.W(start + i) = gear_secant_diagonal(net, i, aC, T);
   g.correction(r) = (g.history_term(i) - Ti) * aC + gear_heat_load(net, i) + b.flows(Ti);
 }
 
@@ -198,11 +228,11 @@ void S5CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int3
     const std::int64_t nD = S5JINT(net, g, status);
     if (status != 0) return;
     S5JCLC(net, g, nD, T);
-    // A zero pivot leaves the correction undefined: the step cannot converge.
-    if (S5FACT(g, nD) != 0) {
+    // A zero pivot leaves the correction undefined: no step can be taken.
+    if (const std::int64_t row = S5FACT(g, nD); row != 0) {
       g.converged = 0;
       status = 1;
-      gear_convergence_fails("SLGEAR", "S5CONV");
+      gear_singular_matrix("SLGEAR", "S5FACT", status_d_node(net, row));
       return;
     }
     S5MATS(g, nD);

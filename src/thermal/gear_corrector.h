@@ -21,7 +21,8 @@ namespace tna {
 
 // One corrector call for the step from TIMEO to TIMEN: VARIABLES1 at every
 // pass, then S5JINT, S5JCLC, S5FACT, S5MATS and S5CONV until RELXCC <=
-// RELXCA. status 1 after a FATAL message (work space, no convergence).
+// RELXCA. status 1 after a FATAL message (work space, a singular matrix, no
+// convergence).
 void S5CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int32_t& status);
 
 // The history term W(9N + i) of the status-D nodes (0 for the others) and the
@@ -41,7 +42,8 @@ void S5JROW(const ThermalNetwork& net, const GearState& g, std::int32_t i, std::
 
 // Crout factorisation of the nD x nD matrix in place, without pivoting (L
 // with its diagonal, U with a unit diagonal). Returns the first row whose
-// pivot is zero, or 0.
+// pivot is zero, or 0; the corrector then stops the run naming that row's
+// node.
 std::int64_t S5FACT(const GearState& g, std::int64_t nD);
 
 // Forward and back substitution of the right side at W(10N + 1 .. 10N + nD),
@@ -101,6 +103,19 @@ GearBalance gear_node_balance(const ThermalNetwork& net, std::int32_t i, Slice1<
   });
   return b;
 }
+
+// The FATAL "<driver>: Singular submatrix encountered - run aborted" (number
+// 1, under routine) naming node: the corrector's matrix has no pivot there.
+void gear_singular_matrix(std::string_view driver, std::string_view routine, std::int32_t node);
+
+// The diagonal of node i's row where aC plus the balance's diagonal counts as
+// zero (no capacitance, radiation alone at absolute zero): aC + SDGSUM, the
+// radiative slopes 4 STEFAN GR Ti^3 replaced by the secant conductances
+// STEFAN GR (Ti^2 + Tj^2) (Ti + Tj). The residual is unchanged, so the
+// corrector still converges to the node's balance. It stays zero only where
+// no conductor with a conductance joins the node, or it and all its radiative
+// partners are at absolute zero.
+double gear_secant_diagonal(const ThermalNetwork& net, std::int32_t i, double aC, Slice1<double> T);
 
 // Q of node i in the correctors' order: QS + (QA + QE + QI + QR).
 inline double gear_heat_load(const ThermalNetwork& net, std::int64_t i) {

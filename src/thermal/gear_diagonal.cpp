@@ -4,11 +4,11 @@
 #include "thermal/gear_diagonal.h"
 
 #include <cmath>
-#include <limits>
 
 #include "run/model_program.h"
 #include "store/control_constants.h"
 #include "store/messages.h"
+#include "store/real_tests.h"
 #include "thermal/gear_corrector.h"
 
 namespace tna {
@@ -28,6 +28,7 @@ void S6JCLC(const ThermalNetwork& net, const GearState& g, Slice1<double> T) {
     const GearBalance b =
         gear_node_balance(net, i, T, GLOR.TABS, GLOR.STEFAN, "S6JCLC", [](std::int32_t, double) {});
     diagonal(g, i) = aC + b.diagonal;
+    if (SMINDL(diagonal(g, i))) diagonal(g, i) = gear_secant_diagonal(net, i, aC, T);
     g.correction(i) = (g.history_term(i) - Ti) * aC + gear_heat_load(net, i) + b.flows(Ti);
   }
 }
@@ -58,8 +59,9 @@ void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
     for (std::int32_t i = 1; i <= g.N; ++i) {
       if (!net.has_status(i, 'D')) {
         g.correction(i) = 0.0;
-      } else if (diagonal(g, i) == 0.0) {
-        g.correction(i) = std::numeric_limits<double>::quiet_NaN();  // no balance to solve: never converged
+      } else if (SMINDL(diagonal(g, i))) {
+        gear_singular_matrix("SLGRDJ", "S6CORR", i);  // no balance to solve for the node: the run ends
+        return;
       } else {
         g.correction(i) = g.correction(i) / diagonal(g, i);
       }

@@ -17,7 +17,9 @@ namespace tna {
 // One corrector call: passes of VARIABLES1, S6JINT, S6JCLC, the corrections
 // and S6CONV until converged, or until the largest correction exceeds the
 // one of the pass before (the first pass is compared with 1e11), which
-// leaves the corrector unconverged.
+// leaves the corrector unconverged. A node whose diagonal counts as zero has
+// no balance to solve: the FATAL singular-matrix message (number 1, "S6CORR")
+// names it and the run ends.
 void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T);
 
 // The history term W(9N + i) of every node and the alpha sum, as S5JINT
@@ -25,7 +27,8 @@ void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T);
 void S6JINT(const ThermalNetwork& net, GearState& g);
 
 // For each status-D node: the diagonal W(12N + i) (alpha C, the conductances
-// and 4 STEFAN GR Ti^3) and the balance residual W(10N + i), as SLGEAR's row.
+// and 4 STEFAN GR Ti^3, or where that counts as zero the secant form of
+// gear_secant_diagonal) and the balance residual W(10N + i), as SLGEAR's row.
 void S6JCLC(const ThermalNetwork& net, const GearState& g, Slice1<double> T);
 
 // Adds each status-D node's correction; RELXCC := the largest magnitude (a

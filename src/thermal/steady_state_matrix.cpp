@@ -31,6 +31,60 @@ void report_zero_diagonal(const ThermalNetwork& net, std::int32_t node) {
   SETERX(text, 2, 1, "S3COND");
 }
 
+// A D row whose Newton diagonal counts as zero: radiation alone, at absolute
+// zero, where the slope 4 STEFAN GR Ti^3 vanishes although the node is
+// joined. The row is linearised again in the secant form STEFAN GR (Ti^2 +
+// Tj^2) (Ti + Tj) (Tj - Ti) of each radiative flow, exact at Ti, which only
+// vanishes when the partner is at absolute zero too; where every partner is,
+// the row takes the node's own radiative balance with its partners held,
+// Ti^4 = (Q + sum STEFAN GR Tj^4) / sum STEFAN GR, or keeps the node's
+// temperature when that has no root. The linear couplings to earlier rows are
+// in the store already. Returns false when no conductor with a conductance
+// joins the node: it is unconnected, and keeps its temperature.
+bool relinearise(const ThermalNetwork& net, const StatusMasks& masks, std::int32_t n, double STEFAN, Slice1<double> T,
+                 double TABS, double& diag, double& b) {
+  const double Ti = T(n) + TABS;
+  const auto counted = [&](std::int32_t p) { return p != n && masks.counts(p); };
+  bool joined = false;
+  double d = 0.0, rhs = net.heat_load(n), radiative = 0.0, radiated = 0.0;
+  net.for_each_pair(n, kGL, [&](std::int32_t p, std::int32_t c) {
+    if (!counted(p) || masks.gl(c) == 0) return;
+    const double G = net.GL(c);
+    joined = joined || G != 0.0;
+    d += G;
+    if (!net.has_status(p, 'D')) rhs += G * (T(p) + TABS);
+  });
+  net.for_each_pair(n, kGR, [&](std::int32_t p, std::int32_t c) {
+    if (!counted(p) || masks.gr(c) == 0) return;
+    const double g = net.GR(c) * STEFAN;
+    const double Tj = T(p) + TABS;
+    const double h = g * (Ti * Ti + Tj * Tj) * (Ti + Tj);
+    joined = joined || g != 0.0;
+    d += h;
+    rhs += h * Tj;
+    radiative += g;
+    radiated += g * fourth_power(Tj);
+  });
+  net.for_each_pair(n, kGF, [&](std::int32_t p, std::int32_t c) {
+    if (c <= 0 || !counted(p) || masks.gf(c) == 0) return;
+    joined = joined || net.GF(c) != 0.0;
+    d += net.GF(c);
+    rhs += net.GF(c) * (T(p) + TABS);
+  });
+  if (!SMINDL(d)) {
+    diag = d;
+    b = rhs;
+    return true;
+  }
+  diag = 1.0;
+  b = Ti;
+  if (!SMINRL(radiative)) {
+    const double q = (net.heat_load(n) + radiated) / radiative;
+    if (q > 0.0) b = std::sqrt(std::sqrt(q));
+  }
+  return joined;
+}
+
 // The assembly of both stores, row by row. For each row it sets the
 // right-hand side and hands the store its diagonal and each linear coupling
 // to an earlier row (row r, the pair's place e in the node's GL section, the
@@ -76,10 +130,8 @@ void assemble(const ThermalNetwork& net, const StatusMasks& masks, const Profile
       diag += net.GF(c);
       b += net.GF(c) * (T(p) + TABS);
     });
-    if (SMINDL(diag)) {
-      diag = 1.0;
-      b = Ti;
-      if (report_zero_diagonals) report_zero_diagonal(net, n);
+    if (SMINDL(diag) && !relinearise(net, masks, n, STEFAN, T, TABS, diag, b) && report_zero_diagonals) {
+      report_zero_diagonal(net, n);
     }
     store.diagonal(r, diag);
     rhs(r) = b;

@@ -33,10 +33,14 @@ struct ProfileLayout {
 // Zeroes and assembles the profile store and the right-hand side for the
 // current temperatures, row by row; rows of nodes not of status D are identity
 // rows holding T + TABS. skyln is recomputed from the active linear
-// conductors between D nodes. A D row whose diagonal counts as zero becomes an
-// identity row after a WARNING (only when report_zero_diagonals is set: a
-// system assembled again for the same iteration warns once). Returns 1 when
-// the profile length is below 1, else 0.
+// conductors between D nodes. Radiation enters by its Newton slope about the
+// current temperatures; a D row whose diagonal then counts as zero (a node
+// joined by radiation alone, at absolute zero) takes the secant form of its
+// radiative flows instead, or, with its partners at absolute zero too, its
+// own radiative balance. A D row without any conductance becomes an identity
+// row after a WARNING (only when report_zero_diagonals is set: a system
+// assembled again for the same iteration warns once). Returns 1 when the
+// profile length is below 1, else 0.
 std::int32_t S3COND(const ThermalNetwork& net, const StatusMasks& masks, ProfileLayout& layout, double STEFAN,
                     Slice1<double> T, double TABS, Slice1<double> profile, Slice1<double> rhs,
                     bool report_zero_diagonals = true);

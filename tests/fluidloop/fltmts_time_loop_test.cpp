@@ -90,33 +90,46 @@ TEST_F(FltmtsTimeLoopTest, ExceedanceReportSaysUpToOrMoreThanTenPercent) {
     std::int32_t failure;
   };
   const std::string more = " exceeded in more than 10% of time steps", up_to = " exceeded in up to 10% of time steps";
+  // Steps whose hydraulic loop ended unsettled: a FAILURE follows the
+  // WARNING (a loop of one pass is not iterated, and has none).
+  auto unsettled = [](const char* steps) {
+    return std::string("FLTMTS: Link flows not converged@The hydraulic loop reached NLOOPH passes without meeting "
+                       "RELXMA in ") +
+           steps + "; their link flows and pressures are those of the last pass";
+  };
   const Case cases[] = {
       {{0, 1, 0, 0}, 10, {"FLTMTS: RELXCA" + more}, {"(FLSITM,   2)"}, 2},
       {{0, 1, 0, 0}, 11, {"FLTMTS: RELXCA" + up_to}, {"(FLSITM,   1)"}, 1},
       {{1, 0, 2, 0}, 11, {"FLTMTS: FRLXCA" + more, "FLTMTS: DTPMAX" + up_to}, {"(FLSITM,   4)", "(FLSITM,   7)"}, 7},
-      {{0, 0, 0, 1}, 10, {"FLTMTS: RELXMA" + more}, {"(FLSITM,   6)"}, 6},
-      {{0, 0, 0, 3}, 31, {"FLTMTS: RELXMA" + up_to}, {"(FLSITM,   5)"}, 5},
+      {{0, 0, 0, 1}, 10, {"FLTMTS: RELXMA" + more, unsettled("1 time step")}, {"(FLSITM,   6)", "(FLSITM,  10)"}, 6},
+      {{0, 0, 0, 3}, 31, {"FLTMTS: RELXMA" + up_to, unsettled("3 time steps")}, {"(FLSITM,   5)", "(FLSITM,  10)"}, 5},
       {{0, 0, 0, 0}, 1, {}, {}, -5},
   };
-  for (const Case& c : cases) {
-    unit_capture(kStdoutUnit);
-    std::int32_t failure = -5;
-    fltmts_exceedance_report(frame, c.steps, c.counts, failure);
-    const auto b = boxes();
-    ASSERT_EQ(b.size(), c.texts.size()) << c.steps;
-    for (std::size_t k = 0; k < b.size(); ++k) {
-      EXPECT_EQ(b[k].banner, "WARNING");
-      EXPECT_EQ(b[k].text(), testing::message_stream(c.texts[k]));
-      EXPECT_EQ(b[k].reference, c.references[k]);
+  for (const std::int32_t nlooph : {200, 1}) {
+    for (const Case& c : cases) {
+      unit_capture(kStdoutUnit);
+      GLOI.NLOOPH = nlooph;
+      std::int32_t failure = -5;
+      fltmts_exceedance_report(frame, c.steps, c.counts, failure);
+      const auto b = boxes();
+      const std::size_t expected = nlooph == 1 && c.counts.relxma > 0 ? c.texts.size() - 1 : c.texts.size();
+      ASSERT_EQ(b.size(), expected) << c.steps << " NLOOPH " << nlooph;
+      for (std::size_t k = 0; k < b.size(); ++k) {
+        EXPECT_EQ(b[k].banner, k == 1 && c.counts.relxma > 0 ? "FAILURE" : "WARNING");
+        EXPECT_EQ(b[k].text(), testing::message_stream(c.texts[k]));
+        EXPECT_EQ(b[k].reference, c.references[k]);
+      }
+      EXPECT_EQ(failure, c.failure);
     }
-    EXPECT_EQ(failure, c.failure);
   }
 }
 
-// An arithmetic node whose load changes once, at 3 s, is moved by FSTARH in
-// that one sub-step: RELXCA is exceeded once. 9 sub-steps of 1 s (10 steps
-// counted) give "more than 10%", 10 sub-steps "up to 10%". DTPMAX far below
-// the thermal changes rejects nothing: only fluid changes meet it.
+// An arithmetic node whose load changes once, at 3 s: with one pass a
+// thermal step (NLOOPT 1) that step's iteration ends 5 K from converged
+// (RELXCA 1 K; the capacitive node's passes change it by less than 0.5 K):
+// RELXCA is exceeded once. 9 sub-steps of 1 s (10 steps counted) give "more
+// than 10%", 10 sub-steps "up to 10%". DTPMAX far below the thermal changes
+// rejects nothing: only fluid changes meet it.
 TEST_F(FltmtsTimeLoopTest, StepCountStartsAtOneAndOnlyFluidChangesMeetDtpmax) {
   for (const auto& [timend, reference] : {std::pair{9.0, "(FLSITM,   2)"}, std::pair{10.0, "(FLSITM,   1)"}}) {
     testing::reset_run_state();
@@ -134,7 +147,8 @@ TEST_F(FltmtsTimeLoopTest, StepCountStartsAtOneAndOnlyFluidChangesMeetDtpmax) {
     GLOI.FSTEPS = 1;
     GLOR.DTPMAX = 1.0e-6;
     GLOI.NLOOP = 20;
-    GLOI.NLOOPT = 0;
+    GLOI.NLOOPT = 1;
+    GLOR.RELXCA = 1.0;
     on_variables1 = [] { gar_thermalnodeheatsourcesinternal(3) = GLOR.TIMEO >= 3.0 ? 5.0 : 0.0; };
     EXPECT_EQ(testing::exit_code_of(FLTMTS), -1);
     EXPECT_EQ(accepted, static_cast<std::int64_t>(timend));

@@ -107,7 +107,8 @@ TEST_F(FluidTimeLagTest, ThroughFlowIsHalfTheActiveLinkFlowsAndSource) {
 // 101..103; node 1's value r^2 at time r. The look-up from t = 103
 // interpolates linearly in time between the records around t - D, across the
 // ring's seam too; further back than the ring reaches it gives record b
-// (found count 100), before the history's start record b (found count 0).
+// (found count 100), also before the history's start when no record of time
+// 0 is left.
 TEST_F(FluidTimeLagTest, LaggedValueInterpolatesBetweenTheBracketingRecords) {
   FluidTimeLag lag = ring(1, 0.0);
   for (std::int32_t r = 1; r <= 100; ++r) {
@@ -123,12 +124,25 @@ TEST_F(FluidTimeLagTest, LaggedValueInterpolatesBetweenTheBracketingRecords) {
   const double v100 = 100.0 * 100.0, v101 = 101.0 * 101.0;
   for (const Case& c : {Case{13.5, 0, 89.0 * 89.0 + (90.0 * 90.0 - 89.0 * 89.0) * 0.5},
                         Case{2.75, 0, v100 + (v101 - v100) * 0.25}, Case{99.5, 100, 103.0 * 103.0},
-                        Case{103.5, 0, 103.0 * 103.0}}) {
+                        Case{103.5, 100, 103.0 * 103.0}}) {
     SCOPED_TRACE(c.D);
     double L = -1.0;
     EXPECT_EQ(SGTDEL(3, lag.length, 103.0, 1, 1, c.D, lag.history, L), c.found);
     EXPECT_NEAR(L, c.L, 1e-9);
   }
+}
+
+// Within the first residence time the node is driven as at the start: by
+// the newest record of time 0 (the start state, 300 K), not by the current
+// drive (320 K) of record 2, written at 0.5 s.
+TEST_F(FluidTimeLagTest, BeforeOneResidenceTimeTheStartStateDrives) {
+  FluidTimeLag lag = ring(1, 0.0);
+  for (std::int32_t r = 1; r <= 100; ++r) history(2 * r - 1) = 300.0;
+  history(3) = 320.0;  // record 2: 320 K at 0.5 s
+  history(4) = 0.5;
+  double L = 0.0;
+  EXPECT_EQ(SGTDEL(2, lag.length, 0.5, 1, 1, 1.0, lag.history, L), 0);
+  EXPECT_EQ(L, 300.0);
 }
 
 // The ring as first filled holds one time throughout: a look-up bracketed by
@@ -231,8 +245,8 @@ TEST_F(FluidTimeLagTest, WithoutTimeLagNoRecordIsWritten) {
 // record overwritten by the next sub-step's start; the first step fills
 // every record with time 0 and the start state (an R node without inflow:
 // its own temperature). Before one residence time has passed, the node is
-// driven by its current inflow with the through-flow's capacity rate: with
-// sumG = W cp it goes half way to it.
+// driven by its current inflow: it takes that drive's balance, 301 K, as the
+// explicit lagged step does.
 TEST_F(FluidTimeLagTest, ImplicitStepKeepsTwoRecordsPerSubStep) {
   LoopModel m(0, 3);
   NodeTemperatureWork w = channel(m, "YES");
@@ -249,7 +263,7 @@ TEST_F(FluidTimeLagTest, ImplicitStepKeepsTwoRecordsPerSubStep) {
     EXPECT_EQ(record(3, s + 1, 4), s * dt);
     EXPECT_NEAR(record(3, s + 1, 2), 301.0, 1e-9);
     if (s == 1) {
-      EXPECT_NEAR(w.fluid.Tend(2), 300.5, 1e-3);
+      EXPECT_NEAR(w.fluid.Tend(2), 301.0, 1e-9);
       EXPECT_EQ(record(3, 50, 4), 0.0);
       EXPECT_NEAR(record(3, 50, 2), 301.0, 1e-9);
       EXPECT_EQ(record(3, 50, 1), 301.0);
@@ -260,8 +274,7 @@ TEST_F(FluidTimeLagTest, ImplicitStepKeepsTwoRecordsPerSubStep) {
 }
 
 // A node without through-flow (a wall conductor only) has no residence time:
-// the implicit step gives it the balance of its driving temperature, without
-// storage; the explicit step steps it as without lag. Both stay finite.
+// the implicit and the explicit step step it as without lag.
 TEST_F(FluidTimeLagTest, NodeWithoutThroughFlowStepsWithoutLag) {
   for (const bool lag : {false, true}) {
     SCOPED_TRACE(lag);
@@ -282,7 +295,7 @@ TEST_F(FluidTimeLagTest, NodeWithoutThroughFlowStepsWithoutLag) {
     SFSTAB(fluid_loop_network(), w, 10.0, limit, node, w.Tstart, w.Tsub, passes);
     const double rho_cp = m.arrays().rho(1) * m.arrays().cp(1);
     const double x = 10.0 * 10.0 / rho_cp;  // GL dt / (rho cp VOL)
-    EXPECT_NEAR(w.fluid.Tend(1), lag ? 299.0 : 299.0 + 1.0 / (1.0 + x), 1e-9);
+    EXPECT_NEAR(w.fluid.Tend(1), 299.0 + 1.0 / (1.0 + x), 1e-9);
 
     std::int32_t npasses = 0;
     double largest = 0.0;

@@ -353,6 +353,74 @@ TEST_F(HumidAir, OvershootBeyondTheTurnoverIsAnImpossibleState) {
   }
 }
 
+// The walls' heats of a step stand for `given` kg/s condensed from F node 2:
+// over dt they may take at most what the node held at the start and
+// received, x0 m0 + dt M x_R (within 1e-9 relative); more is named with both
+// masses. Without the rates given (the explicit balance) nothing is tested.
+TEST_F(HumidAir, HeatsBeyondTheVapourANodeHasAreNotSettled) {
+  const double M = 0.01, xR = 0.01, start = 0.005, dt = 2.0;
+  for (const double factor : {0.0, 0.5, 1.0 - 1.0e-6, 1.0 + 1.0e-6, 3.0}) {
+    SCOPED_TRACE(factor);
+    HumidAirBalance h = chain(M);
+    Array1<double> given(3);
+    x0(1) = x(1) = xR;
+    x0(2) = x(2) = start;
+    const double held = start * 1.2 * gar_fluidnodevolumes(2) + dt * M * xR;
+    given(2) = factor * held / dt;
+    double taken = 0.0, had = 0.0;
+    EXPECT_EQ(condensation_beyond_vapour(h, dt, taken, had), 0);
+    h.given = given.all();
+    const bool beyond = factor > 1.0;
+    EXPECT_EQ(condensation_beyond_vapour(h, dt, taken, had), beyond ? 2 : 0);
+    if (beyond) {
+      EXPECT_DOUBLE_EQ(taken, factor * held);
+      EXPECT_DOUBLE_EQ(had, held);
+    }
+    restart();
+  }
+}
+
+// A balance that settles on a fraction below 0, here a dry F node whose sink
+// takes vapour it never had within the turnover, has not settled (the rule
+// "0 or less becomes 0" would make vapour from nothing); the same sink on a
+// node that holds enough settles.
+TEST_F(HumidAir, FractionBelowZeroNeverSettles) {
+  for (const double phi : {0.0, 1.0}) {
+    SCOPED_TRACE(phi);
+    HumidAirBalance h = walled_channel(3, 300.0, phi);
+    gar_fluidnoderelhumidities(2) = phi;
+    humidity_ratios();
+    gar_fluidnodewatervapoursinkrates(2) = 1.0e-7;
+    const HumidBalanceResult r = HMDIPT(1.0, 0.01, h, gar_fluidnodetemps.all());
+    if (phi == 0.0) {
+      EXPECT_EQ(r.end, HumidBalanceEnd::kRescuedFraction);
+      EXPECT_EQ(r.node, 2);
+      EXPECT_LT(r.x, 0.0);
+    } else {
+      EXPECT_EQ(r.end, HumidBalanceEnd::kSettled);
+    }
+    restart();
+  }
+}
+
+// Saturated air over a cold wall: a balance damped by DAMPM 0.05 (the rates
+// moving by 1/400 of the way per pass) settles where the undamped one does,
+// within 1e-5 relative, its change judged against DAMPM^2.
+TEST_F(HumidAir, DampedBalanceSettlesNearItsFixedPoint) {
+  double w[2] = {0.0, 0.0};
+  for (const int k : {0, 1}) {
+    const double DAMPM = k == 0 ? 1.0 : 0.05;
+    HumidAirBalance h = walled_channel(3, 283.15, 1.0);
+    GLOI.NLOOP = 1;
+    GLOR.DAMPM = DAMPM;
+    const HumidBalanceResult r = HMDIPT(DAMPM, 1.0, h, gar_fluidnodetemps.all());
+    EXPECT_EQ(r.end, HumidBalanceEnd::kSettled);
+    w[k] = gar_fluidnodespechumidities(2);
+    restart();
+  }
+  EXPECT_NEAR(w[1], w[0], 1.0e-5 * w[0]);
+}
+
 // Where the humidity ratio is taken from PHI, a state no humid air can have
 // ends the run with a FATAL message naming the node: PHI negative or not
 // defined, or a vapour pressure PHI ps(T) not below the total pressure (1 atm

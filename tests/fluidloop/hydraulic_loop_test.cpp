@@ -102,6 +102,94 @@ TEST_F(HydraulicLoopTest, SeriesFittingLossesCarryTheAnalyticFlow) {
   EXPECT_EQ(GLOC.SOLTYP, "");
 }
 
+// Links whose loss grows with the flow (fitting losses, friction of a rough
+// wall) from rest: unrelaxed passes would map each flow to about dP / (K M)
+// and back again. With DAMPM 1 the loop settles where DAMPM 0.5 does, and a
+// loop that follows one that had to damp its links takes the passes it
+// takes on its own.
+TEST_F(HydraulicLoopTest, LossesGrowingWithTheFlowSettleWithoutRelaxation) {
+  const double D = 0.02, A = kPi * D * D / 4.0;
+  // A node of D 0.02 m at pressure P.
+  auto node = [&](testing::FluidLoopModel& net, char status, double P) -> testing::FluidNodeSpec& {
+    testing::FluidNodeSpec& n = net.node(status);
+    n.P = P;
+    n.FD = D;
+    n.FLA = A;
+    return n;
+  };
+  auto air_pipe = [&](testing::FluidLoopModel& net) {
+    for (const double P : {100100.0, 100066.7, 100033.3, 1.0e5}) node(net, P == 100100.0 || P == 1.0e5 ? 'R' : 'F', P);
+    for (int k = 1; k <= 3; ++k) net.link(k, k + 1);
+  };
+  auto reservoirs = [&](testing::FluidLoopModel& net) {
+    node(net, 'R', 100100.0);
+    node(net, 'R', 1.0e5);
+    net.link(1, 2, 0.0, 1.0);
+    net.link(1, 2, 0.0, 4.0);
+  };
+  auto rough_water_pipe = [&](testing::FluidLoopModel& net) {
+    const double P[] = {105000.0, 103333.3, 101666.7, 1.0e5};
+    for (int k = 0; k < 4; ++k) {
+      testing::FluidNodeSpec& n = node(net, k == 0 || k == 3 ? 'R' : 'F', P[k]);
+      n.fluid = "WATER";
+      n.VQ = 0.0;
+      n.FL = 0.5;
+      n.FF = 1.0e-3;
+    }
+    for (int k = 1; k <= 3; ++k) net.link(k, k + 1, 0.0, 1.0e30);
+  };
+  auto series_channel = [&](testing::FluidLoopModel& net) {
+    net.node('R').P = 100400.0;
+    for (int k = 0; k < 3; ++k) net.node().P = 100200.0;
+    net.node('J').P = 1.0e5;
+    for (int k = 1; k <= 4; ++k) net.link(k, k + 1, 7.6e-4);
+  };
+  struct Solved {
+    std::int32_t converged = 0, passes = 0;
+    std::vector<double> flows;
+  };
+  auto solve = [&](const std::function<void(testing::FluidLoopModel&)>& network, double dampm) {
+    testing::reset_run_state();
+    SetUp();
+    GLOR.MINDP = 1.0e-4;
+    GLOR.MINFLO = 1.0e-8;
+    GLOR.RELXMA = 1.0e-9;
+    GLOR.DAMPM = dampm;
+    testing::FluidLoopModel net;
+    network(net);
+    net.build();
+    Hydraulics h;
+    h.solve();
+    Solved s{h.converged, h.passes, {}};
+    for (std::int32_t j = 1; j <= FLAGS.NumMassFlowLinks; ++j) s.flows.push_back(M(j));
+    return s;
+  };
+  const Solved alone = solve(series_channel, 0.5);
+  ASSERT_EQ(alone.converged, 1);
+  const struct {
+    const char* name;
+    std::function<void(testing::FluidLoopModel&)> network;
+    double flow;  // of link 1, at least
+  } cases[] = {{"air pipe", air_pipe, 2.7e-3},
+               {"reservoirs joined directly", reservoirs, 4.7e-3},
+               {"rough water pipe", rough_water_pipe, 0.4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Solved relaxed = solve(c.network, 0.5);
+    const Solved unrelaxed = solve(c.network, 1.0);
+    EXPECT_EQ(relaxed.converged, 1);
+    EXPECT_EQ(unrelaxed.converged, 1);
+    EXPECT_LT(unrelaxed.passes, 100);
+    EXPECT_GT(relaxed.flows[0], c.flow);
+    for (std::size_t j = 0; j < relaxed.flows.size(); ++j) {
+      EXPECT_NEAR(unrelaxed.flows[j], relaxed.flows[j], 1.0e-7 * relaxed.flows[j]) << j + 1;
+    }
+    const Solved after = solve(series_channel, 0.5);
+    EXPECT_EQ(after.passes, alone.passes);
+    EXPECT_EQ(after.flows, alone.flows);
+  }
+}
+
 // A laminar pipe R-F-F-F-F-R (D 4 mm, 0.25 m per node, rough only inside,
 // 200 Pa): Hagen-Poiseuille, M = pi D^4 rho dP / (128 mu L) over the 1 m
 // the eight half-lengths of the pipe nodes make.

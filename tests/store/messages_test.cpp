@@ -96,12 +96,13 @@ TEST_F(Messages, MessageLevelDecidesWhatPrintsButEveryCallTakesANumber) {
   }
 }
 
-// A hold keeps the boxes SETERX would print, with the numbers they were
-// given: printed, they come out in their order as if printed when given
-// (page lines counted then); dropped, they never print and the FAILUREs among
-// them (also those MLEVEL kept from printing) no longer count. A FATAL ERROR
-// prints what was held first; a hold past kHeldMessages boxes prints them and
-// the rest as it comes.
+// A hold keeps the boxes SETERX would print: printed, they come out in their
+// order, numbered as they print (page lines counted then); dropped, they
+// never print, use up no number, and the FAILUREs among them (also those
+// MLEVEL kept from printing) no longer count. Past kHeldMessages boxes a hold
+// counts instead of keeping: dropped, they are among the dropped; kept, one
+// WARNING after the held boxes gives their number and FAILUREs, which count.
+// A FATAL ERROR prints what was held first.
 TEST_F(Messages, HeldBoxesPrintInTheirOrderOrAreDropped) {
   hold_messages();
   SETERX("first", 2, 1, "FLTSIT");
@@ -126,23 +127,39 @@ TEST_F(Messages, HeldBoxesPrintInTheirOrderOrAreDropped) {
   GLOI.MLEVEL = 0;
   SETERX("dropped too", 3, 5, "FLTSIT");
   EXPECT_EQ(failure_count(), 3);
-  const DroppedMessages dropped = drop_held_messages();
+  DroppedMessages dropped = drop_held_messages();
   EXPECT_EQ(dropped.boxes, 2);
   EXPECT_EQ(dropped.failures, 2);
   EXPECT_EQ(failure_count(), 1);
   SETERX("after", 2, 6, "FLTSIT");
   lines = printed();
   ASSERT_EQ(lines.size(), 11u);
-  EXPECT_EQ(lines[1].substr(53), " | MESSAGE    6 |-");
+  EXPECT_EQ(lines[1].substr(53), " | MESSAGE    3 |-");
   EXPECT_EQ(PRTINF.LineCount, 1 + 33);
 
   unit_capture(kStdoutUnit);
   hold_messages();
   for (std::int64_t k = 0; k <= kHeldMessages; ++k) SETERX("many", 2, 7, "FLTSIT");
-  EXPECT_EQ(printed().size(), static_cast<std::size_t>(11 * (kHeldMessages + 1)));
-  SETERX("as it comes", 2, 8, "FLTSIT");
-  EXPECT_EQ(drop_held_messages().boxes, 0);
-  EXPECT_EQ(printed().size(), static_cast<std::size_t>(11 * (kHeldMessages + 2)));
+  SETERX("past the room", 3, 8, "FLTSIT");
+  EXPECT_EQ(unit_captured(kStdoutUnit), "");
+  EXPECT_EQ(failure_count(), 2);
+  dropped = drop_held_messages();
+  EXPECT_EQ(dropped.boxes, kHeldMessages + 2);
+  EXPECT_EQ(dropped.failures, 1);
+  EXPECT_EQ(failure_count(), 1);
+  EXPECT_EQ(unit_captured(kStdoutUnit), "");
+
+  hold_messages();
+  for (std::int64_t k = 0; k <= kHeldMessages; ++k) SETERX("many", 2, 7, "FLTSIT");
+  SETERX("past the room", 3, 8, "FLTSIT");
+  print_held_messages();
+  lines = printed();
+  ASSERT_GT(lines.size(), static_cast<std::size_t>(11 * kHeldMessages + 5));
+  EXPECT_EQ(lines[1].substr(53), " | MESSAGE    4 |-");
+  const std::size_t last = 11 * static_cast<std::size_t>(kHeldMessages);
+  EXPECT_EQ(lines[last + 3], "@@@@  WARNING              ");
+  EXPECT_EQ(lines[last + 5], kProblem + "Messages not printed: 2");
+  EXPECT_EQ(failure_count(), 2);
 
   unit_capture(kStdoutUnit);
   hold_messages();

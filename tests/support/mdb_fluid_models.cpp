@@ -375,6 +375,53 @@ MdbModel humidcond(double solution, double dt, double P = 1.0e5,
   return m;
 }
 
+// A condensing AIRW channel at 0.2 bar (TABS = PABS = 0): F nodes 1 to 12
+// (FD 0.05 m, FL 1 m, 2e4 Pa, 305 K, PHI 0.9) and the R outlet 13, links 1
+// -> 2 -> ... -> 13 of 3e-4 kg/s (GP 1e8); node 1 fed by a mass source of
+// 3e-4 kg/s at 305 K with FW 0.181104 (PHI 0.95). Nodes 4 to 12 each GL 3
+// W/K to a wall of their own, 104 to 112 (the even nodes' walls arithmetic,
+// the odd ones' C 200 J/K, all from 290 K), every wall GL 10 W/K to the
+// boundary 200 at 278 K. DAMPM 1, NLOOP 200, DTIMEI = DTMAX = 20 s, DTPMAX
+// 2, DTMIN 0, FSTEPS 1, 160 s printed every 20 s; the real user constant
+// SOLN names the solution: 1 FLTMTS, 2 FLTNTS.
+MdbModel condchan(double solution) {
+  MdbModel m;
+  m.name = "CONDCHAN";
+  m.main.name = "CONDCHAN";
+  const double FD = 0.05, FLA = kPi * FD * FD / 4.0;
+  for (std::int32_t k = 1; k <= 13; ++k) {
+    MdbFluidNode n = air_node(k, k == 13 ? 'R' : 'F', 2.0e4, FD, FLA, 1.0, 0.0);
+    n.fluid = "AIRW";
+    n.T = 305.0;
+    n.PHI = 0.9;
+    m.main.fluid_nodes.push_back(n);
+    if (k < 13) m.main.links.push_back(link(k, k + 1, 3.0e-4, 1.0e8));
+  }
+  m.main.fluid_nodes[0].FM = 3.0e-4;
+  m.main.fluid_nodes[0].FR = 305.0;
+  m.main.fluid_nodes[0].FW = 0.181104;
+  for (std::int32_t k = 4; k <= 12; ++k) {
+    m.main.nodes.push_back(thermal_node(100 + k, 'D', 290.0, k % 2 == 0 ? 0.0 : 200.0));
+    m.main.gl.push_back({k, 100 + k, 3.0});
+    m.main.gl.push_back({100 + k, 200, 10.0});
+  }
+  m.main.nodes.push_back(thermal_node(200, 'B', 278.0, 0.0));
+  m.main.real_constants = {{"SOLN", solution}};
+  std::map<std::string, double>& c = m.main.control_constants;
+  c = run_constants(160, 20);
+  c["NLOOP"] = 200;
+  c["DAMPM"] = 1;
+  c["RELXCA"] = 1.0e-8;
+  c["FRLXCA"] = 1.0e-8;
+  c["RELXMA"] = 1.0e-8;
+  c["DTIMEI"] = 20;
+  c["DTMAX"] = 20;
+  c["DTMIN"] = 0;
+  c["DTPMAX"] = 2;
+  c["FSTEPS"] = 1;
+  return m;
+}
+
 // A WATER channel (TABS = PABS = 0): R 1 at 353.15 K (80 C) -> F 2 -> F 3
 // -> J 4 at 1e5 Pa, FLA 1e-4 m2, FL 0.1 m, smooth links of GP 1e-3 that
 // carry about 1e-3 kg/s; F 2 and F 3 heated by FQ q2 and q3, F 2 starting at
@@ -490,6 +537,124 @@ MdbModel boilchan(void (*node)(MdbFluidNode& n2, MdbFluidNode& n3)) {
   return m;
 }
 
+// Three networks whose link losses grow with the flow, from rest (M 0), at
+// 300 K (TABS = PABS = 0), FD 0.02 m: an AIR pipe R 1 (100100 Pa) - F 2 - F 3
+// - R 4 (1e5 Pa) of smooth links with GP 1 (FL 1 m); two AIR reservoirs R 11
+// (100100 Pa) and R 12 (1e5 Pa) joined directly by links of GP 1 and 4; and
+// three WATER pipes R - F - F - R from 105000 Pa to 1e5 Pa (FL 0.5 m, no
+// fitting loss) of wall roughness FF 2e-3 (nodes 21 to 24), 1e-3 (31 to 34)
+// and 2e-4 (41 to 44). NLOOPH 200, MINDP 1e-4 Pa, MINFLO 1e-8 kg/s, RELXMA
+// 1e-9; 1 s in steps of 0.5 s.
+MdbModel fltloss() {
+  MdbModel m;
+  m.name = "FLTLOSS";
+  m.main.name = "FLTLOSS";
+  const double D = 0.02, A = kPi * D * D / 4.0;
+  std::vector<MdbFluidNode>& f = m.main.fluid_nodes;
+  std::vector<MdbMassFlowLink>& l = m.main.links;
+  const double air_pipe[] = {100100.0, 100066.7, 100033.3, 1.0e5};
+  for (std::int32_t k = 1; k <= 4; ++k) {
+    f.push_back(air_node(k, k == 1 || k == 4 ? 'R' : 'F', air_pipe[k - 1], D, A, 1.0, 0.0));
+    if (k < 4) l.push_back(link(k, k + 1, 0.0, 1.0));
+  }
+  f.push_back(air_node(11, 'R', 100100.0, D, A, 1.0, 0.0));
+  f.push_back(air_node(12, 'R', 1.0e5, D, A, 1.0, 0.0));
+  l.push_back(link(11, 12, 0.0, 1.0));
+  l.push_back(link(11, 12, 0.0, 4.0));
+  const double water_pipe[] = {105000.0, 103333.3, 101666.7, 1.0e5};
+  for (const std::int32_t first : {21, 31, 41}) {
+    const double FF = first == 21 ? 2.0e-3 : first == 31 ? 1.0e-3 : 2.0e-4;
+    for (std::int32_t k = 0; k < 4; ++k) {
+      MdbFluidNode n = air_node(first + k, k == 0 || k == 3 ? 'R' : 'F', water_pipe[k], D, A, 0.5, FF);
+      n.fluid = "WATER";
+      n.VQ = 0.0;
+      n.regime = "LIQ";
+      f.push_back(n);
+      if (k < 3) l.push_back(link(first + k, first + k + 1, 0.0, 1.0e30));
+    }
+  }
+  std::map<std::string, double>& c = m.main.control_constants;
+  c = run_constants(1, 1);
+  c["NLOOPH"] = 200;
+  c["MINDP"] = 1.0e-4;
+  c["MINFLO"] = 1.0e-8;
+  c["RELXMA"] = 1.0e-9;
+  c["DTIMEI"] = 0.5;
+  c["DTMAX"] = 0.5;
+  c["DTMIN"] = 0;
+  c["FSTEPS"] = 1;
+  return m;
+}
+
+// Twelve AIR F nodes 1 to 12 (FD 0.05 m, FL 0.13 m: about 1.5 s each) and
+// the R outlet 13, fed at node 1 by a mass source of 2e-4 kg/s at 300 K
+// through links of GP 1e8; each F node k joined by GL 1 W/K to its wall
+// 100 + k (C 200 J/K), each wall by GL 5 W/K to the boundary 200 at 278 K;
+// walls and air from 278 K. 100 s, outputs every 20 s.
+MdbModel fltsinkchan() {
+  MdbModel m;
+  m.name = "FLTSINKCHAN";
+  m.main.name = "FLTSINKCHAN";
+  const double FD = 0.05, FLA = kPi * FD * FD / 4.0;
+  for (std::int32_t k = 1; k <= 13; ++k) {
+    m.main.fluid_nodes.push_back(air_node(k, k == 13 ? 'R' : 'F', 1.0e5, FD, FLA, 0.13, 0.0));
+    if (k < 13) {
+      m.main.fluid_nodes.back().T = 278.0;
+      m.main.links.push_back(link(k, k + 1, 2.0e-4, 1.0e8));
+    }
+  }
+  m.main.fluid_nodes[0].FM = 2.0e-4;
+  m.main.fluid_nodes[0].FR = 300.0;
+  for (std::int32_t k = 1; k <= 12; ++k) {
+    m.main.nodes.push_back(thermal_node(100 + k, 'D', 278.0, 200.0));
+    m.main.gl.push_back({k, 100 + k, 1.0});
+    m.main.gl.push_back({100 + k, 200, 5.0});
+  }
+  m.main.nodes.push_back(thermal_node(200, 'B', 278.0, 0.0));
+  std::map<std::string, double>& c = m.main.control_constants;
+  c = run_constants(100, 20);
+  c["NLOOP"] = 200;
+  c["DAMPM"] = 1;
+  c["RELXCA"] = 1.0e-8;
+  c["FRLXCA"] = 1.0e-8;
+  c["RELXMA"] = 1.0e-6;
+  c["DTIMEI"] = 2;
+  c["FSTEPS"] = 1;
+  c["RLCOUR"] = 1;
+  return m;
+}
+
+// Three AIR F nodes 1 to 3 (FD 0.05 m, FL 0.13 m: about 1.5 s each) and
+// the R outlet 4, fed at node 1 by a mass source of 2e-4 kg/s at 300 K
+// through links of GP 1e8; each F node joined by GL 0.5 W/K to the
+// arithmetic wall 101, the wall by GL 1 W/K to the block 100 (C 10 J/K, QI
+// 100 W); all at 300 K, the wall's balance. 60 s, outputs every 30 s.
+MdbModel fltarithwall() {
+  MdbModel m;
+  m.name = "FLTARITHWALL";
+  m.main.name = "FLTARITHWALL";
+  const double FD = 0.05, FLA = kPi * FD * FD / 4.0;
+  for (std::int32_t k = 1; k <= 4; ++k) {
+    m.main.fluid_nodes.push_back(air_node(k, k == 4 ? 'R' : 'F', 1.0e5, FD, FLA, 0.13, 0.0));
+    if (k < 4) m.main.links.push_back(link(k, k + 1, 2.0e-4, 1.0e8));
+  }
+  m.main.fluid_nodes[0].FM = 2.0e-4;
+  m.main.fluid_nodes[0].FR = 300.0;
+  m.main.nodes = {thermal_node(100, 'D', 300.0, 10.0, 100.0), thermal_node(101, 'D', 300.0, 0.0)};
+  m.main.gl = {{1, 101, 0.5}, {2, 101, 0.5}, {3, 101, 0.5}, {100, 101, 1.0}};
+  std::map<std::string, double>& c = m.main.control_constants;
+  c = run_constants(60, 30);
+  c["NLOOP"] = 200;
+  c["DAMPM"] = 1;
+  c["RELXCA"] = 1.0e-8;
+  c["FRLXCA"] = 1.0e-8;
+  c["RELXMA"] = 1.0e-6;
+  c["DTIMEI"] = 0.05;
+  c["FSTEPS"] = 1;
+  c["RLCOUR"] = 1;
+  return m;
+}
+
 }  // namespace
 
 // A model without fluid nodes under the fluid-loop solutions: node 1 (C
@@ -519,17 +684,93 @@ MdbModel fltsolid(double solution) {
   return m;
 }
 
+// Heated AIR nodes (VOL 1e-3 m3, 1e5 Pa, 300 K, FQ 0.1 W each) that only
+// their storage holds the heat in: F 11 alone; F 22 stagnant between the R
+// nodes 21 and 23 at 1e5 Pa (links of GP 1 from M 0); F 31 with GL 1e-20 W/K
+// to the B node 1 at 300 K. Steps of 10 s over 100 s.
+MdbModel fltheattank() {
+  MdbModel m;
+  m.name = "FLTHEATTANK";
+  m.main.name = "FLTHEATTANK";
+  m.main.nodes = {thermal_node(1, 'B', 300.0, 0.0)};
+  const double FLA = 0.01, FD = std::sqrt(4.0 * FLA / kPi);
+  for (const auto& [number, status] : {std::pair{11, 'F'}, {21, 'R'}, {22, 'F'}, {23, 'R'}, {31, 'F'}}) {
+    m.main.fluid_nodes.push_back(air_node(number, status, 1.0e5, FD, FLA, 0.1, 0.0));
+    if (status == 'F') m.main.fluid_nodes.back().FQ = 0.1;
+  }
+  m.main.links = {link(21, 22, 0.0, 1.0), link(22, 23, 0.0, 1.0)};
+  m.main.gl = {{31, 1, 1.0e-20}};
+  m.main.control_constants = run_constants(100, 10);
+  m.main.control_constants["DTIMEI"] = 10;
+  m.main.control_constants["DTMAX"] = 10;
+  m.main.control_constants["FSTEPS"] = 1;
+  m.main.control_constants["RLCOUR"] = 1;
+  return m;
+}
+
+// Two D nodes (C 1000 J/K) at 400 and 300 K joined by GL 1000 W/K, the first
+// with GL 10 W/K to the R fluid node 11 at 300 K, the second with GL 2.4 W/K
+// to the B node 3 at 350 K; the arithmetic D node 4 joined to nodes 2 and 3
+// by GL 0 (a model program may raise them). FLTMTS in thermal steps of 10 s
+// cut into 2 sub-steps over 100 s, RELXCA 1e-10.
+MdbModel fltmtsrelx() {
+  MdbModel m;
+  m.name = "FLTMTSRELX";
+  m.main.name = "FLTMTSRELX";
+  m.main.nodes = {thermal_node(1, 'D', 400.0, 1000.0), thermal_node(2, 'D', 300.0, 1000.0),
+                  thermal_node(3, 'B', 350.0, 0.0), thermal_node(4, 'D', 350.0, 0.0)};
+  m.main.fluid_nodes = {air_node(11, 'R', 1.0e5, 1.0, 1.0, 1.0, 0.0)};
+  m.main.gl = {{1, 2, 1000.0}, {1, 11, 10.0}, {2, 3, 2.4}, {4, 2, 0.0}, {4, 3, 0.0}};
+  std::map<std::string, double>& c = m.main.control_constants;
+  fltmts_constants(c);
+  c["TIMEND"] = 100;
+  c["OUTINT"] = 10;
+  c["DTIMEI"] = 10;
+  c["FSTEPS"] = 2;
+  c["RELXCA"] = 1.0e-10;
+  c["FRLXCA"] = 1.0e-10;
+  c["RELXMA"] = 1.0e-10;
+  return m;
+}
+
+// An AIR chain without walls: the R inlet 1 -> F 2 -> F 3 -> F 4 -> J 5
+// (1e5 Pa), FD 0.16 m, FLA 0.02 m2, FL 0.144 m, links of GP 2.5e-5: 486 Pa
+// a link drive about 3.3e-3 kg/s, a residence time near 1 s in each F node.
+// Steps of at most 0.1 s over 6 s, outputs every 0.5 s.
+MdbModel lagfront() {
+  MdbModel m;
+  m.name = "LAGFRONT";
+  m.main.name = "LAGFRONT";
+  const double FD = 0.16, FLA = 0.02, FL = 0.144, drop = 486.0;
+  for (std::int32_t k = 1; k <= 5; ++k) {
+    m.main.fluid_nodes.push_back(
+        air_node(k, k == 1 ? 'R' : k == 5 ? 'J' : 'F', 1.0e5 + drop * (5 - k), FD, FLA, FL, 0.0));
+    if (k < 5) m.main.links.push_back(link(k, k + 1, 3.3e-3, 2.5e-5));
+  }
+  m.main.control_constants = channel_constants(6, 0.5);
+  m.main.control_constants["DTIMEI"] = 0.1;
+  m.main.control_constants["DTMAX"] = 0.1;
+  m.main.control_constants["FSTEPS"] = 1;
+  return m;
+}
+
 std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "fltstart") return fltstart(kGravity);
   if (name == "fltstart_gravz_neg") return fltstart(-kGravity);
   if (name == "fltlumped") return fltlumped();
+  if (name == "fltloss") return fltloss();
   if (name == "fltchannel") return fltchannel();
   if (name == "fltwall") return fltwall();
   if (name == "fltnolinks") return fltnolinks();
+  if (name == "fltarithwall") return fltarithwall();
+  if (name == "fltsinkchan") return fltsinkchan();
   if (name == "fltmtschannel") return fltmts_channel();
   if (name == "fltmts") return fltmts(0.0);
   if (name == "fltmts_radiation_sink") return fltmts(-1.0);
   if (name == "lagchan") return lagchan();
+  if (name == "lagfront") return lagfront();
+  if (name == "fltheattank") return fltheattank();
+  if (name == "fltmtsrelx") return fltmtsrelx();
   if (name == "humidchan") return humidchan(2.0);
   if (name == "humidchan_ntf") return humidchan(3.0);
   if (name == "humidwall") return humidwall();
@@ -540,6 +781,7 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "humidcond_low") return humidcond(2.0, 0.25, 0.2e5);
   if (name == "humidcond_low_fltmts") return humidcond(1.0, 0.25, 0.2e5);
   if (name == "humidcond_fgenfi") return humidcond(4.0, 0.25);
+  if (name == "condchan") return condchan(1.0);
   if (name == "humidcond_t400") {
     return humidcond(2.0, 0.25, 1.0e5, [](std::vector<MdbFluidNode>& f) { f[2].T = 400.0; });
   }
@@ -610,10 +852,11 @@ std::vector<std::string_view> fluid_transient_model_names() {
   return {"fltstart", "fltstart_gravz_neg", "fltlumped", "fltchannel", "fltwall", "fltmtschannel", "fltmts",
           "fltmts_radiation_sink", "lagchan", "humidchan", "humidchan_ntf", "humidwall", "humidcond", "humidcond_1s", "humidcond_fltmts", "humidcond_fltmts_1s", "humidcond_low", "humidcond_low_fltmts", "humidcond_fgenfi", "humidcond_t400", "humidcond_fe", "humidcond_phi_negative", "humidcond_phi_undefined", "humidcond_fw_undefined", "waterchan_fltmts", "waterchan_fltnts", "waterchan_fltntf",
           "waterchan_cool_fltmts", "waterchan_cool_fltnts", "waterchan_cool_fltntf", "fltsolid_fltmts", "fltsolid_fltnts", "fltsolid_fltntf", "waterchan_vapour_fltmts",
-          "fltnolinks", "humidcond_source",
+          "fltnolinks", "humidcond_source", "fltarithwall", "fltsinkchan", "lagfront", "fltheattank", "fltmtsrelx",
+          "condchan",
           "waterchan_vapour_fltnts", "waterchan_vapour_fltntf", "fgriser", "fgriser_fr320",
           "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350", "boilchan", "boilchan_vq3", "boilchan_fe2",
-          "r114chan", "r114chan_1mpa"};
+          "fltloss", "r114chan", "r114chan_1mpa"};
 }
 
 }  // namespace tna::testing

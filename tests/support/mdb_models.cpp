@@ -860,6 +860,61 @@ MdbModel frame() {
   return m;
 }
 
+// Two nodes at 100 and 200 K and a shield at 0 K without heat loads, TABS 0,
+// around a boundary at 300 K: the pair joined to each other and to the
+// boundary by GL 1 (and by GR 1, inactive), the shield by GR 1 alone. Tight
+// energy balances, INBALA = INBALR = 1e-3; the Gear transients' times.
+MdbModel noload() {
+  MdbModel m;
+  m.name = "NOLOAD";
+  m.main.name = "NOLOAD";
+  m.main.nodes = {{.number = 1, .T = 100, .label = "PANEL"},
+                  {.number = 2, .T = 200, .label = "CARD"},
+                  {.number = 3, .status = 'B', .T = 300, .label = "SHROUD"},
+                  {.number = 4, .T = 0, .label = "SHIELD"}};
+  m.main.gl = {{1, 2, 1.0}, {1, 3, 1.0}, {2, 3, 1.0}};
+  m.main.gr = {{1, 2, 1.0, 'I'}, {1, 3, 1.0, 'I'}, {2, 3, 1.0, 'I'}, {3, 4, 1.0}};
+  usual_control_constants(m.main);
+  m.main.control_constants["TABS"] = 0;
+  m.main.control_constants["NLOOP"] = 100;
+  m.main.control_constants["RELXCA"] = 1.0e-6;
+  m.main.control_constants["INBALA"] = 1.0e-3;
+  m.main.control_constants["INBALR"] = 1.0e-3;
+  m.main.control_constants["TIMEO"] = 0;
+  m.main.control_constants["TIMEND"] = 1;
+  m.main.control_constants["OUTINT"] = 1;
+  m.main.control_constants["DTIMEI"] = 1.0e-3;
+  m.main.control_constants["DTMIN"] = 1.0e-9;
+  m.main.control_constants["DTMAX"] = 0.25;
+  return m;
+}
+
+// One node of C 1 joined by GL 1 to a boundary at 0 K, TABS 0, and a node
+// without capacitance at 0 K that only an inactive GR 1 (pivot) or an
+// active one (pivot_cold) joins to that boundary: in neither has the
+// node any conductance.
+MdbModel pivot(char activity) {
+  MdbModel m;
+  m.name = "PIVOT";
+  m.main.name = "PIVOT";
+  m.main.nodes = {{.number = 1, .T = 2, .C = 1, .label = "MASS"},
+                  {.number = 2, .status = 'B', .T = 0, .label = "SINK"},
+                  {.number = 3, .T = 0, .label = "PROBE"}};
+  m.main.gl = {{1, 2, 1.0}};
+  m.main.gr = {{2, 3, 1.0, activity}};
+  usual_control_constants(m.main);
+  m.main.control_constants["TABS"] = 0;
+  m.main.control_constants["TIMEO"] = 0;
+  m.main.control_constants["TIMEND"] = 1;
+  m.main.control_constants["OUTINT"] = 1;
+  m.main.control_constants["DTIMEI"] = 1.0e-3;
+  m.main.control_constants["DTMIN"] = 1.0e-9;
+  m.main.control_constants["DTMAX"] = 0.25;
+  m.main.control_constants["NLOOP"] = 10;
+  m.main.control_constants["RELXCA"] = 1.0e-8;
+  return m;
+}
+
 }  // namespace
 
 std::optional<MdbModel> bundled_model(std::string_view name) {
@@ -891,12 +946,15 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "fgdnode") return fgdnode();
   if (name == "fgbnode") return fgbnode();
   if (name == "fgcolumn") return fgcolumn();
+  if (name == "noload") return noload();
+  if (name == "pivot") return pivot('I');
+  if (name == "pivot_cold") return pivot('A');
   return std::nullopt;
 }
 
 std::vector<std::string_view> bundled_model_names() { 
   std::vector<std::string_view> names = {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
-          "heatpipe", "hotplate", "parallel", "panels", "gear", "interp", "modal", "modaltie", "tiedpair", "tiedheat", "modalneg", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn"};
+          "heatpipe", "hotplate", "parallel", "panels", "gear", "interp", "modal", "modaltie", "tiedpair", "tiedheat", "modalneg", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn", "noload", "pivot", "pivot_cold"};
   for (std::string_view name : fluid_transient_model_names()) names.push_back(name);
   return names;
 }

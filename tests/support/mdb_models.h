@@ -16,7 +16,8 @@ namespace tna::testing {
 // "radiator", "cyclic", "acdramp", "heatpipe", "hotplate", "parallel", "panels", "gear", "interp", "modal",
 // "modaltie", "tiedpair", "tiedheat", "modalneg", "finits",
 // the fluid-loop models "fgpipe", "fgtank", "fgdnode", "fgbnode" and
-// "fgcolumn", or the fluid-transient models of mdb_fluid_models.h;
+// "fgcolumn", the thermal models "noload", "pivot" and "pivot_cold", or the
+// fluid-transient models of mdb_fluid_models.h;
 // nothing for another name. "example" is the bundled example model that
 // `./dev run` runs: an avionics box on a spacecraft panel.
 std::optional<MdbModel> bundled_model(std::string_view name);

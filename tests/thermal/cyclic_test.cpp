@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,7 @@ TEST_F(Cyclic, RefusedCalls) {
     std::int32_t core;  // words of the dynamic core
     const char* text;
     const char* reference;
+    double period = 100.0;
   };
   // Two thermal nodes: SOLCYC asks 2 N + 2 NF + 2 words beyond the first free
   // one (1), so 7 words pass its test and 6 are one word short; SLCRNC then
@@ -252,7 +254,17 @@ TEST_F(Cyclic, RefusedCalls) {
        "(SOLCYC,   1)"},
       {"SLCRNC", 7, "SLCRNC: Insufficient work space", "(SLCRNC,   6)"},
   };
-  for (const Case& c : cases) {
+  // A period of 0 or less, or one that is not finite, is refused before any
+  // cycle runs.
+  const char* const period_text =
+      "SOLCYC: Period incorrect@ PERIOD must be greater than zero and finite, the length of one cycle";
+  const Case periods[] = {{"SLCRNC", 1000, period_text, "(SOLCYC,   7)", 0.0},
+                          {"SLCRNC", 1000, period_text, "(SOLCYC,   7)", -100.0},
+                          {"SLCRNC", 1000, period_text, "(SOLCYC,   7)", std::nan("")},
+                          {"SLCRNC", 1000, period_text, "(SOLCYC,   7)", HUGE_VAL}};
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), std::begin(periods), std::end(periods));
+  for (const Case& c : all) {
     testing::NetworkBuilder b;
     b.node(1, 'D', 0.0, 1000.0);
     b.node(2, 'B', 0.0);
@@ -264,7 +276,7 @@ TEST_F(Cyclic, RefusedCalls) {
     // empty) is refused.
     const CyclicFluidServices::Solution offered = cyclic_fluid_services().FGENFI;
     if (s == "FGENFI") cyclic_fluid_services().FGENFI = nullptr;
-    EXPECT_EQ(testing::exit_code_of([&] { SOLCYC(s, 1.0, 1.0e10, 100.0, 5, " ", "NONE"); }), 1) << c.solver;
+    EXPECT_EQ(testing::exit_code_of([&] { SOLCYC(s, 1.0, 1.0e10, c.period, 5, " ", "NONE"); }), 1) << c.solver;
     cyclic_fluid_services().FGENFI = offered;
     const auto boxes = testing::boxes_in(printed());
     ASSERT_EQ(boxes.size(), 1u) << printed();

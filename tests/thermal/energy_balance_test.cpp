@@ -83,5 +83,28 @@ TEST_F(EnergyBalance, HeatSinksCountWithTheOutflows) {
   }
 }
 
+// Without loads, B1 (300 K) -GL 2- D2 at 300 K + dT: a flow at the rounding
+// of its terms (dT a few units in the last place of 300) leaves nothing to
+// measure the imbalance against, and ENBALR is 0 with ENBALA the residual; a
+// flow of 1e-6 K's worth is no rounding, and all of it is imbalance.
+TEST_F(EnergyBalance, FlowsAtRoundingLevelHaveNoRelativeImbalance) {
+  const double ulp = std::nextafter(300.0, 400.0) - 300.0;
+  const struct {
+    double dT, ENBALR;
+  } cases[] = {{ulp, 0.0}, {-3.0 * ulp, 0.0}, {1.0e-6, 1.0}, {-1.0e-6, 1.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dT);
+    testing::NetworkBuilder b;
+    b.node(1, 'B', 300.0);
+    b.node(2, 'D', 300.0 + c.dT);
+    b.gl(1, 2, 2.0);
+    b.build();
+    SENGBL(thermal_network(), kStefan, gar_thermalnodetemps.all(), 0.0);
+    EXPECT_NEAR(GLOR.ENBALA, std::fabs(2.0 * c.dT), 1e-12);
+    EXPECT_EQ(GLOR.ENBALR, c.ENBALR);
+    testing::reset_run_state();
+  }
+}
+
 }  // namespace
 }  // namespace tna

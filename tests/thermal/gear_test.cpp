@@ -408,11 +408,26 @@ TEST_F(Gear, WorkSpaceIsTestedByTheDriverAndByTheCorrector) {
 
 // Every message of the two solutions with its severity, number and routine.
 TEST_F(Gear, MessagesCarryTheirTextsNumbersAndRoutines) {
-  enum Setup { kNoTime, kNoOutint, kNoNloop, kNoRelxca, kNloopReached, kAtDtmin, kGrowingAtNloop, kIsolatedNode };
+  enum Setup {
+    kNoTime,
+    kNoOutint,
+    kNoNloop,
+    kNoRelxca,
+    kNloopReached,
+    kAtDtmin,
+    kGrowingAtNloop,
+    kIsolatedNode,
+    kColdRadiator
+  };
+  const auto singular_text = [](const char* solution) {
+    return std::string(solution) +
+           ": Singular submatrix encountered - run aborted@A group of nodes without capacitance has no conductance to "
+           "a boundary or to a node with capacitance - including node         3 of submodel MAIN";
+  };
   struct Case {
     Setup setup;
     const Solution* solution;
-    const char* text;
+    std::string text;
     const char* banner;
     const char* reference;
     int exit_code;
@@ -445,11 +460,14 @@ TEST_F(Gear, MessagesCarryTheirTextsNumbersAndRoutines) {
       {kAtDtmin, grdj, "SLGEAR: Required timestep is less than DTMIN", "FATAL ERROR", "(S5TSET,   1)", 1},
       // The NLOOP test comes before the divergence stop.
       {kGrowingAtNloop, grdj, "SLGRDJ: Failed to converge within NLOOP iterations", "FATAL ERROR", "(S6CONV,   1)", 1},
-      // A status-D node with neither capacitance nor conductor has no balance
-      // to solve: a zero pivot of the full matrix ends SLGEAR at once; SLGRDJ
-      // rejects the step down to DTMIN.
-      {kIsolatedNode, gear, "SLGEAR: Failed to converge within NLOOP iterations", "FATAL ERROR", "(S5CONV,   1)", 1},
-      {kIsolatedNode, grdj, "SLGEAR: Required timestep is less than DTMIN", "FATAL ERROR", "(S5TSET,   1)", 1},
+      // A status-D node with neither capacitance nor conductance has no
+      // balance to solve: the matrix is singular, and each corrector names
+      // the node at once. So is a node without capacitance radiating to a
+      // partner, both at absolute zero.
+      {kIsolatedNode, gear, singular_text("SLGEAR"), "FATAL ERROR", "(S5FACT,   1)", 1},
+      {kIsolatedNode, grdj, singular_text("SLGRDJ"), "FATAL ERROR", "(S6CORR,   1)", 1},
+      {kColdRadiator, gear, singular_text("SLGEAR"), "FATAL ERROR", "(S5FACT,   1)", 1},
+      {kColdRadiator, grdj, singular_text("SLGRDJ"), "FATAL ERROR", "(S6CORR,   1)", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reference);
@@ -460,6 +478,11 @@ TEST_F(Gear, MessagesCarryTheirTextsNumbersAndRoutines) {
     b.node(2, 'B', 1.0);
     b.gl(1, 2, 1.0);
     if (c.setup == kIsolatedNode) b.node(3, 'D', 5.0, 0.0);
+    if (c.setup == kColdRadiator) {
+      b.node(3, 'D', 0.0, 0.0);
+      b.node(4, 'B', 0.0);
+      b.gr(3, 4, 1.0);
+    }
     b.build();
     GLOI.NLOOP = c.solution->nloop;
     switch (c.setup) {
@@ -487,6 +510,7 @@ TEST_F(Gear, MessagesCarryTheirTextsNumbersAndRoutines) {
         testing::test_blocks().variables1 = [] { gar_thermalnodeheatsourcesinternal(1) = GLOI.LOOPCT == 2 ? 1e6 : 0.0; };
         break;
       case kIsolatedNode:
+      case kColdRadiator:
         break;
     }
     int outputs = 0;
@@ -510,6 +534,35 @@ TEST_F(Gear, MessagesCarryTheirTextsNumbersAndRoutines) {
       EXPECT_EQ(FLAGS.NextFreeIntegerCore, 1);
       EXPECT_TRUE(GLOC.SOLVER.blank());
     }
+  }
+}
+
+// A node without capacitance joined by radiation alone, starting at absolute
+// zero where the Newton slope of its flow vanishes, to the decaying node of
+// C 1 (GL 1 to a boundary at 1 K, from 2 K): it carries no heat at its
+// balance, so at every output after the start it has the decaying node's
+// temperature, 1 + exp(-t), under both correctors and without a message.
+TEST_F(Gear, RadiatorWithoutCapacitanceStartsFromAbsoluteZero) {
+  for (const Solution& s : kSolutions) {
+    SCOPED_TRACE(s.name);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 2.0, 1.0);
+    b.node(2, 'D', 0.0, 0.0);
+    b.node(3, 'B', 1.0);
+    b.gl(1, 3, 1.0);
+    b.gr(1, 2, 1.0);
+    b.build();
+    GLOI.NLOOP = s.nloop;
+    const std::vector<Output>& outputs = record_outputs();
+    ASSERT_TRUE(run(s));
+    ASSERT_EQ(outputs.size(), 11u);
+    for (std::size_t k = 1; k < outputs.size(); ++k) {
+      const Output& o = outputs[k];
+      EXPECT_NEAR(o.T1, 1.0 + std::exp(-o.t), 1e-4) << "t " << o.t;
+      EXPECT_NEAR(o.T2, o.T1, 1e-6) << "t " << o.t;
+    }
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
   }
 }
 

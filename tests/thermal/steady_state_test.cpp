@@ -115,6 +115,95 @@ TEST_F(SteadyState, NetworkWithAHeatSinkMeetsATightEnergyBalance) {
   EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
 }
 
+// Without heat loads every flow at the steady state is a rounding residual,
+// which must not be measured against itself: two nodes at 100 and 200 joined
+// to each other and to a boundary at 300 (GL, or GR), and a chain between
+// two boundaries at 20 whose heaters are off, each meet INBALR = 1e-3.
+TEST_F(SteadyState, NetworkWithoutLoadsMeetsATightEnergyBalance) {
+  enum Kind { kLinear, kRadiative, kHeatersOff };
+  for (const Kind kind : {kLinear, kRadiative, kHeatersOff}) {
+    SCOPED_TRACE(kind == kLinear ? "GL" : kind == kRadiative ? "GR" : "heaters off");
+    GLOR.TABS = 0.0;
+    GLOR.RELXCA = 1.0e-6;
+    GLOR.INBALA = 1.0e-3;
+    GLOR.INBALR = 1.0e-3;
+    GLOI.NLOOP = 100;
+    testing::NetworkBuilder b;
+    double expected = 300.0;
+    if (kind == kHeatersOff) {
+      expected = 20.0;
+      b.node(0, 'B', 20.0);
+      b.node(6, 'B', 20.0);
+      for (int i = 1; i <= 5; ++i) b.node(i, 'D', 20.0 + 10.0 * i);
+      for (int i = 0; i < 6; ++i) b.gl(i, i + 1, 2.0);
+    } else {
+      b.node(1, 'D', 100.0);
+      b.node(2, 'D', 200.0);
+      b.node(3, 'B', 300.0);
+      const auto join = [&](int i, int j) { kind == kLinear ? b.gl(i, j, 1.0) : b.gr(i, j, 1.0); };
+      join(1, 2);
+      join(1, 3);
+      join(2, 3);
+    }
+    b.build();
+    EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    // Radiation between the two solved nodes enters the right side only:
+    // the GR network converges linearly, in about 30 iterations.
+    EXPECT_LT(GLOI.LOOPCT, kind == kRadiative ? 50 : 20);
+    for (int i : kind == kHeatersOff ? std::vector<int>{1, 2, 3, 4, 5} : std::vector<int>{1, 2}) {
+      EXPECT_NEAR(T(b, i), expected, 1e-9) << "node " << i;
+    }
+    EXPECT_LE(GLOR.ENBALA, 1.0e-9);
+    EXPECT_EQ(GLOR.ENBALR, 0.0);
+    testing::reset_run_state();
+    SetUp();
+  }
+}
+
+// A node joined by radiation alone, starting at absolute zero where the
+// Newton slope 4 STEFAN GR T^3 of its flow vanishes: it is no unconnected
+// node, and it reaches its balance without a WARNING. From 0 K with TABS 0
+// or -273.15 with TABS 273.15 towards a boundary at 300 K; with 20 W on it
+// towards space at absolute zero too (its own balance, (20 / STEFAN)^(1/4));
+// and behind a second such node, which warms first.
+TEST_F(SteadyState, RadiationOnlyNodeAtAbsoluteZeroReachesItsBalance) {
+  enum Kind { kKelvin, kCelsius, kLoadedTowardsSpace, kBehindAnother };
+  for (const Kind kind : {kKelvin, kCelsius, kLoadedTowardsSpace, kBehindAnother}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    const double tabs = kind == kKelvin ? 0.0 : 273.15;
+    GLOR.TABS = tabs;
+    GLOR.INBALA = 1.0e-3;
+    GLOR.INBALR = 1.0e-3;
+    testing::NetworkBuilder b;
+    b.node(1, 'D', -tabs).QI = kind == kLoadedTowardsSpace ? 20.0 : 0.0;
+    double expected = 300.0;
+    if (kind == kLoadedTowardsSpace) {
+      b.node(2, 'B', -tabs);
+      expected = std::pow(20.0 / kStefan, 0.25);
+    } else {
+      b.node(2, 'B', 300.0 - tabs);
+    }
+    if (kind == kBehindAnother) {
+      b.node(3, 'D', -tabs);
+      b.gr(1, 3, 1.0);
+      b.gr(3, 2, 1.0);
+    } else {
+      b.gr(1, 2, 1.0);
+    }
+    b.build();
+    EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    EXPECT_NEAR(T(b, 1) + tabs, expected, 1e-8);
+    if (kind == kBehindAnother) {
+      EXPECT_NEAR(T(b, 3) + tabs, expected, 1e-8);
+    }
+    EXPECT_LE(GLOR.ENBALR, 1.0e-3);
+    testing::reset_run_state();
+    SetUp();
+  }
+}
+
 // Starting 120 degrees off with DAMPT 1: changes 50, 50, 20, then 0 ends it in
 // the fourth iteration; a boundary keeps its exact value throughout.
 TEST_F(SteadyState, ChangesAreCappedAtFiftyDegreesAndBoundariesKeepTheirValue) {
