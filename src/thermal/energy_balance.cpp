@@ -12,12 +12,16 @@
 namespace tna {
 namespace {
 
-void add_flow(double f, EnergySums& sums) {
+// Adds flow f, whose terms' size from solved temperatures is `scale`, to the
+// sums. Its rounding is kFlowRounding times that size, never more than the
+// flow itself: a conductor that carries no heat adds none.
+void add_flow(double f, double scale, EnergySums& sums) {
   if (f > 0.0) {
     sums.in += f;
   } else {
     sums.out -= f;
   }
+  sums.rounding += std::fmin(std::fabs(f), kFlowRounding * scale);
 }
 
 double fourth_power(double x) {
@@ -30,7 +34,6 @@ double fourth_power(double x) {
 void SEBDIF(const ThermalNetwork& net, std::int32_t node, Slice1<double> T, EnergySums& sums) {
   const double q = net.heat_load(node);
   sums.source += q;
-  sums.gross += std::fabs(q);
   if (q > 0.0) {
     sums.sources += q;
   } else if (q < 0.0) {
@@ -40,8 +43,8 @@ void SEBDIF(const ThermalNetwork& net, std::int32_t node, Slice1<double> T, Ener
   for_each_chained_entry(net, node, false, [&](std::int32_t kind, std::int32_t c, std::int32_t p) {
     guard.tick();
     if (kind != kGF || c <= 0 || p > net.N || net.GF_act(c)[0] != 'A') return;
-    add_flow(net.GF(c) * (T(p) - T(node)), sums);
-    sums.gross += std::fabs(net.GF(c)) * (std::fabs(T(p)) + std::fabs(T(node)));
+    const double solved = std::fabs(T(node)) + (net.has_status(p, 'D') ? std::fabs(T(p)) : 0.0);
+    add_flow(net.GF(c) * (T(p) - T(node)), std::fabs(net.GF(c)) * solved, sums);
   });
 }
 
@@ -55,19 +58,21 @@ void SEBBND(const ThermalNetwork& net, std::int32_t node, double STEFAN, Slice1<
     guard.tick();
     SUNPAK(false, node, net.status, net.pcs_old, net.heads_old, kind, cursor, c, p);
     if (kind >= kGF) return;  // the GF section and the end are not summed
-    if (p > net.N) continue;
+    // Heat between two boundaries never passes through the network.
+    if (p > net.N || net.has_status(p, 'B')) continue;
     const double Tj = T(p) + TABS;
-    double f = 0.0;
+    // Only a solved partner's temperature carries rounding; the boundary's
+    // and a held node's are exact.
+    const bool solved = net.has_status(p, 'D');
     if (kind == kGL) {
       if (net.GL_act(c)[0] == 'A') {
-        f = net.GL(c) * (Ti - Tj);
-        sums.gross += std::fabs(net.GL(c)) * (std::fabs(Ti) + std::fabs(Tj));
+        add_flow(net.GL(c) * (Ti - Tj), solved ? std::fabs(net.GL(c)) * std::fabs(Tj) : 0.0, sums);
       }
     } else if (net.GR_act(c)[0] == 'A') {
-      f = net.GR(c) * STEFAN * (fourth_power(Ti) - fourth_power(Tj));
-      sums.gross += std::fabs(net.GR(c) * STEFAN) * (fourth_power(Ti) + fourth_power(Tj));
+      const double g = net.GR(c) * STEFAN;
+      add_flow(g * (fourth_power(Ti) - fourth_power(Tj)), solved ? std::fabs(g) * 4.0 * fourth_power(Tj) : 0.0,
+               sums);
     }
-    add_flow(f, sums);
   }
 }
 
@@ -86,7 +91,10 @@ void SENGBL(const ThermalNetwork& net, double STEFAN, Slice1<double> T, double T
   const double outflow = sums.out + sums.sinks;
   const double inflow = sums.in + sums.sources;
   const double d = outflow > inflow ? outflow : inflow;
-  const bool rounding = SMINRL(d) || d <= kFlowRounding * sums.gross;
+  // Waived only where what the imbalance is measured against and the
+  // imbalance itself are both within the rounding of the flows they are
+  // formed from: then there is no heat to measure it against.
+  const bool rounding = SMINRL(d) || (d <= sums.rounding && GLOR.ENBALA <= sums.rounding);
   GLOR.ENBALR = rounding ? 0.0 : GLOR.ENBALA / d;
 }
 
