@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <queue>
 #include <string>
 
@@ -34,7 +35,7 @@ double capped(double from, double t) {
 
 [[noreturn]] void singular_submatrix_stops(std::int32_t node) {
   std::string text =
-      "Singular submatrix encountered - run aborted@A group of nodes are connected to each other but not to a "
+      "SOLVFM: Singular submatrix encountered - run aborted@A group of nodes are connected to each other but not to a "
       "boundary - including node";
   text += edit_I(NODNUM(node), 10);
   text += " of submodel ";
@@ -57,6 +58,27 @@ double extrapolated(double before, double t, double t6, double t8) {
   return t;
 }
 
+// The distance of an iteration's state from the solution, judged from the
+// largest undamped correction c of the iteration (its system's solution less
+// the temperatures it started from) and that of the iteration before, c0. The
+// system's solution misses the network's by some fraction rho of the
+// distance (none on a linear network, little where Newton's form holds), so
+// the distance is at most c / (1 - rho). With damping DAMPT the corrections
+// shrink by about |1 - DAMPT| + DAMPT rho per iteration, which gives rho from
+// their ratio. c0 < 0: no iteration before, where c itself is taken (the
+// first iteration of a linear network solves it); c0 a NaN: the iteration
+// before was extrapolated, so the ratio says nothing, and nor does a ratio
+// that reaches 1. A non-finite correction is never near.
+double remaining_error(double c, double c0, double DAMPT) {
+  constexpr double kFar = 1.0e300;
+  if (!std::isfinite(c)) return kFar;
+  if (c == 0.0) return 0.0;
+  if (c0 < 0.0) return c;
+  if (!(c0 > 0.0)) return kFar;
+  const double rho = std::max(0.0, (c / c0 - std::fabs(1.0 - DAMPT)) / DAMPT);
+  return rho < 1.0 ? c / (1.0 - rho) : kFar;
+}
+
 }  // namespace
 
 void S3PNTR(const ThermalNetwork& net, ProfileLayout& layout) {
@@ -74,6 +96,7 @@ void S3PNTR(const ThermalNetwork& net, ProfileLayout& layout) {
     layout.ndrow(n) = 0;
     layout.rownd(n) = 0;
     state(n) = net.has_status(n, 'D') ? -1 : 0;
+    layout.radiating(n) = net.has_status(n, 'D') ? 1 : 0;
   }
   const auto in_range = [&](std::int32_t p) { return p >= 1 && p <= N; };
   // The next row goes to the front node of the largest score, the earliest
@@ -120,6 +143,13 @@ void S3PNTR(const ThermalNetwork& net, ProfileLayout& layout) {
         queue_score(p);
       }
     });
+    // Radiation between two D nodes couples their rows too; it takes no part
+    // in the order.
+    if (layout.radiating(f) != 0) {
+      net.for_each_pair(f, kGR, [&](std::int32_t p, std::int32_t) {
+        if (in_range(p) && layout.radiating(p) != 0) w2(p) = std::min(w2(p), j);
+      });
+    }
     if (j >= N) break;
 
     std::int32_t chosen = 0;
@@ -187,7 +217,11 @@ bool same_words(Slice1<double> a, const Array1<double>& b) {
 // Assembles the system of one loop and leaves its solution in work.x: with
 // the factor in hand when the matrix is word for word the one it was made
 // from, else with a new factor, sparse when the options allow and that
-// succeeds, else through the profile store, whose failing row ends the run.
+// succeeds, else through the profile store. A system that neither path can
+// factorise is assembled again with radiation in its secant form: a group of
+// nodes joined to its boundaries by radiation alone, all at absolute zero,
+// has no Newton slope to them, but is joined by the secant form. When that
+// fails too, the failing row of the profile store ends the run.
 // Returns 1 when the profile store is empty, else 0.
 std::int32_t solve_loop(const ThermalNetwork& net, SteadyStateWork& work, const StatusMasks& masks, double STEFAN,
                         Slice1<double> T, double TABS) {
@@ -195,32 +229,42 @@ std::int32_t solve_loop(const ThermalNetwork& net, SteadyStateWork& work, const 
   ProfileLayout& layout = work.layout;
   if (layout.P < 1) return 1;
   const Slice1<double> matrix = work.sparse ? work.sparse->values() : work.matrix.all();
+  bool secant = false;
   assemble_sparse(net, masks, layout, *work.sparse_layout, STEFAN, T, TABS, matrix, work.x.all());
   // The profile store is assembled again from the same state (the zero
-  // diagonals were warned of above).
-  const auto factorise_profile = [&] {
-    S3COND(net, masks, layout, STEFAN, T, TABS, work.profile(), work.x.all(), false);
+  // diagonals were warned of above). Returns the failing row, or 0.
+  const auto factorise_profile = [&]() -> std::int32_t {
+    S3COND(net, masks, layout, STEFAN, T, TABS, work.profile(), work.x.all(), false, secant);
     const std::int32_t failing_row = S3SFCT(layout, net.N, work.profile());
-    if (failing_row != 0) singular_submatrix_stops(layout.rownd(failing_row));
-    work.factor = Factor::profile;
-    ++last_call.profile;
+    if (failing_row == 0) {
+      work.factor = Factor::profile;
+      ++last_call.profile;
+    }
+    return failing_row;
   };
   if (work.factor != Factor::none && work.reuse_factor && same_words(matrix, work.factored)) {
     ++last_call.reused;
   } else {
     work.factor = Factor::none;
-    if (work.sparse && work.sparse->factorise()) {
-      work.factor = Factor::sparse;
-      ++last_call.sparse;
-    } else {
-      factorise_profile();
+    for (;;) {
+      if (work.sparse && work.sparse->factorise()) {
+        work.factor = Factor::sparse;
+        ++last_call.sparse;
+        break;
+      }
+      const std::int32_t failing_row = factorise_profile();
+      if (failing_row == 0) break;
+      if (secant) singular_submatrix_stops(layout.rownd(failing_row));
+      secant = true;
+      assemble_sparse(net, masks, layout, *work.sparse_layout, STEFAN, T, TABS, matrix, work.x.all(), true);
     }
     std::copy(matrix.data(), matrix.data() + matrix.size(), work.factored.data());
   }
   if (work.sparse) last_call.sparse_peak_bytes = work.sparse->peak_bytes();
   if (work.factor == Factor::sparse) {
     if (work.sparse->solve(work.x.all())) return 0;
-    factorise_profile();  // no work space for the sparse solution
+    // No work space for the sparse solution.
+    if (const std::int32_t failing_row = factorise_profile()) singular_submatrix_stops(layout.rownd(failing_row));
   }
   S3SSUB(layout, net.N, work.profile(), work.x.all());
   return 0;
@@ -244,6 +288,7 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
 
   std::int32_t failure = 0;
   bool converged = false;
+  double previous_correction = -1.0;  // none yet
   while (GLOI.LOOPCT < NLOOP && !converged) {
     V10001();
     SLOGST(net, masks);
@@ -252,6 +297,8 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
 
     const std::int32_t done = GLOI.LOOPCT;  // iterations completed before this one
     double relxcc = 0.0;
+    double correction = 0.0;  // the largest undamped correction; NaN when one is not finite
+    bool extrapolated_now = false;
     std::int32_t nrlxcc = 0;
     for (std::int32_t r = 1; r <= N; ++r) {
       const std::int32_t n = layout.rownd(r);
@@ -260,7 +307,13 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
       // and removing TABS).
       if (!net.has_status(n, 'D')) continue;
       const double before = T(n);
-      double t = capped(before, before + DAMPT * (work.x(r) - TABS - before));
+      const double full = work.x(r) - TABS - before;
+      if (!std::isfinite(full)) {
+        correction = std::numeric_limits<double>::quiet_NaN();
+      } else if (std::fabs(full) > correction) {
+        correction = std::fabs(full);
+      }
+      double t = capped(before, before + DAMPT * full);
       if (exceeds(t, 1.0e10)) {
         PRTWAR(n);
         failure = 3;
@@ -273,7 +326,11 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
           work.T8(n) = t;
           break;
         case 0:
-          if (done > 0 && std::fabs(t - work.T6(n)) > crit) t = extrapolated(before, t, work.T6(n), work.T8(n));
+          if (done > 0 && std::fabs(t - work.T6(n)) > crit) {
+            const double e = extrapolated(before, t, work.T6(n), work.T8(n));
+            extrapolated_now = extrapolated_now || e != t;
+            t = e;
+          }
           break;
         default:
           break;
@@ -292,7 +349,12 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
     SSNCNT(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, N, gar_pcsthermalold, gar_thermalnodetemps);
     ++GLOI.LOOPCT;
 
-    if (GLOR.RELXCC < crit) {
+    // Converged only when the state is within crit of the solution, judged
+    // from the undamped corrections: the damped change of a state far from
+    // the solution may be small, and so may a correction that shrinks slowly.
+    const double remaining = remaining_error(correction, previous_correction, DAMPT);
+    previous_correction = extrapolated_now ? std::numeric_limits<double>::quiet_NaN() : correction;
+    if (remaining < crit) {
       V10001();
       SENGBL(net, STEFAN, T, TABS);
       if (GLOR.ENBALA <= INBALA && GLOR.ENBALR <= INBALR) {

@@ -86,12 +86,26 @@ bool relinearise(const ThermalNetwork& net, const StatusMasks& masks, std::int32
 }
 
 // The assembly of both stores, row by row. For each row it sets the
-// right-hand side and hands the store its diagonal and each linear coupling
-// to an earlier row (row r, the pair's place e in the node's GL section, the
-// partner's row k < r, the conductance), in list order.
+// right-hand side and hands the store its diagonal and each coupling to an
+// earlier row (row r, the pair's place e among the node's GL pairs followed
+// by its GR pairs, the partner's row k < r, the conductance), in list order.
+//
+// Radiation to a node that is not solved for enters by its Newton slope
+// 4 S Ti^3 about the current temperature (S = STEFAN GR). Radiation between
+// two D nodes is coupled as well, or an iteration would move a node only by
+// its own share of a flow whose partner is held, as Jacobi would: the flow
+// S (Ti^4 - Tj^4) is linearised to S (Ti^4 - Tj^4) + 4 S Ti^3 dTi - m dTj with
+// the coupling m = 4 S min(Ti, Tj)^3, which keeps the system symmetric and
+// each row's diagonal no smaller than its couplings, and is the Newton form
+// itself for the hotter node of the pair and for either node with its
+// partner held. With `secant` set every radiative flow takes its secant form
+// h (Ti - Tj), h = S (Ti^2 + Tj^2) (Ti + Tj), exact at the current
+// temperatures and coupled alike between D nodes: a group whose Newton slopes
+// all vanish at absolute zero is still joined to its boundaries by it.
 template <class Store>
 void assemble(const ThermalNetwork& net, const StatusMasks& masks, const ProfileLayout& layout, double STEFAN,
-              Slice1<double> T, double TABS, Slice1<double> rhs, bool report_zero_diagonals, Store& store) {
+              Slice1<double> T, double TABS, Slice1<double> rhs, bool report_zero_diagonals, bool secant,
+              Store& store) {
   const std::int32_t N = net.N;
   for (std::int32_t r = 1; r <= N; ++r) {
     const std::int32_t n = layout.rownd(r);
@@ -119,12 +133,33 @@ void assemble(const ThermalNetwork& net, const StatusMasks& masks, const Profile
         b += G * (T(p) + TABS);
       }
     }
-    net.for_each_pair(n, kGR, [&](std::int32_t p, std::int32_t c) {
-      if (!counted(p) || masks.gr(c) == 0) return;
+    const std::int64_t first_gr = net.section_start(n, kGR);
+    const std::int64_t count_gr = net.section_count(n, kGR);
+    for (std::int64_t e = 0; e < count_gr; ++e) {
+      const std::int32_t p = net.pcs(first_gr + 2 * e);
+      const std::int32_t c = net.pcs(first_gr + 2 * e + 1);
+      if (!counted(p) || masks.gr(c) == 0) continue;
       const double g = net.GR(c) * STEFAN;
+      const double Tj = T(p) + TABS;
+      const bool solved = net.has_status(p, 'D');
+      // A D partner that is no radiating node of the layout is held, as
+      // partners of other statuses are.
+      const bool coupled = solved && layout.radiating(n) != 0 && layout.radiating(p) != 0;
+      if (secant) {
+        const double h = g * (Ti * Ti + Tj * Tj) * (Ti + Tj);
+        diag += h;
+        if (!coupled) b += h * Tj;
+        if (coupled && layout.ndrow(p) < r) store.coupling(r, count + e, layout.ndrow(p), h);
+        continue;
+      }
       diag += 4.0 * g * cube(Ti);
-      b += g * (fourth_power(T(p) + TABS) + 3.0 * fourth_power(Ti));
-    });
+      b += g * (fourth_power(Tj) + 3.0 * fourth_power(Ti));
+      if (coupled) {
+        const double m = 4.0 * g * cube(std::min(Ti, Tj));
+        b -= m * Tj;
+        if (layout.ndrow(p) < r) store.coupling(r, count + e, layout.ndrow(p), m);
+      }
+    }
     net.for_each_pair(n, kGF, [&](std::int32_t p, std::int32_t c) {
       if (c <= 0 || !counted(p) || masks.gf(c) == 0) return;
       diag += net.GF(c);
@@ -161,7 +196,7 @@ struct SparseStore {
 
 std::int32_t S3COND(const ThermalNetwork& net, const StatusMasks& masks, ProfileLayout& layout, double STEFAN,
                     Slice1<double> T, double TABS, Slice1<double> profile, Slice1<double> rhs,
-                    bool report_zero_diagonals) {
+                    bool report_zero_diagonals, bool secant) {
   const std::int64_t N = net.N;
   for (std::int64_t r = 1; r <= rhs.size() && r <= N; ++r) rhs(r) = 0.0;
   if (layout.P < 1) return 1;
@@ -169,7 +204,7 @@ std::int32_t S3COND(const ThermalNetwork& net, const StatusMasks& masks, Profile
   if (N < 1) return 0;
   for (std::int32_t r = 1; r <= N; ++r) layout.skyln(r) = r;
   ProfileStore store{layout, profile};
-  assemble(net, masks, layout, STEFAN, T, TABS, rhs, report_zero_diagonals, store);
+  assemble(net, masks, layout, STEFAN, T, TABS, rhs, report_zero_diagonals, secant, store);
   return 0;
 }
 
@@ -178,10 +213,14 @@ SparseLayout::SparseLayout(const ThermalNetwork& net, const ProfileLayout& layou
   const std::int32_t N = net.N;
   // The earlier rows each row couples to, sorted and without repeats, then
   // the entry of each pair among them.
+  // Radiation couples only two of the layout's radiating nodes.
   const auto coupled_row = [&](std::int32_t n, std::int32_t r, std::int32_t p) -> std::int32_t {
     if (p == n || p < 1 || p > N) return 0;
     const std::int32_t k = layout.ndrow(p);
     return k < r ? k : 0;
+  };
+  const auto radiative_row = [&](std::int32_t n, std::int32_t r, std::int32_t p) -> std::int32_t {
+    return layout.radiating(n) != 0 && p >= 1 && p <= N && layout.radiating(p) != 0 ? coupled_row(n, r, p) : 0;
   };
   std::vector<std::int32_t> rows;
   const auto gather_rows = [&](std::int32_t r) {
@@ -189,6 +228,9 @@ SparseLayout::SparseLayout(const ThermalNetwork& net, const ProfileLayout& layou
     rows.clear();
     net.for_each_pair(n, kGL, [&](std::int32_t p, std::int32_t) {
       if (const std::int32_t k = coupled_row(n, r, p)) rows.push_back(k);
+    });
+    net.for_each_pair(n, kGR, [&](std::int32_t p, std::int32_t) {
+      if (const std::int32_t k = radiative_row(n, r, p)) rows.push_back(k);
     });
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -200,7 +242,7 @@ SparseLayout::SparseLayout(const ThermalNetwork& net, const ProfileLayout& layou
     column_start(r) = entries + 1;
     entries += static_cast<std::int64_t>(rows.size()) + 1;
     pair_start(r) = pairs + 1;
-    pairs += net.section_count(layout.rownd(r), kGL);
+    pairs += net.section_count(layout.rownd(r), kGL) + net.section_count(layout.rownd(r), kGR);
   }
   column_start(N + 1) = entries + 1;
   pair_start(N + 1) = pairs + 1;
@@ -218,15 +260,20 @@ SparseLayout::SparseLayout(const ThermalNetwork& net, const ProfileLayout& layou
       pair_entry(pair_start(r) + e++) =
           k == 0 ? 0 : start + (std::lower_bound(rows.begin(), rows.end(), k) - rows.begin());
     });
+    net.for_each_pair(n, kGR, [&](std::int32_t p, std::int32_t) {
+      const std::int32_t k = radiative_row(n, r, p);
+      pair_entry(pair_start(r) + e++) =
+          k == 0 ? 0 : start + (std::lower_bound(rows.begin(), rows.end(), k) - rows.begin());
+    });
   }
 }
 
 void assemble_sparse(const ThermalNetwork& net, const StatusMasks& masks, const ProfileLayout& layout,
                      const SparseLayout& sparse, double STEFAN, Slice1<double> T, double TABS, Slice1<double> values,
-                     Slice1<double> rhs) {
+                     Slice1<double> rhs, bool secant) {
   for (std::int64_t k = 1; k <= values.size(); ++k) values(k) = 0.0;
   SparseStore store{sparse, values};
-  assemble(net, masks, layout, STEFAN, T, TABS, rhs, true, store);
+  assemble(net, masks, layout, STEFAN, T, TABS, rhs, !secant, secant, store);
 }
 
 std::int32_t S3SFCT(const ProfileLayout& layout, std::int64_t N, Slice1<double> profile) {

@@ -26,15 +26,25 @@ struct ProfileLayout {
   Array1<std::int64_t> diagnl;  // position of each row's diagonal
   std::int64_t P = 0;           // profile length
   Array1<std::int32_t> reaching;  // work list of the backward substitution
+  // 1 for a node of status D when the layout was made, else 0: radiation
+  // couples two rows only where both nodes were D then, so that the layout
+  // holds whatever statuses change during the call.
+  Array1<std::int32_t> radiating;
 
-  explicit ProfileLayout(std::int64_t n) : rownd(n), ndrow(n), skyln(n), diagnl(n), reaching(n) {}
+  explicit ProfileLayout(std::int64_t n)
+      : rownd(n), ndrow(n), skyln(n), diagnl(n), reaching(n), radiating(n) {
+    radiating.fill(0);
+  }
 };
 
 // Zeroes and assembles the profile store and the right-hand side for the
 // current temperatures, row by row; rows of nodes not of status D are identity
-// rows holding T + TABS. skyln is recomputed from the active linear
-// conductors between D nodes. Radiation enters by its Newton slope about the
-// current temperatures; a D row whose diagonal then counts as zero (a node
+// rows holding T + TABS. skyln is recomputed from the active linear and
+// radiative conductors between D nodes. Radiation enters by its Newton slope
+// about the current temperatures, coupled between D nodes (the layout's
+// radiating nodes) by the smaller slope of the pair; with `secant` set, by the
+// secant form of each flow instead (for a group whose Newton slopes all
+// vanish at absolute zero). A D row whose diagonal then counts as zero (a node
 // joined by radiation alone, at absolute zero) takes the secant form of its
 // radiative flows instead, or, with its partners at absolute zero too, its
 // own radiative balance. A D row without any conductance becomes an identity
@@ -43,19 +53,21 @@ struct ProfileLayout {
 // profile length is below 1, else 0.
 std::int32_t S3COND(const ThermalNetwork& net, const StatusMasks& masks, ProfileLayout& layout, double STEFAN,
                     Slice1<double> T, double TABS, Slice1<double> profile, Slice1<double> rhs,
-                    bool report_zero_diagonals = true);
+                    bool report_zero_diagonals = true, bool secant = false);
 
 // The same system on the pattern of a sparse factorisation: the upper
 // triangle by columns in row order (column r of the pattern is row r of the
 // lower triangle), with every linear conductor of the network that can
 // couple two rows, so that the pattern holds for a whole solution call
-// whatever conductors and statuses VARIABLES1 switches. The diagonal is the
+// whatever conductors and statuses VARIABLES1 switches, and every radiative
+// conductor between two of the layout's radiating nodes. The diagonal is the
 // last entry of each column.
 struct SparseLayout {
   Array1<std::int64_t> column_start;  // N + 1: column r at column_start(r) .. column_start(r + 1) - 1
   Array1<std::int64_t> row;           // the row of each entry
-  // The entry of each GL pair of row r's node, in list order, from pair_start(r)
-  // (N + 1 entries); 0 for a pair that couples to no earlier row.
+  // The entry of each GL pair of row r's node, in list order, then of each
+  // GR pair, from pair_start(r) (N + 1 entries); 0 for a pair that couples to
+  // no earlier row.
   Array1<std::int64_t> pair_start, pair_entry;
 
   SparseLayout(const ThermalNetwork& net, const ProfileLayout& layout);
@@ -64,10 +76,11 @@ struct SparseLayout {
 
 // Zeroes the values and assembles them with the right-hand side, as S3COND
 // does (the same operations in the same order, so every word of the matrix
-// equals the profile store's), warning of zero diagonals.
+// equals the profile store's), warning of zero diagonals unless `secant` is
+// set (a system assembled again for the same iteration warns once).
 void assemble_sparse(const ThermalNetwork& net, const StatusMasks& masks, const ProfileLayout& layout,
                      const SparseLayout& sparse, double STEFAN, Slice1<double> T, double TABS, Slice1<double> values,
-                     Slice1<double> rhs);
+                     Slice1<double> rhs, bool secant = false);
 
 // Cholesky factorisation of the profile store in place. Returns 0, or the last
 // row whose reduced pivot c is not positive or is below 1e-8 of its diagonal

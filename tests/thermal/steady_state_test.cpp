@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -204,6 +206,132 @@ TEST_F(SteadyState, RadiationOnlyNodeAtAbsoluteZeroReachesItsBalance) {
   }
 }
 
+// The exact steady state of a network of D nodes 1..nd and B nodes above, TABS
+// 0, by Newton's method in long double from `start`: the residual of each D
+// node Q + sum G (Tj - Ti) + sum STEFAN R (Tj^4 - Ti^4), its Jacobian solved by
+// elimination with partial pivoting.
+struct SmallNetwork {
+  int nd = 0;
+  std::vector<long double> T, Q;
+  struct Link {
+    int a, b;
+    long double value;
+    bool radiative;
+  };
+  std::vector<Link> links;
+
+  std::vector<long double> solved(std::vector<long double> t) const {
+    const long double s = kStefan;
+    for (int iteration = 0; iteration < 100; ++iteration) {
+      std::vector<std::vector<long double>> J(nd, std::vector<long double>(nd + 1, 0.0L));
+      for (int i = 0; i < nd; ++i) J[i][nd] = -Q[i];
+      for (const Link& l : links) {
+        const long double f = l.radiative ? s * l.value * (std::pow(t[l.a], 4) - std::pow(t[l.b], 4))
+                                          : l.value * (t[l.a] - t[l.b]);
+        const long double da = l.radiative ? 4 * s * l.value * std::pow(t[l.a], 3) : l.value;
+        const long double db = l.radiative ? 4 * s * l.value * std::pow(t[l.b], 3) : l.value;
+        if (l.a < nd) {
+          J[l.a][nd] += f;
+          J[l.a][l.a] += da;
+          if (l.b < nd) J[l.a][l.b] -= db;
+        }
+        if (l.b < nd) {
+          J[l.b][nd] -= f;
+          J[l.b][l.b] += db;
+          if (l.a < nd) J[l.b][l.a] -= da;
+        }
+      }
+      for (int c = 0; c < nd; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < nd; ++r) {
+          if (std::fabs(J[r][c]) > std::fabs(J[pivot][c])) pivot = r;
+        }
+        std::swap(J[c], J[pivot]);
+        for (int r = c + 1; r < nd; ++r) {
+          const long double m = J[r][c] / J[c][c];
+          for (int k = c; k <= nd; ++k) J[r][k] -= m * J[c][k];
+        }
+      }
+      for (int r = nd - 1; r >= 0; --r) {
+        long double x = J[r][nd];
+        for (int k = r + 1; k < nd; ++k) x -= J[r][k] * J[k][nd];
+        J[r][nd] = x / J[r][r];
+        t[r] -= J[r][nd];
+      }
+    }
+    return t;
+  }
+};
+
+// Random networks of 2 to 6 D nodes and 1 or 2 boundaries joined by GL and GR
+// (conductances and temperature ratios over decades), solved with DAMPT 1,
+// 0.5 and 0.1 and RELXCA 1e-3: every run either ends within RELXCA of the
+// exact steady state or says it did not converge.
+TEST_F(SteadyState, RandomNetworksEndWithinTheCriterionOfTheirSolutionOrSaySo) {
+  std::uint64_t seed = 12345;
+  const auto uniform = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(seed >> 11) / 9007199254740992.0;
+  };
+  int failures = 0, runs = 0;
+  for (int network = 0; network < 40; ++network) {
+    SmallNetwork net;
+    net.nd = 2 + static_cast<int>(uniform() * 5);
+    const int nb = 1 + static_cast<int>(uniform() * 2);
+    for (int i = 0; i < net.nd + nb; ++i) {
+      net.T.push_back(i < net.nd ? 300.0L : 3.0L + 400.0L * uniform());
+      net.Q.push_back(i < net.nd && uniform() < 0.6 ? std::pow(10.0, 3.0 * uniform()) : 0.0);
+    }
+    const auto link = [&](int a, int b) {
+      const bool radiative = uniform() < 0.6;
+      const double value = radiative ? std::pow(10.0, -2.0 + 3.0 * uniform()) : std::pow(10.0, -2.0 + 4.0 * uniform());
+      net.links.push_back({std::min(a, b), std::max(a, b), value, radiative});
+    };
+    for (int i = 1; i < net.nd; ++i) link(static_cast<int>(uniform() * i), i);
+    for (int k = 0; k < nb; ++k) link(static_cast<int>(uniform() * net.nd), net.nd + k);
+    for (int k = 0; k < net.nd; ++k) {
+      const int a = static_cast<int>(uniform() * net.nd), b = static_cast<int>(uniform() * (net.nd + nb));
+      if (a != b) link(a, b);
+    }
+    for (const double damping : {1.0, 0.5, 0.1}) {
+      SCOPED_TRACE("network " + std::to_string(network) + ", DAMPT " + std::to_string(damping));
+      GLOR.TABS = 0.0;
+      GLOR.DAMPT = damping;
+      GLOR.RELXCA = 1.0e-3;
+      GLOI.NLOOP = 2000;
+      testing::NetworkBuilder b;
+      for (int i = 0; i < net.nd + nb; ++i) {
+        b.node(i + 1, i < net.nd ? 'D' : 'B', static_cast<double>(net.T[i])).QI = static_cast<double>(net.Q[i]);
+      }
+      for (const SmallNetwork::Link& l : net.links) {
+        if (l.radiative) {
+          b.gr(l.a + 1, l.b + 1, static_cast<double>(l.value));
+        } else {
+          b.gl(l.a + 1, l.b + 1, static_cast<double>(l.value));
+        }
+      }
+      b.build();
+      const int code = testing::exit_code_of(SOLVFM);
+      ++runs;
+      if (code == -1 && testing::boxes_in(printed()).empty()) {
+        // Newton's method from the run's answer finds the steady state near it.
+        std::vector<long double> start(net.T);
+        for (int i = 0; i < net.nd; ++i) start[i] = T(b, i + 1);
+        const std::vector<long double> exact = net.solved(start);
+        for (int i = 0; i < net.nd; ++i) {
+          EXPECT_NEAR(T(b, i + 1), static_cast<double>(exact[i]), 1.0e-3) << "node " << i + 1;
+        }
+      } else {
+        ++failures;
+        EXPECT_NE(printed().find("SOLVFM: Solution failed to converge"), std::string::npos) << printed();
+      }
+      testing::reset_run_state();
+      SetUp();
+    }
+  }
+  EXPECT_LT(failures, runs / 10) << "runs that did not converge";
+}
+
 // Starting 120 degrees off with DAMPT 1: changes 50, 50, 20, then 0 ends it in
 // the fourth iteration; a boundary keeps its exact value throughout.
 TEST_F(SteadyState, ChangesAreCappedAtFiftyDegreesAndBoundariesKeepTheirValue) {
@@ -308,8 +436,8 @@ TEST_F(SteadyState, NodesJoinedOnlyToEachOtherAreASingularSubmatrix) {
     EXPECT_EQ(testing::exit_code_of(SOLVFM), 1);
     testing::expect_one_box(
         printed(),
-        "Singular submatrix encountered - run aborted@A group of nodes are connected to each other but not to a "
-        "boundary - including node         8 of submodel MAIN:PANEL",
+        "SOLVFM: Singular submatrix encountered - run aborted@A group of nodes are connected to each other but not "
+        "to a boundary - including node         8 of submodel MAIN:PANEL",
         "FATAL ERROR", "(S3slve,   1)");
     EXPECT_EQ(steady_state_counts().sparse, 0);
     testing::reset_run_state();
