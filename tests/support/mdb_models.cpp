@@ -915,6 +915,47 @@ MdbModel pivot(char activity) {
   return m;
 }
 
+// Four separate networks for the steady-state iteration, TABS 0, each
+// solved on its own with the nodes of the others held as boundaries:
+// a loaded node (0.1 W) joined by GL 1e-3 to a boundary at 300 K, an
+// unloaded node joined by GL 1e9 to a second boundary at 300 K, and a GL
+// 1e12 (inactive) between the two boundaries; a node of 100 W joined by GL 1
+// to a boundary at 300 K; a pair joined by GR 100, the first with 1 W, the
+// second by GL 0.01 to a boundary at 300 K, and a GL 1000 (inactive)
+// between boundaries at 300 and 400 K; a node at 0 K joined by GR 1 to a
+// boundary at 300 K, by GL 1 to a node without capacitance and by GL 0.5 to
+// a third node, the node without capacitance by GR 0.3 to a sink at 0 K.
+MdbModel solvconv() {
+  MdbModel m;
+  m.name = "SOLVCONV";
+  m.main.name = "SOLVCONV";
+  m.main.nodes = {{.number = 1, .T = 300, .C = 1, .QI = 0.1, .label = "LOADED"},
+                  {.number = 2, .status = 'B', .T = 300, .label = "MOUNT"},
+                  {.number = 3, .T = 300, .C = 1, .label = "IDLE"},
+                  {.number = 4, .status = 'B', .T = 300, .label = "MOUNT2"},
+                  {.number = 5, .T = 300, .C = 1, .QI = 100, .label = "HEATED"},
+                  {.number = 6, .status = 'B', .T = 300, .label = "BASE"},
+                  {.number = 7, .T = 300, .C = 1, .QI = 1, .label = "EMITTER"},
+                  {.number = 8, .T = 300, .C = 1, .label = "RECEIVER"},
+                  {.number = 9, .status = 'B', .T = 300, .label = "SINK300"},
+                  {.number = 10, .status = 'B', .T = 300, .label = "COLD"},
+                  {.number = 11, .status = 'B', .T = 400, .label = "HOT"},
+                  {.number = 12, .T = 0, .C = 1, .label = "D1"},
+                  {.number = 13, .status = 'B', .T = 300, .label = "SUN"},
+                  {.number = 14, .T = 0, .label = "A2"},
+                  {.number = 15, .T = 0, .C = 1, .label = "D3"},
+                  {.number = 16, .status = 'B', .T = 0, .label = "SPACE"}};
+  m.main.gl = {{1, 2, 1.0e-3}, {2, 4, 1.0e12, 'I'}, {3, 4, 1.0e9},   {5, 6, 1.0},
+               {8, 9, 0.01},   {10, 11, 1000.0, 'I'}, {12, 14, 1.0}, {12, 15, 0.5}};
+  m.main.gr = {{7, 8, 100.0}, {12, 13, 1.0}, {14, 16, 0.3}};
+  usual_control_constants(m.main);
+  m.main.control_constants["TABS"] = 0;
+  m.main.control_constants["STEFAN"] = 5.670374419e-8;
+  m.main.control_constants["NLOOP"] = 1000;
+  m.main.control_constants["RELXCA"] = 0.01;
+  return m;
+}
+
 }  // namespace
 
 std::optional<MdbModel> bundled_model(std::string_view name) {
@@ -949,12 +990,13 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "noload") return noload();
   if (name == "pivot") return pivot('I');
   if (name == "pivot_cold") return pivot('A');
+  if (name == "solvconv") return solvconv();
   return std::nullopt;
 }
 
 std::vector<std::string_view> bundled_model_names() { 
   std::vector<std::string_view> names = {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
-          "heatpipe", "hotplate", "parallel", "panels", "gear", "interp", "modal", "modaltie", "tiedpair", "tiedheat", "modalneg", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn", "noload", "pivot", "pivot_cold"};
+          "heatpipe", "hotplate", "parallel", "panels", "gear", "interp", "modal", "modaltie", "tiedpair", "tiedheat", "modalneg", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn", "noload", "pivot", "pivot_cold", "solvconv"};
   for (std::string_view name : fluid_transient_model_names()) names.push_back(name);
   return names;
 }
