@@ -2,10 +2,11 @@
 // temperatures at which every node of status D balances its heat loads and
 // its linear, radiative and fluidic conductors. Each iteration assembles and
 // solves one symmetric system in absolute temperatures (radiation
-// linearised; factorised anew only when it changed), moves the temperatures
-// towards its solution (damped, capped at 50 degrees, with a periodic
-// extrapolation) and ends when the change meets RELXCA and the energy
-// balance meets INBALA and INBALR. Leaves the
+// linearised, coupled between D nodes; factorised anew only when it changed),
+// moves the temperatures towards its solution (damped, capped at 50 degrees,
+// with a periodic extrapolation) and ends when the state is judged within
+// RELXCA of the solution (from the undamped corrections and the ratio of
+// successive ones) and the energy balance meets INBALA and INBALR. Leaves the
 // temperatures, LOOPCT, RELXCC, NRLXCC, ENBALA and ENBALR; its work arrays
 // live for one call, outside the dynamic core.
 #pragma once
@@ -26,7 +27,8 @@ namespace tna {
 void SOLVFM();
 
 // Row order and profile layout from a greedy front over the linear
-// conductors of the compact list (only the GL sections are read).
+// conductors of the compact list; the radiative conductors between D nodes
+// widen the layout but take no part in the order.
 void S3PNTR(const ThermalNetwork& net, ProfileLayout& layout);
 
 // How SOLVFM factorises. By default each loop factorises with the sparse
