@@ -68,11 +68,13 @@ double extrapolated(double before, double t, double t6, double t8) {
 // their ratio. c0 < 0: no iteration before, where c itself is taken (the
 // first iteration of a linear network solves it); c0 a NaN: the iteration
 // before was extrapolated, so the ratio says nothing, and nor does a ratio
-// that reaches 1. A non-finite correction is never near.
-double remaining_error(double c, double c0, double DAMPT) {
+// that reaches 1. A correction within a few units in the last place of the
+// largest absolute temperature `scale` is rounding, whose ratios say nothing
+// either: it is taken as it is. A non-finite correction is never near.
+double remaining_error(double c, double c0, double DAMPT, double scale) {
   constexpr double kFar = 1.0e300;
   if (!std::isfinite(c)) return kFar;
-  if (c == 0.0) return 0.0;
+  if (c <= 16.0 * std::numeric_limits<double>::epsilon() * scale) return c;
   if (c0 < 0.0) return c;
   if (!(c0 > 0.0)) return kFar;
   const double rho = std::max(0.0, (c / c0 - std::fabs(1.0 - DAMPT)) / DAMPT);
@@ -298,6 +300,7 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
     const std::int32_t done = GLOI.LOOPCT;  // iterations completed before this one
     double relxcc = 0.0;
     double correction = 0.0;  // the largest undamped correction; NaN when one is not finite
+    double scale = 0.0;       // the largest absolute temperature of the solution
     bool extrapolated_now = false;
     std::int32_t nrlxcc = 0;
     for (std::int32_t r = 1; r <= N; ++r) {
@@ -308,6 +311,7 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
       if (!net.has_status(n, 'D')) continue;
       const double before = T(n);
       const double full = work.x(r) - TABS - before;
+      scale = std::fmax(scale, std::fabs(work.x(r)));
       if (!std::isfinite(full)) {
         correction = std::numeric_limits<double>::quiet_NaN();
       } else if (std::fabs(full) > correction) {
@@ -352,7 +356,7 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
     // Converged only when the state is within crit of the solution, judged
     // from the undamped corrections: the damped change of a state far from
     // the solution may be small, and so may a correction that shrinks slowly.
-    const double remaining = remaining_error(correction, previous_correction, DAMPT);
+    const double remaining = remaining_error(correction, previous_correction, DAMPT, scale);
     previous_correction = extrapolated_now ? std::numeric_limits<double>::quiet_NaN() : correction;
     if (remaining < crit) {
       V10001();
