@@ -13,8 +13,8 @@ mdb solvconv SOLVCONV
 run
 expect_exit 0 "steady states"
 if grep -q 'MESSAGE' out.txt; then fail "steady states: a message box"; fi
-# label, tolerance, exact temperatures
-while read -r label tolerance exact; do
+# label | tolerance | exact temperatures
+while IFS='|' read -r label tolerance exact; do
   line=$(grep -E "^ +$label  " out.txt) || fail "steady states: no $label line"
   n=$(wc -w <<< "$label")
   awk -v n="$n" -v tol="$tolerance" -v exact="$exact" -v label="$label" '{
@@ -25,12 +25,12 @@ while read -r label tolerance exact; do
       }
     } END { exit bad }' <<< "$line" || fail "steady states: $label"
 done <<'CASES'
-IDLE NONE 0.01 400
-IDLE NODE 0.01 400 300
-IDLE BB 0.01 400
-IDLE BOTH 0.01 400 300
-DAMPED 5 400
-RADIATION 0.01 400.000689 400
-RADIATION BB 0.01 400.000689 400
-COLD GROUP 1e-5 290.811609 237.074626 290.811609
+IDLE NONE|0.01|400
+IDLE NODE|0.01|400 300
+IDLE BB|0.01|400
+IDLE BOTH|0.01|400 300
+DAMPED|5|400
+RADIATION|0.01|400.000689 400
+RADIATION BB|0.01|400.000689 400
+COLD GROUP|1e-5|290.811609 237.074626 290.811609
 CASES

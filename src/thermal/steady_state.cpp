@@ -65,7 +65,7 @@ double extrapolated(double before, double t, double t6, double t8) {
 // distance (none on a linear network, little where Newton's form holds), so
 // the distance is at most c / (1 - rho). With damping DAMPT the corrections
 // shrink by about |1 - DAMPT| + DAMPT rho per iteration, which gives rho from
-// their ratio. c0 < 0: no iteration before, where c itself is taken (the
+// their ratio, and the distance is taken twice. c0 < 0: no iteration before, where c itself is taken (the
 // first iteration of a linear network solves it); c0 a NaN: the iteration
 // before was extrapolated, so the ratio says nothing, and nor does a ratio
 // that reaches 1. A correction within a few units in the last place of the
@@ -78,7 +78,10 @@ double remaining_error(double c, double c0, double DAMPT, double scale) {
   if (c0 < 0.0) return c;
   if (!(c0 > 0.0)) return kFar;
   const double rho = std::max(0.0, (c / c0 - std::fabs(1.0 - DAMPT)) / DAMPT);
-  return rho < 1.0 ? c / (1.0 - rho) : kFar;
+  // Damping hides a slow part of the error behind a fast one for longer, so
+  // a damped iteration's distance is taken twice.
+  const double margin = DAMPT < 1.0 ? 2.0 : 1.0;
+  return rho < 1.0 ? margin * c / (1.0 - rho) : kFar;
 }
 
 }  // namespace
@@ -220,23 +223,26 @@ bool same_words(Slice1<double> a, const Array1<double>& b) {
 // the factor in hand when the matrix is word for word the one it was made
 // from, else with a new factor, sparse when the options allow and that
 // succeeds, else through the profile store. A system that neither path can
-// factorise is assembled again with radiation in its secant form: a group of
+// factorise is assembled again with radiation in its secant form (a group of
 // nodes joined to its boundaries by radiation alone, all at absolute zero,
-// has no Newton slope to them, but is joined by the secant form. When that
-// fails too, the failing row of the profile store ends the run.
-// Returns 1 when the profile store is empty, else 0.
+// has no Newton slope to them, but is joined by the secant form), and then
+// with radiation between D nodes held (a coupled pair far hotter than the
+// rest of its group can leave too small a pivot). When that fails too, the
+// failing row of the profile store ends the run.
+// Returns 1 when the profile store is empty, else 0; `form` is left the form
+// of the system solved.
 std::int32_t solve_loop(const ThermalNetwork& net, SteadyStateWork& work, const StatusMasks& masks, double STEFAN,
-                        Slice1<double> T, double TABS) {
+                        Slice1<double> T, double TABS, RadiationForm& form) {
   using Factor = SteadyStateWork::Factor;
   ProfileLayout& layout = work.layout;
   if (layout.P < 1) return 1;
   const Slice1<double> matrix = work.sparse ? work.sparse->values() : work.matrix.all();
-  bool secant = false;
+  form = RadiationForm::newton;
   assemble_sparse(net, masks, layout, *work.sparse_layout, STEFAN, T, TABS, matrix, work.x.all());
   // The profile store is assembled again from the same state (the zero
   // diagonals were warned of above). Returns the failing row, or 0.
   const auto factorise_profile = [&]() -> std::int32_t {
-    S3COND(net, masks, layout, STEFAN, T, TABS, work.profile(), work.x.all(), false, secant);
+    S3COND(net, masks, layout, STEFAN, T, TABS, work.profile(), work.x.all(), false, form);
     const std::int32_t failing_row = S3SFCT(layout, net.N, work.profile());
     if (failing_row == 0) {
       work.factor = Factor::profile;
@@ -256,9 +262,9 @@ std::int32_t solve_loop(const ThermalNetwork& net, SteadyStateWork& work, const 
       }
       const std::int32_t failing_row = factorise_profile();
       if (failing_row == 0) break;
-      if (secant) singular_submatrix_stops(layout.rownd(failing_row));
-      secant = true;
-      assemble_sparse(net, masks, layout, *work.sparse_layout, STEFAN, T, TABS, matrix, work.x.all(), true);
+      if (form == RadiationForm::held) singular_submatrix_stops(layout.rownd(failing_row));
+      form = form == RadiationForm::newton ? RadiationForm::secant : RadiationForm::held;
+      assemble_sparse(net, masks, layout, *work.sparse_layout, STEFAN, T, TABS, matrix, work.x.all(), form);
     }
     std::copy(matrix.data(), matrix.data() + matrix.size(), work.factored.data());
   }
@@ -294,7 +300,8 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
   while (GLOI.LOOPCT < NLOOP && !converged) {
     V10001();
     SLOGST(net, masks);
-    failure = solve_loop(net, work, masks, STEFAN, T, TABS);
+    RadiationForm form = RadiationForm::newton;
+    failure = solve_loop(net, work, masks, STEFAN, T, TABS, form);
     if (failure != 0) break;
 
     const std::int32_t done = GLOI.LOOPCT;  // iterations completed before this one
@@ -356,8 +363,15 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
     // Converged only when the state is within crit of the solution, judged
     // from the undamped corrections: the damped change of a state far from
     // the solution may be small, and so may a correction that shrinks slowly.
-    const double remaining = remaining_error(correction, previous_correction, DAMPT, scale);
-    previous_correction = extrapolated_now ? std::numeric_limits<double>::quiet_NaN() : correction;
+    // An iteration of another radiative form than Newton's, and the one after
+    // it, are judged like one after an extrapolation: their ratio says
+    // nothing of how far the state is.
+    const bool other_form = form != RadiationForm::newton;
+    const double remaining = other_form ? remaining_error(correction, std::numeric_limits<double>::quiet_NaN(),
+                                                          DAMPT, scale)
+                                        : remaining_error(correction, previous_correction, DAMPT, scale);
+    previous_correction =
+        extrapolated_now || other_form ? std::numeric_limits<double>::quiet_NaN() : correction;
     if (remaining < crit) {
       V10001();
       SENGBL(net, STEFAN, T, TABS);

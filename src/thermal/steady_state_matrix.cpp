@@ -98,14 +98,18 @@ bool relinearise(const ThermalNetwork& net, const StatusMasks& masks, std::int32
 // the coupling m = 4 S min(Ti, Tj)^3, which keeps the system symmetric and
 // each row's diagonal no smaller than its couplings, and is the Newton form
 // itself for the hotter node of the pair and for either node with its
-// partner held. With `secant` set every radiative flow takes its secant form
+// partner held. In the secant form every radiative flow takes its secant form
 // h (Ti - Tj), h = S (Ti^2 + Tj^2) (Ti + Tj), exact at the current
 // temperatures and coupled alike between D nodes: a group whose Newton slopes
-// all vanish at absolute zero is still joined to its boundaries by it.
+// all vanish at absolute zero is still joined to its boundaries by it. In the
+// held form radiation is not coupled: each row has the pivot its other
+// conductors and its own Newton slopes give it, where a coupled pair far
+// hotter than the rest of its group may leave too small a pivot.
 template <class Store>
 void assemble(const ThermalNetwork& net, const StatusMasks& masks, const ProfileLayout& layout, double STEFAN,
-              Slice1<double> T, double TABS, Slice1<double> rhs, bool report_zero_diagonals, bool secant,
+              Slice1<double> T, double TABS, Slice1<double> rhs, bool report_zero_diagonals, RadiationForm form,
               Store& store) {
+  const bool secant = form == RadiationForm::secant;
   const std::int32_t N = net.N;
   for (std::int32_t r = 1; r <= N; ++r) {
     const std::int32_t n = layout.rownd(r);
@@ -144,7 +148,8 @@ void assemble(const ThermalNetwork& net, const StatusMasks& masks, const Profile
       const bool solved = net.has_status(p, 'D');
       // A D partner that is no radiating node of the layout is held, as
       // partners of other statuses are.
-      const bool coupled = solved && layout.radiating(n) != 0 && layout.radiating(p) != 0;
+      const bool coupled =
+          form != RadiationForm::held && solved && layout.radiating(n) != 0 && layout.radiating(p) != 0;
       if (secant) {
         const double h = g * (Ti * Ti + Tj * Tj) * (Ti + Tj);
         diag += h;
@@ -196,7 +201,7 @@ struct SparseStore {
 
 std::int32_t S3COND(const ThermalNetwork& net, const StatusMasks& masks, ProfileLayout& layout, double STEFAN,
                     Slice1<double> T, double TABS, Slice1<double> profile, Slice1<double> rhs,
-                    bool report_zero_diagonals, bool secant) {
+                    bool report_zero_diagonals, RadiationForm form) {
   const std::int64_t N = net.N;
   for (std::int64_t r = 1; r <= rhs.size() && r <= N; ++r) rhs(r) = 0.0;
   if (layout.P < 1) return 1;
@@ -204,7 +209,7 @@ std::int32_t S3COND(const ThermalNetwork& net, const StatusMasks& masks, Profile
   if (N < 1) return 0;
   for (std::int32_t r = 1; r <= N; ++r) layout.skyln(r) = r;
   ProfileStore store{layout, profile};
-  assemble(net, masks, layout, STEFAN, T, TABS, rhs, report_zero_diagonals, secant, store);
+  assemble(net, masks, layout, STEFAN, T, TABS, rhs, report_zero_diagonals, form, store);
   return 0;
 }
 
@@ -270,10 +275,10 @@ SparseLayout::SparseLayout(const ThermalNetwork& net, const ProfileLayout& layou
 
 void assemble_sparse(const ThermalNetwork& net, const StatusMasks& masks, const ProfileLayout& layout,
                      const SparseLayout& sparse, double STEFAN, Slice1<double> T, double TABS, Slice1<double> values,
-                     Slice1<double> rhs, bool secant) {
+                     Slice1<double> rhs, RadiationForm form) {
   for (std::int64_t k = 1; k <= values.size(); ++k) values(k) = 0.0;
   SparseStore store{sparse, values};
-  assemble(net, masks, layout, STEFAN, T, TABS, rhs, !secant, secant, store);
+  assemble(net, masks, layout, STEFAN, T, TABS, rhs, form == RadiationForm::newton, form, store);
 }
 
 std::int32_t S3SFCT(const ProfileLayout& layout, std::int64_t N, Slice1<double> profile) {

@@ -37,14 +37,19 @@ struct ProfileLayout {
   }
 };
 
+// How radiation enters the system: by its Newton slopes, coupled between D
+// nodes; by the secant form of each flow, coupled alike; or by its Newton
+// slopes with every partner held (no coupling), the system that always has
+// the pivots of its other conductors.
+enum class RadiationForm { newton, secant, held };
+
 // Zeroes and assembles the profile store and the right-hand side for the
 // current temperatures, row by row; rows of nodes not of status D are identity
 // rows holding T + TABS. skyln is recomputed from the active linear and
 // radiative conductors between D nodes. Radiation enters by its Newton slope
 // about the current temperatures, coupled between D nodes (the layout's
-// radiating nodes) by the smaller slope of the pair; with `secant` set, by the
-// secant form of each flow instead (for a group whose Newton slopes all
-// vanish at absolute zero). A D row whose diagonal then counts as zero (a node
+// radiating nodes) by the smaller slope of the pair; or in the other form
+// asked for. A D row whose diagonal then counts as zero (a node
 // joined by radiation alone, at absolute zero) takes the secant form of its
 // radiative flows instead, or, with its partners at absolute zero too, its
 // own radiative balance. A D row without any conductance becomes an identity
@@ -53,7 +58,7 @@ struct ProfileLayout {
 // profile length is below 1, else 0.
 std::int32_t S3COND(const ThermalNetwork& net, const StatusMasks& masks, ProfileLayout& layout, double STEFAN,
                     Slice1<double> T, double TABS, Slice1<double> profile, Slice1<double> rhs,
-                    bool report_zero_diagonals = true, bool secant = false);
+                    bool report_zero_diagonals = true, RadiationForm form = RadiationForm::newton);
 
 // The same system on the pattern of a sparse factorisation: the upper
 // triangle by columns in row order (column r of the pattern is row r of the
@@ -76,11 +81,11 @@ struct SparseLayout {
 
 // Zeroes the values and assembles them with the right-hand side, as S3COND
 // does (the same operations in the same order, so every word of the matrix
-// equals the profile store's), warning of zero diagonals unless `secant` is
-// set (a system assembled again for the same iteration warns once).
+// equals the profile store's), warning of zero diagonals in the Newton form
+// only (a system assembled again for the same iteration warns once).
 void assemble_sparse(const ThermalNetwork& net, const StatusMasks& masks, const ProfileLayout& layout,
                      const SparseLayout& sparse, double STEFAN, Slice1<double> T, double TABS, Slice1<double> values,
-                     Slice1<double> rhs, bool secant = false);
+                     Slice1<double> rhs, RadiationForm form = RadiationForm::newton);
 
 // Cholesky factorisation of the profile store in place. Returns 0, or the last
 // row whose reduced pivot c is not positive or is below 1e-8 of its diagonal
