@@ -1,7 +1,8 @@
 // A model program in the generated form: a node of C 1 cooling through GL 1
 // to a sink at 0 K (TABS 0), and a node without capacitance that no
-// conductance joins to anything. EXECUTION runs SLGEAR, which stops on its
-// singular matrix naming that node; OUTPUTS prints the time and the cooling
+// conductance joins to anything, or only radiation to the sink at 0 K.
+// EXECUTION runs SLGEAR, which stops on its singular matrix naming that node
+// where no conductance joins it; OUTPUTS prints the time and the cooling
 // node's temperature.
 #include "tna.h"
 

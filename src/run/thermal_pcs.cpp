@@ -194,8 +194,15 @@ std::string order_break_text(const PcsSegmentInput& in) {
 
 void report_pcs_failure(std::string_view text, std::int32_t m, std::string_view routine,
                         std::string_view more = {}) {
-  std::string message = std::string(text) + edit_I(m, 3);
-  if (!more.empty()) message += "@" + std::string(more);
+  // Built by appending: a literal + std::string temporary would insert at
+  // the temporary's front, a self-overlapping move that GCC's optimised
+  // build flags (-Wrestrict).
+  std::string message(text);
+  message += edit_I(m, 3);
+  if (!more.empty()) {
+    message += '@';
+    message += more;
+  }
   SETERX(message, 4, 2, routine);
 }
 

@@ -50,6 +50,28 @@ void gear_singular_matrix(std::string_view driver, std::string_view routine, std
   SETERX(text, 4, 1, routine);
 }
 
+void gear_no_balance(std::string_view driver, std::string_view routine, std::int32_t node) {
+  std::string text(driver);
+  text +=
+      ": No temperature balances a node without capacitance@Its heat load is negative and every node it radiates "
+      "to is at absolute zero - node";
+  text += edit_I(NODNUM(node), 10);
+  text += " of submodel ";
+  text += trim_right(SUBMDN(node, "ALL"));
+  SETERX(text, 4, 1, routine);
+}
+
+GearOwnBalance gear_own_balance(const GearBalance& b, double Q, double Ti) {
+  GearOwnBalance own;
+  if (!(b.sumR >= 1.0e-37)) return own;
+  own.joined = true;
+  const double q = (Q + b.sumRT4) / b.sumR;
+  if (q < 0.0) return own;
+  own.balanced = true;  // a right side that is not a number gives a correction that is not one
+  own.correction = std::sqrt(std::sqrt(q)) - Ti;
+  return own;
+}
+
 double gear_secant_diagonal(const ThermalNetwork& net, std::int32_t i, double aC, Slice1<double> T) {
   return aC + SDGSUM(net, i, GLOR.STEFAN, T, GLOR.TABS);
 }
@@ -91,9 +113,10 @@ std::int64_t S5JINT(const ThermalNetwork& net, GearState& g, std::int32_t& statu
   return nD;
 }
 
-void S5JCLC(const ThermalNetwork& net, const GearState& g, std::int64_t nD, Slice1<double> T) {
+void S5JCLC(const ThermalNetwork& net, GearState& g, std::int64_t nD, Slice1<double> T) {
   const std::int64_t N = g.N;
   std::int64_t r = 0;
+  g.unbalanced = 0;
   for (std::int32_t i = 1; i <= g.N; ++i) {
     if (!net.has_status(i, 'D')) continue;
     ++r;
@@ -108,16 +131,35 @@ void S5JCLC(const ThermalNetwork& net, const GearState& g, std::int64_t nD, Slic
   }
 }
 
-void S5JROW(const ThermalNetwork& net, const GearState& g, std::int32_t i, std::int64_t r, std::int64_t start,
+void S5JROW(const ThermalNetwork& net, GearState& g, std::int32_t i, std::int64_t r, std::int64_t start,
             Slice1<double> T) {
   const double Ti = T(i) + GLOR.TABS;
   const double aC = g.alpha * net.C(i);
   g.W(start + i) = aC;
-  const GearBalance b = gear_node_balance(net, i, T, GLOR.TABS, GLOR.STEFAN, "S5JROW",
-                                          [&](std::int32_t j, double slope) { g.W(start + j) += slope; });
+  const auto add = [&](std::int32_t j, double slope) { g.W(start + j) += slope; };
+  const GearBalance b = gear_node_balance(net, i, T, GLOR.TABS, GLOR.STEFAN, "S5JROW", add);
   g.W(start + i) += b.diagonal;
-  if (SMINDL(g.W(start + i))) g.W(start + i) = gear_secant_diagonal(net, i, aC, T);
-  g.correction(r) = (g.history_term(i) - Ti) * aC + gear_heat_load(net, i) + b.flows(Ti);
+  const double Q = gear_heat_load(net, i);
+  if (SMINDL(g.W(start + i))) {
+    // The whole row in the secant form, its partners' words too: a secant
+    // diagonal beside Newton slopes would not be the linearisation of any
+    // flow, and moves the node far past its balance when a partner moves.
+    for (std::int64_t j = 1; j <= g.N; ++j) g.W(start + j) = 0.0;
+    g.W(start + i) = aC + gear_node_balance(net, i, T, GLOR.TABS, GLOR.STEFAN, "S5JROW", add, true).diagonal;
+  }
+  if (SMINDL(g.W(start + i))) {
+    // Radiation alone to partners at absolute zero: the row is the node's
+    // own balance, solved exactly (its partners' slopes are zero there).
+    const GearOwnBalance own = gear_own_balance(b, Q, Ti);
+    if (own.joined) {
+      for (std::int64_t j = 1; j <= g.N; ++j) g.W(start + j) = 0.0;
+      g.W(start + i) = 1.0;
+      g.correction(r) = own.correction;
+      if (!own.balanced && g.unbalanced == 0) g.unbalanced = i;
+      return;
+    }
+  }
+  g.correction(r) = (g.history_term(i) - Ti) * aC + Q + b.flows(Ti);
 }
 
 std::int64_t S5FACT(const GearState& g, std::int64_t nD) {
@@ -205,14 +247,18 @@ void gear_apply_corrections(const ThermalNetwork& net, const GearState& g, bool 
 bool S5CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int32_t& status) {
   status = 0;
   gear_apply_corrections(net, g, false, T);
-  if (GLOR.RELXCC <= GLOR.RELXCA) {
+  if (GLOR.RELXCC <= GLOR.RELXCA && g.unbalanced == 0) {
     g.converged = 1;
     return true;
   }
   g.converged = 0;
   if (std::isfinite(GLOR.RELXCC) && GLOI.LOOPCT < GLOI.NLOOP) return false;
   status = 1;
-  gear_convergence_fails("SLGEAR", "S5CONV");
+  if (std::isfinite(GLOR.RELXCC) && g.unbalanced != 0) {
+    gear_no_balance("SLGEAR", "S5CONV", g.unbalanced);
+  } else {
+    gear_convergence_fails("SLGEAR", "S5CONV");
+  }
   return true;
 }
 

@@ -32,12 +32,18 @@ std::int64_t S5JINT(const ThermalNetwork& net, GearState& g, std::int32_t& statu
 
 // Every row of the Jacobian, built N words wide at W(12N + nD (r - 1) + 1)
 // and packed to the status-D columns, and its right side at W(10N + r).
-void S5JCLC(const ThermalNetwork& net, const GearState& g, std::int64_t nD, Slice1<double> T);
+void S5JCLC(const ThermalNetwork& net, GearState& g, std::int64_t nD, Slice1<double> T);
 
 // Row r of status-D node i at W(start + 1 .. start + N), node columns: the
 // Newton linearisation of C alpha (Ti - Zi) = Q + sum G (Tj - Ti) + STEFAN
 // sum GR (Tj^4 - Ti^4), absolute temperatures; the residual at W(10N + r).
-void S5JROW(const ThermalNetwork& net, const GearState& g, std::int32_t i, std::int64_t r, std::int64_t start,
+// Where the diagonal counts as zero (no capacitance, radiation alone at
+// absolute zero) the whole row takes the secant form of gear_node_balance;
+// where that diagonal is zero too and radiation joins the node, the row is
+// its own balance instead (gear_own_balance: 1 on the diagonal, the
+// correction on the right), and a node without a root is kept in
+// g.unbalanced.
+void S5JROW(const ThermalNetwork& net, GearState& g, std::int32_t i, std::int64_t r, std::int64_t start,
             Slice1<double> T);
 
 // Crout factorisation of the nD x nD matrix in place, without pivoting (L
@@ -52,8 +58,9 @@ void S5MATS(const GearState& g, std::int64_t nD);
 
 // Adds correction r to the r-th status-D node; RELXCC := the largest magnitude
 // (the first node of it in NRLXCC). Returns true when the corrector is done:
-// converged (RELXCC <= RELXCA), or FATAL (number 1, "S5CONV", status 1) at
-// NLOOP passes or on a correction that is not a number, which is not applied.
+// converged (RELXCC <= RELXCA and no node unbalanced), or FATAL (number 1,
+// "S5CONV", status 1) at NLOOP passes (gear_no_balance while a node is
+// unbalanced) or on a correction that is not a number, which is not applied.
 bool S5CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int32_t& status);
 
 // The history term W(9N + i) and alpha: alpha = sum over the order's levels
@@ -72,10 +79,13 @@ struct GearBalance {
 };
 
 // Walks node i's list; partner(j, slope) receives each partner's derivative
-// of the flows (-G, or -4 STEFAN GR Tj^3), in list order.
+// of the flows (-G, or -4 STEFAN GR Tj^3), in list order. With secant, each
+// radiative flow is taken as STEFAN GR (Ti^2 + Tj^2) (Ti + Tj) (Tj - Ti) with
+// that conductance held: partner slope and diagonal share it (the sums, and
+// so the residual, are the same).
 template <class F>
 GearBalance gear_node_balance(const ThermalNetwork& net, std::int32_t i, Slice1<double> T, double TABS, double STEFAN,
-                              const char* routine, F&& partner) {
+                              const char* routine, F&& partner, bool secant = false) {
   GearBalance b;
   const double Ti = T(i) + TABS;
   LoopGuard guard(routine);
@@ -88,6 +98,12 @@ GearBalance gear_node_balance(const ThermalNetwork& net, std::int32_t i, Slice1<
       const double s = net.GR(c) * STEFAN;
       b.sumR += s;
       b.sumRT4 += Tj * Tj * Tj * Tj * s;
+      if (secant) {
+        const double h = s * (Ti * Ti + Tj * Tj) * (Ti + Tj);
+        partner(j, -h);
+        b.diagonal += h;
+        return;
+      }
       partner(j, -4.0 * s * Tj * Tj * Tj);
       b.diagonal += 4.0 * s * Ti * Ti * Ti;
       return;
@@ -116,6 +132,26 @@ void gear_singular_matrix(std::string_view driver, std::string_view routine, std
 // no conductor with a conductance joins the node, or it and all its radiative
 // partners are at absolute zero.
 double gear_secant_diagonal(const ThermalNetwork& net, std::int32_t i, double aC, Slice1<double> T);
+
+// A node whose secant diagonal is zero too but which radiation joins (sumR
+// of its balance b not zero): every partner it radiates to is at absolute
+// zero, where neither linearisation sees the node. Its row is then the
+// node's own radiative balance with its partners held, Ti^4 = (Q + sumRT4) /
+// sumR: joined is true and, where that has a root, balanced is true and
+// correction is the root less Ti. With a negative right side (a heat load
+// that nothing at absolute zero can take) no temperature balances the node:
+// balanced is false and the correction 0. joined is false where no
+// conductor with a conductance joins the node at all.
+struct GearOwnBalance {
+  bool joined = false, balanced = false;
+  double correction = 0.0;
+};
+GearOwnBalance gear_own_balance(const GearBalance& b, double Q, double Ti);
+
+// The FATAL "<driver>: No temperature balances a node without capacitance"
+// (number 1, under routine) naming node: at NLOOP passes, with the node's
+// heat load negative and every node it radiates to still at absolute zero.
+void gear_no_balance(std::string_view driver, std::string_view routine, std::int32_t node);
 
 // Q of node i in the correctors' order: QS + (QA + QE + QI + QR).
 inline double gear_heat_load(const ThermalNetwork& net, std::int64_t i) {

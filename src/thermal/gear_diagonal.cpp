@@ -20,7 +20,8 @@ double& diagonal(const GearState& g, std::int64_t i) { return g.W(12 * std::int6
 
 void S6JINT(const ThermalNetwork& net, GearState& g) { gear_history_term(net, g, true); }
 
-void S6JCLC(const ThermalNetwork& net, const GearState& g, Slice1<double> T) {
+void S6JCLC(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
+  g.unbalanced = 0;
   for (std::int32_t i = 1; i <= g.N; ++i) {
     if (!net.has_status(i, 'D')) continue;
     const double Ti = T(i) + GLOR.TABS;
@@ -28,20 +29,35 @@ void S6JCLC(const ThermalNetwork& net, const GearState& g, Slice1<double> T) {
     const GearBalance b =
         gear_node_balance(net, i, T, GLOR.TABS, GLOR.STEFAN, "S6JCLC", [](std::int32_t, double) {});
     diagonal(g, i) = aC + b.diagonal;
+    const double Q = gear_heat_load(net, i);
     if (SMINDL(diagonal(g, i))) diagonal(g, i) = gear_secant_diagonal(net, i, aC, T);
-    g.correction(i) = (g.history_term(i) - Ti) * aC + gear_heat_load(net, i) + b.flows(Ti);
+    if (SMINDL(diagonal(g, i))) {
+      // Radiation alone to partners at absolute zero: the node's own balance.
+      const GearOwnBalance own = gear_own_balance(b, Q, Ti);
+      if (own.joined) {
+        diagonal(g, i) = 1.0;
+        g.correction(i) = own.correction;
+        if (!own.balanced && g.unbalanced == 0) g.unbalanced = i;
+        continue;
+      }
+    }
+    g.correction(i) = (g.history_term(i) - Ti) * aC + Q + b.flows(Ti);
   }
 }
 
 bool S6CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
   gear_apply_corrections(net, g, true, T);
-  if (GLOR.RELXCC <= GLOR.RELXCA) {
+  if (GLOR.RELXCC <= GLOR.RELXCA && g.unbalanced == 0) {
     g.converged = 1;
     return true;
   }
   g.converged = 0;
   if (GLOI.LOOPCT < GLOI.NLOOP) return false;
-  gear_convergence_fails("SLGRDJ", "S6CONV");
+  if (std::isfinite(GLOR.RELXCC) && g.unbalanced != 0) {
+    gear_no_balance("SLGRDJ", "S6CONV", g.unbalanced);
+  } else {
+    gear_convergence_fails("SLGRDJ", "S6CONV");
+  }
   return true;
 }
 

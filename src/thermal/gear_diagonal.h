@@ -18,8 +18,8 @@ namespace tna {
 // and S6CONV until converged, or until the largest correction exceeds the
 // one of the pass before (the first pass is compared with 1e11), which
 // leaves the corrector unconverged. A node whose diagonal counts as zero has
-// no balance to solve: the FATAL singular-matrix message (number 1, "S6CORR")
-// names it and the run ends.
+// no conductance at all: the FATAL singular-matrix message (number 1,
+// "S6CORR") names it and the run ends.
 void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T);
 
 // The history term W(9N + i) of every node and the alpha sum, as S5JINT
@@ -28,13 +28,17 @@ void S6JINT(const ThermalNetwork& net, GearState& g);
 
 // For each status-D node: the diagonal W(12N + i) (alpha C, the conductances
 // and 4 STEFAN GR Ti^3, or where that counts as zero the secant form of
-// gear_secant_diagonal) and the balance residual W(10N + i), as SLGEAR's row.
-void S6JCLC(const ThermalNetwork& net, const GearState& g, Slice1<double> T);
+// gear_secant_diagonal) and the balance residual W(10N + i), as SLGEAR's row;
+// where radiation joins a node whose secant diagonal is zero too, diagonal 1
+// and the correction to its own balance (gear_own_balance), a node without a
+// root kept in g.unbalanced.
+void S6JCLC(const ThermalNetwork& net, GearState& g, Slice1<double> T);
 
 // Adds each status-D node's correction; RELXCC := the largest magnitude (a
 // correction that is not a number counts as infinitely large and is not
-// applied). Returns true when done: converged (RELXCC <= RELXCA), or FATAL
-// (number 1, "S6CONV") at NLOOP passes.
+// applied). Returns true when done: converged (RELXCC <= RELXCA and no node
+// unbalanced), or FATAL (number 1, "S6CONV") at NLOOP passes
+// (gear_no_balance while a node is unbalanced).
 bool S6CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T);
 
 }  // namespace tna

@@ -57,6 +57,7 @@ void GearState::start(Slice1<double> T, double TABS, double TIMEO) {
   steps_at_order = 0;
   converged = 0;
   stop = 0;
+  unbalanced = 0;
   last_step = 0.0;
 }
 

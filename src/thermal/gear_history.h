@@ -38,6 +38,9 @@ class GearState {
   std::int32_t steps_at_order = 0;  // accepted steps since the last order review
   std::int32_t converged = 0;       // the corrector met RELXCA
   std::int32_t stop = 0;            // the step cannot be shortened any more
+  // The first status-D node of the last corrector pass that has no balance
+  // at the current temperatures (gear_own_balance), or 0.
+  std::int32_t unbalanced = 0;
   double alpha = 0.0;               // alpha sum of the current attempt
   double last_step = 0.0;           // length of the last accepted step
   Array1<double> ring_times;        // time of each level

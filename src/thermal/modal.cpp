@@ -69,18 +69,20 @@ OncePerCyclicCall unrepresented_given, unchecked_given;
 // The accuracy messages after the decomposition: the FAILURE when the step
 // through the modes is further than the limit from the direct step, the
 // WARNING when the two cannot be compared. Nothing when an input is not
-// finite: the stepping then stops the run with its own FATAL.
-void report_accuracy(const ModalWork& w, DirectStep direct, double span) {
-  if (direct == DirectStep::kNotFinite) return;
+// finite: the stepping then stops the run with its own FATAL. Returns true
+// when a message was due.
+bool report_accuracy(const ModalWork& w, DirectStep direct, double span) {
+  if (direct == DirectStep::kNotFinite) return false;
   if (direct == DirectStep::kSolved) {
     const double gap = modal_step_gap(w, span, w.row, w.y_start, w.T_start);
-    if (gap <= kModalGapLimit) return;
+    if (gap <= kModalGapLimit) return false;
     if (std::isfinite(gap)) {
       if (unrepresented_given.due()) SETERX(modal_gap_text(gap, span), 3, 8, "S8SLVE");
-      return;
+      return true;
     }
   }
   if (unchecked_given.due()) SETERX(modal_unchecked_text(direct), 2, 9, "S8SLVE");
+  return true;
 }
 
 }  // namespace
@@ -90,7 +92,9 @@ void S8SLVE(TransientFrame& frame, const ThermalNetwork& net, Slice1<double> W, 
   std::int32_t status = 0;
   ModalCounts counts;
   bool done = false;
-  // One pass forms the modal problem and steps it to TIMEND.
+  bool reported = false;  // an accuracy message is given once per call
+  // A pass forms the modal problem and steps it to TIMEND, or until the
+  // conductances have drifted too far from those the modes were formed with.
   StepLimit passes("SLMODE", "S8SLVE", 3);
   while (!done && status == 0) {
     passes.tick();
@@ -118,7 +122,10 @@ void S8SLVE(TransientFrame& frame, const ThermalNetwork& net, Slice1<double> W, 
     SCOPYD(w.K, static_cast<std::int32_t>(static_cast<std::int64_t>(m) * m), copied, w.E);
     if (copied != 0) {
       status = 2;
-      SETERX("SLMODE: Error copying conductance array to work space", 4, status, "S8SLVE");
+      SETERX(
+          "SLMODE: Error copying conductance array to work space@No node of status D has a capacitance: the network "
+          "has no modes to integrate",
+          4, status, "S8SLVE");
       return;
     }
     LEIGEN(w.cap, m, w.E, w.V, status);
@@ -128,7 +135,7 @@ void S8SLVE(TransientFrame& frame, const ThermalNetwork& net, Slice1<double> W, 
       for (std::int32_t k = 1; k <= m; ++k) w.row(k) = w.Y(k);
     }
     S8CSVL(w.cap, m, map, net.N, T, GLOR.TABS, w.V, w.Y);
-    report_accuracy(w, direct, span);
+    if (!reported) reported = report_accuracy(w, direct, span);
     S8TMST(frame, net, w, counts, T, done);
   }
   frame.end_report("S8SLVE", counts.steps,

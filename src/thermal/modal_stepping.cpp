@@ -2,6 +2,7 @@
 // the judgement of a step and the renewed right side.
 #include "thermal/modal_stepping.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "run/model_program.h"
@@ -41,10 +42,28 @@ double balance_change(double sumG, double sumGTabs, double sumR, double sumRT4, 
 
 }  // namespace
 
-void S8TMST(TransientFrame& frame, const ThermalNetwork& net, const ModalWork& w, ModalCounts& counts,
+double modal_drift(const ThermalNetwork& net, const ModalWork& w, Slice1<double> T) {
+  double drift = 0.0;
+  for (std::int32_t i = 1; i <= net.N; ++i) {
+    const std::int32_t k = w.map(i);
+    if (k == 0) continue;
+    double cap_now = 0.0, rhs_now = 0.0;
+    S8RCLC(net, w.map, i, T, GLOR.STEFAN, GLOR.TABS, cap_now, w.row, rhs_now);
+    const std::int64_t at = static_cast<std::int64_t>(k - 1) * w.m;
+    double sum = 0.0;
+    for (std::int32_t l = 1; l <= w.m; ++l) sum += std::fabs(w.row(l) - w.K(at + l));
+    const double rate = sum / std::fabs(w.cap(k));
+    if (!(rate <= drift)) drift = rate;
+  }
+  return drift;
+}
+
+bool S8TMST(TransientFrame& frame, const ThermalNetwork& net, const ModalWork& w, ModalCounts& counts,
             Slice1<double> T, bool& done) {
   const std::int32_t N = net.N;
   done = false;
+  // Whether the modes were formed at the state the step starts from.
+  bool fresh = true;
   LoopGuard guard("S8TMST");
   while (!done) {
     guard.tick();
@@ -57,14 +76,37 @@ void S8TMST(TransientFrame& frame, const ThermalNetwork& net, const ModalWork& w
       completed_step = GLOR.DTIMEU;
       S8CTMP(w, N, GLOR.DTIMEU, GLOR.TABS, T);
       S8ARTH(net, w.map, T);
+      // The change of the conductances over the step is carried explicitly:
+      // beyond kModalDriftLimit the step would amplify it.
+      const double drift = GLOR.DTIMEU * modal_drift(net, w, T);
+      if (drift > kModalDriftLimit && TransientFrame::step_may_be_rejected()) {
+        for (std::int32_t i = 1; i <= N; ++i) T(i) = w.T_start(i);
+        for (std::int32_t k = 1; k <= w.m; ++k) w.Y(k) = w.y_start(k);
+        if (!fresh) {
+          // The modes are formed again at the start of the step, and the
+          // steps start from that state's 0.95 CSGMIN where it is shorter
+          // (a network that starts at absolute zero has none of its own).
+          GLOR.DTIMEI = std::min(GLOR.DTIMEI, 0.95 * GLOR.CSGMIN);
+          if (GLOR.DTIMEU > GLOR.DTIMEI) {
+            frame.reject_step(GLOR.DTIMEI);
+            GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
+          }
+          return false;
+        }
+        frame.reject_step(0.95 * GLOR.DTIMEU * kModalDriftLimit / drift);
+        GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
+        continue;
+      }
       double change = 0.0;
       SRCOMP(T, w.T_start, N, change);
       accepted = S8TIME(frame, w, N, change, counts, T, done);
     }
+    fresh = false;
     S5CSGM(net, T, GLOR.STEFAN, GLOR.TABS);
     ++counts.steps;
     S8RHSV(net, w, completed_step, T);
   }
+  return true;
 }
 
 void S8CTMP(const ModalWork& w, std::int32_t N, double h, double TABS, Slice1<double> T) {

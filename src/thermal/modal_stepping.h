@@ -46,8 +46,26 @@ struct ModalCounts {
 // Steps from the step set up by the frame's first-step rule until an
 // accepted step reaches TIMEND; done is then set. CSGMIN is recomputed and the
 // right side renewed after every accepted step, the last one included.
-void S8TMST(TransientFrame& frame, const ThermalNetwork& net, const ModalWork& w, ModalCounts& counts,
+// The conductances' change since the modes were formed enters each step
+// explicitly, through the right side: an attempt whose step times
+// modal_drift at its end exceeds kModalDriftLimit is not kept. Where the
+// modes were formed at the step's start it is retried shorter (as for
+// DTPMAX, down to DTMIN); otherwise S8TMST returns false with the state of
+// the step's start, for the modes to be formed there again, DTIMEI lowered
+// to 0.95 CSGMIN of that state and the step to DTIMEI.
+bool S8TMST(TransientFrame& frame, const ThermalNetwork& net, const ModalWork& w, ModalCounts& counts,
             Slice1<double> T, bool& done);
+
+// The largest over the modal nodes of sum |K now - K| / |C| along the node's
+// row: how fast the change of the conductances since the modes were formed
+// (radiation, whose conductance grows with the cube of the temperature, or
+// conductors the model changes) moves a node, per second. Uses w.row.
+double modal_drift(const ThermalNetwork& net, const ModalWork& w, Slice1<double> T);
+
+// The step times modal_drift above which a step is not kept: a change of
+// conductance carried explicitly over a step is amplified from a product
+// of 2 on, and well before that it is inaccurate.
+inline constexpr double kModalDriftLimit = 1.0;
 
 // Advances every mode exactly over a step h with its projected right side
 // held (y grows by h F where |lambda| is below 1e-37), then sets the modal

@@ -12,6 +12,7 @@
 #include "store/real_tests.h"
 #include "support/run_state.h"
 #include "support/acd_writer.h"
+#include "support/mdb_cold_models.h"
 #include "support/mdb_fluid_models.h"
 
 namespace tna::testing {
@@ -960,6 +961,7 @@ MdbModel solvconv() {
 
 std::optional<MdbModel> bundled_model(std::string_view name) {
   if (auto fluid = fluid_transient_model(name)) return fluid;
+  if (auto cold = cold_start_model(name)) return cold;
   if (name == "minimal") return minimal();
   if (name == "example") return example();
   if (name == "threenode") return threenode();
@@ -998,6 +1000,7 @@ std::vector<std::string_view> bundled_model_names() {
   std::vector<std::string_view> names = {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
           "heatpipe", "hotplate", "parallel", "panels", "gear", "interp", "modal", "modaltie", "tiedpair", "tiedheat", "modalneg", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn", "noload", "pivot", "pivot_cold", "solvconv"};
   for (std::string_view name : fluid_transient_model_names()) names.push_back(name);
+  for (std::string_view name : cold_start_model_names()) names.push_back(name);
   return names;
 }
 

@@ -17,7 +17,8 @@ namespace tna::testing {
 // "modaltie", "tiedpair", "tiedheat", "modalneg", "finits",
 // the fluid-loop models "fgpipe", "fgtank", "fgdnode", "fgbnode" and
 // "fgcolumn", the thermal models "noload", "pivot" and "pivot_cold", or the
-// fluid-transient models of mdb_fluid_models.h;
+// fluid-transient models of mdb_fluid_models.h or the networks at absolute
+// zero of mdb_cold_models.h;
 // nothing for another name. "example" is the bundled example model that
 // `./dev run` runs: an avionics box on a spacecraft panel.
 std::optional<MdbModel> bundled_model(std::string_view name);

@@ -424,6 +424,11 @@ TEST_F(Gear, MessagesCarryTheirTextsNumbersAndRoutines) {
            ": Singular submatrix encountered - run aborted@A group of nodes without capacitance has no conductance to "
            "a boundary or to a node with capacitance - including node         3 of submodel MAIN";
   };
+  const auto no_balance_text = [](const char* solution) {
+    return std::string(solution) +
+           ": No temperature balances a node without capacitance@Its heat load is negative and every node it "
+           "radiates to is at absolute zero - node         3 of submodel MAIN";
+  };
   struct Case {
     Setup setup;
     const Solution* solution;
@@ -462,12 +467,13 @@ TEST_F(Gear, MessagesCarryTheirTextsNumbersAndRoutines) {
       {kGrowingAtNloop, grdj, "SLGRDJ: Failed to converge within NLOOP iterations", "FATAL ERROR", "(S6CONV,   1)", 1},
       // A status-D node with neither capacitance nor conductance has no
       // balance to solve: the matrix is singular, and each corrector names
-      // the node at once. So is a node without capacitance radiating to a
-      // partner, both at absolute zero.
+      // the node at once. A node without capacitance radiating to a partner
+      // at absolute zero, with a load it cannot lose there, has no balance
+      // either: each corrector names it at NLOOP.
       {kIsolatedNode, gear, singular_text("SLGEAR"), "FATAL ERROR", "(S5FACT,   1)", 1},
       {kIsolatedNode, grdj, singular_text("SLGRDJ"), "FATAL ERROR", "(S6CORR,   1)", 1},
-      {kColdRadiator, gear, singular_text("SLGEAR"), "FATAL ERROR", "(S5FACT,   1)", 1},
-      {kColdRadiator, grdj, singular_text("SLGRDJ"), "FATAL ERROR", "(S6CORR,   1)", 1},
+      {kColdRadiator, gear, no_balance_text("SLGEAR"), "FATAL ERROR", "(S5CONV,   1)", 1},
+      {kColdRadiator, grdj, no_balance_text("SLGRDJ"), "FATAL ERROR", "(S6CONV,   1)", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reference);
@@ -479,7 +485,7 @@ TEST_F(Gear, MessagesCarryTheirTextsNumbersAndRoutines) {
     b.gl(1, 2, 1.0);
     if (c.setup == kIsolatedNode) b.node(3, 'D', 5.0, 0.0);
     if (c.setup == kColdRadiator) {
-      b.node(3, 'D', 0.0, 0.0);
+      b.node(3, 'D', 0.0, 0.0).QI = -1.0;
       b.node(4, 'B', 0.0);
       b.gr(3, 4, 1.0);
     }
@@ -563,6 +569,33 @@ TEST_F(Gear, RadiatorWithoutCapacitanceStartsFromAbsoluteZero) {
       EXPECT_NEAR(o.T2, o.T1, 1e-6) << "t " << o.t;
     }
     EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+  }
+}
+
+// A node without capacitance radiating only to a boundary at absolute zero,
+// itself at absolute zero, where neither the Newton slope nor the secant
+// conductance of its flow sees it: both correctors move it to its own
+// balance, (Q / STEFAN GR)^(1/4), 0 K without a load, and the run ends
+// without a message.
+TEST_F(Gear, RadiatorBesideAbsoluteZeroTakesItsOwnBalance) {
+  for (const Solution& s : kSolutions) {
+    for (const double q : {0.0, 2.0}) {
+      SCOPED_TRACE(s.name);
+      SCOPED_TRACE(q);
+      restart();
+      testing::NetworkBuilder b;
+      b.node(1, 'D', 2.0, 1.0);
+      b.node(2, 'B', 1.0);
+      b.node(3, 'D', 0.0, 0.0).QI = q;
+      b.node(4, 'B', 0.0);
+      b.gl(1, 2, 1.0);
+      b.gr(3, 4, 0.5);
+      b.build();
+      GLOI.NLOOP = s.nloop;
+      ASSERT_TRUE(run(s));
+      EXPECT_NEAR(T(3), std::sqrt(std::sqrt(q / (0.5 * GLOR.STEFAN))), 1e-9);
+      EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    }
   }
 }
 

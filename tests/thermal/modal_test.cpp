@@ -653,15 +653,19 @@ TEST_F(Modal, WorkSpaceOfALargeModelIsCountedIn64Bits) {
                           "FATAL ERROR", "(SLMODE,   6)");
 }
 
-// Without a diffusion node the copy of K has nothing to copy; one diffusion
-// node is not a matrix the eigen-solution takes.
+// Without a diffusion node the copy of K has nothing to copy, and the
+// message says why; one diffusion node is not a matrix the eigen-solution
+// takes.
 TEST_F(Modal, TooFewModalNodesEndTheRun) {
   struct Case {
     double c2;
     const char* text;
     const char* reference;
   };
-  for (const Case& c : {Case{0.0, "SLMODE: Error copying conductance array to work space", "(S8SLVE,   2)"},
+  for (const Case& c : {Case{0.0,
+                             "SLMODE: Error copying conductance array to work space@No node of status D has a "
+                             "capacitance: the network has no modes to integrate",
+                             "(S8SLVE,   2)"},
                         Case{1.0, "SLMODE: Invalid dimension of conductivity matrix", "(LEIGEN,   2)"}}) {
     SCOPED_TRACE(c.reference);
     restart();
