@@ -120,13 +120,17 @@ void FFITST(FgenfiWork& w, StepControl& c) {
 
   if (accepted) {
     // A fluid criterion no step meets (FRLXCA below what rounding leaves of
-    // a pass's change) halves the steps until a pass changes no enthalpy at
-    // all, then accepts steps that move nothing: time would crawl on by
-    // such steps for ever.
-    if (c.converged == 1 && c.rejected_for_frlxca && w.NF > 0 && GLOR.FRLXCC == 0.0) {
+    // a pass's change) halves the steps until the passes can no longer move
+    // the state, then accepts steps too short to carry the run on: time would
+    // crawl on by them for ever. A step accepted after such rejections whose
+    // length would take more steps than the pass guard allows to reach TIMEND
+    // is that crawl; a converged step of any sensible length is not, even
+    // when its last pass changed nothing (the fixed point of the iteration).
+    if (c.converged == 1 && c.rejected_for_frlxca && w.NF > 0 &&
+        !(attempt * static_cast<double>(LoopGuard::kLimit) > GLOR.TIMEND - GLOR.TIMEO)) {
       SETERX("FGENFI: FRLXCA cannot be met@Steps rejected for FRLXCA were halved to" + edit_1PE(attempt, 11, 4) +
                  " s at TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) +
-                 ", where a pass no longer changes any fluid enthalpy; check FRLXCA, NLOOP and DTMIN",
+                 ", too short to carry the run to TIMEND; check FRLXCA, NLOOP and DTMIN",
              4, 3, "FFITST");
     }
     c.rejected_for_frlxca = false;
