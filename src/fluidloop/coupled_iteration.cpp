@@ -50,6 +50,7 @@ FluidIterationWork iteration_work(const FgenfiWork& w, bool group_mass) {
   f.h_trial = w.HTRIAL;
   f.P_trial = w.PTRIAL;
   f.VDTE = w.VDTE;
+  f.VOLB = w.VOLB;
   f.block_mass = w.block_mass;
   f.kp = w.kp;
   f.k2 = w.k2;
@@ -95,9 +96,11 @@ std::int32_t fluid_pass(const FluidNetwork& net, const FluidIterationWork& f, Fg
     w.HTRIAL(k) = net.FE(k) + GLOR.DAMPM * (w.HTRIAL(k) - net.FE(k));
     w.PTRIAL(k) = net.P(k) + GLOR.DAMPM * (w.PTRIAL(k) - net.P(k));
   }
-  // ADDRATE 1: the compliance change of the step counts in the effective
-  // volume change rate that the next pass's equations use.
-  CVOLSP(net.CMP, NF, w.PTRIAL, net.P, 1, GLOR.DTIMEU, net.vcflag, w.VDTE, net.FD, net.FL, net.FLA, net.VOL);
+  // The compliant volume follows the pressure the step has reached, from the
+  // start of the step, as the pressure rows count it; its change counts in
+  // the effective volume change rate that the next pass's equations use.
+  compliant_volumes_of_step(net.CMP, NF, w.PTRIAL, w.P0, w.VOLB, GLOR.DTIMEU, net.vcflag, w.VDTE, net.FD, net.FL,
+                            net.FLA, net.VOL);
   std::int32_t converged = 0;
   FGUPDT(GLOR.DAMPM, net.FE, w.HTRIAL, w.PTRIAL, GLOR.FRLXCA, net.fluid, NF, w.NT, GLOR.PABS, GLOR.RELXMA,
          GLOR.RELXMC, GLOR.TABS, converged, w.DRDH, w.DRDP, gar_fluidnodeflowregimes.all(), GLOR.FRLXCC, GLOI.NFRLXC,

@@ -184,11 +184,12 @@ void FFITST(FgenfiWork& w, StepControl& c) {
 
 void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   StatusMaskArrays masks(net);
-  Array1<double> tcubed, tfourth, FD0;
+  Array1<double> tcubed, tfourth, FD0, VOLB;
   try {
     tcubed.allocate(w.NT > 1 ? w.NT : 1);
     tfourth.allocate(w.NT > 1 ? w.NT : 1);
     FD0.allocate(w.NF > 1 ? w.NF : 1);
+    VOLB.allocate(w.NF > 1 ? w.NF : 1);
   } catch (const std::bad_alloc&) {
     SETERX("Allocation would exceed memory limit", 4, 1, "FGFIIT");
   }
@@ -196,6 +197,7 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   w.thermal.tcubed = tcubed.all();
   w.thermal.tfourth = tfourth.all();
   w.FD0 = FD0.all();
+  w.VOLB = VOLB.all();
 
   GLOI.LOOPCT = 0;
   StepControl c;
@@ -226,6 +228,7 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
         CVOLST(w.NF, w.NF, GLOR.DTIMEU, gar_fluidnodevolumechangerates.all(), gar_fluidnodevolumecontrolflags.all(),
                gar_fluidnodehydraulicdiameters.all(), gar_fluidnodelengths.all(), gar_fluidnodeflowareas.all(),
                gar_fluidnodevolumes.all(), w.VDTE);
+        copy(gar_fluidnodevolumes.all(), w.VOLB, w.NF);
         FGFITR(net, w, c);
       }
     } while (!(GLOR.TIMEND <= GLOR.TIMEO + 0.1 * GLOR.DTIMEU));

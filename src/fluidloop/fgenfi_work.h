@@ -47,6 +47,7 @@ struct FgenfiWork {
   // Heap arrays of the time loop.
   StatusMasks masks;
   Slice1<double> FD0;            // hydraulic diameters at the start
+  Slice1<double> VOLB;           // volumes at the start after the imposed change
 };
 
 // What the time loop carries from pass to pass.
