@@ -2,8 +2,10 @@
 // 300 K filled from a reservoir at 1.2e5 Pa under FGENFI (QTRSOL "NO",
 // INITIAL completes the fluid states with FINITS). EXECUTION runs, each from
 // the initial state: the compliant tank (CMP 1e-5 1/Pa) straight on the
-// reservoir, steps of 0.01 s to 1 s; the rigid tank, steps of 1 ms to 1 s.
-// After each it prints the tank's volume and
+// reservoir, steps of 0.01 s to 1 s; the rigid tank, steps of 1 ms to 1 s;
+// the rigid tank behind the narrow pipe node, steps of 0.1 s and of 1 ms to
+// 1 s; and its mirror, the tank at 1.2e5 Pa emptying through the pipe node
+// into the reservoir at 1e5 Pa. After each it prints the tank's volume and
 // pressure, the lowest and highest pressure and temperature any fluid node
 // had at the end of an accepted step, the tank's gain of mass (density from
 // the property routine times volume) and the mass that flowed in by the
@@ -66,6 +68,12 @@ void EXECTN() {
   run("CMP", 0.01);
   initial_state(1.2e5, 1.0e5, false, 0.0);
   run("RIGID", 0.001);
+  for (const double dt : {0.1, 0.001}) {
+    initial_state(1.2e5, 1.0e5, true, 0.0);
+    run("PIPE", dt);
+  }
+  initial_state(1.0e5, 1.2e5, true, 0.0);
+  run("MIRROR", 0.1);
 }
 
 void IN0001() {
