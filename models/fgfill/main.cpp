@@ -5,7 +5,8 @@
 // reservoir, steps of 0.01 s to 1 s; the rigid tank, steps of 1 ms to 1 s;
 // the rigid tank behind the narrow pipe node, steps of 0.1 s and of 1 ms to
 // 1 s; and its mirror, the tank at 1.2e5 Pa emptying through the pipe node
-// into the reservoir at 1e5 Pa. After each it prints the tank's volume and
+// into the reservoir at 1e5 Pa; last, emptying into 100 Pa, which ends the
+// run. After each it prints the tank's volume and
 // pressure, the lowest and highest pressure and temperature any fluid node
 // had at the end of an accepted step, the tank's gain of mass (density from
 // the property routine times volume) and the mass that flowed in by the
@@ -74,6 +75,12 @@ void EXECTN() {
   }
   initial_state(1.0e5, 1.2e5, true, 0.0);
   run("MIRROR", 0.1);
+  // Last, the tank behind the pipe node emptying into a near vacuum (100 Pa)
+  // with steps of 0.1 s and DTMIN 0.05 s: the pipe node's trial pressure
+  // falls below absolute zero at the minimum step, and the run ends.
+  initial_state(100.0, 1.0e5, true, 0.0);
+  GLOR.DTMIN = 0.05;
+  run("VACUUM", 0.1);
 }
 
 void IN0001() {

@@ -7,7 +7,10 @@
 # reservoirs' and the same tank pressure at 1 s from steps of 0.1 s and of
 # 1 ms within 0.5 %. Each run's tank and pipe node gain the mass that flowed
 # in (density from the property routine times volume, against the sum of
-# the accepted steps' flows times their lengths) within 1e-6 of it.
+# the accepted steps' flows times their lengths) within 1e-6 of it. Emptying
+# into 100 Pa with DTMIN 0.05 s, the pipe node's trial pressure falls below
+# absolute zero at the minimum step: the run ends with a FATAL message naming
+# the node, never keeping that state.
 # Sourced by tests/support/tools/run_model_test.sh.
 check_flags fgfill
 
@@ -15,8 +18,12 @@ fresh
 acd FGFILL
 mdb fgfill FGFILL
 run
-expect_exit 0 "fgfill"
-if grep -q 'MESSAGE' out.txt; then fail "fgfill: a message box"; fi
+expect_exit 1 "fgfill"
+[ "$(grep -c 'MESSAGE' out.txt)" -eq 1 ] || fail "fgfill: one message box"
+joined | grep -qE 'FGENFI: Negative absolute pressure Fluid node +2 of model FGFILL +reached a trial pressure of +-[0-9.E+]+ at the minimum step +5.0000E-02 s from TIMEO = +0.0000E\+00' ||
+  fail "fgfill: no FATAL for the negative pressure"
+expect_text '(FFITST,   4)' "fgfill"
+if grep -qE '^ +VACUUM ' out.txt; then fail "fgfill: the vacuum run printed a result"; fi
 [ "$(grep -cE '^ +(CMP|RIGID|PIPE|MIRROR) ' out.txt)" -eq 5 ] || fail "fgfill: five runs"
 awk '$1 == "CMP" || $1 == "RIGID" || $1 == "PIPE" || $1 == "MIRROR" {
        dm = ($9 - $10) / $10; if (dm < 0) dm = -dm

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <new>
+#include <string>
 
 #include "fluidloop/compliant_volumes.h"
 #include "fluidloop/coupled_iteration.h"
@@ -112,6 +113,15 @@ void FFITST(FgenfiWork& w, StepControl& c) {
     }
   } else {
     c.at_minimum = 1;
+    // A state the fluid cannot have is never kept, not even at DTMIN.
+    if (c.impossible_node != 0) {
+      SETERX("FGENFI: Negative absolute pressure@Fluid node" + edit_I(gar_fluidnodenums(c.impossible_node), 9) +
+                 " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(c.impossible_node)).view()) +
+                 " reached a trial pressure of" + edit_1PE(c.impossible_pressure, 12, 4) +
+                 " at the minimum step" + edit_1PE(GLOR.DTIMEU, 11, 4) + " s from TIMEO =" +
+                 edit_1PE(GLOR.TIMEO, 11, 4) + "; check the links, the step and PABS",
+             4, 4, "FFITST");
+    }
     if (c.converged != 1) {
       SETERX("Non-convergence in FGENFI@Timestep at minimum, solution cannot converge within NLOOP iterations", 2, 1,
              "FFITST");
