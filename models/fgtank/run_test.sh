@@ -53,8 +53,9 @@ joined | grep -qF 'VQ does not set the state of an air node AIR and AIRW nodes k
 
 # A fluid criterion no step can meet (FRLXCA 1e-300 with NLOOP 3 and DTMIN 0)
 # halves the heated tank's steps until a pass changes no enthalpy at all; the
-# first such step accepted ends the run by naming FRLXCA, at once, instead of
-# crawling on by steps of 1e-14 s.
+# first such step accepted, too short to reach TIMEND within the pass guard,
+# ends the run by naming FRLXCA, at once, instead of crawling on by steps of
+# 1e-14 s.
 fresh
 acd FGTANK
 mdb fgtank FGTANK
@@ -63,6 +64,6 @@ printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Unmeetable'" 'CHANGE FRLXCA = 
 timeout 60 "$prog" > out.txt 2> err.txt
 rc=$?
 expect_exit 1 "fgtank FRLXCA 1e-300"
-joined | grep -qE 'FGENFI: FRLXCA cannot be met Steps rejected for FRLXCA were halved to [ 0-9.E+-]+ s at TIMEO = [ 0-9.E+-]+, where a pass no longer changes any fluid enthalpy; check FRLXCA, NLOOP and DTMIN' ||
+joined | grep -qE 'FGENFI: FRLXCA cannot be met Steps rejected for FRLXCA were halved to [ 0-9.E+-]+ s at TIMEO = [ 0-9.E+-]+, too short to carry the run to TIMEND; check FRLXCA, NLOOP and DTMIN' ||
   fail "fgtank FRLXCA 1e-300: no FATAL ERROR naming FRLXCA"
 grep -qF '(FFITST,   3)' out.txt || fail "fgtank FRLXCA 1e-300: reference"

@@ -49,6 +49,18 @@ void CVOLSP(Slice1<double> CMP, std::int32_t NF, Slice1<double> PNEW, Slice1<dou
   }
 }
 
+void compliant_volumes_of_step(Slice1<double> CMP, std::int32_t NF, Slice1<double> PNEW, Slice1<double> PBASE,
+                               Slice1<double> VBASE, double DT, Slice1<Text<1>> VCFLAG, Slice1<double> VDTE,
+                               Slice1<double> FD, Slice1<double> FL, Slice1<double> FLA, Slice1<double> VOL) {
+  for (std::int32_t k = 1; k <= NF; ++k) {
+    const double target = VBASE(k) * (1.0 + CMP(k) * (PNEW(k) - PBASE(k)));
+    const double dV = target - VOL(k);
+    VOL(k) = target;
+    update_geometry(VCFLAG(k), dV, VOL(k), FD(k), FL(k), FLA(k));
+    VDTE(k) = VDTE(k) + dV / DT;
+  }
+}
+
 void FGUPDT(double DAMPM, Slice1<double> FE, Slice1<double> HNEW, Slice1<double> PNEW, double FRLXCA,
             Slice1<Text<24>> FT, std::int32_t NF, std::int32_t NT, double PABS, double RELXMA, double RELXMC,
             double TABS, std::int32_t& CONV, Slice1<double> DRDH, Slice1<double> DRDP, Slice1<Text<4>> FRG,

@@ -22,6 +22,15 @@ void CVOLSP(Slice1<double> CMP, std::int32_t NF, Slice1<double> PNEW, Slice1<dou
             double DT, Slice1<Text<1>> VCFLAG, Slice1<double> VDTE, Slice1<double> FD, Slice1<double> FL,
             Slice1<double> FLA, Slice1<double> VOL);
 
+// The compliant volume of a pass within a step: VOL becomes
+// VBASE (1 + CMP (PNEW - PBASE)), VBASE and PBASE the volume (after the
+// imposed change) and pressure of the start of the step, so that the volume
+// follows the pressure the step reached and not the sum of the passes'
+// swings; the geometry follows and the change per unit time is added to VDTE.
+void compliant_volumes_of_step(Slice1<double> CMP, std::int32_t NF, Slice1<double> PNEW, Slice1<double> PBASE,
+                               Slice1<double> VBASE, double DT, Slice1<Text<1>> VCFLAG, Slice1<double> VDTE,
+                               Slice1<double> FD, Slice1<double> FL, Slice1<double> FLA, Slice1<double> VOL);
+
 // Quality, regime, temperature, density and its derivatives at the new
 // enthalpies HNEW and pressures PNEW; FRLXCC and NFRLXC the largest
 // relaxed temperature change and its node; CONV 1 when both it and RELXMC

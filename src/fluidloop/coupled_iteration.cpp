@@ -50,6 +50,7 @@ FluidIterationWork iteration_work(const FgenfiWork& w, bool group_mass) {
   f.h_trial = w.HTRIAL;
   f.P_trial = w.PTRIAL;
   f.VDTE = w.VDTE;
+  f.VOLB = w.VOLB;
   f.block_mass = w.block_mass;
   f.kp = w.kp;
   f.k2 = w.k2;
@@ -80,6 +81,16 @@ std::int32_t fluid_pass(const FluidNetwork& net, const FluidIterationWork& f, Fg
   FHSKS1(w.store, w.index, NF, w.ENV, w.rhs, w.PTRIAL, dP, failing, routine);
   if (failing != 0) zero_pivot_stops(2, routine, failing);
 
+  // A trial pressure at or below absolute zero (or not a number) is no
+  // state the fluid can have: the attempt ends here, before the property
+  // routines see it, and the step is taken again shorter.
+  for (std::int32_t k = 1; k <= NF; ++k) {
+    if (!(w.PTRIAL(k) + GLOR.PABS > 0.0)) {
+      c.impossible_node = k;
+      c.impossible_pressure = w.PTRIAL(k);
+      return -1;
+    }
+  }
   if (!first_pass) {
     adapt_relaxation(c.fP, dP, dP_previous);
     adapt_relaxation(c.fH, dH, dH_previous);
@@ -95,9 +106,11 @@ std::int32_t fluid_pass(const FluidNetwork& net, const FluidIterationWork& f, Fg
     w.HTRIAL(k) = net.FE(k) + GLOR.DAMPM * (w.HTRIAL(k) - net.FE(k));
     w.PTRIAL(k) = net.P(k) + GLOR.DAMPM * (w.PTRIAL(k) - net.P(k));
   }
-  // ADDRATE 1: the compliance change of the step counts in the effective
-  // volume change rate that the next pass's equations use.
-  CVOLSP(net.CMP, NF, w.PTRIAL, net.P, 1, GLOR.DTIMEU, net.vcflag, w.VDTE, net.FD, net.FL, net.FLA, net.VOL);
+  // The compliant volume follows the pressure the step has reached, from the
+  // start of the step, as the pressure rows count it; its change counts in
+  // the effective volume change rate that the next pass's equations use.
+  compliant_volumes_of_step(net.CMP, NF, w.PTRIAL, w.P0, w.VOLB, GLOR.DTIMEU, net.vcflag, w.VDTE, net.FD, net.FL,
+                            net.FLA, net.VOL);
   std::int32_t converged = 0;
   FGUPDT(GLOR.DAMPM, net.FE, w.HTRIAL, w.PTRIAL, GLOR.FRLXCA, net.fluid, NF, w.NT, GLOR.PABS, GLOR.RELXMA,
          GLOR.RELXMC, GLOR.TABS, converged, w.DRDH, w.DRDP, gar_fluidnodeflowregimes.all(), GLOR.FRLXCC, GLOI.NFRLXC,
@@ -121,6 +134,7 @@ void adapt_relaxation(double& f, double change, double previous) {
 
 void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c) {
   c.converged = 0;
+  c.impossible_node = 0;
   std::int32_t fluid_converged = 1, thermal_converged = 1;
   double dH = 0.0, dP = 0.0;
   GLOR.FRLXCC = 0.0;
@@ -171,6 +185,10 @@ void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c) {
       ++GLOI.SUMFLL;
       ++GLOI.SUMTHL;
       fluid_converged = fluid_pass(fluids, f, w, c, first_pass, dH, dP, dH_previous, dP_previous);
+      if (fluid_converged < 0) {
+        c.converged = 0;
+        break;
+      }
       // A first pass solves the energy rows with the pressure of the start
       // of the step, so the enthalpy it leaves has not yet felt the pressure
       // it solved (an expanding volume would keep its temperature): with a

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <new>
+#include <string>
 
 #include "fluidloop/compliant_volumes.h"
 #include "fluidloop/coupled_iteration.h"
@@ -112,6 +113,15 @@ void FFITST(FgenfiWork& w, StepControl& c) {
     }
   } else {
     c.at_minimum = 1;
+    // A state the fluid cannot have is never kept, not even at DTMIN.
+    if (c.impossible_node != 0) {
+      SETERX("FGENFI: Negative absolute pressure@Fluid node" + edit_I(gar_fluidnodenums(c.impossible_node), 9) +
+                 " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(c.impossible_node)).view()) +
+                 " reached a trial pressure of" + edit_1PE(c.impossible_pressure, 12, 4) +
+                 " at the minimum step" + edit_1PE(GLOR.DTIMEU, 11, 4) + " s from TIMEO =" +
+                 edit_1PE(GLOR.TIMEO, 11, 4) + "; check the links, the step and PABS",
+             4, 4, "FFITST");
+    }
     if (c.converged != 1) {
       SETERX("Non-convergence in FGENFI@Timestep at minimum, solution cannot converge within NLOOP iterations", 2, 1,
              "FFITST");
@@ -120,13 +130,17 @@ void FFITST(FgenfiWork& w, StepControl& c) {
 
   if (accepted) {
     // A fluid criterion no step meets (FRLXCA below what rounding leaves of
-    // a pass's change) halves the steps until a pass changes no enthalpy at
-    // all, then accepts steps that move nothing: time would crawl on by
-    // such steps for ever.
-    if (c.converged == 1 && c.rejected_for_frlxca && w.NF > 0 && GLOR.FRLXCC == 0.0) {
+    // a pass's change) halves the steps until the passes can no longer move
+    // the state, then accepts steps too short to carry the run on: time would
+    // crawl on by them for ever. A step accepted after such rejections whose
+    // length would take more steps than the pass guard allows to reach TIMEND
+    // is that crawl; a converged step of any sensible length is not, even
+    // when its last pass changed nothing (the fixed point of the iteration).
+    if (c.converged == 1 && c.rejected_for_frlxca && w.NF > 0 &&
+        !(attempt * static_cast<double>(LoopGuard::kLimit) > GLOR.TIMEND - GLOR.TIMEO)) {
       SETERX("FGENFI: FRLXCA cannot be met@Steps rejected for FRLXCA were halved to" + edit_1PE(attempt, 11, 4) +
                  " s at TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) +
-                 ", where a pass no longer changes any fluid enthalpy; check FRLXCA, NLOOP and DTMIN",
+                 ", too short to carry the run to TIMEND; check FRLXCA, NLOOP and DTMIN",
              4, 3, "FFITST");
     }
     c.rejected_for_frlxca = false;
@@ -180,11 +194,12 @@ void FFITST(FgenfiWork& w, StepControl& c) {
 
 void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   StatusMaskArrays masks(net);
-  Array1<double> tcubed, tfourth, FD0;
+  Array1<double> tcubed, tfourth, FD0, VOLB;
   try {
     tcubed.allocate(w.NT > 1 ? w.NT : 1);
     tfourth.allocate(w.NT > 1 ? w.NT : 1);
     FD0.allocate(w.NF > 1 ? w.NF : 1);
+    VOLB.allocate(w.NF > 1 ? w.NF : 1);
   } catch (const std::bad_alloc&) {
     SETERX("Allocation would exceed memory limit", 4, 1, "FGFIIT");
   }
@@ -192,6 +207,7 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   w.thermal.tcubed = tcubed.all();
   w.thermal.tfourth = tfourth.all();
   w.FD0 = FD0.all();
+  w.VOLB = VOLB.all();
 
   GLOI.LOOPCT = 0;
   StepControl c;
@@ -222,6 +238,7 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
         CVOLST(w.NF, w.NF, GLOR.DTIMEU, gar_fluidnodevolumechangerates.all(), gar_fluidnodevolumecontrolflags.all(),
                gar_fluidnodehydraulicdiameters.all(), gar_fluidnodelengths.all(), gar_fluidnodeflowareas.all(),
                gar_fluidnodevolumes.all(), w.VDTE);
+        copy(gar_fluidnodevolumes.all(), w.VOLB, w.NF);
         FGFITR(net, w, c);
       }
     } while (!(GLOR.TIMEND <= GLOR.TIMEO + 0.1 * GLOR.DTIMEU));

@@ -47,6 +47,7 @@ struct FgenfiWork {
   // Heap arrays of the time loop.
   StatusMasks masks;
   Slice1<double> FD0;            // hydraulic diameters at the start
+  Slice1<double> VOLB;           // volumes at the start after the imposed change
 };
 
 // What the time loop carries from pass to pass.
@@ -55,6 +56,8 @@ struct StepControl {
   std::int32_t at_minimum = 0;   // the last attempt judged was at DTMIN
   std::int32_t halving = 0;      // a rejection limits the growth of the step
   bool rejected_for_frlxca = false;  // the step under way was rejected with FRLXCA unmet
+  std::int32_t impossible_node = 0;  // a fluid node whose trial pressure ended the attempt
+  double impossible_pressure = 0.0;  // that trial pressure
   double fH = 0.5, fP = 0.5;     // relaxation factors of enthalpy, pressure
   double next_output = 0.0;      // when OUTPUTS is next due
   double regular_output = 0.0;   // the regular output time, on the OUTINT grid

@@ -91,6 +91,7 @@ struct FluidIterationWork {
   Slice1<double> rho0, P0, h0, FLA0, FM0, M0;    // start of the step
   Slice1<double> h_trial, P_trial;               // this pass's solutions
   Slice1<double> VDTE;                           // effective volume change rate
+  Slice1<double> VOLB;                           // start-of-step volume after the imposed change
   Slice1<double> block_mass;                     // start-of-step mass per fluid block
   // Link coefficients: M = k0 + k1 rho1' + kp (P1' - P2') + k2 rho2' for a
   // momentum link; link_flag 1 determined, -1 indeterminate, 0 closed.

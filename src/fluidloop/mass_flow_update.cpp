@@ -108,7 +108,7 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
   // would never carry what a shrinking node pushes out, and the mass would
   // vanish with the volume.
   auto displaced = [&](std::int32_t n) {
-    return net.VDT(n) * w.rho(n) + net.CMP(n) * w.rho(n) * net.VOL(n) * (w.P_trial(n) - w.P0(n)) / dt;
+    return net.VDT(n) * w.rho(n) + net.CMP(n) * w.rho0(n) * w.VOLB(n) * (w.P_trial(n) - w.P0(n)) / dt;
   };
   auto continuity = [&](std::int32_t n, std::int32_t i) {
     if (w.group_mass == 1) return MFCONS(flows, n, i) - displaced(n);

@@ -120,7 +120,12 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   const double K = F0 * I / dt + (2.0 / rhoL) * (b.m - a.m) - 0.5 * Qv * (1.0 / square(b.A) - 1.0 / square(a.A)) +
                    Kf + Kgp - net.dPs(i) / up.rho;
   double kp = 1.0;
-  if (std::fabs(K * M0) >= MINDP) {
+  // With the fluid's inertia in the balance (QTRSOL "NO") K holds I / dt at
+  // any flow, so a link at rest is determined by it: the flow the pressure
+  // difference accelerates in one step. Only without inertia does a link
+  // whose pressure drop K M0 vanishes become indeterminate.
+  const bool inertial = F0 * I / dt > 0.0 && K > 0.0 && std::isfinite(K);
+  if (std::fabs(K * M0) >= MINDP || inertial) {
     kp = 1.0 / K;
     w.link_flag(i) = 1;
   } else {

@@ -23,13 +23,17 @@ void FSUMGP(const FluidNetwork& net, const FluidIterationWork& w, const Envelope
   const std::int32_t r = index.node_row(n);
   const std::int64_t dg = index.diagonal(r);
   const double RLn = density_rest(net, w, n);
+  // The compliance stores rho_old VOLB CMP (P' - P_old): the mass the
+  // start-of-step density takes into the volume the pressure adds, which with
+  // the density storage VOL (rho' - rho_old) is the node's whole change of
+  // mass, the compliant volume being VOLB (1 + CMP (P' - P_old)).
+  const double compliance = net.CMP(n) * w.rho0(n) * w.VOLB(n) / dt;
   if (net.status(n) == "H" || w.group_mass == 1) {
-    store(dg) = net.CMP(n) * (net.VOL(n) / dt) * w.rho(n);
+    store(dg) = compliance;
     rhs(r) = net.FM(n) + store(dg) * w.P0(n) - net.VDT(n) * w.rho(n);
   } else {
-    store(dg) = (net.CMP(n) * w.rho(n) + w.drdP(n)) * net.VOL(n) / dt;
-    rhs(r) = net.FM(n) + (net.VOL(n) / dt) * (w.rho0(n) - RLn + net.CMP(n) * w.rho(n) * w.P0(n)) -
-             net.VDT(n) * w.rho(n);
+    store(dg) = compliance + w.drdP(n) * net.VOL(n) / dt;
+    rhs(r) = net.FM(n) + (net.VOL(n) / dt) * (w.rho0(n) - RLn) + compliance * w.P0(n) - net.VDT(n) * w.rho(n);
   }
 
   net.for_each_link(n, "FSUMGP", [&](std::int32_t L, std::int32_t m) {

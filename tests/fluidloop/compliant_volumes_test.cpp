@@ -76,6 +76,32 @@ TEST(CompliantVolume, ComplianceFollowsThePressureChangeAndMayAddItsRate) {
   EXPECT_DOUBLE_EQ(g.VDTE(1), 2.1);
 }
 
+TEST(CompliantVolume, PassesOfAStepTakeTheVolumeFromTheStartOfTheStep) {
+  // Passes that swing the pressure down by 5e4 Pa and then up to 1.2e5 Pa
+  // end at the volume of the pressure reached, 1 x (1 + 1e-5 x 2e4) = 1.2,
+  // with its flow area and diameter, and the rate of the step's whole change.
+  Geometry g("A");
+  Array1<double> PBASE{1}, VBASE{1};
+  PBASE(1) = 1e5;
+  VBASE(1) = g.VOL(1);
+  g.CMP(1) = 1e-5;
+  g.VDTE(1) = 0.0;
+  for (const double p : {0.5e5, 1.6e5, 1.2e5}) {
+    g.PNEW(1) = p;
+    compliant_volumes_of_step(g.CMP.all(), 1, g.PNEW.all(), PBASE.all(), VBASE.all(), 0.5, g.flag.all(),
+                              g.VDTE.all(), g.FD.all(), g.FL.all(), g.FLA.all(), g.VOL.all());
+  }
+  EXPECT_DOUBLE_EQ(g.VOL(1), 1.2);
+  EXPECT_DOUBLE_EQ(g.FLA(1), 0.6);
+  EXPECT_DOUBLE_EQ(g.FD(1), 0.4 * std::sqrt(1.2));
+  EXPECT_NEAR(g.VDTE(1), 0.2 / 0.5, 1e-14);
+  // Without compliance the volume stays the start's.
+  g.CMP(1) = 0.0;
+  compliant_volumes_of_step(g.CMP.all(), 1, g.PNEW.all(), PBASE.all(), VBASE.all(), 0.5, g.flag.all(), g.VDTE.all(),
+                            g.FD.all(), g.FL.all(), g.FLA.all(), g.VOL.all());
+  EXPECT_EQ(g.VOL(1), 1.0);
+}
+
 // Water at 101325 Pa absolute (PABS = TABS = 0).
 class PhaseUpdate : public testing::ReportedMessages {
  protected:

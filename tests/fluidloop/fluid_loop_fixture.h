@@ -194,6 +194,7 @@ struct FluidLoopFixture {
     w.rho = rho.all(); w.drdP = drdP.all(); w.drdh = drdh.all();
     w.rho0 = rho0.all(); w.P0 = P0.all(); w.h0 = h0.all(); w.FLA0 = FLA0.all(); w.FM0 = FM0.all(); w.M0 = M0.all();
     w.h_trial = h_trial.all(); w.P_trial = P_trial.all(); w.VDTE = VDTE.all(); w.block_mass = block_mass.all();
+    w.VOLB = VOL.all();  // the volumes as at a step's first pass
     w.kp = kp.all(); w.k2 = k2.all(); w.k1 = k1.all(); w.k0 = k0.all(); w.link_flag = link_flag.all();
     w.group_mass = group_mass;
     return w;

@@ -185,7 +185,7 @@ TEST_F(MassFlowUpdate, IndeterminateLinkCarriesWhatAShrinkingNodePushesOut) {
   FluidLoopFixture f("FR", {{1, 2}});
   f.link_flag(1) = -1;
   f.kp(1) = 1.0;
-  f.rho(1) = 2.0;
+  f.rho(1) = f.rho0(1) = 2.0;
   f.VOL(1) = 2.0;
   f.VDT(1) = -0.5;
   for (int group_mass : {1, 0}) {

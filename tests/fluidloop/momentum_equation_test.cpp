@@ -81,19 +81,27 @@ TEST_F(MomentumEquation, LaminarPipeLinkFollowsHagenPoiseuille) {
 }
 
 TEST_F(MomentumEquation, StaticColumnBalancesTheHeadBetweenTheNodeCentres) {
-  // An indeterminate link (no flow) keeps the unscaled relation: zero flow
-  // needs P1 - P2 = GRAVZ x 5 x (rho1 + rho2) between z 0 and z 10.
+  // Without inertia (group mass) a link without flow is indeterminate and
+  // keeps the unscaled relation: zero flow needs P1 - P2 = GRAVZ x 5 x
+  // (rho1 + rho2) between z 0 and z 10. With inertia it is determined by
+  // I / dt, and the same head gives it zero flow.
   FluidLoopFixture f("RF", {{1, 2}});
   pipe(f, 0.0);
   GLOR.GRAVZ = 9.80665;
   f.FL(1) = f.FL(2) = 1.0;
   f.FZ(2) = 10.0;
   f.rho(2) = 1.1;
+  const double dP = 9.80665 * 5.0 * (f.rho(1) + f.rho(2));
+  f.group_mass = 1;
   FCMOMK(f.net(), f.work());
   EXPECT_EQ(f.link_flag(1), -1);
   EXPECT_EQ(f.kp(1), 1.0);
-  const double dP = 9.80665 * 5.0 * (f.rho(1) + f.rho(2));
   EXPECT_NEAR(f.k0(1) + f.k1(1) * f.rho(1) + dP + f.k2(1) * f.rho(2), 0.0, 1e-12);
+  f.group_mass = 0;
+  FCMOMK(f.net(), f.work());
+  EXPECT_EQ(f.link_flag(1), 1);
+  EXPECT_GT(f.kp(1), 0.0);
+  EXPECT_NEAR(f.k0(1) + f.k1(1) * f.rho(1) + f.kp(1) * dP + f.k2(1) * f.rho(2), 0.0, 1e-12);
 }
 
 TEST_F(MomentumEquation, ClosedInactiveAndFlowlessLinks) {
@@ -105,6 +113,7 @@ TEST_F(MomentumEquation, ClosedInactiveAndFlowlessLinks) {
   f.link_flag(2) = 7;
   f.k0(2) = 3.0;
   f.M(3) = 0.0;
+  f.group_mass = 1;  // no inertia: a flowless link is indeterminate
   FCMOMK(f.net(), f.work());
   EXPECT_EQ(f.link_flag(1), 0);
   EXPECT_EQ(f.link_flag(2), 7);
@@ -118,6 +127,11 @@ TEST_F(MomentumEquation, ClosedInactiveAndFlowlessLinks) {
   EXPECT_EQ(f.kp(3), 1.0);
   EXPECT_EQ(f.link_flag(4), 1);
   EXPECT_TRUE(std::isfinite(f.kp(4)));
+  // With inertia the flowless link is determined: kp = dt / I.
+  f.group_mass = 0;
+  FCMOMK(f.net(), f.work());
+  EXPECT_EQ(f.link_flag(3), 1);
+  EXPECT_NEAR(f.kp(3) * 0.5 * (f.FL(3) / f.FLA(3) + f.FL(4) / f.FLA(4)) / GLOR.DTIMEU, 1.0, 1e-12);
 }
 
 TEST_F(MomentumEquation, SmoothEndsWithoutDiameterAddNoFriction) {

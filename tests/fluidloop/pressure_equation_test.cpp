@@ -61,7 +61,7 @@ class PressureEquation : public testing::ReportedMessages {
   // Source, inflows less outflows, less storage and compliance of node n:
   // zero when its row holds.
   static double imbalance(FluidLoopFixture& f, std::int32_t n, bool storage) {
-    double s = f.FM(n) - f.VDT(n) * f.rho(n) - f.CMP(n) * f.rho(n) * f.VOL(n) * (f.P_trial(n) - f.P0(n)) / 0.5;
+    double s = f.FM(n) - f.VDT(n) * f.rho(n) - f.CMP(n) * f.rho0(n) * f.VOL(n) * (f.P_trial(n) - f.P0(n)) / 0.5;
     if (storage) s -= f.VOL(n) * (new_density(f, n) - f.rho0(n)) / 0.5;
     for (std::int32_t L = 1; L <= f.NM; ++L) {
       if (f.link_status(L) != "A") continue;

@@ -852,6 +852,69 @@ MdbModel fgcolumn() {
   return m;
 }
 
+// A heated AIR pipe beside a static AIR column, GRAVZ 9.81, z up. The pipe:
+// F nodes 1, 2 and 3 (FD 0.02 m, FL 0.1 m), node 1 fed 5e-4 kg/s at 300 K,
+// node 2 heated by FQ 5 W, node 3 joined by GL 0.5 W/K to the B node 100 at
+// 400 K, the R outlet 4 at 1e5 Pa; links of GP 1e12 starting at the feed.
+// The column: the R node 10 at z 8 m and 1e5 Pa over the F nodes 11, 12 and
+// 13 of FL 2, 4 and 2 m (FD 0.1 m) at z 6, 3 and 0 m, from 300, 400 and
+// 350 K, links of GP 1e12 without flow. FRLXCA 1e-12, steps of 0.25 s to
+// 10 s.
+MdbModel fgheatcol() {
+  MdbModel m;
+  m.name = "FGHEATCOL";
+  m.main.name = "FGHEATCOL";
+  m.main.nodes = {{.number = 100, .status = 'B', .T = 400, .label = "WALL"}};
+  for (std::int32_t k = 1; k <= 4; ++k) {
+    MdbFluidNode n = air_node(k, k == 4 ? 'R' : 'F', 1.0e5, 300.0, 0.02, 0.1);
+    if (k == 1) {
+      n.FM = 5.0e-4;
+      n.FR = 300.0;
+    }
+    if (k == 2) n.FQ = 5.0;
+    m.main.fluid_nodes.push_back(n);
+  }
+  const double z[] = {8.0, 6.0, 3.0, 0.0}, FL[] = {0.1, 2.0, 4.0, 2.0}, T[] = {300.0, 300.0, 400.0, 350.0};
+  for (std::int32_t k = 0; k < 4; ++k) {
+    MdbFluidNode n = air_node(10 + k, k == 0 ? 'R' : 'F', 1.0e5 + 11.0 * (8.0 - z[k]), T[k], 0.1, FL[k]);
+    n.z = z[k];
+    m.main.fluid_nodes.push_back(n);
+  }
+  for (std::int32_t k = 1; k <= 3; ++k) m.main.links.push_back({.node1 = k, .node2 = k + 1, .flow = 5.0e-4, .fitting_loss = 1.0e12});
+  for (std::int32_t k = 10; k <= 12; ++k) m.main.links.push_back({.node1 = k, .node2 = k + 1, .fitting_loss = 1.0e12});
+  m.main.gl = {{100, 3, 0.5}};
+  fgenfi_control_constants(m.main);
+  m.main.control_constants["GRAVZ"] = 9.81;
+  m.main.control_constants["TIMEND"] = 10;
+  m.main.control_constants["OUTINT"] = 10;
+  m.main.control_constants["DTIMEI"] = 0.25;
+  m.main.control_constants["FRLXCA"] = 1.0e-12;
+  return m;
+}
+
+// A 1e-3 m3 AIR tank (node 3: FLA 0.01 m2, FL 0.1 m) at 1e5 Pa and 300 K
+// filled from the R node 1 at 1.2e5 Pa and 300 K, either straight through
+// link 1 (GP 1) or through the narrow pipe node 2 (FD 2 mm, FL 1 m, FF 1e-7)
+// by links 2 and 3 (GP 1e8), which start inactive; all flows 0.
+MdbModel fgfill() {
+  MdbModel m;
+  m.name = "FGFILL";
+  m.main.name = "FGFILL";
+  MdbFluidNode tank = air_node(3, 'F', 1.0e5, 300.0, 0.1, 0.1);
+  tank.FLA = 0.01;
+  MdbFluidNode pipe = air_node(2, 'F', 1.0e5, 300.0, 0.002, 1.0);
+  pipe.FF = 1.0e-7;
+  m.main.fluid_nodes = {air_node(1, 'R', 1.2e5, 300.0, 0.1, 0.1), pipe, tank};
+  m.main.links = {{.node1 = 1, .node2 = 3, .fitting_loss = 1.0},
+                  {.node1 = 1, .node2 = 2, .fitting_loss = 1.0e8, .status = 'I'},
+                  {.node1 = 2, .node2 = 3, .fitting_loss = 1.0e8, .status = 'I'}};
+  fgenfi_control_constants(m.main);
+  m.main.control_constants["TIMEND"] = 1;
+  m.main.control_constants["OUTINT"] = 1;
+  m.main.control_constants["DTIMEI"] = 0.01;
+  return m;
+}
+
 // No thermal nodes at all: the operation blocks still run.
 MdbModel frame() {
   MdbModel m;
@@ -989,6 +1052,8 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "fgdnode") return fgdnode();
   if (name == "fgbnode") return fgbnode();
   if (name == "fgcolumn") return fgcolumn();
+  if (name == "fgheatcol") return fgheatcol();
+  if (name == "fgfill") return fgfill();
   if (name == "noload") return noload();
   if (name == "pivot") return pivot('I');
   if (name == "pivot_cold") return pivot('A');
@@ -998,7 +1063,7 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
 
 std::vector<std::string_view> bundled_model_names() { 
   std::vector<std::string_view> names = {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
-          "heatpipe", "hotplate", "parallel", "panels", "gear", "interp", "modal", "modaltie", "tiedpair", "tiedheat", "modalneg", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn", "noload", "pivot", "pivot_cold", "solvconv"};
+          "heatpipe", "hotplate", "parallel", "panels", "gear", "interp", "modal", "modaltie", "tiedpair", "tiedheat", "modalneg", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn", "fgheatcol", "fgfill", "noload", "pivot", "pivot_cold", "solvconv"};
   for (std::string_view name : fluid_transient_model_names()) names.push_back(name);
   for (std::string_view name : cold_start_model_names()) names.push_back(name);
   return names;
