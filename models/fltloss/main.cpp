@@ -35,6 +35,8 @@ void print_expected_flows() {
 
 void EXECTN() {
   print_expected_flows();
+  // Every run lasts as long as the data base (or the parameter case) says.
+  const double end = GLOR.TIMEND;
   std::vector<double> start(static_cast<std::size_t>(FLAGS.NumFluidNodes) + 1);
   for (std::int32_t k = 1; k <= FLAGS.NumFluidNodes; ++k) start[k] = gar_fluidnodepressures(k);
   const struct {
@@ -50,7 +52,7 @@ void EXECTN() {
       for (std::int32_t j = 1; j <= FLAGS.NumMassFlowLinks; ++j) gar_massflowlinkflowrates(j) = 0.0;
       GLOR.DAMPM = dampm;
       GLOR.TIMEO = 0.0;
-      GLOR.TIMEND = 1.0;
+      GLOR.TIMEND = end;
       GLOR.DTIMEI = 0.5;
       GLOR.RLCOUR = 1.0;  // FLTNTF's steps: at most one transit time
       run.solution();

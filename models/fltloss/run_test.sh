@@ -9,7 +9,8 @@
 # within 2e-3, each reservoir link its fitting loss and momentum flux within
 # 1e-6 (from the library's density), the water pipes in series and carrying
 # less the rougher their walls. With NLOOPH 2 the loops end unsettled and
-# each run says so in a FAILURE: exit code 2. Sourced by
+# each run says so in a FAILURE: exit code 2. With one pass per step the air
+# pipe's runs print its flow within 2 % or end with that FAILURE. Sourced by
 # tests/support/tools/run_model_test.sh, which gives the helpers.
 check_flags fltloss
 
@@ -53,6 +54,25 @@ printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Two passes'" 'CHANGE NLOOPH = 
 run
 expect_exit 2 "fltloss, NLOOPH 2"
 for s in FLTNTS FLTNTF FLTMTS; do
-  joined | grep -qE "$s: Link flows not converged The hydraulic loop reached NLOOPH passes without meeting RELXMA in [0-9]+ time steps?; their link flows and pressures are those of the last pass" ||
+  joined | grep -qE "$s: Link flows not converged The hydraulic loop ended without meeting RELXMA in [0-9]+ time steps? with link flows that had not settled .*; their link flows and pressures are those of the last pass" ||
     fail "fltloss, NLOOPH 2: no FAILURE from $s"
+done
+
+# One pass per step (NLOOPH 1), 10 s, the air pipe alone (every other link
+# closed by GP 0): its flows move on from step to step but, from rest,
+# crawl far short of the pipe's flow; each run either ends with the pipe's
+# flow within 2 % or says by the FAILURE that its flows did not settle.
+fresh
+acd FLTLOSS
+mdb fltloss FLTLOSS
+printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'One pass'" 'CHANGE NLOOPH = 1' 'CHANGE TIMEND = 10' \
+  'CHANGE GP(11,12,1) = 0' 'CHANGE GP(11,12,2) = 0' 'CHANGE GP(21,22) = 0' 'CHANGE GP(31,32) = 0' 'CHANGE GP(41,42) = 0' > FLTLOSS.PAR
+run
+[ "$rc" -eq 0 ] || [ "$rc" -eq 2 ] || fail "fltloss, NLOOPH 1: exit code $rc"
+for s in FLTNTS FLTNTF FLTMTS; do
+  failures=$(joined | grep -c "$s: Link flows not converged")
+  for d in 0.5 1.0; do
+    within "$(flow $s $d 1)" "$(expected PIPE)" 2e-2 || [ "$failures" -ge 1 ] ||
+      fail "fltloss, NLOOPH 1: $s (DAMPM $d) prints $(flow $s $d 1) kg/s without a FAILURE"
+  done
 done

@@ -287,7 +287,7 @@ void fltmts_exceedance_report(const TransientFrame& frame, std::int64_t steps, c
                                               {"RELXMA", counts.relxma, 5, 6},
                                               {"DTPMAX", counts.dtpmax, 7, 8}});
   if (last != 0) failure = last;
-  report_unsettled_hydraulics(frame.driver(), "FLSITM", counts.relxma);
+  report_unsettled_hydraulics(frame.driver(), "FLSITM", counts.unsettled_flows);
 }
 
 }  // namespace tna

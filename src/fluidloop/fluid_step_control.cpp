@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "fluidloop/fluid_entry_checks.h"
+#include "fluidloop/hydraulic_loop.h"
 #include "fluidloop/pass_limits.h"
 #include "run/model_program.h"
 #include "store/array_fills.h"
@@ -79,7 +80,10 @@ void commit(const NodeKinds& kinds, Slice1<double> thermal, Slice1<double> fluid
 void count_exceedances(const NodeKinds& kinds, std::int32_t hydraulic_converged, FluidExceedances& counts) {
   if (kinds.thermal && exceeds(GLOR.RELXCC, GLOR.RELXCA)) ++counts.relxca;
   if (kinds.fluid && exceeds(GLOR.FRLXCC, GLOR.FRLXCA)) ++counts.frlxca;
-  if (hydraulic_converged != 1) ++counts.relxma;
+  if (hydraulic_converged != 1) {
+    ++counts.relxma;
+    if (hydraulic_flows_unsettled()) ++counts.unsettled_flows;
+  }
 }
 
 }  // namespace

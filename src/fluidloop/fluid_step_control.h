@@ -25,9 +25,9 @@ struct NodeKinds {
 
 // The exceedance counts of the accepted steps: kept at DTMIN although the
 // largest change broke DTPMAX, RELXCC > RELXCA, FRLXCC > FRLXCA, hydraulic
-// solution not converged.
+// solution not converged, and of those its flows not settled.
 struct FluidExceedances {
-  std::int64_t dtpmax = 0, relxca = 0, frlxca = 0, relxma = 0;
+  std::int64_t dtpmax = 0, relxca = 0, frlxca = 0, relxma = 0, unsettled_flows = 0;
 };
 
 // The work temperatures of a step (model units). thermal_substep is FLTMTS's

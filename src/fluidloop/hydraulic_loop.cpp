@@ -2,6 +2,7 @@
 #include "fluidloop/hydraulic_loop.h"
 
 #include <cmath>
+#include <limits>
 
 #include "fluidloop/compliant_volumes.h"
 #include "fluidloop/envelope_solver.h"
@@ -39,51 +40,110 @@ void refresh_properties(const HydraulicArrays& a, const FluidNetwork& net, std::
 // solution. A link whose loss grows with its flow (a fitting loss, turbulent
 // friction) is linearised as a M_new = dP with a proportional to |M|:
 // unrelaxed, a pass maps M to about dP / (K M) and the next maps it back, a
-// cycle of two that never settles. When a link's flow swings back by
-// nearly all of its last change (kSwing) in kSwings passes in a row, the
-// relaxation of every link is halved: at half of a proportional loss's
-// swing such a map lands on its fixed point. A loop whose flows approach
-// theirs, or swing back by ever less, never meets that test and takes the
-// passes it takes with DAMPM alone. The words are kept from solution to
-// solution: the passes allocate nothing.
+// cycle of two that never settles. Such a cycle swings the link back by the
+// same share of its last change pass after pass (all of it for a
+// proportional loss, more for one that grows faster). When a link swings
+// back by nearly all of its last change (kSwing) kSwings times in a row, by
+// shares that agree within kSteady, the relaxation of every link is halved: at half
+// of a proportional loss's swing such a map lands on its fixed point. Noise
+// in the proposals (properties near a critical point, links that change
+// mode from pass to pass) swings either way by shares that do not repeat:
+// it is no cycle, and the loop takes the passes DAMPM alone gives it. Nor is
+// the relaxation ever halved below kFloor of DAMPM, where the flows still
+// close on their proposals within the passes a loop has.
+//
+// A loop of one pass per step (NLOOPH 1) iterates from step to step: its
+// words are carried from the step-start solution of the run to the end of
+// the run, so that a cycle across steps is halved as within a loop.
+//
+// The loop's flows are settled when the largest relative change of each of
+// its last kWindow passes (for one pass per step: of the last steps) stays
+// within kSettled, a noise floor: a loop cut short of RELXMA with settled
+// flows gives the WARNING only; one whose flows still move more, or are not
+// numbers, is unsettled and ends the solution with a FAILURE.
+// The words are kept from solution to solution: the passes allocate nothing.
 struct FlowRelaxation {
   double factor = 1.0;           // DAMPM, halved at each cycle of two
+  double lowest = 1.0;           // kFloor of DAMPM
   Array1<double> change;         // NL: the change of the link's flow in the last pass
+  Array1<double> share;          // NL: the share of its last change the link's last swing took back
   Array1<std::int32_t> swings;   // NL: passes in a row that swung it back nearly all the way
+  double recent[4] = {0.0, 0.0, 0.0, 0.0};  // the largest relative changes of the last kWindow passes
+  std::int32_t next = 0;         // the word of `recent` the next pass writes
+  std::int32_t filled = 0;       // the words of `recent` written since start
+  bool carried = false;          // one pass per step: the words run on from step to step
 
   void start(std::int32_t NL, double DAMPM) {
     factor = DAMPM;
+    lowest = DAMPM * kFloor;
     if (change.size() < NL) {
       change.allocate(NL);
+      share.allocate(NL);
       swings.allocate(NL);
     }
     for (std::int32_t j = 1; j <= NL; ++j) {
       change(j) = 0.0;
+      share(j) = 0.0;
       swings(j) = 0;
     }
+    next = 0;
+    filled = 0;
   }
   // Counts whether `step` swings link j back by nearly its last change
-  // while the pass still moves the flow by RELXMA or more (`unsettled`):
-  // the changes of a settling loop are noise at last, and noise swings
-  // either way. True when that makes kSwings in a row.
+  // while the pass still moves the flow by RELXMA or more (`unsettled`),
+  // by a share that agrees with the link's last swing. True when that
+  // makes kSwings in a row.
   bool swings_back(std::int32_t j, double step, bool unsettled) {
     const double last = change(j);
     const bool swing = unsettled && step * last < 0.0 && !(std::fabs(step) < kSwing * std::fabs(last));
-    swings(j) = swing ? swings(j) + 1 : 0;
+    if (!swing) {
+      swings(j) = 0;
+      share(j) = 0.0;
+      return false;
+    }
+    const double taken = std::fabs(step) / std::fabs(last);
+    const bool repeats = swings(j) > 0 && std::fabs(taken - share(j)) <= kSteady * share(j);
+    swings(j) = repeats ? swings(j) + 1 : 1;
+    share(j) = taken;
     return swings(j) >= kSwings;
   }
+  // Halves the relaxation, not below its lowest.
   void halve(std::int32_t NL) {
-    factor *= 0.5;
+    if (!(factor > lowest)) return;
+    factor = std::fmax(factor * 0.5, lowest);
     for (std::int32_t j = 1; j <= NL; ++j) swings(j) = 0;
+  }
+  void record_pass(double relxmc) {
+    recent[next] = relxmc;
+    next = (next + 1) % kWindow;
+    if (filled < kWindow) ++filled;
+  }
+  // The flows have settled to within kSettled over the last passes.
+  bool settled() const {
+    for (std::int32_t k = 0; k < filled; ++k) {
+      if (!(recent[k] <= kSettled)) return false;
+    }
+    return true;
   }
 
   static constexpr double kSwing = 0.9;
-  static constexpr std::int32_t kSwings = 2;
+  static constexpr double kSteady = 0.1;
+  static constexpr std::int32_t kSwings = 3;
+  static constexpr double kFloor = 0.125;
+  static constexpr std::int32_t kWindow = 4;
+  static constexpr double kSettled = 1.0e-4;
 };
+static_assert(FlowRelaxation::kWindow == sizeof(FlowRelaxation::recent) / sizeof(double));
 
 FlowRelaxation& flow_relaxation() {
   static FlowRelaxation r;
   return r;
+}
+
+// The verdict on the last hydraulic loop: its flows did not settle.
+bool& last_loop_unsettled() {
+  static bool unsettled = false;
+  return unsettled;
 }
 
 }  // namespace
@@ -123,15 +183,23 @@ std::string hydraulic_zero_pivot_text(std::string_view routine, std::int32_t nod
   return padded(t, 170);
 }
 
+bool hydraulic_flows_unsettled() { return last_loop_unsettled(); }
+
 void report_unsettled_hydraulics(std::string_view driver, std::string_view routine, std::int64_t steps) {
-  // A loop of one pass (NLOOPH 1) is not iterated: its flows are those the
-  // one pass gives, and the WARNING that counts the steps says enough.
-  if (steps <= 0 || hydraulic_pass_limit() < 2) return;
+  // A loop of one pass per step iterates from step to step: its flows lag
+  // a changing network by what one pass leaves, and only a run that ends
+  // with them still moving (or swinging) has flows that did not settle.
+  if (hydraulic_pass_limit() < 2 && !last_loop_unsettled()) steps = 0;
+  // The next solution starts its flows' relaxation afresh.
+  flow_relaxation().carried = false;
+  last_loop_unsettled() = false;
+  if (steps <= 0) return;
   std::string t(driver);
-  t += ": Link flows not converged@The hydraulic loop reached NLOOPH passes without meeting RELXMA in ";
+  t += ": Link flows not converged@The hydraulic loop ended without meeting RELXMA in ";
   t += std::to_string(steps);
   t += steps == 1 ? " time step" : " time steps";
-  t += "; their link flows and pressures are those of the last pass";
+  t += " with link flows that had not settled (still changing by more than 1.0E-04 of their value from pass to pass,"
+       " or swinging back from step to step); their link flows and pressures are those of the last pass";
   SETERX(t, 3, 10, routine);
 }
 
@@ -151,7 +219,13 @@ void FLHYAS(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
   failure = 0;
   passes = 0;
   STSOLT("FLUID");
-  flow_relaxation().start(net.NM, GLOR.DAMPM);
+  // One pass per step: the relaxation runs on from the run's step-start
+  // solution (volume_flag 0) through its steps.
+  FlowRelaxation& relaxation = flow_relaxation();
+  const bool one_pass = hydraulic_pass_limit() < 2;
+  if (!(one_pass && relaxation.carried && volume_flag != 0)) relaxation.start(net.NM, GLOR.DAMPM);
+  relaxation.carried = one_pass;
+  last_loop_unsettled() = false;
   std::string routine;  // the failing routine's name, held in place
   LoopGuard guard("FLHYAS");
   for (;;) {
@@ -173,7 +247,11 @@ void FLHYAS(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
     // A relative change that is not a number fails the test: never settled.
     const bool settled = GLOR.RELXMC < GLOR.RELXMA;
     if (settled && !(volume_flag != 0 && passes == 1)) break;
-    if (passes >= hydraulic_pass_limit()) break;
+    if (passes >= hydraulic_pass_limit()) {
+      const bool finite = GLOR.RELXMC <= std::numeric_limits<double>::max();
+      last_loop_unsettled() = !settled && (!finite || !relaxation.settled());
+      break;
+    }
     refresh_properties(a, net, NT);
   }
   STSOLT(" ");
@@ -397,12 +475,16 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
       record(j, 0.0);
       M(j) = 0.0;
       relaxation.swings(j) = 0;
+      relaxation.share(j) = 0.0;
     } else {
       any_balance = true;
     }
     relaxation.change(j) = M(j) - before;
   }
-  if (!any_balance) return;
+  if (!any_balance) {
+    relaxation.record_pass(GLOR.RELXMC);
+    return;
+  }
   auto balance_link = [&](std::int32_t j) { return active(j, -1); };
   // The flows these links start the pass with, until the pass's change
   // replaces them.
@@ -453,6 +535,7 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
     }
     relaxation.change(j) = M(j) - start;
   }
+  relaxation.record_pass(GLOR.RELXMC);
 }
 
 }  // namespace tna

@@ -85,15 +85,22 @@ void FHSKSV(const FluidOrdering& ordering, std::int32_t NF, std::int64_t E, Slic
             Slice1<double> rhs, Slice1<double> solved, std::int32_t& failing_node, std::string& routine);
 
 // New link flows from the solved pressures now in P, each moved the loop's
-// relaxation of the way: DAMPM, halved for the rest of the loop whenever a
-// link's flow swings back by nearly all of its last change two passes in a
-// row. RELXMC and NRLXMC := the largest relative change and its link.
+// relaxation of the way: DAMPM, halved for the rest of the loop (not below
+// DAMPM / 8) whenever a link's flow swings back by nearly all of its last
+// change three passes in a row, by shares that repeat. RELXMC and NRLXMC :=
+// the largest relative change and its link.
 void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w);
 
+// True when the last hydraulic loop ended without meeting RELXMA with flows
+// that had not settled: the largest relative change of one of its last four
+// passes (of one pass per step: of the last four steps) above 1e-4 or not a
+// number.
+bool hydraulic_flows_unsettled();
+
 // The FAILURE (number 10 of `routine`) that closes a fluid-loop transient
-// whose hydraulic loop ended at NLOOPH passes without meeting RELXMA in
-// `steps` of its time steps; nothing when there were none, or when the loop
-// makes one pass only. The flows of those steps are those of their last pass.
+// in `steps` of whose time steps the hydraulic loop ended with unsettled
+// flows; nothing when there were none. The flows of those steps are those
+// of their last pass. Also ends the relaxation carried from step to step.
 void report_unsettled_hydraulics(std::string_view driver, std::string_view routine, std::int64_t steps);
 
 // The zero-pivot message: MODULE, the failing routine, the submodel name

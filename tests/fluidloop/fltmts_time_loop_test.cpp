@@ -90,20 +90,23 @@ TEST_F(FltmtsTimeLoopTest, ExceedanceReportSaysUpToOrMoreThanTenPercent) {
     std::int32_t failure;
   };
   const std::string more = " exceeded in more than 10% of time steps", up_to = " exceeded in up to 10% of time steps";
-  // Steps whose hydraulic loop ended unsettled: a FAILURE follows the
-  // WARNING (a loop of one pass is not iterated, and has none).
+  // Steps whose hydraulic loop ended with flows not settled: a FAILURE
+  // follows the WARNING; loops cut short at a settled noise floor have the
+  // WARNING only, and so has a run of one pass per step whose last loop
+  // settled.
   auto unsettled = [](const char* steps) {
-    return std::string("FLTMTS: Link flows not converged@The hydraulic loop reached NLOOPH passes without meeting "
-                       "RELXMA in ") +
-           steps + "; their link flows and pressures are those of the last pass";
+    return std::string("FLTMTS: Link flows not converged@The hydraulic loop ended without meeting RELXMA in ") + steps +
+           " with link flows that had not settled (still changing by more than 1.0E-04 of their value from pass to "
+           "pass, or swinging back from step to step); their link flows and pressures are those of the last pass";
   };
   const Case cases[] = {
-      {{0, 1, 0, 0}, 10, {"FLTMTS: RELXCA" + more}, {"(FLSITM,   2)"}, 2},
-      {{0, 1, 0, 0}, 11, {"FLTMTS: RELXCA" + up_to}, {"(FLSITM,   1)"}, 1},
-      {{1, 0, 2, 0}, 11, {"FLTMTS: FRLXCA" + more, "FLTMTS: DTPMAX" + up_to}, {"(FLSITM,   4)", "(FLSITM,   7)"}, 7},
-      {{0, 0, 0, 1}, 10, {"FLTMTS: RELXMA" + more, unsettled("1 time step")}, {"(FLSITM,   6)", "(FLSITM,  10)"}, 6},
-      {{0, 0, 0, 3}, 31, {"FLTMTS: RELXMA" + up_to, unsettled("3 time steps")}, {"(FLSITM,   5)", "(FLSITM,  10)"}, 5},
-      {{0, 0, 0, 0}, 1, {}, {}, -5},
+      {{0, 1, 0, 0, 0}, 10, {"FLTMTS: RELXCA" + more}, {"(FLSITM,   2)"}, 2},
+      {{0, 1, 0, 0, 0}, 11, {"FLTMTS: RELXCA" + up_to}, {"(FLSITM,   1)"}, 1},
+      {{1, 0, 2, 0, 0}, 11, {"FLTMTS: FRLXCA" + more, "FLTMTS: DTPMAX" + up_to}, {"(FLSITM,   4)", "(FLSITM,   7)"}, 7},
+      {{0, 0, 0, 1, 1}, 10, {"FLTMTS: RELXMA" + more, unsettled("1 time step")}, {"(FLSITM,   6)", "(FLSITM,  10)"}, 6},
+      {{0, 0, 0, 3, 3}, 31, {"FLTMTS: RELXMA" + up_to, unsettled("3 time steps")}, {"(FLSITM,   5)", "(FLSITM,  10)"}, 5},
+      {{0, 0, 0, 3, 0}, 31, {"FLTMTS: RELXMA" + up_to}, {"(FLSITM,   5)"}, 5},
+      {{0, 0, 0, 0, 0}, 1, {}, {}, -5},
   };
   for (const std::int32_t nlooph : {200, 1}) {
     for (const Case& c : cases) {
@@ -112,10 +115,10 @@ TEST_F(FltmtsTimeLoopTest, ExceedanceReportSaysUpToOrMoreThanTenPercent) {
       std::int32_t failure = -5;
       fltmts_exceedance_report(frame, c.steps, c.counts, failure);
       const auto b = boxes();
-      const std::size_t expected = nlooph == 1 && c.counts.relxma > 0 ? c.texts.size() - 1 : c.texts.size();
+      const std::size_t expected = nlooph == 1 && c.counts.unsettled_flows > 0 ? c.texts.size() - 1 : c.texts.size();
       ASSERT_EQ(b.size(), expected) << c.steps << " NLOOPH " << nlooph;
       for (std::size_t k = 0; k < b.size(); ++k) {
-        EXPECT_EQ(b[k].banner, k == 1 && c.counts.relxma > 0 ? "FAILURE" : "WARNING");
+        EXPECT_EQ(b[k].banner, k == 1 && c.counts.unsettled_flows > 0 ? "FAILURE" : "WARNING");
         EXPECT_EQ(b[k].text(), testing::message_stream(c.texts[k]));
         EXPECT_EQ(b[k].reference, c.references[k]);
       }

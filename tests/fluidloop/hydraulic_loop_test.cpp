@@ -190,6 +190,58 @@ TEST_F(HydraulicLoopTest, LossesGrowingWithTheFlowSettleWithoutRelaxation) {
   }
 }
 
+// The series channel's links carry a noise in their pressure sources each
+// pass (random signs and sizes, seeded), as properties near a critical point
+// give. Noise is no cycle of two: under DAMPM 0.5 the flows stay at the
+// noise-free answer. With DAMPM 1 the fitting losses' cycle of two is still
+// halved away under the noise. Cut
+// short of a RELXMA below the noise floor, flows within 1e-4 have settled
+// (the WARNING only), flows moving more have not (the FAILURE), and a loop
+// cut short of its answer has not either.
+TEST_F(HydraulicLoopTest, NoiseIsNoCycleAndASettledNoiseFloorIsNoFailure) {
+  struct Case {
+    const char* name;
+    double dampm, noise;  // Pa, about the size of each link's pressure source
+    std::int32_t NLOOPH;
+    bool unsettled;
+  };
+  const Case cases[] = {{"noise floor 1e-6 Pa", 0.5, 1.0e-6, 200, false},
+                        {"noise floor 1e-6 Pa, DAMPM 1", 1.0, 1.0e-6, 200, false},
+                        {"noise of 5 Pa", 0.5, 5.0, 200, true},
+                        {"cut short", 0.5, 0.0, 3, true}};
+  const double expected = 1.0e-4 * std::sqrt(2.0 * air_density(100200.0, 300.0) * 100.0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::reset_run_state();
+    SetUp();
+    GLOR.DAMPM = c.dampm;
+    GLOR.RELXMA = 1.0e-14;
+    GLOI.NLOOPH = c.NLOOPH;
+    testing::FluidLoopModel net;
+    net.node('R').P = 100400.0;
+    for (int k = 0; k < 3; ++k) net.node().P = 100200.0;
+    net.node('J').P = 1.0e5;
+    for (int k = 1; k <= 4; ++k) net.link(k, k + 1, 0.5 * expected);
+    net.build();
+    std::mt19937 random(12345);
+    std::uniform_real_distribution<double> size(0.5, 1.5);
+    testing::test_blocks().variables1 = [&] {
+      for (std::int32_t j = 1; j <= 4; ++j) {
+        gar_massflowlinkpressuresources(j) = c.noise * size(random) * (random() % 2 == 0 ? 1.0 : -1.0);
+      }
+    };
+    Hydraulics h;
+    h.solve();
+    EXPECT_EQ(h.failure, 0);
+    EXPECT_EQ(h.passes, c.NLOOPH);
+    EXPECT_EQ(h.converged, 0);
+    EXPECT_EQ(hydraulic_flows_unsettled(), c.unsettled);
+    if (!c.unsettled) {
+      for (std::int32_t j = 1; j <= 4; ++j) EXPECT_NEAR(M(j), expected, 2.0e-3 * expected) << j;
+    }
+  }
+}
+
 // A laminar pipe R-F-F-F-F-R (D 4 mm, 0.25 m per node, rough only inside,
 // 200 Pa): Hagen-Poiseuille, M = pi D^4 rho dP / (128 mu L) over the 1 m
 // the eight half-lengths of the pipe nodes make.

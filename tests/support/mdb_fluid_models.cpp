@@ -478,6 +478,41 @@ MdbModel r114chan(double p, double t) {
   return m;
 }
 
+// A heated channel near a fluid's critical point (TABS = PABS = 0): F nodes
+// 1 to 3 (FD 0.05 m, FL 1 m, smooth) and the R outlet 4, every node of
+// `fluid` at pressure p (Pa) and temperature t (K), links 1 -> 2 -> 3 -> 4 of
+// 5e-4 kg/s (GP 1e8); node 1 fed by a mass source of 5e-4 kg/s at t, node 2
+// heated by FQ 5 W, node 3 joined by GL 0.5 W/K to the D wall 101 (C 50 J/K,
+// QI 10 W, from t). FLTNTS, DAMPM 1, RELXMA 1e-6, NLOOPH 200, MINDP 1e-6 Pa
+// (below the links' flow-dependent drops, so that links change mode from pass
+// to pass), DTIMEI 0.5 s, 60 s printed every 30 s.
+MdbModel critchan(const char* fluid, double p, double t) {
+  MdbModel m;
+  m.name = "CRITCHAN";
+  m.main.name = "CRITCHAN";
+  m.main.nodes = {thermal_node(101, 'D', t, 50.0, 10.0)};
+  const double FD = 0.05, FLA = kPi * FD * FD / 4.0;
+  for (std::int32_t k = 1; k <= 4; ++k) {
+    MdbFluidNode n = air_node(k, k == 4 ? 'R' : 'F', p, FD, FLA, 1.0, 0.0);
+    n.fluid = fluid;
+    n.T = t;
+    m.main.fluid_nodes.push_back(n);
+    if (k < 4) m.main.links.push_back(link(k, k + 1, 5.0e-4, 1.0e8));
+  }
+  m.main.fluid_nodes[0].FM = 5.0e-4;
+  m.main.fluid_nodes[0].FR = t;
+  m.main.fluid_nodes[1].FQ = 5.0;
+  m.main.gl = {{3, 101, 0.5}};
+  std::map<std::string, double>& c = m.main.control_constants;
+  c = run_constants(60, 30);
+  c["NLOOPH"] = 200;
+  c["DAMPM"] = 1;
+  c["RELXMA"] = 1.0e-6;
+  c["MINDP"] = 1.0e-6;
+  c["DTIMEI"] = 0.5;
+  return m;
+}
+
 // A heated AIR column under FGENFI, z up, GRAVZ 9.80665: the F inlet 1 at z
 // 0 fed by a mass source of 5e-4 kg/s (laminar) entering at 300 K (FR), the
 // F nodes 11 to 14 at z 1 to 4 heated by FQ 0.5 W each, and the R outlet 4
@@ -822,6 +857,7 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "fgriser") return fgriser(300.0, 300.0);
   if (name == "r114chan") return r114chan(3.375e6, 419.9);
   if (name == "r114chan_1mpa") return r114chan(1.0e6, 419.9);
+  if (name == "critchan") return critchan("R114", 3.30e6, 420.0);
   if (name == "fgriser_fr320") return fgriser(320.0, 300.0);
   if (name == "fgriser_t320") return fgriser(300.0, 320.0);
   if (name == "fltheat") return fltheat(nullptr);
@@ -856,7 +892,7 @@ std::vector<std::string_view> fluid_transient_model_names() {
           "condchan",
           "waterchan_vapour_fltnts", "waterchan_vapour_fltntf", "fgriser", "fgriser_fr320",
           "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350", "boilchan", "boilchan_vq3", "boilchan_fe2",
-          "fltloss", "r114chan", "r114chan_1mpa"};
+          "fltloss", "r114chan", "r114chan_1mpa", "critchan"};
 }
 
 }  // namespace tna::testing
