@@ -143,7 +143,7 @@ double balance_correction(const NodeSums& s, double Q, double T, double t3) {
 struct IterationLargest {
   double DTROCC, RELXCC;
   std::int32_t NDTROC, NRLXCC;
-  double residual = 0.0, coupling = 0.0;
+  double residual = 0.0, coupling = 0.0, hottest = 0.0;
   IterationLargest() : DTROCC(GLOR.DTROCC), RELXCC(GLOR.RELXCC), NDTROC(GLOI.NDTROC), NRLXCC(GLOI.NRLXCC) {}
   void store() const {
     GLOR.DTROCC = DTROCC;
@@ -193,6 +193,8 @@ template <bool kUnitDamping>
   largest.NRLXCC = larger_correction ? j : largest.NRLXCC;
   largest.residual = exceeds(step.residual, largest.residual) ? step.residual : largest.residual;
   largest.coupling = exceeds(step.coupling, largest.coupling) ? step.coupling : largest.coupling;
+  const double magnitude = std::fabs(Ta);
+  largest.hottest = magnitude > largest.hottest ? magnitude : largest.hottest;
 }
 
 // What a diffusion sweep reads and writes besides the pairs, as raw storage
@@ -269,6 +271,7 @@ void diffusion_sweep_with(const ThermalNetwork& net, CrankNicolsonWork& w, Slice
   largest.store();
   w.remaining_error = largest.residual;
   w.coupling = largest.coupling;
+  w.hottest = largest.hottest;
 }
 
 void diffusion_sweep(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T, std::int32_t& over_limit) {
@@ -429,8 +432,11 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   S9ARTH(net, w, T);
 }
 
-double remaining_error(double change, double coupling, double residual, double damping) {
-  const double bound = coupling * change + std::fabs(1.0 - damping) * residual;
+double remaining_error(double change, double coupling, double residual, double damping, double hottest) {
+  const double rounding = 4.0 * std::numeric_limits<double>::epsilon() * hottest;
+  const double moved = change > rounding ? change - rounding : 0.0;
+  const double left = residual - (1.0 + coupling) * rounding;
+  const double bound = coupling * moved + std::fabs(1.0 - damping) * (left > 0.0 ? left : 0.0);
   if (!std::isfinite(change) || !std::isfinite(bound)) return std::numeric_limits<double>::infinity();
   return change > bound ? change : bound;
 }
@@ -457,13 +463,14 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     GLOR.DTROCC = 0.0;
     w.remaining_error = 0.0;
     w.coupling = 0.0;
+    w.hottest = 0.0;
     std::int32_t over_limit = 0;
     diffusion_sweep(net, w, T, over_limit);
     S9ARTH(net, w, T);
     // The distance to the step's solution, not the last change: a node held
     // by conductors much larger than C / dt moves little per pass while its
     // balance is still far off.
-    w.remaining_error = remaining_error(GLOR.RELXCC, w.coupling, w.remaining_error, dampt());
+    w.remaining_error = remaining_error(GLOR.RELXCC, w.coupling, w.remaining_error, dampt(), w.hottest);
 
     const double RELXCA = GLOR.RELXCA;
     const double remaining = w.remaining_error;
@@ -495,6 +502,7 @@ void S9TCLC(const ThermalNetwork& net, CrankNicolsonWork& w, std::int32_t j, con
   largest.store();
   if (exceeds(largest.residual, w.remaining_error)) w.remaining_error = largest.residual;
   if (exceeds(largest.coupling, w.coupling)) w.coupling = largest.coupling;
+  if (largest.hottest > w.hottest) w.hottest = largest.hottest;
   if (magnitude_exceeds(step.T, kLimit)) {
     PRTWAR(j);
     over_limit = j;

@@ -88,6 +88,9 @@ struct CrankNicolsonWork {
   // The largest coupling dt (2 R Ta^3 + G / 2) / C of a diffusion node in the
   // last iteration.
   double coupling = 0.0;
+  // The largest absolute temperature T + TABS of a diffusion node in the last
+  // iteration, for the rounding of the remaining error.
+  double hottest = 0.0;
 
   void attach(SweepLists& store);
   void classify(const ThermalNetwork& net);
@@ -147,10 +150,13 @@ void S9EXTR(std::int32_t P, std::int32_t q, std::int32_t k, std::int32_t N, doub
 // |1 - damping| of the residual it met (residual: the largest of these, in
 // K); the changes of its neighbours after it add at most its coupling
 // dt (2 R Ta^3 + G / 2) / C times the largest change (coupling: the largest
-// over the diffusion nodes; change: RELXCC). Never below change itself;
-// infinite when a term is not finite. Exact for linear conductors; with
-// radiation the coupling is taken at the iterate.
-double remaining_error(double change, double coupling, double residual, double damping);
+// over the diffusion nodes; change: RELXCC). Changes and residuals within
+// the rounding of the temperatures (4 epsilon of hottest, the largest
+// absolute temperature, times 1 + coupling for a residual) add nothing: no
+// iteration can go below them. Never below change itself; infinite when a
+// term is not finite. Exact for linear conductors; with radiation the
+// coupling is taken at the iterate.
+double remaining_error(double change, double coupling, double residual, double damping, double hottest);
 
 // Judges the step with its largest change over the diffusion nodes. Accepted:
 // the frame's after-step rule (VARIABLES2, outputs, next step from the

@@ -103,7 +103,7 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
     // correction times 1 + its coupling is the residual of its balance in K.
     // A node without capacitance has a coupling of 1: its balance moves by
     // at most the largest change of its neighbours.
-    double residual = 0.0, coupling = 0.0;
+    double residual = 0.0, coupling = 0.0, hottest = 0.0;
     const double dt = GLOR.DTIMEU;
     const double TABS = GLOR.TABS;
     for (std::int32_t j = 1; j <= N; ++j) {
@@ -120,8 +120,9 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
       const double c = SMINRL(n.C) ? 1.0 : dt * (0.5 * n.sums.G + 2.0 * n.sums.R * Ti * Ti * Ti) / n.C;
       if (exceeds(v * (1.0 + c), residual)) residual = v * (1.0 + c);
       if (exceeds(c, coupling)) coupling = c;
+      if (std::fabs(Ti) > hottest) hottest = std::fabs(Ti);
     }
-    w.remaining_error = remaining_error(GLOR.RELXCC, coupling, residual, dampt());
+    w.remaining_error = remaining_error(GLOR.RELXCC, coupling, residual, dampt(), hottest);
     if (converged(w.remaining_error, GLOR.RELXCA)) return;
     if (GLOI.LOOPCT >= GLOI.NLOOP) {
       SETERX("SLFWBK: Solution failed to converge for this time step@NLOOP count exceeded", 3, 2, "S4NEWT");

@@ -501,6 +501,33 @@ TEST_F(CrankNicolson, StiffPairEndsItsStepAtItsSolutionOrFails) {
   }
 }
 
+// A node held by GL 1e9 to a boundary (dt G / 2C = 5e7) is solved in one
+// pass, and the next moves it by rounding alone: with RELXCA down to 1e-9
+// every step ends without a message, from a start of 1000 and from the
+// boundary's own temperature (an exact fixed point), damped or not.
+TEST_F(CrankNicolson, StiffNodeAtItsSolutionWithinRoundingConverges) {
+  for (const double T0 : {1000.0, 300.0}) {
+    for (const double damping : {1.0, 0.5}) {
+      SCOPED_TRACE(T0);
+      SCOPED_TRACE(damping);
+      restart();
+      testing::NetworkBuilder b;
+      b.node(1, 'D', T0, 1.0);
+      b.node(2, 'B', 300.0);
+      b.gl(1, 2, 1.0e9);
+      b.build();
+      GLOR.TIMEND = 1.0;
+      GLOR.OUTINT = 1.0;
+      GLOR.DTIMEI = 0.1;
+      GLOR.RELXCA = 1.0e-9;
+      GLOR.DAMPT = damping;
+      GLOI.NLOOP = 200;
+      ASSERT_TRUE(run()) << printed();
+      EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    }
+  }
+}
+
 // Saves on iterations 2 and 3 of four, extrapolation on the fourth.
 TEST_F(CrankNicolson, ExtrapolationFollowsTheTrendOfTheSavedIterates) {
   struct Case {
