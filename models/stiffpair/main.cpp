@@ -1,8 +1,9 @@
 // A model program in the generated form: a stiff pair, A (C 1, QI 100 W)
 // joined by GL 1e6 to B (C 1), B by GL 1 to a boundary at 300 K, all from
 // 300 K, steps of 0.1 s to 20 s with RELXCA 0.01 and NLOOP 1000. EXECUTION
-// runs the Crank-Nicolson and the forward-backward transients on it, then
-// both again with the pair's GL at 1e3, each from the start state, and prints
+// runs the Crank-Nicolson and the forward-backward transients on it (to 2 s
+// only), then both again with the pair's GL at 1e3 (to 20 s), each from the
+// start state, and prints
 // the temperatures and the accepted steps after each run for comparison with
 // the exactly solved trapezoidal steps (399.9955 K and 400.0950 K for A at
 // 20 s). A last Crank-Nicolson run of 2 s switches on the GL 1e9 of the hot
@@ -40,12 +41,15 @@ void report(const char* run) {
 }  // namespace
 
 void EXECTN() {
+  // GL 1e6 over the first 2 s only: every step fails alike.
+  GLOR.TIMEND = 2.0;
   start(1.0e6, "I");
   SLCRNC();
   report("SLCRNC GL 1E6");
   start(1.0e6, "I");
   SLFWBK();
   report("SLFWBK GL 1E6");
+  GLOR.TIMEND = 20.0;
   start(1.0e3, "I");
   SLCRNC();
   report("SLCRNC GL 1E3");

@@ -98,7 +98,7 @@ struct CrankNicolsonWork {
 
 // The accepted steps that broke a criterion, for the end report.
 struct ExceedanceCounts {
-  std::int32_t relxca = 0;  // RELXCC > RELXCA at the end of the step
+  std::int32_t relxca = 0;  // RELXCC or the remaining error > RELXCA at the end of the step
   std::int32_t dtpmax = 0;  // kept at DTMIN with the largest change above DTPMAX
   std::int32_t dtroca = 0;  // kept at DTMIN with DTROCC above DTROCA
 };

@@ -54,9 +54,10 @@ void S4LOP1(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
 
 // The iterations of an attempt, LOOPCT going on from its value at entry: each
 // pass sets RELXCC := 0 and updates every status-D node with S4TCLC; returns
-// when the remaining error (remaining_error) is within RELXCA, or at NLOOP with the FAILURE "SLFWBK: Solution
-// failed to converge for this time step@NLOOP count exceeded" (number 2,
-// "S4NEWT"), the step standing; between passes S9EXTR (period 4).
+// when the remaining error (remaining_error) is within RELXCA, or at NLOOP
+// with the FAILURE "SLFWBK: Solution failed to converge for this time
+// step@NLOOP count exceeded" (number 2, "S4NEWT"), the step standing;
+// between passes S9EXTR (period 4).
 void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T);
 
 // A node's balance with its neighbours at the current temperatures (S1GSUM).
