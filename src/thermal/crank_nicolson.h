@@ -1,7 +1,8 @@
 // The Crank-Nicolson transient SLCRNC: advances the thermal network from TIMEO
 // to TIMEND by the trapezoidal rule with a variable step. Within a step the
 // diffusion nodes are iterated to the implicit balance and the arithmetic
-// nodes to their heat balance until the largest change meets RELXCA; a step
+// nodes to their heat balance until the remaining error (the distance to the
+// step's solution that the last change leaves) is within RELXCA; a step
 // whose largest temperature change passes DTPMAX, or whose change of rate
 // passes DTROCA, is shortened and repeated. Leaves the temperatures, the time
 // constants at TIMEND, DTIMEU of the last step and the result constants; its

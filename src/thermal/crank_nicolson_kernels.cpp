@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "output/solution_reports.h"
@@ -136,9 +137,13 @@ double balance_correction(const NodeSums& s, double Q, double T, double t3) {
 
 // The largest rate change and correction of an iteration and their nodes,
 // kept in the sweep and stored back into DTROCC, NDTROC, RELXCC, NRLXCC.
+// The largest residual of the step's balance (in K) and the largest coupling
+// dt (2 R Ta^3 + G / 2) / C of a diffusion node ride along: they are the
+// iteration's own and are stored by the caller.
 struct IterationLargest {
   double DTROCC, RELXCC;
   std::int32_t NDTROC, NRLXCC;
+  double residual = 0.0, coupling = 0.0, hottest = 0.0;
   IterationLargest() : DTROCC(GLOR.DTROCC), RELXCC(GLOR.RELXCC), NDTROC(GLOI.NDTROC), NRLXCC(GLOI.NRLXCC) {}
   void store() const {
     GLOR.DTROCC = DTROCC;
@@ -149,10 +154,12 @@ struct IterationLargest {
 };
 
 // S9TCLC's new temperature of a diffusion node from its sums: the rate r1 at
-// the iterate, the Newton correction d and the temperature T. With unit
+// the iterate, the Newton correction d, the temperature T, the residual of
+// the node's trapezoidal balance at the iterate, in K (the correction times
+// 1 + coupling), and its coupling dt (2 R Ta^3 + G / 2) / C. With unit
 // damping the correction is added as it is: 1 x d is d.
 struct DiffusionStep {
-  double r1, d, T;
+  double r1, d, T, residual, coupling;
 };
 template <bool kUnitDamping>
 [[gnu::always_inline]] inline DiffusionStep diffusion_step(double C, double Q, double Tj0, double r0, double t3,
@@ -160,8 +167,10 @@ template <bool kUnitDamping>
   const double Ti = Tj0 + k.TABS;
   const double B = s.R * t3;
   const double r1 = (Q + s.GTabs + s.RT4 - Ti * (s.G + B)) / C;
-  const double d = (0.5 * (r0 + r1) * k.dt + T0 - Tj0) / ((2.0 * B + 0.5 * s.G) / C * k.dt + 1.0);
-  return {r1, d, kUnitDamping ? Tj0 + d : Tj0 + k.damp * d};
+  const double residual = 0.5 * (r0 + r1) * k.dt + T0 - Tj0;
+  const double coupling = (2.0 * B + 0.5 * s.G) / C * k.dt;
+  const double d = residual / (coupling + 1.0);
+  return {r1, d, kUnitDamping ? Tj0 + d : Tj0 + k.damp * d, std::fabs(residual), coupling};
 }
 
 // The rest of S9TCLC for node j: its powers, and the largest rate change and
@@ -182,6 +191,10 @@ template <bool kUnitDamping>
   const bool larger_correction = exceeds(correction, largest.RELXCC);
   largest.RELXCC = larger_correction ? correction : largest.RELXCC;
   largest.NRLXCC = larger_correction ? j : largest.NRLXCC;
+  largest.residual = exceeds(step.residual, largest.residual) ? step.residual : largest.residual;
+  largest.coupling = exceeds(step.coupling, largest.coupling) ? step.coupling : largest.coupling;
+  const double magnitude = std::fabs(Ta);
+  largest.hottest = magnitude > largest.hottest ? magnitude : largest.hottest;
 }
 
 // What a diffusion sweep reads and writes besides the pairs, as raw storage
@@ -256,6 +269,9 @@ void diffusion_sweep_with(const ThermalNetwork& net, CrankNicolsonWork& w, Slice
     over_limit = nodes[n];
   }
   largest.store();
+  w.remaining_error = largest.residual;
+  w.coupling = largest.coupling;
+  w.hottest = largest.hottest;
 }
 
 void diffusion_sweep(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T, std::int32_t& over_limit) {
@@ -416,6 +432,15 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   S9ARTH(net, w, T);
 }
 
+double remaining_error(double change, double coupling, double residual, double damping, double hottest) {
+  const double rounding = 4.0 * std::numeric_limits<double>::epsilon() * hottest;
+  const double moved = change > rounding ? change - rounding : 0.0;
+  const double left = residual - (1.0 + coupling) * rounding;
+  const double bound = coupling * moved + std::fabs(1.0 - damping) * (left > 0.0 ? left : 0.0);
+  if (!std::isfinite(change) || !std::isfinite(bound)) return std::numeric_limits<double>::infinity();
+  return change > bound ? change : bound;
+}
+
 void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   const std::int32_t N = net.N;
   std::int32_t k = 0;
@@ -436,18 +461,27 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     }
     GLOR.RELXCC = 0.0;
     GLOR.DTROCC = 0.0;
+    w.remaining_error = 0.0;
+    w.coupling = 0.0;
+    w.hottest = 0.0;
     std::int32_t over_limit = 0;
     diffusion_sweep(net, w, T, over_limit);
     S9ARTH(net, w, T);
+    // The distance to the step's solution, not the last change: a node held
+    // by conductors much larger than C / dt moves little per pass while its
+    // balance is still far off.
+    w.remaining_error = remaining_error(GLOR.RELXCC, w.coupling, w.remaining_error, dampt(), w.hottest);
 
     const double RELXCA = GLOR.RELXCA;
+    const double remaining = w.remaining_error;
     bool done = true;
-    if (converged(GLOR.RELXCC, RELXCA)) {
+    if (converged(remaining, RELXCA)) {
       // the attempt has converged
     } else if (GLOI.LOOPCT >= GLOI.NLOOP) {
       SETERX(std::string(kDriver) + ": Solution failed to converge@NLOOP exceeded", 3, 2, "S9NewT");
     } else if (GLOR.RELXCC < 10.0 * RELXCA && GLOR.DTROCC > dtroca()) {
-      // close enough: the step is judged by its rate of change
+      // close enough: the step is judged by its rate of change (and, kept
+      // at DTMIN, counted for RELXCA by its remaining error)
     } else {
       S9EXTR(4, 1, k, N, RELXCA, w.newton_a, w.newton_b, T);
       done = false;
@@ -466,6 +500,9 @@ void S9TCLC(const ThermalNetwork& net, CrankNicolsonWork& w, std::int32_t j, con
   T(j) = step.T;
   after_diffusion_step(j, r0, step, w.t3.data(), w.t4.data(), k, largest);
   largest.store();
+  if (exceeds(largest.residual, w.remaining_error)) w.remaining_error = largest.residual;
+  if (exceeds(largest.coupling, w.coupling)) w.coupling = largest.coupling;
+  if (largest.hottest > w.hottest) w.hottest = largest.hottest;
   if (magnitude_exceeds(step.T, kLimit)) {
     PRTWAR(j);
     over_limit = j;
@@ -554,19 +591,21 @@ bool S9TIME(TransientFrame& frame, const CrankNicolsonWork& w, double largest_ch
   const double DTROCA = dtroca();
   const double dt = GLOR.DTIMEU;
   const double DTROCC = GLOR.DTROCC;
-  const bool relxca_missed = exceeds(GLOR.RELXCC, GLOR.RELXCA);
+  const bool relxca_missed = exceeds(GLOR.RELXCC, GLOR.RELXCA) || exceeds(w.remaining_error, GLOR.RELXCA);
 
   // A broken criterion rejects the step unless it is already the smallest.
   const bool at_smallest = !TransientFrame::step_may_be_rejected();
+  const bool change_broken = exceeds(largest_change, DTPMAX);
+  const bool rate_broken = exceeds(DTROCC, DTROCA);
   bool accept = true;
-  if (exceeds(largest_change, DTPMAX)) {
+  if (change_broken) {
     if (at_smallest) {
       ++counts.dtpmax;
     } else {
       accept = false;
     }
   }
-  if (exceeds(DTROCC, DTROCA)) {
+  if (rate_broken) {
     if (at_smallest) {
       ++counts.dtroca;
     } else {
@@ -574,10 +613,18 @@ bool S9TIME(TransientFrame& frame, const CrankNicolsonWork& w, double largest_ch
     }
   }
 
+  // From 1e10 up a criterion sets no bound for the next step. One that
+  // rejects this step still shortens it by its own ratio (below 1, as it is
+  // broken): the same step at the same length would be rejected for ever.
+  const bool change_limits = DTPMAX < kUnlimited || (!accept && change_broken);
+  const bool rate_limits = DTROCA < kUnlimited || (!accept && rate_broken);
   const double by_change =
-      DTPMAX < kUnlimited && !SMINDL(largest_change) ? DTPMAX * 0.95 * dt / largest_change : kUnlimited;
-  const double by_rate = DTROCA < kUnlimited && !SMINDL(DTROCC) ? 0.9 * dt * std::sqrt(DTROCA / DTROCC) : kUnlimited;
+      change_limits && !SMINDL(largest_change) ? DTPMAX * 0.95 * dt / largest_change : kUnlimited;
+  const double by_rate = rate_limits && !SMINDL(DTROCC) ? 0.9 * dt * std::sqrt(DTROCA / DTROCC) : kUnlimited;
   double candidate = by_rate < by_change ? by_rate : by_change;
+  // A ratio that is not a number (a negative criterion) shortens to nothing:
+  // the frame then ends the run, naming DTPMAX, DTROCA and DTMIN.
+  if (!accept && !(candidate < dt)) candidate = 0.0;
 
   if (accept) {
     if (!(candidate < kUnlimited)) candidate = GLOR.DTIMEI;

@@ -82,13 +82,23 @@ struct CrankNicolsonWork {
   Slice1<std::int32_t> diffusion_nodes, arithmetic_nodes, boundary_nodes;
   std::int64_t diffusion_count = 0, arithmetic_count = 0, boundary_count = 0;
 
+  // The remaining error of the last iteration, in K (see remaining_error
+  // below). The iterations converge when it is within RELXCA.
+  double remaining_error = 0.0;
+  // The largest coupling dt (2 R Ta^3 + G / 2) / C of a diffusion node in the
+  // last iteration.
+  double coupling = 0.0;
+  // The largest absolute temperature T + TABS of a diffusion node in the last
+  // iteration, for the rounding of the remaining error.
+  double hottest = 0.0;
+
   void attach(SweepLists& store);
   void classify(const ThermalNetwork& net);
 };
 
 // The accepted steps that broke a criterion, for the end report.
 struct ExceedanceCounts {
-  std::int32_t relxca = 0;  // RELXCC > RELXCA at the end of the step
+  std::int32_t relxca = 0;  // RELXCC or the remaining error > RELXCA at the end of the step
   std::int32_t dtpmax = 0;  // kept at DTMIN with the largest change above DTPMAX
   std::int32_t dtroca = 0;  // kept at DTMIN with DTROCC above DTROCA
 };
@@ -107,8 +117,8 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 
 // The iterations of one attempt, LOOPCT going on from its value at entry.
 // VARIABLES1 runs in the first two (every one with METHOD bit 2). Returns when
-// RELXCC <= RELXCA, at NLOOP (FAILURE number 2, "S9NewT"), or when the
-// attempt is close and only DTROCA is broken. A diffusion node above 1e10 is
+// the remaining error (remaining_error) is within RELXCA, at NLOOP (FAILURE
+// number 2, "S9NewT"), or when the attempt is close and only DTROCA is broken. A diffusion node above 1e10 is
 // FATAL at the end of its iteration (number 1, "S9NewT") after PRTWAR.
 void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 
@@ -132,12 +142,30 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 void S9EXTR(std::int32_t P, std::int32_t q, std::int32_t k, std::int32_t N, double threshold, Slice1<double> A,
             Slice1<double> B, Slice1<double> T);
 
+// The remaining error of a node-by-node iteration in K: a bound of the
+// distance to the step's solution, not the last change. Scaled by C / dt the
+// step's matrix is diagonally dominant by at least 1 in every row, so no node
+// is further from the solution than the largest residual of the balances at
+// the end of the iteration. A node's update leaves its own residual at
+// |1 - damping| of the residual it met (residual: the largest of these, in
+// K); the changes of its neighbours after it add at most its coupling
+// dt (2 R Ta^3 + G / 2) / C times the largest change (coupling: the largest
+// over the diffusion nodes; change: RELXCC). Changes and residuals within
+// the rounding of the temperatures (4 epsilon of hottest, the largest
+// absolute temperature, times 1 + coupling for a residual) add nothing: no
+// iteration can go below them. Never below change itself; infinite when a
+// term is not finite. Exact for linear conductors; with radiation the
+// coupling is taken at the iterate.
+double remaining_error(double change, double coupling, double residual, double damping, double hottest);
+
 // Judges the step with its largest change over the diffusion nodes. Accepted:
 // the frame's after-step rule (VARIABLES2, outputs, next step from the
-// DTPMAX and DTROCA candidates, DTIMEI when neither limits) and the counts;
-// returns false. Rejected (a criterion broken above DTMIN): the shorter step
-// and every temperature pulled back along the line from its start value;
-// returns true.
+// DTPMAX and DTROCA candidates, DTIMEI when neither limits) and the counts
+// (RELXCA when RELXCC or the remaining error is above it); returns false.
+// Rejected (a criterion broken above DTMIN): the shorter step, from the
+// broken criterion's ratio also when it is 1e10 or more, and every
+// temperature pulled back along the line from its start value; returns
+// true. A rejected step that cannot be shortened ends the run (FATAL 90).
 bool S9TIME(TransientFrame& frame, const CrankNicolsonWork& w, double largest_change, ExceedanceCounts& counts,
             Slice1<double> T);
 

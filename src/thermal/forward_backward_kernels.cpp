@@ -97,6 +97,15 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
     GLOR.RELXCC = 0.0;
     ++k;
     ++GLOI.LOOPCT;
+    // The distance to the step's solution, not the last change: a node held
+    // by conductors much larger than C / dt moves little per pass while its
+    // balance is still far off (remaining_error). A diffusion node's
+    // correction times 1 + its coupling is the residual of its balance in K.
+    // A node without capacitance has a coupling of 1: its balance moves by
+    // at most the largest change of its neighbours.
+    double residual = 0.0, coupling = 0.0, hottest = 0.0;
+    const double dt = GLOR.DTIMEU;
+    const double TABS = GLOR.TABS;
     for (std::int32_t j = 1; j <= N; ++j) {
       if (!net.has_status(j, 'D')) continue;
       ForwardBackwardNode n;
@@ -106,9 +115,15 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
       n.T0 = w.Tstart(j);
       n.forward = w.forward(j);
       n.sums = balance_sums(net, w.masks, j, T);
-      S4TCLC(n, T);
+      const double Ti = T(j) + TABS;
+      const double v = S4TCLC(n, T);
+      const double c = SMINRL(n.C) ? 1.0 : dt * (0.5 * n.sums.G + 2.0 * n.sums.R * Ti * Ti * Ti) / n.C;
+      if (exceeds(v * (1.0 + c), residual)) residual = v * (1.0 + c);
+      if (exceeds(c, coupling)) coupling = c;
+      if (std::fabs(Ti) > hottest) hottest = std::fabs(Ti);
     }
-    if (converged(GLOR.RELXCC, GLOR.RELXCA)) return;
+    w.remaining_error = remaining_error(GLOR.RELXCC, coupling, residual, dampt(), hottest);
+    if (converged(w.remaining_error, GLOR.RELXCA)) return;
     if (GLOI.LOOPCT >= GLOI.NLOOP) {
       SETERX("SLFWBK: Solution failed to converge for this time step@NLOOP count exceeded", 3, 2, "S4NEWT");
       return;
@@ -154,7 +169,7 @@ bool S4TIME(TransientFrame& frame, const ForwardBackwardWork& w, double largest_
             Slice1<double> T) {
   const double DTPMAX = dtpmax();
   const double dt = GLOR.DTIMEU;
-  const bool relxca_missed = exceeds(GLOR.RELXCC, GLOR.RELXCA);
+  const bool relxca_missed = exceeds(GLOR.RELXCC, GLOR.RELXCA) || exceeds(w.remaining_error, GLOR.RELXCA);
 
   bool accept = true;
   if (exceeds(largest_change, DTPMAX)) {

@@ -32,11 +32,14 @@ struct ForwardBackwardWork {
   Slice1<double> Tstart;   // T at the start of the step
   Slice1<double> forward;  // sumGT - sumG T0 of each diffusion node at the start
   Slice1<double> extrap_a, extrap_b;
+  // The remaining error of the last pass, in K (remaining_error of the
+  // Crank-Nicolson kernels, from RELXCC and the residuals of the nodes).
+  double remaining_error = 0.0;
 };
 
 // The accepted steps that broke a criterion, for the end report.
 struct ForwardBackwardCounts {
-  std::int32_t relxca = 0;  // RELXCC > RELXCA at the end of the step
+  std::int32_t relxca = 0;  // RELXCC or the remaining error > RELXCA at the end of the step
   std::int32_t dtpmax = 0;  // kept at DTMIN with the largest change above DTPMAX
 };
 
@@ -51,9 +54,10 @@ void S4LOP1(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
 
 // The iterations of an attempt, LOOPCT going on from its value at entry: each
 // pass sets RELXCC := 0 and updates every status-D node with S4TCLC; returns
-// when RELXCC <= RELXCA, or at NLOOP with the FAILURE "SLFWBK: Solution
-// failed to converge for this time step@NLOOP count exceeded" (number 2,
-// "S4NEWT"), the step standing; between passes S9EXTR (period 4).
+// when the remaining error (remaining_error) is within RELXCA, or at NLOOP
+// with the FAILURE "SLFWBK: Solution failed to converge for this time
+// step@NLOOP count exceeded" (number 2, "S4NEWT"), the step standing;
+// between passes S9EXTR (period 4).
 void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T);
 
 // A node's balance with its neighbours at the current temperatures (S1GSUM).

@@ -447,6 +447,33 @@ MdbModel decay() {
   return m;
 }
 
+// A stiff pair: A (C 1, QI 100 W) joined by GL 1e6 to B (C 1), and B by GL 1
+// to a boundary at 300 K, all from 300 K, TABS 0; steps of 0.1 s to 20 s
+// with RELXCA 0.01 and NLOOP 1000, DTPMAX and DTROCA unset. The pair's slow
+// time constant is 2 s and its steady state 400 K; node 4 (C 1, from 1000 K,
+// GL 1e9 to the boundary) is joined to nothing else and is inactive until a
+// run sets its GL's letter.
+MdbModel stiffpair() {
+  MdbModel m;
+  m.name = "STIFPAIR";
+  m.main.name = "STIFPAIR";
+  m.main.nodes = {{.number = 1, .T = 300, .C = 1, .QI = 100, .label = "A"},
+                  {.number = 2, .T = 300, .C = 1, .label = "B"},
+                  {.number = 3, .status = 'B', .T = 300, .label = "SINK"},
+                  {.number = 4, .T = 1000, .C = 1, .label = "HOT"}};
+  m.main.gl = {{1, 2, 1.0e6}, {2, 3, 1.0}, {3, 4, 1.0e9, 'I'}};
+  usual_control_constants(m.main);
+  m.main.control_constants["TABS"] = 0;
+  m.main.control_constants["TIMEO"] = 0;
+  m.main.control_constants["TIMEND"] = 20;
+  m.main.control_constants["OUTINT"] = 20;
+  m.main.control_constants["DTIMEI"] = 0.1;
+  m.main.control_constants["DTMAX"] = 0.1;
+  m.main.control_constants["NLOOP"] = 1000;
+  m.main.control_constants["RELXCA"] = 0.01;
+  return m;
+}
+
 // One diffusion node of C 1 joined by GL 1 to a boundary node at 1, starting
 // at 2 with TABS 0: T = 1 + exp(-t), with the constants of the Gear
 // transients (variable steps from 1e-3, at most 0.25 s, to 5 s).
@@ -1032,6 +1059,7 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (name == "twonode") return twonode();
   if (name == "chain") return chain();
   if (name == "decay") return decay();
+  if (name == "stiffpair") return stiffpair();
   if (name == "radiator") return radiator();
   if (name == "cyclic") return cyclic();
   if (name == "acdramp") return acdramp();
@@ -1062,7 +1090,7 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
 }
 
 std::vector<std::string_view> bundled_model_names() { 
-  std::vector<std::string_view> names = {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "radiator", "cyclic", "acdramp",
+  std::vector<std::string_view> names = {"minimal", "example", "threenode", "frame", "twonode", "chain", "decay", "stiffpair", "radiator", "cyclic", "acdramp",
           "heatpipe", "hotplate", "parallel", "panels", "gear", "interp", "modal", "modaltie", "tiedpair", "tiedheat", "modalneg", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn", "fgheatcol", "fgfill", "noload", "pivot", "pivot_cold", "solvconv"};
   for (std::string_view name : fluid_transient_model_names()) names.push_back(name);
   for (std::string_view name : cold_start_model_names()) names.push_back(name);

@@ -395,6 +395,139 @@ TEST_F(CrankNicolson, RejectedStepIsShortenedAndInterpolatedBack) {
   EXPECT_EQ(counts.dtpmax, 0);
 }
 
+// A criterion of 1e10 or more sets no bound for the next step, but one that
+// rejects a step shortens it by its own ratio: DTROCC 4e10 against DTROCA
+// 1e10 gives 0.9 x 0.5 of the step, where it used to give DTMAX again; a
+// change of 4e10 against DTPMAX 1e10 gives 0.95 / 4.
+TEST_F(CrankNicolson, StepRejectedOnACriterionFrom1e10UpIsShortened) {
+  struct Case {
+    const char* name;
+    double dtpmax, dtroca, change, dtrocc, dtimeu;
+  };
+  for (const Case& c : {Case{"DTROCA", 1.0e38, 1.0e10, 1.0, 4.0e10, 4.5}, Case{"DTPMAX", 1.0e10, 1.0e38, 4.0e10, 0.5, 2.375}}) {
+    SCOPED_TRACE(c.name);
+    restart();
+    build_decay();
+    GLOR.DTPMAX = c.dtpmax;
+    GLOR.DTROCA = c.dtroca;
+    GLOR.DTMAX = 10.0;
+    GLOR.TIMEO = 20.0;
+    GLOR.DTIMEU = 10.0;
+    GLOR.TIMEN = 30.0;
+    GLOR.DTROCC = c.dtrocc;
+    Array1<double> start(2);
+    CrankNicolsonWork w;
+    w.Tstart = start.all();
+    TransientFrame frame("SLCRNC");
+    ExceedanceCounts counts;
+    EXPECT_TRUE(S9TIME(frame, w, c.change, counts, gar_thermalnodetemps.all()));
+    EXPECT_DOUBLE_EQ(GLOR.DTIMEU, c.dtimeu);
+    EXPECT_DOUBLE_EQ(GLOR.TIMEN, 20.0 + c.dtimeu);
+  }
+}
+
+// A node (C 1, from 1000) held by GL 1e9 to a boundary at 300 changes its
+// rate by about 1.4e12 dt in a step of dt: with DTROCA 1e10 every step is
+// rejected down to below 7e-3 s. The run advances to its end, each step
+// shortened, with the node within its start distance of the boundary.
+TEST_F(CrankNicolson, RunWithDtrocaFrom1e10UpAdvances) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 1000.0, 1.0);
+  b.node(2, 'B', 300.0);
+  b.gl(1, 2, 1.0e9);
+  b.build();
+  GLOR.TIMEND = 1.0;
+  GLOR.OUTINT = 1.0;
+  GLOR.DTIMEI = 0.1;
+  GLOR.DTMAX = 0.1;
+  GLOR.DTROCA = 1.0e10;
+  GLOR.RELXCA = 0.01;
+  GLOI.NLOOP = 1000;
+  std::int32_t steps = 0;
+  double longest = 0.0;
+  testing::test_blocks().variables2 = [&] {
+    ++steps;
+    longest = std::max(longest, GLOR.DTIMEU);
+  };
+  ASSERT_TRUE(run()) << printed();
+  EXPECT_EQ(GLOR.TIMEO, 1.0);
+  EXPECT_GT(steps, 140);
+  EXPECT_LT(longest, 7.2e-3);
+  EXPECT_LE(std::fabs(T(1) - 300.0), 700.0);
+  EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+}
+
+// The stiff pair A (C 1, QI 100) -G- B (C 1) -1- boundary at 300, from 300,
+// one step of 0.1 s with RELXCA 0.01. Each node-by-node pass moves A by
+// little more than 100 W against dt G / 2C, below RELXCA, while the step's
+// solution (solved exactly) is 4.9 K away: the step ends within RELXCA of
+// that solution, or with the NLOOP FAILURE when NLOOP passes cannot reach it.
+TEST_F(CrankNicolson, StiffPairEndsItsStepAtItsSolutionOrFails) {
+  struct Case {
+    double G;
+    std::int32_t nloop;
+    double A, B;  // the exactly solved step
+    bool fails;
+  };
+  for (const Case& c : {Case{1.0e3, 1000, 304.92998551424, 304.82858522453, false},
+                        Case{1.0e6, 1000, 304.87810124872, 304.87799881074, true},
+                        Case{1.0e3, 20, 304.92998551424, 304.82858522453, true}}) {
+    SCOPED_TRACE(c.G);
+    SCOPED_TRACE(c.nloop);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 300.0, 1.0).QI = 100.0;
+    b.node(2, 'D', 300.0, 1.0);
+    b.node(3, 'B', 300.0);
+    b.gl(1, 2, c.G);
+    b.gl(2, 3, 1.0);
+    b.build();
+    GLOR.TABS = 0.0;
+    GLOR.TIMEND = 0.1;
+    GLOR.OUTINT = 0.1;
+    GLOR.DTIMEI = 0.1;
+    GLOR.RELXCA = 0.01;
+    GLOI.NLOOP = c.nloop;
+    ASSERT_TRUE(run()) << printed();
+    const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
+    if (c.fails) {
+      ASSERT_FALSE(boxes.empty());
+      EXPECT_TRUE(boxes[0].shows("SLCRNC: Solution failed to converge@NLOOP exceeded")) << printed();
+    } else {
+      EXPECT_TRUE(boxes.empty()) << printed();
+      EXPECT_NEAR(T(1), c.A, 0.01);
+      EXPECT_NEAR(T(2), c.B, 0.01);
+    }
+  }
+}
+
+// A node held by GL 1e9 to a boundary (dt G / 2C = 5e7) is solved in one
+// pass, and the next moves it by rounding alone: with RELXCA down to 1e-9
+// every step ends without a message, from a start of 1000 and from the
+// boundary's own temperature (an exact fixed point), damped or not.
+TEST_F(CrankNicolson, StiffNodeAtItsSolutionWithinRoundingConverges) {
+  for (const double T0 : {1000.0, 300.0}) {
+    for (const double damping : {1.0, 0.5}) {
+      SCOPED_TRACE(T0);
+      SCOPED_TRACE(damping);
+      restart();
+      testing::NetworkBuilder b;
+      b.node(1, 'D', T0, 1.0);
+      b.node(2, 'B', 300.0);
+      b.gl(1, 2, 1.0e9);
+      b.build();
+      GLOR.TIMEND = 1.0;
+      GLOR.OUTINT = 1.0;
+      GLOR.DTIMEI = 0.1;
+      GLOR.RELXCA = 1.0e-9;
+      GLOR.DAMPT = damping;
+      GLOI.NLOOP = 200;
+      ASSERT_TRUE(run()) << printed();
+      EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    }
+  }
+}
+
 // Saves on iterations 2 and 3 of four, extrapolation on the fourth.
 TEST_F(CrankNicolson, ExtrapolationFollowsTheTrendOfTheSavedIterates) {
   struct Case {
@@ -681,7 +814,10 @@ struct BitDigest {
 
 // The temperatures of the generated network, step by step, word for word as
 // the iteration gave them before its node classes and entry lists were laid
-// out per call: the digests were recorded from that code.
+// out per call: the digests were recorded from that code, and recorded again
+// where the iterations came to be judged by their remaining error (its
+// nodes of small capacitance take more iterations a step, 196 in place of
+// 126 in the plain case; no temperature moved by more than 9e-7).
 TEST_F(CrankNicolson, GeneratedNetworkKeepsItsTemperaturesToTheBit) {
   struct Case {
     const char* name;
@@ -692,11 +828,11 @@ TEST_F(CrankNicolson, GeneratedNetworkKeepsItsTemperaturesToTheBit) {
     bool switching = false;  // user logic also switches statuses, flags, a capacitance and a load
   };
   const Case cases[] = {
-      {"plain", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0xe5170f5a6d67ec94ULL, 15},
+      {"plain", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0x99457048a72f0426ULL, 15},
       {"arith, damped, METHOD 2", 0.5, 0.8, 1.0e10, 1.0e10, 2, 0x4f2f059f16353dceULL, 15},
-      {"rejected steps", 0.0, 1.0, 0.5, 0.05, 0, 0x3d0a06ee4fc2b976ULL, 132},
-      {"switched by user logic", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0x1789511ee0f2a696ULL, 15, true},
-      {"switched, arith, damped, METHOD 2, rejected steps", 0.5, 0.8, 0.5, 0.05, 2, 0xd5ab24fb5bb97303ULL,
+      {"rejected steps", 0.0, 1.0, 0.5, 0.05, 0, 0xcb5f5658ef8c48abULL, 132},
+      {"switched by user logic", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0x4b7f09fc2069e104ULL, 15, true},
+      {"switched, arith, damped, METHOD 2, rejected steps", 0.5, 0.8, 0.5, 0.05, 2, 0x1ef20a3463cc22e8ULL,
        144, true},
   };
   for (const Case& c : cases) {

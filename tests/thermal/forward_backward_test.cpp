@@ -36,6 +36,51 @@ class ForwardBackward : public testing::TransientRunTest {
   static bool run() { return testing::exit_code_of(SLFWBK) == -1; }
 };
 
+// The stiff pair A (C 1, QI 100) -G- B (C 1) -1- boundary at 300, from 300,
+// one step of 0.1 s with RELXCA 0.01. Each node-by-node pass moves A by
+// little more than 100 W against dt G / 2C, below RELXCA, while the step's
+// solution (solved exactly) is 4.9 K away: the step ends within RELXCA of
+// that solution, or with the NLOOP FAILURE when NLOOP passes cannot reach it.
+TEST_F(ForwardBackward, StiffPairEndsItsStepAtItsSolutionOrFails) {
+  struct Case {
+    double G;
+    std::int32_t nloop;
+    double A, B;  // the exactly solved step
+    bool fails;
+  };
+  for (const Case& c : {Case{1.0e3, 1000, 304.92998551424, 304.82858522453, false},
+                        Case{1.0e6, 1000, 304.87810124872, 304.87799881074, true},
+                        Case{1.0e3, 20, 304.92998551424, 304.82858522453, true}}) {
+    SCOPED_TRACE(c.G);
+    SCOPED_TRACE(c.nloop);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 300.0, 1.0).QI = 100.0;
+    b.node(2, 'D', 300.0, 1.0);
+    b.node(3, 'B', 300.0);
+    b.gl(1, 2, c.G);
+    b.gl(2, 3, 1.0);
+    b.build();
+    GLOR.TABS = 0.0;
+    GLOR.TIMEND = 0.1;
+    GLOR.OUTINT = 0.1;
+    GLOR.DTIMEI = 0.1;
+    GLOR.RELXCA = 0.01;
+    GLOI.NLOOP = c.nloop;
+    ASSERT_TRUE(run()) << printed();
+    const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
+    if (c.fails) {
+      ASSERT_FALSE(boxes.empty());
+      EXPECT_TRUE(boxes[0].shows("SLFWBK: Solution failed to converge for this time step@NLOOP count exceeded"))
+          << printed();
+    } else {
+      EXPECT_TRUE(boxes.empty()) << printed();
+      EXPECT_NEAR(T(1), c.A, 0.01);
+      EXPECT_NEAR(T(2), c.B, 0.01);
+    }
+  }
+}
+
 // With DTPMAX of 1e9 or more (or unset) every step is DTIMEI, and the mean
 // of the start and end balances is the trapezoidal rule exactly.
 TEST_F(ForwardBackward, FixedStepsFollowTheTrapezoidalRule) {

@@ -1,0 +1,33 @@
+# Whole runs of the stiff pair (A C 1, QI 100 W -GL- B C 1 -GL 1- boundary at
+# 300 K, steps of 0.1 s to 20 s, RELXCA 0.01, NLOOP 1000) under SLCRNC and
+# SLFWBK, against the exactly solved trapezoidal steps: with GL 1e3 A ends
+# within 0.1 K of 400.0950 K; with GL 1e6 (run to 2 s) the node-by-node
+# passes cannot reach a step's solution within NLOOP and every step says so
+# (a FAILURE), instead of moving on 4.9 K short of it without a word. Then SLCRNC with DTROCA 1e10
+# on a node whose rate changes by 1e10 in 7e-3 s: the steps are shortened
+# and the run reaches its end. Sourced by tests/support/tools/run_model_test.sh,
+# which gives the helpers.
+check_flags stiffpair
+
+fresh
+acd STIFPAIR
+mdb stiffpair STIFPAIR
+run
+expect_exit 2 "stiffpair"
+# A at 20 s within 0.1 K of the exactly solved steps, 200 steps of 0.1 s.
+for solution in SLCRNC SLFWBK; do
+  line=$(grep "^ $solution GL 1E3 " out.txt) || fail "$solution GL 1e3: no line"
+  awk '{ d = $5 - 400.0950; if (d < 0) d = -d; exit !(d < 0.1 && $11 == 200) }' <<< "$line" ||
+    fail "$solution GL 1e3: $line"
+done
+# GL 1e6: a FAILURE in every one of the 20 steps of each solution.
+[ "$(joined | grep -c 'SLCRNC: Solution failed to converge NLOOP exceeded')" -eq 20 ] || fail "SLCRNC GL 1e6: 20 FAILUREs"
+[ "$(joined | grep -c 'SLFWBK: Solution failed to converge for this time step NLOOP count exceeded')" -eq 20 ] ||
+  fail "SLFWBK GL 1e6: 20 FAILUREs"
+for solution in SLCRNC SLFWBK; do
+  joined | grep -qF "$solution: RELXCA exceeded in more than 10% of time steps" || fail "$solution: RELXCA end report"
+done
+# DTROCA 1e10: the run advances to its end in steps of at most 7e-3 s,
+# the hot node no further from the boundary than it started.
+line=$(grep "^ SLCRNC DTROCA " out.txt) || fail "DTROCA: no line"
+awk '{ d = $8 - 300; if (d < 0) d = -d; exit !($10 >= 2 / 7e-3 && d <= 700) }' <<< "$line" || fail "DTROCA: $line"
