@@ -118,6 +118,11 @@ std::int32_t air_node_out_of_range(const StepTemperatures& temps, Slice1<double>
   const Slice1<double> M = gar_massflowlinkflowrates.all();
   const Slice1<std::int32_t> ends = gar_massflowlinkcondnodepairs.all();
   const Slice1<std::int32_t> fpcs = gar_pcsfluid.all(), fheads = gar_pcsptrsfluid.all();
+  // A model whose fluid nodes are not all laid out (no lists) is not tested.
+  if (status.size() < NF || fluid.size() < NF || FQ.size() < NF || FM.size() < NF || fheads.size() < NF ||
+      temps.fluid_start.size() < NF || temps.fluid_end.size() < NF) {
+    return 0;
+  }
   const double frlxca = defined_or(GLOR.FRLXCA, 0.0);
   const double allowance = std::isfinite(frlxca) && frlxca > 0.0 ? frlxca : 0.0;
   const double TABS = std::fabs(defined_or(GLOR.TABS, 0.0));
@@ -151,7 +156,7 @@ std::int32_t air_node_out_of_range(const StepTemperatures& temps, Slice1<double>
       } else if (partner > NT) {
         take(temps.fluid_start(partner - NT));
         take(temps.fluid_end(partner - NT));
-      } else {
+      } else if (partner <= thermal_end.size() && partner <= temps.thermal_start.size()) {
         take(temps.thermal_start(partner));
         take(thermal_end(partner));
       }
