@@ -85,6 +85,20 @@ for n in 3 4 5; do
   within "$(at20 $n)" "$ref" 0.01 || fail "DAMPM 0.03: node $n humidity ratio $(at20 $n), with DAMPM 1 $ref"
 done
 
+# DAMPM 1e-3 moves the condensation rates by 1e-6 of the way per pass: the
+# first step's balance would need some 5.8 million passes, beyond the
+# 1,000,000 it may take, and a shorter step needs as many. The run ends at
+# once, the FATAL saying so, instead of halving the step 20 times at the
+# pass limit (once some 8 CPU-minutes without a word).
+channel FLTNTS 'CHANGE DAMPM = 1E-3' 'CHANGE TIMEND = 20'
+timed "DAMPM 1e-3"
+expect_exit 1 "DAMPM 1e-3"
+case "$(joined)" in
+  *"FLTNTS: Humid-air balance cannot settle within its passes"*"DAMPM = 1.00000E-03"*"more than the 1000000 it may take"*"Raise DAMPM"*"(HMDIPT,   4)"*) ;;
+  *) fail "DAMPM 1e-3: no FATAL saying the passes are out of reach" ;;
+esac
+if grep -q 'Steps taken again' out.txt; then fail "DAMPM 1e-3: steps taken again"; fi
+
 # Steps of 1 s under both solutions, and 0.25 s steps at 0.2 bar: every step
 # whose balance does not settle is halved, and the runs end at TIMEND. At 1
 # bar the state at 160 s is the 0.25 s one within 1e-3 (the wall within 0.01

@@ -18,6 +18,7 @@
 #include "store/messages.h"
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
+#include "thermal/connection_walkers.h"
 
 namespace tna {
 namespace {
@@ -86,7 +87,92 @@ void count_exceedances(const NodeKinds& kinds, std::int32_t hydraulic_converged,
   }
 }
 
+// Once per solution, the first accepted step that leaves an air node
+// outside the range of what it exchanges heat and mass with: a WARNING
+// (number 2 of `routine`) naming the node, its temperature, the range and
+// the remedies.
+void warn_out_of_range(const TransientFrame& frame, std::string_view routine, const StepTemperatures& temps,
+                       Slice1<double> thermal_end, FluidExceedances& counts) {
+  if (counts.out_of_range) return;
+  double lo = 0.0, hi = 0.0;
+  const std::int32_t node = air_node_out_of_range(temps, thermal_end, lo, hi);
+  if (node == 0) return;
+  counts.out_of_range = true;
+  SETERX(frame.driver() + ": Fluid node left outside the temperatures it exchanges heat with@The step from TIME = " +
+             fluid_message_number(GLOR.TIMEO) + " with DTIMEU = " + fluid_message_number(GLOR.DTIMEU) +
+             " ends with the node at T = " + fluid_message_number(temps.fluid_end(node)) + ", outside " +
+             fluid_message_number(lo) + " to " + fluid_message_number(hi) +
+             ", the temperatures of the step at the node and at every node it exchanges heat or mass with; it has "
+             "no source of its own, so the step was too long for the node. The step was kept, and later ones are "
+             "not tested<NL>Limit the temperature change of a step with DTPMAX, or take shorter steps (DTIMEI, "
+             "DTMAX)" +
+             fluid_node_reference(node),
+         2, 2, routine);
+}
+
 }  // namespace
+
+std::int32_t air_node_out_of_range(const StepTemperatures& temps, Slice1<double> thermal_end, double& lo, double& hi) {
+  const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes;
+  if (NF <= 0) return 0;
+  const Slice1<Text<1>> status = gar_fluidnodestatuses.all(), thermal_status = gar_thermalnodestatuses.all();
+  const Slice1<Text<24>> fluid = gar_fluidnodefluidtypes.all();
+  const Slice1<double> FQ = gar_fluidnodeheatsources.all(), FM = gar_fluidnodemassflowsources.all();
+  const Slice1<Text<1>> link_status = gar_massflowlinkstatuses.all();
+  const Slice1<double> M = gar_massflowlinkflowrates.all();
+  const Slice1<std::int32_t> ends = gar_massflowlinkcondnodepairs.all();
+  const Slice1<std::int32_t> fpcs = gar_pcsfluid.all(), fheads = gar_pcsptrsfluid.all();
+  // A model whose fluid nodes are not all laid out (no lists) is not tested.
+  if (status.size() < NF || fluid.size() < NF || FQ.size() < NF || FM.size() < NF || fheads.size() < NF ||
+      temps.fluid_start.size() < NF || temps.fluid_end.size() < NF) {
+    return 0;
+  }
+  const double frlxca = defined_or(GLOR.FRLXCA, 0.0);
+  const double allowance = std::isfinite(frlxca) && frlxca > 0.0 ? frlxca : 0.0;
+  const double TABS = std::fabs(defined_or(GLOR.TABS, 0.0));
+  LoopGuard guard("FSTIME");
+  for (std::int32_t i = 1; i <= NF; ++i) {
+    guard.tick();
+    const char s = status(i)[0];
+    if ((s != 'F' && s != 'J') || !(fluid(i) == "AIRW")) continue;
+    if (FQ(i) != 0.0 || FM(i) != 0.0) continue;
+    lo = temps.fluid_start(i);
+    hi = lo;
+    bool partners = false;
+    auto take = [&](double t) {
+      lo = std::fmin(lo, t);
+      hi = std::fmax(hi, t);
+    };
+    std::int32_t section = 0, conductor = 0, partner = 0;
+    std::int64_t cursor = 0;
+    for (;;) {
+      guard.tick();
+      SFUNPK(0, i, thermal_status, fpcs, fheads, section, cursor, conductor, partner);
+      if (section < 1 || section > 4) break;
+      if (section == 1) {
+        // A link brings the fluid of its upstream end only.
+        if (!(link_status(conductor) == "A")) continue;
+        const bool into = (ends(2 * conductor) == i && M(conductor) > 0.0) ||
+                          (ends(2 * conductor - 1) == i && M(conductor) < 0.0);
+        if (!into) continue;
+        take(temps.fluid_start(partner));
+        take(temps.fluid_end(partner));
+      } else if (partner > NT) {
+        take(temps.fluid_start(partner - NT));
+        take(temps.fluid_end(partner - NT));
+      } else if (partner <= thermal_end.size() && partner <= temps.thermal_start.size()) {
+        take(temps.thermal_start(partner));
+        take(thermal_end(partner));
+      }
+      partners = true;
+    }
+    const double T = temps.fluid_end(i);
+    if (!partners || !std::isfinite(T)) continue;
+    const double margin = allowance + 1.0e-6 * (hi - lo) + 1.0e-9 * (std::fabs(hi) + std::fabs(lo) + TABS);
+    if (T < lo - margin || T > hi + margin) return i;
+  }
+  return 0;
+}
 
 void FMTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change, std::int32_t hydraulic_converged,
             const StepTemperatures& temps, FluidExceedances& counts, std::int32_t& complete, std::int32_t& accepted) {
@@ -97,6 +183,7 @@ void FMTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change
     return;
   }
   accepted = 1;
+  if (kinds.fluid) warn_out_of_range(frame, "FMTIME", temps, temps.thermal_substep, counts);
   commit(kinds, temps.thermal_substep, temps.fluid_end);
   // What VARIABLES2 changed is carried into the next sub-step.
   if (kinds.thermal) {
@@ -145,6 +232,7 @@ void FSTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change
     return;
   }
   accepted = 1;
+  if (kinds.fluid) warn_out_of_range(frame, "FSTIME", temps, temps.thermal_end, counts);
   commit(kinds, temps.thermal_end, temps.fluid_end);
   frame.outputs_when_due();
   GLOR.TIMEO = GLOR.TIMEN;
@@ -195,6 +283,14 @@ UnsettledText unsettled_balance_text(const HumidBalanceResult& r) {
     t.remedies = "This test of the settled state stopped the run: take a smaller time step (DTIMEI, DTMAX), one in "
                  "which no node's air is replaced more than twice";
     t.node = fluid_node_reference(r.node);
+  } else if (r.end == HumidBalanceEnd::kOutOfReach) {
+    const std::int32_t limit = humid_air_pass_limit();
+    t.finding = ": Humid-air balance cannot settle within its passes@" + step + " with DAMPM = " +
+                fluid_message_number(GLOR.DAMPM) + " moves the condensation rates by DAMPM^2 of their distance "
+                "from the state per pass: at the pace it closed in over its first " + std::to_string(r.passes) +
+                " passes it needs about " + fluid_message_number(r.needed) + ", more than the " +
+                std::to_string(limit) + " it may take, and a shorter step closes in no faster";
+    t.remedies = "Raise DAMPM (the passes grow like 1/DAMPM^2), or allow more passes with NLOOP";
   } else if (r.end == HumidBalanceEnd::kNotFinite) {
     t.finding = ": Humid-air balance did not settle@" + step + " gave a vapour fraction that is not finite after " +
                 std::to_string(r.passes) + " passes";
@@ -207,13 +303,17 @@ UnsettledText unsettled_balance_text(const HumidBalanceResult& r) {
                                      : std::to_string(limit) + " passes (the least the balance is given; NLOOP = " +
                                            std::to_string(GLOI.NLOOP) + ")");
     t.remedies += ", or allow more passes with NLOOP above " + std::to_string(limit);
+    if (GLOR.DAMPM > 0.0 && GLOR.DAMPM < 1.0) {
+      t.remedies += " (the passes a damped balance needs grow like 1/DAMPM^2)";
+    }
   }
   return t;
 }
 
 // The FATAL's number: 1 not settled, 2 a state the step cannot give, 3
-// heats beyond the vapour.
+// heats beyond the vapour, 4 the passes out of reach.
 std::int32_t fatal_number(HumidBalanceEnd end) {
+  if (end == HumidBalanceEnd::kOutOfReach) return 4;
   if (end == HumidBalanceEnd::kBeyondVapour) return 3;
   if (end == HumidBalanceEnd::kImpossibleState || end == HumidBalanceEnd::kRescuedFraction) return 2;
   return 1;
@@ -223,18 +323,21 @@ std::int32_t fatal_number(HumidBalanceEnd end) {
 
 void retry_unsettled_humid_step(const TransientFrame& frame, const NodeKinds& kinds, const StepTemperatures& temps,
                                 bool sub_step, const HumidBalanceResult& result, HumidRetakes& retakes) {
-  if (retakes.in_a_row >= kHumidHalvings || !TransientFrame::step_may_be_rejected()) {
+  // Passes that a shorter step would not make settle end the run at once.
+  const bool out_of_reach = result.end == HumidBalanceEnd::kOutOfReach;
+  if (out_of_reach || retakes.in_a_row >= kHumidHalvings || !TransientFrame::step_may_be_rejected()) {
     // The step is not kept: the messages its passes gave are counted in the
     // FATAL, which comes right after the last kept step's output.
     const DroppedMessages dropped = drop_held_messages();
     const UnsettledText t = unsettled_balance_text(result);
-    const std::string why = retakes.in_a_row >= kHumidHalvings
-                                ? std::to_string(kHumidHalvings) + " halvings in a row"
-                                : std::string("DTMIN");
+    const std::string why = retakes.in_a_row >= kHumidHalvings ? std::to_string(kHumidHalvings) + " halvings in a row"
+                                                                : std::string("DTMIN");
+    const std::string ended =
+        out_of_reach ? std::string() : ", and the step cannot be shortened further (" + why + ")";
     const std::string unprinted =
         dropped.boxes > 0 ? "<NL>The " + std::to_string(dropped.boxes) + " messages of its passes were not printed"
                           : std::string();
-    SETERX(frame.driver() + t.finding + ", and the step cannot be shortened further (" + why + ")<NL>" +
+    SETERX(frame.driver() + t.finding + ended + "<NL>" +
                t.remedies + t.node + unprinted,
            4, fatal_number(result.end), "HMDIPT");
     return;  // not reached: severity 4 ends the run

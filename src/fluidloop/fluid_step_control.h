@@ -28,6 +28,9 @@ struct NodeKinds {
 // solution not converged, and of those its flows not settled.
 struct FluidExceedances {
   std::int64_t dtpmax = 0, relxca = 0, frlxca = 0, relxma = 0, unsettled_flows = 0;
+  // Whether an accepted step has left a humid-air node outside the temperatures
+  // of what it exchanges heat and mass with (said once per solution).
+  bool out_of_range = false;
 };
 
 // The work temperatures of a step (model units). thermal_substep is FLTMTS's
@@ -37,6 +40,15 @@ struct StepTemperatures {
   Slice1<double> thermal_start, thermal_substep, thermal_end;
   Slice1<double> fluid_start, fluid_end;
 };
+
+// The first AIRW fluid node of status F or J without a heat or mass
+// source of its own whose step-end temperature lies outside the range of
+// the temperatures of the step (its own start; start and end of every node
+// an active link, GL, GR or GF joins it to, thermal ends from thermal_end),
+// beyond FRLXCA and rounding; 0 when there is none. Such a node takes heat
+// only from those, so an exact step keeps it within them: outside, the step
+// was too long for the linearised flows. lo and hi := the range.
+std::int32_t air_node_out_of_range(const StepTemperatures& temps, Slice1<double> thermal_end, double& lo, double& hi);
 
 // Closes the fluid sub-step TIMEO to TIMEN of FLTMTS. accepted := 1 when the
 // largest change is at most DTPMAX, or when the step is already at DTMIN

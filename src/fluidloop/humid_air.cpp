@@ -314,6 +314,36 @@ void relative_humidities(const HumidAirBalance& h, Slice1<double> TF) {
 
 }  // namespace
 
+namespace {
+
+// How far the damped balance still is from its fixed point, as a multiple of
+// what it may be: the largest, over the fluid nodes (not R) with mass, of
+// the distance a full pass would move a node's vapour mass fraction, dt
+// |total - rate| / m (total the condensation rate its state gives, rate the
+// blended one; m its mass, so that this is at least what the fraction
+// moves), over 1e-5 of its fraction, or of 1e-6 of the largest fraction for
+// a node nearly dry. 0 when every node is at its fixed point; not a number
+// when a distance is not one.
+double damped_distance(const HumidAirBalance& h, double dt) {
+  const FluidLoopNetwork& net = h.net;
+  double largest = 0.0;
+  for (std::int32_t i = 1; i <= net.NF; ++i) largest = std::fmax(largest, std::fabs(h.x(i)));
+  double worst = 0.0;
+  for (std::int32_t i = 1; i <= net.NF; ++i) {
+    if (net.status(i)[0] == 'R') continue;
+    const double m = h.rho(i) * h.VOL(i);
+    if (!(m > 0.0)) continue;
+    const double d = dt * std::fabs(h.carried(i) - h.rates(i)) / m;
+    if (d == 0.0) continue;
+    const double allowed = 1.0e-5 * std::fmax(std::fabs(h.x(i)), 1.0e-6 * largest);
+    const double ratio = allowed > 0.0 ? d / allowed : HUGE_VAL;
+    if (!(ratio <= worst)) worst = ratio;
+  }
+  return worst;
+}
+
+}  // namespace
+
 HumidBalanceResult HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h, Slice1<double> TF) {
   const std::int32_t NF = h.net.NF;
   HUMFSP(NF, 0, h.x0, h.w);
@@ -324,11 +354,20 @@ HumidBalanceResult HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h,
   // or run away for ever, so they stop at the limit and the caller shortens
   // the step.
   const std::int32_t limit = humid_air_pass_limit();
-  // A blended pass moves the rates by DAMPM^2 of their distance to what the
-  // state gives: its change is judged against that, so that a damped balance
-  // settles as near its fixed point as an undamped one (a DAMPM of 1 or more
-  // judges the change as it stands).
-  const double tolerance = DAMPM > 0.0 && DAMPM < 1.0 ? 1.0e-5 * DAMPM * DAMPM : 1.0e-5;
+  const bool damped = DAMPM > 0.0 && DAMPM < 1.0;
+  // A damped balance is judged node by node on its distance from its fixed
+  // point where the totals of the condensation rates are kept; without them,
+  // on the sum's change against DAMPM^2 (a blended pass moves the rates by
+  // DAMPM^2 of their distance). A DAMPM of 1 or more judges the change as it
+  // stands.
+  const bool by_node = damped && h.carried.size() > 0;
+  const double tolerance = damped && !by_node ? 1.0e-5 * DAMPM * DAMPM : 1.0e-5;
+  // The pace at which damped passes close in is measured over spans of
+  // some 0.02 / DAMPM^2 passes (a fiftieth of the passes that move the rates
+  // by two thirds of the way), at least 100, at most a tenth of the limit.
+  const double span_wanted = damped ? std::ceil(0.02 / (DAMPM * DAMPM)) : 0.0;
+  const std::int32_t span = static_cast<std::int32_t>(std::fmax(100.0, std::fmin(span_wanted, limit / 10.0)));
+  double distance_before = -1.0, pace_before = 0.0;
   HumidBalanceResult result;
   double previous = 0.0;
   for (std::int32_t pass = 1; pass <= limit; ++pass) {
@@ -345,7 +384,34 @@ HumidBalanceResult HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h,
       result.end = HumidBalanceEnd::kNotFinite;
       return result;
     }
-    if (std::fabs(sum) <= 1.0e-37 || std::fabs((sum - previous) / sum) <= tolerance) {
+    bool settled = std::fabs(sum) <= 1.0e-37 || std::fabs((sum - previous) / sum) <= tolerance;
+    if (by_node && h.net.NT() > 0 && std::fabs(sum) > 1.0e-37) {
+      const double distance = damped_distance(h, DTIMEU);
+      settled = settled && distance <= 1.0;
+      if (!settled && pass % span == 0) {
+        // Closing in at the pace of the last span, the passes still needed
+        // are span ln(distance) / ln(before / distance); a balance that
+        // would need more than twice the limit has it out of reach. Only a
+        // steady pace (the last two spans within a fifth of each other) is
+        // judged so, and only one at least half as fast as the damping
+        // allows (DAMPM^2 per pass, when the state does not oppose the
+        // rates): a balance that stalls, swings or closes in slower than
+        // that is the step's to mend, and is taken again shorter.
+        const double pace = distance_before > 0.0 ? std::log(distance_before / distance) : 0.0;
+        if (pace > 0.0 && pace_before > 0.0 && std::fabs(pace - pace_before) <= 0.2 * pace_before &&
+            pace >= 0.5 * DAMPM * DAMPM * span && distance > 1.0 && pass < limit) {
+          const double more = span * std::log(distance) / pace;
+          if (pass + more > 2.0 * limit) {
+            result.end = HumidBalanceEnd::kOutOfReach;
+            result.needed = pass + more;
+            return result;
+          }
+        }
+        pace_before = pace;
+        distance_before = distance;
+      }
+    }
+    if (settled) {
       result.node = rescued_vapour_fraction(h);
       if (result.node != 0) {
         result.end = HumidBalanceEnd::kRescuedFraction;

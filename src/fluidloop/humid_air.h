@@ -96,7 +96,8 @@ enum class HumidBalanceEnd {
   kNotFinite,       // the sum of x is not finite
   kImpossibleState,  // settled, but a node holds a fraction the step cannot give
   kRescuedFraction,  // settled on a fraction below 0 ("0 or less becomes 0" rescued it)
-  kBeyondVapour      // the heats given to the walls condense more vapour than the air holds and receives
+  kBeyondVapour,     // the heats given to the walls condense more vapour than the air holds and receives
+  kOutOfReach        // damped passes closing in too slowly to settle within the pass limit
 };
 struct HumidBalanceResult {
   HumidBalanceEnd end = HumidBalanceEnd::kSettled;
@@ -108,6 +109,9 @@ struct HumidBalanceResult {
   // held and received (most).
   std::int32_t node = 0;
   double x = 0.0, most = 0.0;
+  // kOutOfReach: the passes the balance would need in all, at the pace it
+  // closed in on its fixed point over its last passes.
+  double needed = 0.0;
   bool settled() const { return end == HumidBalanceEnd::kSettled; }
 };
 
@@ -139,12 +143,20 @@ std::int32_t condensation_beyond_vapour(const HumidAirBalance& h, double dt, dou
 // HMDIPT: the balance of one step of dt iterated: passes of VARIABLES1
 // (SOLTYP "HUMID", left so), WVMCON semi-implicit, w from x and PHI from w at
 // the fluid temperatures TF of the step's end, and CNDNSE blending by DAMPM,
-// until the sum of x settles or is zero, at most humid_air_pass_limit()
-// passes. The sum settles when a pass changes it by at most 1e-5 DAMPM^2
-// relative (1e-5 for DAMPM 1): a blended pass moves the condensation rates
-// by DAMPM^2 of their distance to what the state gives, so its change says
-// how far the balance still is from its fixed point only when judged against
-// the damping. A settled
+// until the balance settles or the sum of x is zero, at most
+// humid_air_pass_limit() passes. It settles when a pass changes the sum of x
+// by at most 1e-5 relative and, for DAMPM below 1 (with h.carried there),
+// when every node is within 1e-5 of its fixed point: a blended pass moves the
+// condensation rates by DAMPM^2 of their distance to what the state gives,
+// so a small change says little of how far a node still is; the distance a
+// full (undamped) pass would move its vapour mass fraction, dt |total -
+// rate| / m (m its mass), is judged instead, relative to its fraction (or
+// to 1e-6 of the largest fraction, for a node nearly dry). So a damped
+// balance settles where an undamped one does. Damped passes close in on the
+// fixed point by a fraction of some DAMPM^2 per pass: where, at the pace of
+// its last passes, a balance would need more passes than the limit, it ends
+// at once (kOutOfReach, the passes it would need in `needed`): a shorter
+// step would not close in faster. A settled
 // balance counts as not settled when it leaves a node a fraction below 0
 // (the rule "0 or less becomes 0" would rescue it: more vapour taken out than
 // the node holds and receives), a fraction no step can give

@@ -23,15 +23,14 @@ inline std::int32_t thermal_pass_limit() { return SUNDCK(GLOI.NLOOPT) ? GLOI.NLO
 // channel at 0.2 bar and 1 bar, steps of 0.25 s to 20 s): at least
 // kHumidAirPasses. A DAMPM below 1 moves the condensation rates by DAMPM^2 of
 // the way per pass, so that they need some 1 / DAMPM^2 passes to move by
-// two thirds: at least ten times that, within kMostHumidAirPasses (the same
-// channel, its change judged against DAMPM^2, settles every 0.25 s step
-// within that for DAMPM 0.003 to 0.1).
+// two thirds: at least thirty times that (a distance from the fixed point
+// shrunk by e^-30), within kMostHumidAirPasses.
 inline constexpr std::int32_t kHumidAirPasses = 100;
 inline constexpr std::int32_t kMostHumidAirPasses = 1000000;
 inline std::int32_t humid_air_pass_floor() {
   const double r = GLOR.DAMPM;
   if (SDUNDF(r) || !(r > 0.0 && r < 1.0)) return kHumidAirPasses;
-  const double passes = std::ceil(10.0 / (r * r));
+  const double passes = std::ceil(30.0 / (r * r));
   if (!(passes < kMostHumidAirPasses)) return kMostHumidAirPasses;
   return passes > kHumidAirPasses ? static_cast<std::int32_t>(passes) : kHumidAirPasses;
 }

@@ -281,7 +281,7 @@ TEST_F(HumidAir, BalanceThatIsNotANumberDoesNotSettle) {
 
 // A balance that never settles (VARIABLES1 switching node 2's vapour sink on
 // and off at every pass) stops unsettled at the pass limit: NLOOP, but never
-// fewer than 100 passes, nor than 10 / DAMPM^2 (within 1e6); with the sink
+// fewer than 100 passes, nor than 30 / DAMPM^2 (within 1e6); with the sink
 // held on it settles at once.
 TEST_F(HumidAir, IterationStopsUnsettledAtThePassLimit) {
   struct Case {
@@ -290,7 +290,7 @@ TEST_F(HumidAir, IterationStopsUnsettledAtThePassLimit) {
     std::int32_t limit;
   };
   const double undefined = undefined_real();
-  for (const Case c : {Case{1, 1.0, 100}, Case{7, 0.5, 100}, Case{150, 0.5, 150}, Case{1, 0.2, 250},
+  for (const Case c : {Case{1, 1.0, 100}, Case{7, 0.5, 120}, Case{150, 0.5, 150}, Case{1, 0.2, 750},
                        Case{1, undefined, 100}, Case{1, 0.0, 100}, Case{1, 1.0e-4, 1000000}}) {
     SCOPED_TRACE(c.NLOOP);
     SCOPED_TRACE(c.DAMPM);

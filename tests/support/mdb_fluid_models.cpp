@@ -422,6 +422,45 @@ MdbModel condchan(double solution) {
   return m;
 }
 
+// A humid channel at 1 bar (TABS = PABS = 0): AIRW F nodes 1 to 6 (FD 0.05
+// m, FL 1 m, 1e5 Pa, 300 K, PHI 0.5, dew point 288.6 K) and the R outlet
+// 7, links 1 -> ... -> 7 of 2e-4 kg/s (GP 1e8); node 1 fed by a mass source
+// of 2e-4 kg/s at 300 K with FW 0.0111945 (PHI 0.5). Nodes 4 to 6 each GL 2 W/K to the
+// arithmetic wall 104, itself GL 20 W/K to the boundary 105 at 283 K. The
+// real user constant SOLN names the solution: 1 FLTMTS, 2 FLTNTS. DAMPM 1,
+// NLOOP 200, DTIMEI = DTMAX = 20 s, DTPMAX not set, FSTEPS 1, 160 s printed
+// every 20 s.
+MdbModel humidcold(double solution) {
+  MdbModel m;
+  m.name = "HUMIDCOLD";
+  m.main.name = "HUMIDCOLD";
+  const double FD = 0.05, FLA = kPi * FD * FD / 4.0;
+  for (std::int32_t k = 1; k <= 7; ++k) {
+    MdbFluidNode n = air_node(k, k == 7 ? 'R' : 'F', 1.0e5, FD, FLA, 1.0, 0.0);
+    n.fluid = "AIRW";
+    n.PHI = 0.5;
+    m.main.fluid_nodes.push_back(n);
+    if (k < 7) m.main.links.push_back(link(k, k + 1, 2.0e-4, 1.0e8));
+  }
+  m.main.fluid_nodes[0].FM = 2.0e-4;
+  m.main.fluid_nodes[0].FR = 300.0;
+  m.main.fluid_nodes[0].FW = 0.0111945;
+  m.main.nodes = {thermal_node(104, 'D', 290.0, 0.0), thermal_node(105, 'B', 283.0, 0.0)};
+  m.main.gl = {{4, 104, 2.0}, {5, 104, 2.0}, {6, 104, 2.0}, {104, 105, 20.0}};
+  m.main.real_constants = {{"SOLN", solution}};
+  std::map<std::string, double>& c = m.main.control_constants;
+  c = run_constants(160, 20);
+  c["NLOOP"] = 200;
+  c["DAMPM"] = 1;
+  c["RELXCA"] = 1.0e-8;
+  c["FRLXCA"] = 1.0e-8;
+  c["RELXMA"] = 1.0e-8;
+  c["DTIMEI"] = 20;
+  c["DTMAX"] = 20;
+  c["FSTEPS"] = 1;
+  return m;
+}
+
 // A WATER channel (TABS = PABS = 0): R 1 at 353.15 K (80 C) -> F 2 -> F 3
 // -> J 4 at 1e5 Pa, FLA 1e-4 m2, FL 0.1 m, smooth links of GP 1e-3 that
 // carry about 1e-3 kg/s; F 2 and F 3 heated by FQ q2 and q3, F 2 starting at
@@ -817,6 +856,9 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "humidcond_low_fltmts") return humidcond(1.0, 0.25, 0.2e5);
   if (name == "humidcond_fgenfi") return humidcond(4.0, 0.25);
   if (name == "condchan") return condchan(1.0);
+  if (name == "condchan_fltnts") return condchan(2.0);
+  if (name == "humidcold") return humidcold(2.0);
+  if (name == "humidcold_fltmts") return humidcold(1.0);
   if (name == "humidcond_t400") {
     return humidcond(2.0, 0.25, 1.0e5, [](std::vector<MdbFluidNode>& f) { f[2].T = 400.0; });
   }
@@ -889,7 +931,7 @@ std::vector<std::string_view> fluid_transient_model_names() {
           "fltmts_radiation_sink", "lagchan", "humidchan", "humidchan_ntf", "humidwall", "humidcond", "humidcond_1s", "humidcond_fltmts", "humidcond_fltmts_1s", "humidcond_low", "humidcond_low_fltmts", "humidcond_fgenfi", "humidcond_t400", "humidcond_fe", "humidcond_phi_negative", "humidcond_phi_undefined", "humidcond_fw_undefined", "waterchan_fltmts", "waterchan_fltnts", "waterchan_fltntf",
           "waterchan_cool_fltmts", "waterchan_cool_fltnts", "waterchan_cool_fltntf", "fltsolid_fltmts", "fltsolid_fltnts", "fltsolid_fltntf", "waterchan_vapour_fltmts",
           "fltnolinks", "humidcond_source", "fltarithwall", "fltsinkchan", "lagfront", "fltheattank", "fltmtsrelx",
-          "condchan",
+          "condchan", "condchan_fltnts", "humidcold", "humidcold_fltmts",
           "waterchan_vapour_fltnts", "waterchan_vapour_fltntf", "fgriser", "fgriser_fr320",
           "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350", "boilchan", "boilchan_vq3", "boilchan_fe2",
           "fltloss", "r114chan", "r114chan_1mpa", "critchan"};

@@ -49,6 +49,10 @@ namespace tna::testing {
 // F nodes without links, one joined to a heated wall, for FLTNTF, FLTNTS and
 // FLTMTS. "humidcond_source": humidcond with node 2 given a source
 // temperature and enthalpy but no FW, for a source switched on mid-run.
+// "condchan_fltnts": condchan under FLTNTS. "humidcold": a humid channel of
+// six nodes at 1 bar whose last three lose heat to an arithmetic wall held
+// by a boundary at 283 K, in 20 s steps without DTPMAX, under FLTNTS;
+// "humidcold_fltmts" under FLTMTS.
 std::optional<MdbModel> fluid_transient_model(std::string_view name);
 std::vector<std::string_view> fluid_transient_model_names();
 
