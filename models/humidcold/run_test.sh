@@ -8,8 +8,9 @@
 # node 4 lies below its wall and its upstream node alike.
 # Such a step is kept, but one WARNING per solution names the first node it
 # left outside the temperatures it exchanges heat with, the range and the
-# remedies (DTPMAX, shorter steps). The link flows' FAILURE of the hydraulic
-# loop (RELXMA 1e-8) makes the exit code 2.
+# remedies (DTPMAX, shorter steps). The hydraulic loop (RELXMA 1e-8) ends
+# some steps just above RELXMA with its flows settled: the WARNING alone, so
+# the exit code is 0.
 # Sourced by tests/support/tools/run_model_test.sh, which gives the helpers.
 check_flags humidcold
 
@@ -18,7 +19,8 @@ for solution in FLTNTS FLTMTS; do
   acd HUMIDCOLD
   if [ "$solution" = FLTNTS ]; then mdb humidcold HUMIDCOLD; else mdb humidcold_fltmts HUMIDCOLD; fi
   run
-  expect_exit 2 "$solution"
+  expect_exit 0 "$solution"
+  expect_text "RELXMA exceeded" "$solution: the hydraulic loop's WARNING"
   expect_line ' END  160.000' "$solution: the solution reaches TIMEND"
   stream=$(joined)
   case "$solution" in
