@@ -6,7 +6,8 @@
 // sink. EXECTN runs SLCRNC from there, then puts every node that is not a
 // boundary back at 0 K, TIMEO at 0 and DTIMEI at 0.01 before each of
 // SLFWBK, SLFRWD, SLGEAR, SLGRDJ and SLMODE. After each solution it prints the nine
-// temperatures that are not a boundary's.
+// temperatures that are not a boundary's, after SLFRWD also the DTIMEI it
+// leaves.
 #include "tna.h"
 
 #include "platform/format.h"
@@ -48,6 +49,7 @@ void EXECTN() {
   start_cold();
   SLFRWD();
   report("SLFRWD");
+  write_formatted(kStdoutUnit, "(1X, 'DTIMEI', 1PE16.8)", GLOR.DTIMEI);
   start_cold();
   SLGEAR();
   report("SLGEAR");

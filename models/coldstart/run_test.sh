@@ -6,7 +6,11 @@
 # 243.699459 / 257.680805 K and the heated node 137.042277 / 115.238359 K,
 # within 1e-6 K, with no message. "coldstart_dark" starts with nothing warm
 # (the chain's boundary at 0 K too, its balance 0 K), where no node has a
-# time constant at the start. Sourced by tests/support/tools/run_model_test.sh.
+# time constant at the start: SLFRWD, whose step is 0.95 CSGMIN, takes a step
+# again shorter where it reaches temperatures whose limit is less than half of
+# it, and leaves DTIMEI at 0.95 CSGMIN of the balance (0.95 x C / the
+# conductance sum of the ring's heated node, 0.1141613123 s). Sourced by
+# tests/support/tools/run_model_test.sh.
 check_flags coldstart
 
 check_balances() {  # description, chain's balance, solutions
@@ -32,12 +36,12 @@ expect_exit 0 "chain from 300 K"
 check_balances "chain from 300 K" 300 SLCRNC SLFWBK SLFRWD SLGEAR SLGRDJ SLMODE
 if grep -q 'MESSAGE' out.txt; then fail "chain from 300 K: a message box"; fi
 
-# SLFRWD takes its step from the time constants at the start, of which this
-# network has none: it is not compared here.
 fresh
 acd COLDSTART
 mdb coldstart_dark COLDSTART
 run
 expect_exit 0 "nothing warm"
-check_balances "nothing warm" 0 SLCRNC SLFWBK SLGEAR SLGRDJ SLMODE
+check_balances "nothing warm" 0 SLCRNC SLFWBK SLFRWD SLGEAR SLGRDJ SLMODE
+awk '/^ DTIMEI / { d = $2 / 0.11416131232483064 - 1; ok = d > -1e-6 && d < 1e-6 } END { exit !ok }' out.txt ||
+  fail "nothing warm: SLFRWD leaves DTIMEI $(grep '^ DTIMEI' out.txt)"
 if grep -q 'MESSAGE' out.txt; then fail "nothing warm: a message box"; fi

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "store/control_constants.h"
 #include "store/messages.h"
@@ -51,11 +52,21 @@ double S7NEWT(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double
     S7ARTH(net, w.masks, T);
   } while (GLOI.LOOPCT < GLOI.NLOOP && !converged(GLOR.RELXCC, GLOR.RELXCA));
   double largest = 0.0;
+  double growth = 1.0;
+  const double TABS = GLOR.TABS;
   for (std::int32_t i = 1; i <= N; ++i) {
     guard.tick();
     const double change = std::fabs(T(i) - w.Tstart(i));
     if (change > largest) largest = change;
+    // Only growth away from absolute zero can raise a radiative conductance.
+    const double before = w.Tstart(i) + TABS, after = T(i) + TABS;
+    if (before > 0.0 && after >= 0.0) {
+      if (after > growth * before) growth = after / before;
+    } else if (before != after) {
+      growth = std::numeric_limits<double>::infinity();
+    }
   }
+  w.growth = growth;
   return largest;
 }
 
@@ -77,6 +88,23 @@ void S7DIFF(const ThermalNetwork& net, const StatusMasks& masks, Slice1<double> 
       GLOI.NCSGMN = i;
     }
   }
+}
+
+double S7CSGM(const ThermalNetwork& net, const StatusMasks& masks, Slice1<double> T, std::int32_t& node) {
+  const double STEFAN = GLOR.STEFAN;
+  const double TABS = GLOR.TABS;
+  double least = SRLMAX();
+  node = 0;
+  for (std::int32_t i = 1; i <= net.N; ++i) {
+    if (!is_diffusion_node(net, i)) continue;
+    double sumG = 0.0, sumGT = 0.0;
+    S4GSUM(net, masks, i, STEFAN, T, TABS, sumG, sumGT);
+    if (sumG >= 1.0e-37 && net.C(i) / sumG < least) {
+      least = net.C(i) / sumG;
+      node = i;
+    }
+  }
+  return least;
 }
 
 void S7ARTH(const ThermalNetwork& net, const StatusMasks& masks, Slice1<double> T) {

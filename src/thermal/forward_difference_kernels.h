@@ -44,11 +44,16 @@ StatusMasks take_status_masks(TransientFrame& frame, const MaskSizes& sizes);
 struct ForwardDifferenceWork {
   StatusMasks masks;
   Slice1<double> Tstart;
+  // Set by S7NEWT: the largest factor by which a node's absolute temperature
+  // grew over the step (1 when none grew, infinity when one left or crossed
+  // absolute zero). A radiative conductance grows at most by its cube.
+  double growth = 1.0;
 };
 
 // One step of length DTIMEU (masks already built): Tstart := T, S7DIFF, then
 // S7ARTH sweeps (LOOPCT counting them) until RELXCC <= RELXCA or LOOPCT
-// reaches NLOOP, silently. Returns the largest |T - Tstart| over all nodes.
+// reaches NLOOP, silently. Returns the largest |T - Tstart| over all nodes
+// and sets w.growth.
 double S7NEWT(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> T);
 
 // Every diffusion node from its balance at the start temperatures, the
@@ -58,6 +63,12 @@ double S7NEWT(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double
 // A new temperature above 1e10, or not a number, is FATAL
 // "SLFRWD: Temperature > 1.0E10 detected@" (number 1, "S7DIFF").
 void S7DIFF(const ThermalNetwork& net, const StatusMasks& masks, Slice1<double> Tstart, Slice1<double> T);
+
+// The stability limit of the state T: the least C / sumG over the diffusion
+// nodes whose conductance sum (as in S7DIFF, radiation linearised at T) is
+// positive and at least 1e-37, and `node`, its node; 1e38 and 0 when there
+// is none. Changes nothing else.
+double S7CSGM(const ThermalNetwork& net, const StatusMasks& masks, Slice1<double> T, std::int32_t& node);
 
 // One undamped Gauss-Seidel sweep of the arithmetic nodes to their balance on
 // the current temperatures: linear, fourth root of the radiative balance, or

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -173,6 +174,52 @@ TEST_F(ForwardDifference, StepsAboveRelxcaAreReportedAtTheEnd) {
     EXPECT_EQ(boxes[0].text(), c.text);
     EXPECT_EQ(boxes[0].banner, "WARNING");
     EXPECT_EQ(boxes[0].reference, c.reference);
+  }
+}
+
+// A node without capacitance heated by 30 W radiates (GR 1 each) to a node of
+// C 1 and to a sink, all at absolute zero: no conductance at the start, so no
+// limit for the first step. A step reaching temperatures whose 0.95 CSGMIN is
+// less than half of it is taken again shorter, and the run reaches the exact
+// balance (sigma T^4 = 20 and 10), the receiver never above its source's
+// balance (one step of 200 s took it to 16,818 K); with a DTMIN that keeps
+// the step beyond that limit the run stops, naming the node of the limit.
+TEST_F(ForwardDifference, StepBeyondTheLimitOfTheStateItReachesIsTakenAgainShorter) {
+  const double hot = std::pow(20.0 / kStefan, 0.25) - 273.15;
+  const double receiver = std::pow(10.0 / kStefan, 0.25) - 273.15;
+  for (const bool with_dtmin : {false, true}) {
+    SCOPED_TRACE(with_dtmin);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', -273.15).QI = 30.0;
+    b.node(2, 'D', -273.15, 1.0);
+    b.node(3, 'B', -273.15);
+    b.gr(1, 2, 1.0);
+    b.gr(1, 3, 1.0);
+    b.gr(2, 3, 1.0);
+    b.build();
+    GLOR.TIMEND = 200.0;
+    GLOR.OUTINT = 200.0;
+    GLOR.RELXCA = 1.0e-9;
+    if (with_dtmin) GLOR.DTMIN = 50.0;
+    double highest = -273.15;
+    testing::test_blocks().variables2 = [&] { highest = std::max(highest, T(2)); };
+    if (with_dtmin) {
+      EXPECT_EQ(testing::exit_code_of(SLFRWD), 1);
+      testing::expect_one_box(printed(), "SLFRWD: DTMIN keeps the time step beyond the stability limit@ Node 2 in main model",
+                              "FATAL ERROR", "(S7SLVE,   4)");
+      continue;
+    }
+    ASSERT_TRUE(run()) << printed();
+    EXPECT_NEAR(T(1), hot, 1e-6);
+    EXPECT_NEAR(T(2), receiver, 1e-6);
+    EXPECT_LT(highest, hot);
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    // DTIMEI is left at the limit of the balance, C / the receiver's
+    // linearised conductances, not the unlimited one of the start
+    const double t1 = hot + 273.15, t2 = receiver + 273.15;
+    const double sum_g = kStefan * ((t1 * t1 + t2 * t2) * (t1 + t2) + t2 * t2 * t2);
+    EXPECT_NEAR(GLOR.DTIMEI, 0.95 / sum_g, 1e-6);
   }
 }
 
