@@ -27,7 +27,12 @@ printf '%s\n' '$PARAMETERS' "!INITIAL = 'Enthalpy'" 'CHANGE FE12 = 363217.54' "!
   "!INITIAL = 'Enthalpy then temperature'" 'CHANGE FE12 = 1' 'CHANGE T12 = 350' > FLTHEAT.PAR
 run
 expect_exit 0 "cases"
-if grep -q 'MESSAGE' out.txt; then fail "cases: a message box"; fi
+# Each case starts node 12 at 350 K in a stream at 300 K: its first 0.05 s
+# step overshoots to 265.03 K, which one WARNING per case names; no other box.
+[ "$(grep -c 'MESSAGE' out.txt)" -eq 4 ] || fail "cases: not four message boxes"
+[ "$(joined | grep -c 'FLTNTS: Fluid node left outside the temperatures it exchanges heat with.*T = 2.65031E+02.*Node=12')" -eq 4 ] ||
+  fail "cases: not one WARNING per case naming node 12 at 265.03 K"
+
 if [ "$(case_outputs 0)" = "$fe" ] || [ "$(case_outputs 0)" = "$t350" ]; then
   fail "a data-base change leaves the outputs as they were"
 fi

@@ -134,7 +134,7 @@ std::int32_t air_node_out_of_range(const StepTemperatures& temps, Slice1<double>
   for (std::int32_t i = 1; i <= NF; ++i) {
     guard.tick();
     const char s = status(i)[0];
-    if ((s != 'F' && s != 'J') || !(fluid(i) == "AIRW")) continue;
+    if ((s != 'F' && s != 'J') || !(fluid(i) == "AIRW" || fluid(i) == "AIR")) continue;
     if (FQ(i) != 0.0 || FM(i) != 0.0) continue;
     lo = temps.fluid_start(i);
     hi = lo;

@@ -41,7 +41,7 @@ struct StepTemperatures {
   Slice1<double> fluid_start, fluid_end;
 };
 
-// The first AIRW fluid node of status F or J without a heat or mass
+// The first air (AIR or AIRW) fluid node of status F or J without a heat or mass
 // source of its own whose step-end temperature lies outside the range of
 // the temperatures of the step (its own start; start and end of every node
 // an active link, GL, GR or GF joins it to, thermal ends from thermal_end),
