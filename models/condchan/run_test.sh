@@ -15,11 +15,7 @@
 check_flags condchan
 
 within() { awk -v a="$1" -v b="$2" -v r="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= r * (b < 0 ? -b : b)) }'; }
-timed() {
-  timeout 120 "$prog" > out.txt 2> err.txt
-  rc=$?
-  [ "$rc" -ne 124 ] || fail "$1: still running after 120 s"
-}
+timed() { guarded 300 "$1"; }
 # channel [STATEMENT...]: a fresh folder with the channel's data base and,
 # given statements, a case of them.
 channel() {

@@ -46,9 +46,7 @@ for start in 0.1 0.3; do
   mdb fgriser FGRISER
   printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Stalled'" 'CHANGE FRLXCA = -1' 'CHANGE NLOOP = 3' \
     "CHANGE TIMEO = $start" "CHANGE TIMEN = $start" 'CHANGE TIMEND = 20' > FGRISER.PAR
-  timeout 30 "$prog" > out.txt 2> err.txt
-  rc=$?
-  [ "$rc" -ne 124 ] || fail "stalled from $start: still running after 30 s"
+  guarded 60 "stalled from $start"
   expect_exit 1 "stalled from $start"
   joined | grep -qF 'FATAL ERROR' || fail "stalled from $start: no FATAL message"
   joined | grep -qF 'FGENFI: Time step reduced to zero' || fail "stalled from $start: no step reduced to zero"

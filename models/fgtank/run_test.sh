@@ -61,8 +61,7 @@ acd FGTANK
 mdb fgtank FGTANK
 printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Unmeetable'" 'CHANGE FRLXCA = 1e-300' 'CHANGE NLOOP = 3' \
   'CHANGE DTMIN = 0' > FGTANK.PAR
-timeout 60 "$prog" > out.txt 2> err.txt
-rc=$?
+guarded 60 "fgtank FRLXCA 1e-300"
 expect_exit 1 "fgtank FRLXCA 1e-300"
 joined | grep -qE 'FGENFI: FRLXCA cannot be met Steps rejected for FRLXCA were halved to [ 0-9.E+-]+ s at TIMEO = [ 0-9.E+-]+, too short to carry the run to TIMEND; check FRLXCA, NLOOP and DTMIN' ||
   fail "fgtank FRLXCA 1e-300: no FATAL ERROR naming FRLXCA"

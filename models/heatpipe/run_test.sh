@@ -153,7 +153,9 @@ printf '%s\n' '' '' ' *** PROGRAM FAILS IN READING PARAMETERS FILE ***' '' '' > 
 cmp -s tail.txt line.txt || fail "comments only: the failure line between two empty lines either side"
 
 # A .PAR that is a named pipe is refused at set-up, naming the file, instead
-# of blocking the run for ever: nothing runs, exit code 1.
+# of blocking the run for ever: nothing runs, exit code 1. A run blocked on
+# the pipe uses no processor time, so its guard is wall time: 120 s, over a
+# hundred times what the refusal takes.
 fresh
 acd HEATPIPE
 mdb heatpipe HEATPIPE

@@ -34,12 +34,8 @@ physical() {
     out.txt || fail "$1: a humidity ratio, VQ or PHI out of range"
   grep -q '^ HUMID' out.txt || fail "$1: no humid-air outputs"
 }
-# timed LABEL: the run, stopped after 60 s.
-timed() {
-  timeout 60 "$prog" > out.txt 2> err.txt
-  rc=$?
-  [ "$rc" -ne 124 ] || fail "$1: still running after 60 s"
-}
+# timed LABEL: the run, stopped as a hang after 300 s of processor time.
+timed() { guarded 300 "$1"; }
 
 # channel SOLUTION [STATEMENT...]: a fresh folder with the channel's data
 # base for SOLUTION (FLTNTS, FLTMTS) and, given statements, a case of them.

@@ -64,7 +64,9 @@ while IFS='|' read -r kind file par named; do
     nowhere) ln -s no/such/folder/"$file" "$file" && why='I/O error 2: No such file or directory' ;;
   esac || fail "$what: cannot make it"
   if [ -n "$par" ]; then echo "$par" > DECAY.PAR; fi
-  timeout 20 "$prog" > ../out.txt 2> ../err.txt < /dev/null
+  # A run blocked on a pipe uses no processor time: its guard is wall time,
+  # over a hundred times what the refusal takes.
+  timeout 120 "$prog" > ../out.txt 2> ../err.txt < /dev/null
   rc=$?
   [ -e "$scratch/run/$file" ] || [ -L "$scratch/run/$file" ] || fail "$what: removed"
   cd "$scratch" || exit 1

@@ -49,8 +49,7 @@ for solution in FLTMTS FLTNTS FLTNTF; do
     else
       mdb "waterchan_vapour_$lower" WATERCHAN
     fi
-    timeout 60 "$prog" > out.txt 2> err.txt
-    rc=$?
+    guarded 60 "$solution vapour ($source)"
     expect_exit 1 "$solution vapour ($source)"
     expect_text "($solution,  22)" "$solution vapour ($source)"
     stream=$(grep '^@' out.txt | cut -c28- | tr -d '\n' | tr -s ' ')

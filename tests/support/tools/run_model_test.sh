@@ -22,8 +22,31 @@ acd() { "$fixture" acd "$1.acd" ${2:+"$2"} || fail "fixture: $1.acd"; }
 # named from the first 8 characters of the model name; with LIST and N, list
 # LIST of the main model's block is written N values short.
 mdb() { "$fixture" mdb "$1" "${2:0:8}.MDB" "${@:3}" || fail "fixture: $2 data base"; }
-# run: runs the model program; printed output in out.txt, exit code in rc.
-run() { "$prog" > out.txt 2> err.txt; rc=$?; }
+# guarded SECONDS LABEL: runs the model program; printed output in out.txt,
+# exit code in rc. A run that has used SECONDS of processor time is stopped
+# and fails the test as caught in an endless loop. The limit is processor
+# time, not wall time, so a run that only takes longer because the machine
+# is busy or slow is not stopped. With TNA_GUARD_LOG naming a file, each run
+# appends its model, label, limit and processor time (user and system) to it:
+# the measure the limits are set from, ten times the sanitizer build's time
+# or more.
+guarded() {
+  local limit=$1 label=$2 spent
+  # The soft limit sends SIGXCPU; the hard one, a little later, SIGKILL.
+  spent=$(
+    (ulimit -S -t "$limit" && ulimit -H -t $((limit + 5)) && exec "$prog") > out.txt 2> err.txt
+    status=$?
+    times
+    exit $status
+  )
+  rc=$?
+  spent=${spent##*$'\n'}
+  [ -z "${TNA_GUARD_LOG:-}" ] || echo "$model | $label | $limit | $spent" >> "$TNA_GUARD_LOG"
+  if [ "$rc" -eq 152 ] || [ "$rc" -eq 137 ]; then fail "$label: still running after $limit s of processor time"; fi
+}
+# run: the model program, guarded by 600 s of processor time (no run of the
+# tests takes a twentieth of that).
+run() { guarded 600 run; }
 expect_exit() { [ "$rc" -eq "$1" ] || fail "$2: exit code $rc, expected $1"; }
 expect_line() { grep -qxF -- "$1" out.txt || fail "$2: no line '$1'"; }
 expect_text() { grep -qF -- "$1" out.txt || fail "$2: no text '$1'"; }
