@@ -22,8 +22,10 @@
 namespace tna {
 namespace {
 
-// Steps accepted in a row at DTMIN without converging that end the run.
+// Steps accepted in a row at DTMIN without converging that end the run when
+// TIMEND lies more than kCrawlSteps steps of DTMIN on.
 constexpr std::int32_t kUnconvergedAtMinimumLimit = 10;
+constexpr double kCrawlSteps = 1.0e4;
 
 double lesser(double a, double b) { return a < b ? a : b; }
 // The larger of a and b; b when a is not a number.
@@ -149,14 +151,16 @@ void FFITST(FgenfiWork& w, StepControl& c) {
     if (c.converged != 1) {
       SETERX("Non-convergence in FGENFI@Timestep at minimum, solution cannot converge within NLOOP iterations", 2, 1,
              "FFITST");
-      // Steps that keep failing at DTMIN make no progress a run can use:
-      // each state kept is one the equations do not hold, and time crawls
-      // on by DTMIN.
-      if (GLOR.DTIMEU > 0.0 && ++c.unconverged_at_minimum >= kUnconvergedAtMinimumLimit) {
+      // Steps that keep failing at a DTMIN far below what the run needs to
+      // reach TIMEND make no progress it can use: each state kept is one the
+      // equations do not hold, and time crawls on by DTMIN.
+      if (GLOR.DTIMEU > 0.0 && ++c.unconverged_at_minimum >= kUnconvergedAtMinimumLimit &&
+          GLOR.TIMEND - GLOR.TIMEN > kCrawlSteps * DTMIN) {
         SETERX("FGENFI: Steps at the minimum do not converge@" + std::to_string(kUnconvergedAtMinimumLimit) +
                    " steps in a row of DTMIN =" + edit_1PE(DTMIN, 11, 4) + " s up to TIMEN =" +
-                   edit_1PE(GLOR.TIMEN, 11, 4) +
-                   " did not converge within NLOOP passes; check NLOOP, the criteria FRLXCA and RELXMA, DTMIN and the "
+                   edit_1PE(GLOR.TIMEN, 11, 4) + " did not converge within NLOOP passes, and TIMEND =" +
+                   edit_1PE(GLOR.TIMEND, 11, 4) +
+                   " lies more than 10,000 such steps on; check NLOOP, the criteria FRLXCA and RELXMA, DTMIN and the "
                    "model",
                4, 6, "FFITST");
       }
