@@ -2,6 +2,7 @@
 #include "fluidloop/fgenfi_state_checks.h"
 
 #include <cmath>
+#include <limits>
 
 #include "fluidloop/fgenfi_work.h"
 #include "fluidloop/fluid_network.h"
@@ -59,10 +60,13 @@ double heat_in(const FluidNetwork& net, std::int32_t k) {
   return q;
 }
 
-// The temperature at pressure P1 on the isentrope through (P0, h0):
-// dh = dP / rho integrated by the midpoint rule over steps of at most 5 %
-// in absolute pressure.
-double isentropic_temperature(double P0, double h0, double P1, std::int32_t ft, std::int32_t node) {
+// The temperature at pressure P1 on the isentrope through (P0, h0): dh =
+// dP / rho integrated by the midpoint rule over steps of at most 5 % in
+// absolute pressure. An expansion whose enthalpy falls below h_floor (the
+// node's own end state, one the property routines have taken) is stopped
+// there and gives -infinity: the node lies above the isentrope, and colder
+// states along it need not be asked for.
+double isentropic_temperature(double P0, double h0, double P1, double h_floor, std::int32_t ft, std::int32_t node) {
   const double PABS = GLOR.PABS;
   const double span = std::log((P1 + PABS) / (P0 + PABS));
   std::int32_t n = static_cast<std::int32_t>(std::ceil(std::fabs(span) / 0.05));
@@ -73,9 +77,11 @@ double isentropic_temperature(double P0, double h0, double P1, std::int32_t ft, 
     const double dP = Pn - P;
     state_at(P, h, ft, node, T, rho);
     const double hm = h + 0.5 * dP / rho;
+    if (dP < 0.0 && hm < h_floor) return -std::numeric_limits<double>::infinity();
     state_at(P + 0.5 * dP, hm, ft, node, T, rho);
     h += dP / rho;
     P = Pn;
+    if (dP < 0.0 && h < h_floor) return -std::numeric_limits<double>::infinity();
   }
   state_at(P1, h, ft, node, T, rho);
   return T;
@@ -91,8 +97,12 @@ IsentropeShortfall node_below_isentrope(const FgenfiWork& w) {
     if (net.status(k) != "F" || net.P(k) == w.P0(k)) continue;
     if (!(w.VQ0(k) == 1.0 && net.VQ(k) == 1.0)) continue;
     if (takes_in_fluid(net, k) || heat_in(net, k) < 0.0) continue;
+    // Along the isentrope v dP lies beyond v0 dP: an end enthalpy at least
+    // h0 + (P - P0) / rho0 is above it.
+    if (net.FE(k) >= w.H0(k) + (net.P(k) - w.P0(k)) / w.RHO0(k)) continue;
     const std::int32_t ft = FTYPEI(net.fluid(k).view());
-    const double Ts = isentropic_temperature(w.P0(k), w.H0(k), net.P(k), ft, net.NT + k);
+    const double Ts = isentropic_temperature(w.P0(k), w.H0(k), net.P(k), net.FE(k), ft, net.NT + k);
+    if (std::isinf(Ts)) continue;
     const double change = std::fabs(Ts - w.TF0(k));
     if (!(change > 1.0e-6 * (w.TF0(k) + TABS))) continue;
     const double part = (Ts - net.T(k)) / change;
