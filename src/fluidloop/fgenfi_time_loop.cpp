@@ -7,6 +7,7 @@
 
 #include "fluidloop/compliant_volumes.h"
 #include "fluidloop/coupled_iteration.h"
+#include "fluidloop/fgenfi_state_checks.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "platform/edit.h"
@@ -20,6 +21,11 @@
 
 namespace tna {
 namespace {
+
+// Steps accepted in a row at DTMIN without converging that end the run when
+// TIMEND lies more than kCrawlSteps steps of DTMIN on.
+constexpr std::int32_t kUnconvergedAtMinimumLimit = 10;
+constexpr double kCrawlSteps = 1.0e4;
 
 double lesser(double a, double b) { return a < b ? a : b; }
 // The larger of a and b; b when a is not a number.
@@ -77,6 +83,23 @@ void restore_start_of_step(FgenfiWork& w) {
   copy(w.thermal.T0, gar_thermalnodetemps.all(), w.NT);
 }
 
+// Ends the run for a fluid node that the attempt just made left below its
+// isentrope (c.isentrope), saying why the step cannot be taken shorter.
+[[noreturn]] void isentrope_stops(const FgenfiWork& w, const StepControl& c, const std::string& why) {
+  const std::int32_t k = c.isentrope.node;
+  SETERX("FGENFI: Fluid node below its isentrope@Fluid node" + edit_I(gar_fluidnodenums(k), 9) + " of model " +
+             std::string(gar_modelnames(gar_fluidnodemodelnums(k)).view()) +
+             ", taking in neither fluid nor heat, ended a step of" + edit_1PE(GLOR.DTIMEU, 11, 4) + " s from TIMEO =" +
+             edit_1PE(GLOR.TIMEO, 11, 4) + " at" + edit_1PE(gar_fluidnodetemps(k), 12, 4) +
+             ", below the isentropic temperature" + edit_1PE(c.isentrope.T_isentrope, 12, 4) +
+             " of its pressure change from" + edit_1PE(w.P0(k), 12, 4) + " to" +
+             edit_1PE(gar_fluidnodepressures(k), 12, 4) + ", and " + why +
+             "; its energy balance draws on more than its expansion (such as the kinetic energy of a fast flow "
+             "through its flow area)",
+         4, 5, "FFITST");
+  ERROR("FFITST");  // not reached: severity 4 ends the run
+}
+
 }  // namespace
 
 void SFICOU(std::int32_t NM, std::int32_t NT) {
@@ -106,6 +129,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
   bool accepted = true;
   if (GLOR.DTIMEU > DTMIN * 1.000001) {
     c.at_minimum = 0;
+    if (c.converged == 1) c.unconverged_at_minimum = 0;
     if (c.converged != 1) {
       accepted = false;
       dt = greater(0.5 * GLOR.DTIMEU, DTMIN);
@@ -122,9 +146,26 @@ void FFITST(FgenfiWork& w, StepControl& c) {
                  edit_1PE(GLOR.TIMEO, 11, 4) + "; check the links, the step and PABS",
              4, 4, "FFITST");
     }
+    // A state the fluid cannot reach within the step is never kept either.
+    if (c.isentrope.node != 0) isentrope_stops(w, c, "the step is at DTMIN");
     if (c.converged != 1) {
       SETERX("Non-convergence in FGENFI@Timestep at minimum, solution cannot converge within NLOOP iterations", 2, 1,
              "FFITST");
+      // Steps that keep failing at a DTMIN far below what the run needs to
+      // reach TIMEND make no progress it can use: each state kept is one the
+      // equations do not hold, and time crawls on by DTMIN.
+      if (GLOR.DTIMEU > 0.0 && ++c.unconverged_at_minimum >= kUnconvergedAtMinimumLimit &&
+          GLOR.TIMEND - GLOR.TIMEN > kCrawlSteps * DTMIN) {
+        SETERX("FGENFI: Steps at the minimum do not converge@" + std::to_string(kUnconvergedAtMinimumLimit) +
+                   " steps in a row of DTMIN =" + edit_1PE(DTMIN, 11, 4) + " s up to TIMEN =" +
+                   edit_1PE(GLOR.TIMEN, 11, 4) + " did not converge within NLOOP passes, and TIMEND =" +
+                   edit_1PE(GLOR.TIMEND, 11, 4) +
+                   " lies more than 10,000 such steps on; check NLOOP, the criteria FRLXCA and RELXMA, DTMIN and the "
+                   "model",
+               4, 6, "FFITST");
+      }
+    } else {
+      c.unconverged_at_minimum = 0;
     }
   }
 
@@ -240,6 +281,21 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
                gar_fluidnodevolumes.all(), w.VDTE);
         copy(gar_fluidnodevolumes.all(), w.VOLB, w.NF);
         FGFITR(net, w, c);
+        // A converged attempt that leaves a node below its isentrope is
+        // taken again shorter, as a non-converged one is; when the shorter
+        // attempt falls short by nearly as much, the step is not the cause
+        // and the run ends.
+        c.isentrope = {};
+        if (c.converged == 1 && w.NF > 0) c.isentrope = node_below_isentrope(w);
+        if (c.isentrope.node != 0) {
+          if (c.rejected_isentrope_part > 0.0 && c.isentrope.part > 0.7 * c.rejected_isentrope_part) {
+            isentrope_stops(w, c, "a shorter step does not bring it nearer");
+          }
+          c.converged = 0;
+          c.rejected_isentrope_part = c.isentrope.part;
+        } else {
+          c.rejected_isentrope_part = 0.0;
+        }
       }
     } while (!(GLOR.TIMEND <= GLOR.TIMEO + 0.1 * GLOR.DTIMEU));
   }

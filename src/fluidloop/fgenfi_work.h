@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "fluidloop/envelope_solver.h"
+#include "fluidloop/fgenfi_state_checks.h"
 #include "fluidloop/thermal_iteration.h"
 #include "platform/array1.h"
 #include "thermal/transient_frame.h"
@@ -55,9 +56,12 @@ struct StepControl {
   std::int32_t converged = 1;    // the last attempt converged
   std::int32_t at_minimum = 0;   // the last attempt judged was at DTMIN
   std::int32_t halving = 0;      // a rejection limits the growth of the step
+  std::int32_t unconverged_at_minimum = 0;  // steps accepted in a row at DTMIN without converging
   bool rejected_for_frlxca = false;  // the step under way was rejected with FRLXCA unmet
   std::int32_t impossible_node = 0;  // a fluid node whose trial pressure ended the attempt
   double impossible_pressure = 0.0;  // that trial pressure
+  IsentropeShortfall isentrope;     // the attempt's node furthest below its isentrope
+  double rejected_isentrope_part = 0.0;  // that shortfall of the attempt rejected for it, else 0
   double fH = 0.5, fP = 0.5;     // relaxation factors of enthalpy, pressure
   double next_output = 0.0;      // when OUTPUTS is next due
   double regular_output = 0.0;   // the regular output time, on the OUTINT grid

@@ -70,10 +70,16 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   const LinkEnd& up = M0 >= 0.0 ? a : b;
 
   // The link point divides the centres' distance in the ratio of the lengths.
+  // The link's fluid between the two centres is each end's over half that
+  // end's length: its mean density weighs each end by its own length. (The
+  // density interpolated at the link point would give an end of no length,
+  // a reservoir, the whole weight, and take its fluid's density for the
+  // dense fluid leaving a pipe into it: a pipe exhausting into a near vacuum
+  // would then pass less the lower the back pressure.)
   double zL = net.FZ(a.n), rhoL = a.rho;
   if (!SMINRL(a.L + b.L)) {
     zL = (net.FZ(a.n) * b.L + net.FZ(b.n) * a.L) / (a.L + b.L);
-    rhoL = (a.rho * b.L + b.rho * a.L) / (a.L + b.L);
+    rhoL = (a.rho * a.L + b.rho * b.L) / (a.L + b.L);
   }
 
   // A zero flow leaves f1 and f2 as the previous link left them.

@@ -1,0 +1,114 @@
+// The isentrope check of an FGENFI step's end state.
+#include "fluidloop/fgenfi_state_checks.h"
+
+#include <cmath>
+#include <limits>
+
+#include "fluidloop/fgenfi_work.h"
+#include "fluidloop/fluid_network.h"
+#include "fluidprops/density_derivatives.h"
+#include "fluids/fluid_types.h"
+#include "fluids/property_functions.h"
+#include "store/control_constants.h"
+#include "store/real_tests.h"
+#include "thermal/connection_walkers.h"
+
+namespace tna {
+namespace {
+
+double fourth(double x) { return x * x * x * x; }
+
+// Temperature and density at pressure P and specific enthalpy h, by the
+// phase path FGUPDT takes.
+void state_at(double P, double h, std::int32_t ft, std::int32_t node, double& T, double& rho) {
+  const double x = XGXPH(P, h, ft, node);
+  T = (SMINRL(x) || SMINRL(1.0 - x)) ? XTEMP(P, h, x, ft, node) : XTEMPS(P, ft, node);
+  rho = XRHO(P, T, x, ft, node);
+}
+
+// Whether fluid enters node k: a positive mass source or an active link
+// whose flow runs into it.
+bool takes_in_fluid(const FluidNetwork& net, std::int32_t k) {
+  if (net.FM(k) > 0.0) return true;
+  bool enters = false;
+  net.for_each_link(k, "FGISEN", [&](std::int32_t L, std::int32_t /*partner*/) {
+    if (net.link_status(L) != "A") return;
+    const double M = net.M(L);
+    if ((M > 0.0 && net.end2(L) == k) || (M < 0.0 && net.end1(L) == k)) enters = true;
+  });
+  return enters;
+}
+
+// The heat node k takes in at its present temperature: its heat source and
+// its active wall conductors, as its energy row counts them.
+double heat_in(const FluidNetwork& net, std::int32_t k) {
+  const double TABS = GLOR.TABS, STEFAN = GLOR.STEFAN;
+  double q = net.Q(k);
+  std::int32_t section = 0, c = 0, j = 0;
+  std::int64_t cursor = 0;
+  LoopGuard guard("FGISEN");
+  for (;;) {
+    guard.tick();
+    SFUNPK(0, k, net.thermal_status, net.fpcs, net.fheads, section, cursor, c, j);
+    if (section > 4) break;
+    if (section == 2 && net.GL_act(c) == "A") q += net.GL(c) * (net.Tw(j) - net.T(k));
+    if (section == 3 && net.GR_act(c) == "A") {
+      q += net.GR(c) * STEFAN * (fourth(net.Tw(j) + TABS) - fourth(net.T(k) + TABS));
+    }
+    if (section == 4 && c > 0 && net.GF_act(c) == "A") q += net.GF(c) * (net.Tw(j) - net.T(k));
+  }
+  return q;
+}
+
+// The temperature at pressure P1 on the isentrope through (P0, h0): dh =
+// dP / rho integrated by the midpoint rule over steps of at most 5 % in
+// absolute pressure. An expansion whose enthalpy falls below h_floor (the
+// node's own end state, one the property routines have taken) is stopped
+// there and gives -infinity: the node lies above the isentrope, and colder
+// states along it need not be asked for.
+double isentropic_temperature(double P0, double h0, double P1, double h_floor, std::int32_t ft, std::int32_t node) {
+  const double PABS = GLOR.PABS;
+  const double span = std::log((P1 + PABS) / (P0 + PABS));
+  std::int32_t n = static_cast<std::int32_t>(std::ceil(std::fabs(span) / 0.05));
+  n = n < 1 ? 1 : (n > 400 ? 400 : n);
+  double P = P0, h = h0, T = 0.0, rho = 0.0;
+  for (std::int32_t s = 1; s <= n; ++s) {
+    const double Pn = (P0 + PABS) * std::exp(span * s / n) - PABS;
+    const double dP = Pn - P;
+    state_at(P, h, ft, node, T, rho);
+    const double hm = h + 0.5 * dP / rho;
+    if (dP < 0.0 && hm < h_floor) return -std::numeric_limits<double>::infinity();
+    state_at(P + 0.5 * dP, hm, ft, node, T, rho);
+    h += dP / rho;
+    P = Pn;
+    if (dP < 0.0 && h < h_floor) return -std::numeric_limits<double>::infinity();
+  }
+  state_at(P1, h, ft, node, T, rho);
+  return T;
+}
+
+}  // namespace
+
+IsentropeShortfall node_below_isentrope(const FgenfiWork& w) {
+  const FluidNetwork net = fluid_network();
+  const double TABS = GLOR.TABS;
+  IsentropeShortfall worst;
+  for (std::int32_t k = 1; k <= w.NF; ++k) {
+    if (net.status(k) != "F" || net.P(k) == w.P0(k)) continue;
+    if (!(w.VQ0(k) == 1.0 && net.VQ(k) == 1.0)) continue;
+    if (takes_in_fluid(net, k) || heat_in(net, k) < 0.0) continue;
+    // Along the isentrope v dP lies beyond v0 dP: an end enthalpy at least
+    // h0 + (P - P0) / rho0 is above it.
+    if (net.FE(k) >= w.H0(k) + (net.P(k) - w.P0(k)) / w.RHO0(k)) continue;
+    const std::int32_t ft = FTYPEI(net.fluid(k).view());
+    const double Ts = isentropic_temperature(w.P0(k), w.H0(k), net.P(k), net.FE(k), ft, net.NT + k);
+    if (std::isinf(Ts)) continue;
+    const double change = std::fabs(Ts - w.TF0(k));
+    if (!(change > 1.0e-6 * (w.TF0(k) + TABS))) continue;
+    const double part = (Ts - net.T(k)) / change;
+    if (part > kIsentropeTolerance && part > worst.part) worst = {k, Ts, part};
+  }
+  return worst;
+}
+
+}  // namespace tna

@@ -1,0 +1,277 @@
+// FGENFI where its equations reach their limits, in whole runs of small
+// networks loaded from written data bases: a tank emptying through a narrow
+// pipe into a reservoir at ever lower back pressure against the choked
+// (Fanno) flow of the pipe; a pump emptying a closed tank faster than the
+// tank's energy balance can follow, against the isentrope; and a heated
+// water loop whose steps cannot converge under QTRSOL "YES".
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fluidloop/fgenfi.h"
+#include "fluidloop/fluid_initial_state.h"
+#include "platform/units.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/model_sizes.h"
+#include "store/print_state.h"
+#include "store/real_tests.h"
+#include "support/mdb_models.h"
+#include "support/mdb_writer.h"
+#include "support/message_boxes.h"
+#include "support/run_state.h"
+
+namespace tna {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kGamma = 1.4, kRair = 287.05;
+
+class FgenfiLimits : public ::testing::Test {
+ protected:
+  void SetUp() override { unit_capture(kStdoutUnit); }
+  void TearDown() override { testing::reset_run_state(); }
+
+  // Loads m as start-up does, completes the fluid states as INITIAL does,
+  // lets `setup` set the run's constants, and runs FGENFI with `after_step`
+  // called after every accepted step; returns the exit code (-1: returned).
+  int run(const testing::MdbModel& m, const std::function<void()>& setup,
+          const std::function<void()>& after_step = [] {}) {
+    testing::reset_run_state();
+    unit_capture(kStdoutUnit);
+    EXPECT_TRUE(testing::load_model(m)) << printed();
+    PRTINF.PageLength = 60;
+    PRTINF.LineCount = 1;
+    PRTINF.PrintUnit = kStdoutUnit;
+    FINITS(" ", 1);
+    setup();
+    testing::test_blocks().variables2 = after_step;
+    return testing::exit_code_of(FGENFI);
+  }
+  static std::string printed() { return unit_captured(kStdoutUnit); }
+
+  testing::ScratchDir dir{"fgenfi_limits"};
+};
+
+void control_constants(testing::MdbSubmodel& s) {
+  std::map<std::string, double>& c = s.control_constants;
+  c = {{"TABS", 0},       {"PABS", 0},         {"TIMEO", 0},   {"NLOOP", 100},  {"RELXCA", 1.0e-9},
+       {"FRLXCA", 1.0e-9}, {"RELXMA", 1.0e-9}, {"MINDP", 1e-3}, {"MINFLO", 1e-7}, {"DAMPT", 1},
+       {"DTMIN", 0},       {"DTMAX", 1.0e38},   {"STEFAN", 5.670374419e-8}};
+}
+
+testing::MdbFluidNode air(std::int32_t number, char status, double P, double FD, double FL) {
+  return {.number = number, .status = status, .FD = FD, .FL = FL, .P = P, .T = 300.0, .fluid = "AIR",
+          .regime = "VAP", .FLA = undefined_real(), .state = "P&T"};
+}
+
+// A 1 dm3 AIR tank (FL 1 m, FLA 1e-3 m2) at 1.2e5 Pa and 300 K emptying
+// through the pipe node 2 (FD 2 mm, FL 1 m, FF 1e-7) into the reservoir 3
+// at `back` Pa, of no length (its flow area from FD 0.02 m); links of GP
+// 1e8, all at rest.
+testing::MdbModel exhaust(double back) {
+  testing::MdbModel m;
+  m.name = "FGEXHST";
+  m.main.name = "FGEXHST";
+  testing::MdbFluidNode tank = air(1, 'F', 1.2e5, 0.0357, 1.0), pipe = air(2, 'F', 1.2e5, 0.002, 1.0);
+  tank.FLA = 1.0e-3;
+  pipe.FF = 1.0e-7;
+  m.main.fluid_nodes = {tank, pipe, air(3, 'R', back, 0.02, 0.0)};
+  m.main.links = {{.node1 = 1, .node2 = 2, .fitting_loss = 1.0e8}, {.node1 = 2, .node2 = 3, .fitting_loss = 1.0e8}};
+  control_constants(m.main);
+  return m;
+}
+
+// The Fanno (adiabatic, frictional) choked flow of a smooth pipe of diameter
+// D and length L fed from air at rest at P0 and T0: the inlet Mach number
+// whose friction length 4 f L* / D (Darcy f from Blasius at the inlet's
+// Reynolds number, viscosity by Sutherland) is L, and its mass flow.
+double choked_flow(double P0, double T0, double D, double L) {
+  const double A = kPi * D * D / 4.0;
+  auto friction_length = [](double Ma) {
+    const double M2 = Ma * Ma;
+    return (1.0 - M2) / (kGamma * M2) +
+           (kGamma + 1.0) / (2.0 * kGamma) * std::log((kGamma + 1.0) * M2 / (2.0 + (kGamma - 1.0) * M2));
+  };
+  double f = 0.03, flow = 0.0;
+  for (int pass = 0; pass < 20; ++pass) {
+    double lo = 1.0e-4, hi = 1.0;
+    for (int k = 0; k < 200; ++k) {
+      const double mid = 0.5 * (lo + hi);
+      (friction_length(mid) > f * L / D ? lo : hi) = mid;
+    }
+    const double Ma = 0.5 * (lo + hi);
+    const double T = T0 / (1.0 + 0.5 * (kGamma - 1.0) * Ma * Ma);
+    const double P = P0 * std::pow(T / T0, kGamma / (kGamma - 1.0));
+    const double G = P / (kRair * T) * Ma * std::sqrt(kGamma * kRair * T);
+    const double mu = 1.716e-5 * std::pow(T / 273.15, 1.5) * (273.15 + 110.4) / (T + 110.4);
+    f = 0.316 / std::pow(G * D / mu, 0.25);
+    flow = G * A;
+  }
+  return flow;
+}
+
+// At 0.1 s the flow out of the pipe does not fall as the back pressure falls
+// from 50 to 10 to 1 kPa: it approaches the pipe's choked flow from the
+// tank's state (the one pipe node stands for the whole pipe, so the flow
+// peaks with the node near half the tank's pressure and may fall by a part
+// in a hundred beyond). Before, the link into the reservoir of no length
+// took the reservoir's density for the pipe's fluid, and the flow fell
+// tenfold from 10 to 1 kPa.
+TEST_F(FgenfiLimits, PipeExhaustPassesItsChokedFlowAtAnyBackPressure) {
+  std::vector<double> flows;
+  for (const double back : {5.0e4, 1.0e4, 1.0e3}) {
+    ASSERT_EQ(run(exhaust(back),
+                  [] {
+                    GLOC.QTRSOL = "NO";
+                    GLOR.TIMEND = 0.1;
+                    GLOR.OUTINT = 0.1;
+                    GLOR.DTIMEI = 0.01;
+                  }),
+              -1)
+        << printed();
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << back << printed();
+    const double M = gar_massflowlinkflowrates(2);
+    flows.push_back(M);
+    const double choked = choked_flow(gar_fluidnodepressures(1), gar_fluidnodetemps(1), 0.002, 1.0);
+    if (back < 5.0e4) {
+      EXPECT_NEAR(M, choked, 0.12 * choked) << back;
+    } else {
+      EXPECT_LT(M, 1.05 * choked);
+    }
+    EXPECT_NEAR(gar_massflowlinkflowrates(1), M, 0.01 * M) << back;
+  }
+  EXPECT_GT(flows[1], flows[0]);
+  EXPECT_GT(flows[2], 0.99 * flows[1]);
+}
+
+// Emptying into 1 kPa with steps of 0.1 s to 2 s: every state kept is one
+// air has (no property message), the tank's pressure falls throughout and
+// its temperature stays above the isentrope from its start (it empties
+// without heat) and below 300 K.
+TEST_F(FgenfiLimits, TankEmptiesIntoNearVacuumAboveItsIsentrope) {
+  double P_previous = 1.2e5;
+  bool falls = true, bounded = true;
+  ASSERT_EQ(run(
+                exhaust(1.0e3),
+                [] {
+                  GLOC.QTRSOL = "NO";
+                  GLOR.TIMEND = 2.0;
+                  GLOR.OUTINT = 2.0;
+                  GLOR.DTIMEI = 0.1;
+                },
+                [&] {
+                  const double P = gar_fluidnodepressures(1), T = gar_fluidnodetemps(1);
+                  falls = falls && P < P_previous;
+                  P_previous = P;
+                  const double T_isentrope = 300.0 * std::pow(P / 1.2e5, (kGamma - 1.0) / kGamma);
+                  bounded = bounded && T > 0.99 * T_isentrope && T < 300.0;
+                }),
+            -1)
+      << printed();
+  EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+  EXPECT_TRUE(falls);
+  EXPECT_TRUE(bounded);
+  EXPECT_LT(gar_fluidnodepressures(1), 0.9e5);
+}
+
+// A pump head of 2e5 Pa on the link of a closed 1 dm3 air tank (FLA 0.01 m2,
+// FL 0.1 m) at 1e5 Pa and 300 K to a reservoir at 1e5 Pa: the tank's energy
+// balance pays for the kinetic energy of the flow it sends through its own
+// flow area, so its temperature falls below the isentrope of its pressure
+// however short the step (before, it reached a few kelvin at 170 Pa, far
+// below the isentropic 48 K, and the property routine ended the run). The
+// run ends at once with one FATAL ERROR naming the node; no state below the
+// isentrope is kept.
+TEST_F(FgenfiLimits, PumpedTankBelowItsIsentropeEndsTheRun) {
+  testing::MdbModel m;
+  m.name = "FGPUMP";
+  m.main.name = "FGPUMP";
+  testing::MdbFluidNode tank = air(1, 'F', 1.0e5, 0.1, 0.1);
+  tank.FLA = 0.01;
+  m.main.fluid_nodes = {tank, air(2, 'R', 1.0e5, 0.1, 0.1)};
+  m.main.links = {{.node1 = 1, .node2 = 2, .fitting_loss = 1.0}};
+  control_constants(m.main);
+  bool bounded = true;
+  ASSERT_EQ(run(
+                m,
+                [] {
+                  GLOC.QTRSOL = "NO";
+                  GLOR.TIMEND = 0.01;
+                  GLOR.OUTINT = 0.01;
+                  GLOR.DTIMEI = 1.0e-3;
+                  gar_massflowlinkpressuresources(1) = 2.0e5;
+                },
+                [&] {
+                  const double P = gar_fluidnodepressures(1), T = gar_fluidnodetemps(1);
+                  bounded = bounded && T > 0.99 * 300.0 * std::pow(P / 1.0e5, (kGamma - 1.0) / kGamma);
+                }),
+            1);
+  EXPECT_TRUE(bounded);
+  const auto boxes = testing::boxes_in(printed());
+  ASSERT_EQ(boxes.size(), 1u) << printed();
+  EXPECT_EQ(boxes[0].banner, "FATAL ERROR");
+  EXPECT_EQ(boxes[0].reference, "(FFITST,   5)");
+  EXPECT_TRUE(boxes[0].shows("FGENFI: Fluid node below its isentrope@Fluid node        1 of model FGPUMP"))
+      << boxes[0].text();
+  EXPECT_TRUE(boxes[0].shows("a shorter step does not bring it nearer")) << boxes[0].text();
+}
+
+// A closed WATER loop of four nodes at z 0, 0.5, 1 and 0.5 m (FL 1 m, FLA
+// 1e-3 m2; node 3 an R pressuriser) heated by 2 kW at node 1 and cooled by
+// GL 500 W/K to 290 K at node 4, from rest at 2e5 Pa and 300 K, GRAVZ 9.81,
+// links of GP 0.1. Under QTRSOL "NO" it circulates the way the heat drives
+// it; under "YES" the links at rest have no inertia and no step converges:
+// ten steps at DTMIN 1e-9 s end the run with one FATAL ERROR, where before
+// it crawled on by DTMIN printing a WARNING at every step.
+TEST_F(FgenfiLimits, HeatedWaterLoopStopsOnceWhereItsStepsSitAtDtmin) {
+  testing::MdbModel m;
+  m.name = "FGWLOOP";
+  m.main.name = "FGWLOOP";
+  m.main.nodes = {{.number = 100, .status = 'B', .T = 290, .label = "SINK"}};
+  const double z[] = {0.0, 0.5, 1.0, 0.5};
+  for (std::int32_t k = 1; k <= 4; ++k) {
+    testing::MdbFluidNode n{.number = k, .status = k == 3 ? 'R' : 'F', .FD = 0.0357, .FL = 1.0, .P = 2.0e5,
+                            .T = 300.0, .fluid = "WATER", .regime = "LIQ", .FLA = 1.0e-3, .state = "P&T"};
+    n.z = z[k - 1];
+    n.FQ = k == 1 ? 2000.0 : 0.0;
+    m.main.fluid_nodes.push_back(n);
+  }
+  for (std::int32_t k = 1; k <= 4; ++k) m.main.links.push_back({.node1 = k, .node2 = k % 4 + 1, .fitting_loss = 0.1});
+  m.main.gl = {{100, 4, 500.0}};
+  control_constants(m.main);
+  m.main.control_constants["GRAVZ"] = 9.81;
+  auto constants = [](const char* qtrsol) {
+    return [qtrsol] {
+      GLOC.QTRSOL = qtrsol;
+      GLOR.TIMEND = 60.0;
+      GLOR.OUTINT = 60.0;
+      GLOR.DTIMEI = 0.5;
+      GLOR.DTMIN = 1.0e-9;
+    };
+  };
+
+  ASSERT_EQ(run(m, constants("NO")), -1) << printed();
+  EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+  for (std::int32_t l = 1; l <= 4; ++l) EXPECT_GT(gar_massflowlinkflowrates(l), 0.01) << l;
+  EXPECT_GT(gar_fluidnodetemps(1), gar_fluidnodetemps(4));
+
+  std::int32_t steps = 0;
+  ASSERT_EQ(run(m, constants("YES"), [&] { ++steps; }), 1);
+  EXPECT_LT(steps, 100);
+  const auto boxes = testing::boxes_in(printed());
+  ASSERT_EQ(testing::boxes_with(printed(), "Non-convergence in FGENFI").size(), 10u);
+  ASSERT_EQ(boxes.size(), 11u);
+  EXPECT_EQ(boxes.back().banner, "FATAL ERROR");
+  EXPECT_EQ(boxes.back().reference, "(FFITST,   6)");
+  EXPECT_TRUE(boxes.back().shows("FGENFI: Steps at the minimum do not converge@10 steps in a row of DTMIN = "
+                                 "1.0000E-09 s"))
+      << boxes.back().text();
+}
+
+}  // namespace
+}  // namespace tna
