@@ -9,7 +9,8 @@
 # time constant at the start: SLFRWD, whose step is 0.95 CSGMIN, takes a step
 # again shorter where it reaches temperatures whose limit is less than half of
 # it, and leaves DTIMEI at 0.95 CSGMIN of the balance (0.95 x C / the
-# conductance sum of the ring's heated node, 0.1141613123 s). Sourced by
+# derivative 4 sigma GR T^3 of the ring's heated node's two radiated flows,
+# 0.95 / (8 sigma T^3) = 0.1067553732 s). Sourced by
 # tests/support/tools/run_model_test.sh.
 check_flags coldstart
 
@@ -42,6 +43,6 @@ mdb coldstart_dark COLDSTART
 run
 expect_exit 0 "nothing warm"
 check_balances "nothing warm" 0 SLCRNC SLFWBK SLFRWD SLGEAR SLGRDJ SLMODE
-awk '/^ DTIMEI / { d = $2 / 0.11416131232483064 - 1; ok = d > -1e-6 && d < 1e-6 } END { exit !ok }' out.txt ||
+awk '/^ DTIMEI / { d = $2 / 0.10675537319768897 - 1; ok = d > -1e-6 && d < 1e-6 } END { exit !ok }' out.txt ||
   fail "nothing warm: SLFRWD leaves DTIMEI $(grep '^ DTIMEI' out.txt)"
 if grep -q 'MESSAGE' out.txt; then fail "nothing warm: a message box"; fi
