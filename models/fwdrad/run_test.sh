@@ -53,18 +53,17 @@ outputs 5 | awk '$1 == 500 && !($2 > 3 && $2 <= 104.0548) { exit 1 } $2 <= 3 { e
   fail "sink: $(outputs 5 | tr '\n' ' ')"
 if grep -q 'MESSAGE' out.txt; then fail "sink: a message box"; fi
 
-run_case fwdrad_arith
-expect_exit 0 "arith"
-expect_settled "arith, node without capacitance" 6 299.6728816579 1e-8 10 100.00
-expect_settled "arith, its partner" 7 299.8365746598 1e-8 10 100.00
-if grep -q 'MESSAGE' out.txt; then fail "arith: a message box"; fi
-
-# outputs every 0.01 s: the first steps end before the partner brings the
-# 1 W the node without capacitance loses; it is held at absolute zero, with
-# one FAILURE, and the run still reaches the balance
-run_case fwdrad_arith_dense
-expect_exit 2 "arith, dense outputs"
-[ "$(grep -c 'MESSAGE' out.txt)" -eq 1 ] && joined | grep -qF 'SLFRWD: Node without capacitance held at absolute zero' &&
-  joined | grep -qF 'It loses more heat than its conductors bring to it there, so no temperature balances it' &&
-  grep -qF 'Info...............:  Node 31 in main model' out.txt || fail "arith, dense outputs: one FAILURE naming node 31"
-expect_settled "arith, dense outputs" 6 299.6728816579 1e-8 10 100.00
+# The node without capacitance loses 1 W, which its partner brings only
+# from 64.8 K on: the first steps from absolute zero, within the limit of
+# the partner's radiation from the 300 K boundary, end before that; node 31
+# is held at absolute zero meanwhile, with one WARNING, and the run reaches
+# the balance (outputs every 2 s, and every 0.05 s).
+for case in arith arith_dense; do
+  run_case fwdrad_$case
+  expect_exit 0 "$case"
+  [ "$(grep -c 'MESSAGE' out.txt)" -eq 1 ] && joined | grep -qF 'SLFRWD: Node without capacitance held at absolute zero' &&
+    joined | grep -qF 'It loses more heat than its conductors bring to it there, so no temperature balances it' &&
+    grep -qF 'Info...............:  Node 31 in main model' out.txt || fail "$case: one WARNING naming node 31"
+  expect_settled "$case, node without capacitance" 6 299.6728816579 1e-8 10 20.00
+  expect_settled "$case, its partner" 7 299.8365746598 1e-8 10 20.00
+done

@@ -23,11 +23,11 @@ namespace tna {
 
 namespace {
 
-// A FAILURE, the run going on: text followed by the node's reference.
-void node_failure(std::string_view text, std::int32_t node, std::int32_t number, std::string_view routine) {
+// A WARNING, the run going on: text followed by the node's reference.
+void node_warning(std::string_view text, std::int32_t node, std::int32_t number, std::string_view routine) {
   std::string message = padded(std::string(text), 1024);
   MESBLD(node, message);
-  SETERX(message, 3, number, routine);
+  SETERX(message, 2, number, routine);
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ void S7SLVE(TransientFrame& frame, const ThermalNetwork& net, ForwardDifferenceW
           w.below_zero_node, 2, "S7DIFF");
     }
     if (w.held_node != 0 && !held_reported) {
-      node_failure(
+      node_warning(
           "SLFRWD: Node without capacitance held at absolute zero@It loses more heat than its conductors bring to "
           "it there, so no temperature balances it@",
           w.held_node, 2, "S7ARTH");

@@ -29,7 +29,7 @@ void SLFRWD();
 // node whose step goes below absolute zero because it loses more than its
 // conductors bring there ("SLFRWD: Temperature below absolute zero@...",
 // "S7DIFF", number 2); both leave the temperatures of the step's start. A
-// node without capacitance held at absolute zero is a FAILURE once a call
+// node without capacitance held at absolute zero is a WARNING once a call
 // ("SLFRWD: Node without capacitance held at absolute zero@...", "S7ARTH",
 // number 2).
 void S7SLVE(TransientFrame& frame, const ThermalNetwork& net, ForwardDifferenceWork& w);

@@ -45,7 +45,7 @@ double S7NEWT(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double
     w.Tstart(i) = T(i);
   }
   S7DIFF(net, w, T);
-  if (w.retake_node != 0 || w.below_zero_node != 0) return 0.0;
+  if (w.retake_node != 0) return 0.0;
   w.held_node = 0;
   GLOI.LOOPCT = 0;
   do {
@@ -53,6 +53,7 @@ double S7NEWT(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double
     ++GLOI.LOOPCT;
     S7ARTH(net, w, T);
   } while (GLOI.LOOPCT < GLOI.NLOOP && !converged(GLOR.RELXCC, GLOR.RELXCA));
+  S7SPAN(net, w, T);
   double largest = 0.0;
   for (std::int32_t i = 1; i <= N; ++i) {
     guard.tick();
@@ -108,21 +109,16 @@ void S7DIFF(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> 
     const double Q = net.heat_load(i);
     T(i) = (sumGT + (a - sumG) * Tstart(i) + Q) / a;
     // The conductance sum of the limit: without radiation the sum itself;
-    // with it, GL and GF and the derivative of the radiated flow at the
-    // absolute temperature reached (for the next step) and at the higher of
-    // start and end (for this one).
-    double G = sumG, G_span = sumG;
-    double A = 0.0, R = 0.0, inflow_at_zero = 0.0;
+    // with it, first GL and GF and the derivative of the node's own radiated
+    // flow at the higher of its start and end (S7SPAN adds its partners'
+    // temperatures once every node has moved).
+    double G_span = sumG;
+    double A = 0.0, R = 0.0;
     const bool radiates = net.section_count(i, kGR) > 0;
     if (radiates) {
       double sumGTabs = 0.0, sumRT4 = 0.0;
       S1GSUM(net, w.masks, i, STEFAN, Tstart, TABS, A, sumGTabs, R, sumRT4);
-      inflow_at_zero = Q + sumGTabs + sumRT4;
-      const double reached = T(i) + TABS;
-      const double start = Tstart(i) + TABS;
-      const double span = std::max({start, reached, 0.0});
-      const double at_end = std::max(reached, 0.0);
-      G = A + 4.0 * R * at_end * at_end * at_end;
+      const double span = std::max({Tstart(i) + TABS, T(i) + TABS, 0.0});
       G_span = A + 4.0 * R * span * span * span;
     }
     // Beyond the limit (not a number included): the step is taken again.
@@ -137,17 +133,56 @@ void S7DIFF(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> 
       continue;
     }
     if (exceeds(T(i), kLimit)) node_message_stops("SLFRWD: Temperature > 1.0E10 detected@", i, 1, "S7DIFF");
-    if (radiates && T(i) + TABS < 0.0 && Tstart(i) + TABS >= 0.0) {
+    if (!radiates && !SMINRL(sumG) && C / sumG < GLOR.CSGMIN) {
+      GLOR.CSGMIN = C / sumG;
+      GLOI.NCSGMN = i;
+    }
+  }
+}
+
+void S7SPAN(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> T) {
+  const double dt = GLOR.DTIMEU;
+  const double STEFAN = GLOR.STEFAN;
+  const double TABS = GLOR.TABS;
+  const Slice1<double> Tstart = w.Tstart;
+  const auto cube = [](double x) { return x * x * x; };
+  for (std::int32_t i = 1; i <= net.N; ++i) {
+    if (!is_diffusion_node(net, i) || net.section_count(i, kGR) == 0) continue;
+    double A = 0.0, sumGTabs = 0.0, R = 0.0, sumRT4 = 0.0;
+    S1GSUM(net, w.masks, i, STEFAN, Tstart, TABS, A, sumGTabs, R, sumRT4);
+    const double Ti0 = Tstart(i) + TABS, Ti1 = T(i) + TABS;
+    double span = 0.0, end = 0.0;  // sums of GR max(Ti, Tj)^3
+    net.for_each_pair(i, kGR, [&](std::int32_t p, std::int32_t c) {
+      if (w.masks.gr(c) == 0 || !w.masks.counts(p)) return;
+      const double Tj0 = Tstart(p) + TABS, Tj1 = T(p) + TABS;
+      span += net.GR(c) * cube(std::max({Ti0, Ti1, Tj0, Tj1, 0.0}));
+      end += net.GR(c) * cube(std::max({Ti1, Tj1, 0.0}));
+    });
+    const double C = net.C(i);
+    const double G_span = A + 4.0 * STEFAN * span;
+    if (C > 0.0 && !(dt * G_span <= C)) {
+      // The limit over the temperatures this step spanned bounds that of a
+      // shorter one; at least a tenth of the step, so that a step from a
+      // state without a limit comes down in few tries.
+      const double tau = std::max(0.95 * C / G_span, 0.1 * dt);
+      if (!(tau >= w.retake) || w.retake_node == 0) {
+        w.retake = tau;
+        w.retake_node = i;
+      }
+      continue;
+    }
+    if (Ti1 < 0.0 && Ti0 >= 0.0) {
       // Within the limit a node cools no further than its balance with its
       // neighbours held, which lies at or above absolute zero unless the
       // node loses more than they bring there; otherwise the step only
       // rounded past zero.
-      if (inflow_at_zero < 0.0) {
+      if (net.heat_load(i) + sumGTabs + sumRT4 < 0.0) {
         if (w.below_zero_node == 0) w.below_zero_node = i;
       } else {
         T(i) = -TABS;
       }
     }
+    const double G = A + 4.0 * STEFAN * end;
     if (!SMINRL(G) && C / G < GLOR.CSGMIN) {
       GLOR.CSGMIN = C / G;
       GLOI.NCSGMN = i;

@@ -44,16 +44,16 @@ StatusMasks take_status_masks(TransientFrame& frame, const MaskSizes& sizes);
 struct ForwardDifferenceWork {
   StatusMasks masks;
   Slice1<double> Tstart;
-  // Set by S7DIFF. A step is beyond the stability limit of the temperatures
-  // it spans when a diffusion node's DTIMEU x its conductance sum (radiation
-  // by its derivative 4 sigma GR T^3 at the higher absolute temperature of
-  // the node's start and end) passes its capacitance: its forward difference
-  // may then overshoot its balance. retake is then the longest step within
-  // 0.95 of that limit, and retake_node the node that needs the shortest;
-  // retake is +infinity when the step stands.
+  // Set by S7DIFF and S7SPAN. A step is beyond the stability limit of the
+  // temperatures it spans when a diffusion node's DTIMEU x its conductance
+  // sum (radiation by its derivative 4 sigma GR T^3 at the highest absolute
+  // temperature of the node and its partner over the step) passes its
+  // capacitance: its forward difference may then overshoot its balance.
+  // retake is then the length to take it again with and retake_node the node
+  // that needs the shortest; retake is +infinity when the step stands.
   double retake = 0.0;
   std::int32_t retake_node = 0;
-  // Set by S7DIFF: a radiating diffusion node whose step ended below absolute
+  // Set by S7SPAN: a radiating diffusion node whose step ended below absolute
   // zero, which happens within the limit only where the node loses more than
   // its conductors bring at absolute zero; 0 when none did.
   std::int32_t below_zero_node = 0;
@@ -64,10 +64,10 @@ struct ForwardDifferenceWork {
 };
 
 // One step of length DTIMEU (masks already built): Tstart := T, S7DIFF, then,
-// unless the step is to be taken again or a node went below absolute zero,
-// S7ARTH sweeps (LOOPCT counting them) until RELXCC <= RELXCA or LOOPCT
-// reaches NLOOP, silently. Returns the largest |T - Tstart| over all nodes
-// (0 when the sweeps were left out).
+// unless the step is to be taken again, S7ARTH sweeps (LOOPCT counting them)
+// until RELXCC <= RELXCA or LOOPCT reaches NLOOP, silently, and S7SPAN.
+// Returns the largest |T - Tstart| over all nodes (0 when the sweeps were
+// left out).
 double S7NEWT(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> T);
 
 // Every diffusion node from its balance at the start temperatures, the
@@ -76,12 +76,24 @@ double S7NEWT(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double
 // that the flow is exact. CSGMIN and NCSGMN := the least C / G of the step
 // over nodes with G at least 1e-37 in magnitude (1e38 when none has one),
 // where G is the conductance sum (GL and GF) plus, for radiation, its
-// derivative 4 STEFAN GR T^3 at the absolute temperature the node reached:
-// the stability limit of the state the next step starts from. Sets w.retake,
-// w.retake_node and w.below_zero_node. A new temperature above 1e10, or not
-// a number, of a step that stands is FATAL "SLFRWD: Temperature > 1.0E10
+// derivative 4 STEFAN GR T^3 (S7SPAN adds the radiating nodes): the
+// stability limit of the state the next step starts from. A step beyond the
+// limit of the node's own temperatures (radiation by its derivative at the
+// higher of its start and end) sets w.retake, the longest step within 0.95
+// of it, and w.retake_node. A new temperature above 1e10, or not a number,
+// of a step within that limit is FATAL "SLFRWD: Temperature > 1.0E10
 // detected@" (number 1, "S7DIFF").
 void S7DIFF(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> T);
+
+// After the arithmetic sweeps, for every radiating diffusion node: the step
+// is beyond the limit when DTIMEU x (GL + GF + 4 STEFAN sum GR m^3) passes C,
+// m the highest absolute temperature the node or the partner of each GR had
+// at the start or the end of the step (the derivatives of the flow by either
+// end); w.retake is then that limit x 0.95 over this sum, but at least a
+// tenth of the step. Otherwise CSGMIN takes C / the same sum at the end
+// temperatures, and a node below absolute zero is w.below_zero_node when it
+// loses more than its conductors bring there, else (rounding) put at it.
+void S7SPAN(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> T);
 
 // One undamped Gauss-Seidel sweep of the arithmetic nodes to their balance on
 // the current temperatures: linear, fourth root of the radiative balance, or

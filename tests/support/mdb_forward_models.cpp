@@ -17,8 +17,8 @@ constexpr Case kCases[] = {{"fwdrad_radiator", 1, 293.0, 20000.0, 500.0, 0.01},
                            {"fwdrad_heated", 2, 300.0, 50.0, 50.0, 0.01},
                            {"fwdrad_heated_cold", 2, 0.0, 50.0, 50.0, 0.01},
                            {"fwdrad_sink", 3, 300.0, 20000.0, 500.0, 0.01},
-                           {"fwdrad_arith", 4, 0.0, 100.0, 10.0, 1.0e-10},
-                           {"fwdrad_arith_dense", 4, 0.0, 100.0, 0.01, 1.0e-10}};
+                           {"fwdrad_arith", 4, 0.0, 20.0, 2.0, 1.0e-10},
+                           {"fwdrad_arith_dense", 4, 0.0, 20.0, 0.05, 1.0e-10}};
 
 MdbModel fwdrad(const Case& c) {
   const auto live = [&](int group) { return c.group == group ? 'D' : 'B'; };

@@ -23,10 +23,9 @@ namespace tna::testing {
 //   which GR 1 joins to a boundary 33 at 300 K, both from 0 K.
 // Cases: "radiator" (TIMEND 20000, OUTINT 500), "heated" (from 300 K) and
 // "heated_cold" (from 0 K) (TIMEND = OUTINT = 50), "sink" (TIMEND 20000,
-// OUTINT 500), "arith" (TIMEND 100, OUTINT 10) and "arith_dense" (the same
-// with OUTINT 0.01, so that the first step ends before node 32 is warm
-// enough to balance node 31's loss). TIMEO 0, NLOOP 100, RELXCA 0.01
-// (1e-10 for the arith cases); DTMIN and DTMAX not set.
+// OUTINT 500), "arith" (TIMEND 20, OUTINT 2) and "arith_dense" (the same
+// with OUTINT 0.05). TIMEO 0, NLOOP 100, RELXCA 0.01 (1e-10 for the arith
+// cases); DTMIN and DTMAX not set.
 std::optional<MdbModel> forward_radiation_model(std::string_view name);
 std::vector<std::string_view> forward_radiation_model_names();
 
