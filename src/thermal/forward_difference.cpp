@@ -1,9 +1,7 @@
 // SLFRWD, its entry on the transient frame and its time loop S7SLVE.
 #include "thermal/forward_difference.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -13,8 +11,8 @@
 #include "store/dynamic_core.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
-#include "store/node_references.h"
 #include "store/model_sizes.h"
+#include "store/node_references.h"
 #include "store/radiation_constants.h"
 #include "store/real_tests.h"
 #include "thermal/tied_nodes.h"
@@ -43,10 +41,9 @@ void S7SLVE(TransientFrame& frame, const ThermalNetwork& net, ForwardDifferenceW
     SLOGST(net, w.masks);
     S7NEWT(net, w, T);
     // A step beyond the stability limit of the temperatures it spans may
-    // overshoot a node's balance, and from absolute zero a radiating node
-    // has no limit at its start: the step starts again from its start
-    // temperatures, as long as 0.95 of the limit over the temperatures its
-    // rates reach.
+    // overshoot a node's balance (and from absolute zero a radiating node
+    // has no limit at its start): the step starts again from its start
+    // temperatures with the length S7NEWT found within that limit.
     if (w.retake_node != 0) {
       if (!TransientFrame::step_may_be_rejected()) {
         for (std::int32_t i = 1; i <= net.N; ++i) T(i) = w.Tstart(i);
