@@ -8,8 +8,10 @@
 # (the chain's boundary at 0 K too, its balance 0 K), where no node has a
 # time constant at the start: SLFRWD, whose step is 0.95 CSGMIN, takes a step
 # again shorter where it reaches temperatures whose limit is less than half of
-# it, and leaves DTIMEI at 0.95 CSGMIN of the balance (0.95 x C / the
-# conductance sum of the ring's heated node, 0.1141613123 s). Sourced by
+# it, and leaves DTIMEI at 0.95 CSGMIN of the balance: 0.95 x C / the
+# derivatives 4 sigma GR T^3 of the ring's cooled node's radiated flows, each
+# at its warmer end, 0.95 / (4 sigma (2 T12^3 + 0.5 T13^3)) = 0.1010325906 s
+# (sigma T12^4 = 250, sigma T13^4 = 200). Sourced by
 # tests/support/tools/run_model_test.sh.
 check_flags coldstart
 
@@ -42,6 +44,6 @@ mdb coldstart_dark COLDSTART
 run
 expect_exit 0 "nothing warm"
 check_balances "nothing warm" 0 SLCRNC SLFWBK SLFRWD SLGEAR SLGRDJ SLMODE
-awk '/^ DTIMEI / { d = $2 / 0.11416131232483064 - 1; ok = d > -1e-6 && d < 1e-6 } END { exit !ok }' out.txt ||
+awk '/^ DTIMEI / { d = $2 / 0.10103259062204253 - 1; ok = d > -1e-6 && d < 1e-6 } END { exit !ok }' out.txt ||
   fail "nothing warm: SLFRWD leaves DTIMEI $(grep '^ DTIMEI' out.txt)"
 if grep -q 'MESSAGE' out.txt; then fail "nothing warm: a message box"; fi

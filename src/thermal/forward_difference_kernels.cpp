@@ -44,83 +44,171 @@ double S7NEWT(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double
     guard.tick();
     w.Tstart(i) = T(i);
   }
-  S7DIFF(net, w.masks, w.Tstart, T);
+  S7DIFF(net, w, T);
+  if (w.retake_node != 0) return 0.0;
+  w.held_node = 0;
   GLOI.LOOPCT = 0;
   do {
     guard.tick();
     ++GLOI.LOOPCT;
-    S7ARTH(net, w.masks, T);
+    S7ARTH(net, w, T);
   } while (GLOI.LOOPCT < GLOI.NLOOP && !converged(GLOR.RELXCC, GLOR.RELXCA));
+  S7SPAN(net, w, T);
   double largest = 0.0;
-  double growth = 1.0;
-  const double TABS = GLOR.TABS;
   for (std::int32_t i = 1; i <= N; ++i) {
     guard.tick();
     const double change = std::fabs(T(i) - w.Tstart(i));
     if (change > largest) largest = change;
-    // Only growth away from absolute zero can raise a radiative conductance.
-    const double before = w.Tstart(i) + TABS, after = T(i) + TABS;
-    if (before > 0.0 && after >= 0.0) {
-      if (after > growth * before) growth = after / before;
-    } else if (before != after) {
-      growth = std::numeric_limits<double>::infinity();
-    }
   }
-  w.growth = growth;
   return largest;
 }
 
-void S7DIFF(const ThermalNetwork& net, const StatusMasks& masks, Slice1<double> Tstart, Slice1<double> T) {
+namespace {
+
+// The longest step tau within 0.95 of the limit of the temperatures it spans
+// for a radiating node of capacitance C, conductance A (GL and GF) and R =
+// STEFAN sum GR, from the absolute temperature Ta at the rate r (K/s): the
+// root of tau (A + 4 R max(Ta, Ta + tau r)^3) = 0.95 C, at most `longest`
+// (a step known to be beyond it). Rising, the left side is convex and
+// increasing in tau, so Newton's method from above comes down to the root
+// without passing it.
+double longest_step_within(double C, double A, double R, double Ta, double r, double longest) {
+  const double target = 0.95 * C;
+  double tau = std::min(longest, target / (A + 4.0 * R * Ta * Ta * Ta));
+  if (!(r > 0.0)) return tau;
+  // tau^4 4 R r^3 alone passes the target beyond this
+  tau = std::min(tau, std::sqrt(std::sqrt(target / (4.0 * R * r * r * r))));
+  for (int pass = 0; pass < 100; ++pass) {
+    const double T = Ta + tau * r;
+    const double G = A + 4.0 * R * T * T * T;
+    const double slope = G + 12.0 * R * tau * r * T * T;
+    const double next = tau - (tau * G - target) / slope;
+    if (!(next < tau)) break;
+    tau = next;
+  }
+  return tau;
+}
+
+}  // namespace
+
+void S7DIFF(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> T) {
   const double dt = GLOR.DTIMEU;
   const double STEFAN = GLOR.STEFAN;
   const double TABS = GLOR.TABS;
+  const Slice1<double> Tstart = w.Tstart;
   GLOR.CSGMIN = SRLMAX();
+  w.retake = std::numeric_limits<double>::infinity();
+  w.retake_node = 0;
+  w.below_zero_node = 0;
   for (std::int32_t i = 1; i <= net.N; ++i) {
     if (!is_diffusion_node(net, i)) continue;
     double sumG = 0.0, sumGT = 0.0;
-    S4GSUM(net, masks, i, STEFAN, Tstart, TABS, sumG, sumGT);
+    S4GSUM(net, w.masks, i, STEFAN, Tstart, TABS, sumG, sumGT);
     const double C = net.C(i);
     const double a = C / dt;
-    T(i) = (sumGT + (a - sumG) * Tstart(i) + net.heat_load(i)) / a;
+    const double Q = net.heat_load(i);
+    T(i) = (sumGT + (a - sumG) * Tstart(i) + Q) / a;
+    // The conductance sum of the limit: without radiation the sum itself;
+    // with it, first GL and GF and the derivative of the node's own radiated
+    // flow at the higher of its start and end (S7SPAN adds its partners'
+    // temperatures once every node has moved).
+    double G_span = sumG;
+    double A = 0.0, R = 0.0;
+    const bool radiates = net.section_count(i, kGR) > 0;
+    if (radiates) {
+      double sumGTabs = 0.0, sumRT4 = 0.0;
+      S1GSUM(net, w.masks, i, STEFAN, Tstart, TABS, A, sumGTabs, R, sumRT4);
+      const double span = std::max({Tstart(i) + TABS, T(i) + TABS, 0.0});
+      G_span = A + 4.0 * R * span * span * span;
+    }
+    // Beyond the limit (not a number included): the step is taken again.
+    if (C > 0.0 && !(dt * G_span <= C)) {
+      const double rate = (Q + sumGT - sumG * Tstart(i)) / C;
+      const double tau = radiates ? longest_step_within(C, A, R, std::max(Tstart(i) + TABS, 0.0), rate, dt)
+                                  : 0.95 * C / sumG;
+      if (!(tau >= w.retake) || w.retake_node == 0) {
+        w.retake = tau;
+        w.retake_node = i;
+      }
+      continue;
+    }
     if (exceeds(T(i), kLimit)) node_message_stops("SLFRWD: Temperature > 1.0E10 detected@", i, 1, "S7DIFF");
-    if (!SMINRL(sumG) && C / sumG < GLOR.CSGMIN) {
+    if (!radiates && !SMINRL(sumG) && C / sumG < GLOR.CSGMIN) {
       GLOR.CSGMIN = C / sumG;
       GLOI.NCSGMN = i;
     }
   }
 }
 
-double S7CSGM(const ThermalNetwork& net, const StatusMasks& masks, Slice1<double> T, std::int32_t& node) {
+void S7SPAN(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> T) {
+  const double dt = GLOR.DTIMEU;
   const double STEFAN = GLOR.STEFAN;
   const double TABS = GLOR.TABS;
-  double least = SRLMAX();
-  node = 0;
+  const Slice1<double> Tstart = w.Tstart;
+  const auto cube = [](double x) { return x * x * x; };
   for (std::int32_t i = 1; i <= net.N; ++i) {
-    if (!is_diffusion_node(net, i)) continue;
-    double sumG = 0.0, sumGT = 0.0;
-    S4GSUM(net, masks, i, STEFAN, T, TABS, sumG, sumGT);
-    if (sumG >= 1.0e-37 && net.C(i) / sumG < least) {
-      least = net.C(i) / sumG;
-      node = i;
+    if (!is_diffusion_node(net, i) || net.section_count(i, kGR) == 0) continue;
+    double A = 0.0, sumGTabs = 0.0, R = 0.0, sumRT4 = 0.0;
+    S1GSUM(net, w.masks, i, STEFAN, Tstart, TABS, A, sumGTabs, R, sumRT4);
+    const double Ti0 = Tstart(i) + TABS, Ti1 = T(i) + TABS;
+    double span = 0.0, end = 0.0;  // sums of GR max(Ti, Tj)^3
+    net.for_each_pair(i, kGR, [&](std::int32_t p, std::int32_t c) {
+      if (w.masks.gr(c) == 0 || !w.masks.counts(p)) return;
+      const double Tj0 = Tstart(p) + TABS, Tj1 = T(p) + TABS;
+      span += net.GR(c) * cube(std::max({Ti0, Ti1, Tj0, Tj1, 0.0}));
+      end += net.GR(c) * cube(std::max({Ti1, Tj1, 0.0}));
+    });
+    const double C = net.C(i);
+    const double G_span = A + 4.0 * STEFAN * span;
+    if (C > 0.0 && !(dt * G_span <= C)) {
+      // The limit over the temperatures this step spanned bounds that of a
+      // shorter one; at least a tenth of the step, so that a step from a
+      // state without a limit comes down in few tries.
+      const double tau = std::max(0.95 * C / G_span, 0.1 * dt);
+      if (!(tau >= w.retake) || w.retake_node == 0) {
+        w.retake = tau;
+        w.retake_node = i;
+      }
+      continue;
+    }
+    if (Ti1 < 0.0 && Ti0 >= 0.0) {
+      // Within the limit a node cools no further than its balance with its
+      // neighbours held, which lies at or above absolute zero unless the
+      // node loses more than they bring there; otherwise the step only
+      // rounded past zero.
+      if (net.heat_load(i) + sumGTabs + sumRT4 < 0.0) {
+        if (w.below_zero_node == 0) w.below_zero_node = i;
+      } else {
+        T(i) = -TABS;
+      }
+    }
+    const double G = A + 4.0 * STEFAN * end;
+    if (!SMINRL(G) && C / G < GLOR.CSGMIN) {
+      GLOR.CSGMIN = C / G;
+      GLOI.NCSGMN = i;
     }
   }
-  return least;
 }
 
-void S7ARTH(const ThermalNetwork& net, const StatusMasks& masks, Slice1<double> T) {
+void S7ARTH(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> T) {
   const double STEFAN = GLOR.STEFAN;
   const double TABS = GLOR.TABS;
   GLOR.RELXCC = 0.0;
   for (std::int32_t i = 1; i <= net.N; ++i) {
     if (!is_arithmetic_node(net, i)) continue;
     double sumG = 0.0, sumGTabs = 0.0, sumR = 0.0, sumRT4 = 0.0;
-    S1GSUM(net, masks, i, STEFAN, T, TABS, sumG, sumGTabs, sumR, sumRT4);
+    S1GSUM(net, w.masks, i, STEFAN, T, TABS, sumG, sumGTabs, sumR, sumRT4);
     const double Q = net.heat_load(i);
     const bool with_g = !SMINRL(sumG);
     const bool with_r = !SMINRL(sumR);
     double S = 0.0;
     if (!with_g && !with_r) {
       S = std::fabs(Q) > 1.0e-37 ? 1.0e20 : 0.0;
+    } else if (with_r && sumRT4 + sumGTabs + Q < 0.0) {
+      // The flow its conductors bring at absolute zero does not meet its
+      // loss: no temperature at or above absolute zero balances it.
+      S = -TABS - T(i);
+      if (w.held_node == 0) w.held_node = i;
     } else if (!with_g) {
       S = std::sqrt(std::sqrt((sumRT4 + Q) / sumR)) - TABS - T(i);
     } else if (!with_r) {
@@ -129,6 +217,9 @@ void S7ARTH(const ThermalNetwork& net, const StatusMasks& masks, Slice1<double> 
       const double Ti = T(i) + TABS;
       const double U = sumR * Ti * Ti * Ti;
       S = (sumRT4 + sumGTabs + Q - (sumG + U) * Ti) / (sumG + 4.0 * U);
+      // From a start below absolute zero (a state given from outside) the
+      // Newton step may stay there: the balance lies at or above it.
+      if (T(i) + S + TABS < 0.0) S = -TABS - T(i);
     }
     T(i) = T(i) + S;
     if (exceeds(T(i), kLimit)) temperature_limit_stops("SLFRWD", i, 1, "S7ARTH");

@@ -40,44 +40,70 @@ MaskSizes mask_sizes(const ThermalNetwork& net);
 StatusMasks take_status_masks(TransientFrame& frame, const MaskSizes& sizes);
 
 // What the kernels work on: the status masks and the start temperatures, both
-// in the dynamic core.
+// in the dynamic core, and what S7NEWT found out about the step.
 struct ForwardDifferenceWork {
   StatusMasks masks;
   Slice1<double> Tstart;
-  // Set by S7NEWT: the largest factor by which a node's absolute temperature
-  // grew over the step (1 when none grew, infinity when one left or crossed
-  // absolute zero). A radiative conductance grows at most by its cube.
-  double growth = 1.0;
+  // Set by S7DIFF and S7SPAN. A step is beyond the stability limit of the
+  // temperatures it spans when a diffusion node's DTIMEU x its conductance
+  // sum (radiation by its derivative 4 sigma GR T^3 at the highest absolute
+  // temperature of the node and its partner over the step) passes its
+  // capacitance: its forward difference may then overshoot its balance.
+  // retake is then the length to take it again with and retake_node the node
+  // that needs the shortest; retake is +infinity when the step stands.
+  double retake = 0.0;
+  std::int32_t retake_node = 0;
+  // Set by S7SPAN: a radiating diffusion node whose step ended below absolute
+  // zero, which happens within the limit only where the node loses more than
+  // its conductors bring at absolute zero; 0 when none did.
+  std::int32_t below_zero_node = 0;
+  // Set by S7ARTH: the first node without capacitance of the step that was
+  // held at absolute zero because no temperature at or above it balances its
+  // heat load; 0 when none was.
+  std::int32_t held_node = 0;
 };
 
-// One step of length DTIMEU (masks already built): Tstart := T, S7DIFF, then
-// S7ARTH sweeps (LOOPCT counting them) until RELXCC <= RELXCA or LOOPCT
-// reaches NLOOP, silently. Returns the largest |T - Tstart| over all nodes
-// and sets w.growth.
+// One step of length DTIMEU (masks already built): Tstart := T, S7DIFF, then,
+// unless the step is to be taken again, S7ARTH sweeps (LOOPCT counting them)
+// until RELXCC <= RELXCA or LOOPCT reaches NLOOP, silently, and S7SPAN.
+// Returns the largest |T - Tstart| over all nodes (0 when the sweeps were
+// left out).
 double S7NEWT(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> T);
 
 // Every diffusion node from its balance at the start temperatures, the
 // neighbours too taken at the start whatever the order:
-// T = T0 + DTIMEU / C (Q + sumGT - sumG T0), radiation linearised. CSGMIN and
-// NCSGMN := the least C / sumG of the step (1e38 when no node has a sum).
-// A new temperature above 1e10, or not a number, is FATAL
-// "SLFRWD: Temperature > 1.0E10 detected@" (number 1, "S7DIFF").
-void S7DIFF(const ThermalNetwork& net, const StatusMasks& masks, Slice1<double> Tstart, Slice1<double> T);
+// T = T0 + DTIMEU / C (Q + sumGT - sumG T0), radiation in its secant form so
+// that the flow is exact. CSGMIN and NCSGMN := the least C / G of the step
+// over nodes with G at least 1e-37 in magnitude (1e38 when none has one),
+// where G is the conductance sum (GL and GF) plus, for radiation, its
+// derivative 4 STEFAN GR T^3 (S7SPAN adds the radiating nodes): the
+// stability limit of the state the next step starts from. A step beyond the
+// limit of the node's own temperatures (radiation by its derivative at the
+// higher of its start and end) sets w.retake, the longest step within 0.95
+// of it, and w.retake_node. A new temperature above 1e10, or not a number,
+// of a step within that limit is FATAL "SLFRWD: Temperature > 1.0E10
+// detected@" (number 1, "S7DIFF").
+void S7DIFF(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> T);
 
-// The stability limit of the state T: the least C / sumG over the diffusion
-// nodes whose conductance sum (as in S7DIFF, radiation linearised at T) is
-// positive and at least 1e-37, and `node`, its node; 1e38 and 0 when there
-// is none. Changes nothing else.
-double S7CSGM(const ThermalNetwork& net, const StatusMasks& masks, Slice1<double> T, std::int32_t& node);
+// After the arithmetic sweeps, for every radiating diffusion node: the step
+// is beyond the limit when DTIMEU x (GL + GF + 4 STEFAN sum GR m^3) passes C,
+// m the highest absolute temperature the node or the partner of each GR had
+// at the start or the end of the step (the derivatives of the flow by either
+// end); w.retake is then that limit x 0.95 over this sum, but at least a
+// tenth of the step. Otherwise CSGMIN takes C / the same sum at the end
+// temperatures, and a node below absolute zero is w.below_zero_node when it
+// loses more than its conductors bring there, else (rounding) put at it.
+void S7SPAN(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> T);
 
 // One undamped Gauss-Seidel sweep of the arithmetic nodes to their balance on
 // the current temperatures: linear, fourth root of the radiative balance, or
 // one Newton step when they have both; a node with neither is moved by 1e20
-// when it carries a load. RELXCC, NRLXCC := the largest correction. A new
-// temperature above 1e10, or not a number (a fourth root of a negative
-// balance), is FATAL "SLFRWD: Temperature > 1.0D10 detected@" (number 1,
-// "S7ARTH").
-void S7ARTH(const ThermalNetwork& net, const StatusMasks& masks, Slice1<double> T);
+// when it carries a load. A radiating node whose heat load is more negative
+// than its conductors bring at absolute zero has no balance there or above:
+// it is held at absolute zero (w.held_node). RELXCC, NRLXCC := the largest
+// correction. A new temperature above 1e10, or not a number, is FATAL
+// "SLFRWD: Temperature > 1.0D10 detected@" (number 1, "S7ARTH").
+void S7ARTH(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> T);
 
 // Closes a step: counts it when RELXCC > RELXCA, then the frame's after-step
 // rule with DTIMEI as the candidate and TIMEM at the new step's midpoint.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -215,20 +216,358 @@ TEST_F(ForwardDifference, StepBeyondTheLimitOfTheStateItReachesIsTakenAgainShort
     EXPECT_NEAR(T(2), receiver, 1e-6);
     EXPECT_LT(highest, hot);
     EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
-    // DTIMEI is left at the limit of the balance, C / the receiver's
-    // linearised conductances, not the unlimited one of the start
+    // DTIMEI is left at the limit of the balance, C / the derivatives
+    // 4 sigma GR T^3 of the receiver's two radiated flows at the warmer end
+    // of each, not the unlimited one of the start
     const double t1 = hot + 273.15, t2 = receiver + 273.15;
-    const double sum_g = kStefan * ((t1 * t1 + t2 * t2) * (t1 + t2) + t2 * t2 * t2);
-    EXPECT_NEAR(GLOR.DTIMEI, 0.95 / sum_g, 1e-6);
+    EXPECT_NEAR(GLOR.DTIMEI, 0.95 / (4.0 * kStefan * (t1 * t1 * t1 + t2 * t2 * t2)), 1e-9);
   }
 }
 
-// A diffusion node driven past the limit, a node without capacitance or
-// conductors carrying a load (moved by 1e20), and a radiating node without
-// capacitance whose balance is negative (the fourth root of a negative number
-// is not a number) each end the run under the kernel that found them.
+// The balance temperature (K) of one node with its partners held: the root of
+// Q + sum GL (Tj - T) + sigma sum GR (Tj^4 - T^4), by Newton's method in long
+// double from above (the flow is concave and falling in T, so the iterates
+// stay above the root and come down to it).
+struct Partner {
+  double gl, gr, T;
+};
+long double balance_of(long double Q, const std::vector<Partner>& partners) {
+  const long double sigma = kStefan;
+  long double T = 1.0e4L;
+  for (int pass = 0; pass < 200; ++pass) {
+    long double f = Q, slope = 0.0L;
+    for (const Partner& p : partners) {
+      f += p.gl * (p.T - T) + sigma * p.gr * (std::pow(static_cast<long double>(p.T), 4) - T * T * T * T);
+      slope += p.gl + 4.0L * sigma * p.gr * T * T * T;
+    }
+    T += f / slope;
+  }
+  return T;
+}
+
+// One radiating node of capacitance C with a load, joined to boundaries, run
+// from its start to TIMEND. Every step is within the stability limit of the
+// temperatures it spans: its length times GL + 4 sigma GR T^3 at the higher
+// of the node's start and end stays within C (the radiator's step of 0.95 C /
+// the secant sum was 1.9 times the limit and swung between 167 and 207 K for
+// good; the heated node ended at -3.94 K from 300 K and at 82.02 K from 0 K).
+// So the node comes to its balance from one side without passing it, never
+// below absolute zero, and ends there. With TABS 273.15 the same in degrees.
+TEST_F(ForwardDifference, RadiatingNodeStepsWithinTheLimitOfItsDerivativeToItsBalance) {
+  struct Case {
+    const char* what;
+    double C, Q;
+    std::vector<Partner> partners;  // kelvin
+    double start, timend, outint, tabs;
+  };
+  const std::vector<Partner> radiator = {{0.1, 0.0, 293.0}, {0.0, 1.0, 3.0}};
+  const std::vector<Partner> heated = {{0.0, 1.0, 0.0}};
+  const Case cases[] = {{"radiator from 293 K", 100.0, 50.0, radiator, 293.0, 20000.0, 500.0, 0.0},
+                        {"radiator from 0 K", 100.0, 50.0, radiator, 0.0, 20000.0, 500.0, 0.0},
+                        {"radiator from 1000 K", 100.0, 50.0, radiator, 1000.0, 20000.0, 500.0, 0.0},
+                        {"heated from 300 K", 1.0, 10.0, heated, 300.0, 50.0, 50.0, 0.0},
+                        {"heated from 0 K", 1.0, 10.0, heated, 0.0, 50.0, 50.0, 0.0},
+                        {"heated from 0 K, in degrees", 1.0, 10.0, heated, 0.0, 50.0, 50.0, 273.15},
+                        {"heated from 300 K, in degrees", 1.0, 10.0, heated, 300.0, 50.0, 50.0, 273.15}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    GLOR.TABS = c.tabs;
+    testing::NetworkBuilder b;
+    b.node(1, 'D', c.start - c.tabs, c.C).QI = c.Q;
+    std::int32_t n = 1;
+    for (const Partner& p : c.partners) {
+      b.node(++n, 'B', p.T - c.tabs);
+      if (p.gl > 0.0) b.gl(1, n, p.gl);
+      if (p.gr > 0.0) b.gr(1, n, p.gr);
+    }
+    b.build();
+    GLOR.TIMEND = c.timend;
+    GLOR.OUTINT = c.outint;
+    GLOR.RELXCA = 0.01;
+    const double balance = static_cast<double>(balance_of(c.Q, c.partners));
+    double before = c.start;
+    int steps = 0;
+    testing::test_blocks().variables2 = [&] {
+      const double after = T(1) + c.tabs, dt = GLOR.TIMEN - GLOR.TIMEO;
+      const double span = std::max(before, after);
+      double G = 0.0;
+      for (const Partner& p : c.partners) G += p.gl + 4.0 * kStefan * p.gr * span * span * span;
+      EXPECT_LE(dt * G, c.C * (1.0 + 1e-12)) << "step " << steps << " at " << GLOR.TIMEO;
+      EXPECT_GE(after, 0.0) << "step " << steps;
+      // from one side, never past the balance
+      EXPECT_GE((after - balance) * (c.start - balance), -1e-9) << "step " << steps << ": " << after;
+      EXPECT_LE(std::fabs(after - balance), std::fabs(before - balance) + 1e-9) << "step " << steps;
+      before = after;
+      ++steps;
+    };
+    ASSERT_TRUE(run()) << printed();
+    EXPECT_NEAR(T(1) + c.tabs, balance, 1e-6);
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+  }
+}
+
+// C 100 J/K from 300 K radiating by GR 1 to a sink at 3 K: the exact cooling
+// solves C dT/dt = -sigma (T^4 - 3^4) in closed form, t = C / sigma (F(300) -
+// F(T)) with F(T) = (ln((T - a) / (T + a)) - 2 atan(T / a)) / 4a^3, a = 3,
+// inverted here by bisection in long double. A forward difference within the
+// limit maps a lower temperature to a lower one, so every step stays at or
+// below the exact cooling, and above the sink (the method as documented took
+// one step from 300 to 15 K, and from other starts past absolute zero).
+TEST_F(ForwardDifference, CoolingNodeStaysBetweenItsSinkAndTheExactCooling) {
+  GLOR.TABS = 0.0;
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 300.0, 100.0);
+  b.node(2, 'B', 3.0);
+  b.gr(1, 2, 1.0);
+  b.build();
+  GLOR.TIMEND = 20000.0;
+  GLOR.OUTINT = 500.0;
+  const long double a = 3.0L, sigma = kStefan, C = 100.0L;
+  const auto F = [&](long double T) { return (std::log((T - a) / (T + a)) - 2.0L * std::atan(T / a)) / (4.0L * a * a * a); };
+  const auto exact = [&](double t) {
+    long double lo = a * (1.0L + 1e-15L), hi = 300.0L;
+    for (int k = 0; k < 200; ++k) {
+      const long double mid = (lo + hi) / 2.0L;
+      (C / sigma * (F(300.0L) - F(mid)) > t ? lo : hi) = mid;
+    }
+    return static_cast<double>((lo + hi) / 2.0L);
+  };
+  double before = 300.0;
+  testing::test_blocks().variables2 = [&] {
+    EXPECT_GT(T(1), 3.0);
+    EXPECT_LE(T(1), before);
+    EXPECT_LE(T(1), exact(GLOR.TIMEN) + 1e-9) << GLOR.TIMEN;
+    before = T(1);
+  };
+  ASSERT_TRUE(run()) << printed();
+  EXPECT_NEAR(T(1), exact(20000.0), 1.0);  // 30.850 K; first order in steps at the limit
+  EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+}
+
+// A node without capacitance losing 1 W (QI -1) radiates by GR 1 to a node
+// of C 1 J/K, which GR 1 joins to a boundary at 300 K, both from 0 K: the
+// balance is T2^4 = 300^4 - 1 / sigma, T1^4 = T2^4 - 1 / sigma (299.6729 /
+// 299.8366 K). The first step from absolute zero is taken again at the limit
+// of the temperatures it reaches, after which the node without capacitance
+// has a balance, and the run reaches it (the previous step ended the run
+// with "Temperature > 1.0D10 detected" on the fourth root of a negative
+// balance). Where the first steps end before node 2 brings 1 W (here they
+// do so with outputs every 10 s too, the steps within the limit of the
+// 300 K boundary's radiation), node 1 is held at absolute zero and a WARNING
+// says so, once; joined to a sink at absolute zero alone it stays held to
+// the end.
+TEST_F(ForwardDifference, NodeWithoutCapacitanceWithoutABalanceIsHeldAtAbsoluteZero) {
+  const long double sigma = kStefan;
+  const long double t2 = std::sqrt(std::sqrt(81.0e8L - 1.0L / sigma));
+  const long double t1 = std::sqrt(std::sqrt(t2 * t2 * t2 * t2 - 1.0L / sigma));
+  const std::string held =
+      "SLFRWD: Node without capacitance held at absolute zero@It loses more heat than its conductors bring to it "
+      "there, so no temperature balances it@ Node 1 in main model";
+  for (const double outint : {10.0, 0.01, 0.0}) {
+    SCOPED_TRACE(outint);
+    restart();
+    GLOR.TABS = 0.0;
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 0.0).QI = -1.0;
+    b.node(2, 'D', 0.0, 1.0);
+    b.node(3, 'B', outint > 0.0 ? 300.0 : 0.0);
+    b.gr(1, 2, 1.0);
+    b.gr(2, 3, 1.0);
+    b.build();
+    GLOR.TIMEND = 100.0;
+    GLOR.OUTINT = outint > 0.0 ? outint : 100.0;
+    GLOR.RELXCA = 1.0e-10;
+    testing::test_blocks().variables2 = [&] {
+      EXPECT_GE(T(1), 0.0);
+      EXPECT_GE(T(2), 0.0);
+    };
+    ASSERT_TRUE(run()) << printed();
+    if (outint == 0.0) {
+      EXPECT_EQ(T(1), 0.0);
+      EXPECT_EQ(T(2), 0.0);
+    } else {
+      EXPECT_NEAR(T(1), static_cast<double>(t1), 1e-9);
+      EXPECT_NEAR(T(2), static_cast<double>(t2), 1e-9);
+    }
+    testing::expect_one_box(printed(), held, "WARNING", "(S7ARTH,   2)");
+  }
+}
+
+// A radiating node with capacitance that loses more than its conductors
+// bring at absolute zero (QI -100 W, GR 1 to a sink at 0 K, from 10 K) has no
+// balance at or above it: the step within the limit goes below, and the run
+// stops naming the node instead of printing it there.
+TEST_F(ForwardDifference, NodeLosingMoreThanItsConductorsBringAtAbsoluteZeroStopsTheRun) {
+  GLOR.TABS = 0.0;
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 10.0, 1.0).QI = -100.0;
+  b.node(2, 'B', 0.0);
+  b.gr(1, 2, 1.0);
+  b.build();
+  int outputs = 0;
+  testing::test_blocks().variables2 = [&] { ++outputs; };
+  EXPECT_EQ(testing::exit_code_of(SLFRWD), 1);
+  EXPECT_EQ(outputs, 0);
+  EXPECT_EQ(T(1), 10.0);
+  testing::expect_one_box(printed(),
+                          "SLFRWD: Temperature below absolute zero@The node loses more heat than its conductors bring "
+                          "to it at absolute zero@ Node 1 in main model",
+                          "FATAL ERROR", "(S7DIFF,   2)");
+}
+
+// A random network of nodes with and without capacitance joined by GL and GR
+// to each other, to a boundary at 300 K and to a sink at 3 K (TABS 0), with
+// loads (some negative), and its steady state solved independently: Newton's
+// method in long double on the heat balances of all free nodes, dense
+// elimination, steps halved until the residual falls.
+struct RandomNetwork {
+  struct Conductor {
+    int a, b;
+    double value;
+    bool radiative;
+  };
+  int free = 0;  // nodes 1..free; free + 1 the boundary at 300 K, free + 2 the sink at 3 K
+  std::vector<double> C, Q;
+  std::vector<Conductor> conductors;
+
+  explicit RandomNetwork(unsigned seed) {
+    std::mt19937_64 random(seed);
+    const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    free = 10 + static_cast<int>(random() % 11);
+    const auto any = [&] { return 1 + static_cast<int>(random() % static_cast<unsigned>(free)); };
+    C.assign(free + 3, 0.0);
+    Q.assign(free + 3, 0.0);
+    for (int i = 1; i <= free; ++i) {
+      const bool arithmetic = random() % 5 == 0;
+      C[i] = arithmetic ? 0.0 : uniform(0.5, 1.0);
+      Q[i] = arithmetic ? uniform(0.0, 20.0) : uniform(-1.0, 50.0);
+      // every node with capacitance reaches the warm boundary directly: no
+      // mode slower than C / GL = 5 s
+      if (!arithmetic) conductors.push_back({i, free + 1, uniform(0.2, 0.5), false});
+      conductors.push_back({i, any(), uniform(0.01, 0.5), false});
+      conductors.push_back({i, random() % 3 == 0 ? free + 2 : any(), uniform(0.05, 2.0), true});
+    }
+    std::erase_if(conductors, [](const Conductor& c) { return c.a == c.b; });
+  }
+  double boundary(int node) const { return node == free + 1 ? 300.0 : 3.0; }
+
+  std::vector<long double> steady_state() const {
+    const long double sigma = kStefan;
+    const int n = free;
+    std::vector<long double> T(n + 3, 300.0L);
+    T[n + 1] = 300.0L;
+    T[n + 2] = 3.0L;
+    const auto residual = [&](const std::vector<long double>& t, std::vector<long double>& r) {
+      r.assign(n + 1, 0.0L);
+      for (int i = 1; i <= n; ++i) r[i] = Q[i];
+      for (const Conductor& c : conductors) {
+        const long double flow = c.radiative ? sigma * c.value * (std::pow(t[c.b], 4) - std::pow(t[c.a], 4))
+                                             : c.value * (t[c.b] - t[c.a]);
+        if (c.a <= n) r[c.a] += flow;
+        if (c.b <= n) r[c.b] -= flow;
+      }
+      long double norm = 0.0L;
+      for (int i = 1; i <= n; ++i) norm = std::max(norm, std::fabs(r[i]));
+      return norm;
+    };
+    std::vector<long double> r, trial;
+    long double norm = residual(T, r);
+    for (int pass = 0; pass < 200 && norm > 1e-15L; ++pass) {
+      std::vector<std::vector<long double>> J(n + 1, std::vector<long double>(n + 2, 0.0L));
+      for (const Conductor& c : conductors) {
+        const long double da = c.radiative ? 4.0L * sigma * c.value * std::pow(t_or(T, c.a), 3) : c.value;
+        const long double db = c.radiative ? 4.0L * sigma * c.value * std::pow(t_or(T, c.b), 3) : c.value;
+        // d(flow into a)/dTa = -da, /dTb = db
+        if (c.a <= n) {
+          J[c.a][c.a] -= da;
+          if (c.b <= n) J[c.a][c.b] += db;
+        }
+        if (c.b <= n) {
+          J[c.b][c.b] -= db;
+          if (c.a <= n) J[c.b][c.a] += da;
+        }
+      }
+      for (int i = 1; i <= n; ++i) J[i][n + 1] = -r[i];
+      for (int k = 1; k <= n; ++k) {
+        int p = k;
+        for (int i = k + 1; i <= n; ++i)
+          if (std::fabs(J[i][k]) > std::fabs(J[p][k])) p = i;
+        std::swap(J[k], J[p]);
+        for (int i = k + 1; i <= n; ++i) {
+          const long double m = J[i][k] / J[k][k];
+          for (int j = k; j <= n + 1; ++j) J[i][j] -= m * J[k][j];
+        }
+      }
+      std::vector<long double> d(n + 1, 0.0L);
+      for (int k = n; k >= 1; --k) {
+        long double sum = J[k][n + 1];
+        for (int j = k + 1; j <= n; ++j) sum -= J[k][j] * d[j];
+        d[k] = sum / J[k][k];
+      }
+      for (long double share = 1.0L;; share /= 2.0L) {
+        trial = T;
+        for (int i = 1; i <= n; ++i) trial[i] = std::max(T[i] + share * d[i], T[i] / 2.0L);
+        std::vector<long double> rt;
+        const long double next = residual(trial, rt);
+        if (next < norm || share < 1e-6L) {
+          T = trial;
+          r = rt;
+          norm = next;
+          break;
+        }
+      }
+    }
+    return T;
+  }
+
+ private:
+  static long double t_or(const std::vector<long double>& T, int i) { return T[i]; }
+};
+
+// The sweep: random networks of 10 to 20 nodes (a fifth without capacitance,
+// GL 0.01 to 0.5 W/K, GR 0.05 to 2, loads -1 to 50 W) from 0, 300 and
+// 1000 K, run for 40 times their slowest time constant: no step prints a
+// temperature below absolute zero or not a number, and every run ends at the
+// independent steady state within 1e-6 K with no message.
+TEST_F(ForwardDifference, RandomRadiatingNetworksReachTheirSteadyStateAboveAbsoluteZero) {
+  for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    const RandomNetwork net(seed);
+    const std::vector<long double> reference = net.steady_state();
+    for (const double start : {0.0, 300.0, 1000.0}) {
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << " from " << start << " K");
+      restart();
+      GLOR.TABS = 0.0;
+      testing::NetworkBuilder b;
+      for (int i = 1; i <= net.free; ++i) b.node(i, 'D', start, net.C[i]).QI = net.Q[i];
+      b.node(net.free + 1, 'B', 300.0);
+      b.node(net.free + 2, 'B', 3.0);
+      for (const RandomNetwork::Conductor& c : net.conductors) {
+        if (c.radiative) b.gr(c.a, c.b, c.value);
+        else b.gl(c.a, c.b, c.value);
+      }
+      b.build();
+      GLOR.TIMEND = 200.0;
+      GLOR.OUTINT = 200.0;
+      GLOR.RELXCA = 1.0e-10;
+      int wrong = 0;
+      testing::test_blocks().variables2 = [&] {
+        for (int i = 1; i <= net.free; ++i)
+          if (!(T(i) >= 0.0) && wrong++ < 3) ADD_FAILURE() << "node " << i << " at " << T(i) << " K, " << GLOR.TIMEN;
+      };
+      ASSERT_TRUE(run()) << printed();
+      for (int i = 1; i <= net.free; ++i)
+        EXPECT_NEAR(T(i), static_cast<double>(reference[i]), 1e-6) << "node " << i;
+      EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    }
+  }
+}
+
+// A diffusion node driven past the limit and a node without capacitance or
+// conductors carrying a load (moved by 1e20) each end the run under the
+// kernel that found them.
 TEST_F(ForwardDifference, TemperatureAboveTheLimitEndsTheRun) {
-  enum Where { kDiffusion, kUnconnected, kNegativeBalance };
+  enum Where { kDiffusion, kUnconnected };
   struct Case {
     Where where;
     const char* text;
@@ -236,17 +575,14 @@ TEST_F(ForwardDifference, TemperatureAboveTheLimitEndsTheRun) {
   };
   for (const Case& c : {Case{kDiffusion, "SLFRWD: Temperature > 1.0E10 detected@ Node 7 in main model", "(S7DIFF,   1)"},
                         Case{kUnconnected, "SLFRWD: Temperature > 1.0D10 detected@ Node 7 in main model",
-                             "(S7ARTH,   1)"},
-                        Case{kNegativeBalance, "SLFRWD: Temperature > 1.0D10 detected@ Node 7 in main model",
                              "(S7ARTH,   1)"}}) {
     SCOPED_TRACE(c.reference);
     restart();
     testing::NetworkBuilder b;
     b.node(1, 'B', -273.15);
     testing::NetworkNode& n = b.node(7, 'D', 100.0, c.where == kDiffusion ? 1000.0 : 0.0);
-    n.QI = c.where == kDiffusion ? 1.0e15 : (c.where == kUnconnected ? 1.0 : -1.0e3);
+    n.QI = c.where == kDiffusion ? 1.0e15 : 1.0;
     if (c.where == kDiffusion) b.gl(1, 7, 10.0);
-    if (c.where == kNegativeBalance) b.gr(1, 7, 1.0);
     b.build();
     GLOR.DTMAX = 10.0;
     EXPECT_EQ(testing::exit_code_of(SLFRWD), 1);
