@@ -168,8 +168,10 @@ bounded() {
 # far longer than the 4.6 s within which the balance keeps a node between
 # its start and what flows in. Steps are taken again shorter until they
 # settle, the next ones grow back from there: each solution ends at 160 s
-# within seconds, a few dozen steps taken again, a few hundred kB printed
-# (the messages of the passes thrown away are counted, not printed), no node
+# within seconds, a few dozen steps taken again, the passes thrown away
+# giving no messages (no dew point is looked up: their nodes, dried by the
+# swinging passes, once gave WARNINGs of the saturation-temperature
+# function, counted and not printed), no node
 # above the inflow's humidity ratio, none colder than its wall's sink
 # (283 K), PHI at most 1.1.
 for solution in FLTNTS FLTMTS; do
@@ -180,7 +182,7 @@ for solution in FLTNTS FLTMTS; do
   bounded "$solution 20 s" 0.0878532 283
   n=$(retaken)
   [ -n "$n" ] && [ "$n" -ge 1 ] && [ "$n" -le 100 ] || fail "$solution 20 s: $n steps taken again"
-  [ "$(dropped)" -gt 0 ] || fail "$solution 20 s: no messages held back"
+  [ "$(dropped)" -eq 0 ] || fail "$solution 20 s: $(dropped) messages of the passes thrown away"
   [ "$(stat -c %s out.txt)" -lt 1000000 ] || fail "$solution 20 s: $(stat -c %s out.txt) bytes printed"
   joined | grep -qF "$solution: Steps taken again shorter: $n The humid-air balance of a step did not settle, or settled on a state the step cannot give, $n times; each such step was taken again at half its length; the shortest step that settled after being taken again was " ||
     fail "$solution 20 s: no WARNING of the steps taken again"
