@@ -58,3 +58,23 @@ if grep -q 'Fluid node left outside' out.txt; then fail "FLTNTS PHI 0.5: a node 
 joined | grep -q 'FLTNTS: Steps taken again shorter' || fail "FLTNTS PHI 0.5: no step taken again"
 awk '$1 == "NODE" && $2 + 0 <= 40 && !($5 <= 0.0111946838 * (1 + 1e-7)) { print; bad = 1 } END { exit bad }' out.txt ||
   fail "FLTNTS PHI 0.5: a node with more vapour than flows in"
+
+# A dry stream (FW 0, 330 K) through nodes 1 to 3, which have no wall, the
+# channel dry at the start, a humid source opening at node 3 at 40 s; 2 s
+# steps, DAMPM 1 and 0.1. Air without vapour has no dew point and nothing to
+# condense: no saturation-temperature WARNING (once 1,671 at DAMPM 1, 4.3
+# MB at DAMPM 0.1, one per pass and node), and nodes 1 and 2 stay dry.
+for dampm in 1 0.1; do
+  fresh
+  acd HUMIDCOLD
+  mdb humidcold HUMIDCOLD
+  printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Dry'" 'CHANGE FW1 = 0' 'CHANGE FR1 = 330' 'CHANGE PHI:* = 0' \
+    "CHANGE DAMPM = $dampm" 'CHANGE DTIMEI = 2' 'CHANGE DTMAX = 2' 'CHANGE TIMEND = 60' > HUMIDCOL.PAR
+  run
+  expect_exit 0 "dry stream, DAMPM $dampm"
+  expect_line ' END   60.000' "dry stream, DAMPM $dampm: the solution reaches TIMEND"
+  if joined | grep -q 'saturation temperature'; then fail "dry stream, DAMPM $dampm: saturation-temperature WARNING"; fi
+  awk '$1 == "NODE" && ($3 == 1 || $3 == 2) && $5 != 0 { print; bad = 1 } END { exit bad }' out.txt ||
+    fail "dry stream, DAMPM $dampm: vapour in the dry nodes"
+  [ "$(stat -c %s out.txt)" -lt 100000 ] || fail "dry stream, DAMPM $dampm: $(stat -c %s out.txt) bytes printed"
+done

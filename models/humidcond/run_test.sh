@@ -99,6 +99,21 @@ case "$(joined)" in
 esac
 if grep -q 'Steps taken again' out.txt; then fail "DAMPM 1e-3: steps taken again"; fi
 
+# DAMPM 2e-3: the first step's balance needs some 1.4 million passes, more
+# than the 1,000,000 it may take but less than twice that. It once ran to
+# the limit, was taken again shorter and ran to the limit again, for ever
+# without a word; now the run ends with the same FATAL once the pace of its
+# passes shows the limit out of reach, after a few spans of passes.
+channel FLTNTS 'CHANGE DAMPM = 2E-3' 'CHANGE TIMEND = 20'
+timed "DAMPM 2e-3"
+expect_exit 1 "DAMPM 2e-3"
+made=$(joined | grep -o 'closed in over its first [0-9]* passes it needs about [0-9.E+]*' | awk '{ print $6, $11 }')
+read -r made needed <<< "$made"
+[ -n "$made" ] && [ "$made" -le 100000 ] || fail "DAMPM 2e-3: no FATAL of the passes out of reach, or after $made passes"
+awk -v n="$needed" 'BEGIN { exit !(n > 1.0e6 && n < 2.0e6) }' || fail "DAMPM 2e-3: needs $needed passes"
+expect_text "(HMDIPT,   4)" "DAMPM 2e-3"
+if grep -q 'Steps taken again' out.txt; then fail "DAMPM 2e-3: steps taken again"; fi
+
 # Steps of 1 s under both solutions, and 0.25 s steps at 0.2 bar: every step
 # whose balance does not settle is halved, and the runs end at TIMEND. At 1
 # bar the state at 160 s is the 0.25 s one within 1e-3 (the wall within 0.01
