@@ -543,8 +543,6 @@ void ArithmeticWallHeats::reserve(const HumidAirBalance& h) {
   w_.allocate(NF);
   PHI_.allocate(NF);
   VQ_.allocate(NF);
-  rates_.allocate(NF);
-  carried_.allocate(NF);
 }
 
 void ArithmeticWallHeats::begin(const HumidAirBalance& h) {
@@ -562,8 +560,6 @@ void ArithmeticWallHeats::begin(const HumidAirBalance& h) {
     w_(i) = h.w(i);
     PHI_(i) = h.PHI(i);
     VQ_(i) = h.net.VQ(i);
-    rates_(i) = h.rates(i);
-    carried_(i) = h.carried.size() > 0 ? h.carried(i) : 0.0;
   }
 }
 
@@ -625,12 +621,15 @@ ArithmeticWallHeats::Verdict ArithmeticWallHeats::after_balance(const HumidAirBa
     given_(n) = next;
     h.heats(n) = next;
   }
+  // The humid-air state goes back to the step's start, but the blended
+  // condensation rates stay where this take's balance left them: a damped
+  // balance settles on its fixed point (every node within 1e-5 of it)
+  // wherever its rates start, and from there needs far fewer passes; an
+  // undamped one takes its rates afresh at every pass.
   for (std::int32_t i = 1; i <= h.net.NF; ++i) {
     h.w(i) = w_(i);
     h.PHI(i) = PHI_(i);
     h.net.VQ(i) = VQ_(i);
-    h.rates(i) = rates_(i);
-    if (h.carried.size() > 0) h.carried(i) = carried_(i);
   }
   return Verdict::kAgain;
 }

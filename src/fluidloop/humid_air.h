@@ -248,8 +248,8 @@ class ArithmeticWallHeats {
   enum class Verdict { kAgree, kAgain, kApart };
   // After a settled balance: kAgree when every such wall's given heat agrees
   // with the balance's; kAgain when the step is to be taken again (the next
-  // heats set into h.heats, the humid-air state put back as begin() kept
-  // it); kApart when the walls have not agreed within kWallHeatPasses
+  // heats set into h.heats, w, PHI and VQ put back as begin() kept them, the
+  // blended condensation rates left where the balance ended); kApart when the walls have not agreed within kWallHeatPasses
   // passes.
   Verdict after_balance(const HumidAirBalance& h);
   std::int32_t passes() const { return pass_; }
@@ -263,7 +263,7 @@ class ArithmeticWallHeats {
   Array1<double> start_heats_, given_;        // per thermal node
   Array1<double> lo_G_, lo_r_, hi_G_, hi_r_;  // the bracket of each wall's heat
   Array1<std::int8_t> sides_;                 // bit 1 lo known, bit 2 hi known, bit 4/8 last side lo/hi
-  Array1<double> w_, PHI_, VQ_, rates_, carried_;  // per fluid node
+  Array1<double> w_, PHI_, VQ_;               // per fluid node
 };
 
 }  // namespace tna
