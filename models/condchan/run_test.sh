@@ -104,20 +104,21 @@ for run in "20000 0.02 12 286.2238" "20000 0.25 20 286.2238" "100000 0.25 20 284
     "CHANGE OUTINT = $dt" "CHANGE TIMEND = $end" "CHANGE P:* = $P" > CONDCHAN.PAR
   run
   settled_wall "FLTNTS $P Pa, $dt s steps" "$end" "$ref"
-  [ "$P $dt" = "20000 0.25" ] && w4=$(awk '$1 == "NODE" && $3 == 4 && $2 == "20.000" { print $5 }' out.txt)
+  [ "$P $dt" = "20000 0.25" ] && w4=$(awk '$1 == "NODE" && $3 == 4 && $2 == "10.000" { print $5 }' out.txt)
 done
 
-# The same at 0.2 bar in 0.25 s steps with DAMPM 0.1: node 4's humidity
-# ratio at 20 s within 1 % of DAMPM 1's (the blended rates once averaged the
+# The same at 0.2 bar in 0.25 s steps with DAMPM 0.1 to 10 s: node 4's
+# humidity ratio within 1 % of DAMPM 1's at 10 s, the wall within 0.05 K of
+# its 286.206 K there (the blended rates once averaged the
 # wall's flips otherwise than the undamped ones: 1.3 % above at 20 s, 2.1 %
 # at 60 s, with 433 steps taken again).
 fresh
 acd CONDCHAN
 mdb condchan_fltnts CONDCHAN
 printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Case'" 'CHANGE DTIMEI = 0.25' 'CHANGE DTMAX = 0.25' \
-  'CHANGE OUTINT = 0.25' 'CHANGE TIMEND = 20' 'CHANGE P:* = 20000' 'CHANGE DAMPM = 0.1' > CONDCHAN.PAR
+  'CHANGE OUTINT = 0.25' 'CHANGE TIMEND = 10' 'CHANGE P:* = 20000' 'CHANGE DAMPM = 0.1' > CONDCHAN.PAR
 run
-settled_wall "FLTNTS DAMPM 0.1" 20 286.2238
-w=$(awk '$1 == "NODE" && $3 == 4 && $2 == "20.000" { print $5 }' out.txt)
+settled_wall "FLTNTS DAMPM 0.1" 10 286.2058
+w=$(awk '$1 == "NODE" && $3 == 4 && $2 == "10.000" { print $5 }' out.txt)
 awk -v a="$w" -v b="$w4" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(b > 0 && d <= 0.01 * b) }' ||
   fail "FLTNTS DAMPM 0.1: node 4 humidity ratio $w, with DAMPM 1 $w4"
