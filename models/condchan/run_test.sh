@@ -50,12 +50,71 @@ timed FLTMTS
 balances FLTMTS
 [ "$(grep -o 'MESSAGE *[0-9*]*' out.txt | head -1)" = "MESSAGE    1" ] || fail "FLTMTS: the first box is not MESSAGE 1"
 
-# DTMIN 20: the first step may not be shortened. The FATAL is the first box,
-# and says how many messages its passes gave (once 916 boxes, 500 kB).
+# DTMIN 20: the first step may not be shortened. The FATAL is the first box;
+# the passes of the step give no messages (they once gave 916 boxes, 500 kB,
+# then 915 WARNINGs of the saturation-temperature function counted in the
+# FATAL: a dew point looked up for nodes the swinging passes had dried).
 channel 'CHANGE DTMIN = 20'
 timed "DTMIN 20"
 expect_exit 1 "DTMIN 20"
 [ "$(stat -c %s out.txt)" -lt 10000 ] || fail "DTMIN 20: $(stat -c %s out.txt) bytes printed"
-joined | grep -qE 'FLTMTS: Humid-air balance did not settle .* and the step cannot be shortened further \(DTMIN\) .* The [0-9]+ messages of its passes were not printed' ||
-  fail "DTMIN 20: no FATAL counting the messages of the step's passes"
+joined | grep -qE 'FLTMTS: Humid-air balance did not settle .* and the step cannot be shortened further \(DTMIN\)' ||
+  fail "DTMIN 20: no FATAL of the unsettled balance"
+if grep -q 'messages of its passes were not printed' out.txt; then fail "DTMIN 20: messages of the passes"; fi
 [ "$(grep -c 'MESSAGE' out.txt)" -eq 1 ] || fail "DTMIN 20: boxes before the FATAL"
+
+# Under FLTNTS each wall without capacitance (104, 106, ... 112) is solved
+# with the condensation heat of the balance of its own step, condensing at
+# the temperature the step gives it. Given the heat of the balance before,
+# wall 104 at 0.2 bar flipped between some 280.3 K and 293 K step after step,
+# above the 288.1 K air node 4 it cools, a state the channel cannot have.
+# From 10 s on the wall never prints above node 4 and over the last 2 s it
+# moves by less than 1 K between outputs; at the end (12 s with 0.02 s
+# steps, 20 s with 0.25 s steps) it lies within 0.05 K of what 0.02 s steps
+# give at 20 s: 286.2238 K at 0.2 bar, 284.2966 K at 1 bar (where the wall
+# never flipped: 284.19 K with the balance before's heat, 284.26 K now),
+# 279.2190 K at 5 bar.
+# settled_wall LABEL END REFERENCE: those tests of out.txt.
+settled_wall() {
+  expect_exit 0 "$1"
+  expect_line " END   $2.000" "$1: the solution reaches TIMEND"
+  awk -v end="$2" -v ref="$3" -v label="$1" '
+    function abs(x) { return x < 0 ? -x : x }
+    $1 == "NODE" && $3 == 4 { node = $4 }
+    $1 == "WALL" && $3 == 104 {
+      t = $2 + 0
+      if (t >= 10 && $4 > node) { print label ": wall " $4 " above node 4 at " node " (" t " s)"; bad = 1 }
+      if (t >= end - 2 && seen && abs($4 - before) >= 1) { print label ": wall from " before " to " $4 " at " t " s"; bad = 1 }
+      if (t >= end - 2) { seen = 1; before = $4 }
+      last = $4
+    }
+    END { if (abs(last - ref) > 0.05) { print label ": wall " last ", expected " ref; bad = 1 }; exit bad }' out.txt ||
+    fail "$1: wall 104 not settled below its air node"
+}
+for run in "20000 0.02 12 286.2238" "20000 0.25 20 286.2238" "100000 0.25 20 284.2966" "500000 0.25 20 279.2190"; do
+  read -r P dt end ref <<< "$run"
+  fresh
+  acd CONDCHAN
+  mdb condchan_fltnts CONDCHAN
+  printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Case'" "CHANGE DTIMEI = $dt" "CHANGE DTMAX = $dt" \
+    "CHANGE OUTINT = $dt" "CHANGE TIMEND = $end" "CHANGE P:* = $P" > CONDCHAN.PAR
+  run
+  settled_wall "FLTNTS $P Pa, $dt s steps" "$end" "$ref"
+  [ "$P $dt" = "20000 0.25" ] && w4=$(awk '$1 == "NODE" && $3 == 4 && $2 == "10.000" { print $5 }' out.txt)
+done
+
+# The same at 0.2 bar in 0.25 s steps with DAMPM 0.1 to 10 s: node 4's
+# humidity ratio within 1 % of DAMPM 1's at 10 s, the wall within 0.05 K of
+# its 286.206 K there (the blended rates once averaged the
+# wall's flips otherwise than the undamped ones: 1.3 % above at 20 s, 2.1 %
+# at 60 s, with 433 steps taken again).
+fresh
+acd CONDCHAN
+mdb condchan_fltnts CONDCHAN
+printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Case'" 'CHANGE DTIMEI = 0.25' 'CHANGE DTMAX = 0.25' \
+  'CHANGE OUTINT = 0.25' 'CHANGE TIMEND = 10' 'CHANGE P:* = 20000' 'CHANGE DAMPM = 0.1' > CONDCHAN.PAR
+run
+settled_wall "FLTNTS DAMPM 0.1" 10 286.2058
+w=$(awk '$1 == "NODE" && $3 == 4 && $2 == "10.000" { print $5 }' out.txt)
+awk -v a="$w" -v b="$w4" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(b > 0 && d <= 0.01 * b) }' ||
+  fail "FLTNTS DAMPM 0.1: node 4 humidity ratio $w, with DAMPM 1 $w4"

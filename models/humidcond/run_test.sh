@@ -95,6 +95,21 @@ case "$(joined)" in
 esac
 if grep -q 'Steps taken again' out.txt; then fail "DAMPM 1e-3: steps taken again"; fi
 
+# DAMPM 2e-3: the first step's balance needs some 1.4 million passes, more
+# than the 1,000,000 it may take but less than twice that. It once ran to
+# the limit, was taken again shorter and ran to the limit again, for ever
+# without a word; now the run ends with the same FATAL once the pace of its
+# passes shows the limit out of reach, after a few spans of passes.
+channel FLTNTS 'CHANGE DAMPM = 2E-3' 'CHANGE TIMEND = 20'
+timed "DAMPM 2e-3"
+expect_exit 1 "DAMPM 2e-3"
+made=$(joined | grep -o 'closed in over its first [0-9]* passes it needs about [0-9.E+]*' | awk '{ print $6, $11 }')
+read -r made needed <<< "$made"
+[ -n "$made" ] && [ "$made" -le 100000 ] || fail "DAMPM 2e-3: no FATAL of the passes out of reach, or after $made passes"
+awk -v n="$needed" 'BEGIN { exit !(n > 1.0e6 && n < 2.0e6) }' || fail "DAMPM 2e-3: needs $needed passes"
+expect_text "(HMDIPT,   4)" "DAMPM 2e-3"
+if grep -q 'Steps taken again' out.txt; then fail "DAMPM 2e-3: steps taken again"; fi
+
 # Steps of 1 s under both solutions, and 0.25 s steps at 0.2 bar: every step
 # whose balance does not settle is halved, and the runs end at TIMEND. At 1
 # bar the state at 160 s is the 0.25 s one within 1e-3 (the wall within 0.01
@@ -164,8 +179,10 @@ bounded() {
 # far longer than the 4.6 s within which the balance keeps a node between
 # its start and what flows in. Steps are taken again shorter until they
 # settle, the next ones grow back from there: each solution ends at 160 s
-# within seconds, a few dozen steps taken again, a few hundred kB printed
-# (the messages of the passes thrown away are counted, not printed), no node
+# within seconds, a few dozen steps taken again, the passes thrown away
+# giving no messages (no dew point is looked up: their nodes, dried by the
+# swinging passes, once gave WARNINGs of the saturation-temperature
+# function, counted and not printed), no node
 # above the inflow's humidity ratio, none colder than its wall's sink
 # (283 K), PHI at most 1.1.
 for solution in FLTNTS FLTMTS; do
@@ -176,7 +193,7 @@ for solution in FLTNTS FLTMTS; do
   bounded "$solution 20 s" 0.0878532 283
   n=$(retaken)
   [ -n "$n" ] && [ "$n" -ge 1 ] && [ "$n" -le 100 ] || fail "$solution 20 s: $n steps taken again"
-  [ "$(dropped)" -gt 0 ] || fail "$solution 20 s: no messages held back"
+  [ "$(dropped)" -eq 0 ] || fail "$solution 20 s: $(dropped) messages of the passes thrown away"
   [ "$(stat -c %s out.txt)" -lt 1000000 ] || fail "$solution 20 s: $(stat -c %s out.txt) bytes printed"
   joined | grep -qF "$solution: Steps taken again shorter: $n The humid-air balance of a step did not settle, or settled on a state the step cannot give, $n times; each such step was taken again at half its length; the shortest step that settled after being taken again was " ||
     fail "$solution 20 s: no WARNING of the steps taken again"

@@ -33,6 +33,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
   HumidAirBalance balance;
   const HumidAirBalance* humid = nullptr;
   Array1<double> carried, given;
+  ArithmeticWallHeats walls;
   if (work.humid_air != 0) {
     balance = humid_air_balance(work.condensation_rates, work.condensation_heats, a.hydraulic.density,
                                 a.hydraulic.volume_rates, a.humid_start, a.humid_new);
@@ -42,6 +43,9 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
     balance.given = given.all();
     humid = &balance;
     humid_air_at_loop_start(balance);
+    // From here on the balance follows the thermal layer's step ends.
+    balance.wall_end = a.nodes.Tend;
+    walls.reserve(balance);
   }
 
   auto refresh_cp_and_density = [&] {
@@ -85,9 +89,24 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
     }
     std::int32_t sweeps = 0;
     if (humid != nullptr) humid_air_heats_given(*humid, true);
-    FLTNIM(net, a.nodes, flags, sweeps, largest);
-    GLOI.SUMTHL += sweeps;
-    if (humid != nullptr) balance_end = humid_air_after_node_kernel(*humid, true, a.nodes.fluid.Tend);
+    walls.begin(balance);
+    // The thermal layer and the balance are taken again, the walls without
+    // capacitance given other heats, until those agree with the balance's.
+    for (;;) {
+      FLTNIM(net, a.nodes, flags, sweeps, largest);
+      GLOI.SUMTHL += sweeps;
+      if (humid == nullptr) break;
+      balance_end = humid_air_after_node_kernel(*humid, true, a.nodes.fluid.Tend);
+      if (!balance_end.settled()) break;
+      const ArithmeticWallHeats::Verdict verdict = walls.after_balance(*humid);
+      if (verdict == ArithmeticWallHeats::Verdict::kAgain) continue;
+      if (verdict == ArithmeticWallHeats::Verdict::kApart) {
+        balance_end.end = HumidBalanceEnd::kWallsApart;
+        balance_end.passes = walls.passes();
+        balance_end.node = walls.wall();
+      }
+      break;
+    }
   } while (!close_step(frame, a, work.kinds, largest, hydraulic_converged, step_start, counts, balance_end));
   report_step_loop_exceedances(frame, "FLTSIT", counts);
 }

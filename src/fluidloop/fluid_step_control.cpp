@@ -17,6 +17,7 @@
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
+#include "store/node_references.h"
 #include "store/real_tests.h"
 #include "thermal/connection_walkers.h"
 
@@ -291,6 +292,13 @@ UnsettledText unsettled_balance_text(const HumidBalanceResult& r) {
                 " passes it needs about " + fluid_message_number(r.needed) + ", more than the " +
                 std::to_string(limit) + " it may take, and a shorter step closes in no faster";
     t.remedies = "Raise DAMPM (the passes grow like 1/DAMPM^2), or allow more passes with NLOOP";
+  } else if (r.end == HumidBalanceEnd::kWallsApart) {
+    t.finding = ": Humid-air balance: a wall without capacitance did not settle with its condensation heat@" + step +
+                " was taken " + std::to_string(r.passes) +
+                " times with the walls without capacitance given other condensation heats, and the heat of the "
+                "wall named did not come to agree with that of the balance it was solved with";
+    t.remedies = "Take a smaller time step (DTIMEI, DTMAX), or give the wall a capacitance";
+    t.node = " : " + node_reference(r.node);
   } else if (r.end == HumidBalanceEnd::kNotFinite) {
     t.finding = ": Humid-air balance did not settle@" + step + " gave a vapour fraction that is not finite after " +
                 std::to_string(r.passes) + " passes";
@@ -311,8 +319,10 @@ UnsettledText unsettled_balance_text(const HumidBalanceResult& r) {
 }
 
 // The FATAL's number: 1 not settled, 2 a state the step cannot give, 3
-// heats beyond the vapour, 4 the passes out of reach.
+// heats beyond the vapour, 4 the passes out of reach, 5 a wall without
+// capacitance apart from its balance's heat.
 std::int32_t fatal_number(HumidBalanceEnd end) {
+  if (end == HumidBalanceEnd::kWallsApart) return 5;
   if (end == HumidBalanceEnd::kOutOfReach) return 4;
   if (end == HumidBalanceEnd::kBeyondVapour) return 3;
   if (end == HumidBalanceEnd::kImpossibleState || end == HumidBalanceEnd::kRescuedFraction) return 2;

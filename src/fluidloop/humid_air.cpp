@@ -280,20 +280,27 @@ void CNDNSE(double r, const HumidAirBalance& h) {
       const double P = net.P(i) + PABS;
       const double w = h.w(i);
       const double pv = w * P / (w + kVapourMassRatio) - PABS;
-      const double dew = XTEMPS(pv, water, node);
       std::int32_t section = 0, k = 0, wall = 0;
       std::int64_t cursor = 0;
-      for (;;) {
+      // Air without vapour has nothing to condense (and no dew point).
+      while (w > 0.0) {
         guard.tick();
         SFUNPK(0, i, th.status, net.fpcs, net.fheads, section, cursor, k, wall);
         if (section >= 3) break;
-        if (section != 2 || wall > NT || !(dew > net.T(wall))) continue;
+        if (section != 2 || wall > NT) continue;
+        const bool at_end = h.wall_end.size() > 0 && th.has_status(wall, 'D') && SMINRL(th.C(wall));
+        const double Tw = at_end ? h.wall_end(wall) : net.T(wall);
+        // A wall condenses where its saturation pressure is below the vapour
+        // pressure: the rate falls to 0 at the dew point and stays there
+        // above it. (A test against a dew point looked up in the
+        // saturation-temperature table would switch the rate on and off
+        // within the table's rounding of that point, a jump that passes of
+        // the balance with a wall held there swing across for good; below
+        // the table's range, as for dry air, it names no dew point at all.)
+        const double below = pv - XPRESS(Tw, water, node);
+        if (!(below > 0.0)) continue;
         const double g = th.GL(k) / (P * XCP(net.P(i), net.TF(i), w, FTYPEI(net.fluid(i).view()), node));
-        const double rate = (pv - XPRESS(net.T(wall), water, node)) * g;
-        // Below water's triple point the dew-point lookup stops at 0.19 C, so
-        // a wall between the true dew point and that would pass the test
-        // above with a negative rate: vapour from a dry wall. Only a wall
-        // whose saturation pressure is below the vapour pressure condenses.
+        const double rate = below * g;
         if (!(rate > 0.0)) continue;
         total += rate;
         const double latent = XENTHS(pv, net.TF(i), 1.0, water, node) - XENTHS(pv, net.TF(i), 0.0, water, node);
@@ -368,6 +375,7 @@ HumidBalanceResult HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h,
   const double span_wanted = damped ? std::ceil(0.02 / (DAMPM * DAMPM)) : 0.0;
   const std::int32_t span = static_cast<std::int32_t>(std::fmax(100.0, std::fmin(span_wanted, limit / 10.0)));
   double distance_before = -1.0, pace_before = 0.0;
+  bool steady = false;  // the last span closed in at a steady, damping-bound pace
   HumidBalanceResult result;
   double previous = 0.0;
   for (std::int32_t pass = 1; pass <= limit; ++pass) {
@@ -390,20 +398,23 @@ HumidBalanceResult HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h,
       settled = settled && distance <= 1.0;
       if (!settled && pass % span == 0) {
         // Closing in at the pace of the last span, the passes still needed
-        // are span ln(distance) / ln(before / distance); a balance that
-        // would need more than twice the limit has it out of reach. Only a
-        // steady pace (the last two spans within a fifth of each other) is
-        // judged so, and only one at least half as fast as the damping
-        // allows (DAMPM^2 per pass, when the state does not oppose the
-        // rates): a balance that stalls, swings or closes in slower than
-        // that is the step's to mend, and is taken again shorter.
+        // are span ln(distance) / ln(before / distance). Only a steady pace
+        // (the last two spans within a fifth of each other) is judged so,
+        // and only one at least half as fast as the damping allows
+        // (DAMPM^2 per pass, when the state does not oppose the rates): a
+        // balance that stalls, swings or closes in slower than that is the
+        // step's to mend, and is taken again shorter. A steady pace may be
+        // up to a fifth faster than measured, so the balance needs at least
+        // pass + more / 1.2 passes: beyond the limit it is out of reach, and
+        // a shorter step would close in no faster.
         const double pace = distance_before > 0.0 ? std::log(distance_before / distance) : 0.0;
-        if (pace > 0.0 && pace_before > 0.0 && std::fabs(pace - pace_before) <= 0.2 * pace_before &&
-            pace >= 0.5 * DAMPM * DAMPM * span && distance > 1.0 && pass < limit) {
+        steady = pace > 0.0 && pace_before > 0.0 && std::fabs(pace - pace_before) <= 0.2 * pace_before &&
+                 pace >= 0.5 * DAMPM * DAMPM * span && distance > 1.0;
+        if (steady) {
           const double more = span * std::log(distance) / pace;
-          if (pass + more > 2.0 * limit) {
+          result.needed = pass + more;
+          if (pass + more / 1.2 > limit) {
             result.end = HumidBalanceEnd::kOutOfReach;
-            result.needed = pass + more;
             return result;
           }
         }
@@ -430,7 +441,9 @@ HumidBalanceResult HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h,
     }
     previous = sum;
   }
-  result.end = HumidBalanceEnd::kPassLimit;
+  // At the limit still closing in at the damping's steady pace: a shorter
+  // step would need as many passes.
+  result.end = steady && result.needed > limit ? HumidBalanceEnd::kOutOfReach : HumidBalanceEnd::kPassLimit;
   return result;
 }
 
@@ -489,6 +502,136 @@ HumidBalanceResult humid_air_after_node_kernel(const HumidAirBalance& h, bool it
   }
   humidity_into_quality(h);
   return result;
+}
+
+namespace {
+
+// The conductance of thermal node n to its partners (GL and GF active, GR
+// linearised at its temperature T): how much heat it takes to move it by 1
+// K with its partners held.
+double wall_conductance(const ThermalNetwork& th, std::int32_t n, double T, double STEFAN, double TABS) {
+  double D = 0.0;
+  th.for_each_pair(n, kGL, [&](std::int32_t, std::int32_t q) {
+    if (q > 0 && th.GL_act(q) == "A") D += std::fabs(th.GL(q));
+  });
+  th.for_each_pair(n, kGF, [&](std::int32_t, std::int32_t q) {
+    if (q > 0 && th.GF_act(q) == "A") D += std::fabs(th.GF(q));
+  });
+  const double Ta = T + TABS;
+  th.for_each_pair(n, kGR, [&](std::int32_t, std::int32_t q) {
+    if (q > 0 && th.GR_act(q) == "A") D += 4.0 * std::fabs(STEFAN * th.GR(q)) * Ta * Ta * Ta;
+  });
+  return std::isfinite(D) ? D : 0.0;
+}
+
+constexpr std::int8_t kLoKnown = 1, kHiKnown = 2, kLastLo = 4, kLastHi = 8;
+
+}  // namespace
+
+void ArithmeticWallHeats::reserve(const HumidAirBalance& h) {
+  const std::int32_t NT = h.net.NT(), NF = h.net.NF;
+  on_ = NT > 0 && NF > 0;
+  if (!on_) return;
+  arithmetic_.allocate(NT);
+  start_heats_.allocate(NT);
+  given_.allocate(NT);
+  lo_G_.allocate(NT);
+  lo_r_.allocate(NT);
+  hi_G_.allocate(NT);
+  hi_r_.allocate(NT);
+  sides_.allocate(NT);
+  w_.allocate(NF);
+  PHI_.allocate(NF);
+  VQ_.allocate(NF);
+}
+
+void ArithmeticWallHeats::begin(const HumidAirBalance& h) {
+  if (!on_) return;
+  const ThermalNetwork& th = h.net.thermal;
+  pass_ = 0;
+  worst_ = 0;
+  for (std::int32_t n = 1; n <= th.N; ++n) {
+    arithmetic_(n) = th.has_status(n, 'D') && SMINRL(th.C(n)) ? 1 : 0;
+    start_heats_(n) = h.heats(n);
+    given_(n) = h.heats(n);
+    sides_(n) = 0;
+  }
+  for (std::int32_t i = 1; i <= h.net.NF; ++i) {
+    w_(i) = h.w(i);
+    PHI_(i) = h.PHI(i);
+    VQ_(i) = h.net.VQ(i);
+  }
+}
+
+ArithmeticWallHeats::Verdict ArithmeticWallHeats::after_balance(const HumidAirBalance& h) {
+  if (!on_) return Verdict::kAgree;
+  const ThermalNetwork& th = h.net.thermal;
+  const double relxca = std::isfinite(GLOR.RELXCA) && GLOR.RELXCA > 0.0 ? GLOR.RELXCA : 0.0;
+  const double STEFAN = std::isfinite(GLOR.STEFAN) ? GLOR.STEFAN : 0.0;
+  const double TABS = std::isfinite(GLOR.TABS) ? GLOR.TABS : 0.0;
+  bool agree = true;
+  double worst = 0.0;
+  worst_ = 0;
+  for (std::int32_t n = 1; n <= th.N; ++n) {
+    if (arithmetic_(n) == 0) continue;
+    const double G = given_(n), H = h.heats(n), r = H - G;
+    if (!std::isfinite(r)) {
+      worst_ = n;
+      return Verdict::kApart;
+    }
+    if (r == 0.0) continue;
+    const double D = wall_conductance(th, n, h.net.T(n), STEFAN, TABS);
+    const double tolerance = std::fmax(relxca * D, 1.0e-5 * std::fmax(std::fabs(H), std::fabs(G)));
+    const std::int8_t s = sides_(n);
+    const bool narrow = (s & kLoKnown) != 0 && (s & kHiKnown) != 0 && std::fabs(hi_G_(n) - lo_G_(n)) <= tolerance;
+    if (std::fabs(r) <= tolerance || narrow) continue;
+    agree = false;
+    const double off = std::fabs(r) / tolerance;
+    if (off > worst) {
+      worst = off;
+      worst_ = n;
+    }
+  }
+  if (agree) return Verdict::kAgree;
+  if (++pass_ >= kWallHeatPasses) return Verdict::kApart;
+  for (std::int32_t n = 1; n <= th.N; ++n) {
+    if (arithmetic_(n) == 0) {
+      h.heats(n) = start_heats_(n);
+      continue;
+    }
+    const double G = given_(n), H = h.heats(n), r = H - G;
+    std::int8_t s = sides_(n);
+    if (r > 0.0) {
+      // The balance gives more than the wall was given: the heat lies above.
+      if ((s & kLastLo) != 0 && (s & kHiKnown) != 0) hi_r_(n) *= 0.5;
+      lo_G_(n) = G;
+      lo_r_(n) = r;
+      s = static_cast<std::int8_t>(((s | kLoKnown) & ~(kLastLo | kLastHi)) | kLastLo);
+    } else {
+      if ((s & kLastHi) != 0 && (s & kLoKnown) != 0) lo_r_(n) *= 0.5;
+      hi_G_(n) = G;
+      hi_r_(n) = r;
+      s = static_cast<std::int8_t>(((s | kHiKnown) & ~(kLastLo | kLastHi)) | kLastHi);
+    }
+    sides_(n) = s;
+    double next = std::fmax(H, 0.0);
+    if ((s & kLoKnown) != 0 && (s & kHiKnown) != 0 && lo_r_(n) > hi_r_(n)) {
+      next = (lo_G_(n) * hi_r_(n) - hi_G_(n) * lo_r_(n)) / (hi_r_(n) - lo_r_(n));
+    }
+    given_(n) = next;
+    h.heats(n) = next;
+  }
+  // The humid-air state goes back to the step's start, but the blended
+  // condensation rates stay where this take's balance left them: a damped
+  // balance settles on its fixed point (every node within 1e-5 of it)
+  // wherever its rates start, and from there needs far fewer passes; an
+  // undamped one takes its rates afresh at every pass.
+  for (std::int32_t i = 1; i <= h.net.NF; ++i) {
+    h.w(i) = w_(i);
+    h.PHI(i) = PHI_(i);
+    h.net.VQ(i) = VQ_(i);
+  }
+  return Verdict::kAgain;
 }
 
 }  // namespace tna

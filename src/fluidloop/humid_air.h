@@ -35,6 +35,12 @@ struct HumidAirBalance {
   // thermal layer gives the walls over the current step stand for (NF each;
   // empty for the explicit balance, which tests neither).
   Slice1<double> carried, given;
+  // The step-end temperatures of the thermal nodes (NT; empty: none). Where
+  // given, a wall without capacitance (status D, C 0) condenses at its
+  // step-end temperature, the one its step gives it with the heat of this
+  // balance (ArithmeticWallHeats), not at the one the step started from:
+  // such a wall carries nothing from step to step.
+  Slice1<double> wall_end;
 };
 
 // The balance over the global arrays with the time loop's arrays.
@@ -84,7 +90,9 @@ void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit);
 // CNDNSE: the condensation heats := 0; for every AIRW node, on every wall
 // joined by a GL conductor that is colder than the node's dew point (its
 // saturation pressure below the node's vapour pressure), a rate
-// (pv - ps(wall)) GL / ((P + PABS) cp) and its latent heat into the wall.
+// (pv - ps(wall)) GL / ((P + PABS) cp) and its latent heat into the wall;
+// a wall without capacitance at its step-end temperature where h.wall_end is
+// given, every other wall at its temperature T.
 // Each node's rate := r^2 (its total) + (1 - r^2) (its rate before).
 void CNDNSE(double r, const HumidAirBalance& h);
 
@@ -97,7 +105,8 @@ enum class HumidBalanceEnd {
   kImpossibleState,  // settled, but a node holds a fraction the step cannot give
   kRescuedFraction,  // settled on a fraction below 0 ("0 or less becomes 0" rescued it)
   kBeyondVapour,     // the heats given to the walls condense more vapour than the air holds and receives
-  kOutOfReach        // damped passes closing in too slowly to settle within the pass limit
+  kOutOfReach,       // damped passes closing in too slowly to settle within the pass limit
+  kWallsApart        // walls without capacitance not brought to the condensation heat of their balance
 };
 struct HumidBalanceResult {
   HumidBalanceEnd end = HumidBalanceEnd::kSettled;
@@ -209,5 +218,52 @@ void humid_air_heats_given(const HumidAirBalance& h, bool whole);
 // (HMDIPT; settled for the explicit pass); a step whose balance did not
 // settle is to be taken again shorter, and its VQ is left as it was.
 HumidBalanceResult humid_air_after_node_kernel(const HumidAirBalance& h, bool iterated, Slice1<double> TF);
+
+// A wall without capacitance (status D, C 0) has no heat of its own to carry
+// from step to step: its temperature is what its conductors and loads give
+// it now, the condensation heat among them. Given the heat of the balance
+// before (lagged), a wall that condensation holds near its node's dew point
+// answers a step's heat with the opposite of the next step's (more heat,
+// warmer, no condensation; none, cold, strong condensation), and at low
+// pressure, where a wall's condensation changes most with its temperature,
+// flips between two temperatures step after step. These walls are solved
+// with the heat of the balance of their own step instead: the step's thermal
+// layer and balance are taken again, the walls given other heats, until
+// every such wall's heat and that of the balance agree. The balance's heat
+// falls as a wall's given heat rises, so the difference (balance less
+// given) falls through 0 once: each wall's heat is found by bracketing that
+// zero (plain substitution until it is bracketed, then regula falsi with the
+// Illinois halving). They agree when the difference, as a wall temperature
+// (over the wall's conductance), is within RELXCA, or within the 1e-5 to
+// which the balance settles, or when the bracket itself is that narrow.
+class ArithmeticWallHeats {
+ public:
+  // Room for the model's nodes, taken once before the time loop; `on` is
+  // false for a model without thermal nodes of status D and C 0.
+  void reserve(const HumidAirBalance& h);
+  bool on() const { return on_; }
+  // Before the step's thermal layer: the heats it is given (the balance
+  // before's) and the humid-air state the balance starts from.
+  void begin(const HumidAirBalance& h);
+  enum class Verdict { kAgree, kAgain, kApart };
+  // After a settled balance: kAgree when every such wall's given heat agrees
+  // with the balance's; kAgain when the step is to be taken again (the next
+  // heats set into h.heats, w, PHI and VQ put back as begin() kept them, the
+  // blended condensation rates left where the balance ended); kApart when the walls have not agreed within kWallHeatPasses
+  // passes.
+  Verdict after_balance(const HumidAirBalance& h);
+  std::int32_t passes() const { return pass_; }
+  std::int32_t wall() const { return worst_; }
+  static constexpr std::int32_t kWallHeatPasses = 60;
+
+ private:
+  bool on_ = false;
+  std::int32_t pass_ = 0, worst_ = 0;
+  Array1<std::uint8_t> arithmetic_;           // per thermal node: status D, C 0, when reserved
+  Array1<double> start_heats_, given_;        // per thermal node
+  Array1<double> lo_G_, lo_r_, hi_G_, hi_r_;  // the bracket of each wall's heat
+  Array1<std::int8_t> sides_;                 // bit 1 lo known, bit 2 hi known, bit 4/8 last side lo/hi
+  Array1<double> w_, PHI_, VQ_;               // per fluid node
+};
 
 }  // namespace tna
