@@ -305,6 +305,19 @@ class Reference {
     return true;
   }
 
+  // What rounding the temperatures T to doubles can leave in the sum of
+  // the flows: 4 epsilon of each link's terms.
+  LD rounding_of_flows(const std::vector<LD>& T) const {
+    LD sum = 0.0L;
+    for (const Network::Link& l : net_.links) {
+      const int a = net_.master[l.a], b = net_.master[l.b];
+      if (a == b) continue;
+      const LD t = std::max(std::fabs(T[a]), std::fabs(T[b]));
+      sum += l.radiative ? 4 * kStefan * l.value * t * t * t * t : l.value * t;
+    }
+    return 4.0L * 2.220446049250313e-16L * sum;
+  }
+
   std::vector<int> unknowns() const {
     std::vector<int> u;
     for (int i = 0; i < n_; ++i) {
@@ -523,6 +536,8 @@ struct Finding {
   std::string coldest_where;
   int overshoots = 0;  // SLFRWD steps that moved a node away from its own balance
   std::string overshoot_where;
+  double imbalance = 0.0;  // SOLVFM with INBALA: the state's energy imbalance in W
+  double balance = 0.0;    // and that over INBALA (with rounding)
   int steps = 0;
   int unsolved = 0;  // references that did not converge
   std::string unsolved_where;
@@ -560,7 +575,13 @@ Finding run_case(const Case& c, const Network& net, const SolutionEntry& solutio
   GLOR.DTMAX = 1.0e38;
   make_undefined(GLOR.DTPMAX);
   make_undefined(GLOR.DTROCA);
-  make_undefined(GLOR.INBALA);
+  // The even seeds' steady states also meet an energy balance of 0.01 W.
+  const double inbala = solution.id == Solution::SOLVFM && c.seed % 2 == 0 ? 1.0e-2 : 0.0;
+  if (inbala > 0.0) {
+    GLOR.INBALA = inbala;
+  } else {
+    make_undefined(GLOR.INBALA);
+  }
   make_undefined(GLOR.INBALR);
   GLOI.NLOOP = 500;
   GLOR.TIMEO = 0.0;
@@ -742,6 +763,16 @@ Finding run_case(const Case& c, const Network& net, const SolutionEntry& solutio
       found.unsolved = 1;
       found.unsolved_where = "steady state";
     }
+    if (inbala > 0.0) {
+      // The network's imbalance at the state the run left, against INBALA
+      // and what rounding of its temperatures alone can leave.
+      std::vector<LD> f;
+      ref.flows(T, f, nullptr);
+      LD imbalance = 0.0L;
+      for (int i : unknown) imbalance += f[i];
+      found.imbalance = static_cast<double>(std::fabs(imbalance));
+      found.balance = static_cast<double>(std::fabs(imbalance) / (LD(inbala) + ref.rounding_of_flows(T)));
+    }
   }
   if (dump_folder) {
     std::ofstream(std::string(dump_folder) + "/seed" + std::to_string(c.seed) + "_" + solution.name + ".txt")
@@ -762,23 +793,47 @@ const Case kCases[] = {
     {13, 16, 300.0, 0.0, 1.0e-3, 10.0, false},  {14, 30, 0.0, 273.15, 1.0e-4, 100.0, false},
     {15, 45, 1000.0, 0.0, 1.0e-2, 1.0, false},
     {16, 14, 1000.0, 0.0, 1.0e-3, 10.0, true, 0.1},  {17, 20, 300.0, 273.15, 1.0e-2, 50.0, true, 0.1},
+    {1014, 45, 300.0, 0.0, 1.0e-2, 0.5, true, 0.1},  {1044, 42, 1000.0, 273.15, 1.0e-3, 0.5, false},
 };
+
+// The table, and with TNA_SWEEP_EXTRA=<count> that many more cases drawn
+// from seeds 1001 on (for a wider sweep by hand; TNA_SWEEP_ONLY=<solution>
+// keeps one solution).
+std::vector<Case> sweep_cases() {
+  std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+  const char* extra = std::getenv("TNA_SWEEP_EXTRA");
+  const int count = extra ? std::atoi(extra) : 0;
+  for (int k = 1; k <= count; ++k) {
+    Random r(static_cast<std::uint64_t>(1000 + k) * 7919);
+    const double starts[] = {0.0, 300.0, 1000.0};
+    Case c{static_cast<std::uint64_t>(1000 + k), 10 + r.below(51), starts[r.below(3)], r.uniform() < 0.5 ? 0.0 : 273.15,
+           std::pow(10.0, -2.0 - r.below(3)), std::pow(10.0, -1.0 + 4.0 * r.uniform())};
+    c.radiation = r.uniform() < 0.8;
+    c.gl_top = r.uniform() < 0.7 ? 1.0e9 : 0.1;
+    cases.push_back(c);
+  }
+  return cases;
+}
 
 TEST_F(RandomNetworkSweep, EveryRunEndsWithinItsToleranceOrSaysWhyAndNeverBelowAbsoluteZero) {
   const bool verbose = std::getenv("TNA_SWEEP_VERBOSE") != nullptr;
-  for (const Case& c : kCases) {
+  const char* only = std::getenv("TNA_SWEEP_ONLY");
+  for (const Case& c : sweep_cases()) {
     const Network net = random_network(c);
     for (const SolutionEntry& solution : kSolutions) {
+      if (only && std::string(only) != solution.name) continue;
       const auto began = std::chrono::steady_clock::now();
       const Finding f = run_case(c, net, solution);
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
       std::ostringstream label;
       label << "seed " << c.seed << " (" << c.nodes << " nodes from " << c.start << " K, RELXCA " << c.relxca
-            << ", DTIMEI " << c.dtimei << ") " << solution.name;
+            << ", DTIMEI " << c.dtimei << (c.radiation ? "" : ", GL only") << (c.gl_top < 1.0e9 ? ", GL to 0.1" : "")
+            << ") " << solution.name;
       std::ostringstream summary;
       summary << label.str() << ": exit " << f.exit << ", " << f.steps << " steps, error/tolerance " << f.worst
               << " (" << f.worst_where << "), arithmetic " << f.arith_worst << " (" << f.arith_where << "), coldest "
               << f.coldest << " K";
+      if (f.imbalance > 0.0) summary << ", imbalance " << f.imbalance << " W (" << f.balance << " x INBALA)";
       if (f.overshoots > 0) summary << ", " << f.overshoots << " overshoots (" << f.overshoot_where << ")";
       if (!f.messages.empty()) summary << "; " << f.messages;
       if (verbose) std::cout << summary.str() << " [" << seconds << " s]\n";
@@ -795,6 +850,10 @@ TEST_F(RandomNetworkSweep, EveryRunEndsWithinItsToleranceOrSaysWhyAndNeverBelowA
           ADD_FAILURE() << label.str() << ": exit 0 with an arithmetic node " << f.arith_worst
                         << " x RELXCA from its balance: " << f.arith_where;
         }
+        if (f.balance > 1.0) {
+          ADD_FAILURE() << label.str() << ": exit 0 with an energy imbalance of " << f.imbalance << " W, "
+                        << f.balance << " x INBALA";
+        }
         if (f.overshoots > 0) {
           ADD_FAILURE() << label.str() << ": exit 0 with " << f.overshoots
                         << " steps beyond a node's own balance: " << f.overshoot_where;
@@ -810,7 +869,7 @@ TEST_F(RandomNetworkSweep, EveryRunEndsWithinItsToleranceOrSaysWhyAndNeverBelowA
         }
         // A FAILURE that the iteration did not converge, on a run whose every
         // step is within a tenth of its tolerance, is not true either.
-        if (f.exit == 2 && f.worst <= 0.1 && f.arith_worst <= 0.1 && f.overshoots == 0 &&
+        if (f.exit == 2 && f.worst <= 0.1 && f.arith_worst <= 0.1 && f.overshoots == 0 && f.balance <= 0.1 &&
             f.messages.find("converge") != std::string::npos) {
           ADD_FAILURE() << label.str() << ": a FAILURE on runs within " << std::max(f.worst, f.arith_worst)
                         << " x their tolerance\n" << summary.str();
