@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
 #include "platform/units.h"
 #include "run/startup.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
-#include "platform/process.h"
 #include "store/real_tests.h"
 #include "support/message_boxes.h"
 #include "support/network_builder.h"
@@ -174,7 +174,14 @@ Network random_network(const Case& c) {
 // the links of the node and of the nodes tied to it.
 class Reference {
  public:
-  explicit Reference(const Network& net) : net_(net), n_(net.size()) {}
+  explicit Reference(const Network& net) : net_(net), n_(net.size()), incident_(net.size()) {
+    for (std::size_t k = 0; k < net.links.size(); ++k) {
+      const int a = net.master[net.links[k].a], b = net.master[net.links[k].b];
+      if (a == b) continue;
+      incident_[a].push_back(static_cast<int>(k));
+      incident_[b].push_back(static_cast<int>(k));
+    }
+  }
 
   // f at T, and when J is given its Jacobian df_u / dT_v (n x n, row major).
   void flows(const std::vector<LD>& T, std::vector<LD>& f, std::vector<LD>* J) const {
@@ -215,13 +222,37 @@ class Reference {
              const std::vector<LD>& e, std::vector<LD>& T, bool positive) const {
     const int k = static_cast<int>(solved.size());
     if (k == 0) return true;
-    std::vector<LD> f, J, A(static_cast<std::size_t>(k) * (k + 1));
+    std::vector<int> position(n_, -1);
+    for (int r = 0; r < k; ++r) position[solved[r]] = r;
+    const int w = k + 1;
+    std::vector<LD> A(static_cast<std::size_t>(k) * w);
+    const LD stefan = kStefan;
     for (int iteration = 0; iteration < 200; ++iteration) {
-      flows(T, f, &J);
+      // A := m - df/dT over the solved nodes, its last column -R.
+      std::fill(A.begin(), A.end(), 0.0L);
       for (int r = 0; r < k; ++r) {
         const int u = solved[r];
-        for (int c = 0; c < k; ++c) A[r * (k + 1) + c] = (r == c ? m[u] : 0.0L) - J[u * n_ + solved[c]];
-        A[r * (k + 1) + k] = -(m[u] * (T[u] - s[u]) - f[u] - e[u]);
+        A[r * w + r] = m[u];
+        A[r * w + k] = -(m[u] * (T[u] - s[u]) - net_.Q[u] - e[u]);
+      }
+      for (const Network::Link& l : net_.links) {
+        const int a = net_.master[l.a], b = net_.master[l.b];
+        const int ra = position[a], rb = position[b];
+        if (a == b || (ra < 0 && rb < 0)) continue;
+        const LD ta = T[a], tb = T[b];
+        const LD flow = l.radiative ? stefan * l.value * (tb * tb * tb * tb - ta * ta * ta * ta) : l.value * (tb - ta);
+        const LD da = l.radiative ? 4 * stefan * l.value * ta * ta * ta : LD(l.value);
+        const LD db = l.radiative ? 4 * stefan * l.value * tb * tb * tb : LD(l.value);
+        if (ra >= 0) {
+          A[ra * w + k] += flow;
+          A[ra * w + ra] += da;
+          if (rb >= 0) A[ra * w + rb] -= db;
+        }
+        if (rb >= 0) {
+          A[rb * w + k] -= flow;
+          A[rb * w + rb] += db;
+          if (ra >= 0) A[rb * w + ra] -= da;
+        }
       }
       if (!eliminate(A, k)) return false;
       LD alpha = 1.0L, largest = 0.0L, scale = 1.0L;
@@ -283,9 +314,9 @@ class Reference {
     // Node i's inflow at x, from its own links only.
     const auto g = [&](LD x) {
       LD f = net_.Q[i];
-      for (const Network::Link& l : net_.links) {
+      for (int k : incident_[i]) {
+        const Network::Link& l = net_.links[k];
         const int a = net_.master[l.a], b = net_.master[l.b];
-        if (a == b || (a != i && b != i)) continue;
         const LD other = a == i ? start[b] : start[a];
         f += l.radiative ? kStefan * l.value * (other * other * other * other - x * x * x * x) : l.value * (other - x);
       }
@@ -356,6 +387,7 @@ class Reference {
 
   const Network& net_;
   int n_;
+  std::vector<std::vector<int>> incident_;  // the links of each node and of the nodes tied to it
 };
 
 // The exact modal step of a linear network: the diffusion nodes follow
@@ -502,7 +534,9 @@ double least_time_constant(const Network& net) {
   return least;
 }
 
-void build(const Network& net, double tabs) {
+// Builds the network into the model arrays; returns each node's internal
+// index.
+std::vector<std::int32_t> build(const Network& net, double tabs) {
   testing::NetworkBuilder b;
   const std::int32_t n = net.size();
   b.dynamic_core(3 * n * (n + 1) + 16 * n + 100);
@@ -521,6 +555,9 @@ void build(const Network& net, double tabs) {
     if (net.kind[i] == 'T') b.tie(net.master[i] + 1, {i + 1});
   }
   b.build();
+  std::vector<std::int32_t> index(n);
+  for (int i = 0; i < n; ++i) index[i] = b.index(i + 1);
+  return index;
 }
 
 // What one run showed.
@@ -560,7 +597,7 @@ Finding run_case(const Case& c, const Network& net, const SolutionEntry& solutio
   Finding found;
   testing::reset_run_state();
   unit_capture(kStdoutUnit);
-  build(net, c.tabs);
+  const std::vector<std::int32_t> index = build(net, c.tabs);
   const int n = net.size();
   const Reference ref(net);
   const bool modal_linear = solution.id == Solution::SLMODE && net.linear();
@@ -602,7 +639,7 @@ Finding run_case(const Case& c, const Network& net, const SolutionEntry& solutio
 
   const auto absolute = [&] {
     std::vector<LD> T(n);
-    for (int i = 0; i < n; ++i) T[i] = LD(gar_thermalnodetemps(i + 1)) + c.tabs;
+    for (int i = 0; i < n; ++i) T[i] = LD(gar_thermalnodetemps(index[i])) + c.tabs;
     return T;
   };
   const auto largest_temperature = [&](const std::vector<LD>& T) {
