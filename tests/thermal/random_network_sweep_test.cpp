@@ -1,0 +1,920 @@
+// One sweep over random thermal networks under every thermal solution, each
+// run held to one rule: a run that ends without a FAILURE is within the
+// tolerance the user set, step by step, against a reference computed here in
+// long double; a run that is not ends with a FAILURE or a stop whose text is
+// true; and no run keeps an absolute temperature below 0 K.
+//
+// The references: the steady state by Newton's method; the trapezoidal step
+// of SLCRNC and SLFWBK solved exactly; the explicit step of SLFRWD; the
+// backward Euler step that starts SLGEAR and SLGRDJ; the modal step of a
+// linear network under SLMODE (the modes advanced exactly, the arithmetic
+// nodes held at their values at the start of the step); and, under every
+// transient, the balance of the arithmetic nodes at the end of each step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "platform/units.h"
+#include "run/startup.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+#include "store/real_tests.h"
+#include "support/message_boxes.h"
+#include "support/network_builder.h"
+#include "support/run_state.h"
+#include "thermal/crank_nicolson.h"
+#include "thermal/forward_backward.h"
+#include "thermal/forward_difference.h"
+#include "thermal/gear.h"
+#include "thermal/modal.h"
+#include "thermal/steady_state.h"
+
+namespace tna {
+namespace {
+
+using LD = long double;
+constexpr double kStefan = 5.670374419e-8;
+
+// A 64-bit linear congruential generator: the networks depend on nothing
+// but the seed.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed * 0x9e3779b97f4a7c15ULL + 1) {}
+  double uniform() {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state_ >> 11) / 9007199254740992.0;
+  }
+  int below(int n) { return std::min(n - 1, static_cast<int>(uniform() * n)); }
+  double log_uniform(double lo, double hi) { return lo * std::pow(hi / lo, uniform()); }
+
+ private:
+  std::uint64_t state_;
+};
+
+// A network in absolute temperatures. Node kinds: 'D' diffusion (C > 0),
+// 'A' arithmetic (status D, C 0), 'B' boundary, 'T' tied to master[i]
+// (C 0, no load; its conductors act on the master).
+struct Network {
+  std::vector<char> kind;
+  std::vector<double> T, C, Q;
+  std::vector<int> master;
+  struct Link {
+    int a, b;
+    double value;
+    bool radiative;
+  };
+  std::vector<Link> links;
+  int size() const { return static_cast<int>(kind.size()); }
+  bool unknown(int i) const { return kind[i] == 'D' || kind[i] == 'A'; }
+  bool linear() const {
+    return std::none_of(links.begin(), links.end(), [](const Link& l) { return l.radiative; });
+  }
+};
+
+struct Case {
+  std::uint64_t seed;
+  int nodes;
+  double start;  // K, every node that is not a boundary
+  double tabs;
+  double relxca;  // transients; SOLVFM takes relxca / 10
+  double dtimei;
+  bool radiation = true;  // false: GL only
+  double gl_top = 1.0e9;  // the largest GL
+};
+
+// Random networks of `nodes` nodes: one to three boundaries (one may be
+// space at 0 K), a quarter arithmetic, some tied, the rest with C from
+// 1e-2 to 1e4 J/K; a spanning tree to the boundaries and n / 2 more links,
+// GL from 1e-3 to 1e9 W/K (most within 1e-2 to 1e2), GR from 1e-3 to 1 m2;
+// loads of 0, up to 1e4 W, or negative, where a GL to a warm boundary
+// carries at least three times the sink at 0 K (so every steady state is
+// above 0 K).
+Network random_network(const Case& c) {
+  Random r(c.seed);
+  Network net;
+  const int nb = 1 + r.below(3);
+  for (int i = 0; i < c.nodes; ++i) {
+    char kind = 'D';
+    double T = c.start, C = 0.0;
+    if (i < nb) {
+      kind = 'B';
+      T = i == 0 ? 250.0 + 150.0 * r.uniform() : (r.uniform() < 0.5 ? 0.0 : 3.0 + 400.0 * r.uniform());
+    } else {
+      const double u = r.uniform();
+      if (u < 0.25) {
+        kind = 'A';
+      } else if (u < 0.32 && i > nb + 1) {
+        kind = 'T';
+      } else {
+        C = r.log_uniform(1.0e-2, 1.0e4);
+      }
+    }
+    net.kind.push_back(kind);
+    net.T.push_back(T);
+    net.C.push_back(C);
+    net.Q.push_back(0.0);
+    net.master.push_back(i);
+  }
+  for (int i = nb; i < c.nodes; ++i) {
+    if (net.kind[i] != 'T') continue;
+    int m = nb + r.below(i - nb);
+    while (net.kind[m] == 'T') m = net.master[m];
+    net.master[i] = m;
+  }
+  const auto link = [&](int a, int b) {
+    const bool radiative = r.uniform() < 0.35;
+    if (radiative && c.radiation) {
+      net.links.push_back({a, b, r.log_uniform(1.0e-3, 1.0), true});
+    } else {
+      const bool moderate = r.uniform() < 0.7;
+      const double value = r.log_uniform(moderate ? 1.0e-2 : 1.0e-3, moderate ? std::min(1.0e2, c.gl_top) : c.gl_top);
+      net.links.push_back({a, b, value, false});
+    }
+  };
+  for (int i = nb; i < c.nodes; ++i) link(r.below(i), i);
+  for (int k = 0; k < c.nodes / 2; ++k) {
+    const int a = r.below(c.nodes), b = r.below(c.nodes);
+    const auto rep = [&](int i) { return net.master[i]; };
+    if (rep(a) == rep(b) || (net.kind[a] == 'B' && net.kind[b] == 'B')) continue;
+    link(std::min(a, b), std::max(a, b));
+  }
+  for (int i = nb; i < c.nodes; ++i) {
+    if (!net.unknown(i)) continue;
+    const double u = r.uniform();
+    if (u < 0.4) continue;
+    if (u < 0.8) {
+      net.Q[i] = r.log_uniform(1.0e-2, 1.0e4);
+      continue;
+    }
+    // A sink: only where a GL of at least 0.1 W/K joins it to node 1 (the
+    // warm boundary) directly.
+    for (const Network::Link& l : net.links) {
+      if (!l.radiative && l.value >= 0.1 && l.a == 0 && net.master[l.b] == i) {
+        net.Q[i] = -r.uniform() * l.value * net.T[0] / 3.0;
+        break;
+      }
+    }
+  }
+  return net;
+}
+
+// Solutions of the network's balances in long double. f(T) is each unknown
+// node's net heat inflow: Q + sum GL (Tj - Ti) + STEFAN GR (Tj^4 - Ti^4) over
+// the links of the node and of the nodes tied to it.
+class Reference {
+ public:
+  explicit Reference(const Network& net) : net_(net), n_(net.size()), incident_(net.size()) {
+    for (std::size_t k = 0; k < net.links.size(); ++k) {
+      const int a = net.master[net.links[k].a], b = net.master[net.links[k].b];
+      if (a == b) continue;
+      incident_[a].push_back(static_cast<int>(k));
+      incident_[b].push_back(static_cast<int>(k));
+    }
+  }
+
+  // f at T, and when J is given its Jacobian df_u / dT_v (n x n, row major).
+  void flows(const std::vector<LD>& T, std::vector<LD>& f, std::vector<LD>* J) const {
+    f.assign(n_, 0.0L);
+    if (J) J->assign(static_cast<std::size_t>(n_) * n_, 0.0L);
+    for (int i = 0; i < n_; ++i) {
+      if (net_.unknown(i)) f[i] = net_.Q[i];
+    }
+    const LD s = kStefan;
+    for (const Network::Link& l : net_.links) {
+      const int a = net_.master[l.a], b = net_.master[l.b];
+      if (a == b) continue;
+      const LD ta = T[a], tb = T[b];
+      const LD flow = l.radiative ? s * l.value * (tb * tb * tb * tb - ta * ta * ta * ta) : l.value * (tb - ta);
+      const LD da = l.radiative ? 4 * s * l.value * ta * ta * ta : LD(l.value);  // -d flow / d ta
+      const LD db = l.radiative ? 4 * s * l.value * tb * tb * tb : LD(l.value);  // d flow / d tb
+      if (net_.unknown(a)) {
+        f[a] += flow;
+        if (J) {
+          (*J)[a * n_ + a] -= da;
+          (*J)[a * n_ + b] += db;
+        }
+      }
+      if (net_.unknown(b)) {
+        f[b] -= flow;
+        if (J) {
+          (*J)[b * n_ + b] -= db;
+          (*J)[b * n_ + a] += da;
+        }
+      }
+    }
+  }
+
+  // Solves m_u (T_u - s_u) - f_u(T) - e_u = 0 for the nodes u in `solved`,
+  // the others held, by Newton's method from T (kept above 0 K, within
+  // rounding, when `positive`). False when it does not converge.
+  bool solve(const std::vector<int>& solved, const std::vector<LD>& m, const std::vector<LD>& s,
+             const std::vector<LD>& e, std::vector<LD>& T, bool positive) const {
+    const int k = static_cast<int>(solved.size());
+    if (k == 0) return true;
+    std::vector<int> position(n_, -1);
+    for (int r = 0; r < k; ++r) position[solved[r]] = r;
+    const int w = k + 1;
+    std::vector<LD> A(static_cast<std::size_t>(k) * w);
+    const LD stefan = kStefan;
+    for (int iteration = 0; iteration < 200; ++iteration) {
+      // A := m - df/dT over the solved nodes, its last column -R.
+      std::fill(A.begin(), A.end(), 0.0L);
+      for (int r = 0; r < k; ++r) {
+        const int u = solved[r];
+        A[r * w + r] = m[u];
+        A[r * w + k] = -(m[u] * (T[u] - s[u]) - net_.Q[u] - e[u]);
+      }
+      for (const Network::Link& l : net_.links) {
+        const int a = net_.master[l.a], b = net_.master[l.b];
+        const int ra = position[a], rb = position[b];
+        if (a == b || (ra < 0 && rb < 0)) continue;
+        const LD ta = T[a], tb = T[b];
+        const LD flow = l.radiative ? stefan * l.value * (tb * tb * tb * tb - ta * ta * ta * ta) : l.value * (tb - ta);
+        const LD da = l.radiative ? 4 * stefan * l.value * ta * ta * ta : LD(l.value);
+        const LD db = l.radiative ? 4 * stefan * l.value * tb * tb * tb : LD(l.value);
+        if (ra >= 0) {
+          A[ra * w + k] += flow;
+          A[ra * w + ra] += da;
+          if (rb >= 0) A[ra * w + rb] -= db;
+        }
+        if (rb >= 0) {
+          A[rb * w + k] -= flow;
+          A[rb * w + rb] += db;
+          if (ra >= 0) A[rb * w + ra] -= da;
+        }
+      }
+      if (!eliminate(A, k)) return false;
+      LD alpha = 1.0L, largest = 0.0L, scale = 1.0L;
+      for (int r = 0; r < k; ++r) {
+        if (positive) {
+          while (T[solved[r]] + alpha * A[r * (k + 1) + k] < -1.0e-6L && alpha > 1.0e-12L) alpha /= 2;
+        }
+      }
+      for (int r = 0; r < k; ++r) {
+        const LD d = alpha * A[r * (k + 1) + k];
+        T[solved[r]] += d;
+        largest = std::max(largest, std::fabs(d));
+        scale = std::max(scale, std::fabs(T[solved[r]]));
+      }
+      if (!std::isfinite(static_cast<double>(largest))) return false;
+      if (alpha == 1.0L && largest <= 1.0e-16L * scale) return true;
+    }
+    return false;
+  }
+
+  // The steady state from T.
+  bool steady(std::vector<LD>& T) const {
+    const std::vector<LD> zero(n_, 0.0L);
+    return solve(unknowns(), zero, zero, zero, T, true);
+  }
+  // The arithmetic nodes brought to balance, the others held.
+  bool arithmetic(std::vector<LD>& T) const {
+    std::vector<int> a;
+    for (int i = 0; i < n_; ++i) {
+      if (net_.kind[i] == 'A') a.push_back(i);
+    }
+    const std::vector<LD> zero(n_, 0.0L);
+    return solve(a, zero, zero, zero, T, true);
+  }
+  // The implicit step of length h from `start`: trapezoidal (theta 1/2) or
+  // backward Euler (theta 1); the arithmetic nodes in balance at its end.
+  bool implicit_step(const std::vector<LD>& start, LD h, bool trapezoidal, std::vector<LD>& T, bool positive) const {
+    std::vector<LD> f0, m(n_, 0.0L), e(n_, 0.0L);
+    flows(start, f0, nullptr);
+    for (int i = 0; i < n_; ++i) {
+      if (net_.kind[i] != 'D') continue;
+      m[i] = (trapezoidal ? 2 : 1) * LD(net_.C[i]) / h;
+      if (trapezoidal) e[i] = f0[i];
+    }
+    return solve(unknowns(), m, start, e, T, positive);
+  }
+  // The explicit step of the diffusion nodes (the others as in `start`).
+  void explicit_step(const std::vector<LD>& start, LD h, std::vector<LD>& T) const {
+    std::vector<LD> f0;
+    flows(start, f0, nullptr);
+    T = start;
+    for (int i = 0; i < n_; ++i) {
+      if (net_.kind[i] == 'D') T[i] = start[i] + h * f0[i] / net_.C[i];
+    }
+  }
+  // Node i's own balance with every other node held as in `start`; false
+  // when it has none above 0 K.
+  bool own_balance(const std::vector<LD>& start, int i, LD& balance) const {
+    // Node i's inflow at x, from its own links only.
+    const auto g = [&](LD x) {
+      LD f = net_.Q[i];
+      for (int k : incident_[i]) {
+        const Network::Link& l = net_.links[k];
+        const int a = net_.master[l.a], b = net_.master[l.b];
+        const LD other = a == i ? start[b] : start[a];
+        f += l.radiative ? kStefan * l.value * (other * other * other * other - x * x * x * x) : l.value * (other - x);
+      }
+      return f;
+    };
+    LD lo = 0.0L, hi = std::max<LD>(start[i], 1.0L);
+    if (g(lo) <= 0.0L) return false;
+    while (g(hi) > 0.0L) {
+      hi *= 2;
+      if (hi > 1.0e12L) return false;
+    }
+    for (int k = 0; k < 80; ++k) {
+      const LD mid = (lo + hi) / 2;
+      (g(mid) > 0.0L ? lo : hi) = mid;
+    }
+    balance = (lo + hi) / 2;
+    return true;
+  }
+
+  // What rounding the temperatures T to doubles can leave in the sum of
+  // the flows: 4 epsilon of each link's terms.
+  LD rounding_of_flows(const std::vector<LD>& T) const {
+    LD sum = 0.0L;
+    for (const Network::Link& l : net_.links) {
+      const int a = net_.master[l.a], b = net_.master[l.b];
+      if (a == b) continue;
+      const LD t = std::max(std::fabs(T[a]), std::fabs(T[b]));
+      sum += l.radiative ? 4 * kStefan * l.value * t * t * t * t : l.value * t;
+    }
+    return 4.0L * 2.220446049250313e-16L * sum;
+  }
+
+  std::vector<int> unknowns() const {
+    std::vector<int> u;
+    for (int i = 0; i < n_; ++i) {
+      if (net_.unknown(i)) u.push_back(i);
+    }
+    return u;
+  }
+
+ private:
+  // Gaussian elimination with partial pivoting on k x (k + 1); the solution
+  // is left in the last column.
+  static bool eliminate(std::vector<LD>& A, int k) {
+    const int w = k + 1;
+    for (int c = 0; c < k; ++c) {
+      int p = c;
+      for (int r = c + 1; r < k; ++r) {
+        if (std::fabs(A[r * w + c]) > std::fabs(A[p * w + c])) p = r;
+      }
+      if (A[p * w + c] == 0.0L) return false;
+      if (p != c) {
+        for (int j = 0; j < w; ++j) std::swap(A[c * w + j], A[p * w + j]);
+      }
+      for (int r = c + 1; r < k; ++r) {
+        const LD q = A[r * w + c] / A[c * w + c];
+        if (q == 0.0L) continue;
+        for (int j = c; j < w; ++j) A[r * w + j] -= q * A[c * w + j];
+      }
+    }
+    for (int r = k - 1; r >= 0; --r) {
+      LD x = A[r * w + k];
+      for (int j = r + 1; j < k; ++j) x -= A[r * w + j] * A[j * w + k];
+      A[r * w + k] = x / A[r * w + r];
+    }
+    return true;
+  }
+
+  const Network& net_;
+  int n_;
+  std::vector<std::vector<int>> incident_;  // the links of each node and of the nodes tied to it
+};
+
+// The exact modal step of a linear network: the diffusion nodes follow
+// C T' = Q + sum G (Tj - Ti) with every other node held at its value at the
+// start of the step. The symmetric C^-1/2 K C^-1/2 is diagonalised once by
+// cyclic Jacobi rotations in long double.
+class ModalReference {
+ public:
+  explicit ModalReference(const Network& net) : net_(net) {
+    for (int i = 0; i < net.size(); ++i) {
+      if (net.kind[i] == 'D') index_.push_back(i);
+    }
+    m_ = static_cast<int>(index_.size());
+    std::vector<int> position(net.size(), -1);
+    for (int k = 0; k < m_; ++k) position[index_[k]] = k;
+    A_.assign(static_cast<std::size_t>(m_) * m_, 0.0L);
+    for (const Network::Link& l : net.links) {
+      const int a = net.master[l.a], b = net.master[l.b];
+      if (a == b) continue;
+      const int pa = position[a], pb = position[b];
+      if (pa >= 0) A_[pa * m_ + pa] += l.value;
+      if (pb >= 0) A_[pb * m_ + pb] += l.value;
+      if (pa >= 0 && pb >= 0) {
+        A_[pa * m_ + pb] -= l.value;
+        A_[pb * m_ + pa] -= l.value;
+      }
+    }
+    for (int r = 0; r < m_; ++r) {
+      for (int c = 0; c < m_; ++c) A_[r * m_ + c] /= std::sqrt(LD(net.C[index_[r]]) * LD(net.C[index_[c]]));
+    }
+    V_.assign(static_cast<std::size_t>(m_) * m_, 0.0L);
+    for (int k = 0; k < m_; ++k) V_[k * m_ + k] = 1.0L;
+    for (int sweep = 0; sweep < 100; ++sweep) {
+      LD off = 0.0L, diag = 0.0L;
+      for (int p = 0; p < m_; ++p) {
+        diag += A_[p * m_ + p] * A_[p * m_ + p];
+        for (int q = p + 1; q < m_; ++q) off += A_[p * m_ + q] * A_[p * m_ + q];
+      }
+      if (off <= 1.0e-40L * diag) break;
+      for (int p = 0; p < m_; ++p) {
+        for (int q = p + 1; q < m_; ++q) rotate(p, q);
+      }
+    }
+  }
+
+  // The step of length h from `start` (absolute temperatures).
+  void step(const std::vector<LD>& start, LD h, std::vector<LD>& T) const {
+    std::vector<LD> F(m_, 0.0L), x(m_), z(m_, 0.0L), g(m_, 0.0L);
+    std::vector<int> position(net_.size(), -1);
+    for (int k = 0; k < m_; ++k) position[index_[k]] = k;
+    for (int k = 0; k < m_; ++k) F[k] = net_.Q[index_[k]];
+    for (const Network::Link& l : net_.links) {
+      const int a = net_.master[l.a], b = net_.master[l.b];
+      if (a == b) continue;
+      if (position[a] >= 0 && position[b] < 0) F[position[a]] += l.value * start[b];
+      if (position[b] >= 0 && position[a] < 0) F[position[b]] += l.value * start[a];
+    }
+    for (int k = 0; k < m_; ++k) {
+      const LD root = std::sqrt(LD(net_.C[index_[k]]));
+      x[k] = root * start[index_[k]];
+      F[k] /= root;
+    }
+    for (int j = 0; j < m_; ++j) {
+      for (int k = 0; k < m_; ++k) {
+        z[j] += V_[k * m_ + j] * x[k];
+        g[j] += V_[k * m_ + j] * F[k];
+      }
+    }
+    for (int j = 0; j < m_; ++j) {
+      const LD lambda = A_[j * m_ + j];
+      const LD decay = std::exp(-lambda * h);
+      const LD integral = std::fabs(lambda * h) < 1.0e-12L ? h : -std::expm1(-lambda * h) / lambda;
+      z[j] = z[j] * decay + g[j] * integral;
+    }
+    T = start;
+    for (int k = 0; k < m_; ++k) {
+      LD sum = 0.0L;
+      for (int j = 0; j < m_; ++j) sum += V_[k * m_ + j] * z[j];
+      T[index_[k]] = sum / std::sqrt(LD(net_.C[index_[k]]));
+    }
+  }
+
+ private:
+  void rotate(int p, int q) {
+    const LD apq = A_[p * m_ + q];
+    if (apq == 0.0L) return;
+    const LD theta = (A_[q * m_ + q] - A_[p * m_ + p]) / (2 * apq);
+    const LD t = (theta >= 0 ? 1.0L : -1.0L) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+    const LD c = 1 / std::sqrt(t * t + 1), s = t * c;
+    for (int k = 0; k < m_; ++k) {
+      const LD akp = A_[k * m_ + p], akq = A_[k * m_ + q];
+      A_[k * m_ + p] = c * akp - s * akq;
+      A_[k * m_ + q] = s * akp + c * akq;
+    }
+    for (int k = 0; k < m_; ++k) {
+      const LD apk = A_[p * m_ + k], aqk = A_[q * m_ + k];
+      A_[p * m_ + k] = c * apk - s * aqk;
+      A_[q * m_ + k] = s * apk + c * aqk;
+    }
+    for (int k = 0; k < m_; ++k) {
+      const LD vkp = V_[k * m_ + p], vkq = V_[k * m_ + q];
+      V_[k * m_ + p] = c * vkp - s * vkq;
+      V_[k * m_ + q] = s * vkp + c * vkq;
+    }
+  }
+
+  const Network& net_;
+  std::vector<int> index_;
+  int m_ = 0;
+  std::vector<LD> A_, V_;
+};
+
+constexpr int kStepLimit = 20000;
+constexpr int kStepLimitExit = 99;
+
+enum class Solution { SOLVFM, SLCRNC, SLFWBK, SLFRWD, SLGEAR, SLGRDJ, SLMODE };
+struct SolutionEntry {
+  Solution id;
+  const char* name;
+  void (*run)();
+};
+const SolutionEntry kSolutions[] = {
+    {Solution::SOLVFM, "SOLVFM", SOLVFM}, {Solution::SLCRNC, "SLCRNC", SLCRNC}, {Solution::SLFWBK, "SLFWBK", SLFWBK},
+    {Solution::SLFRWD, "SLFRWD", SLFRWD}, {Solution::SLGEAR, "SLGEAR", SLGEAR}, {Solution::SLGRDJ, "SLGRDJ", SLGRDJ},
+    {Solution::SLMODE, "SLMODE", SLMODE},
+};
+
+// The least C / (sum of conductances) over the diffusion nodes at the start,
+// radiation in its secant form: the forward scheme's step scale.
+double least_time_constant(const Network& net) {
+  std::vector<double> G(net.size(), 0.0);
+  for (const Network::Link& l : net.links) {
+    const int a = net.master[l.a], b = net.master[l.b];
+    if (a == b) continue;
+    const double ta = net.T[a], tb = net.T[b];
+    const double g = l.radiative ? kStefan * l.value * (ta * ta + tb * tb) * (ta + tb) : l.value;
+    G[a] += g;
+    G[b] += g;
+  }
+  double least = 1.0e38;
+  for (int i = 0; i < net.size(); ++i) {
+    if (net.kind[i] == 'D' && G[i] > 0.0) least = std::min(least, net.C[i] / G[i]);
+  }
+  return least;
+}
+
+// Builds the network into the model arrays; returns each node's internal
+// index.
+std::vector<std::int32_t> build(const Network& net, double tabs) {
+  testing::NetworkBuilder b;
+  const std::int32_t n = net.size();
+  b.dynamic_core(3 * n * (n + 1) + 16 * n + 100);
+  for (int i = 0; i < n; ++i) {
+    const char status = net.kind[i] == 'B' ? 'B' : 'D';
+    b.node(i + 1, status, net.T[i] - tabs, net.C[i]).QI = net.Q[i];
+  }
+  for (const Network::Link& l : net.links) {
+    if (l.radiative) {
+      b.gr(l.a + 1, l.b + 1, l.value);
+    } else {
+      b.gl(l.a + 1, l.b + 1, l.value);
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    if (net.kind[i] == 'T') b.tie(net.master[i] + 1, {i + 1});
+  }
+  b.build();
+  std::vector<std::int32_t> index(n);
+  for (int i = 0; i < n; ++i) index[i] = b.index(i + 1);
+  return index;
+}
+
+// What one run showed.
+struct Finding {
+  int exit = 0;
+  std::string messages;      // banners and texts of the FAILURE and FATAL boxes
+  double worst = 0.0;        // the largest error against the reference over the tolerance
+  std::string worst_where;   // step, node, error
+  double arith_worst = 0.0;  // the same for the arithmetic nodes' balance
+  std::string arith_where;
+  double coldest = 1.0e300;  // the lowest absolute temperature kept (steps and outputs)
+  bool subzero = false;      // below 0 K beyond rounding
+  std::string coldest_where;
+  int overshoots = 0;  // SLFRWD steps that moved a node away from its own balance
+  std::string overshoot_where;
+  double imbalance = 0.0;  // SOLVFM with INBALA: the state's energy imbalance in W
+  double balance = 0.0;    // and that over INBALA (with rounding)
+  int steps = 0;
+  int unsolved = 0;  // references that did not converge
+  std::string unsolved_where;
+};
+
+class RandomNetworkSweep : public ::testing::Test {
+ protected:
+  void TearDown() override { testing::reset_run_state(); }
+};
+
+std::string where(int step, double time, int node, LD error, LD value, LD reference) {
+  std::ostringstream out;
+  out.precision(10);
+  out << "step " << step << " (t " << time << "), node " << node + 1 << ": " << static_cast<double>(value)
+      << " K against " << static_cast<double>(reference) << " K (" << static_cast<double>(error) << " K)";
+  return out.str();
+}
+
+Finding run_case(const Case& c, const Network& net, const SolutionEntry& solution) {
+  Finding found;
+  testing::reset_run_state();
+  unit_capture(kStdoutUnit);
+  const std::vector<std::int32_t> index = build(net, c.tabs);
+  const int n = net.size();
+  const Reference ref(net);
+  const bool modal_linear = solution.id == Solution::SLMODE && net.linear();
+  std::vector<ModalReference> modal;
+  if (modal_linear) modal.emplace_back(net);
+
+  GLOR.STEFAN = kStefan;
+  GLOR.TABS = c.tabs;
+  GLOR.DAMPT = 1.0;
+  GLOR.ARITH = 0.0;
+  GLOR.DTMIN = 0.0;
+  GLOR.DTMAX = 1.0e38;
+  make_undefined(GLOR.DTPMAX);
+  make_undefined(GLOR.DTROCA);
+  // The even seeds' steady states also meet an energy balance of 0.01 W.
+  const double inbala = solution.id == Solution::SOLVFM && c.seed % 2 == 0 ? 1.0e-2 : 0.0;
+  if (inbala > 0.0) {
+    GLOR.INBALA = inbala;
+  } else {
+    make_undefined(GLOR.INBALA);
+  }
+  make_undefined(GLOR.INBALR);
+  GLOI.NLOOP = 500;
+  GLOR.TIMEO = 0.0;
+  PRTINF.PageLength = 60;
+  PRTINF.LineCount = 1;
+  PRTINF.PrintUnit = kStdoutUnit;
+  GLOI.WIDTH = 80;
+  const double tol = solution.id == Solution::SOLVFM ? c.relxca / 10.0 : c.relxca;
+  GLOR.RELXCA = tol;
+  double span = 8.0 * c.dtimei;
+  if (solution.id == Solution::SLFRWD || solution.id == Solution::SLMODE) {
+    const double least = least_time_constant(net);
+    if (least < 1.0e30) span = 25.0 * least;
+  }
+  GLOR.DTIMEI = c.dtimei;
+  GLOR.TIMEND = span;
+  GLOR.OUTINT = span / 2.0;
+
+  const auto absolute = [&] {
+    std::vector<LD> T(n);
+    for (int i = 0; i < n; ++i) T[i] = LD(gar_thermalnodetemps(index[i])) + c.tabs;
+    return T;
+  };
+  const auto largest_temperature = [&](const std::vector<LD>& T) {
+    LD t = 1.0L;
+    for (LD x : T) t = std::max(t, std::fabs(x));
+    return t;
+  };
+  // Rounding of the temperatures themselves is no error of the run.
+  const auto allowed = [&](LD limit, const std::vector<LD>& T) {
+    return limit * (1.0L + 1.0e-9L) + 1.0e-12L * largest_temperature(T);
+  };
+  // Below 0 K by more than the rounding of the temperatures.
+  const auto note_cold = [&](const std::vector<LD>& T, const std::string& when) {
+    const LD rounding = 1.0e-12L * largest_temperature(T);
+    for (int i = 0; i < n; ++i) {
+      if (T[i] < found.coldest) {
+        found.coldest = static_cast<double>(T[i]);
+        if (T[i] < -rounding) {
+          found.subzero = true;
+          found.coldest_where = when + ", node " + std::to_string(i + 1);
+        }
+      }
+    }
+  };
+  const auto compare = [&](const std::vector<LD>& T, const std::vector<LD>& exact, LD limit, const std::vector<int>& nodes,
+                           double& worst, std::string& worst_where, int step, double time) {
+    const LD bound = allowed(limit, exact);
+    for (int i : nodes) {
+      const LD error = std::fabs(T[i] - exact[i]);
+      const double ratio = static_cast<double>(error / bound);
+      if (!(ratio <= worst)) {
+        worst = std::isnan(ratio) ? 1.0e300 : ratio;
+        worst_where = where(step, time, i, error, T[i], exact[i]);
+      }
+    }
+  };
+  std::vector<int> diffusion, arithmetic, unknown = ref.unknowns();
+  for (int i = 0; i < n; ++i) {
+    if (net.kind[i] == 'D') diffusion.push_back(i);
+    if (net.kind[i] == 'A') arithmetic.push_back(i);
+  }
+
+  // TNA_SWEEP_DUMP=<folder>: the network and every kept step, for checks
+  // made outside the test.
+  std::ostringstream dump;
+  dump.precision(17);
+  const char* dump_folder = std::getenv("TNA_SWEEP_DUMP");
+  if (dump_folder) {
+    dump << "network " << n << " " << c.tabs << " " << c.relxca << "\n";
+    for (int i = 0; i < n; ++i) {
+      dump << "node " << i + 1 << " " << net.kind[i] << " " << net.T[i] << " " << net.C[i] << " " << net.Q[i] << " "
+           << net.master[i] + 1 << "\n";
+    }
+    for (const Network::Link& l : net.links) {
+      dump << "link " << l.a + 1 << " " << l.b + 1 << " " << (l.radiative ? "GR" : "GL") << " " << l.value << "\n";
+    }
+  }
+  const auto dump_state = [&](const char* what, double time, const std::vector<LD>& T) {
+    if (!dump_folder) return;
+    dump << what << " " << time;
+    for (LD x : T) dump << " " << static_cast<double>(x);
+    dump << "\n";
+  };
+  std::vector<LD> previous(n);
+  for (int i = 0; i < n; ++i) previous[i] = net.T[i];
+  double previous_time = 0.0;
+  testing::test_blocks().variables2 = [&] {
+    if (solution.id == Solution::SOLVFM) return;
+    // The sweep's own guard against a run that would not end.
+    if (++found.steps > kStepLimit) throw ProcessEnded{kStepLimitExit};
+    const std::vector<LD> T = absolute();
+    const double time = GLOR.TIMEN;
+    const LD h = LD(time) - LD(previous_time);
+    dump_state("step", time, T);
+    note_cold(T, "step " + std::to_string(found.steps) + " (t " + std::to_string(time) + ")");
+    std::vector<LD> exact = T;
+    bool solved = true;
+    switch (solution.id) {
+      case Solution::SLCRNC:
+      case Solution::SLFWBK:
+        for (int i : unknown) exact[i] = std::max(exact[i], 1.0L);
+        solved = ref.implicit_step(previous, h, true, exact, true) ||
+                 ref.implicit_step(previous, h, true, exact = T, false);
+        if (solved) compare(T, exact, c.relxca, unknown, found.worst, found.worst_where, found.steps, time);
+        break;
+      case Solution::SLGEAR:
+      case Solution::SLGRDJ:
+        if (found.steps == 1) {
+          for (int i : unknown) exact[i] = std::max(exact[i], 1.0L);
+          solved = ref.implicit_step(previous, h, false, exact, true) ||
+                   ref.implicit_step(previous, h, false, exact = T, false);
+          if (solved) compare(T, exact, c.relxca, unknown, found.worst, found.worst_where, found.steps, time);
+        }
+        break;
+      case Solution::SLFRWD: {
+        ref.explicit_step(previous, h, exact);
+        compare(T, exact, c.relxca, diffusion, found.worst, found.worst_where, found.steps, time);
+        for (int i : diffusion) {
+          LD balance = 0.0L;
+          if (!ref.own_balance(previous, i, balance)) continue;
+          if (std::fabs(T[i] - balance) > std::fabs(previous[i] - balance) + allowed(c.relxca, T)) {
+            if (found.overshoots++ == 0) {
+              found.overshoot_where = where(found.steps, time, i, T[i] - balance, T[i], balance) + " from " +
+                                      std::to_string(static_cast<double>(previous[i])) + " K over " +
+                                      std::to_string(static_cast<double>(h)) + " s";
+            }
+          }
+        }
+        break;
+      }
+      case Solution::SLMODE:
+        if (modal_linear) {
+          modal[0].step(previous, h, exact);
+          compare(T, exact, std::max(c.relxca, 1.0e-3), diffusion, found.worst, found.worst_where, found.steps, time);
+        }
+        break;
+      case Solution::SOLVFM:
+        break;
+    }
+    // A step kept below 0 K may have no solution at all (the trapezoidal
+    // rule from 1000 K over a long step): it is judged by its temperatures.
+    const auto below_zero = [](const std::vector<LD>& s) {
+      return std::any_of(s.begin(), s.end(), [](LD x) { return x < -1.0e-6L; });
+    };
+    const bool cold = below_zero(T) || below_zero(previous);
+    if (!solved && !cold && found.unsolved++ == 0) found.unsolved_where = "step " + std::to_string(found.steps);
+    // Whatever the scheme, the arithmetic nodes end each step in balance
+    // with the rest.
+    std::vector<LD> balanced = T;
+    for (int i : arithmetic) balanced[i] = std::max(balanced[i], 1.0L);
+    if (ref.arithmetic(balanced)) {
+      compare(T, balanced, c.relxca, arithmetic, found.arith_worst, found.arith_where, found.steps, time);
+    } else if (!cold && found.unsolved++ == 0) {
+      found.unsolved_where = "arithmetic balance at step " + std::to_string(found.steps);
+    }
+    previous = T;
+    previous_time = time;
+  };
+  testing::test_blocks().outputs = [&] { note_cold(absolute(), "output at t " + std::to_string(GLOR.TIMEN)); };
+
+  const int code = testing::exit_code_of(solution.run);
+  found.exit = code == -1 ? (failure_count() > 0 ? 2 : 0) : code;
+  for (const testing::MessageBox& box : testing::boxes_in(unit_captured(kStdoutUnit))) {
+    if (box.banner == "FAILURE" || box.banner == "FATAL ERROR" || box.text().find("RELXCA exceeded") != std::string::npos) {
+      const std::string text = box.text();
+      if (found.messages.find(text) == std::string::npos) found.messages += "[" + box.banner + "] " + text + " ";
+    }
+  }
+  if (solution.id == Solution::SOLVFM && code == -1) {
+    const std::vector<LD> T = absolute();
+    dump_state("steady", 0.0, T);
+    note_cold(T, "end");
+    std::vector<LD> exact = T;
+    for (int i : unknown) exact[i] = std::max(exact[i], 1.0L);
+    if (ref.steady(exact)) {
+      compare(T, exact, tol, unknown, found.worst, found.worst_where, 1, 0.0);
+    } else {
+      found.unsolved = 1;
+      found.unsolved_where = "steady state";
+    }
+    if (inbala > 0.0) {
+      // The network's imbalance at the state the run left, against INBALA
+      // and what rounding of its temperatures alone can leave.
+      std::vector<LD> f;
+      ref.flows(T, f, nullptr);
+      LD imbalance = 0.0L;
+      for (int i : unknown) imbalance += f[i];
+      found.imbalance = static_cast<double>(std::fabs(imbalance));
+      found.balance = static_cast<double>(std::fabs(imbalance) / (LD(inbala) + ref.rounding_of_flows(T)));
+    }
+  }
+  if (dump_folder) {
+    std::ofstream(std::string(dump_folder) + "/seed" + std::to_string(c.seed) + "_" + solution.name + ".txt")
+        << dump.str() << "exit " << found.exit << "\n";
+  }
+  return found;
+}
+
+// The seeds: networks of 10 to 60 nodes from 0 K, 300 K and 1000 K, TABS 0
+// and 273.15, RELXCA from 1e-2 to 1e-4, steps from 0.1 s to 1000 s.
+const Case kCases[] = {
+    {1, 12, 300.0, 0.0, 1.0e-2, 10.0},     {2, 15, 0.0, 273.15, 1.0e-3, 1.0},
+    {3, 20, 1000.0, 0.0, 1.0e-3, 100.0},   {4, 25, 300.0, 273.15, 1.0e-4, 10.0},
+    {5, 30, 0.0, 0.0, 1.0e-2, 1000.0},     {6, 40, 1000.0, 273.15, 1.0e-2, 0.1},
+    {7, 18, 1000.0, 0.0, 1.0e-4, 1.0},     {8, 60, 300.0, 0.0, 1.0e-3, 50.0},
+    {9, 10, 0.0, 273.15, 1.0e-4, 100.0},   {10, 35, 300.0, 0.0, 1.0e-2, 5.0},
+    {11, 22, 1000.0, 273.15, 1.0e-3, 20.0}, {12, 50, 0.0, 0.0, 1.0e-3, 10.0},
+    {13, 16, 300.0, 0.0, 1.0e-3, 10.0, false},  {14, 30, 0.0, 273.15, 1.0e-4, 100.0, false},
+    {15, 45, 1000.0, 0.0, 1.0e-2, 1.0, false},
+    {16, 14, 1000.0, 0.0, 1.0e-3, 10.0, true, 0.1},  {17, 20, 300.0, 273.15, 1.0e-2, 50.0, true, 0.1},
+    {1014, 45, 300.0, 0.0, 1.0e-2, 0.5, true, 0.1},  {1044, 42, 1000.0, 273.15, 1.0e-3, 0.5, false},
+};
+
+// The table, and with TNA_SWEEP_EXTRA=<count> that many more cases drawn
+// from seeds 1001 on (for a wider sweep by hand; TNA_SWEEP_ONLY=<solution>
+// keeps one solution).
+std::vector<Case> sweep_cases() {
+  std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+  const char* extra = std::getenv("TNA_SWEEP_EXTRA");
+  const int count = extra ? std::atoi(extra) : 0;
+  for (int k = 1; k <= count; ++k) {
+    Random r(static_cast<std::uint64_t>(1000 + k) * 7919);
+    const double starts[] = {0.0, 300.0, 1000.0};
+    Case c{static_cast<std::uint64_t>(1000 + k), 10 + r.below(51), starts[r.below(3)], r.uniform() < 0.5 ? 0.0 : 273.15,
+           std::pow(10.0, -2.0 - r.below(3)), std::pow(10.0, -1.0 + 4.0 * r.uniform())};
+    c.radiation = r.uniform() < 0.8;
+    c.gl_top = r.uniform() < 0.7 ? 1.0e9 : 0.1;
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+TEST_F(RandomNetworkSweep, EveryRunEndsWithinItsToleranceOrSaysWhyAndNeverBelowAbsoluteZero) {
+  const bool verbose = std::getenv("TNA_SWEEP_VERBOSE") != nullptr;
+  const char* only = std::getenv("TNA_SWEEP_ONLY");
+  for (const Case& c : sweep_cases()) {
+    const Network net = random_network(c);
+    for (const SolutionEntry& solution : kSolutions) {
+      if (only && std::string(only) != solution.name) continue;
+      const auto began = std::chrono::steady_clock::now();
+      const Finding f = run_case(c, net, solution);
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+      std::ostringstream label;
+      label << "seed " << c.seed << " (" << c.nodes << " nodes from " << c.start << " K, RELXCA " << c.relxca
+            << ", DTIMEI " << c.dtimei << (c.radiation ? "" : ", GL only") << (c.gl_top < 1.0e9 ? ", GL to 0.1" : "")
+            << ") " << solution.name;
+      std::ostringstream summary;
+      summary << label.str() << ": exit " << f.exit << ", " << f.steps << " steps, error/tolerance " << f.worst
+              << " (" << f.worst_where << "), arithmetic " << f.arith_worst << " (" << f.arith_where << "), coldest "
+              << f.coldest << " K";
+      if (f.imbalance > 0.0) summary << ", imbalance " << f.imbalance << " W (" << f.balance << " x INBALA)";
+      if (f.overshoots > 0) summary << ", " << f.overshoots << " overshoots (" << f.overshoot_where << ")";
+      if (!f.messages.empty()) summary << "; " << f.messages;
+      if (verbose) std::cout << summary.str() << " [" << seconds << " s]\n";
+
+      EXPECT_EQ(f.unsolved, 0) << label.str() << ": the reference did not converge at " << f.unsolved_where;
+      if (f.subzero) {
+        ADD_FAILURE() << label.str() << ": kept " << f.coldest << " K at " << f.coldest_where << "\n" << summary.str();
+      }
+      if (f.exit == 0) {
+        if (f.worst > 1.0) {
+          ADD_FAILURE() << label.str() << ": exit 0 at " << f.worst << " x its tolerance: " << f.worst_where;
+        }
+        if (f.arith_worst > 1.0) {
+          ADD_FAILURE() << label.str() << ": exit 0 with an arithmetic node " << f.arith_worst
+                        << " x RELXCA from its balance: " << f.arith_where;
+        }
+        if (f.balance > 1.0) {
+          ADD_FAILURE() << label.str() << ": exit 0 with an energy imbalance of " << f.imbalance << " W, "
+                        << f.balance << " x INBALA";
+        }
+        if (f.overshoots > 0) {
+          ADD_FAILURE() << label.str() << ": exit 0 with " << f.overshoots
+                        << " steps beyond a node's own balance: " << f.overshoot_where;
+        }
+      } else {
+        // A FAILURE or a stop must say something true of this network: every
+        // node reaches a boundary and every reference stays finite.
+        for (const char* untrue : {"not to a boundary", "Temperature > 1.0", "Time step reduced to zero",
+                                   "less than DTMIN"}) {
+          if (f.messages.find(untrue) != std::string::npos) {
+            ADD_FAILURE() << label.str() << ": exit " << f.exit << " with \"" << untrue << "\"\n" << summary.str();
+          }
+        }
+        // A FAILURE that the iteration did not converge, on a run whose every
+        // step is within a tenth of its tolerance, is not true either.
+        if (f.exit == 2 && f.worst <= 0.1 && f.arith_worst <= 0.1 && f.overshoots == 0 && f.balance <= 0.1 &&
+            f.messages.find("converge") != std::string::npos) {
+          ADD_FAILURE() << label.str() << ": a FAILURE on runs within " << std::max(f.worst, f.arith_worst)
+                        << " x their tolerance\n" << summary.str();
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tna
