@@ -14,6 +14,7 @@
 #include "support/acd_writer.h"
 #include "support/mdb_cold_models.h"
 #include "support/mdb_fluid_models.h"
+#include "support/mdb_warm_models.h"
 
 namespace tna::testing {
 namespace {
@@ -1052,6 +1053,7 @@ MdbModel solvconv() {
 std::optional<MdbModel> bundled_model(std::string_view name) {
   if (auto fluid = fluid_transient_model(name)) return fluid;
   if (auto cold = cold_start_model(name)) return cold;
+  if (auto warm = warm_start_model(name)) return warm;
   if (name == "minimal") return minimal();
   if (name == "example") return example();
   if (name == "threenode") return threenode();
@@ -1094,6 +1096,7 @@ std::vector<std::string_view> bundled_model_names() {
           "heatpipe", "hotplate", "parallel", "panels", "gear", "interp", "modal", "modaltie", "tiedpair", "tiedheat", "modalneg", "finits", "fgpipe", "fgtank", "fgdnode", "fgbnode", "fgcolumn", "fgheatcol", "fgfill", "noload", "pivot", "pivot_cold", "solvconv"};
   for (std::string_view name : fluid_transient_model_names()) names.push_back(name);
   for (std::string_view name : cold_start_model_names()) names.push_back(name);
+  for (std::string_view name : warm_start_model_names()) names.push_back(name);
   return names;
 }
 
