@@ -471,7 +471,10 @@ double PassContraction::after_pass(double change, bool clean) {
   if (known_ < 2) return kUnknown;
   const double rho = ratios_[0] > ratios_[1] ? ratios_[0] : ratios_[1];
   if (!(rho < 1.0)) return kUnknown;
-  return change * rho / (1.0 - rho);
+  // Taken twice: the largest change of a pass can move from node to node,
+  // and after an extrapolation a fast part of the error may hide a slow one
+  // for a few passes.
+  return 2.0 * change * rho / (1.0 - rho);
 }
 
 void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
@@ -678,6 +681,18 @@ bool S9TIME(TransientFrame& frame, const CrankNicolsonWork& w, double largest_ch
   // the frame then ends the run, naming DTPMAX, DTROCA and DTMIN.
   if (!accept && !(candidate < dt)) candidate = 0.0;
 
+  // A step that leaves a node below absolute zero is taken again at half
+  // its length from its start temperatures, or ends the run.
+  if (accept && frame.retake_below_absolute_zero(T, "S9Time")) {
+    frame.reject_step(0.5 * dt);
+    for (std::int64_t i = 1; i <= w.Tstart.size(); ++i) {
+      T(i) = w.Tstart(i);
+      const double Ta = T(i) + GLOR.TABS;
+      w.t3(i) = Ta * Ta * Ta;
+      w.t4(i) = w.t3(i) * Ta;
+    }
+    return true;
+  }
   if (accept) {
     if (!(candidate < kUnlimited)) candidate = GLOR.DTIMEI;
     frame.after_step(candidate, Timem::kUnchanged);

@@ -222,6 +222,9 @@ double remaining_error(double change, double coupling, double residual, double d
 // broken criterion's ratio also when it is 1e10 or more, and every
 // temperature pulled back along the line from its start value; returns
 // true. A rejected step that cannot be shortened ends the run (FATAL 90).
+// A step that would be accepted but leaves a node below absolute zero is
+// rejected at half its length with every temperature back at its start
+// value, or ends the run (TransientFrame::retake_below_absolute_zero).
 bool S9TIME(TransientFrame& frame, const CrankNicolsonWork& w, double largest_change, ExceedanceCounts& counts,
             Slice1<double> T);
 

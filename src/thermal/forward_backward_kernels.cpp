@@ -193,6 +193,12 @@ bool S4TIME(TransientFrame& frame, const ForwardBackwardWork& w, double largest_
     }
   }
 
+  // A step that leaves a node below absolute zero is taken again at half
+  // its length, or ends the run.
+  if (accept && frame.retake_below_absolute_zero(T, "S4TIME")) {
+    accept = false;
+    candidate = 0.5 * dt;
+  }
   if (accept) {
     frame.after_step(candidate, Timem::kMidpoint);
     if (relxca_missed) ++counts.relxca;
