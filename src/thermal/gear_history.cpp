@@ -79,6 +79,7 @@ void S5PRED(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
   // differences carry that fall on beyond zero, and from there Newton's
   // method finds the other real root of a radiating node's quartic balance,
   // far below absolute zero, and keeps it.
+  if (SDUNDF(GLOR.TABS)) return;  // no absolute zero (a model without radiation)
   for (std::int32_t j = 1; j <= g.N; ++j) {
     if (net.has_status(j, 'D') && T(j) + GLOR.TABS < 0.0) T(j) = g.ring_word(g.ring, j) - GLOR.TABS;
   }
