@@ -518,7 +518,9 @@ TEST_F(TransientFrameTest, NoTransientKeepsATemperatureBelowAbsoluteZero) {
         EXPECT_EQ(boxes.back().banner, "FATAL ERROR");
         EXPECT_GE(lowest, -1.0e-8);
         EXPECT_LE(last, 2.0068);
-        if (c.solution != SLFRWD) EXPECT_GT(last, 1.9);
+        if (c.solution != SLFRWD) {
+          EXPECT_GT(last, 1.9);
+        }
       } else if (c.solution != SLMODE) {  // SLMODE reads TABS for its matrix
         EXPECT_EQ(code, -1) << printed();
         EXPECT_NEAR(gar_thermalnodetemps(1), -90.0 + 110.0 * std::exp(-1.0), 2.0);
