@@ -11,7 +11,8 @@
 // changes the node's rate by about 1.4e12 dt, far more than DTROCA at any
 // step above 7e-3 s, so every step is shortened to that. (Its time constant
 // is 1e-9 s: at such steps the trapezoidal rule swings it about 300 K from
-// one step to the next, hardly damped.)
+// one step to the next, hardly damped; a step that would swing it below
+// absolute zero is taken again shorter.)
 #include "tna.h"
 
 #include "platform/format.h"

@@ -27,7 +27,14 @@ done
 for solution in SLCRNC SLFWBK; do
   joined | grep -qF "$solution: RELXCA exceeded in more than 10% of time steps" || fail "$solution: RELXCA end report"
 done
-# DTROCA 1e10: the run advances to its end in steps of at most 7e-3 s,
-# the hot node no further from the boundary than it started.
+# DTROCA 1e10: the run advances to its end in steps shorter than DTMAX (more
+# than 20; a step of dt accepted with the node swinging by s about the
+# boundary changes its rate by 2e9 s dt: s dt at most 5), the hot
+# node no further from the boundary than it started and never below
+# absolute zero: a step that would swing it there (1000 K to -400 K at a
+# step far above its time constant of 1e-9 s) is taken again shorter, and
+# the swing is damped where a retaken step lands near the boundary (171 K
+# left at the end, where 700 K were).
 line=$(grep "^ SLCRNC DTROCA " out.txt) || fail "DTROCA: no line"
-awk '{ d = $8 - 300; if (d < 0) d = -d; exit !($10 >= 2 / 7e-3 && d <= 700) }' <<< "$line" || fail "DTROCA: $line"
+awk '{ d = $8 - 300; if (d < 0) d = -d; exit !($10 > 20 && d <= 700 && $8 > 0) }' <<< "$line" ||
+  fail "DTROCA: $line"

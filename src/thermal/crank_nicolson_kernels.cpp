@@ -120,17 +120,14 @@ NodeSums node_sums(const PairValues& v, const SweepLists& L, std::int32_t i0, co
   return sums_of(v, at[i0], at[i0 + 1].first, L.t4.data(), k, [T](std::int32_t p) { return T[p]; });
 }
 
-// The Newton correction of an arithmetic node's heat balance
-// Q + GTabs + RT4 - Ta (G + R Ta^3) = 0.
-double balance_correction(const NodeSums& s, double Q, double T, double t3) {
+// The correction that moves an arithmetic node to its heat balance
+// Q + GTabs + RT4 - Ta (G + R Ta^3) = 0 with its partners held.
+double balance_correction(const NodeSums& s, double Q, double T) {
   const double TABS = GLOR.TABS;
   const bool with_g = !SMINRL(s.G);
   const bool with_r = !SMINRL(s.R);
   if (with_g && !with_r) return (Q + s.GTabs) / s.G - TABS - T;
-  if (with_g) {
-    const double U = s.R * t3;
-    return (Q + s.GTabs + s.RT4 - (T + TABS) * (s.G + U)) / (s.G + 4.0 * U);
-  }
+  if (with_g) return radiating_balance(Q + s.GTabs + s.RT4, s.G, s.R) - TABS - T;
   if (with_r) return std::sqrt(std::sqrt((Q + s.RT4) / s.R)) - TABS - T;
   return std::fabs(Q) > 1.0e-37 ? 1.0e20 : 0.0;
 }
@@ -284,6 +281,20 @@ void diffusion_sweep(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<dou
 
 }  // namespace
 
+double radiating_balance(double a, double G, double R) {
+  if (!(a > 0.0)) return a == 0.0 ? 0.0 : a / G;
+  const double by_g = a / G, by_r = std::sqrt(std::sqrt(a / R));
+  double X = by_g < by_r ? by_g : by_r;
+  // From above the root every step is positive until rounding ends the fall.
+  for (std::int32_t pass = 0; pass < 100; ++pass) {
+    const double X3 = X * X * X;
+    const double step = (G * X + R * X3 * X - a) / (G + 4.0 * R * X3);
+    if (!(step > 0.0) || !(X - step < X)) break;
+    X -= step;
+  }
+  return X;
+}
+
 SweepLists::SweepLists(const ThermalNetwork& net)
     : node(net.N + 1),
       grold(net.GR.size()),
@@ -432,18 +443,44 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   S9ARTH(net, w, T);
 }
 
-double remaining_error(double change, double coupling, double residual, double damping, double hottest) {
+double remaining_error(double change, double coupling, double residual, double damping, double hottest,
+                       double contraction) {
   const double rounding = 4.0 * std::numeric_limits<double>::epsilon() * hottest;
   const double moved = change > rounding ? change - rounding : 0.0;
   const double left = residual - (1.0 + coupling) * rounding;
-  const double bound = coupling * moved + std::fabs(1.0 - damping) * (left > 0.0 ? left : 0.0);
+  double bound = coupling * moved + std::fabs(1.0 - damping) * (left > 0.0 ? left : 0.0);
   if (!std::isfinite(change) || !std::isfinite(bound)) return std::numeric_limits<double>::infinity();
+  if (contraction < bound) bound = contraction;
   return change > bound ? change : bound;
+}
+
+double PassContraction::after_pass(double change, bool clean) {
+  constexpr double kUnknown = std::numeric_limits<double>::infinity();
+  const double before = previous_;
+  if (!std::isfinite(change) || !(change > 0.0)) {
+    previous_ = -1.0;
+    known_ = 0;
+    return kUnknown;
+  }
+  previous_ = change;
+  if (clean && before > 0.0) {
+    ratios_[0] = ratios_[1];
+    ratios_[1] = change / before;
+    ++known_;
+  }
+  if (known_ < 2) return kUnknown;
+  const double rho = ratios_[0] > ratios_[1] ? ratios_[0] : ratios_[1];
+  if (!(rho < 1.0)) return kUnknown;
+  // Taken twice: the largest change of a pass can move from node to node,
+  // and after an extrapolation a fast part of the error may hide a slow one
+  // for a few passes.
+  return 2.0 * change * rho / (1.0 - rho);
 }
 
 void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   const std::int32_t N = net.N;
   std::int32_t k = 0;
+  w.contraction.restart();
   LoopGuard guard("S9NewT");
   for (;;) {
     guard.tick();
@@ -470,7 +507,14 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     // The distance to the step's solution, not the last change: a node held
     // by conductors much larger than C / dt moves little per pass while its
     // balance is still far off.
-    w.remaining_error = remaining_error(GLOR.RELXCC, w.coupling, w.remaining_error, dampt(), w.hottest);
+    // A pass is compared with the one before from the third on (the user
+    // logic runs before each of the first two, and before every one with
+    // METHOD bit 2) where no extrapolation came between them.
+    const bool clean = k >= 3 && (k - 1) % 4 != 0 && !MTDTST(2);
+    w.remaining_error = remaining_error(GLOR.RELXCC, w.coupling, w.remaining_error, dampt(), w.hottest,
+                                        w.contraction.after_pass(GLOR.RELXCC, clean));
+    // An arithmetic node is converged only where its own balance is.
+    if (!(w.arithmetic_residual <= w.remaining_error)) w.remaining_error = w.arithmetic_residual;
 
     const double RELXCA = GLOR.RELXCA;
     const double remaining = w.remaining_error;
@@ -514,6 +558,7 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   const SweepConstants k;
   const double RELXCA = k.RELXCA;
   const double dt = k.dt;
+  w.arithmetic_residual = 0.0;
   // Without arithmetic nodes a sweep finds nothing: the sweeps end at once
   // unless RELXCA is negative, and RELXCC changes only when it is negative.
   if (w.arithmetic_count == 0 && !(0.0 > RELXCA) && !(GLOR.RELXCC < 0.0)) return;
@@ -536,7 +581,7 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
         w.last_change(j) = 0.0;
         continue;
       }
-      const double S = balance_correction(node_sums(v, *w.lists, j - 1, T.data(), k), net.heat_load(j), T(j), w.t3(j));
+      const double S = balance_correction(node_sums(v, *w.lists, j - 1, T.data(), k), net.heat_load(j), T(j));
       T(j) = T(j) + k.damp * S;
       set_powers(w, j, T(j));
       w.rate0(j) = (T(j) - w.Tstart(j)) / dt;
@@ -549,6 +594,16 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
       if (m % 4 == 0) extrapolated = true;
     }
   } while (largest > RELXCA && m < GLOI.NLOOP);
+  // Each node's distance from its own balance at the end: a node that left
+  // the sweeps early has moved with its neighbours since, and one that the
+  // sweeps did not bring to its balance within NLOOP is as far as this.
+  double residual = 0.0;
+  for (std::int64_t n = 1; n <= w.arithmetic_count; ++n) {
+    const std::int32_t j = w.arithmetic_nodes(n);
+    const double S = std::fabs(balance_correction(node_sums(v, *w.lists, j - 1, T.data(), k), net.heat_load(j), T(j)));
+    if (exceeds(S, residual)) residual = S;
+  }
+  w.arithmetic_residual = residual;
   // Without an extrapolation only the arithmetic nodes moved; the others'
   // change of 0 (or not a number) never passes a RELXCC of 0 or more.
   const bool every_node = extrapolated || GLOR.RELXCC < 0.0;
@@ -626,6 +681,18 @@ bool S9TIME(TransientFrame& frame, const CrankNicolsonWork& w, double largest_ch
   // the frame then ends the run, naming DTPMAX, DTROCA and DTMIN.
   if (!accept && !(candidate < dt)) candidate = 0.0;
 
+  // A step that leaves a node below absolute zero is taken again at half
+  // its length from its start temperatures, or ends the run.
+  if (accept && frame.retake_below_absolute_zero(T, "S9Time")) {
+    frame.reject_step(0.5 * dt);
+    for (std::int64_t i = 1; i <= w.Tstart.size(); ++i) {
+      T(i) = w.Tstart(i);
+      const double Ta = T(i) + GLOR.TABS;
+      w.t3(i) = Ta * Ta * Ta;
+      w.t4(i) = w.t3(i) * Ta;
+    }
+    return true;
+  }
   if (accept) {
     if (!(candidate < kUnlimited)) candidate = GLOR.DTIMEI;
     frame.after_step(candidate, Timem::kUnchanged);

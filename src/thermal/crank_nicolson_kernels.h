@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "platform/array1.h"
 #include "thermal/conductance_sums.h"
@@ -57,6 +58,32 @@ struct SweepLists {
   explicit SweepLists(const ThermalNetwork& net);
 };
 
+// The contraction that the passes of an iteration show. After pass k with
+// the largest change c: rho is the larger of the last two ratios of a
+// pass's largest change to that of the pass before, counting only pairs of
+// passes between which nothing else moved the temperatures (no
+// extrapolation after the earlier one, no user logic before the later one);
+// the error left after the pass is then about c rho / (1 - rho), the rest of
+// the geometric series. Unknown (infinite) until two such ratios are known,
+// where a change is not finite or not above zero, and where rho is not
+// below 1.
+class PassContraction {
+ public:
+  // A new attempt: no pass yet.
+  void restart() {
+    previous_ = -1.0;
+    known_ = 0;
+  }
+  // The estimate after a pass of largest change `change`; `clean` says
+  // whether it started where the pass before ended.
+  double after_pass(double change, bool clean);
+
+ private:
+  double previous_ = -1.0;
+  double ratios_[2] = {0.0, 0.0};
+  std::int32_t known_ = 0;
+};
+
 // What the kernels work on: the status masks and the nine real slots of the
 // dynamic core, and the time loop's sweep lists.
 struct CrankNicolsonWork {
@@ -91,6 +118,12 @@ struct CrankNicolsonWork {
   // The largest absolute temperature T + TABS of a diffusion node in the last
   // iteration, for the rounding of the remaining error.
   double hottest = 0.0;
+  // The largest distance of an arithmetic node from its own balance after
+  // the last S9ARTH, in K: the iteration has not converged while an
+  // arithmetic node is further than RELXCA from its balance.
+  double arithmetic_residual = 0.0;
+  // The contraction of the current attempt's passes.
+  PassContraction contraction;
 
   void attach(SweepLists& store);
   void classify(const ThermalNetwork& net);
@@ -107,6 +140,18 @@ struct ExceedanceCounts {
 struct NodeSums {
   double G = 0.0, GTabs = 0.0, R = 0.0, RT4 = 0.0;
 };
+
+// The absolute temperature X at which a node without capacitance that has
+// linear and radiative conductors (G, R > 0) balances with its partners
+// held: G X + R X^4 = a, a its load plus the flows the partners send it at
+// absolute zero (Q + GTabs + RT4). For a > 0 the one root above zero,
+// solved to rounding by Newton's method from min(a / G, (a / R)^(1/4)),
+// which lies above it (from there the steps fall monotonically onto the
+// root; one Newton step from the node's own temperature moves far above
+// the root by a quarter of the distance only, and from below zero finds the
+// quartic's other real root). For a = 0 zero; for a < 0 no temperature above
+// absolute zero balances the node: a / G, below it.
+double radiating_balance(double a, double G, double R);
 
 // Start of a step (masks already built): CSGMIN, the active lists from the
 // masks and values, Tstart, tau, and for each diffusion node the
@@ -130,8 +175,11 @@ void S9TCLC(const ThermalNetwork& net, CrankNicolsonWork& w, std::int32_t j, con
 
 // Sweeps of the arithmetic nodes to their heat balance, until the largest
 // correction is at most RELXCA or NLOOP sweeps; a node whose correction met
-// RELXCA stays for the rest of the call. RELXCC then takes the largest change
-// of any node over the call. Above 1e10: FATAL (number 1, "S9Arth").
+// RELXCA stays for the rest of the call. Each sweep moves a node to the
+// balance of its sums (radiating_balance where it has G and R). RELXCC then
+// takes the largest change of any node over the call, and
+// arithmetic_residual the largest distance of an arithmetic node from its
+// balance at the end (in K). Above 1e10: FATAL (number 1, "S9Arth").
 void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 
 // Extrapolation of period P and spacing q on iteration k: T saved in A at
@@ -156,7 +204,15 @@ void S9EXTR(std::int32_t P, std::int32_t q, std::int32_t k, std::int32_t N, doub
 // iteration can go below them. Never below change itself; infinite when a
 // term is not finite. Exact for linear conductors; with radiation the
 // coupling is taken at the iterate.
-double remaining_error(double change, double coupling, double residual, double damping, double hottest);
+//
+// Where that bound is above the contraction estimate of the passes
+// (PassContraction, infinite when unknown) the estimate is taken instead,
+// never below change itself: node by node a strongly coupled network (a
+// coupling of 1e3) contracts much faster per pass than the coupling alone
+// would allow for.
+double remaining_error(double change, double coupling, double residual, double damping, double hottest,
+                       double contraction = std::numeric_limits<double>::infinity());
+
 
 // Judges the step with its largest change over the diffusion nodes. Accepted:
 // the frame's after-step rule (VARIABLES2, outputs, next step from the
@@ -166,6 +222,9 @@ double remaining_error(double change, double coupling, double residual, double d
 // broken criterion's ratio also when it is 1e10 or more, and every
 // temperature pulled back along the line from its start value; returns
 // true. A rejected step that cannot be shortened ends the run (FATAL 90).
+// A step that would be accepted but leaves a node below absolute zero is
+// rejected at half its length with every temperature back at its start
+// value, or ends the run (TransientFrame::retake_below_absolute_zero).
 bool S9TIME(TransientFrame& frame, const CrankNicolsonWork& w, double largest_change, ExceedanceCounts& counts,
             Slice1<double> T);
 

@@ -91,6 +91,7 @@ void S4LOP1(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
 void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T) {
   const std::int32_t N = net.N;
   std::int32_t k = 0;
+  w.contraction.restart();
   LoopGuard guard("S4NEWT");
   for (;;) {
     guard.tick();
@@ -122,7 +123,10 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
       if (exceeds(c, coupling)) coupling = c;
       if (std::fabs(Ti) > hottest) hottest = std::fabs(Ti);
     }
-    w.remaining_error = remaining_error(GLOR.RELXCC, coupling, residual, dampt(), hottest);
+    // A pass is compared with the one before where no extrapolation came
+    // between them (the user logic runs once, before the attempt).
+    w.remaining_error = remaining_error(GLOR.RELXCC, coupling, residual, dampt(), hottest,
+                                        w.contraction.after_pass(GLOR.RELXCC, (k - 1) % 4 != 0));
     if (converged(w.remaining_error, GLOR.RELXCA)) return;
     if (GLOI.LOOPCT >= GLOI.NLOOP) {
       SETERX("SLFWBK: Solution failed to converge for this time step@NLOOP count exceeded", 3, 2, "S4NEWT");
@@ -189,6 +193,12 @@ bool S4TIME(TransientFrame& frame, const ForwardBackwardWork& w, double largest_
     }
   }
 
+  // A step that leaves a node below absolute zero is taken again at half
+  // its length, or ends the run.
+  if (accept && frame.retake_below_absolute_zero(T, "S4TIME")) {
+    accept = false;
+    candidate = 0.5 * dt;
+  }
   if (accept) {
     frame.after_step(candidate, Timem::kMidpoint);
     if (relxca_missed) ++counts.relxca;

@@ -35,6 +35,8 @@ struct ForwardBackwardWork {
   // The remaining error of the last pass, in K (remaining_error of the
   // Crank-Nicolson kernels, from RELXCC and the residuals of the nodes).
   double remaining_error = 0.0;
+  // The contraction of the current attempt's passes.
+  PassContraction contraction;
 };
 
 // The accepted steps that broke a criterion, for the end report.
@@ -90,7 +92,9 @@ double S4TCLC(const ForwardBackwardNode& n, double step, std::int32_t loop_limit
 // after-step rule with TIMEM at the midpoint and the counts; returns false.
 // Rejected: the shorter step from TIMEO, every temperature back to its start
 // value; returns true. The candidate is DTPMAX x 0.95 x DTIMEU / change when
-// DTPMAX < 1e9 (without bound when nothing changed), else DTIMEI.
+// DTPMAX < 1e9 (without bound when nothing changed), else DTIMEI. A step
+// that leaves a node below absolute zero is rejected at half its length, or
+// ends the run (TransientFrame::retake_below_absolute_zero).
 bool S4TIME(TransientFrame& frame, const ForwardBackwardWork& w, double largest_change, ForwardBackwardCounts& counts,
             Slice1<double> T);
 

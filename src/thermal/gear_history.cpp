@@ -73,6 +73,16 @@ void S5PRED(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
       if (net.has_status(j, 'D')) T(j) += g.beta(i + 1) * g.ring_word(lev, j);
     }
   }
+  // An extrapolation below absolute zero starts the node at its last
+  // accepted temperature instead. A node without capacitance follows its
+  // neighbours at once: where its first step fell far (a warm start), the
+  // differences carry that fall on beyond zero, and from there Newton's
+  // method finds the other real root of a radiating node's quartic balance,
+  // far below absolute zero, and keeps it.
+  if (SDUNDF(GLOR.TABS)) return;  // no absolute zero (a model without radiation)
+  for (std::int32_t j = 1; j <= g.N; ++j) {
+    if (net.has_status(j, 'D') && T(j) + GLOR.TABS < 0.0) T(j) = g.ring_word(g.ring, j) - GLOR.TABS;
+  }
 }
 
 void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool per_node, Slice1<double> T) {
@@ -88,6 +98,11 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
       E = larger_magnitude(E, g.correction(per_node ? i : r) / g.weight(i));
     }
     E = E / (g.alpha * (GLOR.TIMEN - g.time_back(g.order)));
+    if (10.0 * GLOR.RELXCA >= E && frame.retake_below_absolute_zero(T, "S5CHCK")) {
+      // A node below absolute zero: the step again at half its length.
+      S5TSET(g, 0.5 * GLOR.DTIMEU, T);
+      return;
+    }
     if (10.0 * GLOR.RELXCA >= E) {
       V20001();
       S5STUP(frame, net, g, T);

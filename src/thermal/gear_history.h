@@ -66,13 +66,16 @@ class GearState {
 };
 
 // The predictor: beta of the step from TIMEO to TIMEN and the status-D
-// temperatures moved to the current order's extrapolation of the ring. The
-// first step is not predicted (the history flag is 0).
+// temperatures moved to the current order's extrapolation of the ring; a
+// node extrapolated below absolute zero keeps its last accepted temperature.
+// The first step is not predicted (the history flag is 0).
 void S5PRED(const ThermalNetwork& net, GearState& g, Slice1<double> T);
 
 // The step judgement after the corrector. Converged: the local error against
 // 10 RELXCA; accepted steps run VARIABLES2 and S5STUP. Otherwise, or not
-// converged (SLGRDJ), S5TSET retries with a shorter step. `per_node` says
+// converged (SLGRDJ), S5TSET retries with a shorter step. A step within the
+// error test that leaves a node below absolute zero is retried at half its
+// length, or ends the run (TransientFrame::retake_below_absolute_zero). `per_node` says
 // whether the corrections lie one per node (SLGRDJ) or packed per status-D
 // row (SLGEAR).
 void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool per_node, Slice1<double> T);

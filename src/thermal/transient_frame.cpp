@@ -3,6 +3,7 @@
 // end state; and the stability measure CSGMIN.
 #include "thermal/transient_frame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -305,7 +306,42 @@ void TransientFrame::outputs_at_start() {
   GLOR.TIMEN = timen;
 }
 
+std::int32_t node_below_absolute_zero(Slice1<double> T) {
+  const double TABS = GLOR.TABS;
+  if (SDUNDF(TABS)) return 0;
+  const std::int64_t n = std::min<std::int64_t>(T.size(), gar_thermalnodestatuses.size());
+  const double* t = T.data();
+  const Text<1>* status = gar_thermalnodestatuses.data();
+  for (std::int64_t i0 = 0; i0 < n; ++i0) {
+    if (status[i0][0] != 'D') continue;
+    const double slack = 1.0e-9 * (1.0 + std::fabs(t[i0]) + std::fabs(TABS));
+    if (t[i0] + TABS < -slack) return static_cast<std::int32_t>(i0 + 1);
+  }
+  return 0;
+}
+
+void below_absolute_zero_stops(std::string_view driver, std::int32_t node, std::string_view routine) {
+  node_message_stops(std::string(driver) + ": Temperature below absolute zero detected@", node, 92, routine);
+}
+
+bool TransientFrame::retake_below_absolute_zero(Slice1<double> T, std::string_view routine) {
+  const std::int32_t node = node_below_absolute_zero(T);
+  if (node == 0) {
+    below_zero_retakes_ = 0;
+    return false;
+  }
+  if (below_zero_retakes_ >= kAbsoluteZeroRetakes || !step_may_be_rejected()) {
+    below_absolute_zero_stops(driver_, node, routine);
+  }
+  ++below_zero_retakes_;
+  return true;
+}
+
 void TransientFrame::after_step(double candidate, Timem timem) {
+  if (const std::int32_t node = node_below_absolute_zero(gar_thermalnodetemps.all()); node != 0) {
+    below_absolute_zero_stops(driver_, node, driver_);
+  }
+  below_zero_retakes_ = 0;
   V20001();
   outputs_when_due();
   next_step(candidate, timem);

@@ -94,6 +94,19 @@ void LEVTIM(Slice1<std::int32_t> list, std::string_view kind, std::int32_t count
 // CSGMIN stays 1e38 and NCSGMN unchanged when no node qualifies.
 void S5CSGM(const ThermalNetwork& net, Slice1<double> T, double STEFAN, double TABS);
 
+// --- Absolute zero -------------------------------------------------------------
+
+// The first node of status D whose absolute temperature T + TABS lies below
+// zero by more than rounding (1e-9 of 1 + |T| + |TABS|), or 0. None while
+// TABS is undefined: a model without radiation may leave it so, and its
+// temperatures then have no absolute zero to fall below.
+std::int32_t node_below_absolute_zero(Slice1<double> T);
+
+// The FATAL "<driver>: Temperature below absolute zero detected@" with the
+// node's reference (number 92, under routine): no state with a node below
+// absolute zero is kept.
+[[noreturn]] void below_absolute_zero_stops(std::string_view driver, std::int32_t node, std::string_view routine);
+
 // --- The frame of one driver call --------------------------------------------
 
 // A control constant a driver requires, with whether it holds a value.
@@ -206,7 +219,9 @@ class TransientFrame {
   void start_at_stability_step(const ThermalNetwork& net);
 
   // After-step rule for an accepted step: VARIABLES2, outputs_when_due,
-  // next_step(candidate).
+  // next_step(candidate). A node below absolute zero in the temperatures of
+  // the step stops the run first (below_absolute_zero_stops): a driver that
+  // can take its step again shorter has asked retake_below_absolute_zero.
   void after_step(double candidate, Timem timem);
   // After-step rule step 2: OUTPUTS when TIMEN has reached the next output
   // time, then the regular and the next output time move on.
@@ -227,6 +242,18 @@ class TransientFrame {
   // DTIMEU := the candidate within DTMIN and DTMAX, TIMEN := TIMEO + DTIMEU.
   // The driver brings its state back to the start of the step itself.
   void reject_step(double candidate);
+
+  // The judgement of a step's temperatures T against absolute zero, before
+  // the step is kept. No node below it: false, and the retakes of the step
+  // are forgotten. A node below it (node_below_absolute_zero): true while
+  // the step may be rejected and has been taken again fewer than
+  // kAbsoluteZeroRetakes times for this reason; the driver then takes it
+  // again from its start at half its length (a shorter step starts its
+  // implicit balance nearer the state it comes from, and a network that
+  // truly reaches absolute zero is followed up to that time). Otherwise the
+  // run stops (below_absolute_zero_stops, under routine).
+  bool retake_below_absolute_zero(Slice1<double> T, std::string_view routine);
+  static constexpr std::int32_t kAbsoluteZeroRetakes = 30;
 
   // End report: for each criterion with a positive count, a WARNING "<driver>:
   // <criterion> exceeded in up to 10% of time steps" (count / steps below the
@@ -264,6 +291,7 @@ class TransientFrame {
   std::string driver_;
   CoreLoan loan_;
   bool runs_ = true;
+  std::int32_t below_zero_retakes_ = 0;
   Slice1<std::int32_t> events_;
   std::int32_t event_count_ = 0;
   OutputGrid grid_;

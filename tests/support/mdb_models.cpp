@@ -15,6 +15,7 @@
 #include "support/mdb_cold_models.h"
 #include "support/mdb_forward_models.h"
 #include "support/mdb_fluid_models.h"
+#include "support/mdb_warm_models.h"
 
 namespace tna::testing {
 namespace {
@@ -1054,6 +1055,7 @@ std::optional<MdbModel> bundled_model(std::string_view name) {
   if (auto fluid = fluid_transient_model(name)) return fluid;
   if (auto cold = cold_start_model(name)) return cold;
   if (auto forward = forward_radiation_model(name)) return forward;
+  if (auto warm = warm_start_model(name)) return warm;
   if (name == "minimal") return minimal();
   if (name == "example") return example();
   if (name == "threenode") return threenode();
@@ -1097,6 +1099,7 @@ std::vector<std::string_view> bundled_model_names() {
   for (std::string_view name : fluid_transient_model_names()) names.push_back(name);
   for (std::string_view name : cold_start_model_names()) names.push_back(name);
   for (std::string_view name : forward_radiation_model_names()) names.push_back(name);
+  for (std::string_view name : warm_start_model_names()) names.push_back(name);
   return names;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/units.h"
@@ -20,6 +21,7 @@
 #include "support/run_state.h"
 #include "thermal/crank_nicolson.h"
 #include "thermal/crank_nicolson_kernels.h"
+#include "thermal/forward_backward.h"
 #include "support/message_boxes.h"
 
 namespace tna {
@@ -427,9 +429,13 @@ TEST_F(CrankNicolson, StepRejectedOnACriterionFrom1e10UpIsShortened) {
 }
 
 // A node (C 1, from 1000) held by GL 1e9 to a boundary at 300 changes its
-// rate by about 1.4e12 dt in a step of dt: with DTROCA 1e10 every step is
-// rejected down to below 7e-3 s. The run advances to its end, each step
-// shortened, with the node within its start distance of the boundary.
+// rate by about 2e9 s dt in a step of dt where it swings by s about the
+// boundary: with DTROCA 1e10 every step is rejected down to s dt <= 5. At
+// steps far above its time constant of 1e-9 s the trapezoidal rule swings
+// it from 1000 to -400 C, below absolute zero: such a step is taken again
+// shorter, which damps the swing. The run advances to its end, each step
+// shortened, with the node within its start distance of the boundary and
+// never below absolute zero.
 TEST_F(CrankNicolson, RunWithDtrocaFrom1e10UpAdvances) {
   testing::NetworkBuilder b;
   b.node(1, 'D', 1000.0, 1.0);
@@ -444,16 +450,18 @@ TEST_F(CrankNicolson, RunWithDtrocaFrom1e10UpAdvances) {
   GLOR.RELXCA = 0.01;
   GLOI.NLOOP = 1000;
   std::int32_t steps = 0;
-  double longest = 0.0;
+  double longest = 0.0, lowest = 1.0e30;
   testing::test_blocks().variables2 = [&] {
     ++steps;
     longest = std::max(longest, GLOR.DTIMEU);
+    lowest = std::min(lowest, T(1));
   };
   ASSERT_TRUE(run()) << printed();
   EXPECT_EQ(GLOR.TIMEO, 1.0);
-  EXPECT_GT(steps, 140);
-  EXPECT_LT(longest, 7.2e-3);
+  EXPECT_GT(steps, 10);
+  EXPECT_LT(longest, 0.05);
   EXPECT_LE(std::fabs(T(1) - 300.0), 700.0);
+  EXPECT_GE(lowest, -273.15);
   EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
 }
 
@@ -498,6 +506,71 @@ TEST_F(CrankNicolson, StiffPairEndsItsStepAtItsSolutionOrFails) {
       EXPECT_NEAR(T(1), c.A, 0.01);
       EXPECT_NEAR(T(2), c.B, 0.01);
     }
+  }
+}
+
+// A chain of 15 nodes (C 1, GL 1e4 between neighbours, the first heated by
+// 1 W, the last joined by GL 1 to a boundary at 300 K), all from 300 K,
+// steps of 0.1 s: a coupling dt G / C of 1e3 at every inner node, far
+// above 1, under RELXCA 0.01 and NLOOP 100. Both SLCRNC and SLFWBK solve
+// each step's balance C (T1 - T0) / dt = Q + (F(T0) + F(T1)) / 2 (their
+// schemes agree for linear conductors); every step ends within RELXCA of
+// that balance solved exactly (a tridiagonal solve in long double from the
+// step's own start state) and without a message: the remaining error an
+// iteration is judged by follows the contraction its passes show, where the
+// coupling alone would count each pass's change a thousand times.
+TEST_F(CrankNicolson, ChainOfCouplingAThousandEndsEveryStepWithinRelxcaOfItsSolution) {
+  constexpr int kN = 15;
+  constexpr double kG = 1.0e4, kDt = 0.1;
+  for (const auto& [name, solution] : {std::pair<const char*, void (*)()>{"SLCRNC", SLCRNC}, {"SLFWBK", SLFWBK}}) {
+    SCOPED_TRACE(name);
+    restart();
+    testing::NetworkBuilder b;
+    const double kQ = 1.0;
+    for (int i = 1; i <= kN; ++i) b.node(i, 'D', 300.0, 1.0).QI = i == 1 ? kQ : 0.0;
+    b.node(kN + 1, 'B', 300.0);
+    for (int i = 1; i < kN; ++i) b.gl(i, i + 1, kG);
+    b.gl(kN, kN + 1, 1.0);
+    b.build();
+    GLOR.TABS = 0.0;
+    GLOR.TIMEND = 20.0;
+    GLOR.OUTINT = 20.0;
+    GLOR.DTIMEI = kDt;
+    GLOR.DTMAX = kDt;
+    GLOR.RELXCA = 0.01;
+    GLOI.NLOOP = 100;
+    // The exactly solved step from `start`: (1/dt + K/2) T1 = T0/dt + Q - K T0 / 2 + boundary flow.
+    std::vector<long double> start(kN + 1, 300.0L);
+    double worst = 0.0;
+    int steps = 0;
+    testing::test_blocks().variables2 = [&] {
+      ++steps;
+      std::vector<long double> lower(kN + 1), diag(kN + 1), upper(kN + 1), rhs(kN + 1), x(kN + 1);
+      for (int i = 1; i <= kN; ++i) {
+        const long double gl = i > 1 ? kG : 0.0L, gr = i < kN ? kG : 1.0L;
+        const long double Tl = i > 1 ? start[i - 1] : 0.0L, Tr = i < kN ? start[i + 1] : 300.0L;
+        const long double flow0 = gl * (Tl - start[i]) + gr * (Tr - start[i]);
+        lower[i] = i > 1 ? -0.5L * gl : 0.0L;
+        upper[i] = i < kN ? -0.5L * gr : 0.0L;
+        diag[i] = 1.0L / kDt + 0.5L * (gl + gr);
+        rhs[i] = start[i] / kDt + (i == 1 ? (long double)kQ : 0.0L) + 0.5L * flow0 + (i == kN ? 0.5L * 300.0L : 0.0L);
+      }
+      for (int i = 2; i <= kN; ++i) {
+        const long double m = lower[i] / diag[i - 1];
+        diag[i] -= m * upper[i - 1];
+        rhs[i] -= m * rhs[i - 1];
+      }
+      x[kN] = rhs[kN] / diag[kN];
+      for (int i = kN - 1; i >= 1; --i) x[i] = (rhs[i] - upper[i] * x[i + 1]) / diag[i];
+      for (int i = 1; i <= kN; ++i) {
+        worst = std::max(worst, static_cast<double>(std::fabs(T(i) - x[i])));
+        start[i] = T(i);
+      }
+    };
+    ASSERT_TRUE(testing::exit_code_of(solution) == -1) << printed();
+    EXPECT_EQ(steps, 200);
+    EXPECT_LE(worst, 0.01);
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
   }
 }
 
@@ -817,7 +890,10 @@ struct BitDigest {
 // out per call: the digests were recorded from that code, and recorded again
 // where the iterations came to be judged by their remaining error (its
 // nodes of small capacitance take more iterations a step, 196 in place of
-// 126 in the plain case; no temperature moved by more than 9e-7).
+// 126 in the plain case; no temperature moved by more than 9e-7), and again
+// where the contraction of the passes came to bound that error too (126
+// iterations again; no temperature moved by more than 9e-7 against the
+// digests before).
 TEST_F(CrankNicolson, GeneratedNetworkKeepsItsTemperaturesToTheBit) {
   struct Case {
     const char* name;
@@ -828,11 +904,11 @@ TEST_F(CrankNicolson, GeneratedNetworkKeepsItsTemperaturesToTheBit) {
     bool switching = false;  // user logic also switches statuses, flags, a capacitance and a load
   };
   const Case cases[] = {
-      {"plain", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0x99457048a72f0426ULL, 15},
-      {"arith, damped, METHOD 2", 0.5, 0.8, 1.0e10, 1.0e10, 2, 0x4f2f059f16353dceULL, 15},
-      {"rejected steps", 0.0, 1.0, 0.5, 0.05, 0, 0xcb5f5658ef8c48abULL, 132},
-      {"switched by user logic", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0x4b7f09fc2069e104ULL, 15, true},
-      {"switched, arith, damped, METHOD 2, rejected steps", 0.5, 0.8, 0.5, 0.05, 2, 0x1ef20a3463cc22e8ULL,
+      {"plain", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0x7362b916753cd0a3ULL, 15},
+      {"arith, damped, METHOD 2", 0.5, 0.8, 1.0e10, 1.0e10, 2, 0x632d16633f8e5ea1ULL, 15},
+      {"rejected steps", 0.0, 1.0, 0.5, 0.05, 0, 0xd7aeebc317f3694aULL, 132},
+      {"switched by user logic", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0xfa2449029b46b4f5ULL, 15, true},
+      {"switched, arith, damped, METHOD 2, rejected steps", 0.5, 0.8, 0.5, 0.05, 2, 0xeef3cf23f9b59b28ULL,
        144, true},
   };
   for (const Case& c : cases) {

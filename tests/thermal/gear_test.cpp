@@ -256,6 +256,10 @@ TEST_F(Gear, RingPredictsAndInterpolatesPolynomialsOfTheOrderExactly) {
     const ThermalNetwork net = thermal_network();
     Array1<double> work(13 * 3);
     GearState g(3, work.all());
+    // The polynomials fall below zero: with TABS undefined they have no
+    // absolute zero, below which the predictor would not extrapolate.
+    GLOR.TABS = 0.0;
+    make_undefined(GLOR.TABS);
     GLOR.TIMEO = 0.3;
     GLOR.TIMEND = 100.0;
     set_exact(GLOR.TIMEO);

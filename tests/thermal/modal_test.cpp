@@ -727,7 +727,9 @@ TEST_F(Modal, TemperatureAboveTheLimitEndsTheRunWhereItIsFound) {
     b.gl(7, 8, c.kind == kGrowingMode ? -1.0 : 1.0);
     if (c.kind == kNoBalance) b.gr(9, 10, 1.0);
     b.build();
-    GLOR.TABS = 273.15;
+    // The growing mode would take node 8 below absolute zero before node 7
+    // passes 1e10 (a stop of its own): absolute zero lies far below here.
+    GLOR.TABS = c.kind == kGrowingMode ? 1.0e12 : 273.15;
     GLOR.TIMEND = 100.0;
     GLOR.DTMIN = 0.1;
     EXPECT_EQ(testing::exit_code_of(SLMODE), 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -15,6 +16,11 @@
 #include "support/network_builder.h"
 #include "support/run_state.h"
 #include "support/message_boxes.h"
+#include "thermal/crank_nicolson.h"
+#include "thermal/forward_backward.h"
+#include "thermal/forward_difference.h"
+#include "thermal/gear.h"
+#include "thermal/modal.h"
 #include "thermal/transient_frame.h"
 
 namespace tna {
@@ -455,6 +461,72 @@ TEST_F(TransientFrameTest, StabilityMeasureTakesTheLowerNodeOnTies) {
   S5CSGM(thermal_network(), gar_thermalnodetemps.all(), 5.670374419e-8, 273.15);
   EXPECT_EQ(GLOR.CSGMIN, 1.0e38);
   EXPECT_EQ(GLOI.NCSGMN, 77);
+}
+
+// A node of C 1 with a load of -10 W, joined by GL 0.1 to a boundary at
+// 10 K, from 20 K, TABS 0: T = -90 + 110 exp(-0.1 t) crosses absolute zero at
+// 10 ln(110 / 90) = 2.0067 s. Every transient follows it in steps that are
+// taken again shorter while they would end below absolute zero, and stops at
+// the crossing with the FATAL naming the node; no accepted state is below
+// absolute zero (beyond rounding). With TABS undefined (no radiation) there is no absolute zero
+// to fall below and the run ends at TIMEND.
+TEST_F(TransientFrameTest, NoTransientKeepsATemperatureBelowAbsoluteZero) {
+  struct Case {
+    const char* driver;
+    void (*solution)();
+  };
+  for (const Case& c :
+       {Case{"SLCRNC", SLCRNC}, Case{"SLFWBK", SLFWBK}, Case{"SLFRWD", SLFRWD}, Case{"SLMODE", SLMODE}}) {
+    for (const bool tabs_defined : {true, false}) {
+      SCOPED_TRACE(c.driver);
+      SCOPED_TRACE(tabs_defined);
+      testing::reset_run_state();
+      SetUp();
+      testing::NetworkBuilder b;
+      b.node(1, 'D', 20.0, 1.0).QI = -10.0;
+      b.node(2, 'B', 10.0);
+      b.node(3, 'D', 10.0, 1.0);
+      b.gl(1, 2, 0.1);
+      b.gl(2, 3, 0.1);
+      b.dynamic_core(1000);
+      b.build();
+      GLOR.TABS = 0.0;
+      if (!tabs_defined) make_undefined(GLOR.TABS);
+      GLOR.STEFAN = 5.670374419e-8;
+      GLOR.TIMEND = 10.0;
+      GLOR.OUTINT = 10.0;
+      GLOR.DTIMEI = 0.5;
+      GLOR.DTMAX = 0.5;
+      GLOR.RELXCA = 1.0e-6;
+      GLOI.NLOOP = 100;
+      GLOR.DTPMAX = 1.0e10;
+      GLOR.DTROCA = 1.0e10;
+      GLOR.DAMPT = 1.0;
+      GLOR.ARITH = 0.0;
+      double lowest = 1.0e30, last = 0.0;
+      testing::test_blocks().variables2 = [&] {
+        lowest = std::min(lowest, gar_thermalnodetemps(1));
+        last = GLOR.TIMEN;
+      };
+      const int code = testing::exit_code_of(c.solution);
+      if (tabs_defined) {
+        EXPECT_NE(code, -1);
+        const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
+        ASSERT_FALSE(boxes.empty()) << printed();
+        EXPECT_TRUE(boxes.back().shows(std::string(c.driver) + ": Temperature below absolute zero detected@"))
+            << printed();
+        EXPECT_EQ(boxes.back().banner, "FATAL ERROR");
+        EXPECT_GE(lowest, -1.0e-8);
+        EXPECT_LE(last, 2.0068);
+        if (c.solution != SLFRWD) {
+          EXPECT_GT(last, 1.9);
+        }
+      } else if (c.solution != SLMODE) {  // SLMODE reads TABS for its matrix
+        EXPECT_EQ(code, -1) << printed();
+        EXPECT_NEAR(gar_thermalnodetemps(1), -90.0 + 110.0 * std::exp(-1.0), 2.0);
+      }
+    }
+  }
 }
 
 }  // namespace
