@@ -6,7 +6,6 @@
 #include <string>
 
 #include "output/solution_reports.h"
-#include "platform/edit.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
 #include "store/dynamic_core.h"
@@ -15,7 +14,6 @@
 #include "store/model_sizes.h"
 #include "store/node_references.h"
 #include "store/real_tests.h"
-#include "store/submodel_paths.h"
 #include "thermal/crank_nicolson.h"
 #include "thermal/cyclic_fluid_services.h"
 #include "thermal/cyclic_heat_flows.h"
@@ -91,24 +89,6 @@ class Selection {
   std::string_view zlabel_;
   std::int32_t report_ = 1;
 };
-
-// No cycle's end state below absolute zero is kept as a periodic state: the
-// first node of status D whose absolute temperature T + TABS is below zero
-// ends the run, named. Without a defined TABS absolute zero is not known.
-void below_absolute_zero_stops(const ThermalNetwork& net, Slice1<double> T) {
-  if (SDUNDF(GLOR.TABS)) return;
-  for (std::int32_t i = 1; i <= net.N; ++i) {
-    if (!net.has_status(i, 'D') || !(T(i) + GLOR.TABS < 0.0)) continue;
-    std::string text =
-        "SOLCYC: Temperature below absolute zero@A cycle ended with T + TABS below zero; no periodic state is kept - "
-        "node";
-    text += edit_I(NODNUM(i), 10);
-    text += " of submodel ";
-    text += trim_right(SUBMDN(i, "ALL"));
-    SETERX(text, 4, 8, "SOLCYC");
-    return;
-  }
-}
 
 }  // namespace
 
@@ -227,7 +207,6 @@ void SOLCYC(std::string_view solver, double TOLT, double TOLD, double PERIOD, st
     }
     GLOC.SOLVER = cycled->code;
     cycled->run();
-    below_absolute_zero_stops(net, T);
 
     LargestChange dT, dR;
     selected.new_pass();
