@@ -18,18 +18,25 @@ struct EnergySums {
   double source = 0.0;  // heat loads of the diffusion nodes
   double sources = 0.0; // the loads of the nodes whose load is positive
   double sinks = 0.0;   // the magnitudes of the loads that are negative
-  // The rounding of the flows: for each flow the smaller of its magnitude and
-  // kFlowRounding times the size of its terms in solved temperatures (G |T|
-  // or 4 STEFAN GR T^4 of each "D" end). A flow between exact temperatures
-  // has none, nor has a conductor that carries no heat.
+  // The imbalance the state's own temperatures can express: for every
+  // conductor of a D node that carries heat, its conductance times
+  // kUlpsPerEnd units in the last place of each end's temperature (radiation:
+  // its slope 4 STEFAN GR T^3 at each end), and the rounding of the sums. A
+  // double temperature is only ever within some units in the last place of
+  // the state that balances, so no state need balance more closely than
+  // this, whichever way the last bits of its temperatures fall.
   double rounding = 0.0;
+  std::int64_t terms = 0;  // the flows and loads summed
 };
 
 // Diffusion node: its five heat loads into source (and their sum into
 // sources or sinks by its sign), and the flow u = GF (Tj -
 // Ti) of each active GF entry with a positive conductor number into in (u >
-// 0) or out, and its rounding. GL and GR entries are not counted.
-void SEBDIF(const ThermalNetwork& net, std::int32_t node, Slice1<double> T, EnergySums& sums);
+// 0) or out. GL and GR entries are not counted in the flows; the rounding of
+// every active conductor to a D or B partner that carries heat is (each
+// conductor between two D nodes once).
+void SEBDIF(const ThermalNetwork& net, std::int32_t node, double STEFAN, Slice1<double> T, double TABS,
+            EnergySums& sums);
 
 // Boundary node: f = GL (Ti - Tj) and f = STEFAN GR (Ti^4 - Tj^4) (absolute
 // temperatures) of its GL and GR entries to nodes other than boundaries, up to
@@ -42,20 +49,24 @@ void SEBBND(const ThermalNetwork& net, std::int32_t node, double STEFAN, Slice1<
 
 // ENBALA := |source + in - out|; ENBALR := ENBALA / max(out + sinks, in +
 // sources), or 0 when that maximum counts as zero or both it and ENBALA lie
-// within the rounding of the flows they are formed from. A heat sink is heat leaving the
-// network like an outflow: were it netted against the sources, a network
-// whose loads are all sinks would divide its rounding residual by itself. So
-// would a network without loads at its steady state, where every flow is a
-// rounding residual: there the relative balance is met, and ENBALA alone
-// measures the imbalance. Each flow's rounding is its own, so a large
-// conductor that carries no heat never waives a real imbalance elsewhere.
+// within the imbalance the temperatures can express (EnergySums::rounding
+// and the rounding of the sums): then no heat passes the network to measure
+// against. A heat sink is heat leaving the network like an outflow: were it
+// netted against the sources, a network whose loads are all sinks would
+// divide its rounding residual by itself. So would a network without loads
+// at its steady state, where every flow is a rounding residual: there the
+// relative balance is met, and ENBALA alone measures the imbalance. A
+// conductor whose ends are at the same temperature carries no heat and no
+// rounding, so an idle conductor never waives an imbalance elsewhere.
 // Without negative loads the divisor is max(out, in + source), bit for bit.
-// Nodes other than D and B add nothing.
-void SENGBL(const ThermalNetwork& net, double STEFAN, Slice1<double> T, double TABS);
+// Nodes other than D and B add nothing. Returns the imbalance the
+// temperatures can express: a balance within it is met whatever INBALA and
+// INBALR ask, while ENBALA and ENBALR keep the values the state gives.
+double SENGBL(const ThermalNetwork& net, double STEFAN, Slice1<double> T, double TABS);
 
-// A flow's rounding is at most this fraction of its terms' size: a steady
-// state solved to the last bits leaves flows of a few units in the last place
-// of each term, and a long network sums many such.
-inline constexpr double kFlowRounding = 1.0e-12;
+// The units in the last place of each end's temperature that a solved state
+// may miss its balance by: a steady state solved to the last bits leaves its
+// temperatures a few units from the one that balances, on either side.
+inline constexpr double kUlpsPerEnd = 4.0;
 
 }  // namespace tna

@@ -126,7 +126,7 @@ Slice1<double> SparseCholesky::values() {
   return Slice1<double>(static_cast<double*>(s_->A->x), p[s_->n]);
 }
 
-bool SparseCholesky::factorise() {
+bool SparseCholesky::factorise(double limit) {
   cholmod_common& c = s_->common;
   if (!analysed()) return false;
   if (!cholmod_l_factorize(s_->A, s_->L, &c) || c.status != CHOLMOD_OK) return false;
@@ -148,7 +148,7 @@ bool SparseCholesky::factorise() {
       const double l = Lx[px[s] + local * rows + local];
       const double pivot = l * l;
       const double diagonal = Ax[Ap[perm[j] + 1] - 1];
-      if (!(pivot > 0.0) || !(pivot / diagonal >= kPivotLimit)) return false;
+      if (!(pivot > 0.0) || !(pivot / diagonal >= limit)) return false;
     }
   }
   return true;

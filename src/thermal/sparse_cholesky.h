@@ -31,10 +31,10 @@ class SparseCholesky {
   Slice1<double> values();
 
   // Factorises the current values into the analysed factor. False when the
-  // matrix is not positive definite or a reduced pivot falls below
-  // kPivotLimit of its diagonal (the matrix is then left to a factorisation
-  // that can name the failing row).
-  bool factorise();
+  // matrix is not positive definite or a reduced pivot falls below `limit`
+  // (kPivotLimit) of its diagonal (the matrix is then left to a
+  // factorisation that can name the failing row).
+  bool factorise(double limit = kPivotLimit);
 
   // Solves with the last successful factor; the solution replaces rhs (n
   // values). Allocates nothing after its first call. False when its work

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <queue>
+#include <vector>
 #include <string>
 
 #include "output/solution_reports.h"
@@ -58,23 +59,24 @@ double extrapolated(double before, double t, double t6, double t8) {
   return t;
 }
 
-// The distance of an iteration's state from the solution, judged from the
-// largest undamped correction c of the iteration (its system's solution less
-// the temperatures it started from) and that of the iteration before, c0. The
-// system's solution misses the network's by some fraction rho of the
-// distance (none on a linear network, little where Newton's form holds), so
-// the distance is at most c / (1 - rho). With damping DAMPT the corrections
-// shrink by about |1 - DAMPT| + DAMPT rho per iteration, which gives rho from
-// their ratio, and the distance is taken twice. c0 < 0: no iteration before, where c itself is taken (the
-// first iteration of a linear network solves it); c0 a NaN: the iteration
-// before was extrapolated, so the ratio says nothing, and nor does a ratio
-// that reaches 1. A correction within a few units in the last place of the
-// largest absolute temperature `scale` is rounding, whose ratios say nothing
-// either: it is taken as it is. A non-finite correction is never near.
-double remaining_error(double c, double c0, double DAMPT, double scale) {
+// The distance of a node's state from the solution, judged from its
+// undamped correction c this iteration (the system's solution) and c0 the
+// iteration before. The system's solution misses the network's by some
+// fraction rho of the distance (none on a linear network, little where
+// Newton's form holds), so the distance is at most c / (1 - rho). With
+// damping DAMPT the corrections shrink by about |1 - DAMPT| + DAMPT rho per
+// iteration, which gives rho from their ratio, and the distance is taken
+// twice. c0 < 0: no iteration before, where c itself is taken (the first
+// iteration of a linear network solves it); c0 a NaN: the iteration before
+// was extrapolated or of another form, so the ratio says nothing, and nor
+// does a ratio that reaches 1. A correction within `rounding` (a few units
+// in the last place of the largest absolute temperature) is rounding, whose
+// ratios say nothing either: it is taken as it is. A non-finite correction
+// is never near.
+double remaining_error(double c, double c0, double DAMPT, double rounding) {
   constexpr double kFar = 1.0e300;
   if (!std::isfinite(c)) return kFar;
-  if (c <= 16.0 * std::numeric_limits<double>::epsilon() * scale) return c;
+  if (c <= rounding) return c;
   if (c0 < 0.0) return c;
   if (!(c0 > 0.0)) return kFar;
   const double rho = std::max(0.0, (c / c0 - std::fabs(1.0 - DAMPT)) / DAMPT);
@@ -82,6 +84,93 @@ double remaining_error(double c, double c0, double DAMPT, double scale) {
   // a damped iteration's distance is taken twice.
   const double margin = DAMPT < 1.0 ? 2.0 : 1.0;
   return rho < 1.0 ? margin * c / (1.0 - rho) : kFar;
+}
+
+// Whether every D node of the system reaches, through conductors with a
+// conductance, a row held to a temperature outside the group: a linear
+// conductor to a boundary, radiation to a partner the system holds, or a
+// fluidic conductor. Returns 0 when every node does, else a node of a group
+// that reaches none: `preferred` when it is one, else the one of the highest
+// row. A D node that no conductor joins is an identity row of its own.
+std::int32_t unanchored_node(const ThermalNetwork& net, const StatusMasks& masks, const ProfileLayout& layout,
+                             std::int32_t preferred) {
+  const std::int32_t N = net.N;
+  // 0 not reached, 1 reached; nodes other than D count as reached.
+  std::vector<std::int8_t> reached(static_cast<std::size_t>(N) + 1, 0);
+  std::vector<std::int32_t> queue;
+  const auto counted = [&](std::int32_t n, std::int32_t p) { return p != n && masks.counts(p); };
+  const auto coupled = [&](std::int32_t n, std::int32_t p) {
+    return net.has_status(p, 'D') && layout.radiating(n) != 0 && layout.radiating(p) != 0;
+  };
+  for (std::int32_t n = 1; n <= N; ++n) {
+    if (!net.has_status(n, 'D')) {
+      reached[n] = 1;
+      continue;
+    }
+    bool anchored = false, joined = false;
+    net.for_each_pair(n, kGL, [&](std::int32_t p, std::int32_t c) {
+      if (!counted(n, p) || masks.gl(c) == 0 || net.GL(c) == 0.0) return;
+      joined = true;
+      anchored = anchored || !net.has_status(p, 'D');
+    });
+    net.for_each_pair(n, kGR, [&](std::int32_t p, std::int32_t c) {
+      if (!counted(n, p) || masks.gr(c) == 0 || net.GR(c) == 0.0) return;
+      joined = true;
+      anchored = anchored || !coupled(n, p);
+    });
+    net.for_each_pair(n, kGF, [&](std::int32_t p, std::int32_t c) {
+      if (c <= 0 || !counted(n, p) || masks.gf(c) == 0 || net.GF(c) == 0.0) return;
+      joined = true;
+      anchored = true;
+    });
+    if (anchored || !joined) {
+      reached[n] = 1;
+      queue.push_back(n);
+    }
+  }
+  for (std::size_t k = 0; k < queue.size(); ++k) {
+    const std::int32_t n = queue[k];
+    if (!net.has_status(n, 'D')) continue;
+    const auto reach = [&](std::int32_t p) {
+      if (reached[p] == 0) {
+        reached[p] = 1;
+        queue.push_back(p);
+      }
+    };
+    net.for_each_pair(n, kGL, [&](std::int32_t p, std::int32_t c) {
+      if (counted(n, p) && masks.gl(c) != 0 && net.GL(c) != 0.0 && net.has_status(p, 'D')) reach(p);
+    });
+    net.for_each_pair(n, kGR, [&](std::int32_t p, std::int32_t c) {
+      if (counted(n, p) && masks.gr(c) != 0 && net.GR(c) != 0.0 && coupled(n, p)) reach(p);
+    });
+  }
+  if (preferred >= 1 && preferred <= N && reached[preferred] == 0) return preferred;
+  for (std::int32_t r = N; r >= 1; --r) {
+    if (reached[layout.rownd(r)] == 0) return layout.rownd(r);
+  }
+  return 0;
+}
+
+[[noreturn]] void unfactorisable_stops(std::int32_t node) {
+  std::string text =
+      "SOLVFM: Conductance matrix cannot be factorised@Every node reaches a boundary, but the conductances span too "
+      "many decades for double precision - including node";
+  text += edit_I(NODNUM(node), 10);
+  text += " of submodel ";
+  text += trim_right(SUBMDN(node, "ALL"));
+  SETERX(text, 4, 3, "S3slve");
+  ERROR("S3slve");  // not reached: severity 4 ends the run
+}
+
+[[noreturn]] void below_absolute_zero_stops(std::int32_t node) {
+  std::string text =
+      "SOLVFM: No steady state above absolute zero@The balance of the network keeps a temperature below absolute "
+      "zero (T + TABS < 0); check the heat loads and conductors of node";
+  text += edit_I(NODNUM(node), 10);
+  text += " of submodel ";
+  text += trim_right(SUBMDN(node, "ALL"));
+  SETERX(text, 4, 5, "S3slve");
+  ERROR("S3slve");  // not reached: severity 4 ends the run
 }
 
 }  // namespace
@@ -197,7 +286,7 @@ SteadyStateCounts last_call;
 const SteadyStateCounts& steady_state_counts() { return last_call; }
 
 SteadyStateWork::SteadyStateWork(const ThermalNetwork& net, const SteadyStateOptions& options)
-    : layout(net.N), x(net.N), T6(net.N), T8(net.N), masks(net), reuse_factor(options.reuse_factor) {
+    : layout(net.N), x(net.N), T6(net.N), T8(net.N), previous(net.N), masks(net), reuse_factor(options.reuse_factor) {
   S3PNTR(net, layout);
   sparse_layout = std::make_unique<SparseLayout>(net, layout);
   if (options.sparse && net.N > 0) {
@@ -219,21 +308,28 @@ bool same_words(Slice1<double> a, const Array1<double>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), static_cast<std::size_t>(a.size()) * sizeof(double)) == 0;
 }
 
-// Assembles the system of one loop and leaves its solution in work.x: with
-// the factor in hand when the matrix is word for word the one it was made
-// from, else with a new factor, sparse when the options allow and that
-// succeeds, else through the profile store. A system that neither path can
-// factorise is assembled again with radiation in its secant form (a group of
-// nodes joined to its boundaries by radiation alone, all at absolute zero,
-// has no Newton slope to them, but is joined by the secant form), and then
-// with radiation between D nodes held (a coupled pair far hotter than the
-// rest of its group can leave too small a pivot). When that fails too, the
-// failing row of the profile store ends the run.
+// Assembles the system of one loop and leaves its solution, the correction
+// to the temperatures, in work.x: with the factor in hand when the matrix is
+// word for word the one it was made from, else with a new factor, sparse
+// when the options allow and that succeeds, else through the profile store.
+// A system that neither path can factorise is assembled again with
+// radiation in its secant form (a group of nodes joined to its boundaries by
+// radiation alone, all at absolute zero, has no Newton slope to them, but is
+// joined by the secant form), and then with radiation between D nodes held
+// (a coupled pair far hotter than the rest of its group can leave too small
+// a pivot). When that fails too, a group of nodes that reaches no boundary
+// ends the run, named. Where every node reaches one, the pivots are small
+// only because conductances of many decades meet (a tie of 1e9 W/K beside a
+// conductor of 1e-3) or because radiation has no slope at absolute zero: the
+// same forms, and then the lifted one, are factorised again accepting any
+// pivot clear of rounding; the corrections refine what such a factor misses.
 // Returns 1 when the profile store is empty, else 0; `form` is left the form
 // of the system solved.
 std::int32_t solve_loop(const ThermalNetwork& net, SteadyStateWork& work, const StatusMasks& masks, double STEFAN,
                         Slice1<double> T, double TABS, RadiationForm& form) {
   using Factor = SteadyStateWork::Factor;
+  // A pivot clear of the rounding of its diagonal.
+  constexpr double kRelaxedPivot = 256.0 * std::numeric_limits<double>::epsilon();
   ProfileLayout& layout = work.layout;
   if (layout.P < 1) return 1;
   const Slice1<double> matrix = work.sparse ? work.sparse->values() : work.matrix.all();
@@ -241,9 +337,9 @@ std::int32_t solve_loop(const ThermalNetwork& net, SteadyStateWork& work, const 
   assemble_sparse(net, masks, layout, *work.sparse_layout, STEFAN, T, TABS, matrix, work.x.all());
   // The profile store is assembled again from the same state (the zero
   // diagonals were warned of above). Returns the failing row, or 0.
-  const auto factorise_profile = [&]() -> std::int32_t {
+  const auto factorise_profile = [&](double limit) -> std::int32_t {
     S3COND(net, masks, layout, STEFAN, T, TABS, work.profile(), work.x.all(), false, form);
-    const std::int32_t failing_row = S3SFCT(layout, net.N, work.profile());
+    const std::int32_t failing_row = S3SFCT(layout, net.N, work.profile(), limit);
     if (failing_row == 0) {
       work.factor = Factor::profile;
       ++last_call.profile;
@@ -254,16 +350,31 @@ std::int32_t solve_loop(const ThermalNetwork& net, SteadyStateWork& work, const 
     ++last_call.reused;
   } else {
     work.factor = Factor::none;
+    bool relaxed = false;
+    std::int32_t first_failing_row = 0;
     for (;;) {
-      if (work.sparse && work.sparse->factorise()) {
+      const double sparse_limit = relaxed ? kRelaxedPivot : SparseCholesky::kPivotLimit;
+      if (work.sparse && work.sparse->factorise(sparse_limit)) {
         work.factor = Factor::sparse;
         ++last_call.sparse;
         break;
       }
-      const std::int32_t failing_row = factorise_profile();
+      const std::int32_t failing_row = factorise_profile(relaxed ? kRelaxedPivot : 1.0e-8);
       if (failing_row == 0) break;
-      if (form == RadiationForm::held) singular_submatrix_stops(layout.rownd(failing_row));
-      form = form == RadiationForm::newton ? RadiationForm::secant : RadiationForm::held;
+      if (first_failing_row == 0) first_failing_row = failing_row;
+      if (!relaxed && form == RadiationForm::held) {
+        if (const std::int32_t node = unanchored_node(net, masks, layout, layout.rownd(first_failing_row))) {
+          singular_submatrix_stops(node);
+        }
+        relaxed = true;
+        form = RadiationForm::newton;
+      } else if (relaxed && form == RadiationForm::lifted) {
+        unfactorisable_stops(layout.rownd(first_failing_row));
+      } else {
+        form = form == RadiationForm::newton  ? RadiationForm::secant
+               : form == RadiationForm::secant ? RadiationForm::held
+                                               : RadiationForm::lifted;
+      }
       assemble_sparse(net, masks, layout, *work.sparse_layout, STEFAN, T, TABS, matrix, work.x.all(), form);
     }
     std::copy(matrix.data(), matrix.data() + matrix.size(), work.factored.data());
@@ -272,7 +383,9 @@ std::int32_t solve_loop(const ThermalNetwork& net, SteadyStateWork& work, const 
   if (work.factor == Factor::sparse) {
     if (work.sparse->solve(work.x.all())) return 0;
     // No work space for the sparse solution.
-    if (const std::int32_t failing_row = factorise_profile()) singular_submatrix_stops(layout.rownd(failing_row));
+    if (const std::int32_t failing_row = factorise_profile(kRelaxedPivot)) {
+      singular_submatrix_stops(layout.rownd(failing_row));
+    }
   }
   S3SSUB(layout, net.N, work.profile(), work.x.all());
   return 0;
@@ -287,16 +400,21 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
   const double INBALR = defined_or(GLOR.INBALR, 1.0e38);
   const double STEFAN = GLOR.STEFAN;
   const double TABS = GLOR.TABS;
+  // Absolute zero is known only where TABS is.
+  const bool absolute = !SDUNDF(TABS);
   const std::int32_t NLOOP = GLOI.NLOOP;
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   double crit = GLOR.RELXCA;
   work.T6.fill(0.0);
   work.T8.fill(0.0);
+  work.previous.fill(-1.0);  // no iteration before
   const StatusMasks masks = work.masks.view();
   ProfileLayout& layout = work.layout;
 
   std::int32_t failure = 0;
   bool converged = false;
   double previous_correction = -1.0;  // none yet
+  std::int32_t held_iterations = 0;   // iterations that kept a node above absolute zero
   while (GLOI.LOOPCT < NLOOP && !converged) {
     V10001();
     SLOGST(net, masks);
@@ -307,24 +425,35 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
     const std::int32_t done = GLOI.LOOPCT;  // iterations completed before this one
     double relxcc = 0.0;
     double correction = 0.0;  // the largest undamped correction; NaN when one is not finite
-    double scale = 0.0;       // the largest absolute temperature of the solution
+    double scale = 0.0;       // the largest absolute temperature of the solved nodes
     bool extrapolated_now = false;
     std::int32_t nrlxcc = 0;
+    std::int32_t held = 0;  // a node kept above absolute zero in this iteration
+    // A step below absolute zero by no more than the rounding of the
+    // warmest temperature is taken to absolute zero itself.
+    double hottest = 1.0;
+    for (std::int32_t n = 1; n <= N; ++n) {
+      if (std::isfinite(T(n) + TABS)) hottest = std::fmax(hottest, std::fabs(T(n) + TABS));
+    }
+    const double below_zero_rounding = 1.0e-9 * hottest;
     for (std::int32_t r = 1; r <= N; ++r) {
       const std::int32_t n = layout.rownd(r);
       // Only D nodes are solved for: every other node keeps its temperature
-      // exactly (its row would give it back only up to the rounding of adding
-      // and removing TABS).
+      // exactly.
       if (!net.has_status(n, 'D')) continue;
       const double before = T(n);
-      const double full = work.x(r) - TABS - before;
-      scale = std::fmax(scale, std::fabs(work.x(r)));
+      const double full = work.x(r);
+      scale = std::fmax(scale, std::fabs(before + TABS));
       if (!std::isfinite(full)) {
-        correction = std::numeric_limits<double>::quiet_NaN();
+        correction = kNaN;
       } else if (std::fabs(full) > correction) {
         correction = std::fabs(full);
       }
       double t = capped(before, before + DAMPT * full);
+      // A damped correction of a few units in the last place can round to
+      // no change at all, and the state would stay short of its balance for
+      // good: such a correction is made whole.
+      if (t == before && full != 0.0 && std::isfinite(full)) t = capped(before, before + full);
       if (exceeds(t, 1.0e10)) {
         PRTWAR(n);
         failure = 3;
@@ -346,7 +475,14 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
         default:
           break;
       }
-      T(n) = capped(before, t);
+      t = capped(before, t);
+      // No state below absolute zero is kept: the node goes half way from
+      // where it was towards absolute zero.
+      if (absolute && t + TABS < 0.0) {
+        if (t + TABS < -below_zero_rounding) held = n;
+        t = before + TABS > 0.0 && held == n ? 0.5 * (before + TABS) - TABS : -TABS;
+      }
+      T(n) = t;
       const double change = std::fabs(T(n) - before);
       if (change > relxcc) {
         relxcc = change;
@@ -363,19 +499,44 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
     // Converged only when the state is within crit of the solution, judged
     // from the undamped corrections: the damped change of a state far from
     // the solution may be small, and so may a correction that shrinks slowly.
-    // An iteration of another radiative form than Newton's, and the one after
+    // Each node is judged by the ratio of its own corrections, as well as the
+    // largest correction by the ratio of the largest: the largest correction
+    // may move from a node whose error falls fast to one whose error falls
+    // slowly, and the ratio of the two says nothing of the slow one. An
+    // iteration of another radiative form than Newton's, and the one after
     // it, are judged like one after an extrapolation: their ratio says
     // nothing of how far the state is.
     const bool other_form = form != RadiationForm::newton;
-    const double remaining = other_form ? remaining_error(correction, std::numeric_limits<double>::quiet_NaN(),
-                                                          DAMPT, scale)
-                                        : remaining_error(correction, previous_correction, DAMPT, scale);
-    previous_correction =
-        extrapolated_now || other_form ? std::numeric_limits<double>::quiet_NaN() : correction;
+    const double rounding = 16.0 * std::numeric_limits<double>::epsilon() * scale;
+    double remaining =
+        remaining_error(correction, other_form ? kNaN : previous_correction, DAMPT, rounding);
+    const bool ratios = !(extrapolated_now || other_form);
+    for (std::int32_t r = 1; r <= N; ++r) {
+      const std::int32_t n = layout.rownd(r);
+      if (!net.has_status(n, 'D')) continue;
+      const double c = std::fabs(work.x(r));
+      if (remaining < crit) remaining = std::fmax(remaining, remaining_error(c, other_form ? kNaN : work.previous(n),
+                                                                              DAMPT, rounding));
+      work.previous(n) = ratios ? c : kNaN;
+    }
+    previous_correction = ratios ? correction : kNaN;
+    // The corrections were those of the state before the iteration: an
+    // extrapolation has moved the state away from where they lead, by as
+    // much as it likes, so an extrapolated state is judged by the next
+    // iteration.
+    if (extrapolated_now) remaining = std::numeric_limits<double>::infinity();
+
+    if (held != 0) {
+      // Kept above absolute zero again and again, or at the last iteration:
+      // the network's balance lies below it.
+      if (++held_iterations >= 30 || GLOI.LOOPCT >= NLOOP) below_absolute_zero_stops(held);
+      continue;
+    }
     if (remaining < crit) {
       V10001();
-      SENGBL(net, STEFAN, T, TABS);
-      if (GLOR.ENBALA <= INBALA && GLOR.ENBALR <= INBALR) {
+      const double expressible = SENGBL(net, STEFAN, T, TABS);
+      // A balance within what the temperatures can express is met.
+      if ((GLOR.ENBALA <= INBALA && GLOR.ENBALR <= INBALR) || GLOR.ENBALA <= expressible) {
         converged = true;
       } else {
         crit = 0.75 * crit;

@@ -58,6 +58,7 @@ struct SteadyStateWork {
   ProfileLayout layout;
   Array1<double> x;       // right-hand side, then the solution (absolute temperatures by row)
   Array1<double> T6, T8;  // the saved iterates of the extrapolation
+  Array1<double> previous;  // each node's undamped correction of the iteration before
   StatusMaskArrays masks;
   // The sparse factorisation (absent when the options leave it out, or it
   // could not be set up), its pattern, and the matrix words of the factor in

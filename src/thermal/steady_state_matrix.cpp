@@ -35,33 +35,31 @@ void report_zero_diagonal(const ThermalNetwork& net, std::int32_t node) {
 // zero, where the slope 4 STEFAN GR Ti^3 vanishes although the node is
 // joined. The row is linearised again in the secant form STEFAN GR (Ti^2 +
 // Tj^2) (Ti + Tj) (Tj - Ti) of each radiative flow, exact at Ti, which only
-// vanishes when the partner is at absolute zero too; where every partner is,
-// the row takes the node's own radiative balance with its partners held,
-// Ti^4 = (Q + sum STEFAN GR Tj^4) / sum STEFAN GR, or keeps the node's
-// temperature when that has no root. The linear couplings to earlier rows are
-// in the store already. Returns false when no conductor with a conductance
-// joins the node: it is unconnected, and keeps its temperature.
+// vanishes when the partner is at absolute zero too; its residual stays the
+// one of the flows. Where every partner is at absolute zero, the row takes
+// the node's own radiative balance with its partners held, Ti^4 = (Q + sum
+// STEFAN GR Tj^4) / sum STEFAN GR: diagonal 1, the residual the distance to
+// that temperature, or 0 (the node keeps its temperature) when that has no
+// root. The linear couplings to earlier rows are in the store already.
+// Returns false when no conductor with a conductance joins the node: it is
+// unconnected, and keeps its temperature.
 bool relinearise(const ThermalNetwork& net, const StatusMasks& masks, std::int32_t n, double STEFAN, Slice1<double> T,
-                 double TABS, double& diag, double& b) {
+                 double TABS, double& diag, double& residual) {
   const double Ti = T(n) + TABS;
   const auto counted = [&](std::int32_t p) { return p != n && masks.counts(p); };
   bool joined = false;
-  double d = 0.0, rhs = net.heat_load(n), radiative = 0.0, radiated = 0.0;
+  double d = 0.0, radiative = 0.0, radiated = 0.0;
   net.for_each_pair(n, kGL, [&](std::int32_t p, std::int32_t c) {
     if (!counted(p) || masks.gl(c) == 0) return;
-    const double G = net.GL(c);
-    joined = joined || G != 0.0;
-    d += G;
-    if (!net.has_status(p, 'D')) rhs += G * (T(p) + TABS);
+    joined = joined || net.GL(c) != 0.0;
+    d += net.GL(c);
   });
   net.for_each_pair(n, kGR, [&](std::int32_t p, std::int32_t c) {
     if (!counted(p) || masks.gr(c) == 0) return;
     const double g = net.GR(c) * STEFAN;
     const double Tj = T(p) + TABS;
-    const double h = g * (Ti * Ti + Tj * Tj) * (Ti + Tj);
     joined = joined || g != 0.0;
-    d += h;
-    rhs += h * Tj;
+    d += g * (Ti * Ti + Tj * Tj) * (Ti + Tj);
     radiative += g;
     radiated += g * fourth_power(Tj);
   });
@@ -69,18 +67,16 @@ bool relinearise(const ThermalNetwork& net, const StatusMasks& masks, std::int32
     if (c <= 0 || !counted(p) || masks.gf(c) == 0) return;
     joined = joined || net.GF(c) != 0.0;
     d += net.GF(c);
-    rhs += net.GF(c) * (T(p) + TABS);
   });
   if (!SMINDL(d)) {
     diag = d;
-    b = rhs;
     return true;
   }
   diag = 1.0;
-  b = Ti;
+  residual = 0.0;
   if (!SMINRL(radiative)) {
     const double q = (net.heat_load(n) + radiated) / radiative;
-    if (q > 0.0) b = std::sqrt(std::sqrt(q));
+    if (q > 0.0) residual = std::sqrt(std::sqrt(q)) - Ti;
   }
   return joined;
 }
@@ -89,6 +85,15 @@ bool relinearise(const ThermalNetwork& net, const StatusMasks& masks, std::int32
 // right-hand side and hands the store its diagonal and each coupling to an
 // earlier row (row r, the pair's place e among the node's GL pairs followed
 // by its GR pairs, the partner's row k < r, the conductance), in list order.
+//
+// The right-hand side is each row's residual, the heat its node gains at the
+// current temperatures (loads plus the flows of its conductors, each flow
+// formed from the difference of its ends' temperatures), so that the system
+// gives the correction to the temperatures: formed so, a tie of 1e9 W/K
+// beside a conductor of 1e-3 loses none of the small flow to the rounding of
+// the large terms, as the system for the temperatures themselves would, and
+// each iteration refines the last one's rounding away. Rows of other nodes
+// have residual 0.
 //
 // Radiation to a node that is not solved for enters by its Newton slope
 // 4 S Ti^3 about the current temperature (S = STEFAN GR). Radiation between
@@ -104,22 +109,34 @@ bool relinearise(const ThermalNetwork& net, const StatusMasks& masks, std::int32
 // all vanish at absolute zero is still joined to its boundaries by it. In the
 // held form radiation is not coupled: each row has the pivot its other
 // conductors and its own Newton slopes give it, where a coupled pair far
-// hotter than the rest of its group may leave too small a pivot.
+// hotter than the rest of its group may leave too small a pivot. In the
+// lifted form the Newton slopes are taken at no less than the warmest
+// temperature of the network (at least 1 K): a group at absolute zero joined
+// to its boundaries, also at absolute zero, by radiation alone has no slope
+// to them in any other form, though its balance has a root.
 template <class Store>
 void assemble(const ThermalNetwork& net, const StatusMasks& masks, const ProfileLayout& layout, double STEFAN,
               Slice1<double> T, double TABS, Slice1<double> rhs, bool report_zero_diagonals, RadiationForm form,
               Store& store) {
   const bool secant = form == RadiationForm::secant;
   const std::int32_t N = net.N;
+  double lift = 0.0;
+  if (form == RadiationForm::lifted) {
+    lift = 1.0;
+    for (std::int32_t n = 1; n <= N; ++n) {
+      if (masks.counts(n) && std::isfinite(T(n) + TABS)) lift = std::fmax(lift, T(n) + TABS);
+    }
+  }
   for (std::int32_t r = 1; r <= N; ++r) {
     const std::int32_t n = layout.rownd(r);
     const double Ti = T(n) + TABS;
+    const double Tl = std::fmax(Ti, lift);  // where the Newton slopes are taken
     if (!net.has_status(n, 'D')) {
       store.diagonal(r, 1.0);
-      rhs(r) = Ti;
+      rhs(r) = 0.0;
       continue;
     }
-    double b = net.heat_load(n);
+    double residual = net.heat_load(n);
     double diag = 0.0;
     const auto counted = [&](std::int32_t p) { return p != n && masks.counts(p); };
     const std::int64_t first = net.section_start(n, kGL);
@@ -130,11 +147,10 @@ void assemble(const ThermalNetwork& net, const StatusMasks& masks, const Profile
       if (!counted(p) || masks.gl(c) == 0) continue;
       const double G = net.GL(c);
       diag += G;
+      residual += G * (T(p) - T(n));
       if (net.has_status(p, 'D')) {
         const std::int32_t k = layout.ndrow(p);
         if (k < r) store.coupling(r, e, k, G);
-      } else {
-        b += G * (T(p) + TABS);
       }
     }
     const std::int64_t first_gr = net.section_start(n, kGR);
@@ -145,6 +161,7 @@ void assemble(const ThermalNetwork& net, const StatusMasks& masks, const Profile
       if (!counted(p) || masks.gr(c) == 0) continue;
       const double g = net.GR(c) * STEFAN;
       const double Tj = T(p) + TABS;
+      residual += g * (T(p) - T(n)) * (Ti + Tj) * (Ti * Ti + Tj * Tj);
       const bool solved = net.has_status(p, 'D');
       // A D partner that is no radiating node of the layout is held, as
       // partners of other statuses are.
@@ -153,28 +170,24 @@ void assemble(const ThermalNetwork& net, const StatusMasks& masks, const Profile
       if (secant) {
         const double h = g * (Ti * Ti + Tj * Tj) * (Ti + Tj);
         diag += h;
-        if (!coupled) b += h * Tj;
         if (coupled && layout.ndrow(p) < r) store.coupling(r, count + e, layout.ndrow(p), h);
         continue;
       }
-      diag += 4.0 * g * cube(Ti);
-      b += g * (fourth_power(Tj) + 3.0 * fourth_power(Ti));
-      if (coupled) {
-        const double m = 4.0 * g * cube(std::min(Ti, Tj));
-        b -= m * Tj;
-        if (layout.ndrow(p) < r) store.coupling(r, count + e, layout.ndrow(p), m);
+      diag += 4.0 * g * cube(Tl);
+      if (coupled && layout.ndrow(p) < r) {
+        store.coupling(r, count + e, layout.ndrow(p), 4.0 * g * cube(std::min(Tl, std::fmax(Tj, lift))));
       }
     }
     net.for_each_pair(n, kGF, [&](std::int32_t p, std::int32_t c) {
       if (c <= 0 || !counted(p) || masks.gf(c) == 0) return;
       diag += net.GF(c);
-      b += net.GF(c) * (T(p) + TABS);
+      residual += net.GF(c) * (T(p) - T(n));
     });
-    if (SMINDL(diag) && !relinearise(net, masks, n, STEFAN, T, TABS, diag, b) && report_zero_diagonals) {
+    if (SMINDL(diag) && !relinearise(net, masks, n, STEFAN, T, TABS, diag, residual) && report_zero_diagonals) {
       report_zero_diagonal(net, n);
     }
     store.diagonal(r, diag);
-    rhs(r) = b;
+    rhs(r) = residual;
   }
 }
 
@@ -281,7 +294,7 @@ void assemble_sparse(const ThermalNetwork& net, const StatusMasks& masks, const 
   assemble(net, masks, layout, STEFAN, T, TABS, rhs, form == RadiationForm::newton, form, store);
 }
 
-std::int32_t S3SFCT(const ProfileLayout& layout, std::int64_t N, Slice1<double> profile) {
+std::int32_t S3SFCT(const ProfileLayout& layout, std::int64_t N, Slice1<double> profile, double limit) {
   std::int32_t status = 0;
   // Element (row, col) lies at base(row) + col.
   const auto base = [&](std::int64_t row) { return layout.diagnl(row) - row; };
@@ -336,7 +349,7 @@ std::int32_t S3SFCT(const ProfileLayout& layout, std::int64_t N, Slice1<double> 
     const double c = diagonal - sum;
     // A pivot that is not positive fails as well as a small one: the square
     // root of a negative reduced diagonal is never taken.
-    if (!(c > 0.0) || !(c / diagonal >= 1.0e-8)) {
+    if (!(c > 0.0) || !(c / diagonal >= limit)) {
       status = i;
     } else {
       profile(bi + i) = std::sqrt(c);

@@ -38,22 +38,27 @@ struct ProfileLayout {
 };
 
 // How radiation enters the system: by its Newton slopes, coupled between D
-// nodes; by the secant form of each flow, coupled alike; or by its Newton
+// nodes; by the secant form of each flow, coupled alike; by its Newton
 // slopes with every partner held (no coupling), the system that always has
-// the pivots of its other conductors.
-enum class RadiationForm { newton, secant, held };
+// the pivots of its other conductors; or by Newton slopes taken at no less
+// than the warmest temperature of the network (at least 1 K), coupled, the
+// system of a network at absolute zero whose slopes all vanish.
+enum class RadiationForm { newton, secant, held, lifted };
 
 // Zeroes and assembles the profile store and the right-hand side for the
-// current temperatures, row by row; rows of nodes not of status D are identity
-// rows holding T + TABS. skyln is recomputed from the active linear and
+// current temperatures, row by row. The right-hand side is each D row's
+// residual (the heat the node gains at the current temperatures), so that
+// the solution is the correction to the temperatures; rows of nodes not of
+// status D are identity rows with residual 0. skyln is recomputed from the active linear and
 // radiative conductors between D nodes. Radiation enters by its Newton slope
 // about the current temperatures, coupled between D nodes (the layout's
 // radiating nodes) by the smaller slope of the pair; or in the other form
 // asked for. A D row whose diagonal then counts as zero (a node
 // joined by radiation alone, at absolute zero) takes the secant form of its
 // radiative flows instead, or, with its partners at absolute zero too, its
-// own radiative balance. A D row without any conductance becomes an identity
-// row after a WARNING (only when report_zero_diagonals is set: a system
+// own radiative balance (an identity row whose residual is the distance to
+// it). A D row without any conductance becomes an identity row with residual
+// 0 after a WARNING (only when report_zero_diagonals is set: a system
 // assembled again for the same iteration warns once). Returns 1 when the
 // profile length is below 1, else 0.
 std::int32_t S3COND(const ThermalNetwork& net, const StatusMasks& masks, ProfileLayout& layout, double STEFAN,
@@ -88,9 +93,9 @@ void assemble_sparse(const ThermalNetwork& net, const StatusMasks& masks, const 
                      Slice1<double> rhs, RadiationForm form = RadiationForm::newton);
 
 // Cholesky factorisation of the profile store in place. Returns 0, or the last
-// row whose reduced pivot c is not positive or is below 1e-8 of its diagonal
-// (that row keeps its diagonal and the factorisation goes on).
-std::int32_t S3SFCT(const ProfileLayout& layout, std::int64_t N, Slice1<double> profile);
+// row whose reduced pivot c is not positive or is below `limit` (1e-8) of its
+// diagonal (that row keeps its diagonal and the factorisation goes on).
+std::int32_t S3SFCT(const ProfileLayout& layout, std::int64_t N, Slice1<double> profile, double limit = 1.0e-8);
 
 // Forward and backward substitution with the factor; the solution replaces
 // the right-hand side. Uses the layout's work list; allocates nothing.

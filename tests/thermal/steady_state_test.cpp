@@ -332,6 +332,298 @@ TEST_F(SteadyState, RandomNetworksEndWithinTheCriterionOfTheirSolutionOrSaySo) {
   EXPECT_LT(failures, runs / 10) << "runs that did not converge";
 }
 
+// D2 (QI q) -GL 1e-3- D1 -GL 1e9- B (300 K), TABS 0, INBALR 1e-4: one unit in
+// the last place of T1 moves the balance by 5.7e-4 of q = 0.1 W, so no
+// double state meets INBALR; the state within what its temperatures can
+// express is met, whichever way T1's last bit falls (q 0.1 and 0.14), from
+// 300 K and from 0 K, and ENBALR is the value the state gives.
+TEST_F(SteadyState, TiedPairMeetsTheBalanceItsTemperaturesCanExpress) {
+  for (const double q : {0.1, 0.14}) {
+    for (const double start : {300.0, 0.0}) {
+      SCOPED_TRACE("QI " + std::to_string(q) + " from " + std::to_string(start));
+      GLOR.TABS = 0.0;
+      GLOR.RELXCA = 0.01;
+      GLOR.INBALR = 1.0e-4;
+      GLOI.NLOOP = 3000;
+      testing::NetworkBuilder b;
+      b.node(1, 'D', start);
+      b.node(2, 'D', start).QI = q;
+      b.node(3, 'B', 300.0);
+      b.gl(2, 1, 1.0e-3);
+      b.gl(1, 3, 1.0e9);
+      b.build();
+      EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
+      EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+      EXPECT_LT(GLOI.LOOPCT, 20);
+      EXPECT_NEAR(T(b, 1), 300.0 + q / 1.0e9, 1.0e-12);
+      EXPECT_NEAR(T(b, 2), 300.0 + q / 1.0e9 + q / 1.0e-3, 1.0e-9);
+      const double outflow = 1.0e9 * (T(b, 1) - 300.0);
+      EXPECT_EQ(GLOR.ENBALA, std::fabs(q - outflow));
+      EXPECT_DOUBLE_EQ(GLOR.ENBALR, GLOR.ENBALA / std::max(outflow, q));
+      testing::reset_run_state();
+      SetUp();
+    }
+  }
+}
+
+// A node tied by GL 1e10 to 1e12 to a boundary at 300 K, a second one of
+// 100 W behind it by GL 1: under DAMPT 0.5 and 0.1 a damped correction of a
+// few units in the last place rounds to no change, and the state would stay
+// short of its balance; it ends at the exact state without a FAILURE.
+TEST_F(SteadyState, DampedIterationReachesANodeTiedByAVeryLargeConductor) {
+  for (const double tie : {1.0e10, 1.0e11, 1.0e12}) {
+    for (const double damping : {0.5, 0.1}) {
+      SCOPED_TRACE("GL " + std::to_string(tie) + ", DAMPT " + std::to_string(damping));
+      GLOR.TABS = 0.0;
+      GLOR.RELXCA = 0.01;
+      GLOR.DAMPT = damping;
+      GLOR.INBALA = 1.0e-3;
+      GLOR.INBALR = 1.0e-4;
+      GLOI.NLOOP = 3000;
+      testing::NetworkBuilder b;
+      b.node(1, 'D', 300.0);
+      b.node(2, 'D', 300.0).QI = 100.0;
+      b.node(3, 'B', 300.0);
+      b.gl(2, 1, 1.0);
+      b.gl(1, 3, tie);
+      b.build();
+      EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
+      EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+      EXPECT_LT(GLOI.LOOPCT, 200);
+      EXPECT_NEAR(T(b, 1), 300.0 + 100.0 / tie, 1.0e-12);
+      EXPECT_NEAR(T(b, 2), 400.0 + 100.0 / tie, 1.0e-9);
+      testing::reset_run_state();
+      SetUp();
+    }
+  }
+}
+
+// A network whose steady state lies below absolute zero has none a model
+// can have: a load of -100 W drawn through GL 0.1 from a boundary at 300 K
+// (the linear balance -700 K), and -1000 W drawn by GR 1 from it (at most
+// 459 W reach a node at 0 K), each from 300 K and TABS 0 or 273.15: the run
+// stops naming the node. A load of -10 W through GL 1 balances at 290 K.
+TEST_F(SteadyState, NoSteadyStateAboveAbsoluteZeroStopsNamingTheNode) {
+  for (const double tabs : {0.0, 273.15}) {
+    for (const int kind : {0, 1, 2}) {
+      SCOPED_TRACE("TABS " + std::to_string(tabs) + ", case " + std::to_string(kind));
+      GLOR.TABS = tabs;
+      GLOR.RELXCA = 1.0e-6;
+      GLOI.NLOOP = 500;
+      testing::NetworkBuilder b;
+      b.node(7, 'D', 300.0 - tabs).QI = kind == 0 ? -100.0 : kind == 1 ? -1000.0 : -10.0;
+      b.node(8, 'B', 300.0 - tabs);
+      if (kind == 1) {
+        b.gr(7, 8, 1.0);
+      } else {
+        b.gl(7, 8, kind == 0 ? 0.1 : 1.0);
+      }
+      b.build();
+      if (kind == 2) {
+        EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
+        EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+        EXPECT_NEAR(T(b, 7) + tabs, 290.0, 1.0e-9);
+      } else {
+        EXPECT_EQ(testing::exit_code_of(SOLVFM), 1);
+        testing::expect_one_box(printed(),
+                                "SOLVFM: No steady state above absolute zero@The balance of the network keeps a "
+                                "temperature below absolute zero (T + TABS < 0); check the heat loads and conductors "
+                                "of node         7 of submodel MAIN",
+                                "FATAL ERROR", "(S3slve,   5)");
+        EXPECT_GE(T(b, 7) + tabs, 0.0);
+        EXPECT_LT(GLOI.LOOPCT, 60);
+      }
+      testing::reset_run_state();
+      SetUp();
+    }
+  }
+}
+
+// The exact steady state of a network of D nodes 0..nd-1 and B nodes after
+// them, TABS 0: Newton's method in long double from every node at the
+// warmest boundary, each step limited to 100 K, the residual of each D node
+// Q + sum G (Tj - Ti) + sum STEFAN R (Tj^4 - Ti^4), its Jacobian solved by
+// elimination with partial pivoting. Returns an empty vector where it does
+// not settle, or settles below absolute zero.
+std::vector<long double> exact_steady_state(const SmallNetwork& net) {
+  const int nd = net.nd;
+  const long double s = kStefan;
+  std::vector<long double> t(net.T);
+  long double warmest = 0.0L;
+  for (std::size_t i = nd; i < t.size(); ++i) warmest = std::max(warmest, t[i]);
+  for (int i = 0; i < nd; ++i) t[i] = warmest;
+  for (int iteration = 0; iteration < 2000; ++iteration) {
+    std::vector<std::vector<long double>> J(nd, std::vector<long double>(nd + 1, 0.0L));
+    for (int i = 0; i < nd; ++i) J[i][nd] = net.Q[i];
+    for (const SmallNetwork::Link& l : net.links) {
+      const long double ta = t[l.a], tb = t[l.b];
+      const long double f = l.radiative ? s * l.value * (tb - ta) * (ta + tb) * (ta * ta + tb * tb) : l.value * (tb - ta);
+      const long double da = l.radiative ? 4 * s * l.value * ta * ta * ta : l.value;
+      const long double db = l.radiative ? 4 * s * l.value * tb * tb * tb : l.value;
+      if (l.a < nd) {
+        J[l.a][nd] += f;
+        J[l.a][l.a] += da;
+        if (l.b < nd) J[l.a][l.b] -= db;
+      }
+      if (l.b < nd) {
+        J[l.b][nd] -= f;
+        J[l.b][l.b] += db;
+        if (l.a < nd) J[l.b][l.a] -= da;
+      }
+    }
+    for (int c = 0; c < nd; ++c) {
+      int pivot = c;
+      for (int r = c + 1; r < nd; ++r) {
+        if (std::fabs(J[r][c]) > std::fabs(J[pivot][c])) pivot = r;
+      }
+      std::swap(J[c], J[pivot]);
+      if (J[c][c] == 0.0L) return {};
+      for (int r = c + 1; r < nd; ++r) {
+        const long double m = J[r][c] / J[c][c];
+        if (m == 0.0L) continue;
+        for (int k = c; k <= nd; ++k) J[r][k] -= m * J[c][k];
+      }
+    }
+    long double largest = 0.0L, step_limit = 1.0L;
+    std::vector<long double> step(nd);
+    for (int r = nd - 1; r >= 0; --r) {
+      long double x = J[r][nd];
+      for (int k = r + 1; k < nd; ++k) x -= J[r][k] * step[k];
+      step[r] = x / J[r][r];
+      largest = std::max(largest, std::fabs(step[r]));
+    }
+    if (largest > 100.0L) step_limit = 100.0L / largest;
+    for (int i = 0; i < nd; ++i) t[i] = std::max(t[i] + step_limit * step[i], 0.5L * t[i]);
+    if (largest <= 1.0e-16L * warmest) {
+      for (int i = 0; i < nd; ++i) {
+        if (!(t[i] > 0.0L)) return {};
+      }
+      return t;
+    }
+  }
+  return {};
+}
+
+// Random networks of 10 to 30 D nodes (a few of them arithmetic) grown as a
+// tree from a boundary at 200 to 400 K by GL from 1e-3 to 1e9 or GR, with
+// ties of GL 1e9 to 1e12, radiation among them and to space at 3 K, loads
+// from 0 to 100 W and some of -0.5 W: every run from 0, 300 and 1000 K, with
+// RELXCA 1e-6 or 1e-2 and DAMPT 1 or 0.1, either ends within RELXCA of the
+// exact steady state or says it did not converge. The last seeds are
+// enclosures: radiators tied by GL 1e4 to 2.4e7 and joined by GL 0.6 to 1 to
+// a boundary at 300 K, surfaces radiating to them and to each other.
+TEST_F(SteadyState, RandomTiedNetworksEndWithinTheCriterionOfTheirSolution) {
+  int runs = 0, unconverged = 0;
+  for (const std::uint64_t seed : {3u, 11u, 19u, 27u, 41u, 58u, 66u, 74u, 91u, 105u, 2001u, 2002u, 2003u}) {
+    std::uint64_t state = seed * 0x9E3779B97F4A7C15ULL + 1;
+    const auto uniform = [&state] {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      return static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    for (int k = 0; k < 5; ++k) uniform();
+    SmallNetwork net;
+    std::vector<bool> arithmetic;
+    const auto link = [&](int a, int b, double value, bool radiative) {
+      net.links.push_back({std::min(a, b), std::max(a, b), value, radiative});
+    };
+    if (seed < 2000) {
+      net.nd = 10 + static_cast<int>(uniform() * 21);
+      const int boundary = net.nd, space = net.nd + 1;
+      for (int i = 0; i < net.nd; ++i) {
+        net.T.push_back(0.0L);
+        const double u = uniform();
+        net.Q.push_back(u < 0.4 ? 100.0 * uniform() : u < 0.5 ? -0.5 : 0.0);
+        arithmetic.push_back(uniform() < 0.2);
+      }
+      net.T.push_back(200.0L + 200.0L * uniform());
+      net.T.push_back(3.0L);
+      for (int i = 0; i < net.nd; ++i) {
+        const int parent = i == 0 ? boundary : static_cast<int>(uniform() * i);
+        const double u = uniform();
+        if (u < 0.15) {
+          link(i, parent, std::pow(10.0, 9.0 + 3.0 * uniform()), false);
+        } else if (u < 0.35) {
+          link(i, parent, std::pow(10.0, -2.0 + 2.0 * uniform()), true);
+        } else {
+          link(i, parent, std::pow(10.0, -3.0 + 12.0 * uniform()), false);
+        }
+        if (uniform() < 0.4) link(i, space, std::pow(10.0, -2.0 + 1.5 * uniform()), true);
+      }
+      link(0, space, 0.1, true);
+      for (int k = 0; k < net.nd / 3; ++k) {
+        const int a = static_cast<int>(uniform() * net.nd), b = static_cast<int>(uniform() * net.nd);
+        if (a != b) link(a, b, std::pow(10.0, -2.0 + 2.0 * uniform()), true);
+      }
+    } else {
+      const int radiators = 3 + static_cast<int>(uniform() * 4), surfaces = 4 + static_cast<int>(uniform() * 6);
+      net.nd = radiators + surfaces;
+      for (int i = 0; i < net.nd; ++i) {
+        net.T.push_back(0.0L);
+        net.Q.push_back(i >= radiators && uniform() < 0.5 ? 20.0 * uniform() : 0.0);
+        arithmetic.push_back(i >= radiators);
+      }
+      net.T.push_back(300.0L);
+      for (int i = 0; i + 1 < radiators; ++i) link(i, i + 1, std::pow(10.0, 4.0 + 3.38 * uniform()), false);
+      for (int i = 0; i < radiators; ++i) link(i, net.nd, 0.6 + 0.4 * uniform(), false);
+      for (int i = radiators; i < net.nd; ++i) {
+        for (int r = 0; r < radiators; ++r) link(i, r, 0.1 + uniform(), true);
+        for (int j = i + 1; j < net.nd; ++j) {
+          if (uniform() < 0.5) link(i, j, 0.5 * uniform(), true);
+        }
+      }
+    }
+    const std::vector<long double> exact = exact_steady_state(net);
+    ASSERT_FALSE(exact.empty()) << "seed " << seed;
+    for (const double start : {0.0, 300.0, 1000.0}) {
+      for (const double relxca : {1.0e-6, 1.0e-2}) {
+        for (const double damping : {1.0, 0.1}) {
+          SCOPED_TRACE("seed " + std::to_string(seed) + " from " + std::to_string(start) + " RELXCA " +
+                       std::to_string(relxca) + " DAMPT " + std::to_string(damping));
+          GLOR.TABS = 0.0;
+          GLOR.DAMPT = damping;
+          GLOR.RELXCA = relxca;
+          GLOR.INBALR = 1.0e-4;
+          GLOI.NLOOP = 1000;
+          testing::NetworkBuilder b;
+          for (std::size_t i = 0; i < net.T.size(); ++i) {
+            const bool solved = static_cast<int>(i) < net.nd;
+            testing::NetworkNode& node = b.node(static_cast<int>(i) + 1, solved ? 'D' : 'B',
+                                                solved ? start : static_cast<double>(net.T[i]),
+                                                solved && !arithmetic[i] ? 100.0 : 0.0);
+            if (solved) node.QI = static_cast<double>(net.Q[i]);
+          }
+          for (const SmallNetwork::Link& l : net.links) {
+            if (l.radiative) {
+              b.gr(l.a + 1, l.b + 1, static_cast<double>(l.value));
+            } else {
+              b.gl(l.a + 1, l.b + 1, static_cast<double>(l.value));
+            }
+          }
+          b.build();
+          EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
+          ++runs;
+          const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
+          if (boxes.empty()) {
+            double worst = 0.0;
+            for (int i = 0; i < net.nd; ++i) {
+              worst = std::max(worst, std::fabs(T(b, i + 1) - static_cast<double>(exact[i])));
+            }
+            EXPECT_LE(worst, relxca) << "loops " << GLOI.LOOPCT;
+
+          } else {
+            ++unconverged;
+            ASSERT_EQ(boxes.size(), 1u) << printed();
+            EXPECT_TRUE(boxes[0].shows("SOLVFM: Solution failed to converge")) << printed();
+          }
+          testing::reset_run_state();
+          SetUp();
+        }
+      }
+    }
+  }
+  EXPECT_LT(unconverged, runs / 20) << "runs that did not converge";
+}
+
 // Starting 120 degrees off with DAMPT 1: changes 50, 50, 20, then 0 ends it in
 // the fourth iteration; a boundary keeps its exact value throughout.
 TEST_F(SteadyState, ChangesAreCappedAtFiftyDegreesAndBoundariesKeepTheirValue) {
@@ -691,29 +983,35 @@ TEST_F(SteadyState, UnconnectedDiffusionNodeIsWarnedAndKeepsItsTemperature) {
   EXPECT_NEAR(T(b, 1), 7.0, 1e-9);
 }
 
-// Not converging within NLOOP is reported on both paths: the changes still
-// above the criterion, and the changes met while the energy balance is not.
+// Not converging within NLOOP is reported: the changes still above the
+// criterion after NLOOP iterations. An energy balance asked for that no
+// state can meet (INBALA -1) is met by the exact state, within what its
+// temperatures can express: no FAILURE, and the final blocks run once.
 TEST_F(SteadyState, NonConvergenceIsAlwaysReportedAndOutputsStillRun) {
   for (bool balance_unmet : {false, true}) {
-    SCOPED_TRACE(balance_unmet ? "energy balance unmet" : "changes too large");
+    SCOPED_TRACE(balance_unmet ? "energy balance asked beyond rounding" : "changes too large");
     testing::NetworkBuilder b;
     b.node(1, 'D', 0.0).QI = 1000.0;
     b.node(2, 'B', 0.0);
     b.gl(1, 2, 1.0);
     b.build();
     GLOI.NLOOP = balance_unmet ? 30 : 2;
-    if (balance_unmet) GLOR.INBALA = -1.0;  // never met
+    if (balance_unmet) GLOR.INBALA = -1.0;
     std::string blocks;
     testing::test_blocks().variables2 = [&] { blocks += '2'; };
     testing::test_blocks().outputs = [&] { blocks += 'O'; };
     EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
-    testing::expect_one_box(printed(), "SOLVFM: Solution failed to converge@NLOOP count exceeded", "FAILURE",
-                            "(S3slve,   4)");
-    EXPECT_EQ(GLOI.LOOPCT, GLOI.NLOOP);
-    EXPECT_EQ(blocks, "2O");
     if (balance_unmet) {
-      EXPECT_NEAR(T(b, 1), 1000.0, 1e-9);
+      EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+      EXPECT_LT(GLOI.LOOPCT, GLOI.NLOOP);
+      EXPECT_EQ(T(b, 1), 1000.0);
+      EXPECT_LE(GLOR.ENBALA, 1.0e-9);
+    } else {
+      testing::expect_one_box(printed(), "SOLVFM: Solution failed to converge@NLOOP count exceeded", "FAILURE",
+                              "(S3slve,   4)");
+      EXPECT_EQ(GLOI.LOOPCT, GLOI.NLOOP);
     }
+    EXPECT_EQ(blocks, "2O");
     testing::reset_run_state();
     SetUp();
   }
