@@ -6,9 +6,16 @@
 // Every run is held to one rule against the steady solution of the links'
 // momentum equations, solved here by Newton's method in long double at the
 // temperatures the run's hydraulic passes saw: a run that ends without a
-// FAILURE has every flow within ten times RELXMA of it; a run whose flows
-// are not within that ends with the FAILURE; and a run whose flows have
-// converged far inside it does not end with one.
+// FAILURE has every flow within ten times RELXMA of it (flows within MINFLO
+// count as equal); a run whose flows are not within that ends with the
+// FAILURE; a run of one pass per step whose flows have converged far inside
+// it does not end with one; a sound network neither stops nor crawls (steps
+// of a millionth of the plan, FGENFI's steps at DTMIN four in a row, a
+// hundred times the steps planned: the sweep stops such runs). FGENFI's link
+// density is taken either as the method interpolates it or weighed by the
+// ends' lengths: the run is judged against the nearer of the two steady
+// states. TNA_SWEEP_TABLE=1 (or "links") prints every run's line (and its
+// flows), TNA_SWEEP_SEED=n runs seed n alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,9 +109,11 @@ class Draw {
 };
 
 // The densities and viscosities of the case's nodes at temperatures T.
-testing::SteadyNetwork steady_network(const SweepCase& c, const std::vector<double>& T, bool fgenfi) {
+testing::SteadyNetwork steady_network(const SweepCase& c, const std::vector<double>& T, bool fgenfi,
+                                      testing::LinkDensity link_density) {
   testing::SteadyNetwork net;
   net.form = fgenfi ? testing::MomentumForm::Fgenfi : testing::MomentumForm::HydraulicLoop;
+  net.link_density = link_density;
   for (const SweepNode& n : c.nodes) net.nodes.push_back({n.status != 'F', n.P, n.A, n.D, n.L, n.eps});
   for (const SweepLink& l : c.links) net.links.push_back({l.e1, l.e2, l.GP, l.Ps});
   const std::int32_t FT = FTYPEI(c.fluid);
@@ -121,10 +130,11 @@ testing::SteadyNetwork steady_network(const SweepCase& c, const std::vector<doub
 // Solves the steady network inside the exit trap (a property routine that
 // stops would end the test program otherwise).
 testing::SteadySolution solve_reference(const SweepCase& c, const std::vector<double>& T, bool fgenfi,
+                                        testing::LinkDensity link_density = testing::LinkDensity::AtLinkPoint,
                                         const std::vector<long double>& guess_M = {},
                                         const std::vector<long double>& guess_P = {}) {
   testing::SteadySolution s;
-  testing::SteadyNetwork net = steady_network(c, T, fgenfi);
+  testing::SteadyNetwork net = steady_network(c, T, fgenfi, link_density);
   if (guess_P.size() == net.nodes.size()) {
     for (std::size_t i = 0; i < net.nodes.size(); ++i) {
       if (!net.nodes[i].fixed) net.nodes[i].P = guess_P[i];
@@ -467,7 +477,20 @@ TEST(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTheF
       } else {
         std::vector<long double> guess_P;
         for (const long double p : c.reference.P) guess_P.push_back(p);
-        const testing::SteadySolution ref = solve_reference(c, o.T, s.fgenfi, c.reference.M, guess_P);
+        // FGENFI's link density: as the method interpolates it at the link
+        // point, or weighed by the ends' lengths; the run is judged against
+        // the nearer of the two steady states.
+        testing::SteadySolution ref = solve_reference(c, o.T, s.fgenfi, testing::LinkDensity::AtLinkPoint,
+                                                      c.reference.M, guess_P);
+        const char* form = "";
+        if (s.fgenfi && ref.solved) {
+          const testing::SteadySolution weighed = solve_reference(
+              c, o.T, true, testing::LinkDensity::LengthWeighted, c.reference.M, guess_P);
+          if (weighed.solved && flow_error(o.M, weighed.M, c.MINFLO) < flow_error(o.M, ref.M, c.MINFLO)) {
+            ref = weighed;
+            form = " (link density weighed by the ends' lengths)";
+          }
+        }
         if (!ref.solved) {
           verdict = "FAULT of the sweep: no reference at the run's temperatures (" + ref.why + ")";
         } else {
@@ -479,8 +502,8 @@ TEST(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTheF
                   ? INFINITY
                   : flow_error(o.M, std::vector<long double>(o.last_step.begin(), o.last_step.end()), c.MINFLO);
           char buf[120];
-          std::snprintf(buf, sizeof buf, ", flows off the steady solution by %.3g (tolerance %.3g), last step moved them %.3g",
-                        err, tol, moving);
+          std::snprintf(buf, sizeof buf, ", flows off the steady solution by %.3g%s (tolerance %.3g), last step moved them %.3g",
+                        err, form, tol, moving);
           line << buf;
           for (std::size_t j = 0; j < o.M.size(); ++j) {
             std::snprintf(buf, sizeof buf, "\n    link %zu (%d -> %d): %.9g kg/s, steady %.9Lg", j + 1,

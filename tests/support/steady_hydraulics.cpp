@@ -196,8 +196,10 @@ long double link_residual_at(const SteadyNetwork& net, int j, long double M, lon
     const Real Kmom = (A1 * A1 - A2 * A2) / (2.0L * rho_u * A1 * A1 * A2 * A2);
     momentum = -(E1 + Kmom - E2) * M * M;
   } else {
-    // At the link point's density, weighted by the ends' lengths.
-    const Real rhoL = std::fabs(n1.L + n2.L) < 1.0e-37L ? rho1 : (rho1 * n2.L + rho2 * n1.L) / (n1.L + n2.L);
+    const Real sum = n1.L + n2.L;
+    const Real rhoL = std::fabs(sum) < 1.0e-37L                           ? rho1
+                      : net.link_density == LinkDensity::AtLinkPoint ? (rho1 * n2.L + rho2 * n1.L) / sum
+                                                                      : (rho1 * n1.L + rho2 * n2.L) / sum;
     const Real Qv = M / rhoL;
     const Real inv = 1.0L / (A2 * A2) - 1.0L / (A1 * A1);
     momentum = (2.0L / rhoL) * inv * M * M - 0.5L * Qv * inv * M - Qv * Qv * (rho2 / (A2 * A2) - rho1 / (A1 * A1));

@@ -19,6 +19,12 @@
 namespace tna::testing {
 
 enum class MomentumForm { HydraulicLoop, Fgenfi };
+// FGENFI's density of the fluid a link holds: interpolated at the link
+// point, which divides the distance of the two node centres in the ratio of
+// their lengths (so an end of no length, a reservoir, gives the whole link
+// its density), or the mean of the ends' densities, each weighed by its own
+// length.
+enum class LinkDensity { AtLinkPoint, LengthWeighted };
 
 struct SteadyNode {
   bool fixed = false;   // status J or R: holds its pressure
@@ -35,6 +41,7 @@ struct SteadyNetwork {
   std::vector<SteadyNode> nodes;
   std::vector<SteadyLink> links;
   MomentumForm form = MomentumForm::HydraulicLoop;
+  LinkDensity link_density = LinkDensity::AtLinkPoint;  // FGENFI's form only
   // Density and viscosity of node i at pressure P (its temperature is the caller's).
   std::function<long double(int i, long double P)> density, viscosity;
 };
