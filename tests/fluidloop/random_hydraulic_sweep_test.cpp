@@ -88,9 +88,9 @@ struct SweepCase {
   std::string describe() const {
     char s[300];
     std::snprintf(s, sizeof s,
-                  "seed %u: %s, %s walls, %s, drive %.3g Pa, from %s, DAMPM %g, NLOOPH %d, RELXMA %g, MINDP %g%s",
-                  seed, shape.c_str(), wall.c_str(), fluid.c_str(), drive, from_rest ? "rest" : "a guess", DAMPM,
-                  NLOOPH, RELXMA, MINDP, inertia ? ", QTRSOL NO" : "");
+                  "seed %u: %s, %s walls, %s, drive %.3g Pa, from %s, DAMPM %g, NLOOPH %d, RELXMA %g, MINDP %g%s", seed,
+                  shape.c_str(), wall.c_str(), fluid.c_str(), drive, from_rest ? "rest" : "a guess", DAMPM, NLOOPH,
+                  RELXMA, MINDP, inertia ? ", QTRSOL NO" : "");
     return s;
   }
 };
@@ -158,8 +158,9 @@ void draw_network(SweepCase& c, Draw& d) {
   c.T = 300.0;
   c.VQ = fluid == 1 ? 0.0 : 1.0;
   // R12 stays vapour: below 3.5 bar at 300 K (saturation about 6.5 bar).
-  double Pb = fluid == 0 ? d.log_uniform(1.0e5, 5.0e5) : fluid == 1 ? d.log_uniform(1.0e5, 3.0e5)
-                                                                     : d.log_uniform(1.0e5, 2.5e5);
+  const double Pb = fluid == 0   ? d.log_uniform(1.0e5, 5.0e5)
+                    : fluid == 1 ? d.log_uniform(1.0e5, 3.0e5)
+                                 : d.log_uniform(1.0e5, 2.5e5);
   c.drive = d.log_uniform(1.0e-2, 1.0e5);
   const double D0 = std::vector<double>{0.004, 0.01, 0.02}[static_cast<std::size_t>(d.integer(0, 2))];
   const double roughness = wall == 0 ? 0.0 : wall == 1 ? 1.0e-5 : 1.0e-3;
@@ -362,7 +363,7 @@ RunOutcome run_case(const SweepCase& c, const SweepSolution& s) {
   PRTINF.PrintUnit = kStdoutUnit;
   GLOI.WIDTH = 80;
   const double tau = residence_time(c);
-  const int planned = s.fgenfi ? (c.inertia ? 40 : 8) : (c.NLOOPH == 1 ? 60 : 8);
+  const int planned = s.fgenfi ? (c.inertia ? 40 : 8) : (c.NLOOPH == 1 ? 40 : 8);
   GLOR.TIMEO = 0.0;
   GLOR.TIMEND = planned * tau;
   GLOR.OUTINT = GLOR.TIMEND;
@@ -391,7 +392,9 @@ RunOutcome run_case(const SweepCase& c, const SweepSolution& s) {
   RunOutcome out;
   std::vector<double> flows(c.links.size()), temps(c.nodes.size());
   auto read_flows = [&] {
-    for (std::size_t j = 0; j < flows.size(); ++j) flows[j] = gar_massflowlinkflowrates(static_cast<std::int32_t>(j) + 1);
+    for (std::size_t j = 0; j < flows.size(); ++j) {
+      flows[j] = gar_massflowlinkflowrates(static_cast<std::int32_t>(j) + 1);
+    }
   };
   out.T.assign(c.nodes.size(), c.T);
   testing::test_blocks().variables1 = [&] {
@@ -473,19 +476,19 @@ TEST(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTheF
       } else if (o.code == kTinySteps) {
         verdict = "FAULT: steps below a millionth of the step planned";
       } else if (o.code == kAtMinimum) {
-        verdict = "FAULT: four steps in a row accepted unconverged at DTMIN";
+        verdict = "FAULT: four steps in a row at DTMIN";
       } else {
         std::vector<long double> guess_P;
         for (const long double p : c.reference.P) guess_P.push_back(p);
         // FGENFI's link density: as the method interpolates it at the link
         // point, or weighed by the ends' lengths; the run is judged against
         // the nearer of the two steady states.
-        testing::SteadySolution ref = solve_reference(c, o.T, s.fgenfi, testing::LinkDensity::AtLinkPoint,
-                                                      c.reference.M, guess_P);
+        testing::SteadySolution ref =
+            solve_reference(c, o.T, s.fgenfi, testing::LinkDensity::AtLinkPoint, c.reference.M, guess_P);
         const char* form = "";
         if (s.fgenfi && ref.solved) {
-          const testing::SteadySolution weighed = solve_reference(
-              c, o.T, true, testing::LinkDensity::LengthWeighted, c.reference.M, guess_P);
+          const testing::SteadySolution weighed =
+              solve_reference(c, o.T, true, testing::LinkDensity::LengthWeighted, c.reference.M, guess_P);
           if (weighed.solved && flow_error(o.M, weighed.M, c.MINFLO) < flow_error(o.M, ref.M, c.MINFLO)) {
             ref = weighed;
             form = " (link density weighed by the ends' lengths)";
@@ -501,9 +504,10 @@ TEST(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTheF
               o.last_step.empty()
                   ? INFINITY
                   : flow_error(o.M, std::vector<long double>(o.last_step.begin(), o.last_step.end()), c.MINFLO);
-          char buf[120];
-          std::snprintf(buf, sizeof buf, ", flows off the steady solution by %.3g%s (tolerance %.3g), last step moved them %.3g",
-                        err, form, tol, moving);
+          char buf[200];
+          std::snprintf(buf, sizeof buf,
+                        ", flows off the steady solution by %.3g%s (tolerance %.3g), last step moved them %.3g", err,
+                        form, tol, moving);
           line << buf;
           for (std::size_t j = 0; j < o.M.size(); ++j) {
             std::snprintf(buf, sizeof buf, "\n    link %zu (%d -> %d): %.9g kg/s, steady %.9Lg", j + 1,

@@ -197,9 +197,9 @@ long double link_residual_at(const SteadyNetwork& net, int j, long double M, lon
     momentum = -(E1 + Kmom - E2) * M * M;
   } else {
     const Real sum = n1.L + n2.L;
-    const Real rhoL = std::fabs(sum) < 1.0e-37L                           ? rho1
+    const Real rhoL = std::fabs(sum) < 1.0e-37L                      ? rho1
                       : net.link_density == LinkDensity::AtLinkPoint ? (rho1 * n2.L + rho2 * n1.L) / sum
-                                                                      : (rho1 * n1.L + rho2 * n2.L) / sum;
+                                                                     : (rho1 * n1.L + rho2 * n2.L) / sum;
     const Real Qv = M / rhoL;
     const Real inv = 1.0L / (A2 * A2) - 1.0L / (A1 * A1);
     momentum = (2.0L / rhoL) * inv * M * M - 0.5L * Qv * inv * M - Qv * Qv * (rho2 / (A2 * A2) - rho1 / (A1 * A1));
@@ -247,14 +247,18 @@ SteadySolution solve_steady(const SteadyNetwork& net, const std::vector<long dou
       // Flow e1 -> e2: P1 - P2 + Ps.
       if (r1 >= 0) {
         A[static_cast<std::size_t>(r1) * nf + static_cast<std::size_t>(r1)] += 1.0L;
-        if (r2 >= 0) A[static_cast<std::size_t>(r1) * nf + static_cast<std::size_t>(r2)] -= 1.0L;
-        else b[static_cast<std::size_t>(r1)] += net.nodes[static_cast<std::size_t>(l.e2)].P;
+        if (r2 >= 0)
+          A[static_cast<std::size_t>(r1) * nf + static_cast<std::size_t>(r2)] -= 1.0L;
+        else
+          b[static_cast<std::size_t>(r1)] += net.nodes[static_cast<std::size_t>(l.e2)].P;
         b[static_cast<std::size_t>(r1)] -= l.Ps;
       }
       if (r2 >= 0) {
         A[static_cast<std::size_t>(r2) * nf + static_cast<std::size_t>(r2)] += 1.0L;
-        if (r1 >= 0) A[static_cast<std::size_t>(r2) * nf + static_cast<std::size_t>(r1)] -= 1.0L;
-        else b[static_cast<std::size_t>(r2)] += net.nodes[static_cast<std::size_t>(l.e1)].P;
+        if (r1 >= 0)
+          A[static_cast<std::size_t>(r2) * nf + static_cast<std::size_t>(r1)] -= 1.0L;
+        else
+          b[static_cast<std::size_t>(r2)] += net.nodes[static_cast<std::size_t>(l.e1)].P;
         b[static_cast<std::size_t>(r2)] += l.Ps;
       }
     }

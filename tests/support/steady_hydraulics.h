@@ -27,13 +27,13 @@ enum class MomentumForm { HydraulicLoop, Fgenfi };
 enum class LinkDensity { AtLinkPoint, LengthWeighted };
 
 struct SteadyNode {
-  bool fixed = false;   // status J or R: holds its pressure
-  long double P = 0.0;  // the pressure held, or a start value for a free node
+  bool fixed = false;                                // status J or R: holds its pressure
+  long double P = 0.0;                               // the pressure held, or a start value for a free node
   long double A = 0.0, D = 0.0, L = 0.0, eps = 0.0;  // flow area, diameter, length, roughness
 };
 
 struct SteadyLink {
-  int e1 = 0, e2 = 0;  // node indices from 0; a positive flow runs from e1 to e2
+  int e1 = 0, e2 = 0;              // node indices from 0; a positive flow runs from e1 to e2
   long double GP = 0.0, Ps = 0.0;  // fitting loss (0 closes the link) and pressure rise e1 -> e2
 };
 
