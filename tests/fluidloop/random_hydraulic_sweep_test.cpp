@@ -413,7 +413,14 @@ RunOutcome run_case(const SweepCase& c, const SweepSolution& s) {
     if (GLOR.DTIMEU < 1.0e-6 * tau) throw ProcessEnded{kTinySteps};
     if (at_minimum >= 4) throw ProcessEnded{kAtMinimum};
   };
-  const int code = testing::exit_code_of(s.run);
+  // Printing goes to a file: the unrecoverable-error banner closes the unit.
+  testing::ScratchDir dir("hydraulic_sweep");
+  unit_release_capture(kStdoutUnit);
+  const bool opened = unit_open(kStdoutUnit, "printed.txt", "FORMATTED", "REPLACE") == 0;
+  const int code = opened ? testing::exit_code_of(s.run) : 1;
+  if (unit_is_open(kStdoutUnit)) unit_close(kStdoutUnit);
+  const std::string printed = opened ? testing::read_file("printed.txt") : "printed.txt not opened";
+  unit_capture(kStdoutUnit);
   out.code = code == -1 ? (failure_count() > 0 ? 2 : 0) : code;
   read_flows();
   out.M = flows;
@@ -422,7 +429,7 @@ RunOutcome run_case(const SweepCase& c, const SweepSolution& s) {
   }
   // Each text once, with the number of boxes that showed it.
   std::vector<std::pair<std::string, int>> shown;
-  for (const testing::MessageBox& b : testing::boxes_in(unit_captured(kStdoutUnit))) {
+  for (const testing::MessageBox& b : testing::boxes_in(printed)) {
     const std::string text = b.banner + ": " + b.text().substr(0, 160);
     auto it = std::find_if(shown.begin(), shown.end(), [&](const auto& e) { return e.first == text; });
     if (it == shown.end()) {
@@ -432,6 +439,15 @@ RunOutcome run_case(const SweepCase& c, const SweepSolution& s) {
     }
   }
   for (const auto& [text, count] : shown) out.messages += "  " + std::to_string(count) + " x " + text + "\n";
+  if (out.code == 1) {
+    // A stop outside a message box (the unrecoverable-error banner): the last lines.
+    for (const std::string& line : testing::lines_of(printed)) {
+      if (line.find(" @@@@ ") != std::string::npos && line.find("Program will") == std::string::npos &&
+          line.find("Check log") == std::string::npos && line.find("Consult") == std::string::npos) {
+        out.messages += "  |" + line + "\n";
+      }
+    }
+  }
   testing::test_blocks() = {};
   return out;
 }
