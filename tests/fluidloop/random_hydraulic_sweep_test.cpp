@@ -15,7 +15,8 @@
 // density is taken either as the method interpolates it or weighed by the
 // ends' lengths: the run is judged against the nearer of the two steady
 // states. TNA_SWEEP_TABLE=1 (or "links") prints every run's line (and its
-// flows), TNA_SWEEP_SEED=n runs seed n alone.
+// flows), TNA_SWEEP_SEED=n runs seed n alone, TNA_SWEEP_PATIENT lets
+// crawling runs go on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -388,7 +389,9 @@ RunOutcome run_case(const SweepCase& c, const SweepSolution& s) {
 
   // A guard against runs that would go on for ever: FGENFI's steps are
   // DTIMEI unless halved; the others' may shorten by the Courant limit.
-  const std::int64_t cap = s.fgenfi ? planned + 24 : 100 * planned;
+  // TNA_SWEEP_PATIENT lets them go on ten times as long, at DTMIN too.
+  const bool patient = std::getenv("TNA_SWEEP_PATIENT") != nullptr;
+  const std::int64_t cap = (patient ? 10 : 1) * (s.fgenfi ? planned + 24 : 100 * planned);
   RunOutcome out;
   std::vector<double> flows(c.links.size()), temps(c.nodes.size());
   auto read_flows = [&] {
@@ -411,7 +414,7 @@ RunOutcome run_case(const SweepCase& c, const SweepSolution& s) {
     at_minimum = s.fgenfi && GLOR.DTIMEU <= GLOR.DTMIN * (1.0 + 1.0e-9) ? at_minimum + 1 : 0;
     if (++out.steps > cap) throw ProcessEnded{kStepCap};
     if (GLOR.DTIMEU < 1.0e-6 * tau) throw ProcessEnded{kTinySteps};
-    if (at_minimum >= 4) throw ProcessEnded{kAtMinimum};
+    if (at_minimum >= 4 && !patient) throw ProcessEnded{kAtMinimum};
   };
   // Printing goes to a file: the unrecoverable-error banner closes the unit.
   testing::ScratchDir dir("hydraulic_sweep");
