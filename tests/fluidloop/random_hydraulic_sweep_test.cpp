@@ -42,6 +42,7 @@
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
+#include "store/print_state.h"
 #include "store/real_tests.h"
 #include "support/message_boxes.h"
 #include "support/run_state.h"
