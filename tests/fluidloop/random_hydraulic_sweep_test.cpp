@@ -1,0 +1,569 @@
+// One sweep over random hydraulic networks (series pipes, parallel branches,
+// loops driven by a pump, tees, reservoirs joined directly; fitting losses,
+// smooth and rough walls, laminar and turbulent; air, water and R12 vapour;
+// drives from 0.01 Pa to 1 bar; from rest and from a guess; DAMPM 1 and 0.5;
+// one pass and 200 passes a step) under FLTNTS, FLTMTS, FLTNTF and FGENFI.
+// Every run is held to one rule against the steady solution of the links'
+// momentum equations, solved here by Newton's method in long double at the
+// temperatures the run's hydraulic passes saw: a run that ends without a
+// FAILURE has every flow within ten times RELXMA of it (flows within MINFLO
+// count as equal); a run whose flows are not within that ends with the
+// FAILURE; a run of one pass per step whose flows have converged far inside
+// it does not end with one; a sound network neither stops nor crawls (steps
+// of a millionth of the plan, FGENFI's steps at DTMIN four in a row, a
+// hundred times the steps planned: the sweep stops such runs). FGENFI's link
+// density is taken either as the method interpolates it or weighed by the
+// ends' lengths: the run is judged against the nearer of the two steady
+// states. TNA_SWEEP_TABLE=1 (or "links") prints every run's line (and its
+// flows), TNA_SWEEP_SEED=n runs seed n alone, TNA_SWEEP_PATIENT lets
+// crawling runs go on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fluidloop/fgenfi.h"
+#include "fluidloop/fluid_initial_state.h"
+#include "fluidloop/fluid_loop_model.h"
+#include "fluidloop/fluid_transient_frame.h"
+#include "fluids/fluid_types.h"
+#include "fluids/property_functions.h"
+#include "platform/process.h"
+#include "platform/units.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+#include "store/model_sizes.h"
+#include "store/print_state.h"
+#include "store/real_tests.h"
+#include "support/message_boxes.h"
+#include "support/run_state.h"
+#include "support/steady_hydraulics.h"
+
+namespace tna {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Exit codes of runs the sweep stops: far more steps than planned; steps
+// of a millionth of the plan (the run would take a million times its
+// steps); FGENFI's steps at DTMIN four in a row.
+constexpr int kStepCap = 99, kTinySteps = 98, kAtMinimum = 97;
+
+struct SweepSolution {
+  const char* name;
+  void (*run)();
+  bool fgenfi;
+};
+const SweepSolution kSweepSolutions[] = {
+    {"FLTNTS", FLTNTS, false}, {"FLTMTS", FLTMTS, false}, {"FLTNTF", FLTNTF, false}, {"FGENFI", FGENFI, true}};
+
+struct SweepNode {
+  char status;
+  double P, D, A, L, eps;
+};
+struct SweepLink {
+  int e1, e2;
+  double GP, Ps;
+};
+
+// One network and the settings its runs share.
+struct SweepCase {
+  unsigned seed = 0;
+  std::string shape, wall, fluid;
+  double T = 300.0, VQ = 1.0, drive = 0.0;
+  std::vector<SweepNode> nodes;
+  std::vector<SweepLink> links;
+  bool from_rest = true, inertia = false;
+  double DAMPM = 1.0, RELXMA = 1.0e-6, MINDP = 1.0e-3, MINFLO = 0.0;
+  std::int32_t NLOOPH = 200;
+  std::vector<double> start_P, start_M;  // the run's start state
+  testing::SteadySolution reference;     // at the fluid's set temperature
+
+  std::string describe() const {
+    char s[300];
+    std::snprintf(s, sizeof s,
+                  "seed %u: %s, %s walls, %s, drive %.3g Pa, from %s, DAMPM %g, NLOOPH %d, RELXMA %g, MINDP %g%s", seed,
+                  shape.c_str(), wall.c_str(), fluid.c_str(), drive, from_rest ? "rest" : "a guess", DAMPM, NLOOPH,
+                  RELXMA, MINDP, inertia ? ", QTRSOL NO" : "");
+    return s;
+  }
+};
+
+// Deterministic draws (the standard distributions differ between libraries).
+class Draw {
+ public:
+  explicit Draw(unsigned seed) : g_(seed * 7919u + 17u) {}
+  double uniform(double a, double b) { return a + (b - a) * static_cast<double>(g_() >> 11) * 0x1.0p-53; }
+  double log_uniform(double a, double b) { return std::exp(uniform(std::log(a), std::log(b))); }
+  int integer(int a, int b) { return a + static_cast<int>(g_() % static_cast<std::uint64_t>(b - a + 1)); }
+  bool chance(double p) { return uniform(0.0, 1.0) < p; }
+
+ private:
+  std::mt19937_64 g_;
+};
+
+// The densities and viscosities of the case's nodes at temperatures T.
+testing::SteadyNetwork steady_network(const SweepCase& c, const std::vector<double>& T, bool fgenfi,
+                                      testing::LinkDensity link_density) {
+  testing::SteadyNetwork net;
+  net.form = fgenfi ? testing::MomentumForm::Fgenfi : testing::MomentumForm::HydraulicLoop;
+  net.link_density = link_density;
+  for (const SweepNode& n : c.nodes) net.nodes.push_back({n.status != 'F', n.P, n.A, n.D, n.L, n.eps});
+  for (const SweepLink& l : c.links) net.links.push_back({l.e1, l.e2, l.GP, l.Ps});
+  const std::int32_t FT = FTYPEI(c.fluid);
+  const double VQ = c.VQ;
+  net.density = [T, VQ, FT](int i, long double P) {
+    return static_cast<long double>(XRHO(static_cast<double>(P), T[static_cast<std::size_t>(i)], VQ, FT, i + 1));
+  };
+  net.viscosity = [T, VQ, FT](int i, long double P) {
+    return static_cast<long double>(XVISC(static_cast<double>(P), T[static_cast<std::size_t>(i)], VQ, FT, i + 1));
+  };
+  return net;
+}
+
+// Solves the steady network inside the exit trap (a property routine that
+// stops would end the test program otherwise).
+testing::SteadySolution solve_reference(const SweepCase& c, const std::vector<double>& T, bool fgenfi,
+                                        testing::LinkDensity link_density = testing::LinkDensity::AtLinkPoint,
+                                        const std::vector<long double>& guess_M = {},
+                                        const std::vector<long double>& guess_P = {}) {
+  testing::SteadySolution s;
+  testing::SteadyNetwork net = steady_network(c, T, fgenfi, link_density);
+  if (guess_P.size() == net.nodes.size()) {
+    for (std::size_t i = 0; i < net.nodes.size(); ++i) {
+      if (!net.nodes[i].fixed) net.nodes[i].P = guess_P[i];
+    }
+  }
+  const int code = testing::exit_code_of([&] { s = testing::solve_steady(net, guess_M); });
+  if (code != -1) s.why = "a property routine stopped";
+  return s;
+}
+
+// Draws a network: the shape, walls, fluid and drive from the seed.
+void draw_network(SweepCase& c, Draw& d) {
+  static const char* const kShapes[] = {"series", "parallel branches", "pump loop", "tee", "reservoirs joined"};
+  static const char* const kWalls[] = {"smooth", "hydraulically smooth", "rough"};
+  static const char* const kFluids[] = {"AIR", "WATER", "R12"};
+  const int shape = static_cast<int>(c.seed % 5), fluid = static_cast<int>((c.seed / 5) % 3);
+  c.shape = kShapes[shape];
+  c.fluid = kFluids[fluid];
+  const int wall = d.integer(0, 2);
+  c.wall = kWalls[wall];
+  c.T = 300.0;
+  c.VQ = fluid == 1 ? 0.0 : 1.0;
+  // R12 stays vapour: below 3.5 bar at 300 K (saturation about 6.5 bar).
+  const double Pb = fluid == 0   ? d.log_uniform(1.0e5, 5.0e5)
+                    : fluid == 1 ? d.log_uniform(1.0e5, 3.0e5)
+                                 : d.log_uniform(1.0e5, 2.5e5);
+  c.drive = d.log_uniform(1.0e-2, 1.0e5);
+  const double D0 = std::vector<double>{0.004, 0.01, 0.02}[static_cast<std::size_t>(d.integer(0, 2))];
+  const double roughness = wall == 0 ? 0.0 : wall == 1 ? 1.0e-5 : 1.0e-3;
+
+  c.nodes.clear();
+  c.links.clear();
+  auto node = [&](char status, double P) {
+    const double D = D0 * (1.0 + d.uniform(-0.02, 0.02));
+    // J nodes hold fluid in the transients (a heat capacity): a length.
+    const double L = status == 'F' ? d.uniform(0.3, 1.0) : (status == 'R' && d.chance(0.5) ? 0.0 : d.uniform(0.2, 0.5));
+    c.nodes.push_back({status, P, D, kPi * D * D / 4.0, L, roughness * D});
+    return static_cast<int>(c.nodes.size()) - 1;
+  };
+  auto link = [&](int a, int b, double Ps = 0.0) {
+    // Fitting losses everywhere on smooth walls, else on about half the links.
+    const double GP = wall == 0 || d.chance(0.5) ? d.uniform(0.3, 1.0) : 1.0e30;
+    const bool reversed = Ps == 0.0 && d.chance(0.3);
+    c.links.push_back({reversed ? b : a, reversed ? a : b, GP, reversed ? -Ps : Ps});
+  };
+  const char outlet = d.chance(0.5) ? 'R' : 'J';
+  const double Pin = Pb + c.drive;
+  switch (shape) {
+    case 0: {  // R -> F ... F -> R or J
+      int last = node('R', Pin);
+      const int n = d.integer(1, 4);
+      for (int k = 0; k < n; ++k) {
+        const int f = node('F', Pb);
+        link(last, f);
+        last = f;
+      }
+      link(last, node(outlet, Pb));
+      break;
+    }
+    case 1: {  // R -> split -> two branches -> merge -> R or J
+      const int in = node('R', Pin), split = node('F', Pb);
+      link(in, split);
+      const int merge = node('F', Pb);
+      for (int branch = 0; branch < 2; ++branch) {
+        int last = split;
+        const int n = d.integer(branch == 0 ? 0 : 1, 2);
+        for (int k = 0; k < n; ++k) {
+          const int f = node('F', Pb);
+          link(last, f);
+          last = f;
+        }
+        link(last, merge);
+      }
+      link(merge, node(outlet, Pb));
+      break;
+    }
+    case 2: {  // a ring of F nodes driven by a pump link, a pressuriser on one node
+      const int k = d.integer(3, 5);
+      const int first = node('F', Pb);
+      for (int i = 1; i < k; ++i) node('F', Pb);
+      link(first, first + 1, c.drive);
+      for (int i = 1; i < k; ++i) link(first + i, first + (i + 1) % k);
+      // The pressuriser above the drive keeps every ring node above Pb.
+      const int pz = node('R', Pin);
+      link(pz, first + d.integer(0, k - 1));
+      break;
+    }
+    case 3: {  // two reservoirs feeding (or one drawing from) a tee
+      const int a = node('R', Pin), b = node('R', Pb + d.uniform(0.0, 1.0) * c.drive);
+      const int tee = node('F', Pb);
+      link(a, tee);
+      link(b, tee);
+      int last = tee;
+      if (d.chance(0.5)) {
+        const int f = node('F', Pb);
+        link(tee, f);
+        last = f;
+      }
+      link(last, node(outlet, Pb));
+      break;
+    }
+    default: {  // two reservoirs joined by links of their own and through an F node
+      const int a = node('R', Pin), b = node('R', Pb);
+      c.nodes[static_cast<std::size_t>(a)].L = d.uniform(0.3, 1.0);
+      c.nodes[static_cast<std::size_t>(b)].L = d.uniform(0.3, 1.0);
+      const int n = d.integer(1, 2);
+      for (int k = 0; k < n; ++k) link(a, b);
+      const int f = node('F', Pb);
+      link(a, f);
+      link(f, b);
+      break;
+    }
+  }
+  // A link needs a resistance: a fitting loss, or friction at an end.
+  for (SweepLink& l : c.links) {
+    const SweepNode &n1 = c.nodes[static_cast<std::size_t>(l.e1)], &n2 = c.nodes[static_cast<std::size_t>(l.e2)];
+    if (l.GP > 1.0e20 && n1.L * n1.eps == 0.0 && n2.L * n2.eps == 0.0) l.GP = 0.5;
+    if (n1.L + n2.L == 0.0) c.nodes[static_cast<std::size_t>(l.e1)].L = 0.3;
+  }
+}
+
+// Draws the case of a seed: a network whose steady solution exists and is
+// found, and the run settings.
+SweepCase draw_case(unsigned seed) {
+  SweepCase c;
+  c.seed = seed;
+  Draw d(seed);
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    draw_network(c, d);
+    c.reference = solve_reference(c, std::vector<double>(c.nodes.size(), c.T), false);
+    if (c.reference.solved && !c.reference.near_jump) break;
+  }
+  c.from_rest = d.chance(0.5);
+  c.DAMPM = d.chance(0.5) ? 1.0 : 0.5;
+  c.NLOOPH = d.chance(0.5) ? 200 : 1;
+  c.RELXMA = std::vector<double>{1.0e-5, 1.0e-6, 1.0e-8}[static_cast<std::size_t>(d.integer(0, 2))];
+  c.MINDP = d.chance(0.5) ? 1.0e-3 : 1.0e-6;
+  c.inertia = d.chance(0.25);
+  double largest = 0.0;
+  for (const long double m : c.reference.M) largest = std::max(largest, std::fabs(static_cast<double>(m)));
+  c.MINFLO = 1.0e-7 * largest;
+  // The start: at rest with the free nodes at the mean held pressure, or
+  // flows within a factor 2 of the answer and pressures off by 20 % of the drive.
+  double held = 0.0;
+  int n_held = 0;
+  for (const SweepNode& n : c.nodes) {
+    if (n.status != 'F') {
+      held += n.P;
+      ++n_held;
+    }
+  }
+  held /= n_held;
+  for (std::size_t i = 0; i < c.nodes.size(); ++i) {
+    const double Pref = static_cast<double>(c.reference.P[i]);
+    c.start_P.push_back(c.nodes[i].status != 'F' ? c.nodes[i].P
+                        : c.from_rest            ? held
+                                                 : Pref + d.uniform(-0.2, 0.2) * c.drive);
+  }
+  for (const long double m : c.reference.M) {
+    c.start_M.push_back(c.from_rest ? 0.0 : static_cast<double>(m) * d.log_uniform(0.5, 2.0));
+  }
+  return c;
+}
+
+// The shortest residence time of the F nodes at the reference flows.
+double residence_time(const SweepCase& c) {
+  const std::int32_t FT = FTYPEI(c.fluid);
+  double tau = 0.0;
+  for (std::size_t i = 0; i < c.nodes.size(); ++i) {
+    const SweepNode& n = c.nodes[i];
+    if (n.status != 'F') continue;
+    double through = 0.0;
+    for (std::size_t j = 0; j < c.links.size(); ++j) {
+      if (c.links[j].e1 == static_cast<int>(i) || c.links[j].e2 == static_cast<int>(i)) {
+        through += 0.5 * std::fabs(static_cast<double>(c.reference.M[j]));
+      }
+    }
+    if (!(through > 0.0)) continue;
+    const double mass = XRHO(static_cast<double>(c.reference.P[i]), c.T, c.VQ, FT, 1) * n.A * n.L;
+    const double t = mass / through;
+    if (tau == 0.0 || t < tau) tau = t;
+  }
+  return tau > 0.0 ? tau : 1.0;
+}
+
+// What a run ended with.
+struct RunOutcome {
+  int code = 0;                   // 0, 2 (FAILURE), 1 (stopped), or the sweep's stop
+  std::string messages;           // its FAILURE and FATAL texts
+  std::vector<double> M, T;       // the flows at its end, the temperatures its last hydraulic pass saw
+  std::vector<double> last_step;  // the flows one step before the end
+  std::int64_t steps = 0;
+  double last_dt = 0.0;
+};
+
+RunOutcome run_case(const SweepCase& c, const SweepSolution& s) {
+  testing::reset_run_state();
+  unit_capture(kStdoutUnit);
+  testing::set_hydraulic_constants();
+  testing::FluidLoopModel m;
+  m.dynamic_core(20000);
+  for (std::size_t i = 0; i < c.nodes.size(); ++i) {
+    const SweepNode& n = c.nodes[i];
+    testing::FluidNodeSpec& f = m.node(n.status);
+    f.fluid = c.fluid;
+    f.P = c.start_P[i];
+    f.T = c.T;
+    f.VQ = c.VQ;
+    f.FL = n.L;
+    f.FLA = n.A;
+    f.FD = n.D;
+    f.FF = n.eps;
+  }
+  for (std::size_t j = 0; j < c.links.size(); ++j) {
+    const SweepLink& l = c.links[j];
+    testing::LinkSpec& k = m.link(l.e1 + 1, l.e2 + 1, c.start_M[j], l.GP);
+    k.PS = l.Ps;
+  }
+  m.build();
+  const auto NF = static_cast<std::int32_t>(c.nodes.size());
+  for (std::int32_t k = 1; k <= NF; ++k) gar_fluidnodestatedescriptors(k) = "P&T";
+  FINITS(" ", 1);
+
+  PRTINF.PageLength = 60;
+  PRTINF.LineCount = 1;
+  PRTINF.PrintUnit = kStdoutUnit;
+  GLOI.WIDTH = 80;
+  const double tau = residence_time(c);
+  const int planned = s.fgenfi ? (c.inertia ? 40 : 8) : (c.NLOOPH == 1 ? 40 : 8);
+  GLOR.TIMEO = 0.0;
+  GLOR.TIMEND = planned * tau;
+  GLOR.OUTINT = GLOR.TIMEND;
+  GLOR.DTIMEI = tau;
+  GLOR.DTMAX = tau;
+  GLOR.DTMIN = s.fgenfi ? 1.0e-3 * tau : 0.0;
+  make_undefined(GLOR.DTPMAX);
+  make_undefined(GLOR.DTCOUR);
+  GLOR.RLCOUR = 1.0;
+  GLOI.FSTEPS = 1;
+  GLOI.NLOOP = 50;
+  GLOR.RELXCA = 1.0e-9;
+  GLOR.FRLXCA = 1.0e-9;
+  GLOR.DAMPT = 1.0;
+  GLOR.STEFAN = 5.67e-8;
+  GLOR.DAMPM = c.DAMPM;
+  GLOI.NLOOPH = c.NLOOPH;
+  GLOR.RELXMA = c.RELXMA;
+  GLOR.MINDP = c.MINDP;
+  GLOR.MINFLO = c.MINFLO;
+  GLOC.QTRSOL = c.inertia ? "NO" : "YES";
+
+  // A guard against runs that would go on for ever: FGENFI's steps are
+  // DTIMEI unless halved; the others' may shorten by the Courant limit.
+  // TNA_SWEEP_PATIENT lets them go on ten times as long, at DTMIN too.
+  const bool patient = std::getenv("TNA_SWEEP_PATIENT") != nullptr;
+  const std::int64_t cap = (patient ? 10 : 1) * (s.fgenfi ? planned + 24 : 100 * planned);
+  RunOutcome out;
+  std::vector<double> flows(c.links.size()), temps(c.nodes.size());
+  auto read_flows = [&] {
+    for (std::size_t j = 0; j < flows.size(); ++j) {
+      flows[j] = gar_massflowlinkflowrates(static_cast<std::int32_t>(j) + 1);
+    }
+  };
+  out.T.assign(c.nodes.size(), c.T);
+  testing::test_blocks().variables1 = [&] {
+    if (GLOC.SOLTYP.trimmed() != "FLUID") return;
+    for (std::size_t i = 0; i < temps.size(); ++i) out.T[i] = gar_fluidnodetemps(static_cast<std::int32_t>(i) + 1);
+  };
+  std::vector<double> previous(c.links.size(), 0.0);
+  int at_minimum = 0;
+  testing::test_blocks().variables2 = [&] {
+    out.last_step = previous;
+    read_flows();
+    previous = flows;
+    out.last_dt = GLOR.DTIMEU;
+    at_minimum = s.fgenfi && GLOR.DTIMEU <= GLOR.DTMIN * (1.0 + 1.0e-9) ? at_minimum + 1 : 0;
+    if (++out.steps > cap) throw ProcessEnded{kStepCap};
+    if (GLOR.DTIMEU < 1.0e-6 * tau) throw ProcessEnded{kTinySteps};
+    if (at_minimum >= 4 && !patient) throw ProcessEnded{kAtMinimum};
+  };
+  // Printing goes to a file: the unrecoverable-error banner closes the unit.
+  testing::ScratchDir dir("hydraulic_sweep");
+  unit_release_capture(kStdoutUnit);
+  const bool opened = unit_open(kStdoutUnit, "printed.txt", "FORMATTED", "REPLACE") == 0;
+  const int code = opened ? testing::exit_code_of(s.run) : 1;
+  if (unit_is_open(kStdoutUnit)) unit_close(kStdoutUnit);
+  const std::string printed = opened ? testing::read_file("printed.txt") : "printed.txt not opened";
+  unit_capture(kStdoutUnit);
+  out.code = code == -1 ? (failure_count() > 0 ? 2 : 0) : code;
+  read_flows();
+  out.M = flows;
+  if (s.fgenfi) {
+    for (std::size_t i = 0; i < temps.size(); ++i) out.T[i] = gar_fluidnodetemps(static_cast<std::int32_t>(i) + 1);
+  }
+  // Each text once, with the number of boxes that showed it.
+  std::vector<std::pair<std::string, int>> shown;
+  for (const testing::MessageBox& b : testing::boxes_in(printed)) {
+    const std::string text = b.banner + ": " + b.text().substr(0, 160);
+    auto it = std::find_if(shown.begin(), shown.end(), [&](const auto& e) { return e.first == text; });
+    if (it == shown.end()) {
+      shown.push_back({text, 1});
+    } else {
+      ++it->second;
+    }
+  }
+  for (const auto& [text, count] : shown) out.messages += "  " + std::to_string(count) + " x " + text + "\n";
+  if (out.code == 1) {
+    // A stop outside a message box (the unrecoverable-error banner): the last lines.
+    for (const std::string& line : testing::lines_of(printed)) {
+      if (line.find(" @@@@ ") != std::string::npos && line.find("Program will") == std::string::npos &&
+          line.find("Check log") == std::string::npos && line.find("Consult") == std::string::npos) {
+        out.messages += "  |" + line + "\n";
+      }
+    }
+  }
+  testing::test_blocks() = {};
+  return out;
+}
+
+// The largest difference of the flows a and b relative to each flow of b,
+// a difference within `floor` counting as none: |a - b| <= e |b| + floor.
+double flow_error(const std::vector<double>& a, const std::vector<long double>& b, double floor) {
+  double e = 0.0;
+  for (std::size_t j = 0; j < a.size(); ++j) {
+    const double ref = static_cast<double>(b[j]);
+    const double d = std::fabs(a[j] - ref);
+    if (!(d <= floor)) e = std::max(e, std::isnan(d) ? INFINITY : (d - floor) / std::fabs(ref));
+  }
+  return e;
+}
+
+// Seeds 1 to 60: every shape with every fluid four times over, the drive,
+// walls and settings drawn.
+TEST(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTheFailure) {
+  const char* const table_env = std::getenv("TNA_SWEEP_TABLE");
+  const bool table = table_env != nullptr, table_detail = table && std::string(table_env) == "links";
+  const char* const only = std::getenv("TNA_SWEEP_SEED");
+  int runs = 0, judged = 0, faults = 0, failures_fair = 0, transients = 0;
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    if (only != nullptr && std::atoi(only) != static_cast<int>(seed)) continue;
+    const SweepCase c = draw_case(seed);
+    ASSERT_TRUE(c.reference.solved && !c.reference.near_jump) << c.describe() << ": " << c.reference.why;
+    for (const SweepSolution& s : kSweepSolutions) {
+      if (c.inertia && !s.fgenfi) continue;  // QTRSOL touches FGENFI only
+      ++runs;
+      const auto started = std::chrono::steady_clock::now();
+      const RunOutcome o = run_case(c, s);
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      std::ostringstream line;
+      line << c.describe() << " | " << s.name << ": exit " << o.code << ", " << o.steps << " steps, the last "
+           << o.last_dt << " s of " << residence_time(c) << " s planned";
+      std::string verdict = "ok", detail;
+      if (o.code == 1) {
+        verdict = "FAULT: a sound network stopped";
+      } else if (o.code == kStepCap) {
+        verdict = "FAULT: more than 100 times the steps planned (FGENFI: 24 more)";
+      } else if (o.code == kTinySteps) {
+        verdict = "FAULT: steps below a millionth of the step planned";
+      } else if (o.code == kAtMinimum) {
+        verdict = "FAULT: four steps in a row at DTMIN";
+      } else {
+        std::vector<long double> guess_P;
+        for (const long double p : c.reference.P) guess_P.push_back(p);
+        // FGENFI's link density: as the method interpolates it at the link
+        // point, or weighed by the ends' lengths; the run is judged against
+        // the nearer of the two steady states.
+        testing::SteadySolution ref =
+            solve_reference(c, o.T, s.fgenfi, testing::LinkDensity::AtLinkPoint, c.reference.M, guess_P);
+        const char* form = "";
+        if (s.fgenfi && ref.solved) {
+          const testing::SteadySolution weighed =
+              solve_reference(c, o.T, true, testing::LinkDensity::LengthWeighted, c.reference.M, guess_P);
+          if (weighed.solved && flow_error(o.M, weighed.M, c.MINFLO) < flow_error(o.M, ref.M, c.MINFLO)) {
+            ref = weighed;
+            form = " (link density weighed by the ends' lengths)";
+          }
+        }
+        if (!ref.solved) {
+          verdict = "FAULT of the sweep: no reference at the run's temperatures (" + ref.why + ")";
+        } else {
+          const double tol = 10.0 * c.RELXMA;
+          // Flows below MINFLO are zero to the loop.
+          const double err = flow_error(o.M, ref.M, c.MINFLO);
+          const double moving =
+              o.last_step.empty()
+                  ? INFINITY
+                  : flow_error(o.M, std::vector<long double>(o.last_step.begin(), o.last_step.end()), c.MINFLO);
+          char buf[200];
+          std::snprintf(buf, sizeof buf,
+                        ", flows off the steady solution by %.3g%s (tolerance %.3g), last step moved them %.3g", err,
+                        form, tol, moving);
+          line << buf;
+          for (std::size_t j = 0; j < o.M.size(); ++j) {
+            std::snprintf(buf, sizeof buf, "\n    link %zu (%d -> %d): %.9g kg/s, steady %.9Lg", j + 1,
+                          c.links[j].e1 + 1, c.links[j].e2 + 1, o.M[j], ref.M[j]);
+            detail += buf;
+          }
+          ++judged;
+          if (s.fgenfi && c.inertia && moving > 0.1 * tol) {
+            // The inertia of the links: a transient, not yet the steady state.
+            verdict = "transient";
+            ++transients;
+          } else if (o.code == 0 && !(err <= tol)) {
+            verdict = "FAULT: exit 0 with flows off the steady solution";
+          } else if (o.code == 2 && err < 0.1 * tol && !s.fgenfi && c.NLOOPH == 1) {
+            // One pass per step: the FAILURE speaks of the flows the run ends with.
+            verdict = "FAULT: the FAILURE on flows that converged";
+          } else if (o.code == 2) {
+            ++failures_fair;
+          }
+        }
+      }
+      if (verdict.rfind("FAULT", 0) == 0) {
+        ++faults;
+        ADD_FAILURE() << line.str() << detail << "\n  " << verdict << "\n" << o.messages;
+      }
+      if (table) {
+        std::printf("%s -> %s (%.2f s)%s\n", line.str().c_str(), verdict.c_str(), seconds,
+                    table_detail ? detail.c_str() : "");
+      }
+    }
+  }
+  if (table) {
+    std::printf("%d runs, %d judged against the steady solution, %d faults, %d fair FAILUREs, %d transients\n", runs,
+                judged, faults, failures_fair, transients);
+  }
+}
+
+}  // namespace
+}  // namespace tna

@@ -1,0 +1,76 @@
+// Test support: the steady flows and pressures of a network of fluid nodes
+// and momentum links, solved here in long double by Newton's method on the
+// links' pressure-drop equations and the nodes' mass balances, apart from
+// the run-time's loops. Each link obeys, at steady state and without gravity,
+//   P1 - P2 + Ps = friction + fitting loss + momentum-flux and area terms,
+// in the form of either the transient solutions' hydraulic loop or FGENFI's
+// momentum equation (the two differ in how they weigh the momentum flux of a
+// density change along the link). Friction is the Fanning factor of each
+// link end (16/Re below Re 2000, the explicit rough-pipe law with its
+// tabulated correction from 4000, a straight line between) over the end's
+// length; node densities and viscosities come from the caller at each
+// iterate's pressures.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tna::testing {
+
+enum class MomentumForm { HydraulicLoop, Fgenfi };
+// FGENFI's density of the fluid a link holds: interpolated at the link
+// point, which divides the distance of the two node centres in the ratio of
+// their lengths (so an end of no length, a reservoir, gives the whole link
+// its density), or the mean of the ends' densities, each weighed by its own
+// length.
+enum class LinkDensity { AtLinkPoint, LengthWeighted };
+
+struct SteadyNode {
+  bool fixed = false;                                // status J or R: holds its pressure
+  long double P = 0.0;                               // the pressure held, or a start value for a free node
+  long double A = 0.0, D = 0.0, L = 0.0, eps = 0.0;  // flow area, diameter, length, roughness
+};
+
+struct SteadyLink {
+  int e1 = 0, e2 = 0;              // node indices from 0; a positive flow runs from e1 to e2
+  long double GP = 0.0, Ps = 0.0;  // fitting loss (0 closes the link) and pressure rise e1 -> e2
+};
+
+struct SteadyNetwork {
+  std::vector<SteadyNode> nodes;
+  std::vector<SteadyLink> links;
+  MomentumForm form = MomentumForm::HydraulicLoop;
+  LinkDensity link_density = LinkDensity::AtLinkPoint;  // FGENFI's form only
+  // Density and viscosity of node i at pressure P (its temperature is the caller's).
+  std::function<long double(int i, long double P)> density, viscosity;
+};
+
+struct SteadySolution {
+  bool solved = false;
+  std::vector<long double> P, M;  // every node's pressure, every link's flow
+  long double residual = 0.0;     // the largest residual, relative to the network's drive and flows
+  int iterations = 0;
+  // A rough link end at the solution lies where the friction law's
+  // tabulated correction jumps (within 1e-3 of a band's edge): the steady
+  // state may not exist there, so the network is no fair test.
+  bool near_jump = false;
+  std::string why;  // what failed, when not solved
+};
+
+// The Fanning friction factor of a link end (0 for a wall of zero
+// roughness, and at zero flow).
+long double fanning_friction(long double A, long double D, long double M, long double eps, long double mu);
+
+// P1 - P2 + Ps less the link's pressure drop at flow M: zero at steady state.
+long double link_residual(const SteadyNetwork& net, int j, long double M, const std::vector<long double>& P);
+// The same with the ends' pressures, densities and viscosities given.
+long double link_residual_at(const SteadyNetwork& net, int j, long double M, long double P1, long double P2,
+                             long double rho1, long double rho2, long double mu1, long double mu2);
+
+// Solves the network from the flows M_guess (or, when empty, from the flows
+// each link carries under the pressures of a linear network of the same
+// shape). Reports what failed instead of stopping.
+SteadySolution solve_steady(const SteadyNetwork& net, const std::vector<long double>& M_guess = {});
+
+}  // namespace tna::testing
