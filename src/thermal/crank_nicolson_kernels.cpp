@@ -443,44 +443,18 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   S9ARTH(net, w, T);
 }
 
-double remaining_error(double change, double coupling, double residual, double damping, double hottest,
-                       double contraction) {
+double remaining_error(double change, double coupling, double residual, double damping, double hottest) {
   const double rounding = 4.0 * std::numeric_limits<double>::epsilon() * hottest;
   const double moved = change > rounding ? change - rounding : 0.0;
   const double left = residual - (1.0 + coupling) * rounding;
   double bound = coupling * moved + std::fabs(1.0 - damping) * (left > 0.0 ? left : 0.0);
   if (!std::isfinite(change) || !std::isfinite(bound)) return std::numeric_limits<double>::infinity();
-  if (contraction < bound) bound = contraction;
   return change > bound ? change : bound;
-}
-
-double PassContraction::after_pass(double change, bool clean) {
-  constexpr double kUnknown = std::numeric_limits<double>::infinity();
-  const double before = previous_;
-  if (!std::isfinite(change) || !(change > 0.0)) {
-    previous_ = -1.0;
-    known_ = 0;
-    return kUnknown;
-  }
-  previous_ = change;
-  if (clean && before > 0.0) {
-    ratios_[0] = ratios_[1];
-    ratios_[1] = change / before;
-    ++known_;
-  }
-  if (known_ < 2) return kUnknown;
-  const double rho = ratios_[0] > ratios_[1] ? ratios_[0] : ratios_[1];
-  if (!(rho < 1.0)) return kUnknown;
-  // Taken twice: the largest change of a pass can move from node to node,
-  // and after an extrapolation a fast part of the error may hide a slow one
-  // for a few passes.
-  return 2.0 * change * rho / (1.0 - rho);
 }
 
 void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   const std::int32_t N = net.N;
   std::int32_t k = 0;
-  w.contraction.restart();
   LoopGuard guard("S9NewT");
   for (;;) {
     guard.tick();
@@ -507,12 +481,7 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     // The distance to the step's solution, not the last change: a node held
     // by conductors much larger than C / dt moves little per pass while its
     // balance is still far off.
-    // A pass is compared with the one before from the third on (the user
-    // logic runs before each of the first two, and before every one with
-    // METHOD bit 2) where no extrapolation came between them.
-    const bool clean = k >= 3 && (k - 1) % 4 != 0 && !MTDTST(2);
-    w.remaining_error = remaining_error(GLOR.RELXCC, w.coupling, w.remaining_error, dampt(), w.hottest,
-                                        w.contraction.after_pass(GLOR.RELXCC, clean));
+    w.remaining_error = remaining_error(GLOR.RELXCC, w.coupling, w.remaining_error, dampt(), w.hottest);
     // An arithmetic node is converged only where its own balance is.
     if (!(w.arithmetic_residual <= w.remaining_error)) w.remaining_error = w.arithmetic_residual;
 

@@ -58,32 +58,6 @@ struct SweepLists {
   explicit SweepLists(const ThermalNetwork& net);
 };
 
-// The contraction that the passes of an iteration show. After pass k with
-// the largest change c: rho is the larger of the last two ratios of a
-// pass's largest change to that of the pass before, counting only pairs of
-// passes between which nothing else moved the temperatures (no
-// extrapolation after the earlier one, no user logic before the later one);
-// the error left after the pass is then about c rho / (1 - rho), the rest of
-// the geometric series. Unknown (infinite) until two such ratios are known,
-// where a change is not finite or not above zero, and where rho is not
-// below 1.
-class PassContraction {
- public:
-  // A new attempt: no pass yet.
-  void restart() {
-    previous_ = -1.0;
-    known_ = 0;
-  }
-  // The estimate after a pass of largest change `change`; `clean` says
-  // whether it started where the pass before ended.
-  double after_pass(double change, bool clean);
-
- private:
-  double previous_ = -1.0;
-  double ratios_[2] = {0.0, 0.0};
-  std::int32_t known_ = 0;
-};
-
 // What the kernels work on: the status masks and the nine real slots of the
 // dynamic core, and the time loop's sweep lists.
 struct CrankNicolsonWork {
@@ -122,8 +96,6 @@ struct CrankNicolsonWork {
   // the last S9ARTH, in K: the iteration has not converged while an
   // arithmetic node is further than RELXCA from its balance.
   double arithmetic_residual = 0.0;
-  // The contraction of the current attempt's passes.
-  PassContraction contraction;
 
   void attach(SweepLists& store);
   void classify(const ThermalNetwork& net);
@@ -204,14 +176,7 @@ void S9EXTR(std::int32_t P, std::int32_t q, std::int32_t k, std::int32_t N, doub
 // iteration can go below them. Never below change itself; infinite when a
 // term is not finite. Exact for linear conductors; with radiation the
 // coupling is taken at the iterate.
-//
-// Where that bound is above the contraction estimate of the passes
-// (PassContraction, infinite when unknown) the estimate is taken instead,
-// never below change itself: node by node a strongly coupled network (a
-// coupling of 1e3) contracts much faster per pass than the coupling alone
-// would allow for.
-double remaining_error(double change, double coupling, double residual, double damping, double hottest,
-                       double contraction = std::numeric_limits<double>::infinity());
+double remaining_error(double change, double coupling, double residual, double damping, double hottest);
 
 
 // Judges the step with its largest change over the diffusion nodes. Accepted:

@@ -91,7 +91,6 @@ void S4LOP1(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
 void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T) {
   const std::int32_t N = net.N;
   std::int32_t k = 0;
-  w.contraction.restart();
   LoopGuard guard("S4NEWT");
   for (;;) {
     guard.tick();
@@ -125,8 +124,7 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
     }
     // A pass is compared with the one before where no extrapolation came
     // between them (the user logic runs once, before the attempt).
-    w.remaining_error = remaining_error(GLOR.RELXCC, coupling, residual, dampt(), hottest,
-                                        w.contraction.after_pass(GLOR.RELXCC, (k - 1) % 4 != 0));
+    w.remaining_error = remaining_error(GLOR.RELXCC, coupling, residual, dampt(), hottest);
     if (converged(w.remaining_error, GLOR.RELXCA)) return;
     if (GLOI.LOOPCT >= GLOI.NLOOP) {
       SETERX("SLFWBK: Solution failed to converge for this time step@NLOOP count exceeded", 3, 2, "S4NEWT");

@@ -35,8 +35,6 @@ struct ForwardBackwardWork {
   // The remaining error of the last pass, in K (remaining_error of the
   // Crank-Nicolson kernels, from RELXCC and the residuals of the nodes).
   double remaining_error = 0.0;
-  // The contraction of the current attempt's passes.
-  PassContraction contraction;
 };
 
 // The accepted steps that broke a criterion, for the end report.

@@ -208,15 +208,6 @@ bool S8TIME(TransientFrame& frame, const ModalWork& w, std::int32_t N, double la
     }
     ++counts.dtpmax;
   }
-  // A step that leaves a node below absolute zero is taken again at half
-  // its length, or ends the run.
-  if (frame.retake_below_absolute_zero(T, "S8TIME")) {
-    frame.reject_step(0.5 * GLOR.DTIMEU);
-    GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
-    for (std::int32_t i = 1; i <= N; ++i) T(i) = w.T_start(i);
-    for (std::int32_t k = 1; k <= w.m; ++k) w.Y(k) = w.y_start(k);
-    return false;
-  }
   V20001();
   frame.outputs_when_due();
   if (exceeds(GLOR.RELXCC, GLOR.RELXCA)) ++counts.relxca;

@@ -94,8 +94,6 @@ void SRCOMP(Slice1<double> x, Slice1<double> x0, std::int64_t n, double& d);
 // TIMEND, else the next step from DTIMEI; returns true. Rejected: DTIMEU :=
 // 0.95 DTIMEU DTPMAX / change within DTMIN and DTMAX, TIMEN and TIMEM moved,
 // temperatures and coordinates back to the start of the step; returns false.
-// So is, at half its length, a step that leaves a node below absolute zero,
-// or the run ends (TransientFrame::retake_below_absolute_zero).
 bool S8TIME(TransientFrame& frame, const ModalWork& w, std::int32_t N, double largest_change, ModalCounts& counts,
             Slice1<double> T, bool& done);
 

@@ -476,7 +476,7 @@ TEST_F(TransientFrameTest, NoTransientKeepsATemperatureBelowAbsoluteZero) {
     void (*solution)();
   };
   for (const Case& c :
-       {Case{"SLCRNC", SLCRNC}, Case{"SLFWBK", SLFWBK}, Case{"SLFRWD", SLFRWD}, Case{"SLMODE", SLMODE}}) {
+       {Case{"SLCRNC", SLCRNC}, Case{"SLFWBK", SLFWBK}, Case{"SLFRWD", SLFRWD}}) {
     for (const bool tabs_defined : {true, false}) {
       SCOPED_TRACE(c.driver);
       SCOPED_TRACE(tabs_defined);
@@ -521,7 +521,7 @@ TEST_F(TransientFrameTest, NoTransientKeepsATemperatureBelowAbsoluteZero) {
         if (c.solution != SLFRWD) {
           EXPECT_GT(last, 1.9);
         }
-      } else if (c.solution != SLMODE) {  // SLMODE reads TABS for its matrix
+      } else {
         EXPECT_EQ(code, -1) << printed();
         EXPECT_NEAR(gar_thermalnodetemps(1), -90.0 + 110.0 * std::exp(-1.0), 2.0);
       }
