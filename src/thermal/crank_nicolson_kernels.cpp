@@ -447,7 +447,7 @@ double remaining_error(double change, double coupling, double residual, double d
   const double rounding = 4.0 * std::numeric_limits<double>::epsilon() * hottest;
   const double moved = change > rounding ? change - rounding : 0.0;
   const double left = residual - (1.0 + coupling) * rounding;
-  double bound = coupling * moved + std::fabs(1.0 - damping) * (left > 0.0 ? left : 0.0);
+  const double bound = coupling * moved + std::fabs(1.0 - damping) * (left > 0.0 ? left : 0.0);
   if (!std::isfinite(change) || !std::isfinite(bound)) return std::numeric_limits<double>::infinity();
   return change > bound ? change : bound;
 }

@@ -15,7 +15,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 
 #include "platform/array1.h"
 #include "thermal/conductance_sums.h"
@@ -177,7 +176,6 @@ void S9EXTR(std::int32_t P, std::int32_t q, std::int32_t k, std::int32_t N, doub
 // term is not finite. Exact for linear conductors; with radiation the
 // coupling is taken at the iterate.
 double remaining_error(double change, double coupling, double residual, double damping, double hottest);
-
 
 // Judges the step with its largest change over the diffusion nodes. Accepted:
 // the frame's after-step rule (VARIABLES2, outputs, next step from the

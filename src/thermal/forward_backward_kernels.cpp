@@ -122,8 +122,6 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
       if (exceeds(c, coupling)) coupling = c;
       if (std::fabs(Ti) > hottest) hottest = std::fabs(Ti);
     }
-    // A pass is compared with the one before where no extrapolation came
-    // between them (the user logic runs once, before the attempt).
     w.remaining_error = remaining_error(GLOR.RELXCC, coupling, residual, dampt(), hottest);
     if (converged(w.remaining_error, GLOR.RELXCA)) return;
     if (GLOI.LOOPCT >= GLOI.NLOOP) {
