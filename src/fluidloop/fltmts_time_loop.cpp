@@ -75,7 +75,8 @@ LoopArrays take_arrays(CoreLoan& loan, const FluidLoopWork& work, bool hydraulic
     w.lag.history = zeroed(loan, static_cast<std::int64_t>(NF + 1) * work.history_length);
   }
   if (hydraulics) {
-    a.hydraulic = {work.arrays.ordering, work.arrays.E, work.arrays.modes, f.rho, a.viscosity, f.Vd};
+    a.hydraulic = {work.arrays.ordering, work.arrays.E, work.arrays.modes, f.rho, a.viscosity, f.Vd,
+                   work.arrays.hydraulics};
     HydraulicOffsets offsets;
     std::int32_t saved = 0;
     FHDYAR(NL, NF, work.arrays.E, FLAGS.NextFreeRealCore, offsets, saved);
@@ -171,6 +172,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
   step_start.reserve(hydraulics, humid, &w.lag);
   const StepTemperatures temps{w.Tstart, w.Tsub, w.Tend, w.fluid.Tstart, w.fluid.Tend};
   FluidExceedances counts;
+  counts.hydraulics = work.arrays.hydraulics;
   std::int64_t steps = 1;
   std::int32_t thermal_passes = 0, fluid_passes = 0;
   std::int32_t complete = 1, accepted = 0;
@@ -287,7 +289,9 @@ void fltmts_exceedance_report(const TransientFrame& frame, std::int64_t steps, c
                                               {"RELXMA", counts.relxma, 5, 6},
                                               {"DTPMAX", counts.dtpmax, 7, 8}});
   if (last != 0) failure = last;
-  report_unsettled_hydraulics(frame.driver(), "FLSITM", counts.unsettled_flows);
+  if (counts.hydraulics != nullptr) {
+    report_unsettled_hydraulics(frame.driver(), "FLSITM", counts.unsettled_flows, *counts.hydraulics);
+  }
 }
 
 }  // namespace tna

@@ -52,6 +52,7 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
   HydraulicStepStart step_start;
   step_start.reserve(a.hydraulics, humid, &a.nodes.lag);
   StepLoopCounts counts;
+  counts.exceeded.hydraulics = work.arrays.hydraulics;
   double largest = 0.0;
   std::int32_t hydraulic_converged = 1;
   LoopGuard guard("FLTFIT");

@@ -56,6 +56,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
   HydraulicStepStart step_start;
   step_start.reserve(a.hydraulics, humid, &a.nodes.lag);
   StepLoopCounts counts;
+  counts.exceeded.hydraulics = work.arrays.hydraulics;
   double largest = 0.0;
   std::int32_t hydraulic_converged = 1;
   HumidBalanceResult balance_end;

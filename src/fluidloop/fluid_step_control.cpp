@@ -84,7 +84,7 @@ void count_exceedances(const NodeKinds& kinds, std::int32_t hydraulic_converged,
   if (kinds.fluid && exceeds(GLOR.FRLXCC, GLOR.FRLXCA)) ++counts.frlxca;
   if (hydraulic_converged != 1) {
     ++counts.relxma;
-    if (hydraulic_flows_unsettled()) ++counts.unsettled_flows;
+    if (counts.hydraulics != nullptr && counts.hydraulics->unsettled) ++counts.unsettled_flows;
   }
 }
 

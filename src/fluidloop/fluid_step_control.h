@@ -15,6 +15,8 @@
 
 namespace tna {
 
+class HydraulicLoopState;
+
 // Which kinds of node the model has (the node-kind flags).
 struct NodeKinds {
   bool thermal = false;
@@ -25,9 +27,11 @@ struct NodeKinds {
 
 // The exceedance counts of the accepted steps: kept at DTMIN although the
 // largest change broke DTPMAX, RELXCC > RELXCA, FRLXCC > FRLXCA, hydraulic
-// solution not converged, and of those its flows not settled.
+// solution not converged, and of those its flows not settled (the verdict
+// of the solution's hydraulic loop state, when it has links).
 struct FluidExceedances {
   std::int64_t dtpmax = 0, relxca = 0, frlxca = 0, relxma = 0, unsettled_flows = 0;
+  const HydraulicLoopState* hydraulics = nullptr;
   // Whether an accepted step has left a humid-air node outside the temperatures
   // of what it exchanges heat and mass with (said once per solution).
   bool out_of_range = false;

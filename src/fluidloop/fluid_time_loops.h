@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "fluidloop/fluid_step_control.h"
+#include "fluidloop/hydraulic_loop.h"
 #include "fluidloop/step_start_limits.h"
 #include "platform/array1.h"
 #include "thermal/transient_frame.h"
@@ -18,8 +19,9 @@ namespace tna {
 // flag, the time-lag history length (100 with TIMELA "YES", else 1), the
 // fluid ordering with its envelope length and the link flow modes, FLTNTS's
 // convergence flags (NT and NF words), the condensation rates (NF) and heats
-// (NT), and the failure indicator passed on to the hydraulic solution. The
-// time-event list and the output times are the frame's.
+// (NT), the failure indicator passed on to the hydraulic solution, and the
+// state its hydraulic loops carry (the solution's own: `arrays` points to
+// it). The time-event list and the output times are the frame's.
 struct FluidLoopWork {
   NodeKinds kinds;
   std::int32_t humid_air = 0;
@@ -28,6 +30,7 @@ struct FluidLoopWork {
   Slice1<std::int32_t> thermal_flags, fluid_flags;
   Slice1<double> condensation_rates, condensation_heats;
   std::int32_t failure = 0;
+  HydraulicLoopState hydraulics;
 };
 
 void FLSITM(TransientFrame& frame, FluidLoopWork& work);

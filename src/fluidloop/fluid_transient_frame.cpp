@@ -198,6 +198,7 @@ void run(const FluidSolution& s) {
   if (GLOI.NLOOPH == 0) GLOI.NLOOPH = GLOI.NLOOP;
   if (GLOI.NLOOPT == 0) GLOI.NLOOPT = GLOI.NLOOP;
   FluidLoopWork work;
+  work.arrays.hydraulics = &work.hydraulics;
   const bool lag = GLOC.TIMELA == "YES";
   work.history_length = lag ? 100 : 1;
   const std::int64_t H = lag ? 100 * (NF + 1) + s.history_extra : 0;

@@ -36,117 +36,95 @@ void refresh_properties(const HydraulicArrays& a, const FluidNetwork& net, std::
   }
 }
 
-// The relaxation of the link flows over the passes of one hydraulic
-// solution. A link whose loss grows with its flow (a fitting loss, turbulent
-// friction) is linearised as a M_new = dP with a proportional to |M|:
-// unrelaxed, a pass maps M to about dP / (K M) and the next maps it back, a
-// cycle of two that never settles. Such a cycle swings the link back by the
-// same share of its last change pass after pass (all of it for a
-// proportional loss, more for one that grows faster). When a link swings
-// back by nearly all of its last change (kSwing) kSwings times in a row, by
-// shares that agree within kSteady, the relaxation of every link is halved: at half
-// of a proportional loss's swing such a map lands on its fixed point. Noise
-// in the proposals (properties near a critical point, links that change
-// mode from pass to pass) swings either way by shares that do not repeat:
-// it is no cycle, and the loop takes the passes DAMPM alone gives it. Nor is
-// the relaxation ever halved below kFloor of DAMPM, where the flows still
-// close on their proposals within the passes a loop has.
-//
-// A loop of one pass per step (NLOOPH 1) iterates from step to step: its
-// words are carried from the step-start solution of the run to the end of
-// the run, so that a cycle across steps is halved as within a loop.
-//
-// The loop's flows are settled when the largest relative change of each of
-// its last kWindow passes (for one pass per step: of the last steps) stays
-// within kSettled, a noise floor: a loop cut short of RELXMA with settled
-// flows gives the WARNING only; one whose flows still move more, or are not
-// numbers, is unsettled and ends the solution with a FAILURE.
-// The words are kept from solution to solution: the passes allocate nothing.
-struct FlowRelaxation {
-  double factor = 1.0;           // DAMPM, halved at each cycle of two
-  double lowest = 1.0;           // kFloor of DAMPM
-  Array1<double> change;         // NL: the change of the link's flow in the last pass
-  Array1<double> share;          // NL: the share of its last change the link's last swing took back
-  Array1<std::int32_t> swings;   // NL: passes in a row that swung it back nearly all the way
-  double recent[4] = {0.0, 0.0, 0.0, 0.0};  // the largest relative changes of the last kWindow passes
-  std::int32_t next = 0;         // the word of `recent` the next pass writes
-  std::int32_t filled = 0;       // the words of `recent` written since start
-  bool carried = false;          // one pass per step: the words run on from step to step
+using State = HydraulicLoopState;
 
-  void start(std::int32_t NL, double DAMPM) {
-    factor = DAMPM;
-    lowest = DAMPM * kFloor;
-    if (change.size() < NL) {
-      change.allocate(NL);
-      share.allocate(NL);
-      swings.allocate(NL);
-    }
-    for (std::int32_t j = 1; j <= NL; ++j) {
-      change(j) = 0.0;
-      share(j) = 0.0;
-      swings(j) = 0;
-    }
-    next = 0;
-    filled = 0;
+// Counts whether `step` swings link j back by nearly its last change while
+// the pass still moves the flow by RELXMA or more (`unsettled`), by a share
+// that agrees with the link's last swing. True when that makes kSwings in a
+// row.
+bool swings_back(State& s, std::int32_t j, double step, bool unsettled) {
+  const double last = s.change(j);
+  const bool swing = unsettled && step * last < 0.0 && !(std::fabs(step) < State::kSwing * std::fabs(last));
+  if (!swing) {
+    s.swings(j) = 0;
+    s.share(j) = 0.0;
+    return false;
   }
-  // Counts whether `step` swings link j back by nearly its last change
-  // while the pass still moves the flow by RELXMA or more (`unsettled`),
-  // by a share that agrees with the link's last swing. True when that
-  // makes kSwings in a row.
-  bool swings_back(std::int32_t j, double step, bool unsettled) {
-    const double last = change(j);
-    const bool swing = unsettled && step * last < 0.0 && !(std::fabs(step) < kSwing * std::fabs(last));
-    if (!swing) {
-      swings(j) = 0;
-      share(j) = 0.0;
-      return false;
-    }
-    const double taken = std::fabs(step) / std::fabs(last);
-    const bool repeats = swings(j) > 0 && std::fabs(taken - share(j)) <= kSteady * share(j);
-    swings(j) = repeats ? swings(j) + 1 : 1;
-    share(j) = taken;
-    return swings(j) >= kSwings;
-  }
-  // Halves the relaxation, not below its lowest.
-  void halve(std::int32_t NL) {
-    if (!(factor > lowest)) return;
-    factor = std::fmax(factor * 0.5, lowest);
-    for (std::int32_t j = 1; j <= NL; ++j) swings(j) = 0;
-  }
-  void record_pass(double relxmc) {
-    recent[next] = relxmc;
-    next = (next + 1) % kWindow;
-    if (filled < kWindow) ++filled;
-  }
-  // The flows have settled to within kSettled over the last passes.
-  bool settled() const {
-    for (std::int32_t k = 0; k < filled; ++k) {
-      if (!(recent[k] <= kSettled)) return false;
-    }
-    return true;
-  }
-
-  static constexpr double kSwing = 0.9;
-  static constexpr double kSteady = 0.1;
-  static constexpr std::int32_t kSwings = 3;
-  static constexpr double kFloor = 0.125;
-  static constexpr std::int32_t kWindow = 4;
-  static constexpr double kSettled = 1.0e-4;
-};
-static_assert(FlowRelaxation::kWindow == sizeof(FlowRelaxation::recent) / sizeof(double));
-
-FlowRelaxation& flow_relaxation() {
-  static FlowRelaxation r;
-  return r;
+  const double taken = std::fabs(step) / std::fabs(last);
+  const bool repeats = s.swings(j) > 0 && std::fabs(taken - s.share(j)) <= State::kSteady * s.share(j);
+  s.swings(j) = repeats ? s.swings(j) + 1 : 1;
+  s.share(j) = taken;
+  return s.swings(j) >= State::kSwings;
 }
 
-// The verdict on the last hydraulic loop: its flows did not settle.
-bool& last_loop_unsettled() {
-  static bool unsettled = false;
-  return unsettled;
+// Halves the relaxation, not below its lowest.
+void halve(State& s, std::int32_t NL) {
+  if (!(s.factor > s.lowest)) return;
+  s.factor = std::fmax(s.factor * 0.5, s.lowest);
+  for (std::int32_t j = 1; j <= NL; ++j) s.swings(j) = 0;
+}
+
+void record_pass(State& s, double relxmc) {
+  s.recent[s.next] = relxmc;
+  s.next = (s.next + 1) % State::kWindow;
+  if (s.filled < State::kWindow) ++s.filled;
+}
+
+// The largest relative changes of the last passes are within kSettled.
+bool changes_settled(const State& s) {
+  for (std::int32_t k = 0; k < s.filled; ++k) {
+    if (!(s.recent[k] <= State::kSettled)) return false;
+  }
+  return true;
+}
+
+// A link whose last three changes alternate in sign, the last by more than
+// kSettled of its flow: it swings to and fro about where it should be,
+// whatever drift it rides on, and its flow is off by about its last change.
+bool still_cycling(const State& s, const FluidNetwork& net) {
+  for (std::int32_t j = 1; j <= net.NM; ++j) {
+    const double c0 = s.change(j), c1 = s.earlier(j), c2 = s.earliest(j);
+    if (!(c0 * c1 < 0.0 && c1 * c2 < 0.0)) continue;
+    if (!(std::fabs(c0) <= State::kSettled * std::fabs(net.M(j)))) return true;
+  }
+  return false;
+}
+
+static_assert(State::kWindow == sizeof(State::recent) / sizeof(double));
+
+// The solution's state; the hydraulic solution is never called without one.
+State& loop_state(const HydraulicArrays& a) {
+  if (a.state == nullptr) {
+    SETERX("FLHYSL: Internal error@The hydraulic solution was called without its solution's state", 4, 2, "FLHYSL");
+  }
+  return *a.state;
 }
 
 }  // namespace
+
+void HydraulicLoopState::start(std::int32_t NL, double DAMPM) {
+  factor = DAMPM;
+  lowest = DAMPM * kFloor;
+  if (change.size() < NL) {
+    change.allocate(NL);
+    earlier.allocate(NL);
+    earliest.allocate(NL);
+    share.allocate(NL);
+    swings.allocate(NL);
+    slope.allocate(NL);
+  }
+  for (std::int32_t j = 1; j <= NL; ++j) {
+    change(j) = 0.0;
+    earlier(j) = 0.0;
+    earliest(j) = 0.0;
+    share(j) = 0.0;
+    swings(j) = 0;
+    slope(j) = 0.0;
+  }
+  next = 0;
+  filled = 0;
+  driven = false;
+}
 
 void FHDYAR(std::int32_t NL, std::int32_t NF, std::int64_t E, std::int32_t& next_free, HydraulicOffsets& o,
             std::int32_t& saved) {
@@ -183,23 +161,20 @@ std::string hydraulic_zero_pivot_text(std::string_view routine, std::int32_t nod
   return padded(t, 170);
 }
 
-bool hydraulic_flows_unsettled() { return last_loop_unsettled(); }
-
-void report_unsettled_hydraulics(std::string_view driver, std::string_view routine, std::int64_t steps) {
+void report_unsettled_hydraulics(std::string_view driver, std::string_view routine, std::int64_t steps,
+                                 const HydraulicLoopState& state) {
   // A loop of one pass per step iterates from step to step: its flows lag
   // a changing network by what one pass leaves, and only a run that ends
-  // with them still moving (or swinging) has flows that did not settle.
-  if (hydraulic_pass_limit() < 2 && !last_loop_unsettled()) steps = 0;
-  // The next solution starts its flows' relaxation afresh.
-  flow_relaxation().carried = false;
-  last_loop_unsettled() = false;
+  // with them still driven (or swinging) has flows that did not settle.
+  if (hydraulic_pass_limit() < 2 && !state.unsettled) steps = 0;
   if (steps <= 0) return;
   std::string t(driver);
   t += ": Link flows not converged@The hydraulic loop ended without meeting RELXMA in ";
   t += std::to_string(steps);
   t += steps == 1 ? " time step" : " time steps";
   t += " with link flows that had not settled (still changing by more than 1.0E-04 of their value from pass to pass,"
-       " or swinging back from step to step); their link flows and pressures are those of the last pass";
+       " swinging back from step to step, or short of carrying a pressure drop of MINDP or more);"
+       " their link flows and pressures are those of the last pass";
   SETERX(t, 3, 10, routine);
 }
 
@@ -221,11 +196,11 @@ void FLHYAS(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
   STSOLT("FLUID");
   // One pass per step: the relaxation runs on from the run's step-start
   // solution (volume_flag 0) through its steps.
-  FlowRelaxation& relaxation = flow_relaxation();
+  State& state = loop_state(a);
   const bool one_pass = hydraulic_pass_limit() < 2;
-  if (!(one_pass && relaxation.carried && volume_flag != 0)) relaxation.start(net.NM, GLOR.DAMPM);
-  relaxation.carried = one_pass;
-  last_loop_unsettled() = false;
+  if (!(one_pass && state.carried && volume_flag != 0)) state.start(net.NM, GLOR.DAMPM);
+  state.carried = one_pass;
+  state.unsettled = false;
   std::string routine;  // the failing routine's name, held in place
   LoopGuard guard("FLHYAS");
   for (;;) {
@@ -249,7 +224,8 @@ void FLHYAS(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
     if (settled && !(volume_flag != 0 && passes == 1)) break;
     if (passes >= hydraulic_pass_limit()) {
       const bool finite = GLOR.RELXMC <= std::numeric_limits<double>::max();
-      last_loop_unsettled() = !settled && (!finite || !relaxation.settled());
+      const bool moving = one_pass ? still_cycling(state, net) : !changes_settled(state);
+      state.unsettled = !settled && (!finite || moving || state.driven);
       break;
     }
     refresh_properties(a, net, NT);
@@ -259,6 +235,9 @@ void FLHYAS(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
 
 void FLHYCF(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t volume_flag) {
   const FluidNetwork net = fluid_network();
+  State& state = loop_state(a);
+  // Called outside a pass loop the flows start with DAMPM.
+  if (state.slope.size() < net.NM) state.start(net.NM, GLOR.DAMPM);
   const FluidOrdering& x = a.ordering;
   for (std::int32_t r = 1; r <= net.NF; ++r) {
     w.matrix(x.diagonal(r)) = 0.0;
@@ -298,6 +277,7 @@ void FLHYCF(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
       const double bj = Ps + ((Z1 - zl) * rho1 - (Z2 - zl) * rho2) * GLOR.GRAVZ + (mf.psi1 - mf.psi2) +
                         ((X1 - xl) * rho1 - (X2 - xl) * rho2) * GLOR.GRAVX +
                         ((Y1 - yl) * rho1 - (Y2 - yl) * rho2) * GLOR.GRAVY - dPs * M / rho_u;
+      state.slope(j) = aj;
       if (MINDP <= std::fabs(aj * M)) {
         k = 1.0 / aj;
         mode = 1;
@@ -437,7 +417,7 @@ void FHSKSV(const FluidOrdering& ordering, std::int32_t NF, std::int64_t E, Slic
 
 void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
   const FluidNetwork net = fluid_network();
-  FlowRelaxation& relaxation = flow_relaxation();
+  State& relaxation = loop_state(a);
   // Called outside a pass loop the flows start with DAMPM.
   if (relaxation.change.size() < net.NM) relaxation.start(net.NM, GLOR.DAMPM);
   const LinkFlows flows = net.link_flows();
@@ -457,9 +437,13 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
     std::int32_t unused = 0;
     MFCHK(j, MINFLO, M_new, M(j), unused, change);
     const bool unsettled = !(change < GLOR.RELXMA);
-    if (relaxation.swings_back(j, relaxation.factor * (M_new - M(j)), unsettled)) cycling = true;
+    if (swings_back(relaxation, j, relaxation.factor * (M_new - M(j)), unsettled)) cycling = true;
   }
-  if (cycling) relaxation.halve(net.NM);
+  if (cycling) halve(relaxation, net.NM);
+  for (std::int32_t j = 1; j <= net.NM; ++j) {
+    relaxation.earliest(j) = relaxation.earlier(j);
+    relaxation.earlier(j) = relaxation.change(j);
+  }
   const double r = relaxation.factor;
   GLOR.RELXMC = 0.0;
   GLOI.NRLXMC = 0;
@@ -481,8 +465,9 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
     }
     relaxation.change(j) = M(j) - before;
   }
+  relaxation.driven = false;
   if (!any_balance) {
-    relaxation.record_pass(GLOR.RELXMC);
+    record_pass(relaxation, GLOR.RELXMC);
     return;
   }
   auto balance_link = [&](std::int32_t j) { return active(j, -1); };
@@ -523,6 +508,9 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
     if (!balance_link(j)) continue;
     const double start = relaxation.change(j);
     const double G = P(net.end1(j)) - P(net.end2(j)) - w.offsets(j);
+    // Its momentum residual: the pressure across it less the drop it
+    // carries at the flow the pass began with.
+    if (!(std::fabs(G) < MINDP) && !(std::fabs(G - relaxation.slope(j) * start) < MINDP)) relaxation.driven = true;
     if (std::fabs(G) >= MINDP) {
       double M_new = 0.0;
       if (std::fabs(M(j)) < MINFLO) {
@@ -535,7 +523,7 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
     }
     relaxation.change(j) = M(j) - start;
   }
-  relaxation.record_pass(GLOR.RELXMC);
+  record_pass(relaxation, GLOR.RELXMC);
 }
 
 }  // namespace tna

@@ -15,6 +15,71 @@
 
 namespace tna {
 
+// What the hydraulic solutions of one fluid-loop solution carry from pass to
+// pass and, with one pass per step, from step to step: the relaxation of the
+// link flows, the record of their last changes and the verdict on the last
+// loop. A solution owns one, so every solution (and every parameter case)
+// starts afresh; its words are taken at the first loop and kept, so that the
+// passes allocate nothing.
+//
+// The relaxation: a link whose loss grows with its flow (a fitting loss,
+// turbulent friction) is linearised as a M_new = dP with a proportional to
+// |M|: unrelaxed, a pass maps M to about dP / (K M) and the next maps it
+// back, a cycle of two that never settles. Such a cycle swings the link back
+// by the same share of its last change pass after pass (all of it for a
+// proportional loss, more for one that grows faster). When a link swings
+// back by nearly all of its last change (kSwing) kSwings times in a row, by
+// shares that agree within kSteady, the relaxation of every link is halved:
+// at half of a proportional loss's swing such a map lands on its fixed
+// point. Noise in the proposals (properties near a critical point, links
+// that change mode from pass to pass) swings either way by shares that do
+// not repeat: it is no cycle, and the loop takes the passes DAMPM alone gives
+// it. Nor is the relaxation ever halved below kFloor of DAMPM.
+//
+// The verdict on a loop cut short of RELXMA is taken on the flows' remaining
+// distance from their answer, not on their last change. A link that follows
+// its momentum equation is within its proposal's distance of it: the relative
+// change each pass records (before relaxation) is that distance, and the
+// flows have settled when it stays within kSettled over the last kWindow
+// passes. A link in balance mode (its drop below MINDP) is grown by a share
+// of its flow that has nothing to do with how far it is from its answer: its
+// distance shows in its momentum residual, the pressure across it less the
+// drop it carries at its flow, and while that is MINDP or more its flow is
+// still being driven and has not settled. A loop of one pass per step
+// iterates from step to step while its network changes: its proposals
+// differ from its flows by what the network moved in a step, so its own
+// changes are no measure; it is unsettled when a link is driven so, or its
+// last three changes still swing to and fro, the last by more than kSettled
+// of its flow (a cycle the halving has not broken, riding on whatever drift
+// the network gives it), or a flow is not a number.
+class HydraulicLoopState {
+ public:
+  // Starts the relaxation of NL links at DAMPM.
+  void start(std::int32_t NL, double DAMPM);
+
+  double factor = 1.0;           // DAMPM, halved at each cycle of two
+  double lowest = 1.0;           // kFloor of DAMPM
+  Array1<double> change;         // NL: the change of the link's flow in the last pass
+  Array1<double> earlier;        // NL: its change in the pass before
+  Array1<double> earliest;       // NL: and in the pass before that
+  Array1<double> share;          // NL: the share of its last change the link's last swing took back
+  Array1<std::int32_t> swings;   // NL: passes in a row that swung it back nearly all the way
+  Array1<double> slope;          // NL: the link's linearised loss a of the last pass (drop a M)
+  double recent[4] = {0.0, 0.0, 0.0, 0.0};  // the largest relative changes of the last kWindow passes
+  std::int32_t next = 0;         // the word of `recent` the next pass writes
+  std::int32_t filled = 0;       // the words of `recent` written since start
+  bool driven = false;           // the last pass left a balance link driven by MINDP or more
+  bool carried = false;          // one pass per step: the words run on from step to step
+  bool unsettled = false;        // the verdict on the last loop
+
+  static constexpr double kSwing = 0.9;
+  static constexpr double kSteady = 0.1;
+  static constexpr std::int32_t kSwings = 3;
+  static constexpr double kFloor = 0.125;
+  static constexpr std::int32_t kWindow = 4;
+  static constexpr double kSettled = 1.0e-4;
+};
+
 // What the caller lends the hydraulic solution besides its work space.
 struct HydraulicArrays {
   FluidOrdering ordering;
@@ -23,6 +88,7 @@ struct HydraulicArrays {
   Slice1<double> density;         // NF, written
   Slice1<double> viscosity;       // NF, written
   Slice1<double> volume_rates;    // NF, read and increased by the compliant volume change
+  HydraulicLoopState* state = nullptr;  // the solution's, required
 };
 
 // The word offsets FHDYAR carves: each sub-array's first word is the word
@@ -91,17 +157,13 @@ void FHSKSV(const FluidOrdering& ordering, std::int32_t NF, std::int64_t E, Slic
 // the largest relative change and its link.
 void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w);
 
-// True when the last hydraulic loop ended without meeting RELXMA with flows
-// that had not settled: the largest relative change of one of its last four
-// passes (of one pass per step: of the last four steps) above 1e-4 or not a
-// number.
-bool hydraulic_flows_unsettled();
-
 // The FAILURE (number 10 of `routine`) that closes a fluid-loop transient
 // in `steps` of whose time steps the hydraulic loop ended with unsettled
 // flows; nothing when there were none. The flows of those steps are those
-// of their last pass. Also ends the relaxation carried from step to step.
-void report_unsettled_hydraulics(std::string_view driver, std::string_view routine, std::int64_t steps);
+// of their last pass. With one pass per step only a run whose last loop
+// left its flows unsettled gets it.
+void report_unsettled_hydraulics(std::string_view driver, std::string_view routine, std::int64_t steps,
+                                 const HydraulicLoopState& state);
 
 // The zero-pivot message: MODULE, the failing routine, the submodel name
 // and user number of the failing fluid node; 170 characters.

@@ -42,6 +42,7 @@ StepLoopArrays take_step_loop_arrays(CoreLoan& loan, FluidLoopWork& work, StepAr
   h.ordering = work.arrays.ordering;
   h.E = work.arrays.E;
   h.modes = work.arrays.modes;
+  h.state = work.arrays.hydraulics;
   // Without hydraulics no step writes the volume change rates.
   h.volume_rates = real_words(NF);
   clear(h.volume_rates, NF);
@@ -196,7 +197,7 @@ void report_step_loop_exceedances(const TransientFrame& frame, std::string_view 
   frame.end_report(routine, counts.steps,
                    {{"RELXCA", c.relxca, 1, 2}, {"FRLXCA", c.frlxca, 3, 4}, {"RELXMA", c.relxma, 5, 6},
                     {"DTPMAX", c.dtpmax, 7, 8}});
-  report_unsettled_hydraulics(frame.driver(), routine, c.unsettled_flows);
+  if (c.hydraulics != nullptr) report_unsettled_hydraulics(frame.driver(), routine, c.unsettled_flows, *c.hydraulics);
   report_humid_retakes(frame, routine, counts.humid);
 }
 

@@ -48,6 +48,7 @@ void step_start(const StepStartArrays& arrays, std::string_view node_kinds, std:
     h.ordering = arrays.ordering;
     h.E = arrays.E;
     h.modes = arrays.modes;
+    h.state = arrays.hydraulics;
     h.volume_rates = loan.real_slice(loan.take_real(NF), NF);
     h.density = loan.real_slice(loan.take_real(NF), NF);
     h.viscosity = loan.real_slice(loan.take_real(NF), NF);

@@ -12,12 +12,16 @@
 
 namespace tna {
 
+class HydraulicLoopState;
+
 // The fluid-loop work space the step-start routines read: the ordering of
-// FPNTRS, the envelope length and the link flow modes (NL words).
+// FPNTRS, the envelope length and the link flow modes (NL words), and the
+// solution's hydraulic loop state (required with links).
 struct StepStartArrays {
   FluidOrdering ordering;
   std::int64_t E = 0;
   Slice1<std::int32_t> modes;
+  HydraulicLoopState* hydraulics = nullptr;
 };
 
 // FLTMTS: CSGMIN, NCSGMN over the thermal nodes; when node_kinds[1] is 'Y'

@@ -32,6 +32,7 @@ struct Hydraulics {
   testing::OrderedFluidNodes x;
   Array1<std::int32_t> modes{FLAGS.NumMassFlowLinks};
   Array1<double> density{FLAGS.NumFluidNodes}, viscosity{FLAGS.NumFluidNodes}, rates{FLAGS.NumFluidNodes};
+  HydraulicLoopState state;  // a solution's own
   std::int32_t converged = -1, passes = -1, failure = -1;
 
   HydraulicArrays arrays() {
@@ -42,6 +43,7 @@ struct Hydraulics {
     a.density = density.all();
     a.viscosity = viscosity.all();
     a.volume_rates = rates.all();
+    a.state = &state;
     return a;
   }
   // Runs f with the carved work space.
@@ -235,9 +237,60 @@ TEST_F(HydraulicLoopTest, NoiseIsNoCycleAndASettledNoiseFloorIsNoFailure) {
     EXPECT_EQ(h.failure, 0);
     EXPECT_EQ(h.passes, c.NLOOPH);
     EXPECT_EQ(h.converged, 0);
-    EXPECT_EQ(hydraulic_flows_unsettled(), c.unsettled);
+    EXPECT_EQ(h.state.unsettled, c.unsettled);
     if (!c.unsettled) {
       for (std::int32_t j = 1; j <= 4; ++j) EXPECT_NEAR(M(j), expected, 2.0e-3 * expected) << j;
+    }
+  }
+}
+
+// An air pipe R-F-F-R of three fitting losses (GP 1, D 0.02 m) from rest:
+// under a drop of 0.01 Pa each link's loss at the flows a balance link
+// starts from is far below MINDP (1e-4 Pa), and the balance rule grows the
+// flows by a fixed share a pass however far they are from the steady A
+// sqrt(2 rho dP / 3) (about 27 times as large): such a loop has not
+// settled, under many passes or one, though it changes by less than 1e-4 a
+// pass. Under 100 Pa the same pipe settles on its steady flow.
+TEST_F(HydraulicLoopTest, ACrawlIsNoSettledLoop) {
+  const double D = 0.02, A = kPi * D * D / 4.0;
+  struct Case {
+    const char* name;
+    double dP;
+    std::int32_t NLOOPH;
+    bool unsettled;
+  };
+  const Case cases[] = {{"0.01 Pa, 200 passes", 0.01, 200, true},
+                        {"0.01 Pa, one pass", 0.01, 1, true},
+                        {"100 Pa, 200 passes", 100.0, 200, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::reset_run_state();
+    SetUp();
+    GLOR.MINDP = 1.0e-4;
+    GLOR.MINFLO = 1.0e-8;
+    GLOR.RELXMA = 1.0e-6;
+    GLOR.DAMPM = 1.0;
+    GLOI.NLOOPH = c.NLOOPH;
+    testing::FluidLoopModel net;
+    for (int k = 1; k <= 4; ++k) {
+      testing::FluidNodeSpec& n = net.node(k == 1 || k == 4 ? 'R' : 'F');
+      n.P = k == 1 ? 1.0e5 + c.dP : 1.0e5;
+      n.FD = D;
+      n.FLA = A;
+    }
+    for (int k = 1; k <= 3; ++k) net.link(k, k + 1);
+    net.build();
+    Hydraulics h;
+    h.solve(1, 0.0625);
+    const double steady = A * std::sqrt(2.0 * air_density(1.0e5 + c.dP / 2.0, 300.0) * c.dP / 3.0);
+    EXPECT_EQ(h.state.unsettled, c.unsettled);
+    if (c.unsettled) {
+      EXPECT_EQ(h.converged, 0);
+      EXPECT_LT(M(1), steady / 20.0);
+      if (c.NLOOPH > 1) EXPECT_LT(GLOR.RELXMC, HydraulicLoopState::kSettled);
+    } else {
+      EXPECT_EQ(h.converged, 1);
+      EXPECT_NEAR(M(1), steady, 1e-5 * steady);
     }
   }
 }

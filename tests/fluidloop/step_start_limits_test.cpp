@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fluidloop/fluid_loop_model.h"
+#include "fluidloop/hydraulic_loop.h"
 #include "fluidloop/step_start_limits.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
@@ -46,7 +47,8 @@ class StepStartLimitsTest : public ::testing::Test {
   struct Work {
     testing::OrderedFluidNodes x;
     Array1<std::int32_t> modes{FLAGS.NumMassFlowLinks};
-    StepStartArrays arrays() { return {x.view(), x.E, modes.all()}; }
+    HydraulicLoopState hydraulics;
+    StepStartArrays arrays() { return {x.view(), x.E, modes.all(), &hydraulics}; }
   };
   // Runs CSGHYD or FFCSGM and checks that the dynamic core is given back.
   void run(bool fltmts, const char* node_kinds) {

@@ -660,6 +660,72 @@ MdbModel fltloss() {
   return m;
 }
 
+// Three networks whose flows an iteration must follow (TABS = PABS = 0,
+// GRAVZ 9.81): an AIR pipe R 1 (100000.01 Pa) - F 2 - F 3 - R 4 (1e5 Pa),
+// FD 0.02 m, FL 1 m, smooth, of three links of GP 1 from rest; a WATER loop
+// 11 (z 0) -> 12 (z 0.5) -> 13 (z 1, the R pressuriser at 2e5 Pa) -> 14 (z
+// 0.5) -> 11, FLA 1e-3 m2, FL 1 m, smooth, links of GP 0.1 starting at
+// 0.0585 kg/s (near their start), node 12 heated by FQ 2 kW from 330 K and
+// node 14 joined by GL 500 W/K to the B node 200 at 290 K, from 290 K (the
+// others at 300 K); a WATER pipe R 21 - F 22 - F 23 - R 24 at 1e5 Pa, FLA
+// 1e-3 m2, FL 1 m, smooth, links of GP 0.1 starting at 0.15 kg/s (a pump
+// on the first, driven by the model program). NLOOPH 200, RELXMA 1e-6, DAMPM 1, MINDP 1e-4 Pa, MINFLO
+// 1e-8 kg/s; steps of 0.0625 s to 5 s.
+MdbModel fltfollow() {
+  MdbModel m;
+  m.name = "FLTFOLLOW";
+  m.main.name = "FLTFOLLOW";
+  std::vector<MdbFluidNode>& f = m.main.fluid_nodes;
+  std::vector<MdbMassFlowLink>& l = m.main.links;
+  const double D = 0.02, A = kPi * D * D / 4.0;
+  for (std::int32_t k = 1; k <= 4; ++k) {
+    f.push_back(air_node(k, k == 1 || k == 4 ? 'R' : 'F', k == 1 ? 100000.01 : 1.0e5, D, A, 1.0, 0.0));
+    if (k < 4) l.push_back(link(k, k + 1, 0.0, 1.0));
+  }
+  const double WA = 1.0e-3, WD = std::sqrt(4.0 * WA / kPi);
+  auto water = [&](std::int32_t number, char status, double P, double z) {
+    MdbFluidNode n = air_node(number, status, P, WD, WA, 1.0, 0.0);
+    n.fluid = "WATER";
+    n.VQ = 0.0;
+    n.regime = "LIQ";
+    n.z = z;
+    f.push_back(n);
+  };
+  const double g = 9.81, rho = 996.5;
+  water(11, 'F', 2.0e5 + rho * g, 0.0);
+  water(12, 'F', 2.0e5 + rho * g * 0.5, 0.5);
+  f.back().FQ = 2000.0;
+  f.back().T = 330.0;
+  water(13, 'R', 2.0e5, 1.0);
+  water(14, 'F', 2.0e5 + rho * g * 0.5, 0.5);
+  f.back().T = 290.0;
+  for (std::int32_t k = 11; k <= 14; ++k) l.push_back(link(k, k == 14 ? 11 : k + 1, 0.0585, 0.1));
+  m.main.nodes = {thermal_node(200, 'B', 290.0, 0.0)};
+  m.main.gl = {{14, 200, 500.0}};
+  for (std::int32_t k = 21; k <= 24; ++k) {
+    water(k, k == 21 || k == 24 ? 'R' : 'F', 1.0e5, 0.0);
+    if (k < 24) l.push_back(link(k, k + 1, 0.15, 0.1));
+  }
+  std::map<std::string, double>& c = m.main.control_constants;
+  c = run_constants(5, 5);
+  c["GRAVZ"] = g;
+  c["NLOOP"] = 200;
+  c["NLOOPH"] = 200;
+  c["NLOOPT"] = 200;
+  c["RELXMA"] = 1.0e-6;
+  c["RELXCA"] = 1.0e-6;
+  c["FRLXCA"] = 1.0e-6;
+  c["DAMPM"] = 1;
+  c["MINDP"] = 1.0e-4;
+  c["MINFLO"] = 1.0e-8;
+  c["DTIMEI"] = 0.0625;
+  c["DTMAX"] = 0.0625;
+  c["DTMIN"] = 0;
+  c["FSTEPS"] = 1;
+  c["RLCOUR"] = 1;
+  return m;
+}
+
 // Twelve AIR F nodes 1 to 12 (FD 0.05 m, FL 0.13 m: about 1.5 s each) and
 // the R outlet 13, fed at node 1 by a mass source of 2e-4 kg/s at 300 K
 // through links of GP 1e8; each F node k joined by GL 1 W/K to its wall
@@ -833,6 +899,7 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "fltstart_gravz_neg") return fltstart(-kGravity);
   if (name == "fltlumped") return fltlumped();
   if (name == "fltloss") return fltloss();
+  if (name == "fltfollow") return fltfollow();
   if (name == "fltchannel") return fltchannel();
   if (name == "fltwall") return fltwall();
   if (name == "fltnolinks") return fltnolinks();
@@ -934,7 +1001,7 @@ std::vector<std::string_view> fluid_transient_model_names() {
           "condchan", "condchan_fltnts", "humidcold", "humidcold_fltmts",
           "waterchan_vapour_fltnts", "waterchan_vapour_fltntf", "fgriser", "fgriser_fr320",
           "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350", "boilchan", "boilchan_vq3", "boilchan_fe2",
-          "fltloss", "r114chan", "r114chan_1mpa", "critchan"};
+          "fltloss", "r114chan", "r114chan_1mpa", "critchan", "fltfollow"};
 }
 
 }  // namespace tna::testing
