@@ -287,7 +287,9 @@ TEST_F(HydraulicLoopTest, ACrawlIsNoSettledLoop) {
     if (c.unsettled) {
       EXPECT_EQ(h.converged, 0);
       EXPECT_LT(M(1), steady / 20.0);
-      if (c.NLOOPH > 1) EXPECT_LT(GLOR.RELXMC, HydraulicLoopState::kSettled);
+      if (c.NLOOPH > 1) {
+        EXPECT_LT(GLOR.RELXMC, HydraulicLoopState::kSettled);
+      }
     } else {
       EXPECT_EQ(h.converged, 1);
       EXPECT_NEAR(M(1), steady, 1e-5 * steady);
