@@ -9,6 +9,7 @@
 #include "fluidloop/fltmts_time_loop.h"
 #include "fluidloop/fluid_loop_model.h"
 #include "fluidloop/fluid_transient_frame.h"
+#include "fluidloop/hydraulic_loop.h"
 #include "platform/units.h"
 #include "run/startup.h"
 #include "store/control_constants.h"
@@ -97,7 +98,8 @@ TEST_F(FltmtsTimeLoopTest, ExceedanceReportSaysUpToOrMoreThanTenPercent) {
   auto unsettled = [](const char* steps) {
     return std::string("FLTMTS: Link flows not converged@The hydraulic loop ended without meeting RELXMA in ") + steps +
            " with link flows that had not settled (still changing by more than 1.0E-04 of their value from pass to "
-           "pass, or swinging back from step to step); their link flows and pressures are those of the last pass";
+           "pass, swinging back from step to step, or short of carrying a pressure drop of MINDP or more); their link "
+           "flows and pressures are those of the last pass";
   };
   const Case cases[] = {
       {{0, 1, 0, 0, 0}, 10, {"FLTMTS: RELXCA" + more}, {"(FLSITM,   2)"}, 2},
@@ -108,12 +110,15 @@ TEST_F(FltmtsTimeLoopTest, ExceedanceReportSaysUpToOrMoreThanTenPercent) {
       {{0, 0, 0, 3, 0}, 31, {"FLTMTS: RELXMA" + up_to}, {"(FLSITM,   5)"}, 5},
       {{0, 0, 0, 0, 0}, 1, {}, {}, -5},
   };
+  HydraulicLoopState hydraulics;  // its last loop settled
   for (const std::int32_t nlooph : {200, 1}) {
     for (const Case& c : cases) {
       unit_capture(kStdoutUnit);
       GLOI.NLOOPH = nlooph;
       std::int32_t failure = -5;
-      fltmts_exceedance_report(frame, c.steps, c.counts, failure);
+      FluidExceedances counts = c.counts;
+      counts.hydraulics = &hydraulics;
+      fltmts_exceedance_report(frame, c.steps, counts, failure);
       const auto b = boxes();
       const std::size_t expected = nlooph == 1 && c.counts.unsettled_flows > 0 ? c.texts.size() - 1 : c.texts.size();
       ASSERT_EQ(b.size(), expected) << c.steps << " NLOOPH " << nlooph;

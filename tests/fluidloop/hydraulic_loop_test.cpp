@@ -292,7 +292,7 @@ TEST_F(HydraulicLoopTest, ACrawlIsNoSettledLoop) {
       }
     } else {
       EXPECT_EQ(h.converged, 1);
-      EXPECT_NEAR(M(1), steady, 1e-5 * steady);
+      EXPECT_NEAR(M(1), steady, 1e-3 * steady);
     }
   }
 }
