@@ -90,6 +90,43 @@ bool still_cycling(const State& s, const FluidNetwork& net) {
   return false;
 }
 
+// How far the flows of link j's network moved in the last step, at the
+// least: the pass before proposed `earlier_proposal` from the flow it began
+// with, this pass `proposal` from a flow `moved` further on. A proposal of a
+// link whose loss grows as the flow to the power 1 + s (s from 0, laminar,
+// to 1, a fitting loss) lies about the answer F as P = F - s (M - F), so F
+// moved by (dP + s dM) / (1 + s); the least of that over s in [0, 1] is 0
+// when the proposal moved back by no more than the flow moved on (a loop
+// closing on flows that stand still), else the smaller of dP and (dP +
+// dM) / 2.
+double least_drift(double earlier_proposal, double proposal, double moved) {
+  const double dP = proposal - earlier_proposal;
+  if (dP * moved < 0.0 && std::fabs(dP) <= std::fabs(moved)) return 0.0;
+  return std::fmin(std::fabs(dP), std::fabs(dP + moved) / 2.0);
+}
+
+// One pass per step: a momentum link not within RELXMA whose last pass leaves
+// it further from its proposal than kLag of the least its answer moved in
+// the last step: it closes on flows the network does not move to, or lags
+// them by more than a step.
+bool lagging_behind(const State& s, const FluidNetwork& net, const HydraulicArrays& a) {
+  const double r = s.factor;
+  const double left = std::fmax(1.0 - r, std::fabs(1.0 - 2.0 * r) / 2.0);
+  for (std::int32_t j = 1; j <= net.NM; ++j) {
+    if (a.modes(j) != 1 || net.link_status(j) == "I") continue;
+    // The flow the pass began with and the correction it proposed.
+    const double before = net.M(j) - s.change(j);
+    const double D = s.proposal(j) - before;
+    double distance = 0.0;
+    std::int32_t unused = 0;
+    MFCHK(j, GLOR.MINFLO, s.proposal(j), before, unused, distance);
+    if (distance < GLOR.RELXMA) continue;
+    const double drift = least_drift(s.earlier_proposal(j), s.proposal(j), s.earlier(j));
+    if (!(left * std::fabs(D) <= State::kLag * drift)) return true;
+  }
+  return false;
+}
+
 static_assert(State::kWindow == sizeof(State::recent) / sizeof(double));
 
 // The solution's state; the hydraulic solution is never called without one.
@@ -112,6 +149,8 @@ void HydraulicLoopState::start(std::int32_t NL, double DAMPM) {
     share.allocate(NL);
     swings.allocate(NL);
     slope.allocate(NL);
+    proposal.allocate(NL);
+    earlier_proposal.allocate(NL);
   }
   for (std::int32_t j = 1; j <= NL; ++j) {
     change(j) = 0.0;
@@ -120,6 +159,8 @@ void HydraulicLoopState::start(std::int32_t NL, double DAMPM) {
     share(j) = 0.0;
     swings(j) = 0;
     slope(j) = 0.0;
+    proposal(j) = 0.0;
+    earlier_proposal(j) = 0.0;
   }
   next = 0;
   filled = 0;
@@ -224,7 +265,8 @@ void FLHYAS(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
     if (settled && !(volume_flag != 0 && passes == 1)) break;
     if (passes >= hydraulic_pass_limit()) {
       const bool finite = GLOR.RELXMC <= std::numeric_limits<double>::max();
-      const bool moving = one_pass ? still_cycling(state, net) : !changes_settled(state);
+      const bool moving =
+          one_pass ? still_cycling(state, net) || lagging_behind(state, net, a) : !changes_settled(state);
       state.unsettled = !settled && (!finite || moving || state.driven);
       break;
     }
@@ -451,9 +493,12 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
   for (std::int32_t j = 1; j <= net.NM; ++j) {
     if (net.link_status(j) == "I") continue;
     const double before = M(j);
+    relaxation.earlier_proposal(j) = relaxation.proposal(j);
+    relaxation.proposal(j) = M(j);
     if (a.modes(j) == 1) {
       const double M_new = momentum_flow(j);
       record(j, M_new);
+      relaxation.proposal(j) = M_new;
       M(j) = M(j) + r * (M_new - M(j));
     } else if (a.modes(j) == 0) {
       record(j, 0.0);
@@ -508,9 +553,17 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
     if (!balance_link(j)) continue;
     const double start = relaxation.change(j);
     const double G = P(net.end1(j)) - P(net.end2(j)) - w.offsets(j);
-    // Its momentum residual: the pressure across it less the drop it
-    // carries at the flow the pass began with.
-    if (!(std::fabs(G) < MINDP) && !(std::fabs(G - relaxation.slope(j) * start) < MINDP)) relaxation.driven = true;
+    if (!(std::fabs(G) < MINDP)) {
+      // Its momentum residual: the drop across it less the drop it carries
+      // at the flow the pass began with, relative to the drop across it.
+      double distance = std::fabs(G - relaxation.slope(j) * start) / std::fabs(G);
+      if (!std::isfinite(distance)) distance = std::numeric_limits<double>::infinity();
+      if (!(distance <= State::kSettled)) relaxation.driven = true;
+      if (!(distance <= GLOR.RELXMC)) {
+        GLOR.RELXMC = distance;
+        GLOI.NRLXMC = j;
+      }
+    }
     if (std::fabs(G) >= MINDP) {
       double M_new = 0.0;
       if (std::fabs(M(j)) < MINFLO) {

@@ -36,22 +36,39 @@ namespace tna {
 // not repeat: it is no cycle, and the loop takes the passes DAMPM alone gives
 // it. Nor is the relaxation ever halved below kFloor of DAMPM.
 //
-// The verdict on a loop cut short of RELXMA is taken on the flows' remaining
-// distance from their answer, not on their last change. A link that follows
-// its momentum equation is within its proposal's distance of it: the relative
-// change each pass records (before relaxation) is that distance, and the
-// flows have settled when it stays within kSettled over the last kWindow
-// passes. A link in balance mode (its drop below MINDP) is grown by a share
-// of its flow that has nothing to do with how far it is from its answer: its
-// distance shows in its momentum residual, the pressure across it less the
-// drop it carries at its flow, and while that is MINDP or more its flow is
-// still being driven and has not settled. A loop of one pass per step
-// iterates from step to step while its network changes: its proposals
-// differ from its flows by what the network moved in a step, so its own
-// changes are no measure; it is unsettled when a link is driven so, or its
-// last three changes still swing to and fro, the last by more than kSettled
-// of its flow (a cycle the halving has not broken, riding on whatever drift
-// the network gives it), or a flow is not a number.
+// The verdict on a loop is taken on the flows' remaining distance from the
+// flows the current network gives, not on their last change. A link that
+// follows its momentum equation is within about its unrelaxed proposal's
+// distance of them (between half of it and all of it for a loss growing
+// with the flow up to its square): the relative change each pass records is
+// that distance. A link in balance mode (its drop below MINDP) is grown by a
+// share of its flow that has nothing to do with how far it is from its
+// answer: its distance shows in its momentum residual, the drop across it G
+// less the drop a M it carries at its flow. While |G| is MINDP or more the
+// pass records |G - a M| / |G| as its relative change (a link that carries
+// less than MINDP under a drop of MINDP or more is off by a fair share of its
+// flow), so the loop meets RELXMA only when every link carries the drop
+// across it; such a link off by more than kSettled is driven.
+//
+// A loop cut short of RELXMA by many passes has settled (the WARNING only)
+// when those distances stayed within kSettled over the last kWindow passes
+// and no link is driven. A loop of one pass per step iterates from step to
+// step while its network changes: its proposals differ from its flows by
+// what the network moved since, and it follows the network when what its
+// last pass leaves of that distance is within about one step's move of the
+// answer. With relaxation r a link whose proposal is off by D is left off
+// by at most max(1 - r, |1 - 2 r| / 2) D; a loop lagging a network that
+// moves its answer by d a step is off by D = d / r, and is left off by
+// (1 - r) d / r, within d at r = 1/2 and above. How far the answer moved
+// is taken from the last two proposals, less what the flow's own move
+// explains of their change, at the least the link's loss law allows: a loop
+// that closes on an answer that stands still (its proposal moving back by
+// no more than its flow moved on, as when a flow halves down from a restart)
+// shows none. It is unsettled when a link not within RELXMA is left off by
+// more than kLag of that, a link is driven, a link's last three changes
+// still swing to and fro, the last by more than kSettled of its flow (a
+// cycle the halving has not broken, riding on whatever drift the network
+// gives it), or a flow is not a number.
 class HydraulicLoopState {
  public:
   // Starts the relaxation of NL links at DAMPM.
@@ -65,10 +82,12 @@ class HydraulicLoopState {
   Array1<double> share;          // NL: the share of its last change the link's last swing took back
   Array1<std::int32_t> swings;   // NL: passes in a row that swung it back nearly all the way
   Array1<double> slope;          // NL: the link's linearised loss a of the last pass (drop a M)
+  Array1<double> proposal;       // NL: the flow the last pass proposed (a momentum link's; else its flow)
+  Array1<double> earlier_proposal;  // NL: and the pass before
   double recent[4] = {0.0, 0.0, 0.0, 0.0};  // the largest relative changes of the last kWindow passes
   std::int32_t next = 0;         // the word of `recent` the next pass writes
   std::int32_t filled = 0;       // the words of `recent` written since start
-  bool driven = false;           // the last pass left a balance link driven by MINDP or more
+  bool driven = false;           // the last pass found a balance link driven (off by more than kSettled)
   bool carried = false;          // one pass per step: the words run on from step to step
   bool unsettled = false;        // the verdict on the last loop
 
@@ -78,6 +97,7 @@ class HydraulicLoopState {
   static constexpr double kFloor = 0.125;
   static constexpr std::int32_t kWindow = 4;
   static constexpr double kSettled = 1.0e-4;
+  static constexpr double kLag = 1.5;
 };
 
 // What the caller lends the hydraulic solution besides its work space.

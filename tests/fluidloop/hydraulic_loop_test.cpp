@@ -249,7 +249,8 @@ TEST_F(HydraulicLoopTest, NoiseIsNoCycleAndASettledNoiseFloorIsNoFailure) {
 // starts from is far below MINDP (1e-4 Pa), and the balance rule grows the
 // flows by a fixed share a pass however far they are from the steady A
 // sqrt(2 rho dP / 3) (about 27 times as large): such a loop has not
-// settled, under many passes or one, though it changes by less than 1e-4 a
+// converged, nor settled, under many passes or one, though it changes by
+// less than 1e-4 a
 // pass. Under 100 Pa the same pipe settles on its steady flow.
 TEST_F(HydraulicLoopTest, ACrawlIsNoSettledLoop) {
   const double D = 0.02, A = kPi * D * D / 4.0;
@@ -259,7 +260,10 @@ TEST_F(HydraulicLoopTest, ACrawlIsNoSettledLoop) {
     std::int32_t NLOOPH;
     bool unsettled;
   };
+  // At 0.001 Pa the balance rule grows the flows by 2.3e-7 a pass, within
+  // RELXMA: the loop is not taken for converged on that.
   const Case cases[] = {{"0.01 Pa, 200 passes", 0.01, 200, true},
+                        {"0.001 Pa, 200 passes", 0.001, 200, true},
                         {"0.01 Pa, one pass", 0.01, 1, true},
                         {"100 Pa, 200 passes", 100.0, 200, false}};
   for (const Case& c : cases) {
@@ -286,13 +290,66 @@ TEST_F(HydraulicLoopTest, ACrawlIsNoSettledLoop) {
     EXPECT_EQ(h.state.unsettled, c.unsettled);
     if (c.unsettled) {
       EXPECT_EQ(h.converged, 0);
-      EXPECT_LT(M(1), steady / 20.0);
-      if (c.NLOOPH > 1) {
-        EXPECT_LT(GLOR.RELXMC, HydraulicLoopState::kSettled);
-      }
+      EXPECT_LT(M(1), steady / 5.0);
+      // The change the loop records is its distance, not the balance rule's growth.
+      EXPECT_GT(GLOR.RELXMC, 0.5);
     } else {
       EXPECT_EQ(h.converged, 1);
       EXPECT_NEAR(M(1), steady, 1e-3 * steady);
+    }
+  }
+}
+
+// One pass per step on R -> F -> F -> R of fitting losses. With DAMPM 0.5 a
+// loop that follows an inlet pressure rising by 1 % of the drop a step lags
+// its flows by about one step's change: it has not met RELXMA but has
+// settled, within 1 % of the steady flow at the last pressure. With DAMPM 1
+// the same loop swings to and fro about its drift by 0.3 % of its flow (its
+// shares never repeat, so the halving does not fire): unsettled. A loop
+// closing on a network that stands still, from four times its flows at
+// DAMPM 0.2 or halving down from a thousand times them at DAMPM 0.5, is not
+// following its answer, which does not move: unsettled, though the flows of
+// the second are left off by less than their last step's change.
+TEST_F(HydraulicLoopTest, OnePassPerStepSettlesWhenItLagsByLessThanAStep) {
+  struct Case {
+    const char* name;
+    double dampm, start, rise;  // start: the flows' share of the steady flow; rise: Pa a step
+    int steps;
+    bool unsettled;
+  };
+  const Case cases[] = {{"following a rising drop, DAMPM 0.5", 0.5, 1.0, 4.0, 30, false},
+                        {"swinging about a rising drop, DAMPM 1", 1.0, 1.0, 4.0, 30, true},
+                        {"closing from afar, DAMPM 0.2", 0.2, 4.0, 0.0, 30, true},
+                        {"halving down, DAMPM 0.5", 0.5, 1000.0, 0.0, 6, true}};
+  const double A = 1.0e-4;
+  auto steady = [&](double dP) { return A * std::sqrt(2.0 * air_density(1.0e5 + dP / 2.0, 300.0) * dP / 3.0); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::reset_run_state();
+    SetUp();
+    GLOR.DAMPM = c.dampm;
+    GLOR.RELXMA = 1.0e-10;
+    GLOI.NLOOPH = 1;
+    testing::FluidLoopModel net;
+    double dP = 400.0;
+    for (int k = 1; k <= 4; ++k) {
+      testing::FluidNodeSpec& n = net.node(k == 1 || k == 4 ? 'R' : 'F');
+      n.P = 1.0e5 + dP * (4 - k) / 3.0;
+      n.FLA = A;
+    }
+    for (int k = 1; k <= 3; ++k) net.link(k, k + 1, c.start * steady(dP));
+    net.build();
+    Hydraulics h;
+    h.solve();
+    for (int step = 1; step <= c.steps; ++step) {
+      dP += c.rise;
+      gar_fluidnodepressures(1) = 1.0e5 + dP;
+      h.solve(1, 0.1);
+    }
+    EXPECT_EQ(h.converged, 0);
+    EXPECT_EQ(h.state.unsettled, c.unsettled);
+    if (!c.unsettled) {
+      for (std::int32_t j = 1; j <= 3; ++j) EXPECT_NEAR(M(j), steady(dP), 1.0e-2 * steady(dP)) << j;
     }
   }
 }
