@@ -108,7 +108,10 @@ double least_drift(double earlier_proposal, double proposal, double moved) {
 // One pass per step: a momentum link not within RELXMA whose last pass leaves
 // it further from its proposal than kLag of the least its answer moved in
 // the last step: it closes on flows the network does not move to, or lags
-// them by more than a step.
+// them by more than a step. Of a link closing on its answer the passes to
+// come would move it by r D (q + q^2 + ...), q the share of its last
+// proposal's distance the next keeps (as this one kept of the one before);
+// within kLag RELXMA of its flow (or MINFLO) that is as near as RELXMA asks.
 bool lagging_behind(const State& s, const FluidNetwork& net, const HydraulicArrays& a) {
   const double r = s.factor;
   const double left = std::fmax(1.0 - r, std::fabs(1.0 - 2.0 * r) / 2.0);
@@ -122,7 +125,11 @@ bool lagging_behind(const State& s, const FluidNetwork& net, const HydraulicArra
     MFCHK(j, GLOR.MINFLO, s.proposal(j), before, unused, distance);
     if (distance < GLOR.RELXMA) continue;
     const double drift = least_drift(s.earlier_proposal(j), s.proposal(j), s.earlier(j));
-    if (!(left * std::fabs(D) <= State::kLag * drift)) return true;
+    if (left * std::fabs(D) <= State::kLag * drift) continue;
+    const double earlier_D = s.earlier_proposal(j) - (before - s.earlier(j));
+    const double q = D / earlier_D;
+    const double to_come = q >= 0.0 && q < 1.0 ? r * std::fabs(D) * q / (1.0 - q) : INFINITY;
+    if (!(to_come <= State::kLag * GLOR.RELXMA * std::fabs(net.M(j)) || to_come <= GLOR.MINFLO)) return true;
   }
   return false;
 }

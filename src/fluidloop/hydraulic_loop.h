@@ -65,7 +65,9 @@ namespace tna {
 // that closes on an answer that stands still (its proposal moving back by
 // no more than its flow moved on, as when a flow halves down from a restart)
 // shows none. It is unsettled when a link not within RELXMA is left off by
-// more than kLag of that, a link is driven, a link's last three changes
+// more than kLag of that (unless it closes on its answer so fast that the
+// passes to come would move it by no more than kLag RELXMA), a link is
+// driven, a link's last three changes
 // still swing to and fro, the last by more than kSettled of its flow (a
 // cycle the halving has not broken, riding on whatever drift the network
 // gives it), or a flow is not a number.
