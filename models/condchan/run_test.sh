@@ -108,6 +108,19 @@ for run in "FLTNTS 20000 0.02 12 286.2238" "FLTNTS 20000 0.25 20 286.2238" "FLTN
   [ "$solution $P $dt" = "FLTNTS 20000 0.25" ] && w4=$(awk '$1 == "NODE" && $3 == 4 && $2 == "10.000" { print $5 }' out.txt)
 done
 
+# Wall 104 given C 0.01 J/K under FLTNTS: its time constant (C over its 13
+# W/K) of 0.8 ms is far below the 0.02 s step, so it keeps too little heat
+# from step to step to answer the balance before's, and flipped between some
+# 286 K and 290 K, above node 4, like the wall without capacitance; it is
+# solved as one, and settles where that one does.
+fresh
+acd CONDCHAN
+mdb condchan_fltnts CONDCHAN
+printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Case'" 'CHANGE DTIMEI = 0.02' 'CHANGE DTMAX = 0.02' \
+  'CHANGE OUTINT = 0.02' 'CHANGE TIMEND = 12' 'CHANGE P:* = 20000' 'CHANGE C104 = 0.01' > CONDCHAN.PAR
+run
+settled_wall "FLTNTS wall of C 0.01 J/K" 12 286.2238
+
 # The same at 0.2 bar in 0.25 s steps with DAMPM 0.1 to 10 s: node 4's
 # humidity ratio within 1 % of DAMPM 1's at 10 s, the wall within 0.05 K of
 # its 286.206 K there (the blended rates once averaged the

@@ -42,7 +42,17 @@ struct HumidAirBalance {
   // (ArithmeticWallHeats), not at the one the step started from: such a
   // wall carries nothing from step to step.
   Slice1<double> wall_end;
+  // Whether a wall whose capacitance its conductances outweigh over the
+  // step (C below DTIMEU times its conductance) is solved as one without
+  // (FLTNTS, whose thermal layer, taken again, solves every wall): it keeps
+  // too little of its heat from step to step to answer the balance before's.
+  bool light_walls_at_end = false;
 };
+
+// Whether thermal node n condenses at its step-end temperature and is solved
+// with the heat of its own step's balance: status D, and C 0 or, with
+// h.light_walls_at_end, C below DTIMEU times its conductance.
+bool wall_at_step_end(const HumidAirBalance& h, std::int32_t n);
 
 // The balance over the global arrays with the time loop's arrays.
 HumidAirBalance humid_air_balance(Slice1<double> rates, Slice1<double> heats, Slice1<double> rho, Slice1<double> Vd,
