@@ -6,10 +6,11 @@
 # leave that range (the walls with capacitance once reached 330.6 K at 20 s).
 # Over the kept steps the vapour the air lost (in - out - its stored change)
 # is never below 0, and the walls receive the latent heat of that vapour:
-# each step gives them what the balance before it condensed, so over each
-# output interval after the first the two agree within 2 %; over the first,
-# which gives the walls the heats of the start state, within a factor of 2
-# (once 48). A step that may not be shortened ends the run with the FATAL
+# each step gives the walls with capacitance what the balance before it
+# condensed (those without, their own sub-step's), so over each output
+# interval after the first the two agree within 2 %; over the first, which
+# gives the walls the heats of the start state, within a factor of 2 (once
+# 48). A step that may not be shortened ends the run with the FATAL
 # right after the start's output, the messages of its passes counted.
 # Sourced by tests/support/tools/run_model_test.sh, which gives the helpers.
 check_flags condchan
@@ -63,17 +64,19 @@ joined | grep -qE 'FLTMTS: Humid-air balance did not settle .* and the step cann
 if grep -q 'messages of its passes were not printed' out.txt; then fail "DTMIN 20: messages of the passes"; fi
 [ "$(grep -c 'MESSAGE' out.txt)" -eq 1 ] || fail "DTMIN 20: boxes before the FATAL"
 
-# Under FLTNTS each wall without capacitance (104, 106, ... 112) is solved
-# with the condensation heat of the balance of its own step, condensing at
-# the temperature the step gives it. Given the heat of the balance before,
-# wall 104 at 0.2 bar flipped between some 280.3 K and 293 K step after step,
-# above the 288.1 K air node 4 it cools, a state the channel cannot have.
-# From 10 s on the wall never prints above node 4 and over the last 2 s it
-# moves by less than 1 K between outputs; at the end (12 s with 0.02 s
-# steps, 20 s with 0.25 s steps) it lies within 0.05 K of what 0.02 s steps
-# give at 20 s: 286.2238 K at 0.2 bar, 284.2966 K at 1 bar (where the wall
-# never flipped: 284.19 K with the balance before's heat, 284.26 K now),
-# 279.2190 K at 5 bar.
+# Each wall without capacitance (104, 106, ... 112) is solved with the
+# condensation heat of the balance of its own step (under FLTMTS of its own
+# fluid sub-step), condensing at the temperature the step gives it. Given
+# the heat of the balance before, wall 104 at 0.2 bar flipped between some
+# 280.3 K and 293 K step after step under both solutions, above the 288.1 K
+# air node 4 it cools, a state the channel cannot have. From 10 s on the
+# wall never prints above node 4 and over the last 2 s it moves by less than
+# 1 K between outputs; at the end (12 s with 0.02 s steps, else 20 s) it lies
+# within 0.05 K of what 0.02 s steps of FLTNTS give at 20 s: 286.2238 K at
+# 0.2 bar, 284.2966 K at 1 bar (where the wall never flipped: 284.19 K with
+# the balance before's heat, 284.26 K now; FLTMTS, whose walls with
+# capacitance follow their thermal steps, comes within 0.05 K there with
+# steps of 0.125 s), 279.2190 K at 5 bar.
 # settled_wall LABEL END REFERENCE: those tests of out.txt.
 settled_wall() {
   expect_exit 0 "$1"
@@ -91,17 +94,32 @@ settled_wall() {
     END { if (abs(last - ref) > 0.05) { print label ": wall " last ", expected " ref; bad = 1 }; exit bad }' out.txt ||
     fail "$1: wall 104 not settled below its air node"
 }
-for run in "20000 0.02 12 286.2238" "20000 0.25 20 286.2238" "100000 0.25 20 284.2966" "500000 0.25 20 279.2190"; do
-  read -r P dt end ref <<< "$run"
+for run in "FLTNTS 20000 0.02 12 286.2238" "FLTNTS 20000 0.25 20 286.2238" "FLTNTS 100000 0.25 20 284.2966" \
+  "FLTNTS 500000 0.25 20 279.2190" "FLTMTS 20000 0.02 12 286.2238" "FLTMTS 20000 0.25 20 286.2238" \
+  "FLTMTS 100000 0.125 20 284.2966" "FLTMTS 500000 0.25 20 279.2190"; do
+  read -r solution P dt end ref <<< "$run"
   fresh
   acd CONDCHAN
-  mdb condchan_fltnts CONDCHAN
+  if [ "$solution" = FLTNTS ]; then mdb condchan_fltnts CONDCHAN; else mdb condchan CONDCHAN; fi
   printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Case'" "CHANGE DTIMEI = $dt" "CHANGE DTMAX = $dt" \
     "CHANGE OUTINT = $dt" "CHANGE TIMEND = $end" "CHANGE P:* = $P" > CONDCHAN.PAR
   run
-  settled_wall "FLTNTS $P Pa, $dt s steps" "$end" "$ref"
-  [ "$P $dt" = "20000 0.25" ] && w4=$(awk '$1 == "NODE" && $3 == 4 && $2 == "10.000" { print $5 }' out.txt)
+  settled_wall "$solution $P Pa, $dt s steps" "$end" "$ref"
+  [ "$solution $P $dt" = "FLTNTS 20000 0.25" ] && w4=$(awk '$1 == "NODE" && $3 == 4 && $2 == "10.000" { print $5 }' out.txt)
 done
+
+# Wall 104 given C 0.01 J/K under FLTNTS: its time constant (C over its 13
+# W/K) of 0.8 ms is far below the 0.02 s step, so it keeps too little heat
+# from step to step to answer the balance before's, and flipped between some
+# 286 K and 290 K, above node 4, like the wall without capacitance; it is
+# solved as one, and settles where that one does.
+fresh
+acd CONDCHAN
+mdb condchan_fltnts CONDCHAN
+printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Case'" 'CHANGE DTIMEI = 0.02' 'CHANGE DTMAX = 0.02' \
+  'CHANGE OUTINT = 0.02' 'CHANGE TIMEND = 12' 'CHANGE P:* = 20000' 'CHANGE C104 = 0.01' > CONDCHAN.PAR
+run
+settled_wall "FLTNTS wall of C 0.01 J/K" 12 286.2238
 
 # The same at 0.2 bar in 0.25 s steps with DAMPM 0.1 to 10 s: node 4's
 # humidity ratio within 1 % of DAMPM 1's at 10 s, the wall within 0.05 K of

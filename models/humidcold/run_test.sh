@@ -2,33 +2,32 @@
 # whose nodes 4 to 6 lose heat to an arithmetic wall (from 290 K) held by a
 # boundary at 283 K, in 20 s steps without DTPMAX: nothing in the model is
 # colder than 283 K, but a 20 s step is long against a node's 11 s of
-# residence. Under FLTMTS the first step leaves node 6 at 279.33 K; under
-# FLTNTS, with the air drier (PHI 0.25, dew point 278.3 K, so that the wall
-# takes no vapour), it leaves nodes 4 to 6 near 276.28, 274.3 and 274.1 K,
-# the wall at 281.13 K: node 4 lies below its wall and its upstream node
-# alike. Such a step is kept, but one WARNING per solution names the first
-# node it left outside the temperatures it exchanges heat with, the range
-# and the remedies (DTPMAX, shorter steps). The hydraulic loop (RELXMA 1e-8)
-# ends some steps just above RELXMA with its flows settled: the WARNING
-# alone, so the exit code is 0.
-# At PHI 0.5 under FLTNTS the wall without capacitance, at 281.13 K by the
-# step's end, lies below the dew point: it condenses at the temperature its
-# step gives it, the first steps are taken again shorter, and no node is
-# left outside its range (the wall was once taken at its 290 K start, above
-# the dew point, and condensed nothing over a step that ends 7 K below it).
+# residence. With the air drier (PHI 0.25, dew point 278.3 K, so that the
+# wall takes no vapour until the source opens) the first step under FLTNTS
+# leaves nodes 4 to 6 near 276.28, 274.3 and 274.1 K, the wall at 281.13 K:
+# node 4 lies below its wall and its upstream node alike; under FLTMTS it
+# leaves node 4 at 281.04 K, below the wall's 286.92 K. Such a step is kept,
+# but one WARNING per solution names the first node it left outside the
+# temperatures it exchanges heat with, the range and the remedies (DTPMAX,
+# shorter steps). The hydraulic loop (RELXMA 1e-8) ends some steps just
+# above RELXMA with its flows settled: the WARNING alone, so the exit code
+# is 0.
+# At PHI 0.5 the wall without capacitance lies below the dew point from the
+# first step on (281.13 K by the end of a 20 s step under FLTNTS, 283.25 K
+# at 20 s under FLTMTS): under both solutions it condenses at the
+# temperature its step (or sub-step) gives it, the first steps are taken
+# again shorter, and no node is left outside its range (the wall was once
+# taken at its 290 K start, above the dew point, and condensed nothing; under
+# FLTMTS node 4 then ended the first step at 281.05 K, below the wall).
 # Sourced by tests/support/tools/run_model_test.sh, which gives the helpers.
 check_flags humidcold
 
 for solution in FLTNTS FLTMTS; do
   fresh
   acd HUMIDCOLD
-  if [ "$solution" = FLTNTS ]; then
-    mdb humidcold HUMIDCOLD
-    printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Drier'" 'CHANGE PHI:* = 0.25' 'CHANGE FW1 = 0.005549' \
-      > HUMIDCOL.PAR
-  else
-    mdb humidcold_fltmts HUMIDCOLD
-  fi
+  if [ "$solution" = FLTNTS ]; then mdb humidcold HUMIDCOLD; else mdb humidcold_fltmts HUMIDCOLD; fi
+  printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Drier'" 'CHANGE PHI:* = 0.25' 'CHANGE FW1 = 0.005549' \
+    > HUMIDCOL.PAR
   run
   expect_exit 0 "$solution"
   expect_text "RELXMA exceeded" "$solution: the hydraulic loop's WARNING"
@@ -36,7 +35,7 @@ for solution in FLTNTS FLTMTS; do
   stream=$(joined)
   case "$solution" in
     FLTNTS) node=4 T='2.76278E+02' range='2.81132E+02 to 3.00000E+02' ;;
-    *) node=4 T='2.81047E+02' range='2.86923E+02 to 3.00000E+02' ;;
+    *) node=4 T='2.81037E+02' range='2.86923E+02 to 3.00000E+02' ;;
   esac
   case "$stream" in
     *"$solution: Fluid node left outside the temperatures it exchanges heat with"*"ends with the node at T = $T, outside $range"*"DTPMAX"*"Model=HUMIDCOLD, Node=$node"*) ;;
@@ -45,19 +44,21 @@ for solution in FLTNTS FLTMTS; do
   [ "$(grep -c 'Fluid node left outside' out.txt)" -eq 1 ] || fail "$solution: the WARNING not once"
 done
 
-# PHI 0.5 under FLTNTS: the wall condenses from the first step on, which is
-# taken again shorter; no node leaves its range, and until the source opens
-# at 40 s none holds more vapour than at the start (PHI 0.5 at 300 K).
-fresh
-acd HUMIDCOLD
-mdb humidcold HUMIDCOLD
-run
-expect_exit 0 "FLTNTS PHI 0.5"
-expect_line ' END  160.000' "FLTNTS PHI 0.5: the solution reaches TIMEND"
-if grep -q 'Fluid node left outside' out.txt; then fail "FLTNTS PHI 0.5: a node left outside its range"; fi
-joined | grep -q 'FLTNTS: Steps taken again shorter' || fail "FLTNTS PHI 0.5: no step taken again"
-awk '$1 == "NODE" && $2 + 0 <= 40 && !($5 <= 0.0111946838 * (1 + 1e-7)) { print; bad = 1 } END { exit bad }' out.txt ||
-  fail "FLTNTS PHI 0.5: a node with more vapour than flows in"
+# PHI 0.5: the wall condenses from the first step on, which is taken again
+# shorter; no node leaves its range, and until the source opens at 40 s none
+# holds more vapour than at the start (PHI 0.5 at 300 K).
+for solution in FLTNTS FLTMTS; do
+  fresh
+  acd HUMIDCOLD
+  if [ "$solution" = FLTNTS ]; then mdb humidcold HUMIDCOLD; else mdb humidcold_fltmts HUMIDCOLD; fi
+  run
+  expect_exit 0 "$solution PHI 0.5"
+  expect_line ' END  160.000' "$solution PHI 0.5: the solution reaches TIMEND"
+  if grep -q 'Fluid node left outside' out.txt; then fail "$solution PHI 0.5: a node left outside its range"; fi
+  joined | grep -q "$solution: Steps taken again shorter" || fail "$solution PHI 0.5: no step taken again"
+  awk '$1 == "NODE" && $2 + 0 <= 40 && !($5 <= 0.0111946838 * (1 + 1e-7)) { print; bad = 1 } END { exit bad }' out.txt ||
+    fail "$solution PHI 0.5: a node with more vapour than flows in"
+done
 
 # A dry stream (FW 0, 330 K) through nodes 1 to 3, which have no wall, the
 # channel dry at the start, a humid source opening at node 3 at 40 s; 2 s

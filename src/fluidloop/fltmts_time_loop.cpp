@@ -129,6 +129,17 @@ std::int32_t hydraulic_sub_step(const LoopArrays& a, FluidLoopWork& work, const 
   return converged;
 }
 
+// The pass that sets the nodes without capacitance of a sub-step (in Tsub,
+// from their partners there and the fluid sub-step start): their loads hold
+// the condensation heats, as in FLTNMT.
+void set_arithmetic_nodes(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
+  std::int32_t status = 0;
+  const std::int32_t NT = net.NT();
+  AADDR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
+  FSTARH(net, w.Tsub, w.fluid.Tstart);
+  ASUBR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
+}
+
 // The thermal step from TIMEO to the end of the planned sub-step.
 void thermal_step_to_sub_step() {
   GLOR.TIMEOT = GLOR.TIMEO;
@@ -157,6 +168,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
   HumidAirBalance balance;
   const HumidAirBalance* humid = nullptr;
   Array1<double> carried, given;
+  ArithmeticWallHeats walls;
   if (work.humid_air != 0) {
     balance = humid_air_balance(work.condensation_rates, work.condensation_heats, w.fluid.rho, w.fluid.Vd,
                                 a.humid_start, a.humid_new);
@@ -166,7 +178,15 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
     balance.given = given.all();
     humid = &balance;
     humid_air_at_loop_start(balance);
+    // From here on the walls without capacitance condense at the
+    // temperatures each sub-step gives them.
+    balance.wall_end = w.Tsub;
+    walls.reserve(balance);
   }
+  // Per thermal node, the sub-step temperature before the pass that sets the
+  // nodes without capacitance: a take again of the sub-step starts there.
+  Array1<double> before_arithmetic;
+  if (walls.on()) before_arithmetic.allocate(NT);
 
   HydraulicStepStart step_start;
   step_start.reserve(hydraulics, humid, &w.lag);
@@ -213,12 +233,8 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
       if (NT > 0) {
         variables1();
         SETTMP(NT, gar_thermalnodecapacitances.all(), gar_thermalnodestatuses.all(), gar_thermalnodetemps.all(), temps);
-        // This pass sets the nodes without capacitance that the sub-step
-        // keeps: their loads hold the condensation heats, as in FLTNMT.
-        std::int32_t status = 0;
-        AADDR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
-        FSTARH(net, w.Tsub, w.fluid.Tstart);
-        ASUBR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
+        if (walls.on()) copy(w.Tsub, NT, before_arithmetic.all());
+        set_arithmetic_nodes(net, w);
       }
       GLOR.DTCOUR = SRLMAX();
       refresh_enthalpies(a.quality);
@@ -232,13 +248,38 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
         // densities of the current state.
         refresh_specific_heats_and_densities(w.fluid);
       }
-      copy(gar_fluidnodetemps.all(), NF, w.fluid.Tend);
-      if (NF > 0) {
-        largest_change = SNEWTF(net, w, fluid_passes);
-        GLOI.SUMTHL += fluid_passes;
+      HumidBalanceResult balance_end;
+      walls.begin(balance);
+      const double lag_elapsed = w.lag.elapsed;
+      const std::int32_t lag_record = w.lag.record;
+      // The fluid sub-step and its balance are taken again, the walls without
+      // capacitance set anew with other heats, until those agree with the
+      // balance's (as FLTNTS does with its steps).
+      for (std::int32_t take = 1;; ++take) {
+        if (take > 1) {
+          copy(before_arithmetic.all(), NT, w.Tsub);
+          set_arithmetic_nodes(net, w);
+          // The time-lag ring records the sub-step once.
+          w.lag.elapsed = lag_elapsed;
+          w.lag.record = lag_record;
+        }
+        copy(gar_fluidnodetemps.all(), NF, w.fluid.Tend);
+        if (NF > 0) {
+          largest_change = SNEWTF(net, w, fluid_passes);
+          GLOI.SUMTHL += fluid_passes;
+        }
+        if (humid == nullptr) break;
+        balance_end = humid_air_after_node_kernel(*humid, true, w.fluid.Tend);
+        if (!balance_end.settled()) break;
+        const ArithmeticWallHeats::Verdict verdict = walls.after_balance(*humid);
+        if (verdict == ArithmeticWallHeats::Verdict::kAgain) continue;
+        if (verdict == ArithmeticWallHeats::Verdict::kApart) {
+          balance_end.end = HumidBalanceEnd::kWallsApart;
+          balance_end.passes = walls.passes();
+          balance_end.node = walls.wall();
+        }
+        break;
       }
-      const HumidBalanceResult balance_end =
-          humid == nullptr ? HumidBalanceResult{} : humid_air_after_node_kernel(*humid, true, w.fluid.Tend);
       if (balance_end.settled()) {
         print_held_messages();
         const double length = GLOR.DTIMEU;

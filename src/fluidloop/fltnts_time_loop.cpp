@@ -45,6 +45,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
     humid_air_at_loop_start(balance);
     // From here on the balance follows the thermal layer's step ends.
     balance.wall_end = a.nodes.Tend;
+    balance.light_walls_at_end = true;
     walls.reserve(balance);
   }
 
@@ -91,9 +92,16 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
     std::int32_t sweeps = 0;
     if (humid != nullptr) humid_air_heats_given(*humid, true);
     walls.begin(balance);
+    const double lag_elapsed = a.nodes.lag.elapsed;
+    const std::int32_t lag_record = a.nodes.lag.record;
     // The thermal layer and the balance are taken again, the walls without
     // capacitance given other heats, until those agree with the balance's.
-    for (;;) {
+    for (std::int32_t take = 1;; ++take) {
+      if (take > 1) {
+        // The time-lag ring records the step once.
+        a.nodes.lag.elapsed = lag_elapsed;
+        a.nodes.lag.record = lag_record;
+      }
       FLTNIM(net, a.nodes, flags, sweeps, largest);
       GLOI.SUMTHL += sweeps;
       if (humid == nullptr) break;

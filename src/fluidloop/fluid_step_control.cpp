@@ -130,7 +130,8 @@ std::int32_t air_node_out_of_range(const StepTemperatures& temps, Slice1<double>
   }
   const double frlxca = defined_or(GLOR.FRLXCA, 0.0);
   const double allowance = std::isfinite(frlxca) && frlxca > 0.0 ? frlxca : 0.0;
-  const double TABS = std::fabs(defined_or(GLOR.TABS, 0.0));
+  const double tabs = defined_or(GLOR.TABS, 0.0);
+  const double TABS = std::isfinite(tabs) ? tabs : 0.0;
   LoopGuard guard("FSTIME");
   for (std::int32_t i = 1; i <= NF; ++i) {
     guard.tick();
@@ -169,7 +170,13 @@ std::int32_t air_node_out_of_range(const StepTemperatures& temps, Slice1<double>
     }
     const double T = temps.fluid_end(i);
     if (!partners || !std::isfinite(T)) continue;
-    const double margin = allowance + 1.0e-6 * (hi - lo) + 1.0e-9 * (std::fabs(hi) + std::fabs(lo) + TABS);
+    // Beyond FRLXCA, to which the sweeps close the step, and 1e-5 of the
+    // absolute temperature (3 mK at 300 K): the accuracy of the step's
+    // linearised balance and property values near a steady state, where the
+    // range shrinks to a few mK, and the six figures the message gives the
+    // temperatures to. A step too long for the node leaves it kelvins out.
+    const double absolute = std::fmax(std::fabs(hi + TABS), std::fabs(lo + TABS));
+    const double margin = allowance + 1.0e-6 * (hi - lo) + 1.0e-5 * absolute;
     if (T < lo - margin || T > hi + margin) return i;
   }
   return 0;

@@ -49,7 +49,8 @@ struct StepTemperatures {
 // source of its own whose step-end temperature lies outside the range of
 // the temperatures of the step (its own start; start and end of every node
 // an active link, GL, GR or GF joins it to, thermal ends from thermal_end),
-// beyond FRLXCA and rounding; 0 when there is none. Such a node takes heat
+// beyond FRLXCA and 1e-5 of the absolute temperature (the accuracy of a
+// step near a steady state); 0 when there is none. Such a node takes heat
 // only from those, so an exact step keeps it within them: outside, the step
 // was too long for the linearised flows. lo and hi := the range.
 std::int32_t air_node_out_of_range(const StepTemperatures& temps, Slice1<double> thermal_end, double& lo, double& hi);

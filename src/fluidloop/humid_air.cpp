@@ -288,7 +288,7 @@ void CNDNSE(double r, const HumidAirBalance& h) {
         SFUNPK(0, i, th.status, net.fpcs, net.fheads, section, cursor, k, wall);
         if (section >= 3) break;
         if (section != 2 || wall > NT) continue;
-        const bool at_end = h.wall_end.size() > 0 && th.has_status(wall, 'D') && SMINRL(th.C(wall));
+        const bool at_end = h.wall_end.size() > 0 && wall_at_step_end(h, wall);
         const double Tw = at_end ? h.wall_end(wall) : net.T(wall);
         // A wall condenses where its saturation pressure is below the vapour
         // pressure: the rate falls to 0 at the dew point and stays there
@@ -524,9 +524,20 @@ double wall_conductance(const ThermalNetwork& th, std::int32_t n, double T, doub
   return std::isfinite(D) ? D : 0.0;
 }
 
+double sane(double v) { return std::isfinite(v) ? v : 0.0; }
+
 constexpr std::int8_t kLoKnown = 1, kHiKnown = 2, kLastLo = 4, kLastHi = 8;
 
 }  // namespace
+
+bool wall_at_step_end(const HumidAirBalance& h, std::int32_t n) {
+  const ThermalNetwork& th = h.net.thermal;
+  if (!th.has_status(n, 'D')) return false;
+  const double C = th.C(n);
+  if (SMINRL(C)) return true;
+  if (!h.light_walls_at_end) return false;
+  return std::fabs(C) < GLOR.DTIMEU * wall_conductance(th, n, h.net.T(n), sane(GLOR.STEFAN), sane(GLOR.TABS));
+}
 
 void ArithmeticWallHeats::reserve(const HumidAirBalance& h) {
   const std::int32_t NT = h.net.NT(), NF = h.net.NF;
@@ -551,7 +562,7 @@ void ArithmeticWallHeats::begin(const HumidAirBalance& h) {
   pass_ = 0;
   worst_ = 0;
   for (std::int32_t n = 1; n <= th.N; ++n) {
-    arithmetic_(n) = th.has_status(n, 'D') && SMINRL(th.C(n)) ? 1 : 0;
+    arithmetic_(n) = wall_at_step_end(h, n) ? 1 : 0;
     start_heats_(n) = h.heats(n);
     given_(n) = h.heats(n);
     sides_(n) = 0;

@@ -35,13 +35,24 @@ struct HumidAirBalance {
   // thermal layer gives the walls over the current step stand for (NF each;
   // empty for the explicit balance, which tests neither).
   Slice1<double> carried, given;
-  // The step-end temperatures of the thermal nodes (NT; empty: none). Where
-  // given, a wall without capacitance (status D, C 0) condenses at its
-  // step-end temperature, the one its step gives it with the heat of this
-  // balance (ArithmeticWallHeats), not at the one the step started from:
-  // such a wall carries nothing from step to step.
+  // The step-end temperatures of the thermal nodes (NT; FLTMTS: those of
+  // the fluid sub-step; empty: none). Where given, a wall without
+  // capacitance (status D, C 0) condenses at its step-end temperature, the
+  // one its step gives it with the heat of this balance
+  // (ArithmeticWallHeats), not at the one the step started from: such a
+  // wall carries nothing from step to step.
   Slice1<double> wall_end;
+  // Whether a wall whose capacitance its conductances outweigh over the
+  // step (C below DTIMEU times its conductance) is solved as one without
+  // (FLTNTS, whose thermal layer, taken again, solves every wall): it keeps
+  // too little of its heat from step to step to answer the balance before's.
+  bool light_walls_at_end = false;
 };
+
+// Whether thermal node n condenses at its step-end temperature and is solved
+// with the heat of its own step's balance: status D, and C 0 or, with
+// h.light_walls_at_end, C below DTIMEU times its conductance.
+bool wall_at_step_end(const HumidAirBalance& h, std::int32_t n);
 
 // The balance over the global arrays with the time loop's arrays.
 HumidAirBalance humid_air_balance(Slice1<double> rates, Slice1<double> heats, Slice1<double> rho, Slice1<double> Vd,
@@ -209,8 +220,7 @@ void humid_air_after_hydraulics(const HumidAirBalance& h);
 // Where the thermal layer takes the condensation heats into the walls' loads
 // for a step: the rates they stand for become those given over the step
 // (whole: a new thermal step), or the greater of those and the ones given
-// so far (a further sub-step of FLTMTS's thermal step, whose nodes without
-// capacitance take the heats of the sub-step's start).
+// so far (a further sub-step of FLTMTS's thermal step).
 void humid_air_heats_given(const HumidAirBalance& h, bool whole);
 // After the node kernel: the balance of the step of DTIMEU, iterated (FLTMTS,
 // FLTNTS) or one explicit pass (FLTNTF), with PHI at the fluid step-end
@@ -227,8 +237,10 @@ HumidBalanceResult humid_air_after_node_kernel(const HumidAirBalance& h, bool it
 // warmer, no condensation; none, cold, strong condensation), and at low
 // pressure, where a wall's condensation changes most with its temperature,
 // flips between two temperatures step after step. These walls are solved
-// with the heat of the balance of their own step instead: the step's thermal
-// layer and balance are taken again, the walls given other heats, until
+// with the heat of the balance of their own step instead (FLTMTS: of their
+// own fluid sub-step): the step's thermal layer (FLTMTS: the sub-step's pass
+// over the nodes without capacitance and its fluid kernel) and balance are
+// taken again, the walls given other heats, until
 // every such wall's heat and that of the balance agree. The balance's heat
 // falls as a wall's given heat rises, so the difference (balance less
 // given) falls through 0 once: each wall's heat is found by bracketing that
