@@ -1,0 +1,195 @@
+// The joint heat balance of the nodes without capacitance of an explicit or
+// modal step, every other node held. The sweeps that move one node at a time
+// to its own balance contract slowly where such nodes are joined to each
+// other far more strongly than to the rest (a chain tied by GL 1e9 W/K that
+// reaches a held node through 1e-3 W/K), and the last sweep's change then says
+// nothing of how far they still are from balance. ArithmeticBlock measures
+// that distance directly: the correction that the linear system of the block
+// gives, radiation in its secant form STEFAN GR (Ti^2 + Tj^2)(Ti + Tj), whose
+// flows are exact, so that for a network of linear conductors it is the
+// remaining error itself and for radiation one step of the secant iteration.
+// The system is a weighted graph Laplacian plus each node's conductance to the
+// held nodes; its elimination adds positive terms only (each pivot the sum of
+// the node's remaining conductances), so that a pivot of 1e-3 under ties of
+// 1e9 W/K keeps its digits. Blocks of up to kLargestBlock nodes are solved;
+// the work is m x m words, taken once per call.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <limits>
+
+#include "platform/array1.h"
+#include "store/control_constants.h"
+#include "store/messages.h"
+#include "thermal/thermal_network.h"
+
+namespace tna {
+
+class ArithmeticBlock {
+ public:
+  static constexpr std::int32_t kLargestBlock = 500;
+
+  // The block of the nodes i (1 .. N) for which arithmetic(i) holds.
+  template <class IsArithmetic>
+  ArithmeticBlock(const ThermalNetwork& net, IsArithmetic&& arithmetic) : row_of_(net.N, 0) {
+    for (std::int32_t i = 1; i <= net.N; ++i) {
+      if (arithmetic(i)) node_.push_back(i);
+    }
+    if (node_.empty() || node_.size() > static_cast<std::size_t>(kLargestBlock)) return;
+    for (std::size_t r = 0; r < node_.size(); ++r) row_of_[node_[r] - 1] = static_cast<std::int32_t>(r + 1);
+    const std::size_t m = node_.size();
+    k_.assign(m * m, 0.0);
+    held_.assign(m, 0.0);
+    b_.assign(m, 0.0);
+    x_.assign(m, 0.0);
+    available_ = true;
+  }
+
+  // False when there are no such nodes or more than kLargestBlock.
+  bool available() const { return available_; }
+
+  // What a correction found: the largest change it makes to a node (after a
+  // node it would take below absolute zero is put at absolute zero instead)
+  // and that node; solved false when the system has no positive pivots (a
+  // group of such nodes joined to no held node, a negative conductance) and
+  // nothing was measured.
+  struct Correction {
+    bool solved = false;
+    double largest = 0.0;
+    std::int32_t node = 0;
+  };
+
+  // The correction at the temperatures T (TABS added for radiation), kept
+  // for apply. load(i) is node i's heat load; links(i, f) calls f(partner, g,
+  // r) for each active conductor of node i to a partner that takes part, g
+  // its linear (GL, GF) and r its radiative (GR) conductance.
+  template <class Load, class Links>
+  Correction measure(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links) {
+    Correction c;
+    if (!available_) return c;
+    clear();
+    const std::int32_t m = static_cast<std::int32_t>(node_.size());
+    for (std::int32_t r = 0; r < m; ++r) {
+      const std::int32_t i = node_[r];
+      const double Ti = T(i) + TABS;
+      const double ti = Ti > 0.0 ? Ti : 0.0;
+      double flow = load(i);
+      bool finite_links = true;
+      links(i, [&](std::int32_t p, double g, double gr) {
+        if (p == i) return;
+        const double Tj = T(p) + TABS;
+        const double tj = Tj > 0.0 ? Tj : 0.0;
+        const double s = STEFAN * gr;
+        const double k = g + s * (ti * ti + tj * tj) * (ti + tj);
+        flow += g * (Tj - Ti) + s * ((Tj * Tj) * (Tj * Tj) - (Ti * Ti) * (Ti * Ti));
+        if (!(k >= 0.0)) finite_links = false;
+        const std::int32_t q = p >= 1 && p <= static_cast<std::int32_t>(row_of_.size()) ? row_of_[p - 1] : 0;
+        if (q == 0) {
+          held_[r] += k;
+        } else {
+          k_[static_cast<std::size_t>(r) * m + (q - 1)] += k;
+        }
+      });
+      if (!finite_links) return c;
+      b_[r] = flow;
+    }
+    if (!eliminate()) return c;
+    c.solved = true;
+    for (std::int32_t r = 0; r < m; ++r) {
+      const std::int32_t i = node_[r];
+      if (T(i) + x_[r] + TABS < 0.0) x_[r] = -TABS - T(i);
+      if (!(std::fabs(x_[r]) <= c.largest)) {
+        c.largest = std::fabs(x_[r]);
+        c.node = i;
+      }
+    }
+    return c;
+  }
+
+  // Adds the last correction measured (solved) to T.
+  void apply(Slice1<double> T) const {
+    for (std::size_t r = 0; r < node_.size(); ++r) T(node_[r]) = T(node_[r]) + x_[r];
+  }
+
+ private:
+  void clear();
+  // Solves the block for x_ from b_; false on a pivot that is not positive
+  // and finite.
+  bool eliminate();
+
+  std::vector<std::int32_t> node_;    // the block's nodes in row order
+  std::vector<std::int32_t> row_of_;  // 1-based row of each node, 0 outside the block
+  std::vector<double> k_;             // conductances between rows (both halves)
+  std::vector<double> held_;          // each row's conductance to held nodes
+  std::vector<double> b_, x_;         // the flows into each row, then the correction
+  bool available_ = false;
+};
+
+// The FAILURE text for nodes without capacitance left out of balance by
+// `left` K after NLOOP passes, for the driver named; the node's reference
+// follows it.
+std::string unbalanced_text(std::string_view driver, double left, double RELXCA);
+
+// Passes over the nodes without capacitance until they are in balance
+// within RELXCA or `limit` passes were made, LOOPCT counting them: sweep()
+// moves each node to its own balance (setting RELXCC and NRLXCC to its largest
+// change). Without a block, or with RELXCA of 1e10 or more (no tolerance), the
+// sweeps alone as the method has them: until RELXCC <= RELXCA or the limit.
+// With one, a last change within RELXCA, or sweeps that no longer halve it, is
+// judged by the block's correction: within RELXCA the state stands as the
+// sweeps left it; beyond it the correction is a pass of its own and the
+// sweeps go on. Where the limit ends the passes, RELXCC and NRLXCC are the
+// correction still due. Returns true when the nodes were left in balance
+// within RELXCA (or no tolerance was set).
+template <class Sweep, class Load, class Links>
+bool balance_arithmetic_nodes(ArithmeticBlock* block, std::int64_t limit, Sweep&& sweep, Slice1<double> T,
+                              double TABS, double STEFAN, Load&& load, Links&& links) {
+  const double RELXCA = GLOR.RELXCA;
+  const bool judged = block != nullptr && block->available() && RELXCA < 1.0e10;
+  LoopGuard guard("balance_arithmetic_nodes");
+  GLOI.LOOPCT = 0;
+  double last = std::numeric_limits<double>::infinity();
+  for (;;) {
+    guard.tick();
+    ++GLOI.LOOPCT;
+    sweep();
+    const bool within = GLOR.RELXCC <= RELXCA;
+    const bool slow = !(GLOR.RELXCC <= 0.5 * last);
+    last = GLOR.RELXCC;
+    if (!judged || (!within && !slow && GLOI.LOOPCT < limit)) {
+      if (within || GLOI.LOOPCT >= limit) return within || !(RELXCA < 1.0e10);
+      continue;
+    }
+    ArithmeticBlock::Correction c = block->measure(T, TABS, STEFAN, load, links);
+    if (!c.solved) {
+      if (within || GLOI.LOOPCT >= limit) return within;
+      continue;
+    }
+    if (within && c.largest <= RELXCA) return true;
+    if (GLOI.LOOPCT >= limit) {
+      GLOR.RELXCC = c.largest;
+      GLOI.NRLXCC = c.node;
+      return c.largest <= RELXCA;
+    }
+    block->apply(T);
+    ++GLOI.LOOPCT;
+    GLOR.RELXCC = c.largest;
+    GLOI.NRLXCC = c.node;
+    last = std::numeric_limits<double>::infinity();
+    if (GLOI.LOOPCT >= limit) {
+      c = block->measure(T, TABS, STEFAN, load, links);
+      if (c.solved) {
+        GLOR.RELXCC = c.largest;
+        GLOI.NRLXCC = c.node;
+      }
+      return GLOR.RELXCC <= RELXCA;
+    }
+  }
+}
+
+}  // namespace tna
