@@ -5,16 +5,18 @@
 // reaches a held node through 1e-3 W/K), and the last sweep's change then says
 // nothing of how far they still are from balance. ArithmeticBlock measures
 // that distance directly: the correction that the linear system of the block
-// gives, radiation in its secant form STEFAN GR (Ti^2 + Tj^2)(Ti + Tj), whose
-// flows are exact, so that for a network of linear conductors it is the
-// remaining error itself and for radiation one step of the secant iteration.
-// The system is a weighted graph Laplacian plus each node's conductance to the
-// held nodes; its elimination adds positive terms only (each pivot the sum of
-// the node's remaining conductances), so that a pivot of 1e-3 under ties of
-// 1e9 W/K keeps its digits. Blocks of up to kLargestBlock nodes are solved;
+// gives, its matrix the derivative of the nodes' net inflows (radiation by 4
+// STEFAN GR Ti^3), so that for a network of linear conductors it is the
+// remaining error itself and for radiation one Newton step. Each column's
+// diagonal word is its node's conductance to the held nodes plus the other
+// words of the column, negated; the elimination adds positive terms only
+// (each pivot the sum of its column's remaining words and held conductance),
+// so that a pivot of 1e-3 under ties of 1e9 W/K keeps its digits. Blocks of
+// up to kLargestBlock nodes are solved;
 // the work is m x m words, taken once per call.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -47,6 +49,8 @@ class ArithmeticBlock {
     held_.assign(m, 0.0);
     b_.assign(m, 0.0);
     x_.assign(m, 0.0);
+    saved_.assign(m, 0.0);
+    step_.assign(m, 0.0);
     available_ = true;
   }
 
@@ -55,11 +59,13 @@ class ArithmeticBlock {
 
   // What a correction found: the largest change it makes to a node (after a
   // node it would take below absolute zero is put at absolute zero instead)
-  // and that node; solved false when the system has no positive pivots (a
-  // group of such nodes joined to no held node, a negative conductance) and
-  // nothing was measured.
+  // and that node. solved is false when the system has no positive pivots (a
+  // group of such nodes joined to no held node, a negative conductance), and
+  // trusted false when Newton's method does not converge from the state
+  // measured (radiation near absolute zero): no distance was measured then.
   struct Correction {
     bool solved = false;
+    bool trusted = false;
     double largest = 0.0;
     std::int32_t node = 0;
   };
@@ -67,11 +73,71 @@ class ArithmeticBlock {
   // The correction at the temperatures T (TABS added for radiation), kept
   // for apply. load(i) is node i's heat load; links(i, f) calls f(partner, g,
   // r) for each active conductor of node i to a partner that takes part, g
-  // its linear (GL, GF) and r its radiative (GR) conductance.
+  // its linear (GL, GF) and r its radiative (GR) conductance. The corrected
+  // state is measured again: the correction is trusted when the one due
+  // there is less than half of it (Newton's method converging), or when
+  // there is none; where the derivatives give none that is, at least the
+  // secant conductances. T is left as it was.
   template <class Load, class Links>
   Correction measure(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links) {
     Correction c;
     if (!available_) return c;
+    for (const bool floor : {false, true}) {
+      c = measure(T, TABS, STEFAN, load, links, floor);
+      if (c.trusted) break;
+    }
+    return c;
+  }
+
+  // Puts the block's nodes at the temperatures the last correction measured
+  // (solved) was measured at, corrected.
+  void apply(Slice1<double> T) const {
+    for (std::size_t r = 0; r < node_.size(); ++r) T(node_[r]) = saved_[r] + step_[r];
+  }
+
+ private:
+  // The correction with the derivative of each radiative flow (floor: at
+  // least its secant conductance, which is not zero where the partner is
+  // warm), measured again at the corrected state; its distance is largest /
+  // (1 - the ratio of the second correction to it).
+  template <class Load, class Links>
+  Correction measure(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links, bool floor) {
+    Correction c;
+    if (!solve(T, TABS, STEFAN, load, links, floor)) return c;
+    c.solved = true;
+    const std::size_t m = node_.size();
+    for (std::size_t r = 0; r < m; ++r) {
+      const std::int32_t i = node_[r];
+      saved_[r] = T(i);
+      step_[r] = x_[r];
+      if (!(std::fabs(x_[r]) <= c.largest)) {
+        c.largest = std::fabs(x_[r]);
+        c.node = i;
+      }
+    }
+    if (c.largest == 0.0) {
+      c.trusted = true;
+      return c;
+    }
+    apply(T);
+    if (solve(T, TABS, STEFAN, load, links, floor)) {
+      double next = 0.0;
+      for (std::size_t r = 0; r < m; ++r) next = std::max(next, std::fabs(x_[r]));
+      const double ratio = next / c.largest;
+      if (ratio < 0.5) {
+        c.trusted = true;
+        c.largest /= 1.0 - ratio;
+      }
+    }
+    for (std::size_t r = 0; r < m; ++r) T(node_[r]) = saved_[r];
+    return c;
+  }
+
+  // The correction at T into x_, a node it would take below absolute zero
+  // put at absolute zero instead; false when the system has no positive
+  // pivots or a word is not finite.
+  template <class Load, class Links>
+  bool solve(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links, bool floor) {
     clear();
     const std::int32_t m = static_cast<std::int32_t>(node_.size());
     for (std::int32_t r = 0; r < m; ++r) {
@@ -83,40 +149,31 @@ class ArithmeticBlock {
       links(i, [&](std::int32_t p, double g, double gr) {
         if (p == i) return;
         const double Tj = T(p) + TABS;
-        const double tj = Tj > 0.0 ? Tj : 0.0;
         const double s = STEFAN * gr;
-        const double k = g + s * (ti * ti + tj * tj) * (ti + tj);
         flow += g * (Tj - Ti) + s * ((Tj * Tj) * (Tj * Tj) - (Ti * Ti) * (Ti * Ti));
+        // The derivative of this flow by Ti, in column r: on the diagonal,
+        // and negated in the partner's row.
+        const double tj = Tj > 0.0 ? Tj : 0.0;
+        const double k = g + s * (floor ? std::max(4.0 * (ti * ti * ti), (ti * ti + tj * tj) * (ti + tj))
+                                        : 4.0 * (ti * ti * ti));
         if (!(k >= 0.0)) finite_links = false;
         const std::int32_t q = p >= 1 && p <= static_cast<std::int32_t>(row_of_.size()) ? row_of_[p - 1] : 0;
         if (q == 0) {
           held_[r] += k;
         } else {
-          k_[static_cast<std::size_t>(r) * m + (q - 1)] += k;
+          k_[static_cast<std::size_t>(q - 1) * m + r] += k;
         }
       });
-      if (!finite_links) return c;
+      if (!finite_links || !std::isfinite(flow)) return false;
       b_[r] = flow;
     }
-    if (!eliminate()) return c;
-    c.solved = true;
+    if (!eliminate()) return false;
     for (std::int32_t r = 0; r < m; ++r) {
       const std::int32_t i = node_[r];
       if (T(i) + x_[r] + TABS < 0.0) x_[r] = -TABS - T(i);
-      if (!(std::fabs(x_[r]) <= c.largest)) {
-        c.largest = std::fabs(x_[r]);
-        c.node = i;
-      }
     }
-    return c;
+    return true;
   }
-
-  // Adds the last correction measured (solved) to T.
-  void apply(Slice1<double> T) const {
-    for (std::size_t r = 0; r < node_.size(); ++r) T(node_[r]) = T(node_[r]) + x_[r];
-  }
-
- private:
   void clear();
   // Solves the block for x_ from b_; false on a pivot that is not positive
   // and finite.
@@ -124,15 +181,26 @@ class ArithmeticBlock {
 
   std::vector<std::int32_t> node_;    // the block's nodes in row order
   std::vector<std::int32_t> row_of_;  // 1-based row of each node, 0 outside the block
-  std::vector<double> k_;             // conductances between rows (both halves)
-  std::vector<double> held_;          // each row's conductance to held nodes
+  std::vector<double> k_;             // the off-diagonal words, negated, row by row
+  std::vector<double> held_;          // each column's conductance to held nodes, then the pivots
   std::vector<double> b_, x_;         // the flows into each row, then the correction
+  std::vector<double> saved_, step_;  // the temperatures the correction was measured at, and it
   bool available_ = false;
 };
 
-// The FAILURE text for nodes without capacitance left out of balance by
-// `left` K after NLOOP passes, for the driver named; the node's reference
-// follows it.
+// The change that one Newton step of a node's balance Q + sumGTabs + sumRT4 -
+// sumG Ti - sumR Ti^4 = 0 makes from T (Ti = T + TABS, both sums present),
+// limited to the lower of the temperatures that GL and GF alone or radiation
+// alone would balance the inflow at absolute zero with: the balance lies
+// below both, and from there Newton's method comes down to it without
+// passing it, where a step from far below it may pass it by orders of
+// magnitude.
+double bounded_newton_change(double sumG, double sumGTabs, double sumR, double sumRT4, double Q, double T,
+                             double TABS);
+
+// The FAILURE text for nodes without capacitance left out of balance after
+// NLOOP passes, their last correction `left` K, for the driver named; the
+// node's reference follows it.
 std::string unbalanced_text(std::string_view driver, double left, double RELXCA);
 
 // Passes over the nodes without capacitance until they are in balance
@@ -143,8 +211,9 @@ std::string unbalanced_text(std::string_view driver, double left, double RELXCA)
 // With one, a last change within RELXCA, or sweeps that no longer halve it, is
 // judged by the block's correction: within RELXCA the state stands as the
 // sweeps left it; beyond it the correction is a pass of its own and the
-// sweeps go on. Where the limit ends the passes, RELXCC and NRLXCC are the
-// correction still due. Returns true when the nodes were left in balance
+// sweeps go on; a correction that is not trusted leaves them to the
+// method's own test. Where the limit ends the passes, RELXCC and NRLXCC are
+// the correction still due. Returns true when the nodes were left in balance
 // within RELXCA (or no tolerance was set).
 template <class Sweep, class Load, class Links>
 bool balance_arithmetic_nodes(ArithmeticBlock* block, std::int64_t limit, Sweep&& sweep, Slice1<double> T,
@@ -166,7 +235,7 @@ bool balance_arithmetic_nodes(ArithmeticBlock* block, std::int64_t limit, Sweep&
       continue;
     }
     ArithmeticBlock::Correction c = block->measure(T, TABS, STEFAN, load, links);
-    if (!c.solved) {
+    if (!c.trusted) {
       if (within || GLOI.LOOPCT >= limit) return within;
       continue;
     }
@@ -183,7 +252,7 @@ bool balance_arithmetic_nodes(ArithmeticBlock* block, std::int64_t limit, Sweep&
     last = std::numeric_limits<double>::infinity();
     if (GLOI.LOOPCT >= limit) {
       c = block->measure(T, TABS, STEFAN, load, links);
-      if (c.solved) {
+      if (c.trusted) {
         GLOR.RELXCC = c.largest;
         GLOI.NRLXCC = c.node;
       }

@@ -207,20 +207,6 @@ void S7SPAN(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> 
   }
 }
 
-double bounded_newton_change(double sumG, double sumGTabs, double sumR, double sumRT4, double Q, double T,
-                             double TABS) {
-  const double Ti = T + TABS;
-  const double U = sumR * Ti * Ti * Ti;
-  double S = (sumRT4 + sumGTabs + Q - (sumG + U) * Ti) / (sumG + 4.0 * U);
-  const double inflow = sumRT4 + sumGTabs + Q;  // at absolute zero
-  const double above = std::min(inflow / sumG, std::sqrt(std::sqrt(inflow / sumR)));
-  if (Ti + S > above) S = above - Ti;
-  // From a start below absolute zero (a state given from outside) the
-  // Newton step may stay there: the balance lies at or above it.
-  if (T + S + TABS < 0.0) S = -TABS - T;
-  return S;
-}
-
 void S7ARTH(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> T) {
   const double STEFAN = GLOR.STEFAN;
   const double TABS = GLOR.TABS;

@@ -69,15 +69,6 @@ struct ForwardDifferenceWork {
   bool unbalanced = false;
 };
 
-// The change that one Newton step of a node's balance Q + sumGTabs + sumRT4 -
-// sumG Ti - sumR Ti^4 = 0 makes from T (Ti = T + TABS, both sums present),
-// limited to the lower of the temperatures that GL and GF alone or radiation
-// alone would balance the inflow at absolute zero with: the balance lies
-// below both, and from there Newton's method comes down to it without
-// passing it, where a step from far below it may pass it by orders of
-// magnitude.
-double bounded_newton_change(double sumG, double sumGTabs, double sumR, double sumRT4, double Q, double T,
-                             double TABS);
 
 // One step of length DTIMEU (masks already built): Tstart := T, S7DIFF, then,
 // unless the step is to be taken again, S7ARTH sweeps (LOOPCT counting them,

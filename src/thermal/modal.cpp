@@ -101,7 +101,9 @@ void S8SLVE(TransientFrame& frame, const ThermalNetwork& net, Slice1<double> W, 
     V10001();
     std::int32_t m = 0;
     S8PTST(net, m, map, status);
-    const ModalWork w = modal_work(W, map, m, net.N);
+    ModalWork w = modal_work(W, map, m, net.N);
+    ArithmeticBlock block(net, [&](std::int32_t i) { return net.has_status(i, 'D') && map(i) == 0; });
+    w.block = &block;
     // Each node's outward conductance goes on the diagonal of the block that
     // the eigenvectors take later, for the direct step below.
     for (std::int32_t i = 1; i <= net.N; ++i) {
