@@ -76,7 +76,8 @@ class ArithmeticBlock {
   // its linear (GL, GF) and r its radiative (GR) conductance. The corrected
   // state is measured again: the correction is trusted when the one due
   // there is less than half of it (Newton's method converging), or when
-  // there is none; where the derivatives give none that is, at least the
+  // either is within the rounding of the temperatures (1e-12 of the
+  // largest); where the derivatives give none that is, at least the
   // secant conductances. T is left as it was.
   template <class Load, class Links>
   Correction measure(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links) {
@@ -115,7 +116,11 @@ class ArithmeticBlock {
         c.node = i;
       }
     }
-    if (c.largest == 0.0) {
+    // Corrections within the rounding of the temperatures are none.
+    double scale = 1.0;
+    for (std::size_t r = 0; r < m; ++r) scale = std::max(scale, std::fabs(saved_[r] + TABS));
+    const double rounding = 1.0e-12 * scale;
+    if (c.largest <= rounding) {
       c.trusted = true;
       return c;
     }
@@ -124,7 +129,9 @@ class ArithmeticBlock {
       double next = 0.0;
       for (std::size_t r = 0; r < m; ++r) next = std::max(next, std::fabs(x_[r]));
       const double ratio = next / c.largest;
-      if (ratio < 0.5) {
+      if (next <= rounding) {
+        c.trusted = true;
+      } else if (ratio < 0.5) {
         c.trusted = true;
         c.largest /= 1.0 - ratio;
       }
@@ -213,7 +220,7 @@ std::string unbalanced_text(std::string_view driver, double left, double RELXCA)
 // sweeps left it; beyond it the correction is a pass of its own and the
 // sweeps go on; a correction that is not trusted leaves them to the
 // method's own test. Where the limit ends the passes, RELXCC and NRLXCC are
-// the correction still due. Returns true when the nodes were left in balance
+// the last pass's change or the correction still due, whichever is larger. Returns true when the nodes were left in balance
 // within RELXCA (or no tolerance was set).
 template <class Sweep, class Load, class Links>
 bool balance_arithmetic_nodes(ArithmeticBlock* block, std::int64_t limit, Sweep&& sweep, Slice1<double> T,
@@ -241,8 +248,10 @@ bool balance_arithmetic_nodes(ArithmeticBlock* block, std::int64_t limit, Sweep&
     }
     if (within && c.largest <= RELXCA) return true;
     if (GLOI.LOOPCT >= limit) {
-      GLOR.RELXCC = c.largest;
-      GLOI.NRLXCC = c.node;
+      if (!(c.largest <= GLOR.RELXCC)) {
+        GLOR.RELXCC = c.largest;
+        GLOI.NRLXCC = c.node;
+      }
       return c.largest <= RELXCA;
     }
     block->apply(T);
@@ -252,11 +261,12 @@ bool balance_arithmetic_nodes(ArithmeticBlock* block, std::int64_t limit, Sweep&
     last = std::numeric_limits<double>::infinity();
     if (GLOI.LOOPCT >= limit) {
       c = block->measure(T, TABS, STEFAN, load, links);
-      if (c.trusted) {
+      if (!c.trusted) return GLOR.RELXCC <= RELXCA;
+      if (!(c.largest <= GLOR.RELXCC)) {
         GLOR.RELXCC = c.largest;
         GLOI.NRLXCC = c.node;
       }
-      return GLOR.RELXCC <= RELXCA;
+      return c.largest <= RELXCA;
     }
   }
 }

@@ -230,6 +230,32 @@ bool S8TIME(TransientFrame& frame, const ModalWork& w, std::int32_t N, double la
     }
     ++counts.dtpmax;
   }
+  if (const std::int32_t node = node_below_absolute_zero(T); node != 0) {
+    for (std::int32_t i = 1; i <= N; ++i) T(i) = w.T_start(i);
+    for (std::int32_t k = 1; k <= w.m; ++k) w.Y(k) = w.y_start(k);
+    // Taken again at half its length: a shorter step follows a network that
+    // truly reaches absolute zero up to that time, and carries less of the
+    // change of the conductances explicitly.
+    if (TransientFrame::step_may_be_rejected() && counts.below_zero_retakes < TransientFrame::kAbsoluteZeroRetakes) {
+      ++counts.below_zero_retakes;
+      frame.reject_step(0.5 * GLOR.DTIMEU);
+      GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
+      return false;
+    }
+    if (!counts.unrepresented) below_absolute_zero_stops(kDriver, node, "S8TIME");
+    // The modes are known to be too far off for this network (the FAILURE
+    // after the decomposition): its temperatures are not to be trusted, and
+    // the solution ends on the last state it kept, the run going on.
+    std::string message = padded(std::string(kDriver) +
+                                     ": Temperature below absolute zero detected@The modes cannot represent this "
+                                     "network: the solution ends at the last state above absolute zero@",
+                                 1024);
+    MESBLD(node, message);
+    SETERX(message, 3, 11, "S8TIME");
+    done = true;
+    return true;
+  }
+  counts.below_zero_retakes = 0;
   V20001();
   frame.outputs_when_due();
   if (exceeds(GLOR.RELXCC, GLOR.RELXCA)) ++counts.relxca;

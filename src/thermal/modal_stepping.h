@@ -45,6 +45,8 @@ struct ModalCounts {
   std::int32_t relxca = 0;  // arithmetic sweeps ended with RELXCC > RELXCA
   std::int32_t dtpmax = 0;  // kept at DTMIN with the largest change above DTPMAX
   bool unbalanced = false;  // the FAILURE for nodes left out of balance was given
+  bool unrepresented = false;  // the modes are too far off for the network (the accuracy FAILURE)
+  std::int32_t below_zero_retakes = 0;  // of the step in hand, for a node below absolute zero
 };
 
 // Steps from the step set up by the frame's first-step rule until an
@@ -101,6 +103,13 @@ void SRCOMP(Slice1<double> x, Slice1<double> x0, std::int64_t n, double& d);
 // TIMEND, else the next step from DTIMEI; returns true. Rejected: DTIMEU :=
 // 0.95 DTIMEU DTPMAX / change within DTMIN and DTMAX, TIMEN and TIMEM moved,
 // temperatures and coordinates back to the start of the step; returns false.
+// An attempt that leaves a node of status D below absolute zero is rejected
+// at half its length while the step may be rejected, up to
+// kAbsoluteZeroRetakes times; then, with the state of the step's start, the
+// FATAL of below_absolute_zero_stops, or, where the modes are known not to
+// represent the network (counts.unrepresented), the FAILURE "SLMODE:
+// Temperature below absolute zero detected@..." with the node (number 11,
+// "S8TIME") and done: the call ends there.
 bool S8TIME(TransientFrame& frame, const ModalWork& w, std::int32_t N, double largest_change, ModalCounts& counts,
             Slice1<double> T, bool& done);
 
