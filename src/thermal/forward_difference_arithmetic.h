@@ -230,12 +230,15 @@ bool balance_arithmetic_nodes(ArithmeticBlock* block, std::int64_t limit, Sweep&
   LoopGuard guard("balance_arithmetic_nodes");
   GLOI.LOOPCT = 0;
   double last = std::numeric_limits<double>::infinity();
+  // After a correction that was not trusted, slow sweeps go on alone for a
+  // number of passes that doubles with each such correction.
+  std::int64_t alone = 0, backoff = 1;
   for (;;) {
     guard.tick();
     ++GLOI.LOOPCT;
     sweep();
     const bool within = GLOR.RELXCC <= RELXCA;
-    const bool slow = !(GLOR.RELXCC <= 0.5 * last);
+    const bool slow = --alone < 0 && !(GLOR.RELXCC <= 0.5 * last);
     last = GLOR.RELXCC;
     if (!judged || (!within && !slow && GLOI.LOOPCT < limit)) {
       if (within || GLOI.LOOPCT >= limit) return within || !(RELXCA < 1.0e10);
@@ -244,6 +247,8 @@ bool balance_arithmetic_nodes(ArithmeticBlock* block, std::int64_t limit, Sweep&
     ArithmeticBlock::Correction c = block->measure(T, TABS, STEFAN, load, links);
     if (!c.trusted) {
       if (within || GLOI.LOOPCT >= limit) return within;
+      alone = backoff;
+      backoff *= 2;
       continue;
     }
     if (within && c.largest <= RELXCA) return true;
