@@ -21,11 +21,16 @@ namespace tna {
 
 namespace {
 
-// A WARNING, the run going on: text followed by the node's reference.
-void node_warning(std::string_view text, std::int32_t node, std::int32_t number, std::string_view routine) {
+// A message of the given severity, the run going on: text followed by the
+// node's reference.
+void node_message(std::string_view text, std::int32_t node, std::int32_t severity, std::int32_t number,
+                  std::string_view routine) {
   std::string message = padded(std::string(text), 1024);
   MESBLD(node, message);
-  SETERX(message, 2, number, routine);
+  SETERX(message, severity, number, routine);
+}
+void node_warning(std::string_view text, std::int32_t node, std::int32_t number, std::string_view routine) {
+  node_message(text, node, 2, number, routine);
 }
 
 }  // namespace
@@ -35,6 +40,7 @@ void S7SLVE(TransientFrame& frame, const ThermalNetwork& net, ForwardDifferenceW
   std::int64_t steps = 0;
   std::int32_t relxca_count = 0;
   bool held_reported = false;
+  bool unbalanced_reported = false;
   StepLimit limit("SLFRWD", "S7SLVE", 1);
   while (!TransientFrame::run_ended()) {
     V10001();
@@ -71,6 +77,10 @@ void S7SLVE(TransientFrame& frame, const ThermalNetwork& net, ForwardDifferenceW
           w.held_node, 2, "S7ARTH");
       held_reported = true;
     }
+    if (w.unbalanced && !unbalanced_reported) {
+      node_message(unbalanced_text("SLFRWD", GLOR.RELXCC, GLOR.RELXCA), GLOI.NRLXCC, 3, 5, "S7NEWT");
+      unbalanced_reported = true;
+    }
     ++steps;
     GLOR.DTIMEI = 0.95 * GLOR.CSGMIN;
     S7TIME(frame, relxca_count);
@@ -104,6 +114,8 @@ void SLFRWD() {
   frame.take_real(1);
   w.masks = take_status_masks(frame, sizes);
   if (!frame.runs()) return;
+  ArithmeticBlock block(net, [&](std::int32_t i) { return is_arithmetic_node(net, i); });
+  w.block = &block;
 
   frame.start_at_stability_step(net);
   S7SLVE(frame, net, w);

@@ -47,12 +47,29 @@ double S7NEWT(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double
   S7DIFF(net, w, T);
   if (w.retake_node != 0) return 0.0;
   w.held_node = 0;
-  GLOI.LOOPCT = 0;
-  do {
-    guard.tick();
-    ++GLOI.LOOPCT;
-    S7ARTH(net, w, T);
-  } while (GLOI.LOOPCT < GLOI.NLOOP && !converged(GLOR.RELXCC, GLOR.RELXCA));
+  const double STEFAN = GLOR.STEFAN;
+  const double TABS = GLOR.TABS;
+  const auto load = [&](std::int32_t i) { return net.heat_load(i); };
+  const auto links = [&](std::int32_t i, auto&& f) {
+    const auto linear = [&](ConductorKind kind) {
+      const Slice1<double> values = kind == kGL ? net.GL : net.GF;
+      const Slice1<Logical> flags = kind == kGL ? w.masks.gl : w.masks.gf;
+      net.for_each_pair(i, kind, [&](std::int32_t p, std::int32_t c) {
+        if (c <= 0 || flags(c) == 0 || !w.masks.counts(p)) return;
+        f(p, values(c), 0.0);
+      });
+    };
+    net.for_each_pair(i, kGR, [&](std::int32_t p, std::int32_t c) {
+      if (w.masks.gr(c) == 0 || !w.masks.counts(p)) return;
+      f(p, 0.0, net.GR(c));
+    });
+    linear(kGL);
+    linear(kGF);
+  };
+  // The method's own test of the sweeps, converged(RELXCC, RELXCA), is the
+  // block's first: a change within RELXCA.
+  w.unbalanced = !balance_arithmetic_nodes(
+      w.block, std::max<std::int64_t>(GLOI.NLOOP, 1), [&] { S7ARTH(net, w, T); }, T, TABS, STEFAN, load, links);
   S7SPAN(net, w, T);
   double largest = 0.0;
   for (std::int32_t i = 1; i <= N; ++i) {
@@ -214,12 +231,7 @@ void S7ARTH(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> 
     } else if (!with_r) {
       S = (sumGTabs + Q) / sumG - TABS - T(i);
     } else {
-      const double Ti = T(i) + TABS;
-      const double U = sumR * Ti * Ti * Ti;
-      S = (sumRT4 + sumGTabs + Q - (sumG + U) * Ti) / (sumG + 4.0 * U);
-      // From a start below absolute zero (a state given from outside) the
-      // Newton step may stay there: the balance lies at or above it.
-      if (T(i) + S + TABS < 0.0) S = -TABS - T(i);
+      S = bounded_newton_change(sumG, sumGTabs, sumR, sumRT4, Q, T(i), TABS);
     }
     T(i) = T(i) + S;
     if (exceeds(T(i), kLimit)) temperature_limit_stops("SLFRWD", i, 1, "S7ARTH");

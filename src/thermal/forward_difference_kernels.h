@@ -15,6 +15,7 @@
 
 #include "platform/array1.h"
 #include "thermal/conductance_sums.h"
+#include "thermal/forward_difference_arithmetic.h"
 #include "thermal/thermal_network.h"
 #include "thermal/transient_frame.h"
 
@@ -61,11 +62,19 @@ struct ForwardDifferenceWork {
   // held at absolute zero because no temperature at or above it balances its
   // heat load; 0 when none was.
   std::int32_t held_node = 0;
+  // The block of the nodes without capacitance (none when absent), and
+  // whether S7NEWT left them out of balance by more than RELXCA after NLOOP
+  // passes (RELXCC and NRLXCC then say by how much and where).
+  ArithmeticBlock* block = nullptr;
+  bool unbalanced = false;
 };
 
+
 // One step of length DTIMEU (masks already built): Tstart := T, S7DIFF, then,
-// unless the step is to be taken again, S7ARTH sweeps (LOOPCT counting them)
-// until RELXCC <= RELXCA or LOOPCT reaches NLOOP, silently, and S7SPAN.
+// unless the step is to be taken again, S7ARTH sweeps (LOOPCT counting them,
+// the block's corrections judging and helping them: balance_arithmetic_nodes)
+// until the nodes are within RELXCA of their balance or LOOPCT reaches NLOOP
+// (w.unbalanced when they are not), and S7SPAN.
 // Returns the largest |T - Tstart| over all nodes (0 when the sweeps were
 // left out).
 double S7NEWT(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> T);
@@ -97,7 +106,8 @@ void S7SPAN(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> 
 
 // One undamped Gauss-Seidel sweep of the arithmetic nodes to their balance on
 // the current temperatures: linear, fourth root of the radiative balance, or
-// one Newton step when they have both; a node with neither is moved by 1e20
+// one Newton step when they have both (bounded_newton_change); a node with
+// neither is moved by 1e20
 // when it carries a load. A radiating node whose heat load is more negative
 // than its conductors bring at absolute zero has no balance there or above:
 // it is held at absolute zero (w.held_node). RELXCC, NRLXCC := the largest

@@ -70,13 +70,14 @@ OncePerCyclicCall unrepresented_given, unchecked_given;
 // through the modes is further than the limit from the direct step, the
 // WARNING when the two cannot be compared. Nothing when an input is not
 // finite: the stepping then stops the run with its own FATAL. Returns true
-// when a message was due.
-bool report_accuracy(const ModalWork& w, DirectStep direct, double span) {
+// when a message was due; counts.unrepresented is set with the FAILURE's.
+bool report_accuracy(const ModalWork& w, DirectStep direct, double span, ModalCounts& counts) {
   if (direct == DirectStep::kNotFinite) return false;
   if (direct == DirectStep::kSolved) {
     const double gap = modal_step_gap(w, span, w.row, w.y_start, w.T_start);
     if (gap <= kModalGapLimit) return false;
     if (std::isfinite(gap)) {
+      counts.unrepresented = true;
       if (unrepresented_given.due()) SETERX(modal_gap_text(gap, span), 3, 8, "S8SLVE");
       return true;
     }
@@ -101,7 +102,9 @@ void S8SLVE(TransientFrame& frame, const ThermalNetwork& net, Slice1<double> W, 
     V10001();
     std::int32_t m = 0;
     S8PTST(net, m, map, status);
-    const ModalWork w = modal_work(W, map, m, net.N);
+    ModalWork w = modal_work(W, map, m, net.N);
+    ArithmeticBlock block(net, [&](std::int32_t i) { return net.has_status(i, 'D') && map(i) == 0; });
+    w.block = &block;
     // Each node's outward conductance goes on the diagonal of the block that
     // the eigenvectors take later, for the direct step below.
     for (std::int32_t i = 1; i <= net.N; ++i) {
@@ -135,7 +138,7 @@ void S8SLVE(TransientFrame& frame, const ThermalNetwork& net, Slice1<double> W, 
       for (std::int32_t k = 1; k <= m; ++k) w.row(k) = w.Y(k);
     }
     S8CSVL(w.cap, m, map, net.N, T, GLOR.TABS, w.V, w.Y);
-    if (!reported) reported = report_accuracy(w, direct, span);
+    if (!reported) reported = report_accuracy(w, direct, span, counts);
     S8TMST(frame, net, w, counts, T, done);
   }
   frame.end_report("S8SLVE", counts.steps,

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "platform/text.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
 #include "store/messages.h"
+#include "store/node_references.h"
 #include "store/real_tests.h"
 #include "thermal/conductance_sums.h"
 #include "thermal/modal_decomposition.h"
@@ -35,9 +38,7 @@ double balance_change(double sumG, double sumGTabs, double sumR, double sumRT4, 
   if (no_g && no_r) return std::fabs(Q) > 1.0e-37 ? 1.0e20 : 0.0;
   if (no_g) return std::sqrt(std::sqrt((sumRT4 + Q) / sumR)) - TABS - T;
   if (no_r) return (sumGTabs + Q) / sumG - TABS - T;
-  const double Ti = T + TABS;
-  const double R3 = sumR * (Ti * Ti * Ti);
-  return (sumRT4 + sumGTabs + Q - (sumG + R3) * Ti) / (sumG + 4.0 * R3);
+  return bounded_newton_change(sumG, sumGTabs, sumR, sumRT4, Q, T, TABS);
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ bool S8TMST(TransientFrame& frame, const ThermalNetwork& net, const ModalWork& w
       guard.tick();
       completed_step = GLOR.DTIMEU;
       S8CTMP(w, N, GLOR.DTIMEU, GLOR.TABS, T);
-      S8ARTH(net, w.map, T);
+      const bool balanced = S8ARTH(net, w.map, T, w.block);
       // The change of the conductances over the step is carried explicitly:
       // beyond kModalDriftLimit the step would amplify it.
       const double drift = GLOR.DTIMEU * modal_drift(net, w, T);
@@ -100,6 +101,12 @@ bool S8TMST(TransientFrame& frame, const ThermalNetwork& net, const ModalWork& w
       double change = 0.0;
       SRCOMP(T, w.T_start, N, change);
       accepted = S8TIME(frame, w, N, change, counts, T, done);
+      if (accepted && !balanced && !counts.unbalanced) {
+        std::string message = padded(unbalanced_text(kDriver, GLOR.RELXCC, GLOR.RELXCA), 1024);
+        MESBLD(GLOI.NRLXCC, message);
+        SETERX(message, 3, 10, "S8ARTH");
+        counts.unbalanced = true;
+      }
     }
     fresh = false;
     S5CSGM(net, T, GLOR.STEFAN, GLOR.TABS);
@@ -163,14 +170,12 @@ void S8GSUM(const ThermalNetwork& net, std::int32_t node, double STEFAN, Slice1<
   sumRT4 *= STEFAN;
 }
 
-void S8ARTH(const ThermalNetwork& net, Slice1<std::int32_t> map, Slice1<double> T) {
+bool S8ARTH(const ThermalNetwork& net, Slice1<std::int32_t> map, Slice1<double> T, ArithmeticBlock* block) {
   const double TABS = GLOR.TABS;
-  GLOI.LOOPCT = 0;
   LoopGuard guard("S8ARTH");
-  do {
+  const auto sweep = [&] {
     guard.tick();
     GLOR.RELXCC = 0.0;
-    ++GLOI.LOOPCT;
     for (std::int32_t i = 1; i <= net.N; ++i) {
       if (!net.has_status(i, 'D') || map(i) != 0) continue;
       double sumG = 0.0, sumGTabs = 0.0, sumR = 0.0, sumRT4 = 0.0;
@@ -183,7 +188,24 @@ void S8ARTH(const ThermalNetwork& net, Slice1<std::int32_t> map, Slice1<double> 
         GLOI.NRLXCC = i;
       }
     }
-  } while (GLOI.LOOPCT <= GLOI.NLOOP && GLOR.RELXCC > GLOR.RELXCA);
+  };
+  const auto load = [&](std::int32_t i) { return modal_heat_load(net, i); };
+  const auto links = [&](std::int32_t i, auto&& f) {
+    for_each_chained_entry(net, i, false, [&](std::int32_t kind, std::int32_t c, std::int32_t p) {
+      guard.tick();
+      if (p > net.N) return;
+      if (kind == kGR) {
+        if (active(net.GR_act(c))) f(p, 0.0, net.GR(c));
+      } else if (kind == kGL) {
+        if (active(net.GL_act(c))) f(p, net.GL(c), 0.0);
+      } else if (c > 0 && active(net.GF_act(c))) {
+        f(p, net.GF(c), 0.0);
+      }
+    });
+  };
+  // The sweeps repeat while LOOPCT <= NLOOP: NLOOP + 1 passes at most.
+  const std::int64_t limit = std::max<std::int64_t>(static_cast<std::int64_t>(GLOI.NLOOP) + 1, 1);
+  return balance_arithmetic_nodes(block, limit, sweep, T, TABS, GLOR.STEFAN, load, links);
 }
 
 void SRCOMP(Slice1<double> x, Slice1<double> x0, std::int64_t n, double& d) {
@@ -208,6 +230,32 @@ bool S8TIME(TransientFrame& frame, const ModalWork& w, std::int32_t N, double la
     }
     ++counts.dtpmax;
   }
+  if (const std::int32_t node = node_below_absolute_zero(T); node != 0) {
+    for (std::int32_t i = 1; i <= N; ++i) T(i) = w.T_start(i);
+    for (std::int32_t k = 1; k <= w.m; ++k) w.Y(k) = w.y_start(k);
+    // Taken again at half its length: a shorter step follows a network that
+    // truly reaches absolute zero up to that time, and carries less of the
+    // change of the conductances explicitly.
+    if (TransientFrame::step_may_be_rejected() && counts.below_zero_retakes < TransientFrame::kAbsoluteZeroRetakes) {
+      ++counts.below_zero_retakes;
+      frame.reject_step(0.5 * GLOR.DTIMEU);
+      GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
+      return false;
+    }
+    if (!counts.unrepresented) below_absolute_zero_stops(kDriver, node, "S8TIME");
+    // The modes are known to be too far off for this network (the FAILURE
+    // after the decomposition): its temperatures are not to be trusted, and
+    // the solution ends on the last state it kept, the run going on.
+    std::string message = padded(std::string(kDriver) +
+                                     ": Temperature below absolute zero detected@The modes cannot represent this "
+                                     "network: the solution ends at the last state above absolute zero@",
+                                 1024);
+    MESBLD(node, message);
+    SETERX(message, 3, 11, "S8TIME");
+    done = true;
+    return true;
+  }
+  counts.below_zero_retakes = 0;
   V20001();
   frame.outputs_when_due();
   if (exceeds(GLOR.RELXCC, GLOR.RELXCA)) ++counts.relxca;

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "platform/array1.h"
+#include "thermal/forward_difference_arithmetic.h"
 #include "thermal/thermal_network.h"
 #include "thermal/transient_frame.h"
 
@@ -34,6 +35,8 @@ struct ModalWork {
   Slice1<double> T_start;    // N temperatures at the start of the step
   Slice1<double> row;        // a modal node's conductance row, then its change
   Slice1<double> scratch;    // the projection's m words
+  // The block of the nodes that are not modal nodes (S8ARTH); none when absent.
+  ArithmeticBlock* block = nullptr;
 };
 
 // The accepted steps and those that broke a criterion, for the end report.
@@ -41,6 +44,9 @@ struct ModalCounts {
   std::int32_t steps = 1;   // starts at 1, plus 1 for every accepted step
   std::int32_t relxca = 0;  // arithmetic sweeps ended with RELXCC > RELXCA
   std::int32_t dtpmax = 0;  // kept at DTMIN with the largest change above DTPMAX
+  bool unbalanced = false;  // the FAILURE for nodes left out of balance was given
+  bool unrepresented = false;  // the modes are too far off for the network (the accuracy FAILURE)
+  std::int32_t below_zero_retakes = 0;  // of the step in hand, for a node below absolute zero
 };
 
 // Steps from the step set up by the frame's first-step rule until an
@@ -74,11 +80,14 @@ inline constexpr double kModalDriftLimit = 1.0;
 void S8CTMP(const ModalWork& w, std::int32_t N, double h, double TABS, Slice1<double> T);
 
 // Sweeps the arithmetic nodes (status D, no modal index) to their heat
-// balance, each on the newest temperatures: LOOPCT counts the sweeps from 0,
-// RELXCC and NRLXCC are the largest change of the last sweep and its node;
-// sweeps repeat while LOOPCT <= NLOOP and RELXCC > RELXCA. A temperature above
-// 1e10 (or not finite) is FATAL (number 1, "S8ARTH").
-void S8ARTH(const ThermalNetwork& net, Slice1<std::int32_t> map, Slice1<double> T);
+// balance, each on the newest temperatures (a radiating one by
+// bounded_newton_change): LOOPCT counts the sweeps from 0, RELXCC and NRLXCC
+// are the largest change of the last sweep and its node; sweeps repeat while
+// LOOPCT <= NLOOP and RELXCC > RELXCA, judged and helped by the block's
+// corrections where there is one (balance_arithmetic_nodes). Returns false
+// when the nodes are left further than RELXCA from their balance. A
+// temperature above 1e10 (or not finite) is FATAL (number 1, "S8ARTH").
+bool S8ARTH(const ThermalNetwork& net, Slice1<std::int32_t> map, Slice1<double> T, ArithmeticBlock* block = nullptr);
 
 // One node's sums over the chained list at absolute partner temperatures:
 // sumG and sumGTabs of its active GL and GF (positive conductor number)
@@ -94,6 +103,13 @@ void SRCOMP(Slice1<double> x, Slice1<double> x0, std::int64_t n, double& d);
 // TIMEND, else the next step from DTIMEI; returns true. Rejected: DTIMEU :=
 // 0.95 DTIMEU DTPMAX / change within DTMIN and DTMAX, TIMEN and TIMEM moved,
 // temperatures and coordinates back to the start of the step; returns false.
+// An attempt that leaves a node of status D below absolute zero is rejected
+// at half its length while the step may be rejected, up to
+// kAbsoluteZeroRetakes times; then, with the state of the step's start, the
+// FATAL of below_absolute_zero_stops, or, where the modes are known not to
+// represent the network (counts.unrepresented), the FAILURE "SLMODE:
+// Temperature below absolute zero detected@..." with the node (number 11,
+// "S8TIME") and done: the call ends there.
 bool S8TIME(TransientFrame& frame, const ModalWork& w, std::int32_t N, double largest_change, ModalCounts& counts,
             Slice1<double> T, bool& done);
 

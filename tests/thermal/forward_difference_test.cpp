@@ -11,9 +11,12 @@
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
+#include "store/messages.h"
+#include "support/message_boxes.h"
 #include "support/network_builder.h"
 #include "support/transient_run_fixture.h"
 #include "thermal/forward_difference.h"
+#include "thermal/modal.h"
 
 namespace tna {
 namespace {
@@ -671,6 +674,69 @@ TEST_F(ForwardDifference, CoreWithNoWordToSpareRunsAndCyclicCodeIsKept) {
   EXPECT_EQ(GLOR.TIMEO, 500.0);
   EXPECT_EQ(GLOC.SOLVER.trimmed(), "CYTH");
   EXPECT_EQ(FLAGS.NextFreeIntegerCore, 1);
+}
+
+// Three nodes without capacitance tied by GL 1e9 W/K reach a boundary at 0
+// and a node of C 100 J/K (from 0, itself joined to the boundary by GL 1) by
+// GL 1e-3 W/K each, the last one heated by 1 W: they act as one node at
+// (1e-3 T1 + 1) / 2e-3 = 500 + T1 / 2. Sweeps that move one node at a time
+// close in on that by about 1e-12 of the distance a sweep, and left the chain
+// 500 K off with only the RELXCA WARNING at the end. Under SLFRWD and SLMODE
+// the chain is now at its balance within RELXCA after every step; where
+// NLOOP allows a single pass it is not, and a FAILURE says so once.
+TEST_F(ForwardDifference, TiedNodesWithoutCapacitanceReachTheirJointBalance) {
+  struct Case {
+    const char* solution;
+    void (*run)();
+    std::int32_t nloop;
+    bool balanced;
+  };
+  for (const Case& c : {Case{"SLFRWD", SLFRWD, 100, true}, Case{"SLFRWD", SLFRWD, 1, false},
+                        Case{"SLMODE", SLMODE, 100, true}, Case{"SLMODE", SLMODE, 0, false}}) {
+    SCOPED_TRACE(std::string(c.solution) + " NLOOP " + std::to_string(c.nloop));
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 0.0, 100.0);
+    b.node(2, 'D', 0.0);
+    b.node(3, 'D', 0.0);
+    b.node(4, 'D', 0.0).QI = 1.0;
+    b.node(5, 'B', 0.0);
+    b.node(6, 'D', 50.0, 100.0);  // SLMODE's second mode
+    b.gl(1, 5, 1.0);
+    b.gl(6, 5, 1.0);
+    b.gl(2, 5, 1.0e-3);
+    b.gl(2, 3, 1.0e9);
+    b.gl(3, 4, 1.0e9);
+    b.gl(4, 1, 1.0e-3);
+    b.dynamic_core(400);
+    b.build();
+    GLOI.NLOOP = c.nloop;
+    GLOR.RELXCA = 1.0e-6;
+    GLOR.DTIMEI = 10.0;
+    GLOR.DTMIN = 0.0;
+    GLOR.DTMAX = 10.0;
+    GLOR.DTPMAX = 1.0e38;
+    double worst = 0.0;
+    int steps = 0;
+    testing::test_blocks().variables2 = [&] {
+      ++steps;
+      const double balance = 500.0 + T(b.index(1)) / 2.0;
+      for (std::int32_t i = 2; i <= 4; ++i) worst = std::max(worst, std::fabs(T(b.index(i)) - balance));
+    };
+    EXPECT_EQ(testing::exit_code_of(c.run), -1) << printed();
+    EXPECT_GT(steps, 0);
+    const std::size_t boxes =
+        testing::boxes_with(printed(), "Nodes without capacitance not in balance within NLOOP passes").size();
+    if (c.balanced) {
+      EXPECT_LE(worst, 1.0e-6) << printed();
+      EXPECT_EQ(boxes, 0u) << printed();
+      EXPECT_EQ(failure_count(), 0);
+    } else {
+      EXPECT_GT(worst, 1.0) << printed();
+      EXPECT_EQ(boxes, 1u) << printed();
+      EXPECT_EQ(failure_count(), 1);
+    }
+  }
 }
 
 }  // namespace

@@ -572,11 +572,18 @@ TEST_F(ModalAccuracy, StableNetworkWithANegativeConductanceIsCheckedAtEveryTie) 
       ++outputs;
     };
     EXPECT_EQ(testing::exit_code_of(SLMODE), -1) << printed();
-    EXPECT_EQ(outputs, 9);
     const bool wrong = error > kModalGapLimit;
     EXPECT_EQ(wrong, tie > 1.0e6) << error;
     EXPECT_EQ(unrepresented_boxes(), wrong ? 1u : 0u) << error << printed();
     EXPECT_EQ(unchecked_boxes(), 0u) << printed();
+    // The modes of the tie of 1e16 W/K take node 4 below absolute zero at
+    // 6144 s whatever the step: the run ends on its last state above it with
+    // a second FAILURE, after three outputs.
+    const bool cold = tie > 1.0e12;
+    EXPECT_EQ(outputs, cold ? 3 : 9);
+    EXPECT_EQ(boxes_of("SLMODE: Temperature below absolute zero detected", "FAILURE", "(S8TIME,  11)"), cold ? 1u : 0u)
+        << printed();
+    for (std::int32_t i = 1; i <= 30; ++i) EXPECT_GE(T(i) + GLOR.TABS, 0.0) << i;
   }
 }
 
@@ -588,9 +595,9 @@ void unstable_pair() { pair_joined_by(-0.6); }
 
 TEST_F(ModalAccuracy, CheckThatCannotBeMadeIsSaidInAWarning) {
   unstable_pair();
-  set_run(10.0, 1.0, 1.0);
+  set_run(8.0, 1.0, 1.0);
   EXPECT_EQ(testing::exit_code_of(SLMODE), -1) << printed();
-  EXPECT_EQ(GLOR.TIMEN, 10.0);
+  EXPECT_EQ(GLOR.TIMEN, 8.0);
   EXPECT_EQ(unchecked_boxes(), 1u) << printed();
   EXPECT_EQ(unrepresented_boxes(), 0u);
   for (const testing::MessageBox& box : testing::boxes_with(printed(), kUnchecked)) {
@@ -602,8 +609,29 @@ TEST_F(ModalAccuracy, CheckThatCannotBeMadeIsSaidInAWarning) {
   EXPECT_EQ(failure_count(), 0);
   // The run follows the growing difference: (100, 0) splits into a mean 50
   // decaying as exp(-t) and a difference 50 growing as exp(0.2 t).
-  EXPECT_NEAR(T(1), 50.0 * std::exp(-10.0) + 50.0 * std::exp(2.0), 1e-6);
-  EXPECT_NEAR(T(2), 50.0 * std::exp(-10.0) - 50.0 * std::exp(2.0), 1e-6);
+  EXPECT_NEAR(T(1), 50.0 * std::exp(-8.0) + 50.0 * std::exp(1.6), 1e-6);
+  EXPECT_NEAR(T(2), 50.0 * std::exp(-8.0) - 50.0 * std::exp(1.6), 1e-6);
+  // At 9 s node 2 would be at -276.8 C, below absolute zero (TABS 273.15), at
+  // every length of the step: the run stops there, naming it, on the state
+  // of 8 s.
+  restart();
+  unstable_pair();
+  set_run(10.0, 1.0, 1.0);
+  EXPECT_EQ(testing::exit_code_of(SLMODE), 1) << printed();
+  EXPECT_EQ(boxes_of("SLMODE: Temperature below absolute zero detected", "FATAL ERROR", "(S8TIME,  92)"), 1u)
+      << printed();
+  for (const testing::MessageBox& box : testing::boxes_with(printed(), "Temperature below absolute zero")) {
+    EXPECT_TRUE(box.shows("Node 2 in main model")) << box.rows;
+  }
+  EXPECT_NEAR(T(2), 50.0 * std::exp(-8.0) - 50.0 * std::exp(1.6), 1e-6);
+}
+
+// The same pair from 100 and 99.999 C: the difference of 1e-3 K grows by
+// e^12 over six cycles of 10 s, to 81 K, and the pair stays above absolute
+// zero.
+void unstable_pair_nearly_at_one_temperature() {
+  unstable_pair();
+  gar_thermalnodetemps(2) = gar_thermalnodetemps(1) - 1.0e-3;
 }
 
 // SOLCYC repeats the same decomposition every cycle: each message comes once
@@ -618,7 +646,7 @@ TEST_F(ModalAccuracy, CyclicSolutionGivesEachMessageOncePerCall) {
     std::size_t unrepresented, unchecked;
   };
   for (const Case& c : {Case{"tie 1e12", [] { tied_network(1.0e12); }, 2.0e5, 1000.0, 2, 0},
-                        Case{"unstable pair", unstable_pair, 10.0, 1.0, 0, 2}}) {
+                        Case{"unstable pair", unstable_pair_nearly_at_one_temperature, 10.0, 1.0, 0, 2}}) {
     SCOPED_TRACE(c.name);
     restart();
     c.build();
