@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "fluidloop/fgenfi_link_start.h"
 #include "platform/text.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
@@ -126,8 +127,11 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
       if (w1 + w2 > 0.0) {
         flow = (w1 * G1 - w2 * G2) / (w1 + w2);
       } else {
+        // Between two held pressures the link carries what its own losses
+        // let the difference drive.
         const double y = indeterminate_residual(net, w, i);
-        flow = std::fabs(y) < MINDP ? net.M(i) : std::copysign(1.0E10, y);
+        const double matched = std::fabs(y) < MINDP ? 0.0 : flow_for_drop(net, w, i, y);
+        flow = std::fabs(y) < MINDP ? net.M(i) : matched != 0.0 ? matched : std::copysign(1.0E10, y);
       }
       if (sweep == 10) MFCHK(i, MINFLO, flow, net.M(i), worst_link, worst);
       net.M(i) = flow;
@@ -138,9 +142,22 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
     if (!indeterminate(net, w, i)) continue;
     const double y = indeterminate_residual(net, w, i);
     if (std::fabs(y) < MINDP) continue;
+    // The drive y is at least MINDP while the link's loss at its flow is
+    // below it. Without storage in the nodes (QTRSOL "YES") a link whose flow
+    // continuity leaves free follows y: the first pass of a step attempt
+    // starts it at the flow whose losses take up y (growing a flow by
+    // (|y| - MINDP) / 1000 a pass never starts a link at rest without MINFLO
+    // and crawls at small drives), later passes move it by that fraction the
+    // way y drives it, never further against its pressure difference. Other
+    // links grow in their own sign.
     const double m = net.M(i);
-    const double flow = std::fabs(m) < MINFLO ? (m >= 0.0 ? 100.0 * MINFLO : -100.0 * MINFLO)
-                                              : (1.0 + (std::fabs(y) - MINDP) / 1000.0) * m;
+    const bool free = w.group_mass == 1 && flow_free_of_continuity(net, i);
+    const double matched = free && GLOI.LOOPCT <= 1 ? flow_for_drop(net, w, i, y) : 0.0;
+    const double sign = free ? y : (m >= 0.0 ? 1.0 : -1.0);
+    const double flow = matched != 0.0          ? matched
+                        : std::fabs(m) < MINFLO ? std::copysign(100.0 * MINFLO, sign)
+                        : free                  ? m + std::copysign((std::fabs(y) - MINDP) / 1000.0 * std::fabs(m), y)
+                                                : (1.0 + (std::fabs(y) - MINDP) / 1000.0) * m;
     MFCHK(i, MINFLO, flow, m, worst_link, worst);
     net.M(i) = m + DAMPM * (flow - m);
   }

@@ -225,9 +225,10 @@ TEST_F(FgenfiLimits, PumpedTankBelowItsIsentropeEndsTheRun) {
 // 1e-3 m2; node 3 an R pressuriser) heated by 2 kW at node 1 and cooled by
 // GL 500 W/K to 290 K at node 4, from rest at 2e5 Pa and 300 K, GRAVZ 9.81,
 // links of GP 0.1. Under QTRSOL "NO" it circulates the way the heat drives
-// it; under "YES" the links at rest have no inertia and no step converges:
-// ten steps at DTMIN 1e-9 s end the run with one FATAL ERROR, where before
-// it crawled on by DTMIN printing a WARNING at every step.
+// it; under "YES" (no inertia, no storage) it reaches 60 s with flows within
+// 1 % of those. With RELXMA 1e-300 no step converges: ten steps at DTMIN
+// 1e-9 s end the run with one FATAL ERROR, not a crawl by DTMIN with a
+// WARNING at every step.
 TEST_F(FgenfiLimits, HeatedWaterLoopStopsOnceWhereItsStepsSitAtDtmin) {
   testing::MdbModel m;
   m.name = "FGWLOOP";
@@ -260,8 +261,30 @@ TEST_F(FgenfiLimits, HeatedWaterLoopStopsOnceWhereItsStepsSitAtDtmin) {
   for (std::int32_t l = 1; l <= 4; ++l) EXPECT_GT(gar_massflowlinkflowrates(l), 0.01) << l;
   EXPECT_GT(gar_fluidnodetemps(1), gar_fluidnodetemps(4));
 
+  double no_flows[4];
+  for (std::int32_t l = 1; l <= 4; ++l) no_flows[l - 1] = gar_massflowlinkflowrates(l);
+
+  // Without storage the links start from rest at the flows their losses
+  // give the buoyancy, and the loop runs to the end near the same flows.
   std::int32_t steps = 0;
-  ASSERT_EQ(run(m, constants("YES"), [&] { ++steps; }), 1);
+  ASSERT_EQ(run(m, constants("YES"), [&] { ++steps; }), -1) << printed();
+  EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+  EXPECT_EQ(steps, 120);
+  for (std::int32_t l = 1; l <= 4; ++l) {
+    EXPECT_NEAR(gar_massflowlinkflowrates(l), no_flows[l - 1], 0.01 * no_flows[l - 1]) << l;
+  }
+
+  // A flow criterion no pass meets halves the steps to DTMIN, where ten in a
+  // row end the run once.
+  steps = 0;
+  ASSERT_EQ(run(
+                m,
+                [&] {
+                  constants("YES")();
+                  GLOR.RELXMA = 1.0e-300;
+                },
+                [&] { ++steps; }),
+            1);
   EXPECT_LT(steps, 100);
   const auto boxes = testing::boxes_in(printed());
   ASSERT_EQ(testing::boxes_with(printed(), "Non-convergence in FGENFI").size(), 10u);

@@ -469,20 +469,15 @@ double flow_error(const std::vector<double>& a, const std::vector<long double>& 
 }
 
 // Runs that still break the rule, each a fault of the solution named (not
-// of the sweep): FGENFI from rest under QTRSOL "YES" (a trial pressure
-// below zero on seeds 4 and 10, a property stop at 4e40 Pa on seed 41,
-// steps sitting at DTMIN on seeds 1, 26, 35, 49, 50, 53, 54, 56 and 58);
-// and FLTNTF after a reservoir-to-reservoir link's first pass (steps of
-// 1e-13 s, seeds 9 and 49). They are left out of the sweep until mended;
-// TNA_SWEEP_OPEN=1 holds them to the rule as well.
+// of the sweep): FLTNTF after a reservoir-to-reservoir link's first pass
+// (steps of 1e-13 s, seeds 9 and 49). They are left out of the sweep until
+// mended; TNA_SWEEP_OPEN=1 holds them to the rule as well.
 struct OpenRun {
   unsigned seed;
   const char* solution;
 };
 constexpr OpenRun kOpenRuns[] = {
-    {1, "FGENFI"},  {4, "FGENFI"},  {9, "FLTNTF"},
-    {10, "FGENFI"}, {26, "FGENFI"}, {35, "FGENFI"}, {41, "FGENFI"}, {49, "FGENFI"}, {49, "FLTNTF"},
-    {50, "FGENFI"}, {53, "FGENFI"}, {54, "FGENFI"}, {56, "FGENFI"}, {58, "FGENFI"},
+    {9, "FLTNTF"}, {49, "FLTNTF"},
 };
 bool open_run(unsigned seed, const char* solution) {
   if (std::getenv("TNA_SWEEP_OPEN") != nullptr) return false;

@@ -1,0 +1,126 @@
+// The flow whose own losses take up an indeterminate link's driving pressure.
+#include "fluidloop/fgenfi_link_start.h"
+
+#include <cmath>
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "fluidloop/link_friction.h"
+#include "fluids/fluid_types.h"
+#include "fluids/property_functions.h"
+#include "store/real_tests.h"
+
+namespace tna {
+namespace {
+
+double square(double x) { return x * x; }
+
+struct End {
+  double A, L, D, eps, rho, mu;
+};
+
+End end_of(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t n) {
+  const double mu = XVISC(net.P(n), net.T(n), net.VQ(n), FTYPEI(net.fluid(n).view()), net.NT + n);
+  return {net.FLA(n), net.FL(n), net.FD(n), net.FF(n), w.rho(n), mu};
+}
+
+// Friction of one end at the flow m: f L / (D rho A^2), 0 for a smooth wall.
+double friction(const End& e, double m) {
+  double f = 0.0;
+  FLFRLS(e.A, e.D, m, e.eps, e.mu, f);
+  return f == 0.0 ? 0.0 : f * e.L / (e.D * e.rho * square(e.A));
+}
+
+// The nodes reached from `from` over the active links other than `skip`:
+// whether `target` is among them, and whether a node of fixed pressure is.
+struct Reach {
+  bool target = false, held = false;
+};
+
+Reach reach(const FluidNetwork& net, std::int32_t from, std::int32_t skip, std::int32_t target) {
+  // Scratch kept between calls: sized once for the model's fluid nodes.
+  static std::vector<std::int32_t> stack, mark;
+  static std::int32_t stamp = 0;
+  const auto NF = static_cast<std::size_t>(net.NF);
+  if (mark.size() < NF + 1) {
+    mark.assign(NF + 1, 0);
+    stamp = 0;
+  }
+  if (++stamp == 0x7fffffff) {
+    std::fill(mark.begin(), mark.end(), 0);
+    stamp = 1;
+  }
+  Reach r;
+  stack.clear();
+  stack.push_back(from);
+  mark[static_cast<std::size_t>(from)] = stamp;
+  while (!stack.empty()) {
+    const std::int32_t n = stack.back();
+    stack.pop_back();
+    if (n == target) r.target = true;
+    if (net.fixed_pressure(n)) r.held = true;
+    net.for_each_link(n, "FMCALC", [&](std::int32_t L, std::int32_t partner) {
+      if (L == skip || net.link_status(L) != "A" || partner < 1 || partner > net.NF) return;
+      if (mark[static_cast<std::size_t>(partner)] == stamp) return;
+      mark[static_cast<std::size_t>(partner)] = stamp;
+      stack.push_back(partner);
+    });
+  }
+  return r;
+}
+
+}  // namespace
+
+bool flow_free_of_continuity(const FluidNetwork& net, std::int32_t i) {
+  const std::int32_t a = net.end1(i), b = net.end2(i);
+  const Reach from_a = reach(net, a, i, b);
+  if (from_a.target) return true;
+  return from_a.held && reach(net, b, i, a).held;
+}
+
+double flow_for_drop(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i, double drive) {
+  const double target = std::fabs(drive);
+  if (!(target > 0.0) || !std::isfinite(target) || SMINRL(net.GP(i))) return 0.0;
+  const double sign = drive > 0.0 ? 1.0 : -1.0;
+  const End a = end_of(net, w, net.end1(i)), b = end_of(net, w, net.end2(i));
+  const End& up = sign > 0.0 ? a : b;
+  // A pump curve that falls with the flow (dPs < 0) resists it as a loss does.
+  const double pump = net.dPs(i) < 0.0 ? -net.dPs(i) / up.rho : 0.0;
+  auto loss = [&](double m) {
+    const double K = 0.5 * m / (net.GP(i) * up.rho * square(up.A)) + m * (friction(a, sign * m) + friction(b, sign * m)) +
+                     pump;
+    return K * m;
+  };
+
+  // The fitting loss alone gives the first guess; a link without one starts
+  // from 1 g/s. The losses rise with the flow: bracket by decades, then halve
+  // the bracket geometrically.
+  double m = std::sqrt(2.0 * net.GP(i) * up.rho * square(up.A) * target);
+  if (!(m > 1.0e-30 && m < 1.0e30)) m = 1.0e-3;
+  double lo = m, hi = m;
+  if (loss(m) < target) {
+    while (loss(hi) < target) {
+      lo = hi;
+      hi *= 10.0;
+      if (!(hi < 1.0e30)) return 0.0;
+    }
+  } else {
+    while (!(loss(lo) < target)) {
+      hi = lo;
+      lo /= 10.0;
+      if (!(lo > 1.0e-30)) return sign * lo;
+    }
+  }
+  for (int k = 0; k < 60 && hi > lo * (1.0 + 1.0e-12); ++k) {
+    const double mid = std::sqrt(lo * hi);
+    if (loss(mid) < target) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return sign * std::sqrt(lo * hi);
+}
+
+}  // namespace tna

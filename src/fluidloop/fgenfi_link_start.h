@@ -1,0 +1,27 @@
+// The flow with which an indeterminate link of FGENFI's coupled iteration
+// starts to move: a link whose pressure drop at its present flow is below
+// MINDP carries no information about its conductance (at rest it has none
+// at all), so the pressure difference that drives it is matched to the flow
+// whose own losses take it up.
+#pragma once
+
+#include <cstdint>
+
+#include "fluidloop/fluid_network.h"
+
+namespace tna {
+
+// The flow of link i, in the direction of `drive` (Pa; positive drives it from
+// end 1 to end 2), whose fitting loss, wall friction of both ends and pump
+// slope together equal |drive|, at the ends' present densities (work.rho) and
+// viscosities. 0 when drive is 0 or not finite, or when the link has no such
+// loss that rises with the flow (none within 1e30 kg/s).
+double flow_for_drop(const FluidNetwork& net, const FluidIterationWork& work, std::int32_t i, double drive);
+
+// Whether continuity leaves the flow of link i free when the nodes store no
+// mass: the link lies on a loop of active links, or each of its sides (the
+// nodes it reaches without it) holds a node of fixed pressure (J or R).
+// Otherwise one side's sources alone set its flow (a dead end carries none).
+bool flow_free_of_continuity(const FluidNetwork& net, std::int32_t i);
+
+}  // namespace tna
