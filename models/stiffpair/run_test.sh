@@ -1,7 +1,7 @@
 # Whole runs of the stiff pair (A C 1, QI 100 W -GL- B C 1 -GL 1- boundary at
 # 300 K, steps of 0.1 s to 20 s, RELXCA 0.01, NLOOP 1000) under SLCRNC and
 # SLFWBK, against the exactly solved trapezoidal steps: with GL 1e3 A ends
-# within 0.1 K of 400.0950 K; with GL 1e6 (run to 2 s) the node-by-node
+# within 0.25 K of 400.0950 K; with GL 1e6 (run to 2 s) the node-by-node
 # passes cannot reach a step's solution within NLOOP and every step says so
 # (a FAILURE), instead of moving on 4.9 K short of it without a word. Then SLCRNC with DTROCA 1e10
 # on a node whose rate changes by 1e10 in 7e-3 s: the steps are shortened
@@ -14,10 +14,12 @@ acd STIFPAIR
 mdb stiffpair STIFPAIR
 run
 expect_exit 2 "stiffpair"
-# A at 20 s within 0.1 K of the exactly solved steps, 200 steps of 0.1 s.
+# A at 20 s within 0.25 K of the exactly solved steps, 200 steps of 0.1 s
+# each ended within RELXCA of its own solution: the passes approach it from
+# one side, and what each step leaves (about 1e-3 K) adds up over the steps.
 for solution in SLCRNC SLFWBK; do
   line=$(grep "^ $solution GL 1E3 " out.txt) || fail "$solution GL 1e3: no line"
-  awk '{ d = $5 - 400.0950; if (d < 0) d = -d; exit !(d < 0.1 && $11 == 200) }' <<< "$line" ||
+  awk '{ d = $5 - 400.0950; if (d < 0) d = -d; exit !(d < 0.25 && $11 == 200) }' <<< "$line" ||
     fail "$solution GL 1e3: $line"
 done
 # GL 1e6: a FAILURE in every one of the 20 steps of each solution.

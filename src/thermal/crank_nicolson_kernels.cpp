@@ -166,7 +166,26 @@ template <bool kUnitDamping>
   const double r1 = (Q + s.GTabs + s.RT4 - Ti * (s.G + B)) / C;
   const double residual = 0.5 * (r0 + r1) * k.dt + T0 - Tj0;
   const double coupling = (2.0 * B + 0.5 * s.G) / C * k.dt;
-  const double d = residual / (coupling + 1.0);
+  double d = residual / (coupling + 1.0);
+  if (s.R > 0.0 && (d > 0.0 || Ti < 0.0)) [[unlikely]] {
+    // From below its balance a radiating node's Newton step overshoots it
+    // (its loss X (G + R X^3) is convex), from near absolute zero by far,
+    // and below absolute zero the loss falls as X rises. The node's balance
+    // lin X + quart X^4 = A lies below both A / lin and (A / quart)^(1/4):
+    // a step beyond either, or from below absolute zero, is replaced by the
+    // step to the balance itself (to A / lin where A is not positive).
+    const double half = 0.5 * k.dt / C;
+    const double lin = 1.0 + half * s.G, quart = half * s.R;
+    const double A = 0.5 * k.dt * r0 + T0 + k.TABS + half * (Q + s.GTabs + s.RT4);
+    const double X = Ti + d;
+    if (!(lin > 0.0) || !(quart > 0.0)) {
+      // a negative capacitance: the step stays Newton's
+    } else if (!(A > 0.0)) {
+      if (Ti < 0.0) d = A / lin - Ti;
+    } else if (Ti < 0.0 || lin * X > A || quart * (X * X) * (X * X) > A) {
+      d = radiating_balance(A, lin, quart) - Ti;
+    }
+  }
   return {r1, d, kUnitDamping ? Tj0 + d : Tj0 + k.damp * d, std::fabs(residual), coupling};
 }
 
@@ -279,6 +298,116 @@ void diffusion_sweep(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<dou
   }
 }
 
+// One row's sums for the residual bound, over node i0's active pairs at the
+// temperatures T with fourth powers taken afresh: G, GTabs, R and RT4 as in
+// sums_of (R and RT4 with STEFAN), the magnitudes of the GTabs terms, the
+// weighted partners' derivatives sum (g + 4 STEFAN gr |X + margin|^3) v of
+// the row, and the number of pairs.
+struct WeightedSums {
+  NodeSums sums;
+  double GTabs_magnitude = 0.0, coupled = 0.0;
+  std::int32_t terms = 0;
+};
+WeightedSums weighted_sums(const PairValues& v, NodePairs at, std::int32_t end, const double* T, const double* weight,
+                           const SweepConstants& k, double margin) {
+  WeightedSums w;
+  const ActivePair* pairs = v.pairs;
+  const auto linear = [&](const double* values, std::int32_t from, std::int32_t to) {
+    for (std::int32_t e = from; e < to; ++e) {
+      const double g = values[pairs[e].conductor];
+      const std::int32_t p = pairs[e].partner;
+      const double Ta = T[p] + k.TABS;
+      w.sums.G += g;
+      w.sums.GTabs += g * Ta;
+      w.GTabs_magnitude += std::fabs(g * Ta);
+      w.coupled += g * weight[p];
+    }
+  };
+  linear(v.GL, at.first, at.gf);
+  double radiative = 0.0;
+  for (std::int32_t e = at.gr; e < end; ++e) {
+    const double g = v.GR[pairs[e].conductor];
+    const std::int32_t p = pairs[e].partner;
+    const double Ta = T[p] + k.TABS;
+    const double square = Ta * Ta;
+    w.sums.R += g;
+    w.sums.RT4 += g * square * square;
+    radiative += g * largest_cube(Ta, margin) * weight[p];
+  }
+  linear(v.GF, at.gf, at.gr);
+  w.sums.R *= k.STEFAN;
+  w.sums.RT4 *= k.STEFAN;
+  w.coupled += 4.0 * k.STEFAN * radiative;
+  w.terms = end - at.first;
+  return w;
+}
+
+// The residual bound (ResidualBound) at the end of an iteration, the
+// weights from the changes since pass_start; infinite where it does not hold.
+double residual_bound(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
+  const SweepConstants k;
+  const double margin = k.RELXCA;
+  constexpr double kInfinite = std::numeric_limits<double>::infinity();
+  if (!(margin > 0.0) || !(margin < kInfinite)) return kInfinite;
+  SweepLists& L = *w.lists;
+  const std::int32_t N = net.N;
+  const double* Tp = T.data();
+  const double* P = L.pass_start.data();
+  double* weight = L.weight.data();
+  const std::int32_t* classes[2] = {w.diffusion_nodes.data(), w.arithmetic_nodes.data()};
+  const std::int64_t counts[2] = {w.diffusion_count, w.arithmetic_count};
+  std::fill(weight, weight + N, 0.0);
+  double largest = 0.0;
+  for (int c = 0; c < 2; ++c) {
+    for (std::int64_t n = 0; n < counts[c]; ++n) {
+      const std::int32_t i0 = classes[c][n] - 1;
+      const double change = std::fabs(Tp[i0] - P[i0]);
+      if (!(change < kInfinite)) return kInfinite;
+      weight[i0] = change;
+      largest = change > largest ? change : largest;
+    }
+  }
+  const double floor = largest > 0.0 ? kWeightFloor * largest : 1.0;
+  for (int c = 0; c < 2; ++c) {
+    for (std::int64_t n = 0; n < counts[c]; ++n) weight[classes[c][n] - 1] += floor;
+  }
+  constexpr double eps = std::numeric_limits<double>::epsilon();
+  const PairValues v(net, w);
+  const NodePairs* at = L.node.data();
+  const SweepArrays a(net, w, T);
+  ResidualBound bound(margin);
+  // Diffusion rows in K: 0.5 dt (r0 + r1) + T0 - T, r1 = (Q + GTabs + RT4 -
+  // X (G + R X^3)) / C; the row's own derivative 1 + dt (G + 4 R X^3) / 2C.
+  for (std::int64_t n = 0; n < counts[0]; ++n) {
+    const std::int32_t j0 = classes[0][n] - 1;
+    const WeightedSums s = weighted_sums(v, at[j0], at[j0 + 1].first, Tp, weight, k, margin);
+    const double X = Tp[j0] + k.TABS, C = a.C[j0], Q = a.Q(j0), r0 = a.rate0[j0], T0 = a.Tstart[j0];
+    const double loss = X * (s.sums.G + s.sums.R * X * X * X);
+    const double r1 = (Q + s.sums.GTabs + s.sums.RT4 - loss) / C;
+    const double residual = 0.5 * (r0 + r1) * k.dt + T0 - Tp[j0];
+    const double magnitude = std::fabs(T0) + std::fabs(Tp[j0]) +
+                             0.5 * k.dt * (std::fabs(r0) + (std::fabs(Q) + s.GTabs_magnitude + s.sums.RT4 + std::fabs(loss)) / std::fabs(C));
+    const double half = 0.5 * k.dt / C;
+    const double own = (1.0 + half * (s.sums.G + 4.0 * s.sums.R * least_cube(X, margin))) * weight[j0];
+    const double coupled = half * s.coupled;
+    const double scale = (s.terms + 8) * eps;
+    bound.add(residual, scale * magnitude, own - coupled, scale * (std::fabs(own) + std::fabs(coupled)));
+  }
+  // Arithmetic rows in W: Q + GTabs + RT4 - X (G + R X^3).
+  for (std::int64_t n = 0; n < counts[1]; ++n) {
+    const std::int32_t j0 = classes[1][n] - 1;
+    const WeightedSums s = weighted_sums(v, at[j0], at[j0 + 1].first, Tp, weight, k, margin);
+    const double X = Tp[j0] + k.TABS, Q = a.Q(j0);
+    const double loss = X * (s.sums.G + s.sums.R * X * X * X);
+    const double residual = Q + s.sums.GTabs + s.sums.RT4 - loss;
+    const double magnitude = std::fabs(Q) + s.GTabs_magnitude + s.sums.RT4 + std::fabs(loss);
+    const double own = (s.sums.G + 4.0 * s.sums.R * least_cube(X, margin)) * weight[j0];
+    const double scale = (s.terms + 8) * eps;
+    bound.add(residual, scale * magnitude, own - s.coupled, scale * (std::fabs(own) + std::fabs(s.coupled)));
+  }
+  return bound.bound(largest + floor);
+}
+
 }  // namespace
 
 double radiating_balance(double a, double G, double R) {
@@ -302,7 +431,9 @@ SweepLists::SweepLists(const ThermalNetwork& net)
       t4(net.N),
       diffusion_nodes(std::max<std::int32_t>(1, net.N)),
       arithmetic_nodes(std::max<std::int32_t>(1, net.N)),
-      boundary_nodes(std::max<std::int32_t>(1, net.N)) {
+      boundary_nodes(std::max<std::int32_t>(1, net.N)),
+      pass_start(net.N),
+      weight(net.N) {
   std::int64_t pairs = 0;
   for (std::int32_t i = 1; i <= net.N; ++i) {
     for (const ConductorKind kind : {kGL, kGF, kGR}) pairs += net.section_count(i, kind);
@@ -476,12 +607,18 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     w.coupling = 0.0;
     w.hottest = 0.0;
     std::int32_t over_limit = 0;
+    if (N > 0) std::memcpy(w.lists->pass_start.data(), T.data(), static_cast<std::size_t>(N) * sizeof(double));
     diffusion_sweep(net, w, T, over_limit);
     S9ARTH(net, w, T);
     // The distance to the step's solution, not the last change: a node held
     // by conductors much larger than C / dt moves little per pass while its
-    // balance is still far off.
+    // balance is still far off. The coupling bound first; where it is not
+    // within RELXCA, the residual bound may be.
     w.remaining_error = remaining_error(GLOR.RELXCC, w.coupling, w.remaining_error, dampt(), w.hottest);
+    if (!converged(w.remaining_error, GLOR.RELXCA) && over_limit == 0) {
+      const double by_residuals = residual_bound(net, w, T);
+      if (by_residuals < w.remaining_error) w.remaining_error = std::fmax(by_residuals, GLOR.RELXCC);
+    }
     // An arithmetic node is converged only where its own balance is.
     if (!(w.arithmetic_residual <= w.remaining_error)) w.remaining_error = w.arithmetic_residual;
 

@@ -14,7 +14,9 @@
 // boundaries; nodes of any other status take no part.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "platform/array1.h"
 #include "thermal/conductance_sums.h"
@@ -53,6 +55,8 @@ struct SweepLists {
   Array1<double> t3, t4;  // (T + TABS)^3 and ^4 of every node
   // The node classes, in index order, as last fixed by classify.
   Array1<std::int32_t> diffusion_nodes, arithmetic_nodes, boundary_nodes;
+  // T at the start of the iteration, and the weights of the residual bound.
+  Array1<double> pass_start, weight;
 
   explicit SweepLists(const ThermalNetwork& net);
 };
@@ -176,6 +180,66 @@ void S9EXTR(std::int32_t P, std::int32_t q, std::int32_t k, std::int32_t N, doub
 // term is not finite. Exact for linear conductors; with radiation the
 // coupling is taken at the iterate.
 double remaining_error(double change, double coupling, double residual, double damping, double hottest);
+
+// A second bound of the remaining error, from the residuals of the step's
+// equations at the end of an iteration. Where the passes converge steadily
+// the coupling bound stands far above the true error (a pass moves a node
+// held by large conductors by little while its solution is still far off);
+// this one follows it.
+//
+// The step's equations F(T) = 0, one row per unknown node (a diffusion
+// node's trapezoidal or forward-backward balance, an arithmetic node's heat
+// balance), have a Jacobian whose off-diagonal terms are never positive: an
+// M-matrix wherever a positive weight vector v gives (J v)_j > 0 in every
+// row. Then the box |T* - T|_j <= s v_j with s = max_j |F_j(T)| / (J v)_j
+// holds a solution T* (on each face the row of that face has the sign
+// that Poincare-Miranda asks for), so no node is further than s max v from
+// the step's solution. Radiation makes J depend on T: (J v) is taken with
+// each node's own derivative at its least and its partners' at their
+// largest over a box of half-width margin, and the bound holds only where
+// it is within margin. The residuals and (J v) carry the rounding their sums
+// may leave. The weights are the last pass's changes with a floor of a
+// hundredth of the largest: once the passes contract steadily, the changes
+// take the shape of the slowest error and s max v is close to it.
+class ResidualBound {
+ public:
+  explicit ResidualBound(double margin) : margin_(margin) {}
+  // One row: its residual and the rounding computing it may leave, and
+  // (J v) of the row and its rounding.
+  void add(double residual, double residual_rounding, double jv, double jv_rounding) {
+    const double numerator = std::fabs(residual) + residual_rounding;
+    const double denominator = jv - jv_rounding;
+    if (!(denominator > 0.0) || !(numerator < std::numeric_limits<double>::infinity())) {
+      ratio_ = std::numeric_limits<double>::infinity();
+    } else if (numerator / denominator > ratio_) {
+      ratio_ = numerator / denominator;
+    }
+  }
+  // The bound for the largest weight; infinite where it is beyond margin.
+  double bound(double largest_weight) const {
+    const double b = ratio_ * largest_weight;
+    return b <= margin_ ? b : std::numeric_limits<double>::infinity();
+  }
+  double margin() const { return margin_; }
+
+ private:
+  double margin_;
+  double ratio_ = 0.0;
+};
+
+// The floor of the weights, as a part of the largest change.
+inline constexpr double kWeightFloor = 1.0e-2;
+
+// The least of (X - m)^3 and the largest magnitude of x^3 for x in
+// [X - m, X + m]: the bounds of a radiative derivative over the box.
+inline double least_cube(double X, double m) {
+  const double y = X - m;
+  return y * y * y;
+}
+inline double largest_cube(double X, double m) {
+  const double y = std::fabs(X) + m;
+  return y * y * y;
+}
 
 // Judges the step with its largest change over the diffusion nodes. Accepted:
 // the frame's after-step rule (VARIABLES2, outputs, next step from the

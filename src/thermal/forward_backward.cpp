@@ -31,6 +31,9 @@ double largest_step_change(const ThermalNetwork& net, const ForwardBackwardWork&
 
 void S4SLVE(TransientFrame& frame, const ThermalNetwork& net, ForwardBackwardWork& w) {
   Slice1<double> T = gar_thermalnodetemps.all();
+  Array1<double> pass_start(net.N), weight(net.N);
+  w.pass_start = pass_start.all();
+  w.weight = weight.all();
   ForwardBackwardCounts counts;
   std::int64_t passes = 0;
   GLOI.LOOPCT = 1;

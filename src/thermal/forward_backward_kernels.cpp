@@ -58,6 +58,84 @@ double arithmetic_balance(double V, double Q, const NodeSums& s) {
   return std::fabs(Q) > 1.0e-37 ? 1.0e20 : V;
 }
 
+// The residual bound (ResidualBound) at the end of a pass, the weights from
+// the changes since pass_start; infinite where it does not hold. The rows
+// are those S4TCLC solves, in W: a diffusion node's C (T - T0) / dt - Q -
+// (forward + backward) / 2, an arithmetic node's heat balance.
+double residual_bound(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T) {
+  const double margin = GLOR.RELXCA;
+  constexpr double kInfinite = std::numeric_limits<double>::infinity();
+  if (!(margin > 0.0) || !(margin < kInfinite)) return kInfinite;
+  const std::int32_t N = net.N;
+  double largest = 0.0;
+  for (std::int32_t i = 1; i <= N; ++i) {
+    w.weight(i) = 0.0;
+    if (!net.has_status(i, 'D')) continue;
+    const double change = std::fabs(T(i) - w.pass_start(i));
+    if (!(change < kInfinite)) return kInfinite;
+    w.weight(i) = change;
+    largest = change > largest ? change : largest;
+  }
+  const double floor = largest > 0.0 ? kWeightFloor * largest : 1.0;
+  for (std::int32_t i = 1; i <= N; ++i) {
+    if (net.has_status(i, 'D')) w.weight(i) += floor;
+  }
+  const double STEFAN = GLOR.STEFAN, TABS = GLOR.TABS, dt = GLOR.DTIMEU;
+  constexpr double eps = std::numeric_limits<double>::epsilon();
+  ResidualBound bound(margin);
+  for (std::int32_t j = 1; j <= N; ++j) {
+    if (!net.has_status(j, 'D')) continue;
+    // The row's sums at T, the magnitudes of its GTabs terms and the
+    // partners' derivatives over the box times their weights.
+    double G = 0.0, GTabs = 0.0, R = 0.0, RT4 = 0.0, GTabs_magnitude = 0.0, coupled = 0.0, radiative = 0.0;
+    std::int32_t terms = 0;
+    const auto linear = [&](ConductorKind kind, Slice1<double> values, Slice1<Logical> flags) {
+      net.for_each_pair(j, kind, [&](std::int32_t p, std::int32_t c) {
+        if (c <= 0 || flags(c) == 0 || !w.masks.counts(p)) return;
+        const double X = T(p) + TABS;
+        G += values(c);
+        GTabs += values(c) * X;
+        GTabs_magnitude += std::fabs(values(c) * X);
+        coupled += values(c) * w.weight(p);
+        ++terms;
+      });
+    };
+    linear(kGL, net.GL, w.masks.gl);
+    linear(kGF, net.GF, w.masks.gf);
+    net.for_each_pair(j, kGR, [&](std::int32_t p, std::int32_t c) {
+      if (w.masks.gr(c) == 0 || !w.masks.counts(p)) return;
+      const double X = T(p) + TABS;
+      const double square = X * X;
+      R += net.GR(c);
+      RT4 += net.GR(c) * square * square;
+      radiative += net.GR(c) * largest_cube(X, margin) * w.weight(p);
+      ++terms;
+    });
+    R *= STEFAN;
+    RT4 *= STEFAN;
+    coupled += 4.0 * STEFAN * radiative;
+    const double X = T(j) + TABS, Q = net.heat_load(j);
+    const double backward = GTabs + RT4 - X * (G + R * X * X * X);
+    const double loss_magnitude = std::fabs(X * (G + R * X * X * X));
+    const double scale = (terms + 8) * eps;
+    const double own_derivative = G + 4.0 * R * least_cube(X, margin);
+    if (is_diffusion_node(net, j)) {
+      const double t = net.C(j) / dt, T0 = w.Tstart(j), F = w.forward(j);
+      const double residual = 0.5 * (backward + F) + Q + t * (T0 - T(j));
+      const double magnitude = std::fabs(t) * (std::fabs(T0) + std::fabs(T(j))) + std::fabs(Q) +
+                               0.5 * (std::fabs(F) + GTabs_magnitude + RT4 + loss_magnitude);
+      const double own = (t + 0.5 * own_derivative) * w.weight(j);
+      bound.add(residual, scale * magnitude, own - 0.5 * coupled, scale * (std::fabs(own) + 0.5 * std::fabs(coupled)));
+    } else {
+      const double residual = Q + backward;
+      const double magnitude = std::fabs(Q) + GTabs_magnitude + RT4 + loss_magnitude;
+      const double own = own_derivative * w.weight(j);
+      bound.add(residual, scale * magnitude, own - coupled, scale * (std::fabs(own) + std::fabs(coupled)));
+    }
+  }
+  return bound.bound(largest + floor);
+}
+
 }  // namespace
 
 void S4LOP1(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T) {
@@ -104,6 +182,7 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
     // A node without capacitance has a coupling of 1: its balance moves by
     // at most the largest change of its neighbours.
     double residual = 0.0, coupling = 0.0, hottest = 0.0;
+    for (std::int32_t j = 1; j <= N; ++j) w.pass_start(j) = T(j);
     const double dt = GLOR.DTIMEU;
     const double TABS = GLOR.TABS;
     for (std::int32_t j = 1; j <= N; ++j) {
@@ -123,6 +202,10 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
       if (std::fabs(Ti) > hottest) hottest = std::fabs(Ti);
     }
     w.remaining_error = remaining_error(GLOR.RELXCC, coupling, residual, dampt(), hottest);
+    if (!converged(w.remaining_error, GLOR.RELXCA)) {
+      const double by_residuals = residual_bound(net, w, T);
+      if (by_residuals < w.remaining_error) w.remaining_error = std::fmax(by_residuals, GLOR.RELXCC);
+    }
     if (converged(w.remaining_error, GLOR.RELXCA)) return;
     if (GLOI.LOOPCT >= GLOI.NLOOP) {
       SETERX("SLFWBK: Solution failed to converge for this time step@NLOOP count exceeded", 3, 2, "S4NEWT");
@@ -143,8 +226,25 @@ double S4TCLC(const ForwardBackwardNode& n, double step, std::int32_t loop_limit
   if (!SMINRL(n.C)) {
     const double t = n.C / step;
     const double Cr = s.R * Ti * Ti * Ti;
-    v = (0.5 * (s.GTabs + s.RT4 + n.forward) + n.Q + t * (n.T0 + TABS) - Ti * (0.5 * (s.G + Cr) + t)) /
-        (2.0 * Cr + t + 0.5 * s.G);
+    const double A = 0.5 * (s.GTabs + s.RT4 + n.forward) + n.Q + t * (n.T0 + TABS);
+    v = (A - Ti * (0.5 * (s.G + Cr) + t)) / (2.0 * Cr + t + 0.5 * s.G);
+    if (s.R > 0.0 && (v > 0.0 || Ti < 0.0)) {
+      // From below its balance (t + G / 2) X + R X^4 / 2 = A a radiating
+      // node's Newton step overshoots it, from near absolute zero by far,
+      // and below absolute zero its loss falls as X rises. A step beyond
+      // A / lin or (A / quart)^(1/4), both above the balance, or from below
+      // absolute zero, is replaced by the step to the balance itself (to
+      // A / lin where A is not positive).
+      const double lin = t + 0.5 * s.G, quart = 0.5 * s.R;
+      const double X = Ti + v;
+      if (!(lin > 0.0) || !(quart > 0.0)) {
+        // a negative capacitance: the step stays Newton's
+      } else if (!(A > 0.0)) {
+        if (Ti < 0.0) v = A / lin - Ti;
+      } else if (Ti < 0.0 || lin * X > A || quart * (X * X) * (X * X) > A) {
+        v = radiating_balance(A, lin, quart) - Ti;
+      }
+    }
   } else if (!SMINRL(s.G) && SMINRL(s.R)) {
     v = (n.Q + s.GTabs) / s.G - Ti;
   } else if (!SMINRL(s.G)) {

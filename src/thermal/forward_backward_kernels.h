@@ -33,8 +33,12 @@ struct ForwardBackwardWork {
   Slice1<double> forward;  // sumGT - sumG T0 of each diffusion node at the start
   Slice1<double> extrap_a, extrap_b;
   // The remaining error of the last pass, in K (remaining_error of the
-  // Crank-Nicolson kernels, from RELXCC and the residuals of the nodes).
+  // Crank-Nicolson kernels, from RELXCC and the residuals of the nodes, or
+  // where that is not within RELXCA their ResidualBound).
   double remaining_error = 0.0;
+  // Off the dynamic core, N each: T at the start of the pass and the weights
+  // of the residual bound.
+  Slice1<double> pass_start, weight;
 };
 
 // The accepted steps that broke a criterion, for the end report.

@@ -516,9 +516,9 @@ TEST_F(CrankNicolson, StiffPairEndsItsStepAtItsSolutionOrFails) {
 // each step's balance C (T1 - T0) / dt = Q + (F(T0) + F(T1)) / 2 (their
 // schemes agree for linear conductors); every step ends within RELXCA of
 // that balance solved exactly (a tridiagonal solve in long double from the
-// step's own start state). The remaining error an iteration is judged by
-// counts each pass's change a thousand times here, so a step may still end
-// with the NLOOP FAILURE, never with another message.
+// step's own start state), and ends without a message: the coupling bound
+// counts each pass's change a thousand times here, but the bound from the
+// step's residuals follows the true error once the passes contract steadily.
 TEST_F(CrankNicolson, ChainOfCouplingAThousandEndsEveryStepWithinRelxcaOfItsSolution) {
   constexpr int kN = 15;
   constexpr double kG = 1.0e4, kDt = 0.1;
@@ -543,8 +543,10 @@ TEST_F(CrankNicolson, ChainOfCouplingAThousandEndsEveryStepWithinRelxcaOfItsSolu
     std::vector<long double> start(kN + 1, 300.0L);
     double worst = 0.0;
     int steps = 0;
+    int passes = 0;
     testing::test_blocks().variables2 = [&] {
       ++steps;
+      passes += GLOI.LOOPCT;
       std::vector<long double> lower(kN + 1), diag(kN + 1), upper(kN + 1), rhs(kN + 1), x(kN + 1);
       for (int i = 1; i <= kN; ++i) {
         const long double gl = i > 1 ? kG : 0.0L, gr = i < kN ? kG : 1.0L;
@@ -570,9 +572,9 @@ TEST_F(CrankNicolson, ChainOfCouplingAThousandEndsEveryStepWithinRelxcaOfItsSolu
     ASSERT_TRUE(testing::exit_code_of(solution) == -1) << printed();
     EXPECT_EQ(steps, 200);
     EXPECT_LE(worst, 0.01);
-    for (const testing::MessageBox& box : testing::boxes_in(printed())) {
-      EXPECT_TRUE(box.shows("failed to converge") || box.shows("RELXCA exceeded")) << box.text();
-    }
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    // Far fewer passes than NLOOP in every step.
+    EXPECT_LE(passes, 200 * 40);
   }
 }
 
