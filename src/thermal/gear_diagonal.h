@@ -34,6 +34,22 @@ void S6JINT(const ThermalNetwork& net, GearState& g);
 // root kept in g.unbalanced.
 void S6JCLC(const ThermalNetwork& net, GearState& g, Slice1<double> T);
 
+// The remaining error of the last corrector pass: RELXCC, times the largest
+// coupling of a node with capacitance where that is above 1. Scaled by its
+// diagonal, a step's system is diagonally dominant by alpha C in each row of
+// a node with capacitance, so that (for linear conductors) no such node is
+// further from the step's solution than the next correction times that
+// coupling; the next correction is at most the last one.
+double gear_diagonal_remaining_error(const GearState& g);
+
+// The remaining error of the nodes without capacitance, whose rows have no
+// such margin: the rest of the geometric series of their largest
+// corrections, contracting by the larger of the last pass's ratio and the
+// square root of the last two passes' (the largest correction may pass
+// from node to node); infinite while no ratio below 1 is known, 0 when the
+// last correction was within rounding.
+double gear_arithmetic_remaining_error(const GearState& g);
+
 // Adds each status-D node's correction; RELXCC := the largest magnitude (a
 // correction that is not a number counts as infinitely large and is not
 // applied). Returns true when done: converged (RELXCC <= RELXCA and no node

@@ -855,21 +855,21 @@ std::vector<Case> sweep_cases() {
 // Runs that still break the rule, each a fault of the solution named (not
 // of the sweep): an untrue "Temperature > 1.0D10" stop where the exact steps
 // stay below 2,600 K (SLCRNC, SLFWBK, SLFRWD and SLMODE on seeds 4, 12, 17,
-// 1014); "less than DTMIN" with DTMIN 0 (SLGRDJ, seeds 8 and 17); SLGRDJ's
-// first step off by 2.7 x RELXCA (seed 2) and 52.6 K (seed 13) with exit 0;
-// arithmetic nodes left out of their balance with only the RELXCA WARNING
-// (SLFRWD and SLMODE on seeds 8, 1014 and 1044, SLGRDJ on 1014). They are
-// left out of the sweep until mended; TNA_SWEEP_OPEN=1 holds them to the
+// 1014); arithmetic nodes left out of their balance with only the RELXCA
+// WARNING (SLFRWD and SLMODE on seeds 8, 1014 and 1044), or with exit 0
+// (SLGRDJ on 1014, whose pair of radiating nodes without capacitance
+// converges more slowly than the ratio of its last corrections says). They
+// are left out of the sweep until mended; TNA_SWEEP_OPEN=1 holds them to the
 // rule as well.
 struct OpenRun {
   std::uint64_t seed;
   const char* solution;
 };
 constexpr OpenRun kOpenRuns[] = {
-    {2, "SLGRDJ"},    {4, "SLFWBK"},     {8, "SLFRWD"},     {8, "SLGRDJ"},     {8, "SLMODE"},
-    {12, "SLCRNC"},   {12, "SLFWBK"},    {13, "SLGRDJ"},    {17, "SLCRNC"},    {17, "SLFWBK"},
-    {17, "SLFRWD"},   {17, "SLGRDJ"},    {17, "SLMODE"},    {1014, "SLCRNC"},  {1014, "SLFWBK"},
-    {1014, "SLFRWD"}, {1014, "SLGRDJ"},  {1014, "SLMODE"},  {1044, "SLFRWD"},  {1044, "SLMODE"},
+    {4, "SLFWBK"},     {8, "SLFRWD"},     {8, "SLMODE"},    {12, "SLCRNC"},    {12, "SLFWBK"},
+    {17, "SLCRNC"},    {17, "SLFWBK"},    {17, "SLFRWD"},   {17, "SLMODE"},    {1014, "SLCRNC"},
+    {1014, "SLFWBK"},  {1014, "SLFRWD"},  {1014, "SLGRDJ"}, {1014, "SLMODE"},  {1044, "SLFRWD"},
+    {1044, "SLMODE"},
 };
 bool open_run(std::uint64_t seed, const char* solution) {
   if (std::getenv("TNA_SWEEP_OPEN") != nullptr) return false;
