@@ -4,11 +4,13 @@
 #include "thermal/gear_diagonal.h"
 
 #include <cmath>
+#include <limits>
 
 #include "run/model_program.h"
 #include "store/control_constants.h"
 #include "store/messages.h"
 #include "store/real_tests.h"
+#include "thermal/crank_nicolson_kernels.h"
 #include "thermal/gear_corrector.h"
 
 namespace tna {
@@ -16,20 +18,60 @@ namespace {
 
 double& diagonal(const GearState& g, std::int64_t i) { return g.W(12 * std::int64_t{g.N} + i); }
 
+// The largest correction of the pass among the nodes with capacitance, the
+// ones a shorter step holds back; and what rounding leaves in a correction,
+// 64 epsilon of the largest absolute temperature.
+struct PassGrowth {
+  double largest = 0.0, rounding = 0.0;
+};
+PassGrowth pass_growth(const ThermalNetwork& net, const GearState& g, Slice1<double> T) {
+  PassGrowth p;
+  double hottest = 0.0;
+  for (std::int32_t i = 1; i <= g.N; ++i) {
+    if (!net.has_status(i, 'D')) continue;
+    hottest = std::fmax(hottest, std::fabs(T(i) + GLOR.TABS));
+    if (SMINDL(net.C(i))) continue;
+    const double c = std::fabs(g.correction(i));
+    if (!(c <= p.largest)) p.largest = c;
+  }
+  p.rounding = 64.0 * std::numeric_limits<double>::epsilon() * hottest;
+  return p;
+}
+
 }  // namespace
 
 void S6JINT(const ThermalNetwork& net, GearState& g) { gear_history_term(net, g, true); }
 
 void S6JCLC(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
   g.unbalanced = 0;
+  g.coupling = 0.0;
   for (std::int32_t i = 1; i <= g.N; ++i) {
     if (!net.has_status(i, 'D')) continue;
     const double Ti = T(i) + GLOR.TABS;
     const double aC = g.alpha * net.C(i);
-    const GearBalance b =
-        gear_node_balance(net, i, T, GLOR.TABS, GLOR.STEFAN, "S6JCLC", [](std::int32_t, double) {});
+    double coupled = 0.0;  // the slopes of the flows towards the status-D partners
+    const GearBalance b = gear_node_balance(net, i, T, GLOR.TABS, GLOR.STEFAN, "S6JCLC", [&](std::int32_t j, double slope) {
+      if (net.has_status(j, 'D')) coupled -= slope;
+    });
     diagonal(g, i) = aC + b.diagonal;
+    if (!SMINDL(aC)) {
+      const double coupling = coupled / aC;
+      if (!(coupling <= g.coupling)) g.coupling = coupling;
+    }
     const double Q = gear_heat_load(net, i);
+    if (SMINDL(net.C(i)) && b.sumR >= 1.0e-37) {
+      // A radiating node without capacitance goes to its own balance with
+      // its partners held, the root above absolute zero of its quartic: one
+      // Newton step from below the balance lands far above it (a warm
+      // partner's heat over the slope at the node's own temperature), and
+      // the nodes it radiates to follow it there.
+      const double a = Q + b.sumGT + b.sumRT4;
+      if (a > 0.0) {
+        diagonal(g, i) = 1.0;
+        g.correction(i) = radiating_balance(a, b.sumG, b.sumR) - Ti;
+        continue;
+      }
+    }
     if (SMINDL(diagonal(g, i))) diagonal(g, i) = gear_secant_diagonal(net, i, aC, T);
     if (SMINDL(diagonal(g, i))) {
       // Radiation alone to partners at absolute zero: the node's own balance.
@@ -45,13 +87,49 @@ void S6JCLC(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
   }
 }
 
+double gear_diagonal_remaining_error(const GearState& g) { return GLOR.RELXCC * std::fmax(1.0, g.coupling); }
+
+double gear_arithmetic_remaining_error(const GearState& g) {
+  const double last = g.arithmetic[0], previous = g.arithmetic[1], before = g.arithmetic[2];
+  if (last == 0.0) return 0.0;
+  if (!(previous > 0.0)) return std::numeric_limits<double>::infinity();
+  double ratio = last / previous;
+  if (before > 0.0) ratio = std::fmax(ratio, std::sqrt(last / before));
+  if (!(ratio < 1.0)) return std::numeric_limits<double>::infinity();
+  return last * ratio / (1.0 - ratio);
+}
+
 bool S6CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
+  // The largest correction of a node without capacitance, none where it is
+  // within rounding of the temperatures.
+  double arithmetic = 0.0, hottest = 0.0;
+  for (std::int32_t i = 1; i <= g.N; ++i) {
+    if (!net.has_status(i, 'D')) continue;
+    hottest = std::fmax(hottest, std::fabs(T(i) + GLOR.TABS));
+    const double c = std::fabs(g.correction(i));
+    if (SMINDL(net.C(i)) && !(c <= arithmetic)) arithmetic = c;
+  }
+  if (arithmetic <= 64.0 * std::numeric_limits<double>::epsilon() * hottest) arithmetic = 0.0;
+  g.arithmetic[2] = g.arithmetic[1];
+  g.arithmetic[1] = g.arithmetic[0];
+  g.arithmetic[0] = std::isnan(arithmetic) ? std::numeric_limits<double>::infinity() : arithmetic;
   gear_apply_corrections(net, g, true, T);
-  if (GLOR.RELXCC <= GLOR.RELXCA && g.unbalanced == 0) {
+  if (gear_diagonal_remaining_error(g) <= GLOR.RELXCA && gear_arithmetic_remaining_error(g) <= GLOR.RELXCA &&
+      g.unbalanced == 0) {
     g.converged = 1;
     return true;
   }
   g.converged = 0;
+  // Corrections within RELXCA that leave more than RELXCA to go: the nodes
+  // with capacitance are coupled too strongly for the step. At NLOOP, or
+  // sooner where even ten times the passes left could not contract the
+  // remaining error to RELXCA (by coupling / (1 + coupling) a pass), the
+  // attempt ends unconverged and a shorter step (S5CHCK) converges instead.
+  const double remaining = gear_diagonal_remaining_error(g);
+  if (GLOR.RELXCC <= GLOR.RELXCA && remaining > GLOR.RELXCA && g.unbalanced == 0) {
+    const double passes = (1.0 + g.coupling) * std::log(remaining / GLOR.RELXCA);
+    if (GLOI.LOOPCT >= GLOI.NLOOP || !(passes < 10.0 * (GLOI.NLOOP - GLOI.LOOPCT))) return true;
+  }
   if (GLOI.LOOPCT < GLOI.NLOOP) return false;
   if (std::isfinite(GLOR.RELXCC) && g.unbalanced != 0) {
     gear_no_balance("SLGRDJ", "S6CONV", g.unbalanced);
@@ -64,6 +142,7 @@ bool S6CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
 void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
   GLOI.LOOPCT = 0;
   g.converged = 0;
+  for (double& a : g.arithmetic) a = -1.0;
   double previous = 1.0e11;
   LoopGuard guard("S6CORR");
   for (;;) {
@@ -83,11 +162,19 @@ void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
       }
     }
     bool done = S6CONV(net, g, T);
-    // The NLOOP test came first; a growing correction gives up the attempt.
-    if (GLOR.RELXCC > previous) {
+    // The NLOOP test came first; a growing correction gives up the attempt,
+    // so that the step is taken again shorter. Only the nodes with
+    // capacitance count, and only while their correction keeps the pass
+    // from converging: a shorter step holds them nearer their last state,
+    // but leaves a node without capacitance as free as before, and a step
+    // shortened for its sake would be shortened to nothing. A growth within
+    // rounding (a node following another by the same correction) is none.
+    const PassGrowth p = pass_growth(net, g, T);
+    if (!std::isfinite(GLOR.RELXCC) ||
+        (p.largest > previous + p.rounding && p.largest * std::fmax(1.0, g.coupling) > GLOR.RELXCA)) {
       done = true;
     } else {
-      previous = GLOR.RELXCC;
+      previous = p.largest;
     }
     if (done) return;
   }

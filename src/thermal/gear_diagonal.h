@@ -15,11 +15,12 @@
 namespace tna {
 
 // One corrector call: passes of VARIABLES1, S6JINT, S6JCLC, the corrections
-// and S6CONV until converged, or until the largest correction exceeds the
-// one of the pass before (the first pass is compared with 1e11), which
-// leaves the corrector unconverged. A node whose diagonal counts as zero has
-// no conductance at all: the FATAL singular-matrix message (number 1,
-// "S6CORR") names it and the run ends.
+// and S6CONV until converged, or until the largest correction of a node
+// with capacitance exceeds the one of the pass before by more than rounding
+// while it keeps the pass from converging (the first pass is compared with
+// 1e11), which leaves the corrector unconverged. A node whose diagonal
+// counts as zero has no conductance at all: the FATAL singular-matrix
+// message (number 1, "S6CORR") names it and the run ends.
 void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T);
 
 // The history term W(9N + i) of every node and the alpha sum, as S5JINT
@@ -29,16 +30,38 @@ void S6JINT(const ThermalNetwork& net, GearState& g);
 // For each status-D node: the diagonal W(12N + i) (alpha C, the conductances
 // and 4 STEFAN GR Ti^3, or where that counts as zero the secant form of
 // gear_secant_diagonal) and the balance residual W(10N + i), as SLGEAR's row;
-// where radiation joins a node whose secant diagonal is zero too, diagonal 1
-// and the correction to its own balance (gear_own_balance), a node without a
-// root kept in g.unbalanced.
+// a radiating node without capacitance whose partners send it heat instead
+// takes diagonal 1 and the correction to the root of its own balance
+// (radiating_balance); where radiation joins a node whose secant diagonal is
+// zero too, diagonal 1 and the correction to its own balance
+// (gear_own_balance), a node without a root kept in g.unbalanced. Also the
+// pass's coupling (GearState::coupling).
 void S6JCLC(const ThermalNetwork& net, GearState& g, Slice1<double> T);
+
+// The remaining error of the last corrector pass: RELXCC, times the largest
+// coupling of a node with capacitance where that is above 1. Scaled by its
+// diagonal, a step's system is diagonally dominant by alpha C in each row of
+// a node with capacitance, so that (for linear conductors) no such node is
+// further from the step's solution than the next correction times that
+// coupling; the next correction is at most the last one.
+double gear_diagonal_remaining_error(const GearState& g);
+
+// The remaining error of the nodes without capacitance, whose rows have no
+// such margin: the rest of the geometric series of their largest
+// corrections, contracting by the larger of the last pass's ratio and the
+// square root of the last two passes' (the largest correction may pass
+// from node to node); infinite while no ratio below 1 is known, 0 when the
+// last correction was within rounding.
+double gear_arithmetic_remaining_error(const GearState& g);
 
 // Adds each status-D node's correction; RELXCC := the largest magnitude (a
 // correction that is not a number counts as infinitely large and is not
-// applied). Returns true when done: converged (RELXCC <= RELXCA and no node
-// unbalanced), or FATAL (number 1, "S6CONV") at NLOOP passes
-// (gear_no_balance while a node is unbalanced).
+// applied). Returns true when done: converged (both remaining errors within
+// RELXCA and no node unbalanced); unconverged, for a shorter step, where
+// the corrections are within RELXCA but the remaining error is not and
+// NLOOP passes (or ten times the passes left) cannot contract it to RELXCA;
+// or FATAL (number 1, "S6CONV") at NLOOP passes (gear_no_balance while a
+// node is unbalanced).
 bool S6CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T);
 
 }  // namespace tna

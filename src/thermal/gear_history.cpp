@@ -12,6 +12,7 @@
 #include "store/messages.h"
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
+#include "thermal/gear_diagonal.h"
 #include "thermal/tied_nodes.h"
 
 namespace tna {
@@ -58,6 +59,7 @@ void GearState::start(Slice1<double> T, double TABS, double TIMEO) {
   converged = 0;
   stop = 0;
   unbalanced = 0;
+  coupling = 0.0;
   last_step = 0.0;
 }
 
@@ -111,7 +113,10 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
     }
     h = GLOR.DTIMEU * (GLOR.RELXCA / E) / (g.order + 1);
   } else {
-    h = 0.9 * GLOR.DTIMEU * GLOR.RELXCA / GLOR.RELXCC;
+    // Against the remaining error the corrector left, which may be above
+    // RELXCA while its last correction is not.
+    const double remaining = per_node ? gear_diagonal_remaining_error(g) : GLOR.RELXCC;
+    h = 0.9 * GLOR.DTIMEU * GLOR.RELXCA / remaining;
   }
   S5TSET(g, h, T);
 }

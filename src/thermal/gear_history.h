@@ -41,6 +41,13 @@ class GearState {
   // The first status-D node of the last corrector pass that has no balance
   // at the current temperatures (gear_own_balance), or 0.
   std::int32_t unbalanced = 0;
+  // SLGRDJ: the largest coupling of a node with capacitance in the last
+  // corrector pass, the slopes of its flows towards the other status-D
+  // nodes over alpha C.
+  double coupling = 0.0;
+  // SLGRDJ: the largest correction of a node without capacitance in the
+  // last three corrector passes of the step (-1 before a pass has run).
+  double arithmetic[3] = {-1.0, -1.0, -1.0};
   double alpha = 0.0;               // alpha sum of the current attempt
   double last_step = 0.0;           // length of the last accepted step
   Array1<double> ring_times;        // time of each level

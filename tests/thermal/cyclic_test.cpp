@@ -142,6 +142,39 @@ TEST_F(Cyclic, EveryThermalTransientCyclesUnderTheCyclicClassCode) {
   }
 }
 
+// A cycle keeps no state the network cannot have: each transient it runs
+// judges its own steps. A node of C 1000 with a load of -10 kW, held by GL
+// 10 to a boundary at 0 C, would settle at -1000 C; it reaches absolute zero
+// 32 s into the first cycle, and every solution stops there saying so.
+TEST_F(Cyclic, ACycleThatReachesAbsoluteZeroStopsSayingSo) {
+  const std::vector<std::pair<std::string, void (*)()>> solutions = {
+      {"SLCRNC", SLCRNC}, {"SLFRWD", SLFRWD}, {"SLFWBK", SLFWBK}, {"SLGEAR", SLGEAR}, {"SLGRDJ", SLGRDJ}};
+  for (const auto& solution : solutions) {
+    const std::string& name = solution.first;
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 0.0, 1000.0).QI = -10000.0;
+    b.node(2, 'B', 0.0);
+    b.gl(1, 2, 10.0);
+    b.build();
+    double coldest = 1.0e300;
+    const auto note = [&coldest] { coldest = std::fmin(coldest, gar_thermalnodetemps(1) + GLOR.TABS); };
+    testing::test_blocks().variables2 = note;
+    testing::test_blocks().outputs = note;
+    GLOR.DTMAX = 10.0;
+    GLOR.RELXCA = 1.0e-6;
+    EXPECT_EQ(testing::exit_code_of([&name] { SOLCYC(name, 0.1, 1.0e10, 100.0, 50, " ", "ALL"); }), 1) << name;
+    EXPECT_GE(coldest, -1.0e-6) << name;  // rounding of T + TABS near -273.15 C
+    const auto boxes = testing::boxes_in(printed());
+    ASSERT_FALSE(boxes.empty()) << name;
+    EXPECT_EQ(boxes.back().banner, "FATAL ERROR") << name << printed();
+    EXPECT_NE(boxes.back().text().find(name + ": Temperature below absolute zero detected"), std::string::npos)
+        << name << printed();
+    testing::test_blocks() = {};
+    testing::reset_run_state();
+    SetUp();
+  }
+}
+
 TEST_F(Cyclic, GivesUpAfterMaxcycCyclesWithAFailure) {
   build_heated_node();
   ASSERT_TRUE(returns([] { SOLCYC("SLCRNC", 1.0, 1.0e10, 100.0, 3, " ", "NONE"); }));

@@ -856,17 +856,17 @@ std::vector<Case> sweep_cases() {
 }
 
 // Runs that still break the rule, each a fault of the solution named (not
-// of the sweep): "less than DTMIN" with DTMIN 0 (SLGRDJ, seeds 8 and 17);
-// SLGRDJ's first step off by 2.7 x RELXCA (seed 2) and 52.6 K (seed 13) with
-// exit 0; arithmetic nodes left out of their balance with only the RELXCA
-// WARNING (SLGRDJ on 1014). They are left out of the sweep until mended;
-// TNA_SWEEP_OPEN=1 holds them to the rule as well.
+// of the sweep): an arithmetic node left out of its balance with exit 0
+// (SLGRDJ on 1014, whose pair of radiating nodes without capacitance
+// converges more slowly than the ratio of its last corrections says). It is
+// left out of the sweep until mended; TNA_SWEEP_OPEN=1 holds it to the rule
+// as well.
 struct OpenRun {
   std::uint64_t seed;
   const char* solution;
 };
 constexpr OpenRun kOpenRuns[] = {
-    {2, "SLGRDJ"}, {8, "SLGRDJ"}, {13, "SLGRDJ"}, {17, "SLGRDJ"}, {1014, "SLGRDJ"},
+    {1014, "SLGRDJ"},
 };
 bool open_run(std::uint64_t seed, const char* solution) {
   if (std::getenv("TNA_SWEEP_OPEN") != nullptr) return false;
