@@ -6,6 +6,7 @@
 
 #include "fluidloop/compliant_volumes.h"
 #include "fluidloop/envelope_solver.h"
+#include "fluidloop/fgenfi_link_start.h"
 #include "fluidloop/fluid_network.h"
 #include "fluidloop/link_friction.h"
 #include "fluidloop/mass_flow_update.h"
@@ -523,6 +524,11 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
     return;
   }
   auto balance_link = [&](std::int32_t j) { return active(j, -1); };
+  // A link between two held pressures carries the flow whose own losses
+  // (fitting, wall friction, a pump curve falling with the flow) take up the
+  // drive, at the ends' present densities.
+  FluidIterationWork ends;
+  ends.rho = a.density;
   // The flows these links start the pass with, until the pass's change
   // replaces them.
   for (std::int32_t j = 1; j <= net.NM; ++j) {
@@ -545,13 +551,8 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
         G2 = MFCONS(flows, e2, j);
         ++free_ends;
       }
-      double M_new = M(j);
-      if (free_ends > 0) {
-        M_new = (G1 - G2) / free_ends;
-      } else {
-        const double G = P(e1) - P(e2) - w.offsets(j);
-        if (!(std::fabs(G) < MINDP)) M_new = std::copysign(1.0e10, G);
-      }
+      if (free_ends == 0) continue;  // between held pressures: set below
+      const double M_new = (G1 - G2) / free_ends;
       if (sweep == kSweeps) record(j, M_new);
       M(j) = M_new;
     }
@@ -573,7 +574,13 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
     }
     if (std::fabs(G) >= MINDP) {
       double M_new = 0.0;
-      if (std::fabs(M(j)) < MINFLO) {
+      const bool held = net.fixed_pressure(net.end1(j)) && net.fixed_pressure(net.end2(j));
+      const double matched = held ? flow_for_drop(net, ends, j, G) : 0.0;
+      // Without a loss that rises with the flow nothing bounds it.
+      if (held && matched == 0.0) M(j) = std::copysign(1.0e10, G);
+      if (matched != 0.0) {
+        M_new = matched;
+      } else if (std::fabs(M(j)) < MINFLO) {
         M_new = M(j) < 0.0 ? -100.0 * MINFLO : 100.0 * MINFLO;
       } else {
         M_new = (1.0 + (std::fabs(G) - MINDP) / 1000.0) * M(j);

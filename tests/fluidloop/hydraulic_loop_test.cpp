@@ -551,24 +551,31 @@ TEST_F(HydraulicLoopTest, ClosedLinksCarryNoFlowAndUnreachedNodesKeepTheirPressu
 
 // Links that resist too little take their flow from the balance of their
 // free ends; one still below MINFLO under a driving pressure of MINDP or
-// more restarts at 100 MINFLO (positive from rest) and is relaxed; between
-// two fixed pressures the flow stays while the pressure does not drive it,
-// and is pushed to 1e10 with the sign of the drive otherwise.
+// more restarts at 100 MINFLO (positive from rest) and is relaxed. Between
+// two fixed pressures the flow stays while the pressure does not drive it;
+// otherwise the link is relaxed towards the flow its own losses let the drive
+// carry (fitting loss M^2 / (2 GP rho A^2) and a pump curve falling with the
+// flow, -dPs M / rho, at the upstream density; the ends are 1 nm long, so
+// their wall friction is some 1e-15 of the fitting loss), and pushed to 1e10 with the sign of the drive only when no
+// loss rises with the flow.
 TEST_F(HydraulicLoopTest, BalanceFlowLinksFollowTheirEndsAndRestartFromRest) {
   struct Case {
     const char* name;
     bool through_free_node;
     double P1, P2;
-    double flow;
+    double GP, dPs;
+    double flow;  // 0 with a held link that has losses: computed below
   };
   const double restart = 0.5 * 100.0 * 1.0e-6;
   const double pushed = 1.0e10 * (1.0 + 0.5 * ((10.0 - 1.0e-3) / 1000.0));
   const Case cases[] = {
-      {"R-F-J driven forward", true, 100001.0, 1.0e5, restart},
-      {"R-F-J driven backward", true, 99999.0, 1.0e5, restart},
-      {"R-J at equal pressures", false, 1.0e5, 1.0e5, 0.0},
-      {"R-J driven forward", false, 100010.0, 1.0e5, pushed},
-      {"R-J driven backward", false, 99990.0, 1.0e5, -pushed},
+      {"R-F-J driven forward", true, 100001.0, 1.0e5, 1.0, 0.0, restart},
+      {"R-F-J driven backward", true, 99999.0, 1.0e5, 1.0, 0.0, restart},
+      {"R-J at equal pressures", false, 1.0e5, 1.0e5, 1.0, 0.0, 0.0},
+      {"R-J fitting loss driven forward", false, 100010.0, 1.0e5, 1.0, 0.0, 0.0},
+      {"R-J fitting loss driven backward", false, 99990.0, 1.0e5, 1.0, 0.0, 0.0},
+      {"R-J small fitting loss and a falling pump curve", false, 1.0e5 + 2.0e4, 1.0e5, 400.0, -3.0e4, 0.0},
+      {"R-J with no loss that rises with the flow", false, 100010.0, 1.0e5, 1.0e70, 0.0, pushed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -577,16 +584,29 @@ TEST_F(HydraulicLoopTest, BalanceFlowLinksFollowTheirEndsAndRestartFromRest) {
     GLOR.MINFLO = 1.0e-6;
     GLOI.NLOOPH = 1;
     testing::FluidLoopModel net;
-    net.node('R').P = c.P1;
+    const double length = c.through_free_node ? 1.0 : 1.0e-9;
+    testing::FluidNodeSpec& from = net.node('R');
+    from.P = c.P1;
+    from.FL = length;
     if (c.through_free_node) net.node().P = 1.0e5;
-    net.node('J').P = c.P2;
-    net.link(1, 2);
+    testing::FluidNodeSpec& to = net.node('J');
+    to.P = c.P2;
+    to.FL = length;
+    net.link(1, 2, 0.0, c.GP).dPS = c.dPs;
     if (c.through_free_node) net.link(2, 3);
     net.build();
     Hydraulics h;
     h.solve();
     EXPECT_EQ(h.modes(1), -1);
-    EXPECT_DOUBLE_EQ(M(1), c.flow);
+    double flow = c.flow;
+    if (flow == 0.0 && c.P1 != c.P2) {
+      // a M^2 + b M = |P1 - P2| at the upstream density, relaxed by DAMPM 0.5.
+      const double G = std::fabs(c.P1 - c.P2), rho = air_density(std::fmax(c.P1, c.P2), 300.0);
+      const long double a = 1.0L / (2.0L * c.GP * rho * 1.0e-8L), b = -c.dPs / static_cast<long double>(rho);
+      const long double m = (-b + std::sqrt(b * b + 4.0L * a * G)) / (2.0L * a);
+      flow = std::copysign(0.5 * static_cast<double>(m), c.P1 - c.P2);
+    }
+    EXPECT_NEAR(M(1), flow, 1e-9 * std::fabs(flow));
     if (c.through_free_node) {
       EXPECT_DOUBLE_EQ(M(2), c.flow);
       EXPECT_DOUBLE_EQ(P(2), (c.P1 + c.P2) / 2.0);

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -469,16 +470,13 @@ double flow_error(const std::vector<double>& a, const std::vector<long double>& 
 }
 
 // Runs that still break the rule, each a fault of the solution named (not
-// of the sweep): FLTNTF after a reservoir-to-reservoir link's first pass
-// (steps of 1e-13 s, seeds 9 and 49). They are left out of the sweep until
-// mended; TNA_SWEEP_OPEN=1 holds them to the rule as well.
+// of the sweep), as {seed, solution}: left out of the sweep until mended;
+// TNA_SWEEP_OPEN=1 holds them to the rule as well. None at present.
 struct OpenRun {
   unsigned seed;
   const char* solution;
 };
-constexpr OpenRun kOpenRuns[] = {
-    {9, "FLTNTF"}, {49, "FLTNTF"},
-};
+constexpr std::array<OpenRun, 0> kOpenRuns{};
 bool open_run(unsigned seed, const char* solution) {
   if (std::getenv("TNA_SWEEP_OPEN") != nullptr) return false;
   for (const OpenRun& r : kOpenRuns) {
