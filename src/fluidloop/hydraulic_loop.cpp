@@ -317,8 +317,10 @@ void FLHYCF(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
       const double Kfit = 1.0 / (2.0 * GP * rho_u * (A_u * A_u));
       const double Kmom = (A1 * A1 - A2 * A2) / (2.0 * rho_u * (A1 * A1) * (A2 * A2));
       const MomentumFlux mf = SFMOFL(net, j, e1, e2, A1, A2, rho1, rho2);
-      // The link point: between the two ends in proportion to their lengths.
-      const double s = L1 / (L1 + L2);
+      // The link point: between the two ends in proportion to their lengths;
+      // at end 1 where neither end has a length (as the momentum equation
+      // takes it).
+      const double s = SMINRL(L1 + L2) ? 0.0 : L1 / (L1 + L2);
       const double X1 = FX(e1), Y1 = FY(e1), Z1 = net.FZ(e1);
       const double X2 = FX(e2), Y2 = FY(e2), Z2 = net.FZ(e2);
       const double xl = X1 + (X2 - X1) * s, yl = Y1 + (Y2 - Y1) * s, zl = Z1 + (Z2 - Z1) * s;

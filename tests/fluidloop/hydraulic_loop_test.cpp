@@ -555,9 +555,9 @@ TEST_F(HydraulicLoopTest, ClosedLinksCarryNoFlowAndUnreachedNodesKeepTheirPressu
 // two fixed pressures the flow stays while the pressure does not drive it;
 // otherwise the link is relaxed towards the flow its own losses let the drive
 // carry (fitting loss M^2 / (2 GP rho A^2) and a pump curve falling with the
-// flow, -dPs M / rho, at the upstream density; the ends are 1 nm long, so
-// their wall friction is some 1e-15 of the fitting loss), and pushed to 1e10 with the sign of the drive only when no
-// loss rises with the flow.
+// flow, -dPs M / rho, at the upstream density; the ends have no length, so
+// no wall friction, and the link point is then end 1's), and pushed to 1e10
+// with the sign of the drive only when no loss rises with the flow.
 TEST_F(HydraulicLoopTest, BalanceFlowLinksFollowTheirEndsAndRestartFromRest) {
   struct Case {
     const char* name;
@@ -584,7 +584,7 @@ TEST_F(HydraulicLoopTest, BalanceFlowLinksFollowTheirEndsAndRestartFromRest) {
     GLOR.MINFLO = 1.0e-6;
     GLOI.NLOOPH = 1;
     testing::FluidLoopModel net;
-    const double length = c.through_free_node ? 1.0 : 1.0e-9;
+    const double length = c.through_free_node ? 1.0 : 0.0;
     testing::FluidNodeSpec& from = net.node('R');
     from.P = c.P1;
     from.FL = length;
