@@ -121,6 +121,19 @@ printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Case'" 'CHANGE DTIMEI = 0.02' 
 run
 settled_wall "FLTNTS wall of C 0.01 J/K" 12 286.2238
 
+# The same wall under FLTMTS: stepped in the thermal step with the heat of
+# the balance before, it swung between some 258 K and 308 K from output to
+# output, far above the 288 K node 4 at times; it is stepped with each fluid
+# sub-step and its own sub-step's heat instead, and settles where the wall
+# without capacitance does (286.2181 K at 12 s).
+fresh
+acd CONDCHAN
+mdb condchan CONDCHAN
+printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Case'" 'CHANGE DTIMEI = 0.02' 'CHANGE DTMAX = 0.02' \
+  'CHANGE OUTINT = 0.02' 'CHANGE TIMEND = 12' 'CHANGE P:* = 20000' 'CHANGE C104 = 0.01' > CONDCHAN.PAR
+run
+settled_wall "FLTMTS wall of C 0.01 J/K" 12 286.2238
+
 # The same at 0.2 bar in 0.25 s steps with DAMPM 0.1 to 10 s: node 4's
 # humidity ratio within 1 % of DAMPM 1's at 10 s, the wall within 0.05 K of
 # its 286.206 K there (the blended rates once averaged the

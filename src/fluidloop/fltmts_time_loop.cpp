@@ -27,6 +27,7 @@
 #include "store/messages.h"
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
+#include "thermal/connection_walkers.h"
 
 namespace tna {
 namespace {
@@ -129,15 +130,69 @@ std::int32_t hydraulic_sub_step(const LoopArrays& a, FluidLoopWork& work, const 
   return converged;
 }
 
+// The walls whose capacitance their conductances outweigh over the sub-step
+// (wall_at_step_end): each is stepped implicitly over the sub-step from its
+// temperature at the sub-step's start (w.Tstart) with its partners held at
+// their sub-step temperatures (Tsub, the fluid sub-step start), so that it
+// condenses at, and takes the heat of, its own sub-step's balance as a wall
+// without capacitance does. The thermal step interpolated such a wall with
+// the heat of the balance before, to which it answers with the opposite of
+// the next.
+void step_light_walls(const HumidAirBalance& h, const FluidLoopNetwork& net, NodeTemperatureWork& w,
+                      Slice1<std::int8_t> walls) {
+  const ThermalNetwork& th = net.thermal;
+  const double TABS = GLOR.TABS, dt = GLOR.DTIMEU;
+  if (!(dt > 0.0) || walls.size() < th.N) return;
+  for (std::int32_t i = 1; i <= th.N; ++i) {
+    if (walls(i) == 0 || SMINRL(th.C(i)) || !wall_at_step_end(h, i)) continue;
+    NodeSums s;
+    SFGSUM(net, 0, i, w.Tsub, w.fluid.Tstart, GLOR.STEFAN, TABS, s);
+    // The capacitance over the sub-step acts as a conductance to the wall's
+    // start temperature.
+    const double k = th.C(i) / dt;
+    s.G += k;
+    s.GTabs += k * (w.Tstart(i) + TABS);
+    // Linear conductors settle in one pass; radiation in a few Newton steps.
+    for (std::int32_t pass = 0; pass < 50; ++pass) {
+      const double d = arithmetic_change(s, th.heat_load(i), w.Tsub(i) + TABS);
+      w.Tsub(i) += d;
+      if (!(std::fabs(d) > 1.0e-12 * std::fmax(1.0, std::fabs(w.Tsub(i) + TABS)))) break;
+    }
+    temperature_check(w.Tsub(i), i, "FSTARH", false);
+  }
+}
+
 // The pass that sets the nodes without capacitance of a sub-step (in Tsub,
-// from their partners there and the fluid sub-step start): their loads hold
-// the condensation heats, as in FLTNMT.
-void set_arithmetic_nodes(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
+// from their partners there and the fluid sub-step start), and with humid
+// air the light walls (step_light_walls): their loads hold the condensation
+// heats, as in FLTNMT.
+void set_arithmetic_nodes(const FluidLoopNetwork& net, NodeTemperatureWork& w, const HumidAirBalance* humid,
+                          Slice1<std::int8_t> walls) {
   std::int32_t status = 0;
   const std::int32_t NT = net.NT();
   AADDR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
   FSTARH(net, w.Tsub, w.fluid.Tstart);
+  if (humid != nullptr && humid->light_walls_at_end) step_light_walls(*humid, net, w, walls);
   ASUBR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
+}
+
+// Marks (1) the thermal nodes that are walls of humid-air nodes, on which
+// vapour may condense.
+void mark_condensing_walls(const FluidLoopNetwork& net, Slice1<std::int8_t> walls) {
+  const ThermalNetwork& th = net.thermal;
+  for (std::int32_t n = 1; n <= th.N; ++n) walls(n) = 0;
+  LoopGuard guard("FLSITM");
+  for (std::int32_t i = 1; i <= net.NF; ++i) {
+    if (!is_humid_air(net.fluid(i))) continue;
+    std::int32_t section = 0, k = 0, wall = 0;
+    std::int64_t cursor = 0;
+    for (;;) {
+      guard.tick();
+      SFUNPK(0, i, th.status, net.fpcs, net.fheads, section, cursor, k, wall);
+      if (section >= 3) break;
+      if (section == 2 && wall >= 1 && wall <= th.N) walls(wall) = 1;
+    }
+  }
 }
 
 // The thermal step from TIMEO to the end of the planned sub-step.
@@ -181,12 +236,20 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
     // From here on the walls without capacitance condense at the
     // temperatures each sub-step gives them.
     balance.wall_end = w.Tsub;
+    balance.light_walls_at_end = true;
     walls.reserve(balance);
   }
   // Per thermal node, the sub-step temperature before the pass that sets the
   // nodes without capacitance: a take again of the sub-step starts there.
   Array1<double> before_arithmetic;
   if (walls.on()) before_arithmetic.allocate(NT);
+  // The walls of humid-air nodes: those of them whose capacitance their
+  // conductances outweigh over a sub-step are stepped with it.
+  Array1<std::int8_t> condensing_walls;
+  if (walls.on()) {
+    condensing_walls.allocate(NT);
+    mark_condensing_walls(net, condensing_walls.all());
+  }
 
   HydraulicStepStart step_start;
   step_start.reserve(hydraulics, humid, &w.lag);
@@ -234,7 +297,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
         variables1();
         SETTMP(NT, gar_thermalnodecapacitances.all(), gar_thermalnodestatuses.all(), gar_thermalnodetemps.all(), temps);
         if (walls.on()) copy(w.Tsub, NT, before_arithmetic.all());
-        set_arithmetic_nodes(net, w);
+        set_arithmetic_nodes(net, w, humid, condensing_walls.all());
       }
       GLOR.DTCOUR = SRLMAX();
       refresh_enthalpies(a.quality);
@@ -258,7 +321,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
       for (std::int32_t take = 1;; ++take) {
         if (take > 1) {
           copy(before_arithmetic.all(), NT, w.Tsub);
-          set_arithmetic_nodes(net, w);
+          set_arithmetic_nodes(net, w, humid, condensing_walls.all());
           // The time-lag ring records the sub-step once.
           w.lag.elapsed = lag_elapsed;
           w.lag.record = lag_record;

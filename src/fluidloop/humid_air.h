@@ -44,8 +44,9 @@ struct HumidAirBalance {
   Slice1<double> wall_end;
   // Whether a wall whose capacitance its conductances outweigh over the
   // step (C below DTIMEU times its conductance) is solved as one without
-  // (FLTNTS, whose thermal layer, taken again, solves every wall): it keeps
-  // too little of its heat from step to step to answer the balance before's.
+  // (FLTNTS, whose thermal layer, taken again, solves every wall; FLTMTS,
+  // whose fluid sub-steps step such walls anew): it keeps too little of its
+  // heat from step to step to answer the balance before's.
   bool light_walls_at_end = false;
 };
 
