@@ -230,8 +230,8 @@ void humid_air_heats_given(const HumidAirBalance& h, bool whole);
 // settle is to be taken again shorter, and its VQ is left as it was.
 HumidBalanceResult humid_air_after_node_kernel(const HumidAirBalance& h, bool iterated, Slice1<double> TF);
 
-// A wall without capacitance (status D, C 0) has no heat of its own to carry
-// from step to step: its temperature is what its conductors and loads give
+// A wall without capacitance (status D, C 0; or light, as wall_at_step_end
+// says) has no heat of its own to carry from step to step: its temperature is what its conductors and loads give
 // it now, the condensation heat among them. Given the heat of the balance
 // before (lagged), a wall that condensation holds near its node's dew point
 // answers a step's heat with the opposite of the next step's (more heat,
@@ -252,7 +252,7 @@ HumidBalanceResult humid_air_after_node_kernel(const HumidAirBalance& h, bool it
 class ArithmeticWallHeats {
  public:
   // Room for the model's nodes, taken once before the time loop; `on` is
-  // false for a model without thermal nodes of status D and C 0.
+  // false for a model without thermal or fluid nodes.
   void reserve(const HumidAirBalance& h);
   bool on() const { return on_; }
   // Before the step's thermal layer: the heats it is given (the balance
@@ -272,7 +272,7 @@ class ArithmeticWallHeats {
  private:
   bool on_ = false;
   std::int32_t pass_ = 0, worst_ = 0;
-  Array1<std::uint8_t> arithmetic_;           // per thermal node: status D, C 0, when reserved
+  Array1<std::uint8_t> arithmetic_;           // per thermal node: a wall at its step-end temperature, set by begin
   Array1<double> start_heats_, given_;        // per thermal node
   Array1<double> lo_G_, lo_r_, hi_G_, hi_r_;  // the bracket of each wall's heat
   Array1<std::int8_t> sides_;                 // bit 1 lo known, bit 2 hi known, bit 4/8 last side lo/hi

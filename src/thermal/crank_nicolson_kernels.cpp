@@ -168,23 +168,10 @@ template <bool kUnitDamping>
   const double coupling = (2.0 * B + 0.5 * s.G) / C * k.dt;
   double d = residual / (coupling + 1.0);
   if (s.R > 0.0 && (d > 0.0 || Ti < 0.0)) [[unlikely]] {
-    // From below its balance a radiating node's Newton step overshoots it
-    // (its loss X (G + R X^3) is convex), from near absolute zero by far,
-    // and below absolute zero the loss falls as X rises. The node's balance
-    // lin X + quart X^4 = A lies below both A / lin and (A / quart)^(1/4):
-    // a step beyond either, or from below absolute zero, is replaced by the
-    // step to the balance itself (to A / lin where A is not positive).
+    // The node's balance over the step: lin X + quart X^4 = A.
     const double half = 0.5 * k.dt / C;
-    const double lin = 1.0 + half * s.G, quart = half * s.R;
     const double A = 0.5 * k.dt * r0 + T0 + k.TABS + half * (Q + s.GTabs + s.RT4);
-    const double X = Ti + d;
-    if (!(lin > 0.0) || !(quart > 0.0)) {
-      // a negative capacitance: the step stays Newton's
-    } else if (!(A > 0.0)) {
-      if (Ti < 0.0) d = A / lin - Ti;
-    } else if (Ti < 0.0 || lin * X > A || quart * (X * X) * (X * X) > A) {
-      d = radiating_balance(A, lin, quart) - Ti;
-    }
+    d = step_within_radiating_balance(Ti, d, A, 1.0 + half * s.G, half * s.R);
   }
   return {r1, d, kUnitDamping ? Tj0 + d : Tj0 + k.damp * d, std::fabs(residual), coupling};
 }

@@ -128,6 +128,22 @@ struct NodeSums {
 // absolute zero balances the node: a / G, below it.
 double radiating_balance(double a, double G, double R);
 
+// A radiating node's Newton step from Ti, kept where it stays on its side of
+// the balance lin X + quart X^4 = A. From below its balance the step
+// overshoots it (the loss is convex), from near absolute zero by far, and
+// below absolute zero the loss falls as X rises. The balance lies below both
+// A / lin and (A / quart)^(1/4): a step beyond either, or from below absolute
+// zero, is replaced by the step to the balance itself (to A / lin where A is
+// not positive). A negative capacitance (lin or quart not positive) keeps
+// Newton's step.
+inline double step_within_radiating_balance(double Ti, double step, double A, double lin, double quart) {
+  if (!(lin > 0.0) || !(quart > 0.0)) return step;
+  if (!(A > 0.0)) return Ti < 0.0 ? A / lin - Ti : step;
+  const double X = Ti + step;
+  if (Ti < 0.0 || lin * X > A || quart * (X * X) * (X * X) > A) return radiating_balance(A, lin, quart) - Ti;
+  return step;
+}
+
 // Start of a step (masks already built): CSGMIN, the active lists from the
 // masks and values, Tstart, tau, and for each diffusion node the
 // one-step implicit estimate and its start rate, all from sums at the start
@@ -220,7 +236,6 @@ class ResidualBound {
     const double b = ratio_ * largest_weight;
     return b <= margin_ ? b : std::numeric_limits<double>::infinity();
   }
-  double margin() const { return margin_; }
 
  private:
   double margin_;

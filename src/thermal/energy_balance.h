@@ -33,8 +33,8 @@ struct EnergySums {
 // sources or sinks by its sign), and the flow u = GF (Tj -
 // Ti) of each active GF entry with a positive conductor number into in (u >
 // 0) or out. GL and GR entries are not counted in the flows; the rounding of
-// every active conductor to a D or B partner that carries heat is (each
-// conductor between two D nodes once).
+// every active conductor to a D or B partner that carries heat is (a
+// conductor between two D nodes from each of its ends' lists, so twice).
 void SEBDIF(const ThermalNetwork& net, std::int32_t node, double STEFAN, Slice1<double> T, double TABS,
             EnergySums& sums);
 

@@ -229,21 +229,8 @@ double S4TCLC(const ForwardBackwardNode& n, double step, std::int32_t loop_limit
     const double A = 0.5 * (s.GTabs + s.RT4 + n.forward) + n.Q + t * (n.T0 + TABS);
     v = (A - Ti * (0.5 * (s.G + Cr) + t)) / (2.0 * Cr + t + 0.5 * s.G);
     if (s.R > 0.0 && (v > 0.0 || Ti < 0.0)) {
-      // From below its balance (t + G / 2) X + R X^4 / 2 = A a radiating
-      // node's Newton step overshoots it, from near absolute zero by far,
-      // and below absolute zero its loss falls as X rises. A step beyond
-      // A / lin or (A / quart)^(1/4), both above the balance, or from below
-      // absolute zero, is replaced by the step to the balance itself (to
-      // A / lin where A is not positive).
-      const double lin = t + 0.5 * s.G, quart = 0.5 * s.R;
-      const double X = Ti + v;
-      if (!(lin > 0.0) || !(quart > 0.0)) {
-        // a negative capacitance: the step stays Newton's
-      } else if (!(A > 0.0)) {
-        if (Ti < 0.0) v = A / lin - Ti;
-      } else if (Ti < 0.0 || lin * X > A || quart * (X * X) * (X * X) > A) {
-        v = radiating_balance(A, lin, quart) - Ti;
-      }
+      // The node's balance over the step: (t + G / 2) X + R X^4 / 2 = A.
+      v = step_within_radiating_balance(Ti, v, A, t + 0.5 * s.G, 0.5 * s.R);
     }
   } else if (!SMINRL(s.G) && SMINRL(s.R)) {
     v = (n.Q + s.GTabs) / s.G - Ti;

@@ -51,12 +51,11 @@ void S7SLVE(TransientFrame& frame, const ThermalNetwork& net, ForwardDifferenceW
     // has no limit at its start): the step starts again from its start
     // temperatures with the length S7NEWT found within that limit.
     if (w.retake_node != 0) {
+      for (std::int32_t i = 1; i <= net.N; ++i) T(i) = w.Tstart(i);
       if (!TransientFrame::step_may_be_rejected()) {
-        for (std::int32_t i = 1; i <= net.N; ++i) T(i) = w.Tstart(i);
         node_message_stops("SLFRWD: DTMIN keeps the time step beyond the stability limit@", w.retake_node, 4,
                            "S7SLVE");
       }
-      for (std::int32_t i = 1; i <= net.N; ++i) T(i) = w.Tstart(i);
       frame.reject_step(w.retake);
       GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
       limit.tick();

@@ -114,8 +114,8 @@ bool S6CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
   g.arithmetic[1] = g.arithmetic[0];
   g.arithmetic[0] = std::isnan(arithmetic) ? std::numeric_limits<double>::infinity() : arithmetic;
   gear_apply_corrections(net, g, true, T);
-  if (gear_diagonal_remaining_error(g) <= GLOR.RELXCA && gear_arithmetic_remaining_error(g) <= GLOR.RELXCA &&
-      g.unbalanced == 0) {
+  const double remaining = gear_diagonal_remaining_error(g);
+  if (remaining <= GLOR.RELXCA && gear_arithmetic_remaining_error(g) <= GLOR.RELXCA && g.unbalanced == 0) {
     g.converged = 1;
     return true;
   }
@@ -125,7 +125,6 @@ bool S6CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
   // sooner where even ten times the passes left could not contract the
   // remaining error to RELXCA (by coupling / (1 + coupling) a pass), the
   // attempt ends unconverged and a shorter step (S5CHCK) converges instead.
-  const double remaining = gear_diagonal_remaining_error(g);
   if (GLOR.RELXCC <= GLOR.RELXCA && remaining > GLOR.RELXCA && g.unbalanced == 0) {
     const double passes = (1.0 + g.coupling) * std::log(remaining / GLOR.RELXCA);
     if (GLOI.LOOPCT >= GLOI.NLOOP || !(passes < 10.0 * (GLOI.NLOOP - GLOI.LOOPCT))) return true;

@@ -1,9 +1,10 @@
 // The steady-state solution SOLVFM: solves the thermal network for the
 // temperatures at which every node of status D balances its heat loads and
 // its linear, radiative and fluidic conductors. Each iteration assembles and
-// solves one symmetric system in absolute temperatures (radiation
-// linearised, coupled between D nodes; factorised anew only when it changed),
-// moves the temperatures towards its solution (damped, capped at 50 degrees,
+// solves one symmetric system for the corrections to the temperatures, the
+// nodes' heat residuals on its right-hand side (radiation linearised, coupled
+// between D nodes; factorised anew only when it changed), moves the
+// temperatures by its solution (damped, capped at 50 degrees,
 // with a periodic extrapolation) and ends when the state is judged within
 // RELXCA of the solution (from the undamped corrections and the ratio of
 // successive ones) and the energy balance meets INBALA and INBALR. Leaves the
@@ -56,7 +57,7 @@ const SteadyStateCounts& steady_state_counts();
 // The work arrays of one SOLVFM call.
 struct SteadyStateWork {
   ProfileLayout layout;
-  Array1<double> x;       // right-hand side, then the solution (absolute temperatures by row)
+  Array1<double> x;       // right-hand side (heat residuals), then the solution (corrections by row)
   Array1<double> T6, T8;  // the saved iterates of the extrapolation
   Array1<double> previous;  // each node's undamped correction of the iteration before
   StatusMaskArrays masks;

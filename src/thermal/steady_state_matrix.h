@@ -1,5 +1,5 @@
 // The steady-state system of one iteration: assembly of the symmetric
-// conductance matrix with its right-hand side in absolute temperatures, into
+// conductance matrix with the nodes' heat residuals as right-hand side, into
 // profile (skyline) storage (S3COND) or into the pattern of a sparse
 // factorisation; the profile Cholesky factorisation in place (S3SFCT) and the
 // forward and backward substitution (S3SSUB). The row order and the profile
