@@ -56,7 +56,14 @@ void FSTNEW(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& p
   STSOLT("THERMAL");
   copy_into(w.Tend, NT, w.Tstart);
   copy_into(w.fluid.Tend, net.NF, w.fluid.Tstart);
-  if (NT > 0) FSTDIF(net, w);
+  // CSGMIN is the limit of this step's state: FSTDIF starts it afresh, and
+  // so does a model without thermal nodes (a limit kept from step to step
+  // would hold the steps at the shortest one the flows ever gave).
+  if (NT > 0) {
+    FSTDIF(net, w);
+  } else {
+    GLOR.CSGMIN = SRLMAX();
+  }
   if (net.NF > 0) FSFDIF(net, w);
   // Passes of VARIABLES1 and one balance pass until the pass's largest
   // change meets its criterion or NLOOPT passes are made.

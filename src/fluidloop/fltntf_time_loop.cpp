@@ -1,8 +1,10 @@
 // FLTFIT, the time loop of FLTNTF: the first step and the output at the start
 // time, then explicit steps of the thermal and fluid nodes after the
-// hydraulic layer, each as long as the stability and Courant limits allow,
-// closed by FSTIME; the exceedance report at the end. It leaves the model's
+// hydraulic layer, each as long as the stability and Courant limits allow
+// (the Courant limit of each step's flows, risen at most twofold from the
+// step before), closed by FSTIME; the exceedance report at the end. It leaves the model's
 // state at TIMEND and the dynamic core as it found it.
+#include <cmath>
 #include <cstdint>
 
 #include "fluidloop/fltntf_kernels.h"
@@ -55,9 +57,17 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
   counts.exceeded.hydraulics = work.arrays.hydraulics;
   double largest = 0.0;
   std::int32_t hydraulic_converged = 1;
+  // The Courant limit the last accepted step ended with (at first the one
+  // of the step-start flows): a step's limit rises at most twofold above it.
+  double courant_before = GLOR.DTCOUR;
+  std::int64_t accepted_steps = counts.steps;
   LoopGuard guard("FLTFIT");
   do {
     guard.tick();
+    if (counts.steps != accepted_steps) {
+      accepted_steps = counts.steps;
+      courant_before = GLOR.DTCOUR;
+    }
     GLOI.SUMTHL = 0;
     GLOI.SUMFLL = 0;
     refresh_enthalpies_and_call_variables1(a);
@@ -68,7 +78,14 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
       hydraulic_converged = solve_step_hydraulics(a, work, humid);
       refresh_enthalpies_and_call_variables1(a);
       SGMCAL();
-      // Not reset: the limit only falls from the one FFCSGM found.
+      // The transit time of the step's flows, risen at most twofold from
+      // the limit of the step before. A limit that could only fall would
+      // hold every later step at the shortest transit ever met: after one
+      // wild pass of a loop started from rest (a million times the settled
+      // flow at one pass a step) the run would crawl at a millionth of its
+      // steps to the end. The bounded rise keeps flows that swing from
+      // stretching a step at once.
+      GLOR.DTCOUR = std::fmin(SRLMAX(), 2.0 * courant_before);
       SGCOUR(GLOR.DTCOUR);
     }
     std::int32_t passes = 0;

@@ -15,8 +15,8 @@
 // density is taken either as the method interpolates it or weighed by the
 // ends' lengths: the run is judged against the nearer of the two steady
 // states. TNA_SWEEP_TABLE=1 (or "links") prints every run's line (and its
-// flows), TNA_SWEEP_SEED=n runs seed n alone, TNA_SWEEP_PATIENT lets
-// crawling runs go on.
+// flows), TNA_SWEEP_SEED=n runs seed n alone, TNA_SWEEP_SEEDS=a-b seeds a
+// to b instead of the table's, TNA_SWEEP_PATIENT lets crawling runs go on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -333,6 +333,8 @@ struct RunOutcome {
   double last_dt = 0.0;
 };
 
+// Runs case c under solution s from the state start-up gives, and leaves
+// that state behind.
 RunOutcome run_case(const SweepCase& c, const SweepSolution& s) {
   testing::reset_run_state();
   unit_capture(kStdoutUnit);
@@ -453,7 +455,9 @@ RunOutcome run_case(const SweepCase& c, const SweepSolution& s) {
       }
     }
   }
-  testing::test_blocks() = {};
+  // The run's model, units and counters go: the next run, and whatever test
+  // follows in the same process, start from the state start-up gives.
+  testing::reset_run_state();
   return out;
 }
 
@@ -485,15 +489,51 @@ bool open_run(unsigned seed, const char* solution) {
   return false;
 }
 
+class RandomHydraulicSweep : public ::testing::Test {
+ protected:
+  void TearDown() override { testing::reset_run_state(); }
+};
+
+// A run leaves no model, captured unit or counter behind: a test that
+// builds its own network next in the same process builds it (a model left
+// allocated ended the process there, silently, its text going to the
+// captured unit).
+TEST_F(RandomHydraulicSweep, ARunLeavesTheStateStartUpGives) {
+  const SweepCase c = draw_case(3);
+  for (const SweepSolution& s : kSweepSolutions) {
+    SCOPED_TRACE(s.name);
+    run_case(c, s);
+    EXPECT_FALSE(gar_fluidnodepressures.allocated());
+    EXPECT_FALSE(gar_massflowlinkflowrates.allocated());
+    EXPECT_EQ(FLAGS.NumFluidNodes, 0);
+    EXPECT_EQ(failure_count(), 0);
+    testing::FluidLoopModel m;
+    m.node('R').P = 100100.0;
+    m.node('J').P = 1.0e5;
+    m.link(1, 2);
+    EXPECT_EQ(testing::exit_code_of([&] { m.build(); }), -1);
+    EXPECT_EQ(FLAGS.NumFluidNodes, 2);
+    testing::reset_run_state();
+  }
+}
+
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
 // walls and settings drawn.
-TEST(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTheFailure) {
+TEST_F(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTheFailure) {
   const char* const table_env = std::getenv("TNA_SWEEP_TABLE");
   const bool table = table_env != nullptr, table_detail = table && std::string(table_env) == "links";
   const char* const only = std::getenv("TNA_SWEEP_SEED");
+  unsigned first = 1, last = 60;
+  if (const char* range = std::getenv("TNA_SWEEP_SEEDS")) {
+    unsigned a = 0, b = 0;
+    ASSERT_EQ(std::sscanf(range, "%u-%u", &a, &b), 2) << "TNA_SWEEP_SEEDS=" << range << ": expected a-b";
+    first = a;
+    last = b;
+  } else if (only != nullptr) {
+    first = last = static_cast<unsigned>(std::atoi(only));
+  }
   int runs = 0, judged = 0, faults = 0, failures_fair = 0, transients = 0;
-  for (unsigned seed = 1; seed <= 60; ++seed) {
-    if (only != nullptr && std::atoi(only) != static_cast<int>(seed)) continue;
+  for (unsigned seed = first; seed <= last; ++seed) {
     const SweepCase c = draw_case(seed);
     ASSERT_TRUE(c.reference.solved && !c.reference.near_jump) << c.describe() << ": " << c.reference.why;
     for (const SweepSolution& s : kSweepSolutions) {

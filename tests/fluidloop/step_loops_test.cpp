@@ -8,6 +8,7 @@
 #include "fluidloop/fluid_time_lag.h"
 #include "fluidloop/fluid_transient_frame.h"
 #include "fluidloop/step_loop_work.h"
+#include "fluidloop/step_start_limits.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "platform/units.h"
@@ -179,28 +180,33 @@ TEST_F(StepLoopsTest, FltntfStepsFollowTheCourantLimitWhenItIsLower) {
   EXPECT_NEAR(steps.front(), courant, 1e-3 * courant);
 }
 
-// The inlet pressure lowered from 100400 to 100100 Pa at 0.5 s halves the
-// flow: FLTNTF's Courant limit keeps the least value met (it is never reset),
-// FLTNTS's, reset every step, follows the slower flow to about twice its
-// value.
-TEST_F(StepLoopsTest, CourantLimitOfFltntfOnlyFallsWhereFltntsFollowsTheFlow) {
+// The inlet pressure lowered from 100400 to 100004 Pa at 0.5 s slows the
+// flow about tenfold: the Courant limit of both follows the slower flow and
+// ends at the transit time of the final flows (FLTNTS from the node
+// densities, FLTNTF from those at the link ends). FLTNTF's rises at most
+// twofold from one step to the next, so its steps grow back over a few.
+TEST_F(StepLoopsTest, CourantLimitFollowsTheFlowAsItSlows) {
   for (Solution solution : {FLTNTF, FLTNTS}) {
     restart();
     build_channel();
-    GLOR.TIMEND = 1.0;
+    GLOR.TIMEND = 1.5;
     GLOR.DTIMEI = 0.05;
     GLOR.RLCOUR = 0.2;
     testing::test_blocks().variables1 = [] {
-      if (GLOR.TIMEO >= 0.5) gar_fluidnodepressures(1) = 100100.0;
+      if (GLOR.TIMEO >= 0.5) gar_fluidnodepressures(1) = 100004.0;
     };
     EXPECT_EQ(testing::exit_code_of(solution), -1) << printed();
     ASSERT_GT(courant_limits.size(), 2u);
-    const double first = courant_limits.front(), last = courant_limits.back();
-    if (solution == FLTNTF) {
-      EXPECT_EQ(last, first);
-    } else {
-      EXPECT_NEAR(last / first, 2.0, 0.1);
+    double final_flows = 1.0e38;
+    SGCOUR(final_flows);
+    EXPECT_NEAR(courant_limits.back(), final_flows, (solution == FLTNTF ? 1e-9 : 1e-3) * final_flows);
+    EXPECT_GT(courant_limits.back() / courant_limits.front(), 5.0);
+    if (solution != FLTNTF) continue;
+    double largest_rise = 0.0;
+    for (std::size_t k = 1; k < courant_limits.size(); ++k) {
+      largest_rise = std::fmax(largest_rise, courant_limits[k] / courant_limits[k - 1]);
     }
+    EXPECT_NEAR(largest_rise, 2.0, 1e-12);
   }
 }
 
@@ -477,8 +483,8 @@ TEST_F(StepLoopsTest, HumidityRatioHoldsFromTheStartOutputOn) {
   }
 }
 
-// Without thermal nodes FLTNTF keeps CSGMIN from step to step: a node that
-// stores no fluid takes no part in it, so the channel R -> F -> F -> R with
+// Without thermal nodes FLTNTF's CSGMIN is the fluid nodes' alone: a node
+// that stores no fluid takes no part in it, so the channel R -> F -> F -> R with
 // an outlet R node of zero length, or R -> K -> F -> J with a K node of zero
 // length, steps at its Courant limit, not at DTMIN.
 TEST_F(StepLoopsTest, FluidNodesThatStoreNothingLeaveFltntfItsCourantStep) {
