@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -475,12 +476,18 @@ double flow_error(const std::vector<double>& a, const std::vector<long double>& 
 
 // Runs that still break the rule, each a fault of the solution named (not
 // of the sweep), as {seed, solution}: left out of the sweep until mended;
-// TNA_SWEEP_OPEN=1 holds them to the rule as well. None at present.
+// TNA_SWEEP_OPEN=1 holds them to the rule as well.
 struct OpenRun {
   unsigned seed;
   const char* solution;
 };
-constexpr std::array<OpenRun, 0> kOpenRuns{};
+constexpr std::array<OpenRun, 1> kOpenRuns{{
+    // One pass a step, DAMPM 1: the flows swing about the answer, each swing
+    // 0.78 of the last, and end within 5.6e-6 of it (RELXMA 1e-5); the
+    // hydraulic loop takes a link whose proposals swing as one that lags,
+    // and the run ends with the FAILURE.
+    {95, "FLTNTF"},
+}};
 bool open_run(unsigned seed, const char* solution) {
   if (std::getenv("TNA_SWEEP_OPEN") != nullptr) return false;
   for (const OpenRun& r : kOpenRuns) {
@@ -517,23 +524,30 @@ TEST_F(RandomHydraulicSweep, ARunLeavesTheStateStartUpGives) {
   }
 }
 
+// Seeds of the later trials (61 to 300) that found a fault, each since mended
+// but 95's: FLTNTF runs held at a millionth of their steps by the Courant
+// and stability limits of one wild early pass.
+constexpr unsigned kFoundSeeds[] = {95, 98, 116, 134, 143, 157, 158, 159, 199, 204, 275};
+
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
-// walls and settings drawn.
+// walls and settings drawn; then the seeds found later.
 TEST_F(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTheFailure) {
   const char* const table_env = std::getenv("TNA_SWEEP_TABLE");
   const bool table = table_env != nullptr, table_detail = table && std::string(table_env) == "links";
   const char* const only = std::getenv("TNA_SWEEP_SEED");
-  unsigned first = 1, last = 60;
+  std::vector<unsigned> seeds;
   if (const char* range = std::getenv("TNA_SWEEP_SEEDS")) {
     unsigned a = 0, b = 0;
     ASSERT_EQ(std::sscanf(range, "%u-%u", &a, &b), 2) << "TNA_SWEEP_SEEDS=" << range << ": expected a-b";
-    first = a;
-    last = b;
+    for (unsigned seed = a; seed <= b; ++seed) seeds.push_back(seed);
   } else if (only != nullptr) {
-    first = last = static_cast<unsigned>(std::atoi(only));
+    seeds.push_back(static_cast<unsigned>(std::atoi(only)));
+  } else {
+    for (unsigned seed = 1; seed <= 60; ++seed) seeds.push_back(seed);
+    seeds.insert(seeds.end(), std::begin(kFoundSeeds), std::end(kFoundSeeds));
   }
   int runs = 0, judged = 0, faults = 0, failures_fair = 0, transients = 0;
-  for (unsigned seed = first; seed <= last; ++seed) {
+  for (const unsigned seed : seeds) {
     const SweepCase c = draw_case(seed);
     ASSERT_TRUE(c.reference.solved && !c.reference.near_jump) << c.describe() << ": " << c.reference.why;
     for (const SweepSolution& s : kSweepSolutions) {
