@@ -2,8 +2,8 @@
 // time, then explicit steps of the thermal and fluid nodes after the
 // hydraulic layer, each as long as the stability and Courant limits allow
 // (the Courant limit of each step's flows, risen at most twofold from the
-// step before), closed by FSTIME; the exceedance report at the end. It leaves the model's
-// state at TIMEND and the dynamic core as it found it.
+// step before), closed by FSTIME; the exceedance report at the end. It
+// leaves the model's state at TIMEND and the dynamic core as it found it.
 #include <cmath>
 #include <cstdint>
 
@@ -81,9 +81,9 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
       // The transit time of the step's flows, risen at most twofold from
       // the limit of the step before. A limit that could only fall would
       // hold every later step at the shortest transit ever met: after one
-      // wild pass of a loop started from rest (a million times the settled
-      // flow at one pass a step) the run would crawl at a millionth of its
-      // steps to the end. The bounded rise keeps flows that swing from
+      // wild pass of a loop started from rest (1e5 times the settled flow
+      // and more, at one pass a step) the run would crawl to its end at a
+      // millionth of its steps. The bounded rise keeps flows that swing from
       // stretching a step at once.
       GLOR.DTCOUR = std::fmin(SRLMAX(), 2.0 * courant_before);
       SGCOUR(GLOR.DTCOUR);
