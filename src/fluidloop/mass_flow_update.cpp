@@ -140,6 +140,18 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
 
   for (std::int32_t i = 1; i <= net.NM; ++i) {
     if (!indeterminate(net, w, i)) continue;
+    // Without storage in the nodes (QTRSOL "YES") the first pass of an
+    // attempt gives a link that continuity sets the flow a compliant end
+    // takes up if it reaches its partner's pressure within the step: many
+    // times what the link can pass when the step is short. The link starts
+    // at no more than the flow whose losses take up the drive across it at
+    // the start of the pass (its answer at the start of the step).
+    if (w.group_mass == 1 && GLOI.LOOPCT <= 1) {
+      const std::int32_t N1 = net.end1(i), N2 = net.end2(i);
+      const double drive = w.k0(i) + w.k1(i) * w.rho(N1) + (net.P(N1) - net.P(N2)) + w.k2(i) * w.rho(N2);
+      const double most = std::fabs(drive) < MINDP ? 0.0 : flow_for_drop(net, w, i, drive);
+      if (most != 0.0 && net.M(i) * most > 0.0 && std::fabs(net.M(i)) > std::fabs(most)) net.M(i) = most;
+    }
     const double y = indeterminate_residual(net, w, i);
     if (std::fabs(y) < MINDP) continue;
     // The drive y is at least MINDP while the link's loss at its flow is
