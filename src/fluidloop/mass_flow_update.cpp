@@ -156,15 +156,27 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
     if (std::fabs(y) < MINDP) continue;
     // The drive y is at least MINDP while the link's loss at its flow is
     // below it. Without storage in the nodes (QTRSOL "YES") a link whose flow
-    // continuity leaves free follows y: the first pass of a step attempt
-    // starts it at the flow whose losses take up y (growing a flow by
-    // (|y| - MINDP) / 1000 a pass never starts a link at rest without MINFLO
-    // and crawls at small drives), later passes move it by that fraction the
-    // way y drives it, never further against its pressure difference. Other
-    // links grow in their own sign.
+    // continuity leaves free follows y: each pass moves it towards the flow
+    // whose losses take up y (growing a flow by (|y| - MINDP) / 1000 a pass
+    // never starts a link at rest without MINFLO, and crawls at small drives
+    // for a million passes). Other links grow in their own sign.
     const double m = net.M(i);
     const bool free = w.group_mass == 1 && flow_free_of_continuity(net, i);
-    const double matched = free && GLOI.LOOPCT <= 1 ? flow_for_drop(net, w, i, y) : 0.0;
+    // A free link's remaining distance: the drive less the drop its losses
+    // take at its flow, relative to the drive. Its change from pass to pass
+    // (a share of a thousandth of the drive) says nothing of it: a link
+    // crawling far below its answer would pass for settled. (Continuity sets
+    // the flow of the others: the pressures, not their flows, answer their
+    // drives.)
+    if (free) {
+      double distance = std::fabs(y - drop_at_flow(net, w, i, m)) / std::fabs(y);
+      if (!std::isfinite(distance)) distance = std::numeric_limits<double>::infinity();
+      if (distance > worst) {
+        worst = distance;
+        worst_link = i;
+      }
+    }
+    const double matched = free ? flow_for_drop(net, w, i, y) : 0.0;
     const double sign = free ? y : (m >= 0.0 ? 1.0 : -1.0);
     const double flow = matched != 0.0          ? matched
                         : std::fabs(m) < MINFLO ? std::copysign(100.0 * MINFLO, sign)
