@@ -141,11 +141,11 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
   for (std::int32_t i = 1; i <= net.NM; ++i) {
     if (!indeterminate(net, w, i)) continue;
     // Without storage in the nodes (QTRSOL "YES") the first pass of an
-    // attempt gives a link that continuity sets the flow a compliant end
-    // takes up if it reaches its partner's pressure within the step: many
-    // times what the link can pass when the step is short. The link starts
-    // at no more than the flow whose losses take up the drive across it at
-    // the start of the pass (its answer at the start of the step).
+    // attempt solves the pressures with such a link passing 1 kg/s per Pa,
+    // so continuity then gives it the flow that brings a compliant end to
+    // its partner's pressure within the step: many times what its losses
+    // let it pass when the step is short. It starts at no more than the flow
+    // whose losses take up the drive across it at the start of the pass.
     if (w.group_mass == 1 && GLOI.LOOPCT <= 1) {
       const std::int32_t N1 = net.end1(i), N2 = net.end2(i);
       const double drive = w.k0(i) + w.k1(i) * w.rho(N1) + (net.P(N1) - net.P(N2)) + w.k2(i) * w.rho(N2);
