@@ -79,19 +79,43 @@ bool flow_free_of_continuity(const FluidNetwork& net, std::int32_t i) {
   return from_a.held && reach(net, b, i, a).held;
 }
 
+namespace {
+
+// The losses of link i at the flow m >= 0 in the direction `sign` (fitting
+// loss, wall friction of both ends, the slope of a pump curve falling with
+// the flow), as a drop in Pa.
+struct LinkLosses {
+  const FluidNetwork& net;
+  std::int32_t i;
+  double sign;
+  End a, b;
+  const End& up() const { return sign > 0.0 ? a : b; }
+  double operator()(double m) const {
+    const double pump = net.dPs(i) < 0.0 ? -net.dPs(i) / up().rho : 0.0;
+    const double K = 0.5 * m / (net.GP(i) * up().rho * square(up().A)) +
+                     m * (friction(a, sign * m) + friction(b, sign * m)) + pump;
+    return K * m;
+  }
+};
+
+LinkLosses losses_of(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i, double sign) {
+  return {net, i, sign, end_of(net, w, net.end1(i)), end_of(net, w, net.end2(i))};
+}
+
+}  // namespace
+
+double drop_at_flow(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i, double m) {
+  if (m == 0.0 || SMINRL(net.GP(i))) return 0.0;
+  const double sign = m > 0.0 ? 1.0 : -1.0;
+  return sign * losses_of(net, w, i, sign)(std::fabs(m));
+}
+
 double flow_for_drop(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i, double drive) {
   const double target = std::fabs(drive);
   if (!(target > 0.0) || !std::isfinite(target) || SMINRL(net.GP(i))) return 0.0;
   const double sign = drive > 0.0 ? 1.0 : -1.0;
-  const End a = end_of(net, w, net.end1(i)), b = end_of(net, w, net.end2(i));
-  const End& up = sign > 0.0 ? a : b;
-  // A pump curve that falls with the flow (dPs < 0) resists it as a loss does.
-  const double pump = net.dPs(i) < 0.0 ? -net.dPs(i) / up.rho : 0.0;
-  auto loss = [&](double m) {
-    const double K = 0.5 * m / (net.GP(i) * up.rho * square(up.A)) + m * (friction(a, sign * m) + friction(b, sign * m)) +
-                     pump;
-    return K * m;
-  };
+  const LinkLosses loss = losses_of(net, w, i, sign);
+  const End& up = loss.up();
 
   // The fitting loss alone gives the first guess; a link without one starts
   // from 1 g/s. The losses rise with the flow: bracket by decades, then halve

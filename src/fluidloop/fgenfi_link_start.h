@@ -18,6 +18,10 @@ namespace tna {
 // loss that rises with the flow (none within 1e30 kg/s).
 double flow_for_drop(const FluidNetwork& net, const FluidIterationWork& work, std::int32_t i, double drive);
 
+// The drop those losses of link i take at the flow m, with the sign of m (0
+// at rest or for a closed link).
+double drop_at_flow(const FluidNetwork& net, const FluidIterationWork& work, std::int32_t i, double m);
+
 // Whether continuity leaves the flow of link i free when the nodes store no
 // mass: the link lies on a loop of active links, or each of its sides (the
 // nodes it reaches without it) holds a node of fixed pressure (J or R).

@@ -140,19 +140,43 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
 
   for (std::int32_t i = 1; i <= net.NM; ++i) {
     if (!indeterminate(net, w, i)) continue;
+    // Without storage in the nodes (QTRSOL "YES") the first pass of an
+    // attempt solves the pressures with such a link passing 1 kg/s per Pa,
+    // so continuity then gives it the flow that brings a compliant end to
+    // its partner's pressure within the step: many times what its losses
+    // let it pass when the step is short. It starts at no more than the flow
+    // whose losses take up the drive across it at the start of the pass.
+    if (w.group_mass == 1 && GLOI.LOOPCT <= 1) {
+      const std::int32_t N1 = net.end1(i), N2 = net.end2(i);
+      const double drive = w.k0(i) + w.k1(i) * w.rho(N1) + (net.P(N1) - net.P(N2)) + w.k2(i) * w.rho(N2);
+      const double most = std::fabs(drive) < MINDP ? 0.0 : flow_for_drop(net, w, i, drive);
+      if (most != 0.0 && net.M(i) * most > 0.0 && std::fabs(net.M(i)) > std::fabs(most)) net.M(i) = most;
+    }
     const double y = indeterminate_residual(net, w, i);
     if (std::fabs(y) < MINDP) continue;
     // The drive y is at least MINDP while the link's loss at its flow is
     // below it. Without storage in the nodes (QTRSOL "YES") a link whose flow
-    // continuity leaves free follows y: the first pass of a step attempt
-    // starts it at the flow whose losses take up y (growing a flow by
-    // (|y| - MINDP) / 1000 a pass never starts a link at rest without MINFLO
-    // and crawls at small drives), later passes move it by that fraction the
-    // way y drives it, never further against its pressure difference. Other
-    // links grow in their own sign.
+    // continuity leaves free follows y: each pass moves it towards the flow
+    // whose losses take up y (growing a flow by (|y| - MINDP) / 1000 a pass
+    // never starts a link at rest without MINFLO, and crawls at small drives
+    // for a million passes). Other links grow in their own sign.
     const double m = net.M(i);
     const bool free = w.group_mass == 1 && flow_free_of_continuity(net, i);
-    const double matched = free && GLOI.LOOPCT <= 1 ? flow_for_drop(net, w, i, y) : 0.0;
+    // A free link's remaining distance: the drive less the drop its losses
+    // take at its flow, relative to the drive. Its change from pass to pass
+    // (a share of a thousandth of the drive) says nothing of it: a link
+    // crawling far below its answer would pass for settled. (Continuity sets
+    // the flow of the others: the pressures, not their flows, answer their
+    // drives.)
+    if (free) {
+      double distance = std::fabs(y - drop_at_flow(net, w, i, m)) / std::fabs(y);
+      if (!std::isfinite(distance)) distance = std::numeric_limits<double>::infinity();
+      if (distance > worst) {
+        worst = distance;
+        worst_link = i;
+      }
+    }
+    const double matched = free ? flow_for_drop(net, w, i, y) : 0.0;
     const double sign = free ? y : (m >= 0.0 ? 1.0 : -1.0);
     const double flow = matched != 0.0          ? matched
                         : std::fabs(m) < MINFLO ? std::copysign(100.0 * MINFLO, sign)

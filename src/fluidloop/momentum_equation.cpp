@@ -123,8 +123,29 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   const double Qv = M0 / rhoL;
   const double F0 = w.group_mass == 1 ? 0.0 : 1.0;
 
-  const double K = F0 * I / dt + (2.0 / rhoL) * (b.m - a.m) - 0.5 * Qv * (1.0 / square(b.A) - 1.0 / square(a.A)) +
-                   Kf + Kgp - net.dPs(i) / up.rho;
+  double K = F0 * I / dt + (2.0 / rhoL) * (b.m - a.m) - 0.5 * Qv * (1.0 / square(b.A) - 1.0 / square(a.A)) + Kf +
+             Kgp - net.dPs(i) / up.rho;
+  // The momentum fluxes enter K by their slope at M0 and the drive (W1, W2
+  // below) by their value at M0, Qv^2 (rho2 / A2^2 - rho1 / A1^2). Where the
+  // link widens (a pressure recovery) K falls below the secant, the link's
+  // whole drop at M0 (losses less recovery) over M0: the passes close on the
+  // answer only while the square of the flows' relaxation stays below K over
+  // the secant. With K at or below 0 no relaxation does, and the pressure
+  // rows see the link run against its own drop (a tank on a reservoir of
+  // smaller flow area fills with the flows swinging ever wider as its steps
+  // shorten). Without the fluid's inertia (nothing else in K holds the flow)
+  // such a link takes the secant and no momentum-flux drive: the same
+  // answer, closed on under any relaxation below 1. A widening whose recovery
+  // outweighs its losses (no steady flow) keeps the slope form.
+  bool secant = false;
+  if (F0 * I / dt == 0.0 && M0 != 0.0 && !q1 && !q2) {
+    const double drive = Qv * (w.rho(b.n) / square(b.A) - w.rho(a.n) / square(a.A)) / rhoL;
+    const double whole = K - drive;
+    if (whole > 0.0 && std::isfinite(whole) && !(K > 0.0)) {
+      K = whole;
+      secant = true;
+    }
+  }
   double kp = 1.0;
   // With the fluid's inertia in the balance (QTRSOL "NO") K holds I / dt at
   // any flow, so a link at rest is determined by it: the flow the pressure
@@ -137,12 +158,19 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   } else {
     w.link_flag(i) = -1;
   }
-  const double W2 = (F0 * b.e * b.q * net.VOL(b.n) / dt + Qv + (1.0 - b.q) * b.A * b.rL) * Qv / square(b.A) -
+  const double flux = secant ? 0.0 : Qv;
+  const double W2 = (F0 * b.e * b.q * net.VOL(b.n) / dt + flux + (1.0 - b.q) * b.A * b.rL) * Qv / square(b.A) -
                     GRAVZ * (net.FZ(b.n) - zL);
-  const double W1 = (F0 * a.e * a.q * net.VOL(a.n) / dt - Qv + (1.0 - a.q) * a.A * a.rL) * Qv / square(a.A) +
+  const double W1 = (F0 * a.e * a.q * net.VOL(a.n) / dt - flux + (1.0 - a.q) * a.A * a.rL) * Qv / square(a.A) +
                     GRAVZ * (net.FZ(a.n) - zL);
+  // An end whose flow area changes moves the momentum its length holds: a
+  // part of the fluid's inertia, and without it (QTRSOL "YES") no drive. (A
+  // compliant tank that fills faster than its steps would otherwise draw in
+  // the link's flow by its own growth, against any pressure drop: the growth
+  // rate follows the inflow, and its drive M^2 / (rho A^2) outweighs the
+  // losses of a link into a wider end.)
   const double W0 = net.Ps(i) +
-                    Qv * (b.rho * b.q * b.L * b.rA / square(b.A) + a.rho * a.q * a.L * a.rA / square(a.A)) +
+                    F0 * Qv * (b.rho * b.q * b.L * b.rA / square(b.A) + a.rho * a.q * a.L * a.rA / square(a.A)) +
                     F0 * I * w.M0(i) / dt -
                     F0 * (Qv / dt) * (w.rho0(b.n) * b.q * b.e * b.L / b.A + w.rho0(a.n) * a.q * a.e * a.L / a.A) -
                     net.dPs(i) * M0 / up.rho;

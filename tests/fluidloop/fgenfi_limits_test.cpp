@@ -6,6 +6,7 @@
 // water loop whose steps cannot converge under QTRSOL "YES".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -14,6 +15,8 @@
 
 #include "fluidloop/fgenfi.h"
 #include "fluidloop/fluid_initial_state.h"
+#include "fluids/fluid_types.h"
+#include "fluids/property_functions.h"
 #include "platform/units.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
@@ -294,6 +297,59 @@ TEST_F(FgenfiLimits, HeatedWaterLoopStopsOnceWhereItsStepsSitAtDtmin) {
   EXPECT_TRUE(boxes.back().shows("FGENFI: Steps at the minimum do not converge@10 steps in a row of DTMIN = "
                                  "1.0000E-09 s"))
       << boxes.back().text();
+}
+
+// An AIR pipe R - F - F - R (FD 0.02 m everywhere, FL 1 m, smooth, three
+// links of GP 1) under QTRSOL "YES", from rest, the inlet 0.01, 0.05 or
+// 0.2 Pa above the outlet at 1e5 Pa, steps of 0.0625 s to 1 s: without
+// storage every step is the steady state, A sqrt(2 rho dP / 3) through each
+// link. At 0.01 Pa the links start below MINDP's drop (1e-3 Pa), and a
+// balance link grown by a thousandth of its drive's excess over MINDP a
+// pass crawled at half the steady flow: with RELXMA 1e-6 no step converged
+// and the halved steps ended the run, with RELXMA 1e-5 the crawl passed for
+// settled and the run ended without a word at half the flow. Every run ends
+// without a message, every step within 1e-4 of the steady flow.
+TEST_F(FgenfiLimits, PipeAtTinyDrivesReachesItsSteadyFlow) {
+  struct Case {
+    double drive, RELXMA;
+  };
+  for (const Case c : {Case{0.01, 1.0e-6}, Case{0.01, 1.0e-5}, Case{0.05, 1.0e-6}, Case{0.2, 1.0e-6}}) {
+    testing::MdbModel m;
+    m.name = "FGCRAWL";
+    m.main.name = "FGCRAWL";
+    m.main.fluid_nodes = {air(1, 'R', 1.0e5 + c.drive, 0.02, 1.0), air(2, 'F', 1.0e5, 0.02, 1.0),
+                          air(3, 'F', 1.0e5, 0.02, 1.0), air(4, 'R', 1.0e5, 0.02, 1.0)};
+    m.main.links = {{.node1 = 1, .node2 = 2, .fitting_loss = 1.0},
+                    {.node1 = 2, .node2 = 3, .fitting_loss = 1.0},
+                    {.node1 = 3, .node2 = 4, .fitting_loss = 1.0}};
+    control_constants(m.main);
+    const double A = kPi * 0.02 * 0.02 / 4.0;
+    double worst = 0.0;
+    std::int32_t steps = 0;
+    ASSERT_EQ(run(
+                  m,
+                  [&] {
+                    GLOC.QTRSOL = "YES";
+                    GLOI.NLOOP = 200;
+                    GLOR.RELXMA = c.RELXMA;
+                    GLOR.TIMEND = 1.0;
+                    GLOR.OUTINT = 1.0;
+                    GLOR.DTIMEI = 0.0625;
+                  },
+                  [&] {
+                    ++steps;
+                    const double rho = XRHO(gar_fluidnodepressures(2), gar_fluidnodetemps(2), 1.0, FTYPEI("AIR"), 2);
+                    const double steady = A * std::sqrt(2.0 * rho * c.drive / 3.0);
+                    for (std::int32_t l = 1; l <= 3; ++l) {
+                      worst = std::max(worst, std::fabs(gar_massflowlinkflowrates(l) - steady) / steady);
+                    }
+                  }),
+              -1)
+        << c.drive << printed();
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << c.drive << printed();
+    EXPECT_EQ(steps, 16) << c.drive;
+    EXPECT_LT(worst, 1.0e-4) << c.drive << " " << c.RELXMA;
+  }
 }
 
 }  // namespace
