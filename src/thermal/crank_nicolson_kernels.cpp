@@ -395,6 +395,23 @@ double residual_bound(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<do
   return bound.bound(largest + floor);
 }
 
+// arithmetic_group_distance over the arithmetic nodes and their active pairs.
+double arithmetic_distance(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
+  SweepLists& L = *w.lists;
+  const PairValues v(net, w);
+  const NodePairs* at = L.node.data();
+  const auto pairs = [&](std::int32_t j, auto&& visit) {
+    const NodePairs p = at[j - 1];
+    const std::int32_t end = at[j].first;
+    for (std::int32_t e = p.first; e < p.gf; ++e) visit(v.pairs[e].partner + 1, v.GL[v.pairs[e].conductor], false);
+    for (std::int32_t e = p.gf; e < p.gr; ++e) visit(v.pairs[e].partner + 1, v.GF[v.pairs[e].conductor], false);
+    for (std::int32_t e = p.gr; e < end; ++e) visit(v.pairs[e].partner + 1, v.GR[v.pairs[e].conductor], true);
+  };
+  const GroupArrays a{L.group_v.data(), L.group_rhs.data(), L.group_diagonal.data(), L.group_row.data()};
+  return arithmetic_group_distance(net, w.arithmetic_nodes.data(), w.arithmetic_count, T.data(), pairs, a,
+                                   GLOR.RELXCA);
+}
+
 }  // namespace
 
 double radiating_balance(double a, double G, double R) {
@@ -420,7 +437,11 @@ SweepLists::SweepLists(const ThermalNetwork& net)
       arithmetic_nodes(std::max<std::int32_t>(1, net.N)),
       boundary_nodes(std::max<std::int32_t>(1, net.N)),
       pass_start(net.N),
-      weight(net.N) {
+      weight(net.N),
+      group_v(net.N),
+      group_rhs(net.N),
+      group_diagonal(net.N),
+      group_row(net.N) {
   std::int64_t pairs = 0;
   for (std::int32_t i = 1; i <= net.N; ++i) {
     for (const ConductorKind kind : {kGL, kGF, kGR}) pairs += net.section_count(i, kind);
@@ -606,8 +627,14 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
       const double by_residuals = residual_bound(net, w, T);
       if (by_residuals < w.remaining_error) w.remaining_error = std::fmax(by_residuals, GLOR.RELXCC);
     }
-    // An arithmetic node is converged only where its own balance is.
+    // An arithmetic node is converged only where its own balance is, and
+    // the arithmetic nodes only where they are near the balance they reach
+    // together.
     if (!(w.arithmetic_residual <= w.remaining_error)) w.remaining_error = w.arithmetic_residual;
+    if (converged(w.remaining_error, GLOR.RELXCA) && over_limit == 0 && w.arithmetic_count > 0) {
+      const double group = arithmetic_distance(net, w, T);
+      if (!(group <= w.remaining_error)) w.remaining_error = group;
+    }
 
     const double RELXCA = GLOR.RELXCA;
     const double remaining = w.remaining_error;

@@ -136,6 +136,31 @@ double residual_bound(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<
   return bound.bound(largest + floor);
 }
 
+// arithmetic_group_distance over the nodes without capacitance.
+double arithmetic_distance(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T) {
+  const std::int32_t N = net.N;
+  std::int32_t* rows = w.group_rows.data();
+  std::int64_t count = 0;
+  for (std::int32_t i = 1; i <= N; ++i) {
+    if (is_arithmetic_node(net, i)) rows[count++] = i;
+  }
+  const auto pairs = [&](std::int32_t j, auto&& visit) {
+    const auto linear = [&](ConductorKind kind, Slice1<double> values, Slice1<Logical> flags) {
+      net.for_each_pair(j, kind, [&](std::int32_t p, std::int32_t c) {
+        if (c <= 0 || flags(c) == 0 || !w.masks.counts(p)) return;
+        visit(p, values(c), false);
+      });
+    };
+    linear(kGL, net.GL, w.masks.gl);
+    linear(kGF, net.GF, w.masks.gf);
+    net.for_each_pair(j, kGR, [&](std::int32_t p, std::int32_t c) {
+      if (w.masks.gr(c) == 0 || !w.masks.counts(p)) return;
+      visit(p, net.GR(c), true);
+    });
+  };
+  return arithmetic_group_distance(net, rows, count, T.data(), pairs, w.group, GLOR.RELXCA);
+}
+
 }  // namespace
 
 void S4LOP1(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T) {
@@ -205,6 +230,13 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
     if (!converged(w.remaining_error, GLOR.RELXCA)) {
       const double by_residuals = residual_bound(net, w, T);
       if (by_residuals < w.remaining_error) w.remaining_error = std::fmax(by_residuals, GLOR.RELXCC);
+    }
+    // The nodes without capacitance only where they are near the balance
+    // they reach together: each one's last correction is its distance from
+    // its own balance with its partners held, not from that.
+    if (converged(w.remaining_error, GLOR.RELXCA)) {
+      const double group = arithmetic_distance(net, w, T);
+      if (!(group <= w.remaining_error)) w.remaining_error = group;
     }
     if (converged(w.remaining_error, GLOR.RELXCA)) return;
     if (GLOI.LOOPCT >= GLOI.NLOOP) {

@@ -39,6 +39,9 @@ struct ForwardBackwardWork {
   // Off the dynamic core, N each: T at the start of the pass and the weights
   // of the residual bound.
   Slice1<double> pass_start, weight;
+  // Off the dynamic core, the work of arithmetic_group_distance.
+  GroupArrays group{};
+  Slice1<std::int32_t> group_rows;
 };
 
 // The accepted steps that broke a criterion, for the end report.
