@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "platform/array1.h"
 #include "store/control_constants.h"
@@ -64,6 +65,53 @@ struct SweepLists {
   explicit SweepLists(const ThermalNetwork& net);
 };
 
+// How an attempt at a step meets an iterate beyond the temperature limit
+// (1e10 in magnitude, or not a number). The iterations of an implicit step
+// may pass the limit where the step's own solution stays far within it (a
+// long step from a hot or cold start); the attempt is then taken again
+// from its start at half its length, as a step that leaves a node below
+// absolute zero is. The run stops where that cannot help: a start state
+// with a node at half the limit or beyond (the model itself runs away: the
+// limit's own message; also when an attempt of the step that stayed within
+// the limit but was rejected for another reason had such a node), or a step
+// that cannot be shortened (at DTMIN, or after kRetakes retakes in a row; a
+// message that says so).
+class LimitWatch {
+ public:
+  static constexpr std::int32_t kRetakes = 30;
+  // Fixes the action for the attempt that starts from Tstart, its step
+  // DTIMEU; forgets a node noted before.
+  void prepare(Slice1<double> Tstart);
+  // An iterate of node beyond the limit. Returns true when the attempt is
+  // to be taken again (the node noted in node()); otherwise stops the run:
+  // node_message_stops(text, ...) for a model that runs away, the
+  // shortest-step message of driver otherwise.
+  bool reached(std::string_view driver, std::string_view text, std::int32_t node, std::int32_t number,
+               std::string_view routine);
+  // Whether an iterate beyond the limit would stop the run (and warnings
+  // of it are due).
+  bool stops() const { return action_ != Action::kRetake; }
+  std::int32_t node() const { return node_; }
+  // The step taken again at half its length (TIMEN from TIMEO); the caller
+  // restores the start temperatures.
+  void retake(TransientFrame& frame);
+  // The temperatures of an attempt that ended within the limit, before it
+  // is judged.
+  void observe(Slice1<double> T);
+  // An accepted step: the count of retakes in a row starts again.
+  void accepted() {
+    retakes_ = 0;
+    near_ = false;
+  }
+
+ private:
+  enum class Action { kRetake, kStop, kStopShortest };
+  Action action_ = Action::kStop;
+  std::int32_t node_ = 0;
+  std::int32_t retakes_ = 0;
+  bool near_ = false;  // an attempt of this step had a node at half the limit
+};
+
 // What the kernels work on: the status masks and the nine real slots of the
 // dynamic core, and the time loop's sweep lists.
 struct CrankNicolsonWork {
@@ -102,6 +150,8 @@ struct CrankNicolsonWork {
   // the last S9ARTH, in K: the iteration has not converged while an
   // arithmetic node is further than RELXCA from its balance.
   double arithmetic_residual = 0.0;
+  // Iterates beyond the temperature limit in the current attempt.
+  LimitWatch limit;
 
   void attach(SweepLists& store);
   void classify(const ThermalNetwork& net);
@@ -368,6 +418,11 @@ double arithmetic_group_distance(const ThermalNetwork& net, const std::int32_t* 
   }
   return unmark(kInfinite);
 }
+
+// An attempt whose iterates passed the temperature limit (w.limit.node()):
+// every temperature back at its start value and the step taken again at
+// half its length.
+void take_step_again(TransientFrame& frame, CrankNicolsonWork& w, Slice1<double> T);
 
 // Judges the step with its largest change over the diffusion nodes. Accepted:
 // the frame's after-step rule (VARIABLES2, outputs, next step from the

@@ -49,10 +49,20 @@ void S4SLVE(TransientFrame& frame, const ThermalNetwork& net, ForwardBackwardWor
     guard.tick();
     V10001();
     SLOGST(net, w.masks);
+    w.limit.prepare(T);
     S4LOP1(net, w, T);
-    S4NEWT(net, w, T);
-    S4TIME(frame, w, largest_step_change(net, w, T), counts, T);
+    if (w.limit.node() == 0) S4NEWT(net, w, T);
     ++passes;
+    // An attempt whose iterates passed the temperature limit is taken again
+    // shorter from the start of the step (LimitWatch).
+    if (w.limit.node() != 0) {
+      w.limit.retake(frame);
+      GLOR.TIMEM = GLOR.TIMEO + GLOR.DTIMEU / 2.0;
+      for (std::int32_t i = 1; i <= net.N; ++i) T(i) = w.Tstart(i);
+      continue;
+    }
+    w.limit.observe(T);
+    if (!S4TIME(frame, w, largest_step_change(net, w, T), counts, T)) w.limit.accepted();
   }
   frame.end_report("S4SLVE", passes, {{"RELXCA", counts.relxca, 2, 3}, {"DTPMAX", counts.dtpmax, 4, 5}});
 }

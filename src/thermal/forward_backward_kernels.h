@@ -42,6 +42,8 @@ struct ForwardBackwardWork {
   // Off the dynamic core, the work of arithmetic_group_distance.
   GroupArrays group{};
   Slice1<std::int32_t> group_rows;
+  // Iterates beyond the temperature limit in the current attempt.
+  LimitWatch limit;
 };
 
 // The accepted steps that broke a criterion, for the end report.
