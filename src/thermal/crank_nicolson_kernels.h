@@ -324,13 +324,13 @@ struct GroupArrays {
 // half-width margin is an M-matrix wherever a weight vector v > 0 gives
 // (J v) > 0 in every row, and then no node is further from the group's
 // balance than s max v, s = max |F_j| / (J v)_j (see ResidualBound). The
-// weights solve J v = |F| + a floor approximately by Gauss-Seidel sweeps
-// from 0 (they rise monotonically towards J^-1 (|F| + floor), where the bound
+// weights solve J v = |F| (a little more) approximately by Gauss-Seidel
+// sweeps from 0 (they rise monotonically towards J^-1 |F|, where the bound
 // is close to the true distance): sweeps go on until the bound is within
 // margin or stops improving. pairs(j, visit) calls visit(k, value,
 // radiative) for each of node j's conductors that count (k the partner's
 // number from 1; value GL or GF, or GR without STEFAN). A node without
-// conductors or load has no row.
+// conductors or load has no row, nor one whose flows have no slope.
 template <class Pairs>
 double arithmetic_group_distance(const ThermalNetwork& net, const std::int32_t* rows, std::int64_t count,
                                  const double* T, Pairs&& pairs, GroupArrays a, double margin) {
@@ -375,14 +375,23 @@ double arithmetic_group_distance(const ThermalNetwork& net, const std::int32_t* 
     const double scale = (terms + 8) * eps;
     const double residual = std::fabs(Q + GTabs + RT4 - loss) + scale * magnitude;
     const double diagonal = G + 4.0 * R * least_cube(X, margin);
+    if (!(residual < kInfinite)) return unmark(kInfinite);
+    // A node whose flows have no slope over the box (one that only radiates,
+    // at absolute zero or within margin of it) has no linear bound: it is
+    // held with the rest, left to its own balance.
+    if (!(diagonal > 0.0)) continue;
     a.row[j - 1] = scale;
-    if (!(residual < kInfinite) || !(diagonal > 0.0)) return unmark(kInfinite);
     a.rhs[j - 1] = residual;
     a.diagonal[j - 1] = diagonal;
     largest = residual > largest ? residual : largest;
   }
   if (largest == 0.0) return unmark(0.0);
-  const double floor = 1.0e-3 * largest;
+  // Each row's right-hand side a little above its residual (and above
+  // nothing where it has none): s then stays near 1, and no row with a
+  // small slope takes a weight from another row's residual.
+  const auto target = [&](std::int32_t j0) {
+    return (1.0 + 1.0e-3) * a.rhs[j0] + std::numeric_limits<double>::min();
+  };
   // The weighted sum over a row's arithmetic partners, their derivatives
   // taken at their largest over the box.
   const auto coupled = [&](std::int32_t j) {
@@ -397,7 +406,7 @@ double arithmetic_group_distance(const ThermalNetwork& net, const std::int32_t* 
   for (std::int32_t sweep = 0; sweep < kSweeps; ++sweep) {
     for (std::int64_t n = 0; n < count; ++n) {
       const std::int32_t j0 = rows[n] - 1;
-      if (a.row[j0] != 0.0) a.v[j0] = (a.rhs[j0] + floor + coupled(j0 + 1)) / a.diagonal[j0];
+      if (a.row[j0] != 0.0) a.v[j0] = (target(j0) + coupled(j0 + 1)) / a.diagonal[j0];
     }
     double s = 0.0, vmax = 0.0;
     bool held = true;
