@@ -201,19 +201,24 @@ inline double step_within_radiating_balance(double Ti, double step, double A, do
 // masks and values, Tstart, tau, and for each diffusion node the
 // one-step implicit estimate and its start rate, all from sums at the start
 // temperatures; then the arithmetic nodes are balanced against the estimates.
-// An estimate above 1e10 is FATAL (number 1, "S9Lop1").
+// An estimate above 1e10 goes to w.limit (number 1, "S9Lop1"): the call
+// ends with the node noted where the attempt is to be taken again.
 void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 
 // The iterations of one attempt, LOOPCT going on from its value at entry.
 // VARIABLES1 runs in the first two (every one with METHOD bit 2). Returns when
 // the remaining error (remaining_error) is within RELXCA, at NLOOP (FAILURE
-// number 2, "S9NewT"), or when the attempt is close and only DTROCA is broken. A diffusion node above 1e10 is
-// FATAL at the end of its iteration (number 1, "S9NewT") after PRTWAR.
+// number 2, "S9NewT"), or when the attempt is close and only DTROCA is broken.
+// A diffusion node above 1e10 goes to w.limit at the end of its iteration
+// (number 1, "S9NewT"; PRTWAR first where the run stops); the call returns
+// at once where the attempt is to be taken again. It also converges only
+// where the arithmetic nodes are within RELXCA of the balance they reach
+// together (arithmetic_group_distance).
 void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 
 // One damped Newton update of diffusion node j towards the trapezoidal
 // balance; updates RELXCC, DTROCC and their nodes. Above 1e10 in magnitude:
-// PRTWAR and over_limit := j.
+// PRTWAR (unless the attempt is to be taken again) and over_limit := j.
 void S9TCLC(const ThermalNetwork& net, CrankNicolsonWork& w, std::int32_t j, const NodeSums& sums, Slice1<double> T,
             std::int32_t& over_limit);
 
@@ -223,7 +228,8 @@ void S9TCLC(const ThermalNetwork& net, CrankNicolsonWork& w, std::int32_t j, con
 // balance of its sums (radiating_balance where it has G and R). RELXCC then
 // takes the largest change of any node over the call, and
 // arithmetic_residual the largest distance of an arithmetic node from its
-// balance at the end (in K). Above 1e10: FATAL (number 1, "S9Arth").
+// balance at the end (in K). Above 1e10: w.limit (number 1, "S9Arth"), the
+// call ending at once where the attempt is to be taken again.
 void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 
 // Extrapolation of period P and spacing q on iteration k: T saved in A at
