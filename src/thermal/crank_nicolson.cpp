@@ -43,21 +43,33 @@ void S9SLVE(TransientFrame& frame, const ThermalNetwork& net, CrankNicolsonWork&
   std::int32_t steps = 0;
   // Every pass ends in an accepted or a rejected attempt.
   LoopGuard guard("S9Slve");
+  // An attempt whose iterates pass the temperature limit is taken again
+  // shorter from the start of the step (LimitWatch), its first estimate
+  // made afresh.
   while (!TransientFrame::run_ended()) {
     guard.tick();
-    ++steps;
     GLOI.LOOPCT = 0;
     GLOR.TIMEM = GLOR.TIMEO;
     V10001();
     if (update_status_masks(net, w.masks)) w.lists->retake = true;
+    w.limit.prepare(T);
     S9LOP1(net, w, T);
-    bool rejected = true;
+    bool rejected = w.limit.node() == 0;
     while (rejected) {
       guard.tick();
       GLOR.TIMEM = GLOR.TIMEN;
+      w.limit.prepare(w.Tstart);
       S9NEWT(net, w, T);
+      if (w.limit.node() != 0) break;
+      w.limit.observe(T);
       rejected = S9TIME(frame, w, largest_step_change(w, T), counts, T);
     }
+    if (w.limit.node() != 0) {
+      take_step_again(frame, w, T);
+      continue;
+    }
+    w.limit.accepted();
+    ++steps;
   }
   frame.end_report("S9Slve", steps,
                    {{"RELXCA", counts.relxca, 3, 4}, {"DTPMAX", counts.dtpmax, 5, 6}, {"DTROCA", counts.dtroca, 7, 8}});

@@ -22,6 +22,8 @@ constexpr std::string_view kDriver = "SLCRNC";
 constexpr double kLimit = 1.0e10;      // the temperature limit
 constexpr double kUnlimited = 1.0e10;  // a criterion or step candidate that does not limit
 
+std::string limit_text() { return std::string(kDriver) + ": Temperature > 1.0D10 detected@"; }
+
 // Optional constants read without a definedness test.
 double arith() { return defined_or(GLOR.ARITH, 0.0); }
 double dampt() { return defined_or(GLOR.DAMPT, 1.0); }
@@ -268,7 +270,7 @@ void diffusion_sweep_with(const ThermalNetwork& net, CrankNicolsonWork& w, Slice
     n = update_diffusion_nodes<kUnitDamping>(nodes, n, w.diffusion_count, at, v, a, k, largest);
     if (n == w.diffusion_count) break;
     largest.store();
-    PRTWAR(nodes[n]);
+    if (w.limit.stops()) PRTWAR(nodes[n]);
     over_limit = nodes[n];
   }
   largest.store();
@@ -395,7 +397,62 @@ double residual_bound(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<do
   return bound.bound(largest + floor);
 }
 
+// arithmetic_group_distance over the arithmetic nodes and their active pairs.
+double arithmetic_distance(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
+  SweepLists& L = *w.lists;
+  const PairValues v(net, w);
+  const NodePairs* at = L.node.data();
+  const auto pairs = [&](std::int32_t j, auto&& visit) {
+    const NodePairs p = at[j - 1];
+    const std::int32_t end = at[j].first;
+    for (std::int32_t e = p.first; e < p.gf; ++e) visit(v.pairs[e].partner + 1, v.GL[v.pairs[e].conductor], false);
+    for (std::int32_t e = p.gf; e < p.gr; ++e) visit(v.pairs[e].partner + 1, v.GF[v.pairs[e].conductor], false);
+    for (std::int32_t e = p.gr; e < end; ++e) visit(v.pairs[e].partner + 1, v.GR[v.pairs[e].conductor], true);
+  };
+  const GroupArrays a{L.group_v.data(), L.group_rhs.data(), L.group_diagonal.data(), L.group_row.data()};
+  return arithmetic_group_distance(net, w.arithmetic_nodes.data(), w.arithmetic_count, T.data(), pairs, a,
+                                   GLOR.RELXCA);
+}
+
 }  // namespace
+
+namespace {
+bool near_limit(Slice1<double> T) {
+  bool near = false;
+  for (std::int64_t i = 1; i <= T.size(); ++i) near = near || magnitude_exceeds(T(i), 0.5 * kLimit);
+  return near;
+}
+}  // namespace
+
+void LimitWatch::prepare(Slice1<double> Tstart) {
+  node_ = 0;
+  if (near_ || near_limit(Tstart)) {
+    action_ = Action::kStop;
+  } else if (retakes_ >= kRetakes || !TransientFrame::step_may_be_rejected()) {
+    action_ = Action::kStopShortest;
+  } else {
+    action_ = Action::kRetake;
+  }
+}
+
+bool LimitWatch::reached(std::string_view driver, std::string_view text, std::int32_t node, std::int32_t number,
+                         std::string_view routine) {
+  if (action_ == Action::kRetake) {
+    node_ = node;
+    return true;
+  }
+  if (action_ == Action::kStop) node_message_stops(text, node, number, routine);
+  node_message_stops(std::string(driver) + ": Iteration diverged (temperature > 1.0D10) at the shortest time step@",
+                     node, number, routine);
+}
+
+void LimitWatch::observe(Slice1<double> T) { near_ = near_ || near_limit(T); }
+
+void LimitWatch::retake(TransientFrame& frame) {
+  node_ = 0;
+  ++retakes_;
+  frame.reject_step(0.5 * GLOR.DTIMEU);
+}
 
 double radiating_balance(double a, double G, double R) {
   if (!(a > 0.0)) return a == 0.0 ? 0.0 : a / G;
@@ -420,7 +477,11 @@ SweepLists::SweepLists(const ThermalNetwork& net)
       arithmetic_nodes(std::max<std::int32_t>(1, net.N)),
       boundary_nodes(std::max<std::int32_t>(1, net.N)),
       pass_start(net.N),
-      weight(net.N) {
+      weight(net.N),
+      group_v(net.N),
+      group_rhs(net.N),
+      group_diagonal(net.N),
+      group_row(net.N) {
   std::int64_t pairs = 0;
   for (std::int32_t i = 1; i <= net.N; ++i) {
     for (const ConductorKind kind : {kGL, kGF, kGR}) pairs += net.section_count(i, kind);
@@ -538,7 +599,7 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
       if (exceeds(Ti0, kLimit)) {
         GLOR.CSGMIN = CSGMIN;
         GLOI.NCSGMN = NCSGMN;
-        temperature_limit_stops(kDriver, i0 + 1, 1, "S9Lop1");
+        if (w.limit.reached(kDriver, limit_text(), i0 + 1, 1, "S9Lop1")) return;
       }
     } else {
       rate0[i0] = 0.0;
@@ -596,7 +657,12 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     std::int32_t over_limit = 0;
     if (N > 0) std::memcpy(w.lists->pass_start.data(), T.data(), static_cast<std::size_t>(N) * sizeof(double));
     diffusion_sweep(net, w, T, over_limit);
+    if (over_limit != 0 && !w.limit.stops()) {
+      w.limit.reached(kDriver, limit_text(), over_limit, 1, "S9NewT");
+      return;
+    }
     S9ARTH(net, w, T);
+    if (w.limit.node() != 0) return;
     // The distance to the step's solution, not the last change: a node held
     // by conductors much larger than C / dt moves little per pass while its
     // balance is still far off. The coupling bound first; where it is not
@@ -606,8 +672,14 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
       const double by_residuals = residual_bound(net, w, T);
       if (by_residuals < w.remaining_error) w.remaining_error = std::fmax(by_residuals, GLOR.RELXCC);
     }
-    // An arithmetic node is converged only where its own balance is.
+    // An arithmetic node is converged only where its own balance is, and
+    // the arithmetic nodes only where they are near the balance they reach
+    // together.
     if (!(w.arithmetic_residual <= w.remaining_error)) w.remaining_error = w.arithmetic_residual;
+    if (converged(w.remaining_error, GLOR.RELXCA) && over_limit == 0 && w.arithmetic_count > 0) {
+      const double group = arithmetic_distance(net, w, T);
+      if (!(group <= w.remaining_error)) w.remaining_error = group;
+    }
 
     const double RELXCA = GLOR.RELXCA;
     const double remaining = w.remaining_error;
@@ -623,7 +695,7 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
       S9EXTR(4, 1, k, N, RELXCA, w.newton_a, w.newton_b, T);
       done = false;
     }
-    if (over_limit != 0) temperature_limit_stops(kDriver, over_limit, 1, "S9NewT");
+    if (over_limit != 0) w.limit.reached(kDriver, limit_text(), over_limit, 1, "S9NewT");
     if (done) return;
   }
 }
@@ -641,7 +713,7 @@ void S9TCLC(const ThermalNetwork& net, CrankNicolsonWork& w, std::int32_t j, con
   if (exceeds(largest.coupling, w.coupling)) w.coupling = largest.coupling;
   if (largest.hottest > w.hottest) w.hottest = largest.hottest;
   if (magnitude_exceeds(step.T, kLimit)) {
-    PRTWAR(j);
+    if (w.limit.stops()) PRTWAR(j);
     over_limit = j;
   }
 }
@@ -680,7 +752,7 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
       w.rate0(j) = (T(j) - w.Tstart(j)) / dt;
       w.last_change(j) = std::fabs(S);
       if (std::fabs(S) > largest) largest = std::fabs(S);
-      if (exceeds(T(j), kLimit)) temperature_limit_stops(kDriver, j, 1, "S9Arth");
+      if (exceeds(T(j), kLimit) && w.limit.reached(kDriver, limit_text(), j, 1, "S9Arth")) return;
     }
     if (largest > RELXCA) {
       S9EXTR(4, 1, m, N, RELXCA, w.sweep_a, w.sweep_b, T);
@@ -731,6 +803,14 @@ void S9EXTR(std::int32_t P, std::int32_t q, std::int32_t k, std::int32_t N, doub
       }
     }
   }
+}
+
+void take_step_again(TransientFrame& frame, CrankNicolsonWork& w, Slice1<double> T) {
+  for (std::int64_t i = 1; i <= w.Tstart.size(); ++i) {
+    T(i) = w.Tstart(i);
+    set_powers(w, static_cast<std::int32_t>(i), T(i));
+  }
+  w.limit.retake(frame);
 }
 
 bool S9TIME(TransientFrame& frame, const CrankNicolsonWork& w, double largest_change, ExceedanceCounts& counts,

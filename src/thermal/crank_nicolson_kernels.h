@@ -17,8 +17,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "platform/array1.h"
+#include "store/control_constants.h"
 #include "thermal/conductance_sums.h"
 #include "thermal/thermal_network.h"
 #include "thermal/transient_frame.h"
@@ -57,8 +59,57 @@ struct SweepLists {
   Array1<std::int32_t> diffusion_nodes, arithmetic_nodes, boundary_nodes;
   // T at the start of the iteration, and the weights of the residual bound.
   Array1<double> pass_start, weight;
+  // The work of arithmetic_group_distance.
+  Array1<double> group_v, group_rhs, group_diagonal, group_row;
 
   explicit SweepLists(const ThermalNetwork& net);
+};
+
+// How an attempt at a step meets an iterate beyond the temperature limit
+// (1e10 in magnitude, or not a number). The iterations of an implicit step
+// may pass the limit where the step's own solution stays far within it (a
+// long step from a hot or cold start); the attempt is then taken again
+// from its start at half its length, as a step that leaves a node below
+// absolute zero is. The run stops where that cannot help: a start state
+// with a node at half the limit or beyond (the model itself runs away: the
+// limit's own message; also when an attempt of the step that stayed within
+// the limit but was rejected for another reason had such a node), or a step
+// that cannot be shortened (at DTMIN, or after kRetakes retakes in a row; a
+// message that says so).
+class LimitWatch {
+ public:
+  static constexpr std::int32_t kRetakes = 30;
+  // Fixes the action for the attempt that starts from Tstart, its step
+  // DTIMEU; forgets a node noted before.
+  void prepare(Slice1<double> Tstart);
+  // An iterate of node beyond the limit. Returns true when the attempt is
+  // to be taken again (the node noted in node()); otherwise stops the run:
+  // node_message_stops(text, ...) for a model that runs away, the
+  // shortest-step message of driver otherwise.
+  bool reached(std::string_view driver, std::string_view text, std::int32_t node, std::int32_t number,
+               std::string_view routine);
+  // Whether an iterate beyond the limit would stop the run (and warnings
+  // of it are due).
+  bool stops() const { return action_ != Action::kRetake; }
+  std::int32_t node() const { return node_; }
+  // The step taken again at half its length (TIMEN from TIMEO); the caller
+  // restores the start temperatures.
+  void retake(TransientFrame& frame);
+  // The temperatures of an attempt that ended within the limit, before it
+  // is judged.
+  void observe(Slice1<double> T);
+  // An accepted step: the count of retakes in a row starts again.
+  void accepted() {
+    retakes_ = 0;
+    near_ = false;
+  }
+
+ private:
+  enum class Action { kRetake, kStop, kStopShortest };
+  Action action_ = Action::kStop;
+  std::int32_t node_ = 0;
+  std::int32_t retakes_ = 0;
+  bool near_ = false;  // an attempt of this step had a node at half the limit
 };
 
 // What the kernels work on: the status masks and the nine real slots of the
@@ -99,6 +150,8 @@ struct CrankNicolsonWork {
   // the last S9ARTH, in K: the iteration has not converged while an
   // arithmetic node is further than RELXCA from its balance.
   double arithmetic_residual = 0.0;
+  // Iterates beyond the temperature limit in the current attempt.
+  LimitWatch limit;
 
   void attach(SweepLists& store);
   void classify(const ThermalNetwork& net);
@@ -148,19 +201,24 @@ inline double step_within_radiating_balance(double Ti, double step, double A, do
 // masks and values, Tstart, tau, and for each diffusion node the
 // one-step implicit estimate and its start rate, all from sums at the start
 // temperatures; then the arithmetic nodes are balanced against the estimates.
-// An estimate above 1e10 is FATAL (number 1, "S9Lop1").
+// An estimate above 1e10 goes to w.limit (number 1, "S9Lop1"): the call
+// ends with the node noted where the attempt is to be taken again.
 void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 
 // The iterations of one attempt, LOOPCT going on from its value at entry.
 // VARIABLES1 runs in the first two (every one with METHOD bit 2). Returns when
 // the remaining error (remaining_error) is within RELXCA, at NLOOP (FAILURE
-// number 2, "S9NewT"), or when the attempt is close and only DTROCA is broken. A diffusion node above 1e10 is
-// FATAL at the end of its iteration (number 1, "S9NewT") after PRTWAR.
+// number 2, "S9NewT"), or when the attempt is close and only DTROCA is broken.
+// A diffusion node above 1e10 goes to w.limit at the end of its iteration
+// (number 1, "S9NewT"; PRTWAR first where the run stops); the call returns
+// at once where the attempt is to be taken again. It also converges only
+// where the arithmetic nodes are within RELXCA of the balance they reach
+// together (arithmetic_group_distance).
 void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 
 // One damped Newton update of diffusion node j towards the trapezoidal
 // balance; updates RELXCC, DTROCC and their nodes. Above 1e10 in magnitude:
-// PRTWAR and over_limit := j.
+// PRTWAR (unless the attempt is to be taken again) and over_limit := j.
 void S9TCLC(const ThermalNetwork& net, CrankNicolsonWork& w, std::int32_t j, const NodeSums& sums, Slice1<double> T,
             std::int32_t& over_limit);
 
@@ -170,7 +228,8 @@ void S9TCLC(const ThermalNetwork& net, CrankNicolsonWork& w, std::int32_t j, con
 // balance of its sums (radiating_balance where it has G and R). RELXCC then
 // takes the largest change of any node over the call, and
 // arithmetic_residual the largest distance of an arithmetic node from its
-// balance at the end (in K). Above 1e10: FATAL (number 1, "S9Arth").
+// balance at the end (in K). Above 1e10: w.limit (number 1, "S9Arth"), the
+// call ending at once where the attempt is to be taken again.
 void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 
 // Extrapolation of period P and spacing q on iteration k: T saved in A at
@@ -255,6 +314,130 @@ inline double largest_cube(double X, double m) {
   const double y = std::fabs(X) + m;
   return y * y * y;
 }
+
+// Work arrays of arithmetic_group_distance, N each (node i at i - 1).
+struct GroupArrays {
+  double *v, *rhs, *diagonal, *row;
+};
+
+// How far the arithmetic nodes (rows, node numbers from 1) are from the
+// balance they reach together with every other node held, in K; infinite
+// where no bound within margin is found. A node's distance from its own
+// balance with its partners held is not this: two arithmetic nodes joined
+// to each other far more strongly than to the rest each sit near their own
+// balance while the pair is far from its own. The rows are the heat
+// balances Q + GTabs + RT4 - X (G + R X^3); their Jacobian over a box of
+// half-width margin is an M-matrix wherever a weight vector v > 0 gives
+// (J v) > 0 in every row, and then no node is further from the group's
+// balance than s max v, s = max |F_j| / (J v)_j (see ResidualBound). The
+// weights solve J v = |F| (a little more) approximately by Gauss-Seidel
+// sweeps from 0 (they rise monotonically towards J^-1 |F|, where the bound
+// is close to the true distance): sweeps go on until the bound is within
+// margin or stops improving. pairs(j, visit) calls visit(k, value,
+// radiative) for each of node j's conductors that count (k the partner's
+// number from 1; value GL or GF, or GR without STEFAN). A node without
+// conductors or load has no row, nor one whose flows have no slope.
+template <class Pairs>
+double arithmetic_group_distance(const ThermalNetwork& net, const std::int32_t* rows, std::int64_t count,
+                                 const double* T, Pairs&& pairs, GroupArrays a, double margin) {
+  constexpr double kInfinite = std::numeric_limits<double>::infinity();
+  constexpr double eps = std::numeric_limits<double>::epsilon();
+  constexpr std::int32_t kSweeps = 1000;
+  if (count == 0) return 0.0;
+  if (!(margin > 0.0) || !(margin < kInfinite)) return kInfinite;
+  const double TABS = GLOR.TABS, STEFAN = GLOR.STEFAN;
+  // row: the rounding scale of each row's sums (from its number of terms),
+  // 0 for a node that is no row. rhs: the residual with the rounding its
+  // sums may leave; diagonal: the least own derivative over the box.
+  const auto unmark = [&](double result) {
+    for (std::int64_t n = 0; n < count; ++n) a.row[rows[n] - 1] = 0.0;
+    return result;
+  };
+  double largest = 0.0;
+  for (std::int64_t n = 0; n < count; ++n) {
+    const std::int32_t j = rows[n];
+    double G = 0.0, GTabs = 0.0, R = 0.0, RT4 = 0.0, magnitude = 0.0;
+    std::int32_t terms = 0;
+    pairs(j, [&](std::int32_t k, double value, bool radiative) {
+      const double X = T[k - 1] + TABS;
+      if (radiative) {
+        R += value;
+        RT4 += value * (X * X) * (X * X);
+      } else {
+        G += value;
+        GTabs += value * X;
+        magnitude += std::fabs(value * X);
+      }
+      ++terms;
+    });
+    const double Q = net.heat_load(j);
+    a.v[j - 1] = 0.0;
+    if (terms == 0 && Q == 0.0) continue;
+    R *= STEFAN;
+    RT4 *= STEFAN;
+    const double X = T[j - 1] + TABS;
+    const double loss = X * (G + R * X * X * X);
+    magnitude += std::fabs(Q) + RT4 + std::fabs(loss);
+    const double scale = (terms + 8) * eps;
+    const double residual = std::fabs(Q + GTabs + RT4 - loss) + scale * magnitude;
+    const double diagonal = G + 4.0 * R * least_cube(X, margin);
+    if (!(residual < kInfinite)) return unmark(kInfinite);
+    // A node whose flows have no slope over the box (one that only radiates,
+    // at absolute zero or within margin of it) has no linear bound: it is
+    // held with the rest, left to its own balance.
+    if (!(diagonal > 0.0)) continue;
+    a.row[j - 1] = scale;
+    a.rhs[j - 1] = residual;
+    a.diagonal[j - 1] = diagonal;
+    largest = residual > largest ? residual : largest;
+  }
+  if (largest == 0.0) return unmark(0.0);
+  // Each row's right-hand side a little above its residual (and above
+  // nothing where it has none): s then stays near 1, and no row with a
+  // small slope takes a weight from another row's residual.
+  const auto target = [&](std::int32_t j0) {
+    return (1.0 + 1.0e-3) * a.rhs[j0] + std::numeric_limits<double>::min();
+  };
+  // The weighted sum over a row's arithmetic partners, their derivatives
+  // taken at their largest over the box.
+  const auto coupled = [&](std::int32_t j) {
+    double sum = 0.0;
+    pairs(j, [&](std::int32_t k, double value, bool radiative) {
+      if (a.row[k - 1] == 0.0) return;
+      sum += (radiative ? 4.0 * STEFAN * value * largest_cube(T[k - 1] + TABS, margin) : value) * a.v[k - 1];
+    });
+    return sum;
+  };
+  double best = kInfinite;
+  for (std::int32_t sweep = 0; sweep < kSweeps; ++sweep) {
+    for (std::int64_t n = 0; n < count; ++n) {
+      const std::int32_t j0 = rows[n] - 1;
+      if (a.row[j0] != 0.0) a.v[j0] = (target(j0) + coupled(j0 + 1)) / a.diagonal[j0];
+    }
+    double s = 0.0, vmax = 0.0;
+    bool held = true;
+    for (std::int64_t n = 0; n < count && held; ++n) {
+      const std::int32_t j0 = rows[n] - 1;
+      if (a.row[j0] == 0.0) continue;
+      const double own = a.diagonal[j0] * a.v[j0], off = coupled(j0 + 1);
+      const double jv = own - off - a.row[j0] * (own + off);
+      held = jv > 0.0;
+      s = a.rhs[j0] / jv > s ? a.rhs[j0] / jv : s;
+      vmax = a.v[j0] > vmax ? a.v[j0] : vmax;
+    }
+    if (!held) continue;
+    const double bound = s * vmax;
+    if (bound <= margin) return unmark(bound);
+    if (!(bound < 0.999 * best)) break;
+    best = bound;
+  }
+  return unmark(kInfinite);
+}
+
+// An attempt whose iterates passed the temperature limit (w.limit.node()):
+// every temperature back at its start value and the step taken again at
+// half its length.
+void take_step_again(TransientFrame& frame, CrankNicolsonWork& w, Slice1<double> T);
 
 // Judges the step with its largest change over the diffusion nodes. Accepted:
 // the frame's after-step rule (VARIABLES2, outputs, next step from the

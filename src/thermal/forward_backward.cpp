@@ -1,6 +1,7 @@
 // SLFWBK, its entry on the transient frame and its time loop S4SLVE.
 #include "thermal/forward_backward.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -34,6 +35,10 @@ void S4SLVE(TransientFrame& frame, const ThermalNetwork& net, ForwardBackwardWor
   Array1<double> pass_start(net.N), weight(net.N);
   w.pass_start = pass_start.all();
   w.weight = weight.all();
+  Array1<double> group_v(net.N), group_rhs(net.N), group_diagonal(net.N), group_row(net.N);
+  Array1<std::int32_t> group_rows(std::max<std::int32_t>(1, net.N));
+  w.group = {group_v.data(), group_rhs.data(), group_diagonal.data(), group_row.data()};
+  w.group_rows = group_rows.all();
   ForwardBackwardCounts counts;
   std::int64_t passes = 0;
   GLOI.LOOPCT = 1;
@@ -44,10 +49,20 @@ void S4SLVE(TransientFrame& frame, const ThermalNetwork& net, ForwardBackwardWor
     guard.tick();
     V10001();
     SLOGST(net, w.masks);
+    w.limit.prepare(T);
     S4LOP1(net, w, T);
-    S4NEWT(net, w, T);
-    S4TIME(frame, w, largest_step_change(net, w, T), counts, T);
+    if (w.limit.node() == 0) S4NEWT(net, w, T);
     ++passes;
+    // An attempt whose iterates passed the temperature limit is taken again
+    // shorter from the start of the step (LimitWatch).
+    if (w.limit.node() != 0) {
+      w.limit.retake(frame);
+      GLOR.TIMEM = GLOR.TIMEO + GLOR.DTIMEU / 2.0;
+      for (std::int32_t i = 1; i <= net.N; ++i) T(i) = w.Tstart(i);
+      continue;
+    }
+    w.limit.observe(T);
+    if (!S4TIME(frame, w, largest_step_change(net, w, T), counts, T)) w.limit.accepted();
   }
   frame.end_report("S4SLVE", passes, {{"RELXCA", counts.relxca, 2, 3}, {"DTPMAX", counts.dtpmax, 4, 5}});
 }

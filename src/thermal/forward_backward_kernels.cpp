@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "store/control_constants.h"
 #include "store/messages.h"
@@ -14,6 +15,13 @@ namespace {
 
 constexpr double kLimit = 1.0e10;      // the temperature limit
 constexpr double kFixedStep = 1.0e9;   // a DTPMAX from here on leaves the step at DTIMEI
+// The limit's texts: the per-node update serves the fluid-loop solutions too
+// and names no solution.
+constexpr std::string_view kNodeLimitText = "Temperature > 1.0D10 detected@";
+constexpr std::string_view kLimitText = "SLFWBK: Temperature > 1.0D10 detected@";
+
+// S4TCLC without the limit test.
+double update_node(const ForwardBackwardNode& n, double step, std::int32_t loop_limit, Slice1<double> T);
 
 // Optional constants read without a definedness test.
 double dampt() { return defined_or(GLOR.DAMPT, 1.0); }
@@ -136,6 +144,31 @@ double residual_bound(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<
   return bound.bound(largest + floor);
 }
 
+// arithmetic_group_distance over the nodes without capacitance.
+double arithmetic_distance(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T) {
+  const std::int32_t N = net.N;
+  std::int32_t* rows = w.group_rows.data();
+  std::int64_t count = 0;
+  for (std::int32_t i = 1; i <= N; ++i) {
+    if (is_arithmetic_node(net, i)) rows[count++] = i;
+  }
+  const auto pairs = [&](std::int32_t j, auto&& visit) {
+    const auto linear = [&](ConductorKind kind, Slice1<double> values, Slice1<Logical> flags) {
+      net.for_each_pair(j, kind, [&](std::int32_t p, std::int32_t c) {
+        if (c <= 0 || flags(c) == 0 || !w.masks.counts(p)) return;
+        visit(p, values(c), false);
+      });
+    };
+    linear(kGL, net.GL, w.masks.gl);
+    linear(kGF, net.GF, w.masks.gf);
+    net.for_each_pair(j, kGR, [&](std::int32_t p, std::int32_t c) {
+      if (w.masks.gr(c) == 0 || !w.masks.counts(p)) return;
+      visit(p, net.GR(c), true);
+    });
+  };
+  return arithmetic_group_distance(net, rows, count, T.data(), pairs, w.group, GLOR.RELXCA);
+}
+
 }  // namespace
 
 void S4LOP1(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T) {
@@ -153,7 +186,7 @@ void S4LOP1(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
     const double a = C / dt;
     w.forward(i) = sumGT - sumG * T0;
     T(i) = (net.heat_load(i) + sumGT + a * T0) / (a + sumG);
-    if (exceeds(T(i), kLimit)) temperature_limit_stops("SLFWBK", i, 1, "S4LOP1");
+    if (exceeds(T(i), kLimit) && w.limit.reached("SLFWBK", kLimitText, i, 1, "S4LOP1")) return;
     if (!SMINRL(sumG) && C / sumG < GLOR.CSGMIN) {
       GLOR.CSGMIN = C / sumG;
       GLOI.NCSGMN = i;
@@ -162,7 +195,7 @@ void S4LOP1(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
   for (std::int32_t i = 1; i <= N; ++i) {
     if (!is_arithmetic_node(net, i)) continue;
     T(i) = arithmetic_balance(T(i), net.heat_load(i), balance_sums(net, w.masks, i, T));
-    if (exceeds(T(i), kLimit)) temperature_limit_stops("SLFWBK", i, 2, "S4LOP1");
+    if (exceeds(T(i), kLimit) && w.limit.reached("SLFWBK", kLimitText, i, 2, "S4LOP1")) return;
   }
 }
 
@@ -195,7 +228,8 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
       n.forward = w.forward(j);
       n.sums = balance_sums(net, w.masks, j, T);
       const double Ti = T(j) + TABS;
-      const double v = S4TCLC(n, T);
+      const double v = update_node(n, dt, GLOI.NLOOP, T);
+      if (exceeds(T(j), kLimit) && w.limit.reached("SLFWBK", kNodeLimitText, j, 1, "S4TCLC")) return;
       const double c = SMINRL(n.C) ? 1.0 : dt * (0.5 * n.sums.G + 2.0 * n.sums.R * Ti * Ti * Ti) / n.C;
       if (exceeds(v * (1.0 + c), residual)) residual = v * (1.0 + c);
       if (exceeds(c, coupling)) coupling = c;
@@ -205,6 +239,13 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
     if (!converged(w.remaining_error, GLOR.RELXCA)) {
       const double by_residuals = residual_bound(net, w, T);
       if (by_residuals < w.remaining_error) w.remaining_error = std::fmax(by_residuals, GLOR.RELXCC);
+    }
+    // The nodes without capacitance only where they are near the balance
+    // they reach together: each one's last correction is its distance from
+    // its own balance with its partners held, not from that.
+    if (converged(w.remaining_error, GLOR.RELXCA)) {
+      const double group = arithmetic_distance(net, w, T);
+      if (!(group <= w.remaining_error)) w.remaining_error = group;
     }
     if (converged(w.remaining_error, GLOR.RELXCA)) return;
     if (GLOI.LOOPCT >= GLOI.NLOOP) {
@@ -218,6 +259,14 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
 double S4TCLC(const ForwardBackwardNode& n, Slice1<double> T) { return S4TCLC(n, GLOR.DTIMEU, GLOI.NLOOP, T); }
 
 double S4TCLC(const ForwardBackwardNode& n, double step, std::int32_t loop_limit, Slice1<double> T) {
+  const double size = update_node(n, step, loop_limit, T);
+  if (exceeds(T(n.node), kLimit)) node_message_stops(kNodeLimitText, n.node, 1, "S4TCLC");
+  return size;
+}
+
+namespace {
+
+double update_node(const ForwardBackwardNode& n, double step, std::int32_t loop_limit, Slice1<double> T) {
   const double TABS = GLOR.TABS;
   const std::int32_t j = n.node;
   const NodeSums& s = n.sums;
@@ -248,9 +297,10 @@ double S4TCLC(const ForwardBackwardNode& n, double step, std::int32_t loop_limit
     GLOR.RELXCC = size;
     GLOI.NRLXCC = j;
   }
-  if (exceeds(T(j), kLimit)) node_message_stops("Temperature > 1.0D10 detected@", j, 1, "S4TCLC");
   return size;
 }
+
+}  // namespace
 
 bool S4TIME(TransientFrame& frame, const ForwardBackwardWork& w, double largest_change, ForwardBackwardCounts& counts,
             Slice1<double> T) {

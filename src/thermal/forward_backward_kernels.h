@@ -39,6 +39,11 @@ struct ForwardBackwardWork {
   // Off the dynamic core, N each: T at the start of the pass and the weights
   // of the residual bound.
   Slice1<double> pass_start, weight;
+  // Off the dynamic core, the work of arithmetic_group_distance.
+  GroupArrays group{};
+  Slice1<std::int32_t> group_rows;
+  // Iterates beyond the temperature limit in the current attempt.
+  LimitWatch limit;
 };
 
 // The accepted steps that broke a criterion, for the end report.
@@ -52,8 +57,10 @@ struct ForwardBackwardCounts {
 // (Q + sumGT + a T0) / (a + sumG), a = C / DTIMEU, from sums at the start
 // temperatures; CSGMIN, NCSGMN := the least C / sumG. Then each arithmetic
 // node to its balance on the current temperatures. A temperature above 1e10,
-// or not a number, is FATAL "SLFWBK: Temperature > 1.0D10 detected@" under
-// "S4LOP1", number 1 for a diffusion node and 2 for an arithmetic node.
+// or not a number, goes to w.limit with the text "SLFWBK: Temperature >
+// 1.0D10 detected@" under "S4LOP1", number 1 for a diffusion node and 2 for
+// an arithmetic node; the call ends there where the attempt is to be taken
+// again.
 void S4LOP1(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T);
 
 // The iterations of an attempt, LOOPCT going on from its value at entry: each
@@ -61,7 +68,11 @@ void S4LOP1(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
 // when the remaining error (remaining_error) is within RELXCA, or at NLOOP
 // with the FAILURE "SLFWBK: Solution failed to converge for this time
 // step@NLOOP count exceeded" (number 2, "S4NEWT"), the step standing;
-// between passes S9EXTR (period 4).
+// between passes S9EXTR (period 4). The nodes without capacitance count as
+// converged only within RELXCA of the balance they reach together
+// (arithmetic_group_distance). A node above 1e10 (or not a number) goes to
+// w.limit with S4TCLC's text and reference, the call ending there where the
+// attempt is to be taken again.
 void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T);
 
 // A node's balance with its neighbours at the current temperatures (S1GSUM).

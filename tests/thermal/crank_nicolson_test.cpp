@@ -745,22 +745,33 @@ TEST_F(CrankNicolson, CriteriaBrokenAtTheSmallestStepAreCountedInTheEndReport) {
   EXPECT_EQ(boxes[1].banner, "WARNING");
 }
 
-// A start estimate above 1e10, a node without capacitance or conductors but
-// with a load (moved by 1e20), and a load that user logic raises inside the
-// iterations each end the run under their own routine.
+// A model that runs away ends the run with the limit's message under the
+// routine that finds it: a load of 1e15 W against GL 10 (its balance
+// 1e14 K), whose steps are shortened until it nears the limit and then stop
+// in the first estimate; a load that user logic raises inside the
+// iterations of a node already at 6e9 K. A node without capacitance or
+// conductors but with a load (moved by 1e20) passes the limit at every
+// step length: the run stops when the step cannot be shortened further,
+// saying so.
 TEST_F(CrankNicolson, TemperatureAboveTheLimitEndsTheRunWhereItIsFound) {
   enum Where { kFirstPass, kArithmetic, kIteration };
   struct Case {
     Where where;
+    const char* text;
     const char* reference;
   };
   for (const Case& c :
-       {Case{kFirstPass, "(S9Lop1,   1)"}, Case{kArithmetic, "(S9Arth,   1)"}, Case{kIteration, "(S9NewT,   1)"}}) {
+       {Case{kFirstPass, "SLCRNC: Temperature > 1.0D10 detected@ Node 7 in main model", "(S9Lop1,   1)"},
+        Case{kArithmetic,
+             "SLCRNC: Iteration diverged (temperature > 1.0D10) at the shortest time step@ Node 7 in main model",
+             "(S9Arth,   1)"},
+        Case{kIteration, "SLCRNC: Temperature > 1.0D10 detected@ Node 7 in main model", "(S9NewT,   1)"}}) {
     SCOPED_TRACE(c.reference);
     restart();
     testing::NetworkBuilder b;
     b.node(1, 'B', 0.0);
-    b.node(7, 'D', 100.0, c.where == kArithmetic ? 0.0 : 1000.0).QI = c.where == kFirstPass ? 1.0e15 : 1.0;
+    b.node(7, 'D', c.where == kIteration ? 6.0e9 : 100.0, c.where == kArithmetic ? 0.0 : 1000.0).QI =
+        c.where == kFirstPass ? 1.0e15 : 1.0;
     if (c.where != kArithmetic) b.gl(1, 7, 10.0);
     b.build();
     if (c.where == kIteration) {
@@ -770,8 +781,7 @@ TEST_F(CrankNicolson, TemperatureAboveTheLimitEndsTheRunWhereItIsFound) {
     }
     EXPECT_EQ(testing::exit_code_of(SLCRNC), 1);
     const std::string out = printed();
-    testing::expect_one_box(out, "SLCRNC: Temperature > 1.0D10 detected@ Node 7 in main model", "FATAL ERROR",
-                            c.reference);
+    testing::expect_one_box(out, c.text, "FATAL ERROR", c.reference);
     const auto warning = out.find("TEMPERATURE GREATER THAN 1.0E10 DETECTED");
     if (c.where == kIteration) {
       ASSERT_NE(warning, std::string::npos) << out;
@@ -782,13 +792,68 @@ TEST_F(CrankNicolson, TemperatureAboveTheLimitEndsTheRunWhereItIsFound) {
   }
 }
 
-// Two nodes pass the limit in one sweep: each is warned of in turn, the sweep
-// goes on after the first, and the run ends naming the last.
+// A node of 1e-3 J/K heated by 1e4 W and radiating to space (GR 1), from
+// 0 K, in steps of 1e4 s: the first estimate, with radiation linearised at
+// 0 K, is Q dt / C = 1e11 K, while the step's own solution lies near
+// (2 Q / STEFAN)^(1/4) = 771 K. Under both trapezoidal solutions the
+// attempt is taken again shorter from its start until its iterates stay
+// within the limit; the run ends without a message, every kept step within
+// RELXCA of the trapezoidal step from the one before (solved here by
+// bisection in long double), the first one shorter than DTIMEI.
+TEST_F(CrankNicolson, AnAttemptPastTheLimitFromASaneStartIsTakenAgainShorter) {
+  using LD = long double;
+  struct Solution {
+    const char* name;
+    void (*run)();
+  };
+  for (const Solution& solution : {Solution{"SLCRNC", SLCRNC}, Solution{"SLFWBK", SLFWBK}}) {
+    const char* name = solution.name;
+    SCOPED_TRACE(name);
+    restart();
+    GLOR.TABS = 0.0;
+    GLOR.RELXCA = 1.0e-6;
+    GLOR.DTIMEI = 1.0e4;
+    GLOR.TIMEND = 5.0e4;
+    GLOR.OUTINT = 5.0e4;
+    testing::NetworkBuilder b;
+    b.node(1, 'B', 0.0);
+    b.node(7, 'D', 0.0, 1.0e-3).QI = 1.0e4;
+    b.gr(1, 7, 1.0);
+    b.build();
+    const std::int32_t node = b.index(7);
+    const LD C = 1.0e-3L, Q = 1.0e4L, s = kStefan;
+    const auto f = [&](LD x) { return Q - s * x * x * x * x; };
+    LD previous = 0.0L, before = 0.0L, worst = 0.0L, first = 0.0L;
+    int steps = 0;
+    testing::test_blocks().variables2 = [&] {
+      const LD h = LD(GLOR.TIMEN) - before;
+      if (steps++ == 0) first = h;
+      // 2 C (x - T0) / h - f(T0) - f(x) rises with x.
+      LD lo = 0.0L, hi = 1.0e6L;
+      for (int k = 0; k < 200; ++k) {
+        const LD mid = (lo + hi) / 2;
+        (2 * C * (mid - previous) / h - f(previous) - f(mid) < 0 ? lo : hi) = mid;
+      }
+      worst = std::max(worst, std::fabs(LD(T(node)) - lo));
+      previous = T(node);
+      before = GLOR.TIMEN;
+    };
+    EXPECT_EQ(testing::exit_code_of(solution.run), -1);
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    EXPECT_LE(worst, 1.0e-6L * (1 + 1.0e-9L));
+    EXPECT_LT(first, 1.0e4L);
+    EXPECT_GE(steps, 5);
+    EXPECT_EQ(GLOR.TIMEO, 5.0e4);
+  }
+}
+
+// Two nodes near the limit pass it in one sweep: each is warned of in turn,
+// the sweep goes on after the first, and the run ends naming the last.
 TEST_F(CrankNicolson, EveryNodeAboveTheLimitInASweepIsWarnedOfAndTheLastEndsTheRun) {
   testing::NetworkBuilder b;
   b.node(1, 'B', 0.0);
   for (const std::int32_t n : {7, 8, 9}) {
-    b.node(n, 'D', 100.0, 1000.0);
+    b.node(n, 'D', 6.0e9, 1000.0);
     b.gl(1, n, 10.0);
   }
   b.build();

@@ -368,10 +368,14 @@ TEST_F(ForwardBackward, UnconvergedAndOversizedStepsAreReportedAtTheEnd) {
   }
 }
 
-// A start estimate above the limit, a node without capacitance whose
-// radiative balance is negative (no fourth root), and a correction that a
-// huge DAMPT drives past the limit in the iterations each end the run where
-// they are found; the shared per-node update names no solution.
+// A model that runs away ends the run with the limit's message where it is
+// found: a load of 1e15 W against GL 10 (its balance 1e14 K), its steps
+// shortened until it nears the limit, in the first estimate; a node at 6e9 K
+// whose correction a huge DAMPT drives past the limit, in the iterations
+// (the shared per-node update names no solution). A node without
+// capacitance whose radiative balance is negative (no fourth root) passes
+// the limit at every step length: the run stops when the step cannot be
+// shortened further, saying so.
 TEST_F(ForwardBackward, TemperatureAboveTheLimitEndsTheRun) {
   enum Where { kEstimate, kNegativeBalance, kIteration };
   struct Case {
@@ -381,13 +385,16 @@ TEST_F(ForwardBackward, TemperatureAboveTheLimitEndsTheRun) {
   };
   for (const Case& c :
        {Case{kEstimate, "SLFWBK: Temperature > 1.0D10 detected@ Node 7 in main model", "(S4LOP1,   1)"},
-        Case{kNegativeBalance, "SLFWBK: Temperature > 1.0D10 detected@ Node 7 in main model", "(S4LOP1,   2)"},
+        Case{kNegativeBalance,
+             "SLFWBK: Iteration diverged (temperature > 1.0D10) at the shortest time step@ Node 7 in main model",
+             "(S4LOP1,   2)"},
         Case{kIteration, "Temperature > 1.0D10 detected@ Node 7 in main model", "(S4TCLC,   1)"}}) {
     SCOPED_TRACE(c.reference);
     restart();
     testing::NetworkBuilder b;
     b.node(1, 'B', c.where == kNegativeBalance ? -273.15 : 100.0);
-    testing::NetworkNode& n = b.node(7, 'D', 0.0, c.where == kNegativeBalance ? 0.0 : 1000.0);
+    testing::NetworkNode& n =
+        b.node(7, 'D', c.where == kIteration ? 6.0e9 : 0.0, c.where == kNegativeBalance ? 0.0 : 1000.0);
     if (c.where == kEstimate) n.QI = 1.0e15;
     if (c.where == kNegativeBalance) {
       n.QI = -1.0e3;
