@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/array1.h"
+#include "thermal/forward_difference_arithmetic.h"
 #include "thermal/gear_history.h"
 #include "thermal/thermal_network.h"
 
@@ -20,8 +21,14 @@ namespace tna {
 // while it keeps the pass from converging (the first pass is compared with
 // 1e11), which leaves the corrector unconverged. A node whose diagonal
 // counts as zero has no conductance at all: the FATAL singular-matrix
-// message (number 1, "S6CORR") names it and the run ends.
-void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T);
+// message (number 1, "S6CORR") names it and the run ends. With a block of
+// the nodes without capacitance (gear_arithmetic_block) those nodes are
+// judged by their joint balance (S6CONV).
+void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, ArithmeticBlock* block = nullptr);
+
+// The status-D nodes without capacitance as one block, for S6CORR: built
+// once per run, its work taken then.
+ArithmeticBlock gear_arithmetic_block(const ThermalNetwork& net);
 
 // The history term W(9N + i) of every node and the alpha sum, as S5JINT
 // forms them, without its work-space test.
@@ -57,11 +64,15 @@ double gear_arithmetic_remaining_error(const GearState& g);
 // Adds each status-D node's correction; RELXCC := the largest magnitude (a
 // correction that is not a number counts as infinitely large and is not
 // applied). Returns true when done: converged (both remaining errors within
-// RELXCA and no node unbalanced); unconverged, for a shorter step, where
+// RELXCA and no node unbalanced, and, with a block, the Newton correction of
+// the nodes without capacitance at their joint balance, the nodes with
+// capacitance held, within RELXCA too: beyond it, the correction is applied
+// and the passes go on; where it is not trusted the series above stands);
+// unconverged, for a shorter step, where
 // the corrections are within RELXCA but the remaining error is not and
 // NLOOP passes (or ten times the passes left) cannot contract it to RELXCA;
 // or FATAL (number 1, "S6CONV") at NLOOP passes (gear_no_balance while a
 // node is unbalanced).
-bool S6CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T);
+bool S6CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T, ArithmeticBlock* block = nullptr);
 
 }  // namespace tna
