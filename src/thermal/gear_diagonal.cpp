@@ -147,11 +147,11 @@ Verdict converge(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arit
   gear_apply_corrections(net, g, true, T);
   const double remaining = gear_diagonal_remaining_error(g);
   if (remaining <= GLOR.RELXCA && gear_arithmetic_remaining_error(g) <= GLOR.RELXCA && g.unbalanced == 0) {
-    // The series of the last corrections understates the distance where
-    // nodes without capacitance joined to each other far more strongly
-    // than to the rest converge slowly: their joint balance says it. A
-    // correction that is not trusted (radiation near absolute zero) leaves
-    // the series to judge.
+    // The series of the last corrections can understate what is left where
+    // nodes without capacitance converge slowly together (joined to each
+    // other more strongly than to the rest, the largest correction passing
+    // from node to node): their joint balance says it. A correction that is
+    // not trusted (radiation near absolute zero) leaves the series to judge.
     if (block == nullptr || !block->available() || !(GLOR.RELXCA < 1.0e10)) {
       g.converged = 1;
       return Verdict::kDone;

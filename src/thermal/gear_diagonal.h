@@ -23,7 +23,8 @@ namespace tna {
 // counts as zero has no conductance at all: the FATAL singular-matrix
 // message (number 1, "S6CORR") names it and the run ends. With a block of
 // the nodes without capacitance (gear_arithmetic_block) those nodes are
-// judged by their joint balance (S6CONV).
+// judged by their joint balance (S6CONV); after the block's correction the
+// next pass's corrections are compared with 1e11 again.
 void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, ArithmeticBlock* block = nullptr);
 
 // The status-D nodes without capacitance as one block, for S6CORR: built
@@ -64,15 +65,15 @@ double gear_arithmetic_remaining_error(const GearState& g);
 // Adds each status-D node's correction; RELXCC := the largest magnitude (a
 // correction that is not a number counts as infinitely large and is not
 // applied). Returns true when done: converged (both remaining errors within
-// RELXCA and no node unbalanced, and, with a block, the Newton correction of
-// the nodes without capacitance at their joint balance, the nodes with
-// capacitance held, within RELXCA too: beyond it, the correction is applied
-// and the passes go on; where it is not trusted the series above stands);
-// unconverged, for a shorter step, where
-// the corrections are within RELXCA but the remaining error is not and
-// NLOOP passes (or ten times the passes left) cannot contract it to RELXCA;
-// or FATAL (number 1, "S6CONV") at NLOOP passes (gear_no_balance while a
-// node is unbalanced).
+// RELXCA, no node unbalanced and, with a block, the nodes without
+// capacitance within RELXCA of their joint balance with the others held, or
+// that distance not known where the block's Newton correction is not
+// trusted); unconverged, for a shorter step, where the corrections are
+// within RELXCA but the remaining error is not and NLOOP passes (or ten
+// times the passes left) cannot contract it to RELXCA; or FATAL (number 1,
+// "S6CONV") at NLOOP passes (gear_no_balance while a node is unbalanced).
+// Where the joint balance is further than RELXCA before NLOOP passes, the
+// block's correction is applied and the passes go on.
 bool S6CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T, ArithmeticBlock* block = nullptr);
 
 }  // namespace tna
