@@ -65,9 +65,12 @@ void S6JCLC(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
       // its partners held, the root above absolute zero of its quartic: one
       // Newton step from below the balance lands far above it (a warm
       // partner's heat over the slope at the node's own temperature), and
-      // the nodes it radiates to follow it there.
+      // the nodes it radiates to follow it there. Where nothing sends it
+      // heat (no load, every partner at absolute zero) its balance is
+      // absolute zero, which Newton's steps on Ti^4 only approach by a
+      // quarter of the distance a pass.
       const double a = Q + b.sumGT + b.sumRT4;
-      if (a > 0.0) {
+      if (a >= 0.0) {
         diagonal(g, i) = 1.0;
         g.correction(i) = radiating_balance(a, b.sumG, b.sumR) - Ti;
         continue;

@@ -38,8 +38,9 @@ void S6JINT(const ThermalNetwork& net, GearState& g);
 // For each status-D node: the diagonal W(12N + i) (alpha C, the conductances
 // and 4 STEFAN GR Ti^3, or where that counts as zero the secant form of
 // gear_secant_diagonal) and the balance residual W(10N + i), as SLGEAR's row;
-// a radiating node without capacitance whose partners send it heat instead
-// takes diagonal 1 and the correction to the root of its own balance
+// a radiating node without capacitance whose partners send it heat (or
+// that nothing sends heat: its root is absolute zero) instead takes
+// diagonal 1 and the correction to the root of its own balance
 // (radiating_balance); where radiation joins a node whose secant diagonal is
 // zero too, diagonal 1 and the correction to its own balance
 // (gear_own_balance), a node without a root kept in g.unbalanced. Also the
