@@ -699,6 +699,45 @@ TEST_F(Gear, DiagonalCorrectorLeavesNodesWithoutCapacitanceInTheirJointBalance) 
   }
 }
 
+// A node without capacitance that radiates only to space at absolute zero
+// (GR 0.3 m2, from 1000 K, no load) has its balance at absolute zero, which
+// Newton's steps on T^4 approach by a quarter of the distance a pass (here
+// they left it 0.76 RELXCA above it, and beyond RELXCA where the larger
+// corrections of other nodes without capacitance hid how far it still was).
+// Every accepted step leaves it at absolute zero, and the second node, which
+// conducts to a cooling node only, within RELXCA of that node.
+TEST_F(Gear, DiagonalCorrectorPutsANodeThatNothingHeatsAtAbsoluteZero) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 1000.0, 100.0);
+  b.node(2, 'D', 1000.0, 0.0);
+  b.node(3, 'D', 1000.0, 0.0);
+  b.node(4, 'B', 300.0);
+  b.node(5, 'B', 0.0);
+  b.gl(1, 4, 1.0);
+  b.gl(1, 2, 1.0);
+  b.gr(3, 5, 0.3);
+  b.build();
+  GLOR.TABS = 0.0;
+  GLOR.TIMEND = 100.0;
+  GLOR.OUTINT = 50.0;
+  GLOR.DTIMEI = 0.1;
+  GLOR.DTMAX = 1.0e38;
+  GLOR.RELXCA = 1.0e-4;
+  GLOI.NLOOP = 500;
+  double worst2 = 0.0, worst3 = 0.0;
+  int steps = 0;
+  testing::test_blocks().variables2 = [&] {
+    ++steps;
+    worst2 = std::max(worst2, std::fabs(T(2) - T(1)));
+    worst3 = std::max(worst3, std::fabs(T(3)));
+  };
+  ASSERT_TRUE(run(kSolutions[1])) << printed();
+  EXPECT_GT(steps, 5);
+  EXPECT_LE(worst2, GLOR.RELXCA);
+  EXPECT_EQ(worst3, 0.0);
+  EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+}
+
 // OUTINT 1/32, shorter than most steps: several outputs follow one accepted
 // step, each interpolated at its own time, and the integration goes on from
 // the accepted state exactly as without them.
