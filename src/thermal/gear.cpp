@@ -3,6 +3,7 @@
 #include "thermal/gear.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "run/model_program.h"
@@ -27,6 +28,8 @@ void gear_time_loop(TransientFrame& frame, const ThermalNetwork& net, GearState&
   const Slice1<double> T = gar_thermalnodetemps.all();
   g.start(T, GLOR.TABS, GLOR.TIMEO);
   StepLimit limit(full ? "SLGEAR" : "SLGRDJ", full ? "S5SLVE" : "S6SLVE", 1);
+  std::optional<ArithmeticBlock> block;  // SLGRDJ's nodes without capacitance
+  if (!full) block.emplace(gear_arithmetic_block(net));
   for (;;) {
     limit.tick();
     S5PRED(net, g, T);
@@ -35,7 +38,7 @@ void gear_time_loop(TransientFrame& frame, const ThermalNetwork& net, GearState&
       S5CORR(net, g, T, status);
       if (status != 0) return;
     } else {
-      S6CORR(net, g, T);
+      S6CORR(net, g, T, &*block);
     }
     S5CHCK(frame, net, g, !full, T);
     if (g.stop != 0 || GLOR.TIMEO >= GLOR.TIMEND - gear_time_slack(g)) return;

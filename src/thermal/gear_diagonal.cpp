@@ -10,6 +10,7 @@
 #include "store/control_constants.h"
 #include "store/messages.h"
 #include "store/real_tests.h"
+#include "thermal/conductance_sums.h"
 #include "thermal/crank_nicolson_kernels.h"
 #include "thermal/gear_corrector.h"
 
@@ -64,9 +65,12 @@ void S6JCLC(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
       // its partners held, the root above absolute zero of its quartic: one
       // Newton step from below the balance lands far above it (a warm
       // partner's heat over the slope at the node's own temperature), and
-      // the nodes it radiates to follow it there.
+      // the nodes it radiates to follow it there. Where nothing sends it
+      // heat (no load, every partner at absolute zero) its balance is
+      // absolute zero, which Newton's steps on Ti^4 only approach by a
+      // quarter of the distance a pass.
       const double a = Q + b.sumGT + b.sumRT4;
-      if (a > 0.0) {
+      if (a >= 0.0) {
         diagonal(g, i) = 1.0;
         g.correction(i) = radiating_balance(a, b.sumG, b.sumR) - Ti;
         continue;
@@ -99,7 +103,37 @@ double gear_arithmetic_remaining_error(const GearState& g) {
   return last * ratio / (1.0 - ratio);
 }
 
-bool S6CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
+namespace {
+
+// What one pass's test decided.
+enum class Verdict {
+  kGoOn,        // another pass
+  kDone,        // converged, or unconverged for a shorter step, or FATAL
+  kRebalanced,  // the nodes without capacitance were put at their joint balance: another pass
+};
+
+// The Newton correction of the block of nodes without capacitance at T, the
+// others held at T, with the flows of the corrector's own balance.
+ArithmeticBlock::Correction joint_balance(const ThermalNetwork& net, ArithmeticBlock& block, Slice1<double> T) {
+  LoopGuard guard("S6CONV");
+  const auto load = [&](std::int32_t i) { return gear_heat_load(net, i); };
+  const auto links = [&](std::int32_t i, auto&& f) {
+    for_each_chained_entry(net, i, false, [&](std::int32_t kind, std::int32_t c, std::int32_t j) {
+      guard.tick();
+      if (j > net.N) return;
+      if (kind == kGR) {
+        if (net.GR_act(c) == "A") f(j, 0.0, net.GR(c));
+      } else if (kind == kGL) {
+        if (net.GL_act(c) == "A") f(j, net.GL(c), 0.0);
+      } else if (c > 0 && net.GF_act(c) == "A") {
+        f(j, net.GF(c), 0.0);
+      }
+    });
+  };
+  return block.measure(T, GLOR.TABS, GLOR.STEFAN, load, links);
+}
+
+Verdict converge(const ThermalNetwork& net, GearState& g, Slice1<double> T, ArithmeticBlock* block) {
   // The largest correction of a node without capacitance, none where it is
   // within rounding of the temperatures.
   double arithmetic = 0.0, hottest = 0.0;
@@ -116,8 +150,27 @@ bool S6CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
   gear_apply_corrections(net, g, true, T);
   const double remaining = gear_diagonal_remaining_error(g);
   if (remaining <= GLOR.RELXCA && gear_arithmetic_remaining_error(g) <= GLOR.RELXCA && g.unbalanced == 0) {
-    g.converged = 1;
-    return true;
+    // The series of the last corrections can understate what is left where
+    // nodes without capacitance converge slowly together (joined to each
+    // other more strongly than to the rest, the largest correction passing
+    // from node to node): their joint balance says it. A correction that is
+    // not trusted (radiation near absolute zero) leaves the series to judge.
+    if (block == nullptr || !block->available() || !(GLOR.RELXCA < 1.0e10)) {
+      g.converged = 1;
+      return Verdict::kDone;
+    }
+    const ArithmeticBlock::Correction c = joint_balance(net, *block, T);
+    if (!c.trusted || c.largest <= GLOR.RELXCA) {
+      g.converged = 1;
+      return Verdict::kDone;
+    }
+    g.converged = 0;
+    if (GLOI.LOOPCT < GLOI.NLOOP) {
+      block->apply(T);
+      g.arithmetic[0] = c.largest;
+      g.arithmetic[1] = g.arithmetic[2] = -1.0;
+      return Verdict::kRebalanced;
+    }
   }
   g.converged = 0;
   // Corrections within RELXCA that leave more than RELXCA to go: the nodes
@@ -127,18 +180,28 @@ bool S6CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
   // attempt ends unconverged and a shorter step (S5CHCK) converges instead.
   if (GLOR.RELXCC <= GLOR.RELXCA && remaining > GLOR.RELXCA && g.unbalanced == 0) {
     const double passes = (1.0 + g.coupling) * std::log(remaining / GLOR.RELXCA);
-    if (GLOI.LOOPCT >= GLOI.NLOOP || !(passes < 10.0 * (GLOI.NLOOP - GLOI.LOOPCT))) return true;
+    if (GLOI.LOOPCT >= GLOI.NLOOP || !(passes < 10.0 * (GLOI.NLOOP - GLOI.LOOPCT))) return Verdict::kDone;
   }
-  if (GLOI.LOOPCT < GLOI.NLOOP) return false;
+  if (GLOI.LOOPCT < GLOI.NLOOP) return Verdict::kGoOn;
   if (std::isfinite(GLOR.RELXCC) && g.unbalanced != 0) {
     gear_no_balance("SLGRDJ", "S6CONV", g.unbalanced);
   } else {
     gear_convergence_fails("SLGRDJ", "S6CONV");
   }
-  return true;
+  return Verdict::kDone;
 }
 
-void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
+}  // namespace
+
+bool S6CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T, ArithmeticBlock* block) {
+  return converge(net, g, T, block) == Verdict::kDone;
+}
+
+ArithmeticBlock gear_arithmetic_block(const ThermalNetwork& net) {
+  return ArithmeticBlock(net, [&](std::int32_t i) { return net.has_status(i, 'D') && SMINDL(net.C(i)); });
+}
+
+void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, ArithmeticBlock* block) {
   GLOI.LOOPCT = 0;
   g.converged = 0;
   for (double& a : g.arithmetic) a = -1.0;
@@ -160,7 +223,14 @@ void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
         g.correction(i) = g.correction(i) / diagonal(g, i);
       }
     }
-    bool done = S6CONV(net, g, T);
+    const Verdict verdict = converge(net, g, T, block);
+    if (verdict == Verdict::kRebalanced) {
+      // The nodes with capacitance now answer to the block's new
+      // temperatures: their next correction is compared afresh.
+      previous = 1.0e11;
+      continue;
+    }
+    bool done = verdict == Verdict::kDone;
     // The NLOOP test came first; a growing correction gives up the attempt,
     // so that the step is taken again shorter. Only the nodes with
     // capacitance count, and only while their correction keeps the pass

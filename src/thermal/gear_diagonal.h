@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/array1.h"
+#include "thermal/forward_difference_arithmetic.h"
 #include "thermal/gear_history.h"
 #include "thermal/thermal_network.h"
 
@@ -20,8 +21,15 @@ namespace tna {
 // while it keeps the pass from converging (the first pass is compared with
 // 1e11), which leaves the corrector unconverged. A node whose diagonal
 // counts as zero has no conductance at all: the FATAL singular-matrix
-// message (number 1, "S6CORR") names it and the run ends.
-void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T);
+// message (number 1, "S6CORR") names it and the run ends. With a block of
+// the nodes without capacitance (gear_arithmetic_block) those nodes are
+// judged by their joint balance (S6CONV); after the block's correction the
+// next pass's corrections are compared with 1e11 again.
+void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, ArithmeticBlock* block = nullptr);
+
+// The status-D nodes without capacitance as one block, for S6CORR: built
+// once per run, its work taken then.
+ArithmeticBlock gear_arithmetic_block(const ThermalNetwork& net);
 
 // The history term W(9N + i) of every node and the alpha sum, as S5JINT
 // forms them, without its work-space test.
@@ -30,8 +38,9 @@ void S6JINT(const ThermalNetwork& net, GearState& g);
 // For each status-D node: the diagonal W(12N + i) (alpha C, the conductances
 // and 4 STEFAN GR Ti^3, or where that counts as zero the secant form of
 // gear_secant_diagonal) and the balance residual W(10N + i), as SLGEAR's row;
-// a radiating node without capacitance whose partners send it heat instead
-// takes diagonal 1 and the correction to the root of its own balance
+// a radiating node without capacitance whose partners send it heat (or
+// that nothing sends heat: its root is absolute zero) instead takes
+// diagonal 1 and the correction to the root of its own balance
 // (radiating_balance); where radiation joins a node whose secant diagonal is
 // zero too, diagonal 1 and the correction to its own balance
 // (gear_own_balance), a node without a root kept in g.unbalanced. Also the
@@ -57,11 +66,15 @@ double gear_arithmetic_remaining_error(const GearState& g);
 // Adds each status-D node's correction; RELXCC := the largest magnitude (a
 // correction that is not a number counts as infinitely large and is not
 // applied). Returns true when done: converged (both remaining errors within
-// RELXCA and no node unbalanced); unconverged, for a shorter step, where
-// the corrections are within RELXCA but the remaining error is not and
-// NLOOP passes (or ten times the passes left) cannot contract it to RELXCA;
-// or FATAL (number 1, "S6CONV") at NLOOP passes (gear_no_balance while a
-// node is unbalanced).
-bool S6CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T);
+// RELXCA, no node unbalanced and, with a block, the nodes without
+// capacitance within RELXCA of their joint balance with the others held, or
+// that distance not known where the block's Newton correction is not
+// trusted); unconverged, for a shorter step, where the corrections are
+// within RELXCA but the remaining error is not and NLOOP passes (or ten
+// times the passes left) cannot contract it to RELXCA; or FATAL (number 1,
+// "S6CONV") at NLOOP passes (gear_no_balance while a node is unbalanced).
+// Where the joint balance is further than RELXCA before NLOOP passes, the
+// block's correction is applied and the passes go on.
+bool S6CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T, ArithmeticBlock* block = nullptr);
 
 }  // namespace tna

@@ -637,6 +637,107 @@ TEST_F(Gear, DiagonalCorrectorRetriesAShorterStepWhenItsCorrectionGrows) {
   EXPECT_NEAR(T(1), 1.0 + std::exp(-0.5), 1e-4);
 }
 
+// Two nodes without capacitance that radiate to each other more strongly
+// than they conduct to the nodes with capacitance beside them (one heated,
+// C 3000 J/K; one of C 15 J/K), the second also radiating to space: passes
+// that move each to its own balance converge slowly, and the series of
+// their last corrections understates what is left (by up to 4.8 times
+// RELXCA here). At every accepted step each is within RELXCA of the pair's
+// joint balance with the other nodes held, solved here in long double.
+TEST_F(Gear, DiagonalCorrectorLeavesNodesWithoutCapacitanceInTheirJointBalance) {
+  using LD = long double;
+  struct Pair {
+    double g12, r23, g34, r35;  // GL 1-2, GR 2-3, GL 3-4, GR 3-space
+  };
+  for (const Pair& p : {Pair{0.01, 0.1, 0.01, 0.001}, Pair{0.01, 0.4, 0.01, 0.0}, Pair{0.01, 0.04, 0.1, 0.01}}) {
+    SCOPED_TRACE(p.r23);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 300.0, 3000.0).QI = 200.0;
+    b.node(2, 'D', 300.0, 0.0);
+    b.node(3, 'D', 300.0, 0.0);
+    b.node(4, 'D', 300.0, 15.0);
+    b.node(5, 'B', 0.0);
+    b.node(6, 'B', 300.0);
+    b.gl(1, 2, p.g12);
+    b.gr(2, 3, p.r23);
+    b.gl(3, 4, p.g34);
+    if (p.r35 > 0.0) b.gr(3, 5, p.r35);
+    b.gl(4, 6, 0.05);
+    b.gl(1, 6, 0.5);
+    b.build();
+    GLOR.TABS = 0.0;
+    GLOR.TIMEND = 200.0;
+    GLOR.OUTINT = 100.0;
+    GLOR.DTIMEI = 0.5;
+    GLOR.DTMAX = 1.0e38;
+    GLOR.RELXCA = 1.0e-2;
+    GLOI.NLOOP = 500;
+    double worst = 0.0;
+    int steps = 0;
+    testing::test_blocks().variables2 = [&] {
+      ++steps;
+      // Newton's method on the pair's two balances, T1 and T4 held.
+      const LD s = kStefan, T1 = T(1), T4 = T(4);
+      LD x2 = T(2), x3 = T(3);
+      for (int k = 0; k < 50; ++k) {
+        const LD q2 = x2 * x2 * x2 * x2, q3 = x3 * x3 * x3 * x3;
+        const LD f2 = p.g12 * (T1 - x2) - s * p.r23 * (q2 - q3);
+        const LD f3 = s * p.r23 * (q2 - q3) + p.g34 * (T4 - x3) - s * p.r35 * q3;
+        const LD d2 = 4 * s * p.r23 * x2 * x2 * x2, d3 = 4 * s * p.r23 * x3 * x3 * x3;
+        const LD a = -p.g12 - d2, d = -d3 - p.g34 - 4 * s * p.r35 * x3 * x3 * x3;
+        const LD det = a * d - d3 * d2;
+        x2 -= (f2 * d - d3 * f3) / det;
+        x3 -= (a * f3 - d2 * f2) / det;
+      }
+      worst = std::max({worst, static_cast<double>(std::fabs(T(2) - x2)), static_cast<double>(std::fabs(T(3) - x3))});
+    };
+    ASSERT_TRUE(run(kSolutions[1])) << printed();
+    EXPECT_GT(steps, 5);
+    EXPECT_LE(worst, GLOR.RELXCA);
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+  }
+}
+
+// A node without capacitance that radiates only to space at absolute zero
+// (GR 0.3 m2, from 1000 K, no load) has its balance at absolute zero, which
+// Newton's steps on T^4 approach by a quarter of the distance a pass (here
+// they left it 0.76 RELXCA above it, and beyond RELXCA where the larger
+// corrections of other nodes without capacitance hid how far it still was).
+// Every accepted step leaves it at absolute zero, and the second node, which
+// conducts to a cooling node only, within RELXCA of that node.
+TEST_F(Gear, DiagonalCorrectorPutsANodeThatNothingHeatsAtAbsoluteZero) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 1000.0, 100.0);
+  b.node(2, 'D', 1000.0, 0.0);
+  b.node(3, 'D', 1000.0, 0.0);
+  b.node(4, 'B', 300.0);
+  b.node(5, 'B', 0.0);
+  b.gl(1, 4, 1.0);
+  b.gl(1, 2, 1.0);
+  b.gr(3, 5, 0.3);
+  b.build();
+  GLOR.TABS = 0.0;
+  GLOR.TIMEND = 100.0;
+  GLOR.OUTINT = 50.0;
+  GLOR.DTIMEI = 0.1;
+  GLOR.DTMAX = 1.0e38;
+  GLOR.RELXCA = 1.0e-4;
+  GLOI.NLOOP = 500;
+  double worst2 = 0.0, worst3 = 0.0;
+  int steps = 0;
+  testing::test_blocks().variables2 = [&] {
+    ++steps;
+    worst2 = std::max(worst2, std::fabs(T(2) - T(1)));
+    worst3 = std::max(worst3, std::fabs(T(3)));
+  };
+  ASSERT_TRUE(run(kSolutions[1])) << printed();
+  EXPECT_GT(steps, 5);
+  EXPECT_LE(worst2, GLOR.RELXCA);
+  EXPECT_EQ(worst3, 0.0);
+  EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+}
+
 // OUTINT 1/32, shorter than most steps: several outputs follow one accepted
 // step, each interpolated at its own time, and the integration goes on from
 // the accepted state exactly as without them.

@@ -857,18 +857,13 @@ std::vector<Case> sweep_cases() {
 }
 
 // Runs that still break the rule, each a fault of the solution named (not
-// of the sweep): an arithmetic node left out of its balance with exit 0
-// (SLGRDJ on 1014, whose pair of radiating nodes without capacitance
-// converges more slowly than the ratio of its last corrections says). It is
-// left out of the sweep until mended; TNA_SWEEP_OPEN=1 holds it to the rule
-// as well.
+// of the sweep), none at present. Such a run is left out of the sweep until
+// mended; TNA_SWEEP_OPEN=1 holds it to the rule as well.
 struct OpenRun {
   std::uint64_t seed;
   const char* solution;
 };
-constexpr OpenRun kOpenRuns[] = {
-    {1014, "SLGRDJ"},
-};
+const std::vector<OpenRun> kOpenRuns = {};
 bool open_run(std::uint64_t seed, const char* solution) {
   if (std::getenv("TNA_SWEEP_OPEN") != nullptr) return false;
   for (const OpenRun& r : kOpenRuns) {
