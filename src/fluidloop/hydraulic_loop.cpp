@@ -39,22 +39,25 @@ void refresh_properties(const HydraulicArrays& a, const FluidNetwork& net, std::
 
 using State = HydraulicLoopState;
 
+// The least drop a link's momentum row can carry: MINDP, and no less than
+// the rounding of the pressures at its ends, kRounding ulp of the larger (a
+// drop below that leaves them equal, and the row proposes no flow at all);
+// never 0, so that a link at rest without a pump (a M = 0) has no momentum
+// row to make its flow 0 / 0.
+double least_drop(const FluidNetwork& net, std::int32_t j, double MINDP) {
+  constexpr double kRounding = 8.0;
+  const double P = std::fmax(std::fabs(net.P(net.end1(j))), std::fabs(net.P(net.end2(j))));
+  const double rounding = kRounding * std::numeric_limits<double>::epsilon() * P;
+  return std::fmax(std::fmax(MINDP, rounding), std::numeric_limits<double>::min());
+}
+
 // Counts whether `step` swings link j back by nearly its last change while
-// the pass still moves the flow by RELXMA or more (`unsettled`), by a share
-// that agrees with the link's last swing. True when that makes kSwings in a
-// row.
+// the pass still moves the flow by RELXMA or more (`unsettled`). True when
+// that makes kSwings in a row.
 bool swings_back(State& s, std::int32_t j, double step, bool unsettled) {
   const double last = s.change(j);
   const bool swing = unsettled && step * last < 0.0 && !(std::fabs(step) < State::kSwing * std::fabs(last));
-  if (!swing) {
-    s.swings(j) = 0;
-    s.share(j) = 0.0;
-    return false;
-  }
-  const double taken = std::fabs(step) / std::fabs(last);
-  const bool repeats = s.swings(j) > 0 && std::fabs(taken - s.share(j)) <= State::kSteady * s.share(j);
-  s.swings(j) = repeats ? s.swings(j) + 1 : 1;
-  s.share(j) = taken;
+  s.swings(j) = swing ? s.swings(j) + 1 : 0;
   return s.swings(j) >= State::kSwings;
 }
 
@@ -227,7 +230,6 @@ void HydraulicLoopState::start(std::int32_t NL, double DAMPM) {
     change.allocate(NL);
     earlier.allocate(NL);
     earliest.allocate(NL);
-    share.allocate(NL);
     swings.allocate(NL);
     slope.allocate(NL);
     proposal.allocate(NL);
@@ -237,7 +239,6 @@ void HydraulicLoopState::start(std::int32_t NL, double DAMPM) {
     change(j) = 0.0;
     earlier(j) = 0.0;
     earliest(j) = 0.0;
-    share(j) = 0.0;
     swings(j) = 0;
     slope(j) = 0.0;
     proposal(j) = 0.0;
@@ -403,7 +404,7 @@ void FLHYCF(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
                         ((X1 - xl) * rho1 - (X2 - xl) * rho2) * GLOR.GRAVX +
                         ((Y1 - yl) * rho1 - (Y2 - yl) * rho2) * GLOR.GRAVY - dPs * M / rho_u;
       state.slope(j) = aj;
-      if (MINDP <= std::fabs(aj * M)) {
+      if (least_drop(net, j, MINDP) <= std::fabs(aj * M)) {
         k = 1.0 / aj;
         mode = 1;
       } else {
@@ -587,7 +588,6 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
       record(j, 0.0);
       M(j) = 0.0;
       relaxation.swings(j) = 0;
-      relaxation.share(j) = 0.0;
     } else {
       any_balance = true;
     }
@@ -637,13 +637,14 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
     if (!balance_link(j)) continue;
     const double start = relaxation.change(j);
     const double G = P(net.end1(j)) - P(net.end2(j)) - w.offsets(j);
-    if (!(std::fabs(G) < MINDP) && !bridges_found) {
+    const double least = least_drop(net, j, MINDP);
+    if (!(std::fabs(G) < least) && !bridges_found) {
       find_bridges(relaxation, net, a);
       bridges_found = true;
     }
     // A link on no closed path carries what continuity gives it: its
     // distance is the sweeps' change.
-    if (!(std::fabs(G) < MINDP) && (relaxation.bridge(j) == 0 || !std::isfinite(G))) {
+    if (!(std::fabs(G) < least) && (relaxation.bridge(j) == 0 || !std::isfinite(G))) {
       // Its momentum residual: the drop across it less the drop it carries
       // at the flow the pass began with, relative to the drop across it.
       double distance = std::fabs(G - relaxation.slope(j) * start) / std::fabs(G);
@@ -654,7 +655,7 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
         GLOI.NRLXMC = j;
       }
     }
-    if (std::fabs(G) >= MINDP) {
+    if (std::fabs(G) >= least) {
       double M_new = 0.0;
       const bool held = net.fixed_pressure(net.end1(j)) && net.fixed_pressure(net.end2(j));
       const double matched = held ? flow_for_drop(net, ends, j, G) : 0.0;
