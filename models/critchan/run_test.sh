@@ -5,16 +5,14 @@
 #                  same constants;
 #   critchan_feed  R114 at 5.19 MPa, 441.4 K, DAMPM 0.5, MINDP 1e-7 Pa;
 #   critchan_iso   R114 on its critical isotherm (3.30 MPa, 418.86 K), links
-#                  of GP 1 from rest: a steep cycle of two that the
-#                  relaxation settles only well below 1/2;
+#                  of GP 1 from rest: a steep cycle of two;
 #   critchan_r12_mindp0  critchan_r12 at MINDP 0: the links' drops (5e-13 Pa)
 #                  are below the rounding of the 4.177 MPa pressures, and
 #                  a link that passes through rest has no loss to divide by.
 # Near the critical point the links' flow proposals carry a small noise
 # (links change mode from pass to pass, the densities move with the last
-# bits of the pressures), which swings either way; when it swings a link
-# back twice running it halves the flows' relaxation, never below DAMPM / 64.
-# In critchan_feed the links in
+# bits of the pressures), which swings either way. Such noise is no cycle of
+# two: it never halves the flows' relaxation. In critchan_feed the links in
 # balance mode see a drop of MINDP or more that the passes never take away,
 # while continuity alone fixes their flows (the channel is a feed line, no
 # closed path): their distance is their continuity change, not the drop.
@@ -26,7 +24,7 @@
 check_flags critchan
 
 # name, most passes in all, most passes in a step
-for run in "critchan 279 12" "critchan_r12 240 2" "critchan_feed 336 66" "critchan_iso 244 6" "critchan_r12_mindp0 240 2"; do
+for run in "critchan 303 14" "critchan_r12 240 2" "critchan_feed 319 21" "critchan_iso 1374 13" "critchan_r12_mindp0 240 2"; do
   read -r name total most <<< "$run"
   fresh
   acd CRITCHAN

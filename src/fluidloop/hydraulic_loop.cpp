@@ -52,12 +52,21 @@ double least_drop(const FluidNetwork& net, std::int32_t j, double MINDP) {
 }
 
 // Counts whether `step` swings link j back by nearly its last change while
-// the pass still moves the flow by RELXMA or more (`unsettled`). True when
-// that makes kSwings in a row.
+// the pass still moves the flow by RELXMA or more (`unsettled`), by a share
+// that agrees with the link's last swing. True when that makes kSwings in a
+// row.
 bool swings_back(State& s, std::int32_t j, double step, bool unsettled) {
   const double last = s.change(j);
   const bool swing = unsettled && step * last < 0.0 && !(std::fabs(step) < State::kSwing * std::fabs(last));
-  s.swings(j) = swing ? s.swings(j) + 1 : 0;
+  if (!swing) {
+    s.swings(j) = 0;
+    s.share(j) = 0.0;
+    return false;
+  }
+  const double taken = std::fabs(step) / std::fabs(last);
+  const bool repeats = s.swings(j) > 0 && std::fabs(taken - s.share(j)) <= State::kSteady * s.share(j);
+  s.swings(j) = repeats ? s.swings(j) + 1 : 1;
+  s.share(j) = taken;
   return s.swings(j) >= State::kSwings;
 }
 
@@ -230,6 +239,7 @@ void HydraulicLoopState::start(std::int32_t NL, double DAMPM) {
     change.allocate(NL);
     earlier.allocate(NL);
     earliest.allocate(NL);
+    share.allocate(NL);
     swings.allocate(NL);
     slope.allocate(NL);
     proposal.allocate(NL);
@@ -239,6 +249,7 @@ void HydraulicLoopState::start(std::int32_t NL, double DAMPM) {
     change(j) = 0.0;
     earlier(j) = 0.0;
     earliest(j) = 0.0;
+    share(j) = 0.0;
     swings(j) = 0;
     slope(j) = 0.0;
     proposal(j) = 0.0;
@@ -588,6 +599,7 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
       record(j, 0.0);
       M(j) = 0.0;
       relaxation.swings(j) = 0;
+      relaxation.share(j) = 0.0;
     } else {
       any_balance = true;
     }

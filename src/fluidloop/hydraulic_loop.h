@@ -26,18 +26,15 @@ namespace tna {
 // turbulent friction) is linearised as a M_new = dP with a proportional to
 // |M|: unrelaxed, a pass maps M to about dP / (K M) and the next maps it
 // back, a cycle of two that never settles. Such a cycle swings the link back
-// by all of its last change (more for a loss that grows faster than
-// proportionally). When a link swings back by nearly all of its last change
-// (kSwing) kSwings times in a row, the relaxation of every link is halved:
+// by the same share of its last change pass after pass (all of it for a
+// proportional loss, more for one that grows faster). When a link swings
+// back by nearly all of its last change (kSwing) kSwings times in a row, by
+// shares that agree within kSteady, the relaxation of every link is halved:
 // at half of a proportional loss's swing such a map lands on its fixed
-// point, and a steeper map (densities that move with the pressures near a
-// critical point) on a lower one. Noise in the proposals (properties near a
-// critical point, links that change mode from pass to pass) that swings a
-// link back twice running halves it too, which costs a loop at most the
-// passes of its lower relaxation: the relaxation is never halved below
-// kFloor of DAMPM. A halving waits for the second swing of a pair, so a
-// loop whose flows approach theirs, or swing back by ever less, is never
-// halved.
+// point. Noise in the proposals (properties near a critical point, links
+// that change mode from pass to pass) swings either way by shares that do
+// not repeat: it is no cycle, and the loop takes the passes DAMPM alone gives
+// it. Nor is the relaxation ever halved below kFloor of DAMPM.
 //
 // The verdict on a loop is taken on the flows' remaining distance from the
 // flows the current network gives, not on their last change. A link that
@@ -93,6 +90,7 @@ class HydraulicLoopState {
   Array1<double> change;         // NL: the change of the link's flow in the last pass
   Array1<double> earlier;        // NL: its change in the pass before
   Array1<double> earliest;       // NL: and in the pass before that
+  Array1<double> share;          // NL: the share of its last change the link's last swing took back
   Array1<std::int32_t> swings;   // NL: passes in a row that swung it back nearly all the way
   Array1<double> slope;          // NL: the link's linearised loss a of the last pass (drop a M)
   Array1<double> proposal;       // NL: the flow the last pass proposed (a momentum link's; else its flow)
@@ -114,8 +112,9 @@ class HydraulicLoopState {
   bool unsettled = false;        // the verdict on the last loop
 
   static constexpr double kSwing = 0.9;
-  static constexpr std::int32_t kSwings = 2;
-  static constexpr double kFloor = 1.0 / 64.0;
+  static constexpr double kSteady = 0.1;
+  static constexpr std::int32_t kSwings = 3;
+  static constexpr double kFloor = 0.125;
   static constexpr std::int32_t kWindow = 4;
   static constexpr double kSettled = 1.0e-4;
   static constexpr double kLag = 1.5;
@@ -193,8 +192,8 @@ void FHSKSV(const FluidOrdering& ordering, std::int32_t NF, std::int64_t E, Slic
 
 // New link flows from the solved pressures now in P, each moved the loop's
 // relaxation of the way: DAMPM, halved for the rest of the loop (not below
-// DAMPM / 64) whenever a link's flow swings back by nearly all of its last
-// change two passes in a row. RELXMC and NRLXMC :=
+// DAMPM / 8) whenever a link's flow swings back by nearly all of its last
+// change three passes in a row, by shares that repeat. RELXMC and NRLXMC :=
 // the largest relative change and its link.
 void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w);
 

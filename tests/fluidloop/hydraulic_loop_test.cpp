@@ -339,8 +339,8 @@ TEST_F(HydraulicLoopTest, AFeedLineDropLeftByStorageIsNoDrive) {
 // loop that follows an inlet pressure rising by 1 % of the drop a step lags
 // its flows by about one step's change: it has not met RELXMA but has
 // settled, within 1 % of the steady flow at the last pressure. With DAMPM 1
-// the same loop swings to and fro about its drift by 0.3 % of its flow:
-// unsettled. A loop
+// the same loop swings to and fro about its drift by 0.3 % of its flow (its
+// shares never repeat, so the halving does not fire): unsettled. A loop
 // closing on a network that stands still, from four times its flows at
 // DAMPM 0.2 or halving down from a thousand times them at DAMPM 0.5, is not
 // following its answer, which does not move: unsettled, though the flows of
