@@ -1,17 +1,24 @@
 // A model program in the generated form: a heated channel F 1 -> F 2 -> F 3
 // -> R 4 near a fluid's critical point under FLTNTS (TABS = PABS = 0,
 // FINITS in INITIAL). OUTPUTS prints the fluid temperatures and pressures
-// and the link flows; EXECUTION prints END when the solution returns.
+// and the link flows; VARIABLES2 adds up each step's hydraulic passes
+// (SUMFLL), which EXECUTION prints, with the most in a step, after END.
 #include "tna.h"
 
 #include "platform/format.h"
 #include "platform/units.h"
 
 namespace tna {
+namespace {
+std::int64_t hydraulic_passes = 0;
+std::int32_t most_passes = 0;
+}  // namespace
 
 void EXECTN() {
   FLTNTS();
   write_formatted(kStdoutUnit, "(1X, 'END', F9.3)", GLOR.TIMEO);
+  write_formatted(kStdoutUnit, "(1X, 'PASSES', I9, 2X, 'MOST', I6)", static_cast<std::int32_t>(hydraulic_passes),
+                  most_passes);
 }
 
 void IN0001() {
@@ -40,6 +47,8 @@ void V20001() {
   SSNCNT(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, FLAGS.NumThermalNodes > 0 ? FLAGS.NumThermalNodes : 1,
          gar_pcsthermalold, gar_thermalnodetemps);
   GLOI.STEPCT = GLOI.STEPCT + 1;
+  hydraulic_passes += GLOI.SUMFLL;
+  if (GLOI.SUMFLL > most_passes) most_passes = GLOI.SUMFLL;
   PRMUPD();
   HEATER_UPDATE();
   GLOI.MODEL = 1;

@@ -1,16 +1,31 @@
-# Whole runs of FLTNTS on a heated R114 channel just above the critical point
-# (3.30 MPa, 420 K; TABS = PABS = 0), 60 s in 0.5 s steps, DAMPM 1, RELXMA
-# 1e-6, NLOOPH 200, MINDP 1e-6 Pa: near the critical point the links' flow
-# proposals carry a small noise (links change mode from pass to pass, the
-# densities move with the last bits of the pressures), which swings either
-# way. Such noise is no cycle of two: it never halves the flows' relaxation,
-# and the loop closes on RELXMA in every step, with no RELXMA message and
-# exit 0 (only the property range WARNINGs of the near-critical states),
-# every link carrying the fed 5e-4 kg/s within 1e-3. Sourced by
-# tests/support/tools/run_model_test.sh.
+# Whole runs of FLTNTS on a heated channel near its fluid's critical point
+# (TABS = PABS = 0), 60 s in 0.5 s steps, RELXMA 1e-6, NLOOPH 200:
+#   critchan       R114 at 3.30 MPa, 420 K, DAMPM 1, MINDP 1e-6 Pa;
+#   critchan_r12   R12 at 4.177 MPa, 385.17 K (its critical isotherm), the
+#                  same constants;
+#   critchan_feed  R114 at 5.19 MPa, 441.4 K, DAMPM 0.5, MINDP 1e-7 Pa;
+#   critchan_iso   R114 on its critical isotherm (3.30 MPa, 418.86 K), links
+#                  of GP 1 from rest: a steep cycle of two;
+#   critchan_r12_mindp0  critchan_r12 at MINDP 0: the links' drops (5e-13 Pa)
+#                  are below the rounding of the 4.177 MPa pressures, and
+#                  a link that passes through rest has no loss to divide by.
+# Near the critical point the links' flow proposals carry a small noise
+# (links change mode from pass to pass, the densities move with the last
+# bits of the pressures), which swings either way. Such noise is no cycle of
+# two: it never halves the flows' relaxation. In critchan_feed the links in
+# balance mode see a drop of MINDP or more that the passes never take away,
+# while continuity alone fixes their flows (the channel is a feed line, no
+# closed path): their distance is their continuity change, not the drop.
+# Each run's loop closes on RELXMA in every step, with no RELXMA message and
+# exit 0 (only the property range WARNINGs of the near-critical states), every
+# link carrying the fed 5e-4 kg/s within 1e-3, and takes no more hydraulic
+# passes (the model program adds up SUMFLL after each step) than it took when
+# these runs were set up. Sourced by tests/support/tools/run_model_test.sh.
 check_flags critchan
 
-for name in critchan; do
+# name, most passes in all, most passes in a step
+for run in "critchan 303 14" "critchan_r12 240 2" "critchan_feed 319 21" "critchan_iso 1374 13" "critchan_r12_mindp0 240 2"; do
+  read -r name total most <<< "$run"
   fresh
   acd CRITCHAN
   mdb "$name" CRITCHAN
@@ -21,4 +36,8 @@ for name in critchan; do
   [ "$(grep -c '^ LINK' out.txt)" -eq 9 ] || fail "$name: 3 links printed at 0, 30 and 60 s"
   grep '^ LINK' out.txt | awk '{ m = $4 + 0; d = m - 5e-4; if (d < 0) d = -d; if (d > 5e-7) bad = 1 } END { exit bad }' ||
     fail "$name: a link's flow is not the fed 5e-4 kg/s"
+  read -r passes in_step < <(awk '$1 == "PASSES" { print $2, $4 }' out.txt)
+  [ -n "$passes" ] || fail "$name: no pass count"
+  [ "$passes" -le "$total" ] && [ "$in_step" -le "$most" ] ||
+    fail "$name: $passes hydraulic passes, at most $in_step in a step (were $total and $most)"
 done

@@ -48,7 +48,16 @@ namespace tna {
 // pass records |G - a M| / |G| as its relative change (a link that carries
 // less than MINDP under a drop of MINDP or more is off by a fair share of its
 // flow), so the loop meets RELXMA only when every link carries the drop
-// across it; such a link off by more than kSettled is driven.
+// across it; such a link off by more than kSettled is driven. That holds
+// only for a link whose flow the pressures can move: one on a closed path
+// of open links, the held-pressure nodes counting as one node (a pipe
+// between two reservoirs, a branch beside another, a loop). A link on no
+// such path (a feed line from a mass source to its outlet, a dead end)
+// carries what continuity gives it, whatever the drop: its balance-mode
+// pressures are those of the balance rows, which the balance flows' own
+// sweeps do not see (they leave out what the nodes store), so its G can stay
+// at MINDP or more pass after pass with its flow settled. Its distance is
+// its continuity change, as the sweeps record it.
 //
 // A loop cut short of RELXMA by many passes has settled (the WARNING only)
 // when those distances stayed within kSettled over the last kWindow passes
@@ -90,6 +99,15 @@ class HydraulicLoopState {
   std::int32_t next = 0;         // the word of `recent` the next pass writes
   std::int32_t filled = 0;       // the words of `recent` written since start
   bool driven = false;           // the last pass found a balance link driven (off by more than kSettled)
+  // The open links as a graph of the free fluid nodes and one node for all
+  // held pressures, and the links on no closed path of it (its bridges),
+  // found afresh in each pass that needs them.
+  Array1<std::int32_t> first;     // NF + 2: vertex v's first word in `adjacent` (v = 0 the held nodes)
+  Array1<std::int32_t> adjacent;  // 2 NL: the links at each vertex
+  Array1<std::int32_t> found;     // NF + 1: the order the search reached vertex v in, 0 not yet
+  Array1<std::int32_t> low;       // NF + 1: the earliest vertex reached from v's subtree by one link more
+  Array1<std::int32_t> path_vertex, path_link, path_word;  // NF + 1: the search's path of vertices
+  Array1<std::int32_t> bridge;    // NL: 1 for a link on no closed path
   bool carried = false;          // one pass per step: the words run on from step to step
   bool unsettled = false;        // the verdict on the last loop
 

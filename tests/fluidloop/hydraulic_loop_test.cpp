@@ -300,6 +300,41 @@ TEST_F(HydraulicLoopTest, ACrawlIsNoSettledLoop) {
   }
 }
 
+// A feed line F (FM 1e-4 kg/s) -> F -> F -> R of fitting losses (GP 1e8, no
+// lengths), its links in balance mode (their losses below MINDP 1e-8 Pa),
+// the middle node storing 1.2e-6 kg/s. The balance rows count what a node
+// stores and the sweeps that give balance links their flows do not, so two
+// links see a drop of about 1e-6, MINDP or more, in every pass, though
+// continuity alone fixes their flows: they are on no closed path. Their
+// distance is their continuity change: the loop converges in its two
+// passes, every link carrying the feed (as the sweeps give it, grown by the
+// balance rule's (|G| - MINDP) / 1000, about 1e-9).
+TEST_F(HydraulicLoopTest, AFeedLineDropLeftByStorageIsNoDrive) {
+  GLOR.MINDP = 1.0e-8;
+  GLOR.MINFLO = 1.0e-12;
+  GLOR.RELXMA = 1.0e-6;
+  GLOR.DAMPM = 1.0;
+  GLOI.NLOOPH = 200;
+  const double feed = 1.0e-4;
+  testing::FluidLoopModel net;
+  for (int k = 1; k <= 4; ++k) {
+    testing::FluidNodeSpec& n = net.node(k == 4 ? 'R' : 'F');
+    n.FL = 0.0;
+    n.VOL = 1.0e-3;
+    if (k == 1) n.FM = feed;
+  }
+  for (int k = 1; k <= 3; ++k) net.link(k, k + 1, feed, 1.0e8);
+  net.build();
+  Hydraulics h;
+  h.rates(2) = 1.0e-6;
+  h.solve(1, 0.5);
+  for (std::int32_t j = 1; j <= 3; ++j) EXPECT_EQ(h.modes(j), -1) << j;
+  EXPECT_EQ(h.converged, 1);
+  EXPECT_EQ(h.passes, 2);
+  EXPECT_FALSE(h.state.unsettled);
+  for (std::int32_t j = 1; j <= 3; ++j) EXPECT_NEAR(M(j), feed, 1e-8 * feed) << j;
+}
+
 // One pass per step on R -> F -> F -> R of fitting losses. With DAMPM 0.5 a
 // loop that follows an inlet pressure rising by 1 % of the drop a step lags
 // its flows by about one step's change: it has not met RELXMA but has

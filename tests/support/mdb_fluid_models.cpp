@@ -967,6 +967,29 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "r114chan") return r114chan(3.375e6, 419.9);
   if (name == "r114chan_1mpa") return r114chan(1.0e6, 419.9);
   if (name == "critchan") return critchan("R114", 3.30e6, 420.0);
+  if (name == "critchan_r12") return critchan("R12", 4.177e6, 385.17);
+  if (name == "critchan_feed") {
+    // Links change mode from pass to pass: the balance-mode links of the
+    // feed line see a drop of MINDP or more while continuity fixes their flows.
+    MdbModel m = critchan("R114", 5.19e6, 441.4);
+    m.main.control_constants["MINDP"] = 1.0e-7;
+    m.main.control_constants["DAMPM"] = 0.5;
+    return m;
+  }
+  if (name == "critchan_iso") {
+    // On the critical isotherm, from rest through fitting losses of GP 1.
+    MdbModel m = critchan("R114", 3.30e6, 418.86);
+    for (MdbMassFlowLink& l : m.main.links) {
+      l.flow = 0.0;
+      l.fitting_loss = 1.0;
+    }
+    return m;
+  }
+  if (name == "critchan_r12_mindp0") {
+    MdbModel m = critchan("R12", 4.177e6, 385.17);
+    m.main.control_constants["MINDP"] = 0.0;
+    return m;
+  }
   if (name == "fgriser_fr320") return fgriser(320.0, 300.0);
   if (name == "fgriser_t320") return fgriser(300.0, 320.0);
   if (name == "fltheat") return fltheat(nullptr);
@@ -1001,7 +1024,7 @@ std::vector<std::string_view> fluid_transient_model_names() {
           "condchan", "condchan_fltnts", "humidcold", "humidcold_fltmts",
           "waterchan_vapour_fltnts", "waterchan_vapour_fltntf", "fgriser", "fgriser_fr320",
           "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350", "boilchan", "boilchan_vq3", "boilchan_fe2",
-          "fltloss", "r114chan", "r114chan_1mpa", "critchan", "fltfollow"};
+          "fltloss", "r114chan", "r114chan_1mpa", "critchan", "critchan_r12", "critchan_feed", "critchan_iso", "critchan_r12_mindp0", "fltfollow"};
 }
 
 }  // namespace tna::testing
