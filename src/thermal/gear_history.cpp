@@ -35,7 +35,13 @@ void restore_accepted(const GearState& g, Slice1<double> T) {
 }  // namespace
 
 GearState::GearState(std::int32_t nodes, Slice1<double> work)
-    : N(nodes), W(work), ring_times(kRingSize), beta(kRingSize), growth(kHighestOrder) {
+    : N(nodes),
+      W(work),
+      previous_correction(nodes),
+      shortfall(nodes),
+      ring_times(kRingSize),
+      beta(kRingSize),
+      growth(kHighestOrder) {
   const double limits[kHighestOrder] = {10.0, 2.6, 1.9, 1.5, 1.2, 1.05};
   for (std::int32_t k = 1; k <= kHighestOrder; ++k) growth(k) = limits[k - 1];
 }

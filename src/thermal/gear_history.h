@@ -48,6 +48,12 @@ class GearState {
   // SLGRDJ: the largest correction of a node without capacitance in the
   // last three corrector passes of the step (-1 before a pass has run).
   double arithmetic[3] = {-1.0, -1.0, -1.0};
+  // SLGEAR, per status-D row: the magnitude of the row's correction in the
+  // corrector's pass before (0 before the first pass of an attempt), and how
+  // many times the pass's correction the node may still be from its balance
+  // when its flows are concave (S5JROW, gear_newton_shortfall).
+  Array1<double> previous_correction;
+  Array1<double> shortfall;
   double alpha = 0.0;               // alpha sum of the current attempt
   double last_step = 0.0;           // length of the last accepted step
   Array1<double> ring_times;        // time of each level
