@@ -32,6 +32,17 @@ void restore_accepted(const GearState& g, Slice1<double> T) {
   for (std::int32_t i = 1; i <= g.N; ++i) T(i) = g.ring_word(g.ring, i) - GLOR.TABS;
 }
 
+// A status-D node that the accepted step leaves below absolute zero, by no
+// more than the slack the retake test allows, is taken to absolute zero
+// itself: a method of order above 1 following a node's decay to 0 K
+// undershoots it by a little, and no state below it is kept.
+void take_to_absolute_zero(const ThermalNetwork& net, const GearState& g, Slice1<double> T) {
+  if (SDUNDF(GLOR.TABS)) return;
+  for (std::int32_t i = 1; i <= g.N; ++i) {
+    if (net.has_status(i, 'D') && T(i) + GLOR.TABS < 0.0) T(i) = -GLOR.TABS;
+  }
+}
+
 }  // namespace
 
 GearState::GearState(std::int32_t nodes, Slice1<double> work)
@@ -112,6 +123,7 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
       return;
     }
     if (10.0 * GLOR.RELXCA >= E) {
+      take_to_absolute_zero(net, g, T);
       V20001();
       S5STUP(frame, net, g, T);
       g.stop = 0;
