@@ -609,11 +609,12 @@ TEST_F(Gear, RadiatorBesideAbsoluteZeroTakesItsOwnBalance) {
 // no load) falls to 0 K, where its flow's slope vanishes: each pass closes a
 // quarter of the distance, so the last correction is a third of what is
 // left. A pair tied by GL 7.5e8 between a node of C 1 (from 2000 K, GL 0.6
-// to a boundary at 1900 K) and a boundary at 2100 K (GL 0.05 and 0.02): one
-// ulp of either temperature moves the tie's flow by 1.7e-4 W, so that a
-// residual formed from G Tj sums puts the pair's common temperature out by
-// about 1e-3 K. RELXCA 1e-4, DTIMEI 10 to 50 s; the pair's balance solved
-// here in long double from the node's accepted temperature.
+// to a boundary at 1900 K) and a boundary at 2100 K (GL 0.02 and 0.05): one
+// ulp of either temperature moves the tie's flow by 1.7e-4 W, so that with
+// a residual formed from G Tj sums the corrections of the pair's common
+// temperature jitter by some 1e-3 K and never fall within RELXCA. RELXCA
+// 1e-4, DTIMEI 10 s, TIMEND 50 s; the pair's balance solved here in long double
+// from the node's accepted temperature.
 TEST_F(Gear, NodesWithoutCapacitanceEndEachStepWithinRelxcaOfTheirBalance) {
   enum Case { kRadiatorToAbsoluteZero, kTiedPair };
   for (const Case c : {kRadiatorToAbsoluteZero, kTiedPair}) {
