@@ -669,6 +669,46 @@ TEST_F(Gear, NodesWithoutCapacitanceEndEachStepWithinRelxcaOfTheirBalance) {
   }
 }
 
+// A node that its load drives through absolute zero (C 1000, QI -10 kW, GL
+// 10 to a boundary at 0 C: it would settle at -1000 C) is not held at 0 K,
+// where its flows still draw 7.3 kW: the run stops saying so within a few
+// steps of reaching it, never below it by more than rounding, instead of
+// creeping on in ever shorter steps.
+TEST_F(Gear, NodeDrivenThroughAbsoluteZeroStopsWithinAFewSteps) {
+  for (const Solution& s : kSolutions) {
+    SCOPED_TRACE(s.name);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 0.0, 1000.0).QI = -10000.0;
+    b.node(2, 'B', 0.0);
+    b.gl(1, 2, 10.0);
+    b.build();
+    GLOR.TABS = 273.15;
+    GLOR.TIMEND = 100.0;
+    GLOR.OUTINT = 100.0;
+    GLOR.DTIMEI = 1.0;
+    GLOR.DTMIN = 0.0;
+    GLOR.DTMAX = 10.0;
+    GLOR.RELXCA = 1.0e-6;
+    GLOI.NLOOP = s.nloop;
+    double coldest = 1.0e300;
+    int steps = 0;
+    testing::test_blocks().variables2 = [&] {
+      ++steps;
+      coldest = std::fmin(coldest, T(1) + GLOR.TABS);
+    };
+    EXPECT_EQ(testing::exit_code_of(s.run), 1);
+    EXPECT_LT(steps, 1000);
+    EXPECT_GE(coldest, -1.0e-6);
+    const auto boxes = testing::boxes_in(printed());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().banner, "FATAL ERROR") << printed();
+    EXPECT_NE(boxes.back().text().find(std::string(s.name) + ": Temperature below absolute zero detected"),
+              std::string::npos)
+        << printed();
+  }
+}
+
 // SLGRDJ gives up an attempt whose largest correction grows (here a load
 // that jumps in the second pass) and retries it with 0.9 DTIMEU RELXCA /
 // RELXCC from the start temperatures, without VARIABLES2; later attempts
