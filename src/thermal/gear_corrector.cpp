@@ -140,6 +140,7 @@ void S5JROW(const ThermalNetwork& net, GearState& g, std::int32_t i, std::int64_
   const GearBalance b = gear_node_balance(net, i, T, GLOR.TABS, GLOR.STEFAN, "S5JROW", add);
   g.W(start + i) += b.diagonal;
   const double Q = gear_heat_load(net, i);
+  g.shortfall(r) = gear_newton_shortfall(aC, b);
   if (SMINDL(g.W(start + i))) {
     // The whole row in the secant form, its partners' words too: a secant
     // diagonal beside Newton slopes would not be the linearisation of any
@@ -155,11 +156,12 @@ void S5JROW(const ThermalNetwork& net, GearState& g, std::int32_t i, std::int64_
       for (std::int64_t j = 1; j <= g.N; ++j) g.W(start + j) = 0.0;
       g.W(start + i) = 1.0;
       g.correction(r) = own.correction;
+      g.shortfall(r) = 0.0;  // the root itself
       if (!own.balanced && g.unbalanced == 0) g.unbalanced = i;
       return;
     }
   }
-  g.correction(r) = (g.history_term(i) - Ti) * aC + Q + b.flows(Ti);
+  g.correction(r) = (g.history_term(i) - Ti) * aC + Q + b.flows_by_difference(Ti);
 }
 
 std::int64_t S5FACT(const GearState& g, std::int64_t nD) {
@@ -244,10 +246,37 @@ void gear_apply_corrections(const ThermalNetwork& net, const GearState& g, bool 
   GLOR.RELXCC = finite ? largest : std::numeric_limits<double>::infinity();
 }
 
+double gear_newton_shortfall(double aC, const GearBalance& b) {
+  const double R = std::fabs(b.diagonal - b.sumG);
+  const double secant = aC + b.sumG + 0.25 * R;
+  if (!(secant > 0.0)) return 0.0;
+  return 0.75 * R / secant;
+}
+
+double gear_remaining_error(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
+  double remaining = 0.0;
+  std::int64_t r = 0;
+  for (std::int32_t i = 1; i <= g.N; ++i) {
+    if (!net.has_status(i, 'D')) continue;
+    ++r;
+    const double c = std::fabs(g.correction(r));
+    const double before = g.previous_correction(r);
+    g.previous_correction(r) = c;
+    if (c <= 64.0 * std::numeric_limits<double>::epsilon() * std::fabs(T(i) + GLOR.TABS)) continue;
+    double factor = g.shortfall(r);
+    const double ratio = c / before;
+    if (ratio < 1.0) factor = std::fmin(factor, ratio / (1.0 - ratio));
+    const double rest = c * factor;
+    if (!(rest <= remaining)) remaining = rest;
+  }
+  return remaining;
+}
+
 bool S5CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int32_t& status) {
   status = 0;
   gear_apply_corrections(net, g, false, T);
-  if (GLOR.RELXCC <= GLOR.RELXCA && g.unbalanced == 0) {
+  const double remaining = gear_remaining_error(net, g, T);
+  if (GLOR.RELXCC <= GLOR.RELXCA && remaining <= GLOR.RELXCA && g.unbalanced == 0) {
     g.converged = 1;
     return true;
   }
@@ -266,6 +295,7 @@ void S5CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int3
   GLOI.LOOPCT = 0;
   status = 0;
   g.converged = 0;
+  g.previous_correction.fill(0.0);
   LoopGuard guard("S5CORR");
   for (;;) {
     guard.tick();

@@ -58,10 +58,21 @@ void S5MATS(const GearState& g, std::int64_t nD);
 
 // Adds correction r to the r-th status-D node; RELXCC := the largest magnitude
 // (the first node of it in NRLXCC). Returns true when the corrector is done:
-// converged (RELXCC <= RELXCA and no node unbalanced), or FATAL (number 1,
-// "S5CONV", status 1) at NLOOP passes (gear_no_balance while a node is
-// unbalanced) or on a correction that is not a number, which is not applied.
+// converged (RELXCC and the remaining error gear_remaining_error within
+// RELXCA, and no node unbalanced), or FATAL (number 1, "S5CONV", status 1) at
+// NLOOP passes (gear_no_balance while a node is unbalanced) or on a
+// correction that is not a number, which is not applied.
 bool S5CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int32_t& status);
+
+// The remaining error after the pass's corrections (packed by status-D row,
+// magnitudes of the pass before in g.previous_correction, which then takes
+// this pass's): the largest over the rows of the correction times the lesser
+// of the row's shortfall and the rest of a geometric series contracting by
+// the ratio of its last two corrections (no ratio on the first pass, or one
+// of 1 or more). A correction within rounding of the node's temperature
+// leaves none. Where every row's correction at least halves a pass, or its
+// shortfall is at most 1, the remaining error is at most RELXCC.
+double gear_remaining_error(const ThermalNetwork& net, GearState& g, Slice1<double> T);
 
 // The history term W(9N + i) and alpha: alpha = sum over the order's levels
 // of 1 / (TIMEN - level time), Z = sum beta_k (alpha of orders k..K) level /
@@ -73,9 +84,16 @@ void gear_history_term(const ThermalNetwork& net, GearState& g, bool all_nodes);
 // active conductors), absolute temperatures.
 struct GearBalance {
   double sumG = 0.0, sumGT = 0.0, sumR = 0.0, sumRT4 = 0.0;
+  double sumGdT = 0.0;    // sum G (Tj - Ti)
   double diagonal = 0.0;  // sum G + 4 STEFAN GR Ti^3
   // The conductance flows into the node at Ti: sumGT - sumG Ti + sumRT4 - Ti^4 sumR.
   double flows(double Ti) const { return sumGT - sumG * Ti + sumRT4 - Ti * Ti * Ti * Ti * sumR; }
+  // The same flows with the linear ones summed as differences: their
+  // rounding is then that of G (Tj - Ti), not of G Tj. A large conductor
+  // ties its two nodes within a few ulps, where G Tj's rounding would be
+  // G ulp(T), a heat flow that the rest of the network's conductances turn
+  // into a temperature error well above RELXCA.
+  double flows_by_difference(double Ti) const { return sumGdT + (sumRT4 - Ti * Ti * Ti * Ti * sumR); }
 };
 
 // Walks node i's list; partner(j, slope) receives each partner's derivative
@@ -114,11 +132,24 @@ GearBalance gear_node_balance(const ThermalNetwork& net, std::int32_t i, Slice1<
     if (G == 0.0) return;
     b.sumG += G;
     b.sumGT += G * Tj;
+    b.sumGdT += G * (Tj - Ti);
     partner(j, -G);
     b.diagonal += G;
   });
   return b;
 }
+
+// How many times its Newton correction a node may still be from its balance
+// after the correction: (3/4 R) / (aC + sum G + R / 4), R = 4 STEFAN sum GR
+// Ti^3 (absolute). The node's inflow less aC (Ti - Z) is concave in Ti and
+// falls. From above its root a Newton step stops short of it: the distance
+// is the inflow over the secant slope between Ti and the root, at least aC +
+// sum G + R / 4 with the root at or above absolute zero, where the step
+// divides the inflow by aC + sum G + R. Below its root the step passes it,
+// and the rest is within the step. Near 0 with radiation alone the factor is
+// 3: the slope vanishes at the root and Newton's method closes only a
+// quarter of the distance a pass.
+double gear_newton_shortfall(double aC, const GearBalance& b);
 
 // The FATAL "<driver>: Singular submatrix encountered - run aborted" (number
 // 1, under routine) naming node: the corrector's matrix has no pivot there.

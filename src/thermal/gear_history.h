@@ -48,6 +48,12 @@ class GearState {
   // SLGRDJ: the largest correction of a node without capacitance in the
   // last three corrector passes of the step (-1 before a pass has run).
   double arithmetic[3] = {-1.0, -1.0, -1.0};
+  // SLGEAR, per status-D row: the magnitude of the row's correction in the
+  // corrector's pass before (0 before the first pass of an attempt), and how
+  // many times the pass's correction the node may still be from its balance
+  // when its flows are concave (S5JROW, gear_newton_shortfall).
+  Array1<double> previous_correction;
+  Array1<double> shortfall;
   double alpha = 0.0;               // alpha sum of the current attempt
   double last_step = 0.0;           // length of the last accepted step
   Array1<double> ring_times;        // time of each level
@@ -82,7 +88,10 @@ void S5PRED(const ThermalNetwork& net, GearState& g, Slice1<double> T);
 // 10 RELXCA; accepted steps run VARIABLES2 and S5STUP. Otherwise, or not
 // converged (SLGRDJ), S5TSET retries with a shorter step. A step within the
 // error test that leaves a node below absolute zero is retried at half its
-// length, or ends the run (TransientFrame::retake_below_absolute_zero). `per_node` says
+// length, or ends the run (TransientFrame::retake_below_absolute_zero); a
+// node an accepted step leaves below it within the retake's slack is taken
+// to 0 K where its flows there take in heat or none, and otherwise ends the
+// run (below_absolute_zero_stops, under S5CHCK). `per_node` says
 // whether the corrections lie one per node (SLGRDJ) or packed per status-D
 // row (SLGEAR).
 void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool per_node, Slice1<double> T);

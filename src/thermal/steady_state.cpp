@@ -415,6 +415,45 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
   bool converged = false;
   double previous_correction = -1.0;  // none yet
   std::int32_t held_iterations = 0;   // iterations that kept a node above absolute zero
+  // Converged only when the state is within crit of the solution, judged
+  // from the undamped corrections in work.x (correction the largest, NaN
+  // when one is not finite; scale the largest absolute temperature): the
+  // damped change of a state far from the solution may be small, and so may
+  // a correction that shrinks slowly. Each node is judged by the ratio of
+  // its own corrections, as well as the largest correction by the ratio of
+  // the largest: the largest correction may move from a node whose error
+  // falls fast to one whose error falls slowly, and the ratio of the two
+  // says nothing of the slow one. An iteration of another radiative form
+  // than Newton's, and the one after it, are judged like one after an
+  // extrapolation: their ratio says nothing of how far the state is. The
+  // corrections become the ones before.
+  const auto judged = [&](double correction, double scale, RadiationForm form, bool extrapolated_now) {
+    const bool other_form = form != RadiationForm::newton;
+    const double rounding = 16.0 * std::numeric_limits<double>::epsilon() * scale;
+    double remaining = remaining_error(correction, other_form ? kNaN : previous_correction, DAMPT, rounding);
+    const bool ratios = !(extrapolated_now || other_form);
+    for (std::int32_t r = 1; r <= N; ++r) {
+      const std::int32_t n = layout.rownd(r);
+      if (!net.has_status(n, 'D')) continue;
+      const double c = std::fabs(work.x(r));
+      if (remaining < crit) {
+        remaining = std::fmax(remaining, remaining_error(c, other_form ? kNaN : work.previous(n), DAMPT, rounding));
+      }
+      work.previous(n) = ratios ? c : kNaN;
+    }
+    previous_correction = ratios ? correction : kNaN;
+    return remaining;
+  };
+  // Whether a state judged within crit meets the energy balance; crit is
+  // tightened when it does not. A balance within what the temperatures can
+  // express is met.
+  const auto balance_met = [&] {
+    V10001();
+    const double expressible = SENGBL(net, STEFAN, T, TABS);
+    if ((GLOR.ENBALA <= INBALA && GLOR.ENBALR <= INBALR) || GLOR.ENBALA <= expressible) return true;
+    crit = 0.75 * crit;
+    return false;
+  };
   while (GLOI.LOOPCT < NLOOP && !converged) {
     V10001();
     SLOGST(net, masks);
@@ -496,30 +535,7 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
     SSNCNT(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, N, gar_pcsthermalold, gar_thermalnodetemps);
     ++GLOI.LOOPCT;
 
-    // Converged only when the state is within crit of the solution, judged
-    // from the undamped corrections: the damped change of a state far from
-    // the solution may be small, and so may a correction that shrinks slowly.
-    // Each node is judged by the ratio of its own corrections, as well as the
-    // largest correction by the ratio of the largest: the largest correction
-    // may move from a node whose error falls fast to one whose error falls
-    // slowly, and the ratio of the two says nothing of the slow one. An
-    // iteration of another radiative form than Newton's, and the one after
-    // it, are judged like one after an extrapolation: their ratio says
-    // nothing of how far the state is.
-    const bool other_form = form != RadiationForm::newton;
-    const double rounding = 16.0 * std::numeric_limits<double>::epsilon() * scale;
-    double remaining =
-        remaining_error(correction, other_form ? kNaN : previous_correction, DAMPT, rounding);
-    const bool ratios = !(extrapolated_now || other_form);
-    for (std::int32_t r = 1; r <= N; ++r) {
-      const std::int32_t n = layout.rownd(r);
-      if (!net.has_status(n, 'D')) continue;
-      const double c = std::fabs(work.x(r));
-      if (remaining < crit) remaining = std::fmax(remaining, remaining_error(c, other_form ? kNaN : work.previous(n),
-                                                                              DAMPT, rounding));
-      work.previous(n) = ratios ? c : kNaN;
-    }
-    previous_correction = ratios ? correction : kNaN;
+    double remaining = judged(correction, scale, form, extrapolated_now);
     // The corrections were those of the state before the iteration: an
     // extrapolation has moved the state away from where they lead, by as
     // much as it likes, so an extrapolated state is judged by the next
@@ -532,15 +548,31 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
       if (++held_iterations >= 30 || GLOI.LOOPCT >= NLOOP) below_absolute_zero_stops(held);
       continue;
     }
-    if (remaining < crit) {
-      V10001();
-      const double expressible = SENGBL(net, STEFAN, T, TABS);
-      // A balance within what the temperatures can express is met.
-      if ((GLOR.ENBALA <= INBALA && GLOR.ENBALR <= INBALR) || GLOR.ENBALA <= expressible) {
-        converged = true;
-      } else {
-        crit = 0.75 * crit;
+    if (remaining < crit) converged = balance_met();
+  }
+  // The state the last iteration left was judged by the corrections that
+  // led to it: at NLOOP it is judged once more by its own, without moving
+  // it, so that a run that reached its solution in the last iteration is
+  // not reported unconverged.
+  if (failure == 0 && !converged && GLOI.LOOPCT >= NLOOP && NLOOP >= 1) {
+    V10001();
+    SLOGST(net, masks);
+    RadiationForm form = RadiationForm::newton;
+    failure = solve_loop(net, work, masks, STEFAN, T, TABS, form);
+    if (failure == 0) {
+      double correction = 0.0, scale = 0.0;
+      for (std::int32_t r = 1; r <= N; ++r) {
+        const std::int32_t n = layout.rownd(r);
+        if (!net.has_status(n, 'D')) continue;
+        scale = std::fmax(scale, std::fabs(T(n) + TABS));
+        const double c = std::fabs(work.x(r));
+        if (!std::isfinite(c)) {
+          correction = kNaN;
+        } else if (c > correction) {
+          correction = c;
+        }
       }
+      if (judged(correction, scale, form, false) < crit) converged = balance_met();
     }
   }
   // Ending without convergence is always reported, also when the changes met

@@ -603,6 +603,112 @@ TEST_F(Gear, RadiatorBesideAbsoluteZeroTakesItsOwnBalance) {
   }
 }
 
+// Every accepted step of a node without capacitance within RELXCA of its
+// balance, where Newton's method converges slowly or its residual rounds
+// coarsely. A radiator at 1000 K beside a boundary at absolute zero (GR 0.3,
+// no load) falls to 0 K, where its flow's slope vanishes: each pass closes a
+// quarter of the distance, so the last correction is a third of what is
+// left. A pair tied by GL 7.5e8 between a node of C 1 (from 2000 K, GL 0.6
+// to a boundary at 1900 K) and a boundary at 2100 K (GL 0.02 and 0.05): one
+// ulp of either temperature moves the tie's flow by 1.7e-4 W, so that with
+// a residual formed from G Tj sums the corrections of the pair's common
+// temperature jitter by some 1e-3 K and never fall within RELXCA. RELXCA
+// 1e-4, DTIMEI 10 s, TIMEND 50 s; the pair's balance solved here in long double
+// from the node's accepted temperature.
+TEST_F(Gear, NodesWithoutCapacitanceEndEachStepWithinRelxcaOfTheirBalance) {
+  enum Case { kRadiatorToAbsoluteZero, kTiedPair };
+  for (const Case c : {kRadiatorToAbsoluteZero, kTiedPair}) {
+    SCOPED_TRACE(c);
+    restart();
+    testing::NetworkBuilder b;
+    if (c == kRadiatorToAbsoluteZero) {
+      b.node(1, 'D', 2.0, 1.0);
+      b.node(2, 'B', 1.0);
+      b.node(3, 'D', 1000.0, 0.0);
+      b.node(4, 'B', 0.0);
+      b.gl(1, 2, 1.0);
+      b.gr(3, 4, 0.3);
+    } else {
+      b.node(1, 'D', 2000.0, 1.0);
+      b.node(2, 'B', 1900.0);
+      b.node(3, 'D', 2000.0, 0.0);
+      b.node(4, 'D', 2000.0, 0.0);
+      b.node(5, 'B', 2100.0);
+      b.gl(1, 2, 0.6);
+      b.gl(1, 3, 0.02);
+      b.gl(3, 4, 7.5e8);
+      b.gl(4, 5, 0.05);
+    }
+    b.build();
+    GLOR.RELXCA = 1.0e-4;
+    GLOR.DTIMEI = 10.0;
+    GLOR.TIMEND = 50.0;
+    GLOR.OUTINT = 50.0;
+    GLOR.DTMAX = 1.0e38;
+    GLOI.NLOOP = 200;
+    double worst = 0.0;
+    int steps = 0;
+    testing::test_blocks().variables2 = [&] {
+      ++steps;
+      double error = std::fabs(T(3));
+      if (c == kTiedPair) {
+        // G13 (T1 - T3) = G34 (T3 - T4) = G45 (T4 - T5): the flow through
+        // the series.
+        const long double r = 1.0L / 0.02L + 1.0L / 7.5e8L + 1.0L / 0.05L;
+        const long double flow = (static_cast<long double>(T(1)) - 2100.0L) / r;
+        const long double T3 = static_cast<long double>(T(1)) - flow / 0.02L;
+        const long double T4 = 2100.0L + flow / 0.05L;
+        error = std::fmax(static_cast<double>(std::fabs(T(3) - T3)), static_cast<double>(std::fabs(T(4) - T4)));
+      }
+      worst = std::fmax(worst, error);
+    };
+    ASSERT_TRUE(run(kSolutions[0])) << printed();
+    EXPECT_GT(steps, 1);
+    EXPECT_LE(worst, GLOR.RELXCA);
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+  }
+}
+
+// A node that its load drives through absolute zero (C 1000, QI -10 kW, GL
+// 10 to a boundary at 0 C: it would settle at -1000 C) is not held at 0 K,
+// where its flows still draw 7.3 kW: the run stops saying so within a few
+// steps of reaching it, never below it by more than rounding, instead of
+// creeping on in ever shorter steps.
+TEST_F(Gear, NodeDrivenThroughAbsoluteZeroStopsWithinAFewSteps) {
+  for (const Solution& s : kSolutions) {
+    SCOPED_TRACE(s.name);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 0.0, 1000.0).QI = -10000.0;
+    b.node(2, 'B', 0.0);
+    b.gl(1, 2, 10.0);
+    b.build();
+    GLOR.TABS = 273.15;
+    GLOR.TIMEND = 100.0;
+    GLOR.OUTINT = 100.0;
+    GLOR.DTIMEI = 1.0;
+    GLOR.DTMIN = 0.0;
+    GLOR.DTMAX = 10.0;
+    GLOR.RELXCA = 1.0e-6;
+    GLOI.NLOOP = s.nloop;
+    double coldest = 1.0e300;
+    int steps = 0;
+    testing::test_blocks().variables2 = [&] {
+      ++steps;
+      coldest = std::fmin(coldest, T(1) + GLOR.TABS);
+    };
+    EXPECT_EQ(testing::exit_code_of(s.run), 1);
+    EXPECT_LT(steps, 1000);
+    EXPECT_GE(coldest, -1.0e-6);
+    const auto boxes = testing::boxes_in(printed());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().banner, "FATAL ERROR") << printed();
+    EXPECT_NE(boxes.back().text().find(std::string(s.name) + ": Temperature below absolute zero detected"),
+              std::string::npos)
+        << printed();
+  }
+}
+
 // SLGRDJ gives up an attempt whose largest correction grows (here a load
 // that jumps in the second pass) and retries it with 0.9 DTIMEU RELXCA /
 // RELXCC from the start temperatures, without VARIABLES2; later attempts

@@ -656,6 +656,34 @@ TEST_F(SteadyState, ChangesAreCappedAtFiftyDegreesAndBoundariesKeepTheirValue) {
   EXPECT_EQ(GLOI.NRLXCC, 1);
 }
 
+// The capped run above reaches its solution in its third iteration: with
+// NLOOP 3 the state that iteration leaves is judged by its own correction
+// (0) and the run ends converged without a FAILURE, the state unmoved; with
+// NLOOP 2 it ends 20 degrees short, and the FAILURE says so.
+TEST_F(SteadyState, StateLeftByTheLastIterationIsJudgedByItsOwnCorrection) {
+  for (const std::int32_t nloop : {2, 3}) {
+    SCOPED_TRACE(nloop);
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 120.1);
+    b.node(2, 'B', 0.1);
+    b.gl(1, 2, 1.0);
+    b.build();
+    GLOI.NLOOP = nloop;
+    EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
+    EXPECT_EQ(GLOI.LOOPCT, nloop);
+    if (nloop == 3) {
+      EXPECT_NEAR(T(b, 1), 0.1, 1e-12);
+      EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    } else {
+      EXPECT_NEAR(T(b, 1), 20.1, 1e-12);
+      testing::expect_one_box(printed(), "SOLVFM: Solution failed to converge@NLOOP count exceeded", "FAILURE",
+                              "(S3slve,   4)");
+    }
+    testing::reset_run_state();
+    SetUp();
+  }
+}
+
 // A 4 x 4 grid of diffusion nodes with a boundary ring: every node balances
 // its load against its linear conductors.
 TEST_F(SteadyState, GridNodesEachMeetTheirHeatBalance) {
