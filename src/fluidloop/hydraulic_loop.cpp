@@ -53,8 +53,9 @@ double least_drop(const FluidNetwork& net, std::int32_t j, double MINDP) {
 
 // Counts whether `step` swings link j back by nearly its last change while
 // the pass still moves the flow by RELXMA or more (`unsettled`), by a share
-// that agrees with the link's last swing. True when that makes kSwings in a
-// row.
+// that agrees with the link's last swing (any share while the relaxation is
+// above kHigh). True when that makes kSwings in a row (kSwingsHigh above
+// kHigh).
 bool swings_back(State& s, std::int32_t j, double step, bool unsettled) {
   const double last = s.change(j);
   const bool swing = unsettled && step * last < 0.0 && !(std::fabs(step) < State::kSwing * std::fabs(last));
@@ -64,6 +65,15 @@ bool swings_back(State& s, std::int32_t j, double step, bool unsettled) {
     return false;
   }
   const double taken = std::fabs(step) / std::fabs(last);
+  // Above a relaxation of 1/2 two swings in a row, whatever their shares,
+  // are a cycle of two: halving to 1/2 lands a proportional loss on its
+  // fixed point, and noise halved there costs a pass or two. Below it the
+  // swings must repeat their share kSwings times.
+  if (s.factor > State::kHigh) {
+    s.swings(j) = s.swings(j) + 1;
+    s.share(j) = taken;
+    return s.swings(j) >= State::kSwingsHigh;
+  }
   const bool repeats = s.swings(j) > 0 && std::fabs(taken - s.share(j)) <= State::kSteady * s.share(j);
   s.swings(j) = repeats ? s.swings(j) + 1 : 1;
   s.share(j) = taken;
@@ -123,7 +133,8 @@ double least_drift(double earlier_proposal, double proposal, double moved) {
 // the last step: it closes on flows the network does not move to, or lags
 // them by more than a step. Of a link closing on its answer the passes to
 // come would move it by r D (q + q^2 + ...), q the share of its last
-// proposal's distance the next keeps (as this one kept of the one before);
+// proposal's distance the next keeps (as this one kept of the one before),
+// or, swinging about it by ever less (q < 0), leave it within r D |q|;
 // within kLag RELXMA of its flow (or MINFLO) that is as near as RELXMA asks.
 bool lagging_behind(const State& s, const FluidNetwork& net, const HydraulicArrays& a) {
   const double r = s.factor;
@@ -141,7 +152,19 @@ bool lagging_behind(const State& s, const FluidNetwork& net, const HydraulicArra
     if (left * std::fabs(D) <= State::kLag * drift) continue;
     const double earlier_D = s.earlier_proposal(j) - (before - s.earlier(j));
     const double q = D / earlier_D;
-    const double to_come = q >= 0.0 && q < 1.0 ? r * std::fabs(D) * q / (1.0 - q) : INFINITY;
+    // A link swinging about its answer (its proposal's distance changing
+    // sign) by ever less, its flow's own changes alternating and shrinking
+    // with it: moves that alternate in sign and shrink leave the flow within
+    // the next of them, r D |q|, of where they end. A swing that does not
+    // shrink never settles.
+    const bool shrinking_swing = q < 0.0 && q > -1.0 && s.change(j) * s.earlier(j) < 0.0 &&
+                                 std::fabs(s.change(j)) < std::fabs(s.earlier(j));
+    double to_come = INFINITY;
+    if (shrinking_swing) {
+      to_come = r * std::fabs(D) * -q;
+    } else if (q >= 0.0 && q < 1.0) {
+      to_come = r * std::fabs(D) * q / (1.0 - q);
+    }
     if (!(to_come <= State::kLag * GLOR.RELXMA * std::fabs(net.M(j)) || to_come <= GLOR.MINFLO)) return true;
   }
   return false;

@@ -389,6 +389,49 @@ TEST_F(HydraulicLoopTest, OnePassPerStepSettlesWhenItLagsByLessThanAStep) {
   }
 }
 
+// One pass per step on the same pipe, its network standing still, the flows
+// starting 1 % above the steady flow, DAMPM 0.9: a fitting loss's pass
+// leaves the flow -0.8 times as far off as it found it, so the flows swing
+// about the answer by ever less (each swing takes back 0.8 of the last, no
+// cycle for the halving). Once the next swing is within 1.5 RELXMA of the
+// flow the loop has settled, a step or more before a pass meets RELXMA.
+// (A swing that does not shrink stays unsettled: the DAMPM 1 case above.)
+TEST_F(HydraulicLoopTest, OnePassPerStepSettlesWhenItsSwingShrinks) {
+  const double A = 1.0e-4, dP = 400.0;
+  const double steady = A * std::sqrt(2.0 * air_density(1.0e5 + dP / 2.0, 300.0) * dP / 3.0);
+  GLOR.DAMPM = 0.9;
+  GLOR.RELXMA = 1.0e-6;
+  GLOI.NLOOPH = 1;
+  testing::FluidLoopModel net;
+  for (int k = 1; k <= 4; ++k) {
+    testing::FluidNodeSpec& n = net.node(k == 1 || k == 4 ? 'R' : 'F');
+    n.P = 1.0e5 + dP * (4 - k) / 3.0;
+    n.FLA = A;
+  }
+  for (int k = 1; k <= 3; ++k) net.link(k, k + 1, 1.01 * steady);
+  net.build();
+  Hydraulics h;
+  h.solve();
+  int step = 0, swings = 0;
+  double off = M(1) - steady;
+  while (++step <= 60) {
+    h.solve(1, 0.1);
+    const double now = M(1) - steady;
+    if (now * off < 0.0 && std::fabs(now) < std::fabs(off)) ++swings;
+    off = now;
+    if (h.converged != 0 || !h.state.unsettled) break;
+  }
+  EXPECT_GE(swings, 5);
+  EXPECT_EQ(h.converged, 0) << "step " << step;
+  EXPECT_FALSE(h.state.unsettled) << "step " << step;
+  // The settled flows against the answer the passes go on to.
+  const double settled = M(1);
+  for (int more = 1; more <= 200 && h.converged == 0; ++more) h.solve(1, 0.1);
+  EXPECT_EQ(h.converged, 1);
+  EXPECT_NEAR(settled, M(1), 2.0e-6 * M(1));
+  EXPECT_NEAR(M(1), steady, 1.0e-2 * steady);
+}
+
 // A laminar pipe R-F-F-F-F-R (D 4 mm, 0.25 m per node, rough only inside,
 // 200 Pa): Hagen-Poiseuille, M = pi D^4 rho dP / (128 mu L) over the 1 m
 // the eight half-lengths of the pipe nodes make.

@@ -481,13 +481,7 @@ struct OpenRun {
   unsigned seed;
   const char* solution;
 };
-constexpr std::array<OpenRun, 1> kOpenRuns{{
-    // One pass a step, DAMPM 1: the flows swing about the answer, each swing
-    // 0.78 of the last, and end within 5.6e-6 of it (RELXMA 1e-5); the
-    // hydraulic loop takes a link whose proposals swing as one that lags,
-    // and the run ends with the FAILURE.
-    {95, "FLTNTF"},
-}};
+constexpr std::array<OpenRun, 0> kOpenRuns{};
 bool open_run(unsigned seed, const char* solution) {
   if (std::getenv("TNA_SWEEP_OPEN") != nullptr) return false;
   for (const OpenRun& r : kOpenRuns) {
@@ -524,9 +518,11 @@ TEST_F(RandomHydraulicSweep, ARunLeavesTheStateStartUpGives) {
   }
 }
 
-// Seeds of the later trials (61 to 300) that found a fault, each since mended
-// but 95's: FLTNTF runs held at a millionth of their steps by the Courant
-// and stability limits of one wild early pass.
+// Seeds of the later trials (61 to 300) that found a fault, each since
+// mended. 95: FLTNTF runs held at a millionth of their steps by the Courant
+// and stability limits of one wild early pass; then, one pass a step at
+// DAMPM 1, flows swinging about the answer by 0.78 of the last swing each
+// step, within RELXMA of it, taken for flows that lag.
 constexpr unsigned kFoundSeeds[] = {95, 98, 116, 134, 143, 157, 158, 159, 199, 204, 275};
 
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
