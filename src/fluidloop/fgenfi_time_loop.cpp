@@ -236,11 +236,13 @@ void FFITST(FgenfiWork& w, StepControl& c) {
 void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   StatusMaskArrays masks(net);
   Array1<double> tcubed, tfourth, FD0, VOLB;
+  LinkBridges bridges;
   try {
     tcubed.allocate(w.NT > 1 ? w.NT : 1);
     tfourth.allocate(w.NT > 1 ? w.NT : 1);
     FD0.allocate(w.NF > 1 ? w.NF : 1);
     VOLB.allocate(w.NF > 1 ? w.NF : 1);
+    bridges.reserve(w.NF, w.NM);
   } catch (const std::bad_alloc&) {
     SETERX("Allocation would exceed memory limit", 4, 1, "FGFIIT");
   }
@@ -249,6 +251,7 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   w.thermal.tfourth = tfourth.all();
   w.FD0 = FD0.all();
   w.VOLB = VOLB.all();
+  w.bridges = &bridges;
 
   GLOI.LOOPCT = 0;
   StepControl c;

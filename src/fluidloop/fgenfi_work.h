@@ -8,6 +8,7 @@
 
 #include "fluidloop/envelope_solver.h"
 #include "fluidloop/fgenfi_state_checks.h"
+#include "fluidloop/link_bridges.h"
 #include "fluidloop/thermal_iteration.h"
 #include "platform/array1.h"
 #include "thermal/transient_frame.h"
@@ -49,6 +50,7 @@ struct FgenfiWork {
   StatusMasks masks;
   Slice1<double> FD0;            // hydraulic diameters at the start
   Slice1<double> VOLB;           // volumes at the start after the imposed change
+  LinkBridges* bridges = nullptr;  // the links on no closed path, found in each pass that asks
 };
 
 // What the time loop carries from pass to pass.

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "fluidloop/fgenfi_link_start.h"
+#include "fluidloop/link_bridges.h"
 #include "platform/text.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
@@ -138,6 +139,7 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
     }
   }
 
+  bool bridges_found = false;
   for (std::int32_t i = 1; i <= net.NM; ++i) {
     if (!indeterminate(net, w, i)) continue;
     // Without storage in the nodes (QTRSOL "YES") the first pass of an
@@ -161,7 +163,17 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
     // never starts a link at rest without MINFLO, and crawls at small drives
     // for a million passes). Other links grow in their own sign.
     const double m = net.M(i);
-    const bool free = w.group_mass == 1 && flow_free_of_continuity(net, i);
+    // Continuity leaves a link's flow free when the nodes store no mass and
+    // it lies on a closed path of active links (the held pressures one node);
+    // otherwise one side's sources alone set it (a dead end carries none).
+    if (w.group_mass == 1 && !bridges_found) {
+      if (w.bridges == nullptr) {
+        SETERX("FMCALC: Internal error@The link flows were asked for without the solution's words", 4, 2, "FMCALC");
+      }
+      w.bridges->find(net);
+      bridges_found = true;
+    }
+    const bool free = w.group_mass == 1 && !w.bridges->bridge(i);
     // A free link's remaining distance: the drive less the drop its losses
     // take at its flow, relative to the drive. Its change from pass to pass
     // (a share of a thousandth of the drive) says nothing of it: a link
