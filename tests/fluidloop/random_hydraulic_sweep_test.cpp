@@ -7,9 +7,10 @@
 // momentum equations, solved here by Newton's method in long double at the
 // temperatures the run's hydraulic passes saw: a run that ends without a
 // FAILURE has every flow within ten times RELXMA of it (flows within MINFLO
-// count as equal); a run whose flows are not within that ends with the
-// FAILURE; a run of one pass per step whose flows have converged far inside
-// it does not end with one; a sound network neither stops nor crawls (steps
+// count as equal, and so does the flow of a link whose drop is within MINDP
+// of its steady drop, as the loops judge a link); a run whose flows are not
+// within that ends with the FAILURE; a run of one pass per step whose flows
+// have converged far inside it does not end with one; a sound network neither stops nor crawls (steps
 // of a millionth of the plan, FGENFI's steps at DTMIN four in a row, a
 // hundred times the steps planned: the sweep stops such runs). FGENFI's link
 // density is taken either as the method interpolates it or weighed by the
@@ -329,6 +330,7 @@ struct RunOutcome {
   int code = 0;                   // 0, 2 (FAILURE), 1 (stopped), or the sweep's stop
   std::string messages;           // its FAILURE and FATAL texts
   std::vector<double> M, T;       // the flows at its end, the temperatures its last hydraulic pass saw
+  std::vector<double> P;          // the pressures at its end
   std::vector<double> last_step;  // the flows one step before the end
   std::int64_t steps = 0;
   double last_dt = 0.0;
@@ -432,6 +434,10 @@ RunOutcome run_case(const SweepCase& c, const SweepSolution& s) {
   out.code = code == -1 ? (failure_count() > 0 ? 2 : 0) : code;
   read_flows();
   out.M = flows;
+  for (std::size_t i = 0; i < c.nodes.size(); ++i) {
+    out.P.push_back(gar_fluidnodepressures.allocated() ? gar_fluidnodepressures(static_cast<std::int32_t>(i) + 1)
+                                                       : NAN);
+  }
   if (s.fgenfi) {
     for (std::size_t i = 0; i < temps.size(); ++i) out.T[i] = gar_fluidnodetemps(static_cast<std::int32_t>(i) + 1);
   }
@@ -470,6 +476,33 @@ double flow_error(const std::vector<double>& a, const std::vector<long double>& 
     const double ref = static_cast<double>(b[j]);
     const double d = std::fabs(a[j] - ref);
     if (!(d <= floor)) e = std::max(e, std::isnan(d) ? INFINITY : (d - floor) / std::fabs(ref));
+  }
+  return e;
+}
+
+// The sweep's rule, as the loops judge a link: a drop below MINDP is no drop
+// to them (a link whose equation leaves less moves by continuity, or by a
+// thousandth of its flow a pass, and no pass can tell its flow better). A
+// link whose drop at the run's end is within MINDP of its steady drop, and
+// whose equation at the run's flow and pressures leaves less than MINDP
+// (`net` the steady network the run is judged against), is within
+// tolerance whatever its flow: a flow the drop drives past MINDP is not.
+// The largest error of the other links' flows, as flow_error gives it.
+double judged_error(const SweepCase& c, const RunOutcome& o, const testing::SteadySolution& ref,
+                    const testing::SteadyNetwork& net) {
+  const std::vector<long double> P(o.P.begin(), o.P.end());
+  double e = 0.0;
+  for (std::size_t j = 0; j < o.M.size(); ++j) {
+    const double steady = static_cast<double>(ref.M[j]);
+    const double d = std::fabs(o.M[j] - steady);
+    if (d <= c.MINFLO) continue;
+    const auto e1 = static_cast<std::size_t>(c.links[j].e1), e2 = static_cast<std::size_t>(c.links[j].e2);
+    const double drop = o.P[e1] - o.P[e2];
+    const double steady_drop = static_cast<double>(ref.P[e1] - ref.P[e2]);
+    long double left = INFINITY;
+    const int code = testing::exit_code_of([&] { left = testing::link_residual(net, static_cast<int>(j), o.M[j], P); });
+    if (code == -1 && std::fabs(drop - steady_drop) <= c.MINDP && std::fabs(left) <= c.MINDP) continue;
+    e = std::max(e, std::isnan(d) ? INFINITY : (d - c.MINFLO) / std::fabs(steady));
   }
   return e;
 }
@@ -578,12 +611,14 @@ TEST_F(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTh
         testing::SteadySolution ref =
             solve_reference(c, o.T, s.fgenfi, testing::LinkDensity::AtLinkPoint, c.reference.M, guess_P);
         const char* form = "";
+        testing::LinkDensity density = testing::LinkDensity::AtLinkPoint;
         if (s.fgenfi && ref.solved) {
           const testing::SteadySolution weighed =
               solve_reference(c, o.T, true, testing::LinkDensity::LengthWeighted, c.reference.M, guess_P);
           if (weighed.solved && flow_error(o.M, weighed.M, c.MINFLO) < flow_error(o.M, ref.M, c.MINFLO)) {
             ref = weighed;
             form = " (link density weighed by the ends' lengths)";
+            density = testing::LinkDensity::LengthWeighted;
           }
         }
         if (!ref.solved) {
@@ -596,11 +631,17 @@ TEST_F(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTh
               o.last_step.empty()
                   ? INFINITY
                   : flow_error(o.M, std::vector<long double>(o.last_step.begin(), o.last_step.end()), c.MINFLO);
-          char buf[200];
+          const double err_seen = judged_error(c, o, ref, steady_network(c, o.T, s.fgenfi, density));
+          char buf[300];
           std::snprintf(buf, sizeof buf,
                         ", flows off the steady solution by %.3g%s (tolerance %.3g), last step moved them %.3g", err,
                         form, tol, moving);
           line << buf;
+          if (err_seen < err) {
+            std::snprintf(buf, sizeof buf, ", by %.3g apart from links that leave less than MINDP",
+                          err_seen);
+            line << buf;
+          }
           for (std::size_t j = 0; j < o.M.size(); ++j) {
             std::snprintf(buf, sizeof buf, "\n    link %zu (%d -> %d): %.9g kg/s, steady %.9Lg", j + 1,
                           c.links[j].e1 + 1, c.links[j].e2 + 1, o.M[j], ref.M[j]);
@@ -611,7 +652,7 @@ TEST_F(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTh
             // The inertia of the links: a transient, not yet the steady state.
             verdict = "transient";
             ++transients;
-          } else if (o.code == 0 && !(err <= tol)) {
+          } else if (o.code == 0 && !(err_seen <= tol)) {
             verdict = "FAULT: exit 0 with flows off the steady solution";
           } else if (o.code == 2 && err < 0.1 * tol && !s.fgenfi && c.NLOOPH == 1) {
             // One pass per step: the FAILURE speaks of the flows the run ends with.
