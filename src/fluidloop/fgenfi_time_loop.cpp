@@ -100,6 +100,36 @@ void restore_start_of_step(FgenfiWork& w) {
   ERROR("FFITST");  // not reached: severity 4 ends the run
 }
 
+// Why the attempt of length `attempt` just rejected did not converge, when
+// its criteria say so (empty otherwise): the link flows or the fluid
+// enthalpies still changing after NLOOP passes. A step halved to nothing for
+// that has its cause in the iteration, not in the step settings.
+std::string unconverged_cause(double attempt) {
+  const bool flows = !(GLOR.RELXMC < GLOR.RELXMA), enthalpies = !(GLOR.FRLXCC < GLOR.FRLXCA);
+  if (!flows && !enthalpies) return {};
+  std::string t = "Steps that did not converge within NLOOP = " + std::to_string(GLOI.NLOOP) + " passes were halved to" +
+                  edit_1PE(attempt, 11, 4) + " s at TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) + ": ";
+  if (flows) {
+    t += "the link flows still changed by RELXMC =" + edit_1PE(GLOR.RELXMC, 11, 4) + " against RELXMA =" +
+         edit_1PE(GLOR.RELXMA, 11, 4);
+    const std::int32_t j = GLOI.NRLXMC;
+    if (j >= 1 && j <= FLAGS.NumMassFlowLinks) {
+      const std::int32_t a = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(j) - 1);
+      const std::int32_t b = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(j));
+      t += " (the link from fluid node" + edit_I(gar_fluidnodenums(a), 9) + " to fluid node" +
+           edit_I(gar_fluidnodenums(b), 9) + " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(a)).view()) +
+           ")";
+    }
+  }
+  if (enthalpies) {
+    t += flows ? " and " : "";
+    t += "the fluid enthalpies still changed by FRLXCC =" + edit_1PE(GLOR.FRLXCC, 11, 4) + " against FRLXCA =" +
+         edit_1PE(GLOR.FRLXCA, 11, 4);
+  }
+  t += "; check NLOOP, the criteria, DTMIN and the model";
+  return t;
+}
+
 }  // namespace
 
 void SFICOU(std::int32_t NM, std::int32_t NT) {
@@ -227,8 +257,11 @@ void FFITST(FgenfiWork& w, StepControl& c) {
   // would a halved one that rounding keeps at the length just rejected (one
   // ulp of TIMEO, whose half rounds back up to it).
   if (GLOR.TIMEO < GLOR.TIMEND && (!(GLOR.TIMEN > GLOR.TIMEO) || (!accepted && !(GLOR.DTIMEU < attempt)))) {
-    SETERX("FGENFI: Time step reduced to zero@The next step does not pass TIMEO; check DTIMEI, DTMIN, DTMAX, "
-           "RLCOUR and the time-event arrays",
+    const std::string cause = accepted ? std::string() : unconverged_cause(attempt);
+    SETERX("FGENFI: Time step reduced to zero@" +
+               (cause.empty() ? std::string("The next step does not pass TIMEO; check DTIMEI, DTMIN, DTMAX, RLCOUR and "
+                                            "the time-event arrays")
+                              : cause),
            4, 2, "FFITST");
   }
 }
