@@ -71,6 +71,7 @@ bool indeterminate(const FluidNetwork& net, const FluidIterationWork& w, std::in
 }  // namespace
 
 void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
+  constexpr double kRounding = 8.0;
   const double DAMPM = GLOR.DAMPM, MINDP = GLOR.MINDP, MINFLO = GLOR.MINFLO, dt = GLOR.DTIMEU;
   GLOR.RELXMC = 0.0;
   GLOI.NRLXMC = 0;
@@ -84,9 +85,19 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
     const std::int32_t N1 = net.end1(i), N2 = net.end2(i);
     if (net.type(i) == 1) {
       if (w.link_flag(i) == 1) {
-        const double flow = w.k0(i) + w.k1(i) * trial_density(net, w, N1) +
-                            w.kp(i) * (w.P_trial(N1) - w.P_trial(N2)) + w.k2(i) * trial_density(net, w, N2);
-        MFCHK(i, MINFLO, flow, net.M(i), worst_link, worst);
+        const double t1 = w.k1(i) * trial_density(net, w, N1), t2 = w.k2(i) * trial_density(net, w, N2);
+        const double flow = w.k0(i) + t1 + w.kp(i) * (w.P_trial(N1) - w.P_trial(N2)) + t2;
+        // A change within the rounding of the equation's terms (the
+        // pressures' above all) is no change the passes can remove: it
+        // counts as none. A link whose flow is the small difference of large
+        // terms (a branch near rest beside a loop, its conductance growing
+        // with the step) would otherwise change by more than RELXMA of its
+        // own flow in every pass, however many.
+        const double rounding =
+            kRounding * std::numeric_limits<double>::epsilon() *
+            (std::fabs(w.k0(i)) + std::fabs(t1) + std::fabs(t2) +
+             std::fabs(w.kp(i)) * (std::fabs(w.P_trial(N1)) + std::fabs(w.P_trial(N2))));
+        MFCHK(i, MINFLO, std::fabs(flow - net.M(i)) <= rounding ? net.M(i) : flow, net.M(i), worst_link, worst);
         net.M(i) = net.M(i) + relax2 * (flow - net.M(i));
       } else if (w.link_flag(i) == 0) {
         MFCHK(i, MINFLO, 0.0, net.M(i), worst_link, worst);

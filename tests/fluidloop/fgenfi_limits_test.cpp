@@ -277,14 +277,14 @@ TEST_F(FgenfiLimits, HeatedWaterLoopStopsOnceWhereItsStepsSitAtDtmin) {
     EXPECT_NEAR(gar_massflowlinkflowrates(l), no_flows[l - 1], 0.01 * no_flows[l - 1]) << l;
   }
 
-  // A flow criterion no pass meets halves the steps to DTMIN, where ten in a
-  // row end the run once.
+  // A flow criterion no pass meets (a change of 0 is not below 0) halves the
+  // steps to DTMIN, where ten in a row end the run once.
   steps = 0;
   ASSERT_EQ(run(
                 m,
                 [&] {
                   constants("YES")();
-                  GLOR.RELXMA = 1.0e-300;
+                  GLOR.RELXMA = 0.0;
                 },
                 [&] { ++steps; }),
             1);
