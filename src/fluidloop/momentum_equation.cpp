@@ -170,6 +170,10 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   // at M0 on the drive, leaves the answer where it is and makes the pass
   // Newton's step for the losses: the fitting loss adds Kgp, an end's
   // friction its own term times 1 + dln f / dln M (0 laminar, up to 1 rough).
+  // The secant's pass moves back Kslope / K of the distance: a link whose
+  // losses are nearly linear in its flow (laminar friction, a fitting loss
+  // far below it) closes on the answer by the secant within a few passes,
+  // and keeps it.
   const double Kslope = newton_share(a, net.FD(a.n), net.FF(a.n), f1, M0) *
                             friction_term(f1, a.L, net.FD(a.n), a.rho, a.A) * std::fabs(M0) +
                         newton_share(b, net.FD(b.n), net.FF(b.n), f2, M0) *
@@ -181,7 +185,8 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   // difference accelerates in one step. Only without inertia does a link
   // whose pressure drop K M0 vanishes become indeterminate.
   const bool inertial = F0 * I / dt > 0.0 && K > 0.0 && std::isfinite(K);
-  const bool steepened = std::isfinite(Kslope) && Kslope > 0.0 && K > 0.0 && std::isfinite(K);
+  constexpr double kSecantSwing = 0.25;
+  const bool steepened = std::isfinite(Kslope) && K > 0.0 && std::isfinite(K) && Kslope > kSecantSwing * K;
   if (std::fabs(K * M0) >= MINDP || inertial) {
     kp = 1.0 / (steepened ? K + Kslope : K);
     w.link_flag(i) = 1;

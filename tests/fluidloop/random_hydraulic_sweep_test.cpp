@@ -559,8 +559,13 @@ TEST_F(RandomHydraulicSweep, ARunLeavesTheStateStartUpGives) {
 
 // Seeds of the later trials (61 to 300) that found a fault, each since mended
 // but 95's: FLTNTF runs held at a millionth of their steps by the Courant
-// and stability limits of one wild early pass.
-constexpr unsigned kFoundSeeds[] = {95, 98, 116, 134, 143, 157, 158, 159, 199, 204, 275};
+// and stability limits of one wild early pass. FGENFI's: 73 (a link within
+// MINDP of its steady drop), 145, 146 and 271 (fitting losses at drives of
+// 0.45 to 0.82 bar: passes that swung about the answer and crawled), 177 and
+// 267 (a pump loop's branch to its reservoir near rest, its flow changing
+// by the rounding of its equation).
+constexpr unsigned kFoundSeeds[] = {73,  95,  98,  116, 134, 143, 145, 146, 157,
+                                    158, 159, 177, 199, 204, 267, 271, 275};
 
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
 // walls and settings drawn; then the seeds found later.
