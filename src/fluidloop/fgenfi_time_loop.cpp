@@ -110,21 +110,21 @@ std::string unconverged_cause(double attempt) {
   std::string t = "Steps that did not converge within NLOOP = " + std::to_string(GLOI.NLOOP) + " passes were halved to" +
                   edit_1PE(attempt, 11, 4) + " s at TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) + ": ";
   if (flows) {
-    t += "the link flows still changed by RELXMC =" + edit_1PE(GLOR.RELXMC, 11, 4) + " against RELXMA =" +
+    t += "the link flows did not meet RELXMA (RELXMC =" + edit_1PE(GLOR.RELXMC, 11, 4) + " against RELXMA =" +
          edit_1PE(GLOR.RELXMA, 11, 4);
     const std::int32_t j = GLOI.NRLXMC;
     if (j >= 1 && j <= FLAGS.NumMassFlowLinks) {
       const std::int32_t a = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(j) - 1);
       const std::int32_t b = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(j));
-      t += " (the link from fluid node" + edit_I(gar_fluidnodenums(a), 9) + " to fluid node" +
-           edit_I(gar_fluidnodenums(b), 9) + " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(a)).view()) +
-           ")";
+      t += ", the link from fluid node" + edit_I(gar_fluidnodenums(a), 9) + " to fluid node" +
+           edit_I(gar_fluidnodenums(b), 9) + " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(a)).view());
     }
+    t += ")";
   }
   if (enthalpies) {
     t += flows ? " and " : "";
-    t += "the fluid enthalpies still changed by FRLXCC =" + edit_1PE(GLOR.FRLXCC, 11, 4) + " against FRLXCA =" +
-         edit_1PE(GLOR.FRLXCA, 11, 4);
+    t += "the fluid enthalpies did not meet FRLXCA (FRLXCC =" + edit_1PE(GLOR.FRLXCC, 11, 4) + " against FRLXCA =" +
+         edit_1PE(GLOR.FRLXCA, 11, 4) + ")";
   }
   t += "; check NLOOP, the criteria, DTMIN and the model";
   return t;
@@ -257,7 +257,9 @@ void FFITST(FgenfiWork& w, StepControl& c) {
   // would a halved one that rounding keeps at the length just rejected (one
   // ulp of TIMEO, whose half rounds back up to it).
   if (GLOR.TIMEO < GLOR.TIMEND && (!(GLOR.TIMEN > GLOR.TIMEO) || (!accepted && !(GLOR.DTIMEU < attempt)))) {
-    const std::string cause = accepted ? std::string() : unconverged_cause(attempt);
+    // Only an attempt that ran its passes out has a criterion to blame.
+    const bool ran_out = !accepted && c.impossible_node == 0 && c.isentrope.node == 0;
+    const std::string cause = ran_out ? unconverged_cause(attempt) : std::string();
     SETERX("FGENFI: Time step reduced to zero@" +
                (cause.empty() ? std::string("The next step does not pass TIMEO; check DTIMEI, DTMIN, DTMAX, RLCOUR and "
                                             "the time-event arrays")
