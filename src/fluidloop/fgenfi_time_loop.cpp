@@ -100,30 +100,28 @@ void restore_start_of_step(FgenfiWork& w) {
   ERROR("FFITST");  // not reached: severity 4 ends the run
 }
 
-// Why the attempt of length `attempt` just rejected did not converge, when
-// its criteria say so (empty otherwise): the link flows or the fluid
-// enthalpies still changing after NLOOP passes. A step halved to nothing for
-// that has its cause in the iteration, not in the step settings.
-std::string unconverged_cause(double attempt) {
-  const bool flows = !(GLOR.RELXMC < GLOR.RELXMA), enthalpies = !(GLOR.FRLXCC < GLOR.FRLXCA);
-  if (!flows && !enthalpies) return {};
+// Why steps halved to `attempt` did not converge, when the last attempt
+// that ran its passes out says so (empty otherwise): the link flows or the
+// fluid enthalpies still changing after NLOOP passes. A step halved to
+// nothing for that has its cause in the iteration, not in the step settings.
+std::string unconverged_cause(const StepControl::RanOut& r, double attempt) {
+  if (!r.flows && !r.enthalpies) return {};
   std::string t = "Steps that did not converge within NLOOP = " + std::to_string(GLOI.NLOOP) + " passes were halved to" +
                   edit_1PE(attempt, 11, 4) + " s at TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) + ": ";
-  if (flows) {
-    t += "the link flows did not meet RELXMA (RELXMC =" + edit_1PE(GLOR.RELXMC, 11, 4) + " against RELXMA =" +
+  if (r.flows) {
+    t += "the link flows did not meet RELXMA (RELXMC =" + edit_1PE(r.RELXMC, 11, 4) + " against RELXMA =" +
          edit_1PE(GLOR.RELXMA, 11, 4);
-    const std::int32_t j = GLOI.NRLXMC;
-    if (j >= 1 && j <= FLAGS.NumMassFlowLinks) {
-      const std::int32_t a = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(j) - 1);
-      const std::int32_t b = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(j));
+    if (r.link >= 1 && r.link <= FLAGS.NumMassFlowLinks) {
+      const std::int32_t a = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(r.link) - 1);
+      const std::int32_t b = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(r.link));
       t += ", the link from fluid node" + edit_I(gar_fluidnodenums(a), 9) + " to fluid node" +
            edit_I(gar_fluidnodenums(b), 9) + " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(a)).view());
     }
     t += ")";
   }
-  if (enthalpies) {
-    t += flows ? " and " : "";
-    t += "the fluid enthalpies did not meet FRLXCA (FRLXCC =" + edit_1PE(GLOR.FRLXCC, 11, 4) + " against FRLXCA =" +
+  if (r.enthalpies) {
+    t += r.flows ? " and " : "";
+    t += "the fluid enthalpies did not meet FRLXCA (FRLXCC =" + edit_1PE(r.FRLXCC, 11, 4) + " against FRLXCA =" +
          edit_1PE(GLOR.FRLXCA, 11, 4) + ")";
   }
   t += "; check NLOOP, the criteria, DTMIN and the model";
@@ -157,6 +155,13 @@ void FFITST(FgenfiWork& w, StepControl& c) {
   const double attempt = GLOR.DTIMEU;
   double dt = 0.0;
   bool accepted = true;
+  if (GLOR.DTIMEU > 0.0 && c.converged != 1 && c.impossible_node == 0 && c.isentrope.node == 0) {
+    c.ran_out.flows = !(GLOR.RELXMC < GLOR.RELXMA);
+    c.ran_out.enthalpies = !(GLOR.FRLXCC < GLOR.FRLXCA);
+    c.ran_out.RELXMC = GLOR.RELXMC;
+    c.ran_out.FRLXCC = GLOR.FRLXCC;
+    c.ran_out.link = GLOI.NRLXMC;
+  }
   if (GLOR.DTIMEU > DTMIN * 1.000001) {
     c.at_minimum = 0;
     if (c.converged == 1) c.unconverged_at_minimum = 0;
@@ -215,6 +220,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
              4, 3, "FFITST");
     }
     c.rejected_for_frlxca = false;
+    c.ran_out = {};
     save_start_of_step(w);
     if (w.NM < 1) {
       GLOR.DTCOUR = 0.0;
@@ -257,9 +263,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
   // would a halved one that rounding keeps at the length just rejected (one
   // ulp of TIMEO, whose half rounds back up to it).
   if (GLOR.TIMEO < GLOR.TIMEND && (!(GLOR.TIMEN > GLOR.TIMEO) || (!accepted && !(GLOR.DTIMEU < attempt)))) {
-    // Only an attempt that ran its passes out has a criterion to blame.
-    const bool ran_out = !accepted && c.impossible_node == 0 && c.isentrope.node == 0;
-    const std::string cause = ran_out ? unconverged_cause(attempt) : std::string();
+    const std::string cause = accepted ? std::string() : unconverged_cause(c.ran_out, attempt);
     SETERX("FGENFI: Time step reduced to zero@" +
                (cause.empty() ? std::string("The next step does not pass TIMEO; check DTIMEI, DTMIN, DTMAX, RLCOUR and "
                                             "the time-event arrays")

@@ -64,6 +64,13 @@ struct StepControl {
   double impossible_pressure = 0.0;  // that trial pressure
   IsentropeShortfall isentrope;     // the attempt's node furthest below its isentrope
   double rejected_isentrope_part = 0.0;  // that shortfall of the attempt rejected for it, else 0
+  // The last attempt since the last accepted step that ran its passes out
+  // (not one ended by an impossible state): what it missed.
+  struct RanOut {
+    bool flows = false, enthalpies = false;  // RELXMA, FRLXCA not met
+    double RELXMC = 0.0, FRLXCC = 0.0;
+    std::int32_t link = 0;                   // NRLXMC
+  } ran_out;
   double fH = 0.5, fP = 0.5;     // relaxation factors of enthalpy, pressure
   double next_output = 0.0;      // when OUTPUTS is next due
   double regular_output = 0.0;   // the regular output time, on the OUTINT grid
