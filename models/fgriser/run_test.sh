@@ -51,6 +51,9 @@ for start in 0.1 0.3; do
   joined | grep -qF 'FATAL ERROR' || fail "stalled from $start: no FATAL message"
   joined | grep -qF 'FGENFI: Time step reduced to zero' || fail "stalled from $start: no step reduced to zero"
   expect_text '(FFITST,   2)' "stalled from $start"
+  # The stop names its cause: the enthalpies never meet FRLXCA.
+  joined | grep -qF 'halved to' || fail "stalled from $start: the stop does not say the steps were halved"
+  joined | grep -qF 'against FRLXCA =-1.0000E+00' || fail "stalled from $start: the stop does not name FRLXCA"
 done
 
 # A tight fluid criterion (FRLXCA 1e-14): steps rejected for it are halved

@@ -58,6 +58,7 @@ FluidIterationWork iteration_work(const FgenfiWork& w, bool group_mass) {
   f.k0 = w.k0;
   f.link_flag = w.link_flag;
   f.group_mass = group_mass ? 1 : 0;
+  f.bridges = w.bridges;
   return f;
 }
 

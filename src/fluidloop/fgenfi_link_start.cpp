@@ -2,9 +2,6 @@
 #include "fluidloop/fgenfi_link_start.h"
 
 #include <cmath>
-#include <algorithm>
-#include <cstddef>
-#include <vector>
 
 #include "fluidloop/link_friction.h"
 #include "fluids/fluid_types.h"
@@ -31,55 +28,6 @@ double friction(const End& e, double m) {
   FLFRLS(e.A, e.D, m, e.eps, e.mu, f);
   return f == 0.0 ? 0.0 : f * e.L / (e.D * e.rho * square(e.A));
 }
-
-// The nodes reached from `from` over the active links other than `skip`:
-// whether `target` is among them, and whether a node of fixed pressure is.
-struct Reach {
-  bool target = false, held = false;
-};
-
-Reach reach(const FluidNetwork& net, std::int32_t from, std::int32_t skip, std::int32_t target) {
-  // Scratch kept between calls: sized once for the model's fluid nodes.
-  static std::vector<std::int32_t> stack, mark;
-  static std::int32_t stamp = 0;
-  const auto NF = static_cast<std::size_t>(net.NF);
-  if (mark.size() < NF + 1) {
-    mark.assign(NF + 1, 0);
-    stamp = 0;
-  }
-  if (++stamp == 0x7fffffff) {
-    std::fill(mark.begin(), mark.end(), 0);
-    stamp = 1;
-  }
-  Reach r;
-  stack.clear();
-  stack.push_back(from);
-  mark[static_cast<std::size_t>(from)] = stamp;
-  while (!stack.empty()) {
-    const std::int32_t n = stack.back();
-    stack.pop_back();
-    if (n == target) r.target = true;
-    if (net.fixed_pressure(n)) r.held = true;
-    net.for_each_link(n, "FMCALC", [&](std::int32_t L, std::int32_t partner) {
-      if (L == skip || net.link_status(L) != "A" || partner < 1 || partner > net.NF) return;
-      if (mark[static_cast<std::size_t>(partner)] == stamp) return;
-      mark[static_cast<std::size_t>(partner)] = stamp;
-      stack.push_back(partner);
-    });
-  }
-  return r;
-}
-
-}  // namespace
-
-bool flow_free_of_continuity(const FluidNetwork& net, std::int32_t i) {
-  const std::int32_t a = net.end1(i), b = net.end2(i);
-  const Reach from_a = reach(net, a, i, b);
-  if (from_a.target) return true;
-  return from_a.held && reach(net, b, i, a).held;
-}
-
-namespace {
 
 // The losses of link i at the flow m >= 0 in the direction `sign` (fitting
 // loss, wall friction of both ends, the slope of a pump curve falling with

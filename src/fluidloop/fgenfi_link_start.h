@@ -22,10 +22,4 @@ double flow_for_drop(const FluidNetwork& net, const FluidIterationWork& work, st
 // at rest or for a closed link).
 double drop_at_flow(const FluidNetwork& net, const FluidIterationWork& work, std::int32_t i, double m);
 
-// Whether continuity leaves the flow of link i free when the nodes store no
-// mass: the link lies on a loop of active links, or each of its sides (the
-// nodes it reaches without it) holds a node of fixed pressure (J or R).
-// Otherwise one side's sources alone set its flow (a dead end carries none).
-bool flow_free_of_continuity(const FluidNetwork& net, std::int32_t i);
-
 }  // namespace tna

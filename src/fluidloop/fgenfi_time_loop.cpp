@@ -100,6 +100,34 @@ void restore_start_of_step(FgenfiWork& w) {
   ERROR("FFITST");  // not reached: severity 4 ends the run
 }
 
+// Why steps halved to `attempt` did not converge, when the last attempt
+// that ran its passes out says so (empty otherwise): the link flows or the
+// fluid enthalpies still changing after NLOOP passes. A step halved to
+// nothing for that has its cause in the iteration, not in the step settings.
+std::string unconverged_cause(const StepControl::RanOut& r, double attempt) {
+  if (!r.flows && !r.enthalpies) return {};
+  std::string t = "Steps that did not converge within NLOOP = " + std::to_string(GLOI.NLOOP) + " passes were halved to" +
+                  edit_1PE(attempt, 11, 4) + " s at TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) + ": ";
+  if (r.flows) {
+    t += "the link flows did not meet RELXMA (RELXMC =" + edit_1PE(r.RELXMC, 11, 4) + " against RELXMA =" +
+         edit_1PE(GLOR.RELXMA, 11, 4);
+    if (r.link >= 1 && r.link <= FLAGS.NumMassFlowLinks) {
+      const std::int32_t a = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(r.link) - 1);
+      const std::int32_t b = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(r.link));
+      t += ", the link from fluid node" + edit_I(gar_fluidnodenums(a), 9) + " to fluid node" +
+           edit_I(gar_fluidnodenums(b), 9) + " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(a)).view());
+    }
+    t += ")";
+  }
+  if (r.enthalpies) {
+    t += r.flows ? " and " : "";
+    t += "the fluid enthalpies did not meet FRLXCA (FRLXCC =" + edit_1PE(r.FRLXCC, 11, 4) + " against FRLXCA =" +
+         edit_1PE(GLOR.FRLXCA, 11, 4) + ")";
+  }
+  t += "; check NLOOP, the criteria, DTMIN and the model";
+  return t;
+}
+
 }  // namespace
 
 void SFICOU(std::int32_t NM, std::int32_t NT) {
@@ -127,6 +155,13 @@ void FFITST(FgenfiWork& w, StepControl& c) {
   const double attempt = GLOR.DTIMEU;
   double dt = 0.0;
   bool accepted = true;
+  if (GLOR.DTIMEU > 0.0 && c.converged != 1 && c.impossible_node == 0 && c.isentrope.node == 0) {
+    c.ran_out.flows = !(GLOR.RELXMC < GLOR.RELXMA);
+    c.ran_out.enthalpies = !(GLOR.FRLXCC < GLOR.FRLXCA);
+    c.ran_out.RELXMC = GLOR.RELXMC;
+    c.ran_out.FRLXCC = GLOR.FRLXCC;
+    c.ran_out.link = GLOI.NRLXMC;
+  }
   if (GLOR.DTIMEU > DTMIN * 1.000001) {
     c.at_minimum = 0;
     if (c.converged == 1) c.unconverged_at_minimum = 0;
@@ -185,6 +220,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
              4, 3, "FFITST");
     }
     c.rejected_for_frlxca = false;
+    c.ran_out = {};
     save_start_of_step(w);
     if (w.NM < 1) {
       GLOR.DTCOUR = 0.0;
@@ -227,8 +263,11 @@ void FFITST(FgenfiWork& w, StepControl& c) {
   // would a halved one that rounding keeps at the length just rejected (one
   // ulp of TIMEO, whose half rounds back up to it).
   if (GLOR.TIMEO < GLOR.TIMEND && (!(GLOR.TIMEN > GLOR.TIMEO) || (!accepted && !(GLOR.DTIMEU < attempt)))) {
-    SETERX("FGENFI: Time step reduced to zero@The next step does not pass TIMEO; check DTIMEI, DTMIN, DTMAX, "
-           "RLCOUR and the time-event arrays",
+    const std::string cause = accepted ? std::string() : unconverged_cause(c.ran_out, attempt);
+    SETERX("FGENFI: Time step reduced to zero@" +
+               (cause.empty() ? std::string("The next step does not pass TIMEO; check DTIMEI, DTMIN, DTMAX, RLCOUR and "
+                                            "the time-event arrays")
+                              : cause),
            4, 2, "FFITST");
   }
 }
@@ -236,11 +275,13 @@ void FFITST(FgenfiWork& w, StepControl& c) {
 void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   StatusMaskArrays masks(net);
   Array1<double> tcubed, tfourth, FD0, VOLB;
+  LinkBridges bridges;
   try {
     tcubed.allocate(w.NT > 1 ? w.NT : 1);
     tfourth.allocate(w.NT > 1 ? w.NT : 1);
     FD0.allocate(w.NF > 1 ? w.NF : 1);
     VOLB.allocate(w.NF > 1 ? w.NF : 1);
+    bridges.reserve(w.NF, w.NM);
   } catch (const std::bad_alloc&) {
     SETERX("Allocation would exceed memory limit", 4, 1, "FGFIIT");
   }
@@ -249,6 +290,7 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   w.thermal.tfourth = tfourth.all();
   w.FD0 = FD0.all();
   w.VOLB = VOLB.all();
+  w.bridges = &bridges;
 
   GLOI.LOOPCT = 0;
   StepControl c;

@@ -17,9 +17,10 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w);
 // Judges the attempt of length DTIMEU just made (0: the initial state) and
 // sets TIMEN, TIMEM and DTIMEU of the next attempt. A next attempt that does
 // not pass TIMEO before TIMEND, or a halved one no shorter than the attempt
-// it follows, ends the run ("FGENFI: Time step reduced to zero"); so does an
-// attempt accepted after a rejection for FRLXCA only because its last pass
-// changed no fluid enthalpy ("FGENFI: FRLXCA cannot be met").
+// it follows, ends the run ("FGENFI: Time step reduced to zero", naming the
+// criterion the last attempt's passes did not meet when that was why); so
+// does an attempt accepted after a rejection for FRLXCA only because its last
+// pass changed no fluid enthalpy ("FGENFI: FRLXCA cannot be met").
 void FFITST(FgenfiWork& w, StepControl& c);
 
 // DTCOUR := the smallest mean length x mean density x mean flow area / |M| over

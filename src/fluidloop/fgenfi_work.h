@@ -8,6 +8,7 @@
 
 #include "fluidloop/envelope_solver.h"
 #include "fluidloop/fgenfi_state_checks.h"
+#include "fluidloop/link_bridges.h"
 #include "fluidloop/thermal_iteration.h"
 #include "platform/array1.h"
 #include "thermal/transient_frame.h"
@@ -49,6 +50,7 @@ struct FgenfiWork {
   StatusMasks masks;
   Slice1<double> FD0;            // hydraulic diameters at the start
   Slice1<double> VOLB;           // volumes at the start after the imposed change
+  LinkBridges* bridges = nullptr;  // the links on no closed path, found in each pass that asks
 };
 
 // What the time loop carries from pass to pass.
@@ -62,6 +64,13 @@ struct StepControl {
   double impossible_pressure = 0.0;  // that trial pressure
   IsentropeShortfall isentrope;     // the attempt's node furthest below its isentrope
   double rejected_isentrope_part = 0.0;  // that shortfall of the attempt rejected for it, else 0
+  // The last attempt since the last accepted step that ran its passes out
+  // (not one ended by an impossible state): what it missed.
+  struct RanOut {
+    bool flows = false, enthalpies = false;  // RELXMA, FRLXCA not met
+    double RELXMC = 0.0, FRLXCC = 0.0;
+    std::int32_t link = 0;                   // NRLXMC
+  } ran_out;
   double fH = 0.5, fP = 0.5;     // relaxation factors of enthalpy, pressure
   double next_output = 0.0;      // when OUTPUTS is next due
   double regular_output = 0.0;   // the regular output time, on the OUTINT grid

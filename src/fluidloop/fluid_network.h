@@ -16,6 +16,8 @@
 
 namespace tna {
 
+class LinkBridges;
+
 struct FluidNetwork {
   std::int32_t NF = 0, NT = 0, NM = 0;
 
@@ -98,6 +100,7 @@ struct FluidIterationWork {
   Slice1<double> kp, k2, k1, k0;
   Slice1<std::int32_t> link_flag;
   std::int32_t group_mass = 0;  // 1 when QTRSOL is "YES"
+  LinkBridges* bridges = nullptr;  // the solution's words for the links on no closed path
 };
 
 // The text of the fatal message for a link type other than 1 and 2.

@@ -170,79 +170,6 @@ bool lagging_behind(const State& s, const FluidNetwork& net, const HydraulicArra
   return false;
 }
 
-// Marks in s.bridge the open links (status A, not closed) on no closed path
-// of the graph whose vertices are the free fluid nodes and vertex 0, every
-// node that holds its pressure: the links whose flows continuity alone
-// fixes. A depth-first search for the graph's bridges, its path held in the
-// state's words: a link into the subtree of vertex v is a bridge when no
-// link from that subtree reaches back above v.
-void find_bridges(State& s, const FluidNetwork& net, const HydraulicArrays& a) {
-  const std::int32_t NF = net.NF, NL = net.NM;
-  if (s.first.size() < NF + 2) {
-    s.first.allocate(NF + 2);
-    s.found.allocate(NF + 1);
-    s.low.allocate(NF + 1);
-    s.path_vertex.allocate(NF + 1);
-    s.path_link.allocate(NF + 1);
-    s.path_word.allocate(NF + 1);
-  }
-  if (s.adjacent.size() < 2 * static_cast<std::int64_t>(NL)) {
-    s.adjacent.allocate(2 * static_cast<std::int64_t>(NL));
-    s.bridge.allocate(NL);
-  }
-  auto vertex = [&](std::int32_t n) { return net.fixed_pressure(n) ? 0 : n; };
-  auto open = [&](std::int32_t j) { return net.link_status(j) == "A" && a.modes(j) != 0; };
-  // first(v + 1) .. first(v + 2) - 1: vertex v's words of `adjacent`, from 0.
-  for (std::int32_t v = 0; v <= NF + 1; ++v) s.first(v + 1) = 0;
-  for (std::int32_t j = 1; j <= NL; ++j) {
-    s.bridge(j) = 0;
-    if (!open(j)) continue;
-    ++s.first(vertex(net.end1(j)) + 2);
-    ++s.first(vertex(net.end2(j)) + 2);
-  }
-  for (std::int32_t v = 1; v <= NF + 1; ++v) s.first(v + 1) += s.first(v);
-  for (std::int32_t v = 0; v <= NF; ++v) s.found(v + 1) = s.first(v + 1);  // the next word to fill
-  for (std::int32_t j = 1; j <= NL; ++j) {
-    if (!open(j)) continue;
-    s.adjacent(++s.found(vertex(net.end1(j)) + 1)) = j;
-    s.adjacent(++s.found(vertex(net.end2(j)) + 1)) = j;
-  }
-  for (std::int32_t v = 0; v <= NF; ++v) s.found(v + 1) = 0;
-  std::int32_t clock = 0;
-  for (std::int32_t root = 0; root <= NF; ++root) {
-    if (s.found(root + 1) != 0 || s.first(root + 1) == s.first(root + 2)) continue;
-    std::int32_t depth = 1;
-    s.path_vertex(1) = root;
-    s.path_link(1) = 0;
-    s.path_word(1) = s.first(root + 1);
-    s.found(root + 1) = s.low(root + 1) = ++clock;
-    while (depth > 0) {
-      const std::int32_t v = s.path_vertex(depth);
-      if (s.path_word(depth) < s.first(v + 2)) {
-        const std::int32_t j = s.adjacent(++s.path_word(depth));
-        if (j == s.path_link(depth)) continue;
-        const std::int32_t e1 = vertex(net.end1(j)), e2 = vertex(net.end2(j));
-        const std::int32_t w = e1 == v ? e2 : e1;
-        if (s.found(w + 1) == 0) {
-          s.found(w + 1) = s.low(w + 1) = ++clock;
-          ++depth;
-          s.path_vertex(depth) = w;
-          s.path_link(depth) = j;
-          s.path_word(depth) = s.first(w + 1);
-        } else if (s.found(w + 1) < s.low(v + 1)) {
-          s.low(v + 1) = s.found(w + 1);
-        }
-      } else {
-        --depth;
-        if (depth == 0) break;
-        const std::int32_t u = s.path_vertex(depth);
-        if (s.low(v + 1) < s.low(u + 1)) s.low(u + 1) = s.low(v + 1);
-        if (s.low(v + 1) > s.found(u + 1)) s.bridge(s.path_link(depth + 1)) = 1;
-      }
-    }
-  }
-}
-
 static_assert(State::kWindow == sizeof(State::recent) / sizeof(double));
 
 // The solution's state; the hydraulic solution is never called without one.
@@ -674,12 +601,12 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
     const double G = P(net.end1(j)) - P(net.end2(j)) - w.offsets(j);
     const double least = least_drop(net, j, MINDP);
     if (!(std::fabs(G) < least) && !bridges_found) {
-      find_bridges(relaxation, net, a);
+      relaxation.bridges.find(net, a.modes);
       bridges_found = true;
     }
     // A link on no closed path carries what continuity gives it: its
     // distance is the sweeps' change.
-    if (!(std::fabs(G) < least) && (relaxation.bridge(j) == 0 || !std::isfinite(G))) {
+    if (!(std::fabs(G) < least) && (!relaxation.bridges.bridge(j) || !std::isfinite(G))) {
       // Its momentum residual: the drop across it less the drop it carries
       // at the flow the pass began with, relative to the drop across it.
       double distance = std::fabs(G - relaxation.slope(j) * start) / std::fabs(G);

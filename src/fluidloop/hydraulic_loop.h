@@ -10,6 +10,7 @@
 
 #include "fluidloop/fluid_network.h"
 #include "fluidloop/fluid_ordering.h"
+#include "fluidloop/link_bridges.h"
 #include "platform/array1.h"
 #include "platform/text.h"
 
@@ -102,15 +103,9 @@ class HydraulicLoopState {
   std::int32_t next = 0;         // the word of `recent` the next pass writes
   std::int32_t filled = 0;       // the words of `recent` written since start
   bool driven = false;           // the last pass found a balance link driven (off by more than kSettled)
-  // The open links as a graph of the free fluid nodes and one node for all
-  // held pressures, and the links on no closed path of it (its bridges),
-  // found afresh in each pass that needs them.
-  Array1<std::int32_t> first;     // NF + 2: vertex v's first word in `adjacent` (v = 0 the held nodes)
-  Array1<std::int32_t> adjacent;  // 2 NL: the links at each vertex
-  Array1<std::int32_t> found;     // NF + 1: the order the search reached vertex v in, 0 not yet
-  Array1<std::int32_t> low;       // NF + 1: the earliest vertex reached from v's subtree by one link more
-  Array1<std::int32_t> path_vertex, path_link, path_word;  // NF + 1: the search's path of vertices
-  Array1<std::int32_t> bridge;    // NL: 1 for a link on no closed path
+  // The links on no closed path of the open links (their bridges), found
+  // afresh in each pass that needs them.
+  LinkBridges bridges;
   bool carried = false;          // one pass per step: the words run on from step to step
   bool unsettled = false;        // the verdict on the last loop
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "fluidloop/fgenfi_link_start.h"
+#include "fluidloop/link_bridges.h"
 #include "platform/text.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
@@ -70,6 +71,7 @@ bool indeterminate(const FluidNetwork& net, const FluidIterationWork& w, std::in
 }  // namespace
 
 void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
+  constexpr double kRounding = 8.0;
   const double DAMPM = GLOR.DAMPM, MINDP = GLOR.MINDP, MINFLO = GLOR.MINFLO, dt = GLOR.DTIMEU;
   GLOR.RELXMC = 0.0;
   GLOI.NRLXMC = 0;
@@ -83,9 +85,19 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
     const std::int32_t N1 = net.end1(i), N2 = net.end2(i);
     if (net.type(i) == 1) {
       if (w.link_flag(i) == 1) {
-        const double flow = w.k0(i) + w.k1(i) * trial_density(net, w, N1) +
-                            w.kp(i) * (w.P_trial(N1) - w.P_trial(N2)) + w.k2(i) * trial_density(net, w, N2);
-        MFCHK(i, MINFLO, flow, net.M(i), worst_link, worst);
+        const double t1 = w.k1(i) * trial_density(net, w, N1), t2 = w.k2(i) * trial_density(net, w, N2);
+        const double flow = w.k0(i) + t1 + w.kp(i) * (w.P_trial(N1) - w.P_trial(N2)) + t2;
+        // A change within the rounding of the equation's terms (the
+        // pressures' above all) is no change the passes can remove: it
+        // counts as none. A link whose flow is the small difference of large
+        // terms (a branch near rest beside a loop, its conductance growing
+        // with the step) would otherwise change by more than RELXMA of its
+        // own flow in every pass, however many.
+        const double rounding =
+            kRounding * std::numeric_limits<double>::epsilon() *
+            (std::fabs(w.k0(i)) + std::fabs(t1) + std::fabs(t2) +
+             std::fabs(w.kp(i)) * (std::fabs(w.P_trial(N1)) + std::fabs(w.P_trial(N2))));
+        MFCHK(i, MINFLO, std::fabs(flow - net.M(i)) <= rounding ? net.M(i) : flow, net.M(i), worst_link, worst);
         net.M(i) = net.M(i) + relax2 * (flow - net.M(i));
       } else if (w.link_flag(i) == 0) {
         MFCHK(i, MINFLO, 0.0, net.M(i), worst_link, worst);
@@ -138,6 +150,7 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
     }
   }
 
+  bool bridges_found = false;
   for (std::int32_t i = 1; i <= net.NM; ++i) {
     if (!indeterminate(net, w, i)) continue;
     // Without storage in the nodes (QTRSOL "YES") the first pass of an
@@ -161,7 +174,17 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
     // never starts a link at rest without MINFLO, and crawls at small drives
     // for a million passes). Other links grow in their own sign.
     const double m = net.M(i);
-    const bool free = w.group_mass == 1 && flow_free_of_continuity(net, i);
+    // Continuity leaves a link's flow free when the nodes store no mass and
+    // it lies on a closed path of active links (the held pressures one node);
+    // otherwise one side's sources alone set it (a dead end carries none).
+    if (w.group_mass == 1 && !bridges_found) {
+      if (w.bridges == nullptr) {
+        SETERX("FMCALC: Internal error@The link flows were asked for without the solution's words", 4, 2, "FMCALC");
+      }
+      w.bridges->find(net);
+      bridges_found = true;
+    }
+    const bool free = w.group_mass == 1 && !w.bridges->bridge(i);
     // A free link's remaining distance: the drive less the drop its losses
     // take at its flow, relative to the drive. Its change from pass to pass
     // (a share of a thousandth of the drive) says nothing of it: a link

@@ -35,6 +35,20 @@ double friction_term(double f, double L, double D, double rho, double A) {
   return f == 0.0 ? 0.0 : f * L / (D * rho * square(A));
 }
 
+// 1 + dln f / dln M of an end's Fanning factor f at the flow M0, within
+// [0, 1]: 0 for laminar flow (f M constant) and a smooth wall, 1 for a
+// fully rough one (within kSnap of either, the rounding of the difference,
+// it is that end).
+double newton_share(const LinkEnd& end, double D, double eps, double f, double M0) {
+  if (f == 0.0 || M0 == 0.0) return 0.0;
+  constexpr double kStep = 1.0e-6;
+  double g = f;
+  FLFRLS(end.A, D, M0 * (1.0 + kStep), eps, end.mu, g);
+  constexpr double kSnap = 1.0e-6;
+  const double share = 1.0 + std::log(g / f) / std::log1p(kStep);
+  return share > kSnap ? (share < 1.0 - kSnap ? share : 1.0) : 0.0;
+}
+
 void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i, double& f1, double& f2) {
   const double dt = GLOR.DTIMEU, GRAVZ = GLOR.GRAVZ, MINDP = GLOR.MINDP;
   LinkEnd a, b;
@@ -146,14 +160,35 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
       secant = true;
     }
   }
+  // The losses enter K as their secant at M0 (the drop over the flow): a
+  // pass that takes it proposes the flow at which the secant carries the
+  // drive, and for a loss that grows as M^n that proposal moves back past
+  // the answer by n - 1 times the flow's distance from it (a fitting loss
+  // or rough turbulent friction: as far as it came). The passes then only
+  // close on the answer by their relaxation, at a rate no step length
+  // changes. The slope of the losses, added to K with its share of the drop
+  // at M0 on the drive, leaves the answer where it is and makes the pass
+  // Newton's step for the losses: the fitting loss adds Kgp, an end's
+  // friction its own term times 1 + dln f / dln M (0 laminar, up to 1 rough).
+  // The secant's pass moves back Kslope / K of the distance: a link whose
+  // losses are nearly linear in its flow (laminar friction, a fitting loss
+  // far below it) closes on the answer by the secant within a few passes,
+  // and keeps it.
+  const double Kslope = newton_share(a, net.FD(a.n), net.FF(a.n), f1, M0) *
+                            friction_term(f1, a.L, net.FD(a.n), a.rho, a.A) * std::fabs(M0) +
+                        newton_share(b, net.FD(b.n), net.FF(b.n), f2, M0) *
+                            friction_term(f2, b.L, net.FD(b.n), b.rho, b.A) * std::fabs(M0) +
+                        Kgp;
   double kp = 1.0;
   // With the fluid's inertia in the balance (QTRSOL "NO") K holds I / dt at
   // any flow, so a link at rest is determined by it: the flow the pressure
   // difference accelerates in one step. Only without inertia does a link
   // whose pressure drop K M0 vanishes become indeterminate.
   const bool inertial = F0 * I / dt > 0.0 && K > 0.0 && std::isfinite(K);
+  constexpr double kSecantSwing = 0.25;
+  const bool steepened = std::isfinite(Kslope) && K > 0.0 && std::isfinite(K) && Kslope > kSecantSwing * K;
   if (std::fabs(K * M0) >= MINDP || inertial) {
-    kp = 1.0 / K;
+    kp = 1.0 / (steepened ? K + Kslope : K);
     w.link_flag(i) = 1;
   } else {
     w.link_flag(i) = -1;
@@ -173,7 +208,7 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
                     F0 * Qv * (b.rho * b.q * b.L * b.rA / square(b.A) + a.rho * a.q * a.L * a.rA / square(a.A)) +
                     F0 * I * w.M0(i) / dt -
                     F0 * (Qv / dt) * (w.rho0(b.n) * b.q * b.e * b.L / b.A + w.rho0(a.n) * a.q * a.e * a.L / a.A) -
-                    net.dPs(i) * M0 / up.rho;
+                    net.dPs(i) * M0 / up.rho + (w.link_flag(i) == 1 && steepened ? Kslope * M0 : 0.0);
   w.kp(i) = kp;
   w.k2(i) = kp * W2;
   w.k1(i) = kp * W1;

@@ -229,9 +229,10 @@ TEST_F(FgenfiLimits, PumpedTankBelowItsIsentropeEndsTheRun) {
 // GL 500 W/K to 290 K at node 4, from rest at 2e5 Pa and 300 K, GRAVZ 9.81,
 // links of GP 0.1. Under QTRSOL "NO" it circulates the way the heat drives
 // it; under "YES" (no inertia, no storage) it reaches 60 s with flows within
-// 1 % of those. With RELXMA 1e-300 no step converges: ten steps at DTMIN
-// 1e-9 s end the run with one FATAL ERROR, not a crawl by DTMIN with a
-// WARNING at every step.
+// 1 % of those. With RELXMA 0 no step converges: ten steps at DTMIN 1e-9 s
+// end the run with one FATAL ERROR, not a crawl by DTMIN with a WARNING at
+// every step; at DTMIN 0 the steps halve to nothing, and the stop says that
+// the flows did not converge.
 TEST_F(FgenfiLimits, HeatedWaterLoopStopsOnceWhereItsStepsSitAtDtmin) {
   testing::MdbModel m;
   m.name = "FGWLOOP";
@@ -277,14 +278,14 @@ TEST_F(FgenfiLimits, HeatedWaterLoopStopsOnceWhereItsStepsSitAtDtmin) {
     EXPECT_NEAR(gar_massflowlinkflowrates(l), no_flows[l - 1], 0.01 * no_flows[l - 1]) << l;
   }
 
-  // A flow criterion no pass meets halves the steps to DTMIN, where ten in a
-  // row end the run once.
+  // A flow criterion no pass meets (a change of 0 is not below 0) halves the
+  // steps to DTMIN, where ten in a row end the run once.
   steps = 0;
   ASSERT_EQ(run(
                 m,
                 [&] {
                   constants("YES")();
-                  GLOR.RELXMA = 1.0e-300;
+                  GLOR.RELXMA = 0.0;
                 },
                 [&] { ++steps; }),
             1);
@@ -297,6 +298,21 @@ TEST_F(FgenfiLimits, HeatedWaterLoopStopsOnceWhereItsStepsSitAtDtmin) {
   EXPECT_TRUE(boxes.back().shows("FGENFI: Steps at the minimum do not converge@10 steps in a row of DTMIN = "
                                  "1.0000E-09 s"))
       << boxes.back().text();
+
+  ASSERT_EQ(run(m,
+                [&] {
+                  constants("YES")();
+                  GLOR.RELXMA = 0.0;
+                  GLOR.DTMIN = 0.0;
+                }),
+            1);
+  const auto zero = testing::boxes_in(printed());
+  ASSERT_FALSE(zero.empty());
+  EXPECT_EQ(zero.back().reference, "(FFITST,   2)");
+  EXPECT_TRUE(zero.back().shows("FGENFI: Time step reduced to zero@Steps that did not converge within NLOOP = "))
+      << zero.back().text();
+  EXPECT_TRUE(zero.back().shows("the link flows did not meet RELXMA (RELXMC = 0.0000E+00 against RELXMA = 0.0000E+00)"))
+      << zero.back().text();
 }
 
 // An AIR pipe R - F - F - R (FD 0.02 m everywhere, FL 1 m, smooth, three

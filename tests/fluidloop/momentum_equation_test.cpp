@@ -52,7 +52,8 @@ class MomentumEquation : public testing::ReportedMessages {
 
 TEST_F(MomentumEquation, LaminarPipeLinkFollowsHagenPoiseuille) {
   // Without inertia (group mass) the link's resistance is that of a 0.25 m
-  // pipe (half of each node): 128 mu L / (pi rho D^4), plus the fitting loss.
+  // pipe (half of each node): 128 mu L / (pi rho D^4), plus the fitting loss
+  // (far below it: the secant of losses so nearly linear in M is kept).
   FluidLoopFixture f("FF", {{1, 2}});
   pipe(f, 7.89e-5);
   f.group_mass = 1;
@@ -78,6 +79,28 @@ TEST_F(MomentumEquation, LaminarPipeLinkFollowsHagenPoiseuille) {
   EXPECT_NEAR(f.k0(1) / f.kp(1), W0, 1e-12 * std::fabs(W0));
   EXPECT_NEAR(f.k1(1) / f.kp(1), (f.VOL(1) / dt - Qv) * Qv / (A * A), 1e-12);
   expect_none();
+}
+
+TEST_F(MomentumEquation, FittingLossEntersByItsSlope) {
+  // A fitting loss far above the laminar friction (GP 1e-6): its drop Kgp M
+  // grows as M^2, so the link's K takes its slope 2 Kgp and the drive the
+  // other half of its drop at M0, Kgp M0; at M0 the equation still gives the
+  // secant's answer, (P1 - P2 + W) / K.
+  FluidLoopFixture f("FF", {{1, 2}});
+  pipe(f, 7.89e-5);
+  f.GP(1) = 1e-6;
+  f.group_mass = 1;
+  FCMOMK(f.net(), f.work());
+  const double mu = XVISC(1e5, 300.0, 1.0, FTYPEI("AIR"), 0), rho = f.rho(1), D = 4e-3, A = f.FLA(1);
+  const double Kgp = 0.5 * 7.89e-5 / (1e-6 * rho * A * A);
+  const double K = 128.0 * mu * 0.25 / (kPi * rho * std::pow(D, 4)) + Kgp;
+  ASSERT_GT(Kgp, 1e3 * (K - Kgp));
+  EXPECT_EQ(f.link_flag(1), 1);
+  EXPECT_NEAR(f.kp(1) * (K + Kgp), 1.0, 1e-12);
+  EXPECT_NEAR(f.k0(1) / f.kp(1), Kgp * 7.89e-5, 1e-12 * Kgp * 7.89e-5);
+  // Under the drop the link takes at M0 (equal ends: no momentum-flux
+  // drive) the equation gives M0 back.
+  EXPECT_NEAR(f.k0(1) + f.k1(1) * rho + f.kp(1) * K * 7.89e-5 + f.k2(1) * rho, 7.89e-5, 1e-12 * 7.89e-5);
 }
 
 TEST_F(MomentumEquation, StaticColumnBalancesTheHeadBetweenTheNodeCentres) {

@@ -7,9 +7,10 @@
 // momentum equations, solved here by Newton's method in long double at the
 // temperatures the run's hydraulic passes saw: a run that ends without a
 // FAILURE has every flow within ten times RELXMA of it (flows within MINFLO
-// count as equal); a run whose flows are not within that ends with the
-// FAILURE; a run of one pass per step whose flows have converged far inside
-// it does not end with one; a sound network neither stops nor crawls (steps
+// count as equal, and so does the flow of a link whose drop is within MINDP
+// of its steady drop, as the loops judge a link); a run whose flows are not
+// within that ends with the FAILURE; a run of one pass per step whose flows
+// have converged far inside it does not end with one; a sound network neither stops nor crawls (steps
 // of a millionth of the plan, FGENFI's steps at DTMIN four in a row, a
 // hundred times the steps planned: the sweep stops such runs). FGENFI's link
 // density is taken either as the method interpolates it or weighed by the
@@ -329,6 +330,7 @@ struct RunOutcome {
   int code = 0;                   // 0, 2 (FAILURE), 1 (stopped), or the sweep's stop
   std::string messages;           // its FAILURE and FATAL texts
   std::vector<double> M, T;       // the flows at its end, the temperatures its last hydraulic pass saw
+  std::vector<double> P;          // the pressures at its end
   std::vector<double> last_step;  // the flows one step before the end
   std::int64_t steps = 0;
   double last_dt = 0.0;
@@ -432,6 +434,10 @@ RunOutcome run_case(const SweepCase& c, const SweepSolution& s) {
   out.code = code == -1 ? (failure_count() > 0 ? 2 : 0) : code;
   read_flows();
   out.M = flows;
+  for (std::size_t i = 0; i < c.nodes.size(); ++i) {
+    out.P.push_back(gar_fluidnodepressures.allocated() ? gar_fluidnodepressures(static_cast<std::int32_t>(i) + 1)
+                                                       : NAN);
+  }
   if (s.fgenfi) {
     for (std::size_t i = 0; i < temps.size(); ++i) out.T[i] = gar_fluidnodetemps(static_cast<std::int32_t>(i) + 1);
   }
@@ -470,6 +476,33 @@ double flow_error(const std::vector<double>& a, const std::vector<long double>& 
     const double ref = static_cast<double>(b[j]);
     const double d = std::fabs(a[j] - ref);
     if (!(d <= floor)) e = std::max(e, std::isnan(d) ? INFINITY : (d - floor) / std::fabs(ref));
+  }
+  return e;
+}
+
+// The sweep's rule, as the loops judge a link: a drop below MINDP is no drop
+// to them (a link whose equation leaves less moves by continuity, or by a
+// thousandth of its flow a pass, and no pass can tell its flow better). A
+// link whose drop at the run's end is within MINDP of its steady drop, and
+// whose equation at the run's flow and pressures leaves less than MINDP
+// (`net` the steady network the run is judged against), is within
+// tolerance whatever its flow: a flow the drop drives past MINDP is not.
+// The largest error of the other links' flows, as flow_error gives it.
+double judged_error(const SweepCase& c, const RunOutcome& o, const testing::SteadySolution& ref,
+                    const testing::SteadyNetwork& net) {
+  const std::vector<long double> P(o.P.begin(), o.P.end());
+  double e = 0.0;
+  for (std::size_t j = 0; j < o.M.size(); ++j) {
+    const double steady = static_cast<double>(ref.M[j]);
+    const double d = std::fabs(o.M[j] - steady);
+    if (d <= c.MINFLO) continue;
+    const auto e1 = static_cast<std::size_t>(c.links[j].e1), e2 = static_cast<std::size_t>(c.links[j].e2);
+    const double drop = o.P[e1] - o.P[e2];
+    const double steady_drop = static_cast<double>(ref.P[e1] - ref.P[e2]);
+    long double left = INFINITY;
+    const int code = testing::exit_code_of([&] { left = testing::link_residual(net, static_cast<int>(j), o.M[j], P); });
+    if (code == -1 && std::fabs(drop - steady_drop) <= c.MINDP && std::fabs(left) <= c.MINDP) continue;
+    e = std::max(e, std::isnan(d) ? INFINITY : (d - c.MINFLO) / std::fabs(steady));
   }
   return e;
 }
@@ -522,8 +555,13 @@ TEST_F(RandomHydraulicSweep, ARunLeavesTheStateStartUpGives) {
 // mended. 95: FLTNTF runs held at a millionth of their steps by the Courant
 // and stability limits of one wild early pass; then, one pass a step at
 // DAMPM 1, flows swinging about the answer by 0.78 of the last swing each
-// step, within RELXMA of it, taken for flows that lag.
-constexpr unsigned kFoundSeeds[] = {95, 98, 116, 134, 143, 157, 158, 159, 199, 204, 275};
+// step, within RELXMA of it, taken for flows that lag. FGENFI's: 73 (a link
+// within MINDP of its steady drop), 145, 146 and 271 (fitting losses at
+// drives of 0.45 to 0.82 bar: passes that swung about the answer and
+// crawled), 177 and 267 (a pump loop's branch to its reservoir near rest, its
+// flow changing by the rounding of its equation).
+constexpr unsigned kFoundSeeds[] = {73,  95,  98,  116, 134, 143, 145, 146, 157,
+                                    158, 159, 177, 199, 204, 267, 271, 275};
 
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
 // walls and settings drawn; then the seeds found later.
@@ -574,12 +612,14 @@ TEST_F(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTh
         testing::SteadySolution ref =
             solve_reference(c, o.T, s.fgenfi, testing::LinkDensity::AtLinkPoint, c.reference.M, guess_P);
         const char* form = "";
+        testing::LinkDensity density = testing::LinkDensity::AtLinkPoint;
         if (s.fgenfi && ref.solved) {
           const testing::SteadySolution weighed =
               solve_reference(c, o.T, true, testing::LinkDensity::LengthWeighted, c.reference.M, guess_P);
           if (weighed.solved && flow_error(o.M, weighed.M, c.MINFLO) < flow_error(o.M, ref.M, c.MINFLO)) {
             ref = weighed;
             form = " (link density weighed by the ends' lengths)";
+            density = testing::LinkDensity::LengthWeighted;
           }
         }
         if (!ref.solved) {
@@ -592,11 +632,17 @@ TEST_F(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTh
               o.last_step.empty()
                   ? INFINITY
                   : flow_error(o.M, std::vector<long double>(o.last_step.begin(), o.last_step.end()), c.MINFLO);
-          char buf[200];
+          const double err_seen = judged_error(c, o, ref, steady_network(c, o.T, s.fgenfi, density));
+          char buf[300];
           std::snprintf(buf, sizeof buf,
                         ", flows off the steady solution by %.3g%s (tolerance %.3g), last step moved them %.3g", err,
                         form, tol, moving);
           line << buf;
+          if (err_seen < err) {
+            std::snprintf(buf, sizeof buf, ", by %.3g apart from links that leave less than MINDP",
+                          err_seen);
+            line << buf;
+          }
           for (std::size_t j = 0; j < o.M.size(); ++j) {
             std::snprintf(buf, sizeof buf, "\n    link %zu (%d -> %d): %.9g kg/s, steady %.9Lg", j + 1,
                           c.links[j].e1 + 1, c.links[j].e2 + 1, o.M[j], ref.M[j]);
@@ -607,7 +653,7 @@ TEST_F(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTh
             // The inertia of the links: a transient, not yet the steady state.
             verdict = "transient";
             ++transients;
-          } else if (o.code == 0 && !(err <= tol)) {
+          } else if (o.code == 0 && !(err_seen <= tol)) {
             verdict = "FAULT: exit 0 with flows off the steady solution";
           } else if (o.code == 2 && err < 0.1 * tol && !s.fgenfi && c.NLOOPH == 1) {
             // One pass per step: the FAILURE speaks of the flows the run ends with.
