@@ -163,6 +163,19 @@ double contraction_tail(double move, double before, double rounding) {
   return 2.0 * size * r / (1.0 - r);
 }
 
+// The same judged where the passes stop, for any node: the moves must be
+// seen to contract. Moves of opposite signs count by their ratio's
+// magnitude; a move not smaller than the one before, or after one within
+// rounding, leaves the distance unknown (infinite). Moves of a few hundred
+// units in the last place of the temperature are too coarse for a ratio:
+// `rounding` counts them as none.
+double settled_tail(double move, double before, double rounding) {
+  if (!(std::fabs(move) > rounding)) return 0.0;
+  const double r = std::fabs(move / before);
+  if (!(std::fabs(before) > rounding) || !(r < 1.0)) return std::numeric_limits<double>::infinity();
+  return 2.0 * (std::fabs(move) - rounding) * r / (1.0 - r);
+}
+
 // arithmetic_group_distance over the nodes without capacitance.
 double arithmetic_distance(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T) {
   const std::int32_t N = net.N;
@@ -237,7 +250,8 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
     // correction times 1 + its coupling is the residual of its balance in K.
     // A node without capacitance has a coupling of 1: its balance moves by
     // at most the largest change of its neighbours.
-    double residual = 0.0, coupling = 0.0, hottest = 0.0, tail = 0.0, largest_move = 0.0;
+    double residual = 0.0, coupling = 0.0, hottest = 0.0, tail = 0.0, largest_move = 0.0, settled = 0.0;
+    const bool last_pass = GLOI.LOOPCT >= GLOI.NLOOP;
     for (std::int32_t j = 1; j <= N; ++j) w.pass_start(j) = T(j);
     const double dt = GLOR.DTIMEU;
     const double TABS = GLOR.TABS;
@@ -262,6 +276,11 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
         const double t = contraction_tail(move, w.last_move(j), 4.0 * kEpsilon * std::fabs(Ti));
         if (!(t <= tail)) tail = t;
       }
+      if (last_pass) {
+        const double t = moves_comparable ? settled_tail(move, w.last_move(j), 256.0 * kEpsilon * std::fabs(Ti))
+                                          : std::numeric_limits<double>::infinity();
+        if (!(t <= settled)) settled = t;
+      }
       if (!(std::fabs(move) <= largest_move)) largest_move = std::fabs(move);
       w.last_move(j) = move;
     }
@@ -279,7 +298,17 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
       if (!(group <= w.remaining_error)) w.remaining_error = group;
     }
     if (converged(w.remaining_error, GLOR.RELXCA)) return;
-    if (GLOI.LOOPCT >= GLOI.NLOOP) {
+    if (last_pass) {
+      // Where the passes stop still contracting steadily, the tail of their
+      // moves judges the step; a stalled iteration is not judged so.
+      const double judged = std::fmax(std::fmax(settled, tail), GLOR.RELXCC);
+      if (converged(judged, GLOR.RELXCA) && largest_move > 4.0 * kEpsilon * hottest) {
+        const double group = arithmetic_distance(net, w, T);
+        if (converged(group, GLOR.RELXCA)) {
+          w.remaining_error = std::fmax(judged, group);
+          return;
+        }
+      }
       SETERX("SLFWBK: Solution failed to converge for this time step@NLOOP count exceeded", 3, 2, "S4NEWT");
       return;
     }
