@@ -163,19 +163,6 @@ double contraction_tail(double move, double before, double rounding) {
   return 2.0 * size * r / (1.0 - r);
 }
 
-// The same judged where the passes stop, for any node: the moves must be
-// seen to contract. Moves of opposite signs count by their ratio's
-// magnitude; a move not smaller than the one before, or after one within
-// rounding, leaves the distance unknown (infinite). Moves of a few hundred
-// units in the last place of the temperature are too coarse for a ratio:
-// `rounding` counts them as none.
-double settled_tail(double move, double before, double rounding) {
-  if (!(std::fabs(move) > rounding)) return 0.0;
-  const double r = std::fabs(move / before);
-  if (!(std::fabs(before) > rounding) || !(r < 1.0)) return std::numeric_limits<double>::infinity();
-  return 2.0 * (std::fabs(move) - rounding) * r / (1.0 - r);
-}
-
 // arithmetic_group_distance over the nodes without capacitance.
 double arithmetic_distance(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T) {
   const std::int32_t N = net.N;
