@@ -849,8 +849,10 @@ Case drawn_case(int k) {
 }
 
 // Drawn cases kept in the table: 1063, a diffusion node tied by radiation to
-// a pair of nodes without capacitance whose joint passes contract slowly.
-const int kDrawnCases[] = {63};
+// a pair of nodes without capacitance whose joint passes contract slowly;
+// 1033 and 1055, steps that reach NLOOP still contracting steadily
+// within their tolerance (GL up to 1e9 against small capacitances).
+const int kDrawnCases[] = {33, 55, 63};
 
 // The table, and with TNA_SWEEP_EXTRA=<count> that many more cases drawn
 // from seeds 1001 on (for a wider sweep by hand; TNA_SWEEP_ONLY=<solution>
