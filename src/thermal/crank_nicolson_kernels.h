@@ -209,7 +209,10 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 // The iterations of one attempt, LOOPCT going on from its value at entry.
 // VARIABLES1 runs in the first two (every one with METHOD bit 2). Returns when
 // the remaining error (remaining_error) is within RELXCA, at NLOOP (FAILURE
-// number 2, "S9NewT"), or when the attempt is close and only DTROCA is broken.
+// number 2, "S9NewT", unless the passes stop still contracting steadily with
+// the tail of every diffusion node's moves (settled_tail), the arithmetic
+// nodes' own and joint balances within RELXCA), or when the attempt is
+// close and only DTROCA is broken.
 // A diffusion node above 1e10 goes to w.limit at the end of its iteration
 // (number 1, "S9NewT"; PRTWAR first where the run stops); the call returns
 // at once where the attempt is to be taken again. It also converges only

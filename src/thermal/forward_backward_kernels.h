@@ -67,8 +67,10 @@ void S4LOP1(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
 // pass sets RELXCC := 0 and updates every status-D node with S4TCLC; returns
 // when the remaining error (remaining_error) is within RELXCA, or at NLOOP
 // with the FAILURE "SLFWBK: Solution failed to converge for this time
-// step@NLOOP count exceeded" (number 2, "S4NEWT"), the step standing;
-// between passes S9EXTR (period 4). A radiating node counts as converged
+// step@NLOOP count exceeded" (number 2, "S4NEWT"), the step standing,
+// unless the passes stop still contracting steadily and the tail of every
+// node's moves (settled_tail) is within RELXCA; between passes S9EXTR
+// (period 4). A radiating node counts as converged
 // only where the tail of its own contracting moves is within RELXCA as well
 // (contraction_tail). The nodes without capacitance count as
 // converged only within RELXCA of the balance they reach together
