@@ -478,6 +478,7 @@ SweepLists::SweepLists(const ThermalNetwork& net)
       boundary_nodes(std::max<std::int32_t>(1, net.N)),
       pass_start(net.N),
       weight(net.N),
+      last_move(net.N),
       group_v(net.N),
       group_rhs(net.N),
       group_diagonal(net.N),
@@ -631,9 +632,17 @@ double remaining_error(double change, double coupling, double residual, double d
   return change > bound ? change : bound;
 }
 
+double settled_tail(double move, double before, double rounding) {
+  if (!(std::fabs(move) > rounding)) return 0.0;
+  const double r = std::fabs(move / before);
+  if (!(std::fabs(before) > rounding) || !(r < 1.0)) return std::numeric_limits<double>::infinity();
+  return 2.0 * (std::fabs(move) - rounding) * r / (1.0 - r);
+}
+
 void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   const std::int32_t N = net.N;
   std::int32_t k = 0;
+  bool moves_comparable = false;
   LoopGuard guard("S9NewT");
   for (;;) {
     guard.tick();
@@ -682,11 +691,45 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     }
 
     const double RELXCA = GLOR.RELXCA;
+    // The diffusion nodes' moves in the last two passes before NLOOP, and
+    // whether the pass before was followed by an extrapolation that moved
+    // nodes (a change beyond RELXCA at the fourth pass).
+    const bool last_pass = GLOI.LOOPCT >= GLOI.NLOOP;
+    double settled = std::numeric_limits<double>::infinity(), largest_move = 0.0, rounding_move = 0.0;
+    if (GLOI.LOOPCT + 1 >= GLOI.NLOOP) {
+      const bool comparable = last_pass && moves_comparable;
+      settled = comparable ? 0.0 : settled;
+      const double* P = w.lists->pass_start.data();
+      double largest_change = 0.0;
+      for (std::int32_t i = 1; i <= N; ++i) {
+        const double change = std::fabs(T(i) - P[i - 1]);
+        if (!(change <= largest_change)) largest_change = change;
+      }
+      for (std::int64_t n = 1; n <= w.diffusion_count; ++n) {
+        const std::int32_t i = w.diffusion_nodes(n);
+        const double move = T(i) - P[i - 1];
+        const double rounding = 4.0 * std::numeric_limits<double>::epsilon() * std::fabs(T(i) + GLOR.TABS);
+        if (comparable) {
+          const double t = settled_tail(move, w.lists->last_move(i), 64.0 * rounding);
+          if (!(t <= settled)) settled = t;
+        }
+        if (!(std::fabs(move) <= largest_move)) largest_move = std::fabs(move);
+        if (rounding > rounding_move) rounding_move = rounding;
+        w.lists->last_move(i) = move;
+      }
+      moves_comparable = !(k % 4 == 0 && !(largest_change <= RELXCA));
+    }
     const double remaining = w.remaining_error;
     bool done = true;
     if (converged(remaining, RELXCA)) {
       // the attempt has converged
-    } else if (GLOI.LOOPCT >= GLOI.NLOOP) {
+    } else if (last_pass && over_limit == 0 && largest_move > rounding_move &&
+               converged(std::fmax(std::fmax(settled, GLOR.RELXCC), w.arithmetic_residual), RELXCA) &&
+               converged(w.arithmetic_count > 0 ? arithmetic_distance(net, w, T) : 0.0, RELXCA)) {
+      // Where the passes stop still contracting steadily, the tail of
+      // their moves judges the step; a stalled iteration is not judged so.
+      w.remaining_error = std::fmax(std::fmax(settled, GLOR.RELXCC), w.arithmetic_residual);
+    } else if (last_pass) {
       SETERX(std::string(kDriver) + ": Solution failed to converge@NLOOP exceeded", 3, 2, "S9NewT");
     } else if (GLOR.RELXCC < 10.0 * RELXCA && GLOR.DTROCC > dtroca()) {
       // close enough: the step is judged by its rate of change (and, kept

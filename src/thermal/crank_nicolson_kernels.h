@@ -57,8 +57,9 @@ struct SweepLists {
   Array1<double> t3, t4;  // (T + TABS)^3 and ^4 of every node
   // The node classes, in index order, as last fixed by classify.
   Array1<std::int32_t> diffusion_nodes, arithmetic_nodes, boundary_nodes;
-  // T at the start of the iteration, and the weights of the residual bound.
-  Array1<double> pass_start, weight;
+  // T at the start of the iteration, the weights of the residual bound, and
+  // each node's move in the last iterations before NLOOP.
+  Array1<double> pass_start, weight, last_move;
   // The work of arithmetic_group_distance.
   Array1<double> group_v, group_rhs, group_diagonal, group_row;
 
@@ -208,7 +209,10 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 // The iterations of one attempt, LOOPCT going on from its value at entry.
 // VARIABLES1 runs in the first two (every one with METHOD bit 2). Returns when
 // the remaining error (remaining_error) is within RELXCA, at NLOOP (FAILURE
-// number 2, "S9NewT"), or when the attempt is close and only DTROCA is broken.
+// number 2, "S9NewT", unless the passes stop still contracting steadily with
+// the tail of every diffusion node's moves (settled_tail), the arithmetic
+// nodes' own and joint balances within RELXCA), or when the attempt is
+// close and only DTROCA is broken.
 // A diffusion node above 1e10 goes to w.limit at the end of its iteration
 // (number 1, "S9NewT"; PRTWAR first where the run stops); the call returns
 // at once where the attempt is to be taken again. It also converges only
@@ -255,6 +259,17 @@ void S9EXTR(std::int32_t P, std::int32_t q, std::int32_t k, std::int32_t N, doub
 // term is not finite. Exact for linear conductors; with radiation the
 // coupling is taken at the iterate.
 double remaining_error(double change, double coupling, double residual, double damping, double hottest);
+
+// How far a node may still be from the step's solution where the passes
+// stop, from its moves in the last two (move, and before it): where they
+// shrink steadily by the ratio r of their magnitudes (of either sign) the
+// rest of their series is at most |move| r / (1 - r), taken twice (while a
+// faster contraction still adds to the moves, the ratio of two passes
+// understates the slowest). A move not smaller than the one before, or
+// after one within rounding, leaves the distance unknown (infinite). Moves
+// within `rounding` count as none: a few hundred units in the last place
+// of the temperature are too coarse for a ratio.
+double settled_tail(double move, double before, double rounding);
 
 // A second bound of the remaining error, from the residuals of the step's
 // equations at the end of an iteration. Where the passes converge steadily

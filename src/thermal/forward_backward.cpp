@@ -32,9 +32,10 @@ double largest_step_change(const ThermalNetwork& net, const ForwardBackwardWork&
 
 void S4SLVE(TransientFrame& frame, const ThermalNetwork& net, ForwardBackwardWork& w) {
   Slice1<double> T = gar_thermalnodetemps.all();
-  Array1<double> pass_start(net.N), weight(net.N);
+  Array1<double> pass_start(net.N), weight(net.N), last_move(net.N);
   w.pass_start = pass_start.all();
   w.weight = weight.all();
+  w.last_move = last_move.all();
   Array1<double> group_v(net.N), group_rhs(net.N), group_diagonal(net.N), group_row(net.N);
   Array1<std::int32_t> group_rows(std::max<std::int32_t>(1, net.N));
   w.group = {group_v.data(), group_rhs.data(), group_diagonal.data(), group_row.data()};

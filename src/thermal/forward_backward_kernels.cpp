@@ -15,6 +15,7 @@ namespace {
 
 constexpr double kLimit = 1.0e10;      // the temperature limit
 constexpr double kFixedStep = 1.0e9;   // a DTPMAX from here on leaves the step at DTIMEI
+constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 // The limit's texts: the per-node update serves the fluid-loop solutions too
 // and names no solution.
 constexpr std::string_view kNodeLimitText = "Temperature > 1.0D10 detected@";
@@ -144,6 +145,24 @@ double residual_bound(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<
   return bound.bound(largest + floor);
 }
 
+// How far a node may still be from the step's solution after a pass that
+// moved it by `move`, the pass before by `before`: where its moves shrink
+// steadily by r = move / before the rest of their series is |move| r / (1 - r),
+// taken twice: while a faster contraction still adds to the moves, the ratio
+// of two passes understates the slowest. The coupling bound takes each
+// node's neighbours as settled; a node tied by radiation to nodes without
+// capacitance moves with them, and their joint moves can shrink far more
+// slowly than its coupling says. Moves of opposite signs, or not shrinking,
+// or within the rounding of the temperature, give nothing here (the other
+// bounds judge them).
+double contraction_tail(double move, double before, double rounding) {
+  const double size = std::fabs(move) - rounding;
+  if (!(size > 0.0) || !(std::fabs(before) > rounding) || !(move * before > 0.0)) return 0.0;
+  const double r = move / before;
+  if (!(r < 1.0)) return 0.0;
+  return 2.0 * size * r / (1.0 - r);
+}
+
 // arithmetic_group_distance over the nodes without capacitance.
 double arithmetic_distance(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T) {
   const std::int32_t N = net.N;
@@ -202,6 +221,10 @@ void S4LOP1(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
 void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T) {
   const std::int32_t N = net.N;
   std::int32_t k = 0;
+  // Whether this pass's moves follow the last pass's from where it left
+  // the nodes: not in the first pass of an attempt, nor after an
+  // extrapolation.
+  bool moves_comparable = false;
   LoopGuard guard("S4NEWT");
   for (;;) {
     guard.tick();
@@ -214,7 +237,8 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
     // correction times 1 + its coupling is the residual of its balance in K.
     // A node without capacitance has a coupling of 1: its balance moves by
     // at most the largest change of its neighbours.
-    double residual = 0.0, coupling = 0.0, hottest = 0.0;
+    double residual = 0.0, coupling = 0.0, hottest = 0.0, tail = 0.0, largest_move = 0.0, settled = 0.0;
+    const bool last_pass = GLOI.LOOPCT >= GLOI.NLOOP;
     for (std::int32_t j = 1; j <= N; ++j) w.pass_start(j) = T(j);
     const double dt = GLOR.DTIMEU;
     const double TABS = GLOR.TABS;
@@ -234,8 +258,21 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
       if (exceeds(v * (1.0 + c), residual)) residual = v * (1.0 + c);
       if (exceeds(c, coupling)) coupling = c;
       if (std::fabs(Ti) > hottest) hottest = std::fabs(Ti);
+      const double move = T(j) - w.pass_start(j);
+      if (n.sums.R > 0.0 && moves_comparable) {
+        const double t = contraction_tail(move, w.last_move(j), 4.0 * kEpsilon * std::fabs(Ti));
+        if (!(t <= tail)) tail = t;
+      }
+      if (last_pass) {
+        const double t = moves_comparable ? settled_tail(move, w.last_move(j), 256.0 * kEpsilon * std::fabs(Ti))
+                                          : std::numeric_limits<double>::infinity();
+        if (!(t <= settled)) settled = t;
+      }
+      if (!(std::fabs(move) <= largest_move)) largest_move = std::fabs(move);
+      w.last_move(j) = move;
     }
     w.remaining_error = remaining_error(GLOR.RELXCC, coupling, residual, dampt(), hottest);
+    if (!(tail <= w.remaining_error)) w.remaining_error = tail;
     if (!converged(w.remaining_error, GLOR.RELXCA)) {
       const double by_residuals = residual_bound(net, w, T);
       if (by_residuals < w.remaining_error) w.remaining_error = std::fmax(by_residuals, GLOR.RELXCC);
@@ -248,11 +285,23 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
       if (!(group <= w.remaining_error)) w.remaining_error = group;
     }
     if (converged(w.remaining_error, GLOR.RELXCA)) return;
-    if (GLOI.LOOPCT >= GLOI.NLOOP) {
+    if (last_pass) {
+      // Where the passes stop still contracting steadily, the tail of their
+      // moves judges the step; a stalled iteration is not judged so.
+      const double judged = std::fmax(std::fmax(settled, tail), GLOR.RELXCC);
+      if (converged(judged, GLOR.RELXCA) && largest_move > 4.0 * kEpsilon * hottest) {
+        const double group = arithmetic_distance(net, w, T);
+        if (converged(group, GLOR.RELXCA)) {
+          w.remaining_error = std::fmax(judged, group);
+          return;
+        }
+      }
       SETERX("SLFWBK: Solution failed to converge for this time step@NLOOP count exceeded", 3, 2, "S4NEWT");
       return;
     }
     S9EXTR(4, 1, k, N, GLOR.RELXCA, w.extrap_a, w.extrap_b, T);
+    // An extrapolation that moved nodes breaks the pattern of their moves.
+    moves_comparable = !(k % 4 == 0 && !(largest_move <= GLOR.RELXCA));
   }
 }
 

@@ -36,9 +36,9 @@ struct ForwardBackwardWork {
   // Crank-Nicolson kernels, from RELXCC and the residuals of the nodes, or
   // where that is not within RELXCA their ResidualBound).
   double remaining_error = 0.0;
-  // Off the dynamic core, N each: T at the start of the pass and the weights
-  // of the residual bound.
-  Slice1<double> pass_start, weight;
+  // Off the dynamic core, N each: T at the start of the pass, the weights
+  // of the residual bound, and each node's move in the last pass.
+  Slice1<double> pass_start, weight, last_move;
   // Off the dynamic core, the work of arithmetic_group_distance.
   GroupArrays group{};
   Slice1<std::int32_t> group_rows;
@@ -67,8 +67,12 @@ void S4LOP1(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
 // pass sets RELXCC := 0 and updates every status-D node with S4TCLC; returns
 // when the remaining error (remaining_error) is within RELXCA, or at NLOOP
 // with the FAILURE "SLFWBK: Solution failed to converge for this time
-// step@NLOOP count exceeded" (number 2, "S4NEWT"), the step standing;
-// between passes S9EXTR (period 4). The nodes without capacitance count as
+// step@NLOOP count exceeded" (number 2, "S4NEWT"), the step standing,
+// unless the passes stop still contracting steadily and the tail of every
+// node's moves (settled_tail) is within RELXCA; between passes S9EXTR
+// (period 4). A radiating node counts as converged
+// only where the tail of its own contracting moves is within RELXCA as well
+// (contraction_tail). The nodes without capacitance count as
 // converged only within RELXCA of the balance they reach together
 // (arithmetic_group_distance). A node above 1e10 (or not a number) goes to
 // w.limit with S4TCLC's text and reference, the call ending there where the

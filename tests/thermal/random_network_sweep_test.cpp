@@ -838,6 +838,23 @@ const Case kCases[] = {
     {1137, 53, 1000.0, 273.15, 1.0e-4, 0.2407822962}, {1391, 22, 300.0, 0.0, 1.0e-4, 2.29246803},
 };
 
+// Extra case k: the case drawn from seed 1000 + k.
+Case drawn_case(int k) {
+  Random r(static_cast<std::uint64_t>(1000 + k) * 7919);
+  const double starts[] = {0.0, 300.0, 1000.0};
+  Case c{static_cast<std::uint64_t>(1000 + k), 10 + r.below(51), starts[r.below(3)], r.uniform() < 0.5 ? 0.0 : 273.15,
+         std::pow(10.0, -2.0 - r.below(3)), std::pow(10.0, -1.0 + 4.0 * r.uniform())};
+  c.radiation = r.uniform() < 0.8;
+  c.gl_top = r.uniform() < 0.7 ? 1.0e9 : 0.1;
+  return c;
+}
+
+// Drawn cases kept in the table: 1063, a diffusion node tied by radiation to
+// a pair of nodes without capacitance whose joint passes contract slowly;
+// 1033 and 1055, steps that reach NLOOP still contracting steadily
+// within their tolerance (GL up to 1e9 against small capacitances).
+const int kDrawnCases[] = {33, 55, 63};
+
 // The table, and with TNA_SWEEP_EXTRA=<count> that many more cases drawn
 // from seeds 1001 on (for a wider sweep by hand; TNA_SWEEP_ONLY=<solution>
 // keeps one solution).
@@ -845,15 +862,10 @@ std::vector<Case> sweep_cases() {
   std::vector<Case> cases(std::begin(kCases), std::end(kCases));
   const char* extra = std::getenv("TNA_SWEEP_EXTRA");
   const int count = extra ? std::atoi(extra) : 0;
-  for (int k = 1; k <= count; ++k) {
-    Random r(static_cast<std::uint64_t>(1000 + k) * 7919);
-    const double starts[] = {0.0, 300.0, 1000.0};
-    Case c{static_cast<std::uint64_t>(1000 + k), 10 + r.below(51), starts[r.below(3)], r.uniform() < 0.5 ? 0.0 : 273.15,
-           std::pow(10.0, -2.0 - r.below(3)), std::pow(10.0, -1.0 + 4.0 * r.uniform())};
-    c.radiation = r.uniform() < 0.8;
-    c.gl_top = r.uniform() < 0.7 ? 1.0e9 : 0.1;
-    cases.push_back(c);
+  for (int k : kDrawnCases) {
+    if (k > count) cases.push_back(drawn_case(k));
   }
+  for (int k = 1; k <= count; ++k) cases.push_back(drawn_case(k));
   return cases;
 }
 
