@@ -24,7 +24,7 @@
 check_flags critchan
 
 # name, most passes in all, most passes in a step
-for run in "critchan 279 12" "critchan_r12 240 2" "critchan_feed 319 21" "critchan_iso 252 8" "critchan_r12_mindp0 240 2"; do
+for run in "critchan 303 14" "critchan_r12 240 2" "critchan_feed 319 21" "critchan_iso 1374 13" "critchan_r12_mindp0 240 2"; do
   read -r name total most <<< "$run"
   fresh
   acd CRITCHAN

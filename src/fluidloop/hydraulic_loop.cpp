@@ -53,9 +53,8 @@ double least_drop(const FluidNetwork& net, std::int32_t j, double MINDP) {
 
 // Counts whether `step` swings link j back by nearly its last change while
 // the pass still moves the flow by RELXMA or more (`unsettled`), by a share
-// that agrees with the link's last swing (any share while the relaxation is
-// above kHigh). True when that makes kSwings in a row (kSwingsHigh above
-// kHigh).
+// that agrees with the link's last swing. True when that makes kSwings in a
+// row.
 bool swings_back(State& s, std::int32_t j, double step, bool unsettled) {
   const double last = s.change(j);
   const bool swing = unsettled && step * last < 0.0 && !(std::fabs(step) < State::kSwing * std::fabs(last));
@@ -65,15 +64,6 @@ bool swings_back(State& s, std::int32_t j, double step, bool unsettled) {
     return false;
   }
   const double taken = std::fabs(step) / std::fabs(last);
-  // Above a relaxation of 1/2 two swings in a row, whatever their shares,
-  // are a cycle of two: halving to 1/2 lands a proportional loss on its
-  // fixed point, and noise halved there costs a pass or two. Below it the
-  // swings must repeat their share kSwings times.
-  if (s.factor > State::kHigh) {
-    s.swings(j) = s.swings(j) + 1;
-    s.share(j) = taken;
-    return s.swings(j) >= State::kSwingsHigh;
-  }
   const bool repeats = s.swings(j) > 0 && std::fabs(taken - s.share(j)) <= State::kSteady * s.share(j);
   s.swings(j) = repeats ? s.swings(j) + 1 : 1;
   s.share(j) = taken;

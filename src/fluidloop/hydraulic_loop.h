@@ -28,17 +28,14 @@ namespace tna {
 // |M|: unrelaxed, a pass maps M to about dP / (K M) and the next maps it
 // back, a cycle of two that never settles. Such a cycle swings the link back
 // by the same share of its last change pass after pass (all of it for a
-// proportional loss, more for one that grows faster). While the relaxation
-// is above kHigh, a link that swings back by nearly all of its last change
-// (kSwing) kSwingsHigh times in a row halves the relaxation of every link:
+// proportional loss, more for one that grows faster). When a link swings
+// back by nearly all of its last change (kSwing) kSwings times in a row, by
+// shares that agree within kSteady, the relaxation of every link is halved:
 // at half of a proportional loss's swing such a map lands on its fixed
-// point. Below kHigh the link must swing back kSwings times in a row, by
-// shares that agree within kSteady, before the relaxation is halved again.
-// Noise in the proposals (properties near a critical point, links that
-// change mode from pass to pass) swings either way by shares that do not
-// repeat: halved once to kHigh it costs a pass or two, and below it the
-// loop takes the passes its relaxation gives it. Nor is the relaxation ever
-// halved below kFloor of DAMPM.
+// point. Noise in the proposals (properties near a critical point, links
+// that change mode from pass to pass) swings either way by shares that do
+// not repeat: it is no cycle, and the loop takes the passes DAMPM alone gives
+// it. Nor is the relaxation ever halved below kFloor of DAMPM.
 //
 // The verdict on a loop is taken on the flows' remaining distance from the
 // flows the current network gives, not on their last change. A link that
@@ -112,8 +109,6 @@ class HydraulicLoopState {
   static constexpr double kSwing = 0.9;
   static constexpr double kSteady = 0.1;
   static constexpr std::int32_t kSwings = 3;
-  static constexpr double kHigh = 0.5;
-  static constexpr std::int32_t kSwingsHigh = 2;
   static constexpr double kFloor = 0.125;
   static constexpr std::int32_t kWindow = 4;
   static constexpr double kSettled = 1.0e-4;
@@ -193,8 +188,7 @@ void FHSKSV(const FluidOrdering& ordering, std::int32_t NF, std::int64_t E, Slic
 // New link flows from the solved pressures now in P, each moved the loop's
 // relaxation of the way: DAMPM, halved for the rest of the loop (not below
 // DAMPM / 8) whenever a link's flow swings back by nearly all of its last
-// change two passes in a row while the relaxation is above 1/2, three by
-// shares that repeat below it. RELXMC and NRLXMC :=
+// change three passes in a row, by shares that repeat. RELXMC and NRLXMC :=
 // the largest relative change and its link.
 void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w);
 
