@@ -35,51 +35,6 @@ void restore_accepted(const GearState& g, Slice1<double> T) {
   for (std::int32_t i = 1; i <= g.N; ++i) T(i) = g.ring_word(g.ring, i) - GLOR.TABS;
 }
 
-// Whether status-D node i, held at absolute zero, takes in heat or none:
-// its load and its conductors' flows from partners at or above absolute zero
-// (a partner the step leaves below it counts as at it) sum to no less than
-// their rounding below zero.
-bool holds_at_absolute_zero(const ThermalNetwork& net, std::int32_t i, Slice1<double> T) {
-  const double Q = gear_heat_load(net, i);
-  double inflow = Q, scale = std::fabs(Q);
-  LoopGuard guard("S5CHCK");
-  for_each_chained_entry(net, i, false, [&](std::int32_t kind, std::int32_t c, std::int32_t j) {
-    guard.tick();
-    if (j > net.N) return;
-    const double Tj = std::fmax(T(j) + GLOR.TABS, 0.0);
-    double flow = 0.0;
-    if (kind == kGR) {
-      if (!(net.GR_act(c) == "A")) return;
-      flow = net.GR(c) * GLOR.STEFAN * (Tj * Tj * Tj * Tj);
-    } else if (kind == kGL && net.GL_act(c) == "A") {
-      flow = net.GL(c) * Tj;
-    } else if (kind == kGF && c > 0 && net.GF_act(c) == "A") {
-      flow = net.GF(c) * Tj;
-    }
-    inflow += flow;
-    scale += std::fabs(flow);
-  });
-  return inflow >= -16.0 * std::numeric_limits<double>::epsilon() * scale;
-}
-
-// A status-D node that the accepted step leaves below absolute zero, by no
-// more than the slack the retake test allows, is taken to absolute zero
-// itself where it holds there: a method of order above 1 following a node's
-// decay to 0 K undershoots it by a little, and no state below it is kept. A
-// node whose flows at absolute zero still draw heat is driven through it by
-// the network itself, not by the method: no step from there keeps it at or
-// above 0 K, so the run stops, naming it. (Taken to 0 K at each step, such a
-// node would creep on in ever shorter steps, each gaining the heat its flows
-// draw; left below, in steps too short to move its temperature at all.)
-void take_to_absolute_zero(const TransientFrame& frame, const ThermalNetwork& net, const GearState& g,
-                           Slice1<double> T) {
-  if (SDUNDF(GLOR.TABS)) return;
-  for (std::int32_t i = 1; i <= g.N; ++i) {
-    if (!net.has_status(i, 'D') || !(T(i) + GLOR.TABS < 0.0)) continue;
-    if (!holds_at_absolute_zero(net, i, T)) below_absolute_zero_stops(frame.driver(), i, "S5CHCK");
-    T(i) = -GLOR.TABS;
-  }
-}
 }  // namespace
 
 GearState::GearState(std::int32_t nodes, Slice1<double> work)
@@ -160,7 +115,7 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
       return;
     }
     if (10.0 * GLOR.RELXCA >= E) {
-      take_to_absolute_zero(frame, net, g, T);
+      take_to_absolute_zero(frame.driver(), net, T, "S5CHCK");
       V20001();
       S5STUP(frame, net, g, T);
       g.stop = 0;

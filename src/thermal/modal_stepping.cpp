@@ -255,6 +255,7 @@ bool S8TIME(TransientFrame& frame, const ModalWork& w, std::int32_t N, double la
     done = true;
     return true;
   }
+  take_to_absolute_zero(kDriver, T, "S8TIME");
   counts.below_zero_retakes = 0;
   V20001();
   frame.outputs_when_due();

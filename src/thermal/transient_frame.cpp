@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -324,6 +325,54 @@ void below_absolute_zero_stops(std::string_view driver, std::int32_t node, std::
   node_message_stops(std::string(driver) + ": Temperature below absolute zero detected@", node, 92, routine);
 }
 
+bool holds_at_absolute_zero(const ThermalNetwork& net, std::int32_t i, Slice1<double> T) {
+  // The load in the order the implicit correctors add it.
+  const double Q = net.QS(i) + (net.QA(i) + net.QE(i) + net.QI(i) + net.QR(i));
+  double inflow = Q, scale = std::fabs(Q);
+  LoopGuard guard("holds_at_absolute_zero");
+  for_each_chained_entry(net, i, false, [&](std::int32_t kind, std::int32_t c, std::int32_t j) {
+    guard.tick();
+    if (j > net.N) return;
+    const double Tj = std::fmax(T(j) + GLOR.TABS, 0.0);
+    double flow = 0.0;
+    if (kind == kGR) {
+      if (!(net.GR_act(c) == "A")) return;
+      flow = net.GR(c) * GLOR.STEFAN * (Tj * Tj * Tj * Tj);
+    } else if (kind == kGL && net.GL_act(c) == "A") {
+      flow = net.GL(c) * Tj;
+    } else if (kind == kGF && c > 0 && net.GF_act(c) == "A") {
+      flow = net.GF(c) * Tj;
+    }
+    inflow += flow;
+    scale += std::fabs(flow);
+  });
+  return inflow >= -16.0 * std::numeric_limits<double>::epsilon() * scale;
+}
+
+void take_to_absolute_zero(std::string_view driver, const ThermalNetwork& net, Slice1<double> T,
+                           std::string_view routine) {
+  if (SDUNDF(GLOR.TABS)) return;
+  const std::int32_t n = static_cast<std::int32_t>(std::min<std::int64_t>(net.N, T.size()));
+  for (std::int32_t i = 1; i <= n; ++i) {
+    if (!net.has_status(i, 'D') || !(T(i) + GLOR.TABS < 0.0)) continue;
+    if (!holds_at_absolute_zero(net, i, T)) below_absolute_zero_stops(driver, i, routine);
+    T(i) = -GLOR.TABS;
+  }
+}
+
+void take_to_absolute_zero(std::string_view driver, Slice1<double> T, std::string_view routine) {
+  const double TABS = GLOR.TABS;
+  if (SDUNDF(TABS)) return;
+  const std::int64_t n = std::min<std::int64_t>(T.size(), gar_thermalnodestatuses.size());
+  const Text<1>* status = gar_thermalnodestatuses.data();
+  for (std::int64_t i0 = 0; i0 < n; ++i0) {
+    if (status[i0][0] == 'D' && T.data()[i0] + TABS < 0.0) {
+      take_to_absolute_zero(driver, thermal_network(), T, routine);
+      return;
+    }
+  }
+}
+
 bool TransientFrame::retake_below_absolute_zero(Slice1<double> T, std::string_view routine) {
   const std::int32_t node = node_below_absolute_zero(T);
   if (node == 0) {
@@ -341,6 +390,7 @@ void TransientFrame::after_step(double candidate, Timem timem) {
   if (const std::int32_t node = node_below_absolute_zero(gar_thermalnodetemps.all()); node != 0) {
     below_absolute_zero_stops(driver_, node, driver_);
   }
+  take_to_absolute_zero(driver_, gar_thermalnodetemps.all(), driver_);
   below_zero_retakes_ = 0;
   V20001();
   outputs_when_due();

@@ -107,6 +107,26 @@ std::int32_t node_below_absolute_zero(Slice1<double> T);
 // absolute zero is kept.
 [[noreturn]] void below_absolute_zero_stops(std::string_view driver, std::int32_t node, std::string_view routine);
 
+// Whether status-D node i, held at absolute zero, takes in heat or none: its
+// load and its active conductors' flows from partners at or above absolute
+// zero (a partner left below it counts as at it) sum to no less than their
+// rounding below zero.
+bool holds_at_absolute_zero(const ThermalNetwork& net, std::int32_t i, Slice1<double> T);
+
+// The status-D nodes a step to be kept leaves below absolute zero by no more
+// than the slack of node_below_absolute_zero are taken to absolute zero
+// itself where they hold there (holds_at_absolute_zero): a step following a
+// node's decay to 0 K may undershoot it by a little, and no state below it is
+// kept. A node whose flows at absolute zero still draw heat is driven through
+// it by the network, not by the scheme, and no step from there keeps it at or
+// above 0 K: the run stops (below_absolute_zero_stops, under routine), naming
+// it. (Taken to 0 K at each step, such a node would creep on in ever shorter
+// steps.) Nothing is done while TABS is undefined. The form without a network
+// takes the model's only when a node lies below absolute zero.
+void take_to_absolute_zero(std::string_view driver, const ThermalNetwork& net, Slice1<double> T,
+                           std::string_view routine);
+void take_to_absolute_zero(std::string_view driver, Slice1<double> T, std::string_view routine);
+
 // --- The frame of one driver call --------------------------------------------
 
 // A control constant a driver requires, with whether it holds a value.
@@ -221,7 +241,9 @@ class TransientFrame {
   // After-step rule for an accepted step: VARIABLES2, outputs_when_due,
   // next_step(candidate). A node below absolute zero in the temperatures of
   // the step stops the run first (below_absolute_zero_stops): a driver that
-  // can take its step again shorter has asked retake_below_absolute_zero.
+  // can take its step again shorter has asked retake_below_absolute_zero. A
+  // node below it within the slack is taken to absolute zero, or stops the
+  // run (take_to_absolute_zero), before VARIABLES2 sees it.
   void after_step(double candidate, Timem timem);
   // After-step rule step 2: OUTPUTS when TIMEN has reached the next output
   // time, then the regular and the next output time move on.

@@ -468,7 +468,7 @@ TEST_F(TransientFrameTest, StabilityMeasureTakesTheLowerNodeOnTies) {
 // 10 ln(110 / 90) = 2.0067 s. Every transient follows it in steps that are
 // taken again shorter while they would end below absolute zero, and stops at
 // the crossing with the FATAL naming the node; no accepted state is below
-// absolute zero (beyond rounding). With TABS undefined (no radiation) there is no absolute zero
+// absolute zero. With TABS undefined (no radiation) there is no absolute zero
 // to fall below and the run ends at TIMEND.
 TEST_F(TransientFrameTest, NoTransientKeepsATemperatureBelowAbsoluteZero) {
   struct Case {
@@ -516,7 +516,7 @@ TEST_F(TransientFrameTest, NoTransientKeepsATemperatureBelowAbsoluteZero) {
         EXPECT_TRUE(boxes.back().shows(std::string(c.driver) + ": Temperature below absolute zero detected@"))
             << printed();
         EXPECT_EQ(boxes.back().banner, "FATAL ERROR");
-        EXPECT_GE(lowest, -1.0e-8);
+        EXPECT_GE(lowest, 0.0);
         EXPECT_LE(last, 2.0068);
         if (c.solution != SLFRWD) {
           EXPECT_GT(last, 1.9);
@@ -525,6 +525,54 @@ TEST_F(TransientFrameTest, NoTransientKeepsATemperatureBelowAbsoluteZero) {
         EXPECT_EQ(code, -1) << printed();
         EXPECT_NEAR(gar_thermalnodetemps(1), -90.0 + 110.0 * std::exp(-1.0), 2.0);
       }
+    }
+  }
+}
+
+// A step kept with a node below absolute zero by less than the rounding
+// slack of the retake test (TABS 273.15): the node is taken to exactly 0 K
+// before VARIABLES2 sees it where its flows at 0 K take in heat or none (GL
+// to a boundary at 0 K, or at 10 K), and the run stops naming it where they
+// draw heat (a load of -1 W).
+TEST_F(TransientFrameTest, StepKeptWithinTheBelowZeroSlackEndsAtAbsoluteZeroOrStops) {
+  struct Case {
+    double boundary, load;
+    bool holds;
+  };
+  for (const Case c : {Case{-273.15, 0.0, true}, Case{-263.15, 0.0, true}, Case{-273.15, -1.0, false}}) {
+    SCOPED_TRACE(c.boundary);
+    SCOPED_TRACE(c.load);
+    testing::reset_run_state();
+    SetUp();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', -273.15 - 4.7e-7, 1.0).QI = c.load;
+    b.node(2, 'B', c.boundary);
+    b.gl(1, 2, 2.0e8);
+    b.build();
+    GLOR.TABS = 273.15;
+    GLOR.STEFAN = 5.670374419e-8;
+    GLOR.TIMEND = 10.0;
+    GLOR.OUTINT = 10.0;
+    ASSERT_EQ(node_below_absolute_zero(gar_thermalnodetemps.all()), 0);  // within the slack
+    double seen = 1.0;
+    testing::test_blocks().variables2 = [&] { seen = gar_thermalnodetemps(1); };
+    const int code = testing::exit_code_of([&] {
+      TransientFrame frame("SLTEST");
+      frame.list_time_events();
+      frame.first_step(Timem::kMidpoint);
+      frame.after_step(1.0, Timem::kMidpoint);
+    });
+    if (c.holds) {
+      EXPECT_EQ(code, -1) << printed();
+      EXPECT_EQ(seen, -273.15);
+      EXPECT_EQ(gar_thermalnodetemps(1), -273.15);
+    } else {
+      EXPECT_EQ(code, 1);
+      EXPECT_EQ(seen, 1.0);  // VARIABLES2 never saw the state
+      const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
+      ASSERT_EQ(boxes.size(), 1u) << printed();
+      EXPECT_TRUE(boxes.back().shows("SLTEST: Temperature below absolute zero detected@ Node 1")) << printed();
+      EXPECT_EQ(boxes.back().banner, "FATAL ERROR");
     }
   }
 }
