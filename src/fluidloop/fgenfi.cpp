@@ -115,6 +115,8 @@ void FGENFI() {
     *column = frame.int_words(NF);
   }
   w.link_flag = frame.int_words(NM);
+  // The first pass reads the mode each link took in the pass before it.
+  for (std::int64_t i = 1; i <= NM; ++i) w.link_flag(i) = 0;
   FPNTER(gar_pcsfluid.all(), gar_pcsptrsfluid.all(), w.NF, gar_thermalnodestatuses.all(), w.index, w.NBLK, w.ENV);
 
   const std::int64_t real_shortage = FLAGS.NextFreeRealCore + 5 * NT + 17 * NF + w.NBLK + w.ENV + 6 * NM -

@@ -187,7 +187,14 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   const bool inertial = F0 * I / dt > 0.0 && K > 0.0 && std::isfinite(K);
   constexpr double kSecantSwing = 0.25;
   const bool steepened = std::isfinite(Kslope) && K > 0.0 && std::isfinite(K) && Kslope > kSecantSwing * K;
-  if (std::fabs(K * M0) >= MINDP || inertial) {
+  // A link that took its momentum balance in the last pass keeps it while
+  // its drop stays above a tenth of MINDP. Where the steady drop lies below
+  // MINDP, the balance carries the flow under the threshold; continuity,
+  // with the pressures solved for the link wide open, takes it back above,
+  // and the two modes would take turns pass after pass with no step ever
+  // converging.
+  const double threshold = w.link_flag(i) == 1 ? 0.1 * MINDP : MINDP;
+  if (std::fabs(K * M0) >= threshold || inertial) {
     kp = 1.0 / (steepened ? K + Kslope : K);
     w.link_flag(i) = 1;
   } else {

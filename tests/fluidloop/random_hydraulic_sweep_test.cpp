@@ -559,9 +559,11 @@ TEST_F(RandomHydraulicSweep, ARunLeavesTheStateStartUpGives) {
 // within MINDP of its steady drop), 145, 146 and 271 (fitting losses at
 // drives of 0.45 to 0.82 bar: passes that swung about the answer and
 // crawled), 177 and 267 (a pump loop's branch to its reservoir near rest, its
-// flow changing by the rounding of its equation).
+// flow changing by the rounding of its equation). From the trials to 500:
+// 428 (FGENFI's steps at DTMIN, a tee branch whose steady drop lies below
+// MINDP taking its balance and continuity by turns).
 constexpr unsigned kFoundSeeds[] = {73,  95,  98,  116, 134, 143, 145, 146, 157,
-                                    158, 159, 177, 199, 204, 267, 271, 275};
+                                    158, 159, 177, 199, 204, 267, 271, 275, 428};
 
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
 // walls and settings drawn; then the seeds found later.
