@@ -12,19 +12,26 @@
 # Near the critical point the links' flow proposals carry a small noise
 # (links change mode from pass to pass, the densities move with the last
 # bits of the pressures), which swings either way. Such noise is no cycle of
-# two: it never halves the flows' relaxation. In critchan_feed the links in
-# balance mode see a drop of MINDP or more that the passes never take away,
-# while continuity alone fixes their flows (the channel is a feed line, no
-# closed path): their distance is their continuity change, not the drop.
-# Each run's loop closes on RELXMA in every step, with no RELXMA message and
-# exit 0 (only the property range WARNINGs of the near-critical states), every
-# link carrying the fed 5e-4 kg/s within 1e-3, and takes no more hydraulic
-# passes (the model program adds up SUMFLL after each step) than it took when
-# these runs were set up. Sourced by tests/support/tools/run_model_test.sh.
+# two: it never halves the flows' relaxation. A link's conductance is so
+# large there that the last bits of its end pressures move its proposal by
+# 1e-5 to 3e-5 of its flow, above RELXMA: a change within the rounding of
+# the link's equation is no change the passes can remove. It counts as none,
+# and a loop that ends on such changes has not met RELXMA (the closing
+# WARNING counts it; the loops on the critical isotherm once took 11 passes
+# a step, ending where the rounding happened to agree). In critchan_feed
+# the links in balance mode see a drop of MINDP or more that the passes
+# never take away, while continuity alone fixes their flows (the channel is
+# a feed line, no closed path): their distance is their continuity change,
+# not the drop. Each run's loop closes in every step, on RELXMA or on
+# changes within the rounding of the links' equations (the RELXMA WARNING,
+# never the FAILURE), exit 0, every link carrying the fed 5e-4 kg/s within
+# 1e-3, and takes no more hydraulic passes (the model program adds up SUMFLL
+# after each step) than it took when these runs were set up. Sourced by
+# tests/support/tools/run_model_test.sh.
 check_flags critchan
 
 # name, most passes in all, most passes in a step
-for run in "critchan 303 14" "critchan_r12 240 2" "critchan_feed 319 21" "critchan_iso 1374 13" "critchan_r12_mindp0 240 2"; do
+for run in "critchan 240 2" "critchan_r12 240 2" "critchan_feed 255 4" "critchan_iso 240 2" "critchan_r12_mindp0 240 2"; do
   read -r name total most <<< "$run"
   fresh
   acd CRITCHAN
@@ -32,7 +39,7 @@ for run in "critchan 303 14" "critchan_r12 240 2" "critchan_feed 319 21" "critch
   run
   expect_exit 0 "$name"
   expect_line ' END   60.000' "$name"
-  ! joined | grep -qE 'RELXMA|Link flows|FAILURE' || fail "$name: the hydraulic loop did not close on RELXMA"
+  ! joined | grep -qE 'Link flows|FAILURE' || fail "$name: the hydraulic loop ended unsettled"
   [ "$(grep -c '^ LINK' out.txt)" -eq 9 ] || fail "$name: 3 links printed at 0, 30 and 60 s"
   grep '^ LINK' out.txt | awk '{ m = $4 + 0; d = m - 5e-4; if (d < 0) d = -d; if (d > 5e-7) bad = 1 } END { exit bad }' ||
     fail "$name: a link's flow is not the fed 5e-4 kg/s"

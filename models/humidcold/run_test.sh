@@ -9,9 +9,9 @@
 # leaves node 4 at 281.04 K, below the wall's 286.92 K. Such a step is kept,
 # but one WARNING per solution names the first node it left outside the
 # temperatures it exchanges heat with, the range and the remedies (DTPMAX,
-# shorter steps). The hydraulic loop (RELXMA 1e-8) ends some steps just
-# above RELXMA with its flows settled: the WARNING alone, so the exit code
-# is 0.
+# shorter steps). The hydraulic loop (RELXMA 1e-8) ends some steps on
+# changes within the rounding of the links' equations at 1 bar, above
+# RELXMA: the WARNING alone, so the exit code is 0.
 # At PHI 0.5 the wall without capacitance lies below the dew point from the
 # first step on (281.13 K by the end of a 20 s step under FLTNTS, 283.25 K
 # at 20 s under FLTMTS): under both solutions it condenses at the

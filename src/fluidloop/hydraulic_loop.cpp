@@ -198,6 +198,7 @@ void HydraulicLoopState::start(std::int32_t NL, double DAMPM) {
   next = 0;
   filled = 0;
   driven = false;
+  rounded = 0.0;
 }
 
 void FHDYAR(std::int32_t NL, std::int32_t NF, std::int64_t E, std::int32_t& next_free, HydraulicOffsets& o,
@@ -258,7 +259,9 @@ void FLHYSL(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
   for (std::int32_t i = 1; i <= net.NF; ++i) w.pressures(i) = net.P(i);
   refresh_properties(a, net, NT);
   FLHYAS(a, w, NT, volume_flag, step, passes, failure);
-  converged = GLOR.RELXMC < GLOR.RELXMA ? 1 : 0;
+  // A loop that ended on changes within the rounding of the links'
+  // equations, some of RELXMA or more, has not met RELXMA.
+  converged = GLOR.RELXMC < GLOR.RELXMA && !(loop_state(a).rounded >= GLOR.RELXMA) ? 1 : 0;
 }
 
 void FLHYAS(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t NT, std::int32_t volume_flag,
@@ -493,6 +496,7 @@ void FHSKSV(const FluidOrdering& ordering, std::int32_t NF, std::int64_t E, Slic
 }
 
 void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
+  constexpr double kRounding = 8.0;
   const FluidNetwork net = fluid_network();
   State& relaxation = loop_state(a);
   // Called outside a pass loop the flows start with DAMPM.
@@ -503,6 +507,19 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
   auto record = [&](std::int32_t j, double M_new) { MFCHK(j, MINFLO, M_new, M(j), GLOI.NRLXMC, GLOR.RELXMC); };
   auto momentum_flow = [&](std::int32_t j) {
     return w.offsets(j) + w.coefficients(j) * (P(net.end1(j)) - P(net.end2(j)));
+  };
+  // A proposal within the rounding of its equation's terms (the end
+  // pressures times the link's conductance above all) of the flow differs
+  // from it by no change the passes can remove: the change counts as none
+  // in RELXMC. Near a critical point a link's conductance is so large that
+  // the last bits of its end pressures move its proposal by more than RELXMA
+  // of its flow, pass after pass, however many; a loop that ends on such
+  // changes has not met RELXMA (`rounded`), but has settled.
+  auto within_rounding = [&](std::int32_t j, double M_new) {
+    const double ends = std::fabs(P(net.end1(j))) + std::fabs(P(net.end2(j)));
+    const double rounding =
+        kRounding * std::numeric_limits<double>::epsilon() * (std::fabs(w.offsets(j)) + std::fabs(w.coefficients(j)) * ends);
+    return std::fabs(M_new - M(j)) <= rounding;
   };
   auto active = [&](std::int32_t j, std::int32_t mode) { return a.modes(j) == mode && net.link_status(j) != "I"; };
   // A cycle of two halves the relaxation before this pass's flows move.
@@ -524,6 +541,7 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
   const double r = relaxation.factor;
   GLOR.RELXMC = 0.0;
   GLOI.NRLXMC = 0;
+  relaxation.rounded = 0.0;
   bool any_balance = false;
   for (std::int32_t j = 1; j <= net.NM; ++j) {
     if (net.link_status(j) == "I") continue;
@@ -532,7 +550,15 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
     relaxation.proposal(j) = M(j);
     if (a.modes(j) == 1) {
       const double M_new = momentum_flow(j);
-      record(j, M_new);
+      if (within_rounding(j, M_new)) {
+        double rounded = 0.0;
+        std::int32_t unused = 0;
+        MFCHK(j, MINFLO, M_new, M(j), unused, rounded);
+        relaxation.rounded = std::fmax(relaxation.rounded, rounded);
+        record(j, M(j));
+      } else {
+        record(j, M_new);
+      }
       relaxation.proposal(j) = M_new;
       M(j) = M(j) + r * (M_new - M(j));
     } else if (a.modes(j) == 0) {

@@ -100,6 +100,7 @@ class HydraulicLoopState {
   std::int32_t next = 0;         // the word of `recent` the next pass writes
   std::int32_t filled = 0;       // the words of `recent` written since start
   bool driven = false;           // the last pass found a balance link driven (off by more than kSettled)
+  double rounded = 0.0;          // the last pass's largest relative change within the rounding of its link's equation
   // The links on no closed path of the open links (their bridges), found
   // afresh in each pass that needs them.
   LinkBridges bridges;

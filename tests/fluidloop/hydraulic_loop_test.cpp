@@ -300,6 +300,48 @@ TEST_F(HydraulicLoopTest, ACrawlIsNoSettledLoop) {
   }
 }
 
+// An air pipe R - F - F - R of three fitting losses (GP 1) at 200 bar,
+// 6e-5 Pa apart: each link drops 2e-5 Pa, some 5,400 ulp of its end
+// pressures, so the last bits of the solved pressures move each link's
+// proposal by about 1e-4 of its flow, a hundred times RELXMA. Such a change
+// is the rounding of the link's equation, which no further pass removes: in
+// every step the loop ends at once on the steady A sqrt(2 rho dP / 3), with
+// RELXMA not met where that rounding is RELXMA or more (the WARNING alone),
+// where it once ran on until the rounding happened to agree.
+TEST_F(HydraulicLoopTest, AProposalWithinTheRoundingOfItsPressuresIsNoChange) {
+  const double D = 0.02, A = kPi * D * D / 4.0, P0 = 2.0e7, dP = 6.0e-5;
+  for (const double dampm : {1.0, 0.5}) {
+    SCOPED_TRACE(dampm);
+    testing::reset_run_state();
+    SetUp();
+    GLOR.MINDP = 1.0e-6;
+    GLOR.MINFLO = 1.0e-12;
+    GLOR.RELXMA = 1.0e-6;
+    GLOR.DAMPM = dampm;
+    GLOI.NLOOPH = 200;
+    testing::FluidLoopModel net;
+    for (int k = 1; k <= 4; ++k) {
+      testing::FluidNodeSpec& n = net.node(k == 1 || k == 4 ? 'R' : 'F');
+      n.P = k == 1 ? P0 + dP : P0;
+      n.FD = D;
+      n.FLA = A;
+    }
+    const double steady = A * std::sqrt(2.0 * air_density(P0, 300.0) * dP / 3.0);
+    for (int k = 1; k <= 3; ++k) net.link(k, k + 1, steady);
+    net.build();
+    Hydraulics h;
+    for (int step = 1; step <= 5; ++step) {
+      SCOPED_TRACE(step);
+      h.solve(1, 0.5);
+      // Met only where the last pass's rounding was within RELXMA.
+      EXPECT_EQ(h.converged, h.state.rounded < GLOR.RELXMA ? 1 : 0);
+      EXPECT_FALSE(h.state.unsettled);
+      EXPECT_LE(h.passes, 3);
+      for (int j = 1; j <= 3; ++j) EXPECT_NEAR(M(j), steady, 1e-3 * steady) << j;
+    }
+  }
+}
+
 // A feed line F (FM 1e-4 kg/s) -> F -> F -> R of fitting losses (GP 1e8, no
 // lengths), its links in balance mode (their losses below MINDP 1e-8 Pa),
 // the middle node storing 1.2e-6 kg/s. The balance rows count what a node
