@@ -6,6 +6,8 @@
 #   critchan_feed  R114 at 5.19 MPa, 441.4 K, DAMPM 0.5, MINDP 1e-7 Pa;
 #   critchan_iso   R114 on its critical isotherm (3.30 MPa, 418.86 K), links
 #                  of GP 1 from rest: a steep cycle of two;
+#   critchan_r12_iso  R12 on its critical isotherm, links of GP 1 from rest
+#                  (once 2,800 passes, at most 35 in a step);
 #   critchan_r12_mindp0  critchan_r12 at MINDP 0: the links' drops (5e-13 Pa)
 #                  are below the rounding of the 4.177 MPa pressures, and
 #                  a link that passes through rest has no loss to divide by.
@@ -31,7 +33,8 @@
 check_flags critchan
 
 # name, most passes in all, most passes in a step
-for run in "critchan 240 2" "critchan_r12 240 2" "critchan_feed 255 4" "critchan_iso 240 2" "critchan_r12_mindp0 240 2"; do
+for run in "critchan 240 2" "critchan_r12 240 2" "critchan_feed 255 4" "critchan_iso 240 2" "critchan_r12_iso 240 2" \
+  "critchan_r12_mindp0 240 2"; do
   read -r name total most <<< "$run"
   fresh
   acd CRITCHAN

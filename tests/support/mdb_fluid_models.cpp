@@ -976,9 +976,9 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
     m.main.control_constants["DAMPM"] = 0.5;
     return m;
   }
-  if (name == "critchan_iso") {
+  if (name == "critchan_iso" || name == "critchan_r12_iso") {
     // On the critical isotherm, from rest through fitting losses of GP 1.
-    MdbModel m = critchan("R114", 3.30e6, 418.86);
+    MdbModel m = name == "critchan_iso" ? critchan("R114", 3.30e6, 418.86) : critchan("R12", 4.177e6, 385.17);
     for (MdbMassFlowLink& l : m.main.links) {
       l.flow = 0.0;
       l.fitting_loss = 1.0;
@@ -1024,7 +1024,7 @@ std::vector<std::string_view> fluid_transient_model_names() {
           "condchan", "condchan_fltnts", "humidcold", "humidcold_fltmts",
           "waterchan_vapour_fltnts", "waterchan_vapour_fltntf", "fgriser", "fgriser_fr320",
           "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350", "boilchan", "boilchan_vq3", "boilchan_fe2",
-          "fltloss", "r114chan", "r114chan_1mpa", "critchan", "critchan_r12", "critchan_feed", "critchan_iso", "critchan_r12_mindp0", "fltfollow"};
+          "fltloss", "r114chan", "r114chan_1mpa", "critchan", "critchan_r12", "critchan_feed", "critchan_iso", "critchan_r12_iso", "critchan_r12_mindp0", "fltfollow"};
 }
 
 }  // namespace tna::testing
