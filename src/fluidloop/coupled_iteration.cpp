@@ -2,6 +2,7 @@
 #include "fluidloop/coupled_iteration.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "fluidloop/compliant_volumes.h"
@@ -34,6 +35,15 @@ namespace {
   text += edit_I(gar_fluidnodenums(node), 9);
   SETERX(padded(text, 250), 4, number, "Fgfitr");
   ERROR("Fgfitr");  // not reached: severity 4 ends the run
+}
+
+// What rounding leaves of a solve for values of the size of v(1..n): a
+// change within it is no change the passes can remove.
+double rounding_of(Slice1<double> v, std::int32_t n) {
+  constexpr double kRounding = 8.0;
+  double largest = 0.0;
+  for (std::int32_t k = 1; k <= n; ++k) largest = std::fabs(v(k)) > largest ? std::fabs(v(k)) : largest;
+  return kRounding * std::numeric_limits<double>::epsilon() * largest;
 }
 
 FluidIterationWork iteration_work(const FgenfiWork& w, bool group_mass) {
@@ -92,8 +102,14 @@ std::int32_t fluid_pass(const FluidNetwork& net, const FluidIterationWork& f, Fg
       return -1;
     }
   }
+  // A pressure change within the rounding of the pressures leaves the
+  // pressure factor alone: the flows of links with inertia may still have a
+  // way to go when the pressures have settled, and a factor that noise
+  // halved to its floor would move them by a hundredth of it a pass. The
+  // enthalpy factor follows its changes down to nothing: a tight FRLXCA is
+  // met at the iteration's fixed point, which the shrinking factor reaches.
   if (!first_pass) {
-    adapt_relaxation(c.fP, dP, dP_previous);
+    adapt_relaxation(c.fP, dP, dP_previous, rounding_of(net.P, NF));
     adapt_relaxation(c.fH, dH, dH_previous);
   }
   // Away from the minimum step the factors keep a floor of 0.1.
@@ -125,8 +141,8 @@ std::int32_t fluid_pass(const FluidNetwork& net, const FluidIterationWork& f, Fg
 
 }  // namespace
 
-void adapt_relaxation(double& f, double change, double previous) {
-  if (std::fabs(change) < 1.0e-37) return;
+void adapt_relaxation(double& f, double change, double previous, double rounding) {
+  if (std::fabs(change) < 1.0e-37 || (std::fabs(change) <= rounding && std::fabs(previous) <= rounding)) return;
   double ratio = previous / change;
   if (change * previous < 0.0) ratio = 0.8 * std::fabs(ratio);
   const double candidate = f * ratio < 0.9 ? f * ratio : 0.9;  // not a number: 0.9

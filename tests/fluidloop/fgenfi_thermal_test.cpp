@@ -329,18 +329,25 @@ TEST_F(FgenfiThermal, ShortDynamicCoreEndsTheRun) {
 
 // The adaptive relaxation of the coupled iteration: a reversal lowers the
 // factor, shrinking changes of one sign raise it towards 0.9, a zero change
-// leaves it.
+// leaves it, and so does a change within the rounding of the solve after
+// another within it (pressures of 4 bar settled to their last bits); a
+// change within it after a larger one still raises it.
 TEST(FgenfiRelaxation, FactorFollowsTheRatioOfSuccessiveChanges) {
-  struct Case { double f, change, previous, expected; } cases[] = {
-      {0.5, -4.0, 2.0, 0.35},
-      {0.5, 1.0, 4.0, 0.7},
-      {0.5, 0.0, 4.0, 0.5},
-      {0.5, 2.0, 0.0, 0.25},
-      {0.5, std::numeric_limits<double>::infinity(), 1.0, 0.25},
+  struct Case { double f, change, previous, rounding, expected; } cases[] = {
+      {0.5, -4.0, 2.0, 0.0, 0.35},
+      {0.5, 1.0, 4.0, 0.0, 0.7},
+      {0.5, 0.0, 4.0, 0.0, 0.5},
+      {0.5, 2.0, 0.0, 0.0, 0.25},
+      {0.5, std::numeric_limits<double>::infinity(), 1.0, 0.0, 0.25},
+      {0.9, -5.82e-11, 0.0, 7.2e-10, 0.9},
+      {0.9, 5.82e-11, -1.16e-10, 7.2e-10, 0.9},
+      {0.5, 2.0, 0.0, 1.0, 0.25},
+      {0.5, 1.0e-10, 1.0e-9, 7.2e-10, 0.7},
+      {0.5, std::numeric_limits<double>::quiet_NaN(), 1.0, 7.2e-10, 0.7},
   };
   for (const Case& c : cases) {
     double f = c.f;
-    adapt_relaxation(f, c.change, c.previous);
+    adapt_relaxation(f, c.change, c.previous, c.rounding);
     EXPECT_DOUBLE_EQ(f, c.expected) << c.change << " after " << c.previous;
   }
 }

@@ -561,9 +561,13 @@ TEST_F(RandomHydraulicSweep, ARunLeavesTheStateStartUpGives) {
 // crawled), 177 and 267 (a pump loop's branch to its reservoir near rest, its
 // flow changing by the rounding of its equation). From the trials to 500:
 // 428 (FGENFI's steps at DTMIN, a tee branch whose steady drop lies below
-// MINDP taking its balance and continuity by turns).
+// MINDP taking its balance and continuity by turns). From the trials to
+// 2000, FGENFI's: 1113 and 1559 (steps halved without end, the pressure
+// relaxation halved by changes within the pressures' rounding while a
+// link's flow still had its way to go).
 constexpr unsigned kFoundSeeds[] = {73,  95,  98,  116, 134, 143, 145, 146, 157,
-                                    158, 159, 177, 199, 204, 267, 271, 275, 428};
+                                    158, 159, 177, 199, 204, 267, 271, 275, 428,
+                                    1113, 1559};
 
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
 // walls and settings drawn; then the seeds found later.
