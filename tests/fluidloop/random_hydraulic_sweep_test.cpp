@@ -564,10 +564,11 @@ TEST_F(RandomHydraulicSweep, ARunLeavesTheStateStartUpGives) {
 // MINDP taking its balance and continuity by turns). From the trials to
 // 2000, FGENFI's: 1113 and 1559 (steps halved without end, the pressure
 // relaxation halved by changes within the pressures' rounding while a
-// link's flow still had its way to go).
+// link's flow still had its way to go), 1426 and 1891 (node temperatures
+// still settling, their flows moving by less than MINFLO a step).
 constexpr unsigned kFoundSeeds[] = {73,  95,  98,  116, 134, 143, 145, 146, 157,
                                     158, 159, 177, 199, 204, 267, 271, 275, 428,
-                                    1113, 1559};
+                                    1113, 1559, 1426, 1891};
 
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
 // walls and settings drawn; then the seeds found later.
@@ -655,7 +656,17 @@ TEST_F(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTh
             detail += buf;
           }
           ++judged;
-          if (s.fgenfi && c.inertia && moving > 0.1 * tol) {
+          // A run off the steady solution whose last step still moved a
+          // flow by more than a tenth of the tolerance is a transient too,
+          // though the move lies below MINFLO (as large as the tolerance on
+          // the largest flow): its node temperatures still settling, say.
+          const double moving_below_minflo =
+              o.last_step.empty()
+                  ? INFINITY
+                  : flow_error(o.M, std::vector<long double>(o.last_step.begin(), o.last_step.end()),
+                               0.01 * c.MINFLO);
+          if (s.fgenfi && c.inertia &&
+              (moving > 0.1 * tol || (!(err_seen <= tol) && moving_below_minflo > 0.1 * tol))) {
             // The inertia of the links: a transient, not yet the steady state.
             verdict = "transient";
             ++transients;
