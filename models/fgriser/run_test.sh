@@ -59,8 +59,10 @@ done
 # A tight fluid criterion (FRLXCA 1e-14): steps rejected for it are halved
 # until a pass changes no enthalpy, the fixed point of the iteration; such
 # steps are converged and carry the run to 20 s, not to a FATAL message about
-# FRLXCA. To 15 s it takes the base case's steps and prints its outputs; the
-# shorter steps after 19 s leave the 20 s temperatures within 3e-3 K of it.
+# FRLXCA. It takes the base case's steps and prints its outputs, the 20 s
+# temperatures within 1e-5 K of it (1e-7 K as measured; where noise
+# in the pressures once halved the pressure relaxation, shorter steps after
+# 19 s left them 1.9e-3 K apart).
 fresh
 acd FGRISER
 mdb fgriser FGRISER
@@ -71,5 +73,5 @@ if grep -q 'MESSAGE' out.txt; then fail "FRLXCA 1e-14: a message box"; fi
 before20() { grep -v '^ [A-Z]*  20.000' <<< "$1"; }
 expect_same_outputs "$(before20 "$(case_outputs 1)")" "$(before20 "$(case_outputs 0)")" "FRLXCA 1e-14"
 paste -d' ' <(case_outputs 1 | grep '^ NODE  20.000') <(case_outputs 0 | grep '^ NODE  20.000') |
-  awk '{ d = $4 - $10; if (d < 0) d = -d; if (d > 3e-3) bad = 1; ++n } END { exit bad || n != 6 }' ||
+  awk '{ d = $4 - $10; if (d < 0) d = -d; if (d > 1e-5) bad = 1; ++n } END { exit bad || n != 6 }' ||
   fail "FRLXCA 1e-14: temperatures at 20 s"
