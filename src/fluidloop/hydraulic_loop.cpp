@@ -106,16 +106,20 @@ bool still_cycling(const State& s, const FluidNetwork& net) {
 // How far the flows of link j's network moved in the last step, at the
 // least: the pass before proposed `earlier_proposal` from the flow it began
 // with, this pass `proposal` from a flow `moved` further on. A proposal of a
-// link whose loss grows as the flow to the power 1 + s (s from 0, laminar,
-// to 1, a fitting loss) lies about the answer F as P = F - s (M - F), so F
-// moved by (dP + s dM) / (1 + s); the least of that over s in [0, 1] is 0
-// when the proposal moved back by no more than the flow moved on (a loop
-// closing on flows that stand still), else the smaller of dP and (dP +
-// dM) / 2.
+// link whose loss grows as the flow to the power 1 + s lies about the answer
+// F as P = F - s (M - F), so F moved by (dP + s dM) / (1 + s). s runs from
+// 0 (laminar) through 1 (a fitting loss) to below kSteepest: between
+// Reynolds numbers 2000 and 4000 the friction factor rises with the flow, by
+// up to twice its own share at 4000, so wall friction there grows as the
+// flow to a power of up to 4. The least of that over s in [0, kSteepest] is
+// 0 when the proposal moved back by no more than kSteepest times the flow
+// moved on (a loop closing on flows that stand still), else the smaller of
+// dP and (dP + kSteepest dM) / (1 + kSteepest).
 double least_drift(double earlier_proposal, double proposal, double moved) {
+  constexpr double kSteepest = 3.0;
   const double dP = proposal - earlier_proposal;
-  if (dP * moved < 0.0 && std::fabs(dP) <= std::fabs(moved)) return 0.0;
-  return std::fmin(std::fabs(dP), std::fabs(dP + moved) / 2.0);
+  if (dP * moved < 0.0 && std::fabs(dP) <= kSteepest * std::fabs(moved)) return 0.0;
+  return std::fmin(std::fabs(dP), std::fabs(dP + kSteepest * moved) / (1.0 + kSteepest));
 }
 
 // One pass per step: a momentum link not within RELXMA whose last pass leaves

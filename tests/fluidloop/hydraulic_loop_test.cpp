@@ -474,6 +474,63 @@ TEST_F(HydraulicLoopTest, OnePassPerStepSettlesWhenItsSwingShrinks) {
   EXPECT_NEAR(M(1), steady, 1.0e-2 * steady);
 }
 
+// One pass per step on a water pipe R -> F -> F -> R of wall friction alone
+// in the laminar-turbulent transition, where the friction factor rises with
+// the flow and the loss grows faster than the flow squared: a pass then
+// leaves a flow more than its distance from the answer off the other side.
+// From the flows a fifth above or below the steady ones, the network
+// standing still, the loop is never taken for settled while its flows are
+// still off by more than ten times RELXMA.
+TEST_F(HydraulicLoopTest, OnePassPerStepInTheTransitionIsUnsettledUntilItArrives) {
+  const double D = 0.01, A = kPi * D * D / 4.0;
+  auto build = [&](double start) {
+    testing::reset_run_state();
+    SetUp();
+    testing::FluidLoopModel net;
+    for (int k = 1; k <= 4; ++k) {
+      testing::FluidNodeSpec& n = net.node(k == 1 || k == 4 ? 'R' : 'F');
+      n.fluid = "WATER";
+      n.VQ = 0.0;
+      n.P = 1.0e5 + 120.0 * (4 - k);
+      n.FD = D;
+      n.FLA = A;
+      n.FL = k == 1 || k == 4 ? 0.0 : 1.0;
+      n.FF = 1.0e-7;
+    }
+    for (int k = 1; k <= 3; ++k) net.link(k, k + 1, start, 1.0e30);
+    net.build();
+  };
+  GLOR.RELXMA = 1.0e-10;
+  build(0.02);
+  double steady = 0.0;
+  {
+    Hydraulics h;
+    h.solve();
+    ASSERT_EQ(h.converged, 1);
+    steady = M(1);
+  }
+  const double Re = D * steady / (A * XVISC(1.0e5, 300.0, 0.0, FTYPEI("WATER"), 1));
+  ASSERT_GT(Re, 2500.0);
+  ASSERT_LT(Re, 4000.0);
+  for (const double dampm : {0.5, 1.0}) {
+    for (const double share : {1.2, 0.8}) {
+      SCOPED_TRACE("DAMPM " + std::to_string(dampm) + ", from " + std::to_string(share) + " of the steady flow");
+      build(share * steady);
+      GLOR.RELXMA = 1.0e-8;
+      GLOR.DAMPM = dampm;
+      GLOI.NLOOPH = 1;
+      Hydraulics h;
+      h.solve();
+      for (int step = 1; step <= 40; ++step) {
+        h.solve(1, 0.1);
+        if (!h.state.unsettled) {
+          EXPECT_NEAR(M(1), steady, 1.0e-7 * steady) << "step " << step;
+        }
+      }
+    }
+  }
+}
+
 // A laminar pipe R-F-F-F-F-R (D 4 mm, 0.25 m per node, rough only inside,
 // 200 Pa): Hagen-Poiseuille, M = pi D^4 rho dP / (128 mu L) over the 1 m
 // the eight half-lengths of the pipe nodes make.
