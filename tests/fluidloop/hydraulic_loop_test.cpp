@@ -431,6 +431,43 @@ TEST_F(HydraulicLoopTest, OnePassPerStepSettlesWhenItLagsByLessThanAStep) {
   }
 }
 
+// One pass per step on the pipe of fitting losses, from a thousandth of its
+// steady flows: linearised there, the links resist so little that the pass
+// proposes about a thousand times the steady flow. With leaps limited (as
+// FLTNTF's loop has them) the pass takes the fitting loss's answer through
+// the flow and the proposal, near the steady flow.
+TEST_F(HydraulicLoopTest, OnePassFromNearRestLimitsItsLeapToTheLossLaw) {
+  const double A = 1.0e-4, dP = 400.0;
+  const double steady = A * std::sqrt(2.0 * air_density(1.0e5 + dP / 2.0, 300.0) * dP / 3.0);
+  for (const bool limited : {false, true}) {
+    SCOPED_TRACE(limited ? "leaps limited" : "leaps not limited");
+    testing::reset_run_state();
+    SetUp();
+    GLOR.DAMPM = 1.0;
+    GLOR.RELXMA = 1.0e-6;
+    GLOR.MINDP = 1.0e-9;
+    GLOI.NLOOPH = 1;
+    testing::FluidLoopModel net;
+    for (int k = 1; k <= 4; ++k) {
+      testing::FluidNodeSpec& n = net.node(k == 1 || k == 4 ? 'R' : 'F');
+      n.P = 1.0e5 + dP * (4 - k) / 3.0;
+      n.FLA = A;
+    }
+    for (int k = 1; k <= 3; ++k) net.link(k, k + 1, 1.0e-3 * steady);
+    net.build();
+    Hydraulics h;
+    h.state.limit_leaps = limited;
+    h.solve();
+    for (std::int32_t j = 1; j <= 3; ++j) {
+      if (limited) {
+        EXPECT_NEAR(M(j), steady, 0.05 * steady) << j;
+      } else {
+        EXPECT_GT(M(j), 100.0 * steady) << j;
+      }
+    }
+  }
+}
+
 // One pass per step on the same pipe, its network standing still, the flows
 // starting 1 % above the steady flow, DAMPM 0.9: a fitting loss's pass
 // leaves the flow -0.8 times as far off as it found it, so the flows swing

@@ -563,7 +563,7 @@ TEST_F(RandomHydraulicSweep, ARunLeavesTheStateStartUpGives) {
 // 428 (FGENFI's steps at DTMIN, a tee branch whose steady drop lies below
 // MINDP taking its balance and continuity by turns).
 constexpr unsigned kFoundSeeds[] = {73,  95,  98,  116, 134, 143, 145, 146, 157,
-                                    158, 159, 177, 199, 204, 267, 271, 275, 428, 1745};
+                                    158, 159, 177, 199, 204, 267, 271, 275, 428, 601, 805, 1403, 1745};
 
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
 // walls and settings drawn; then the seeds found later.
