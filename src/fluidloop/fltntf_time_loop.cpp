@@ -51,6 +51,9 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
   GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
   frame.stop_when_step_vanishes();
 
+  // One pass per step, a pass from near rest under a large drive proposes
+  // flows far beyond their answer, and the steps would follow them.
+  if (work.arrays.hydraulics != nullptr) work.arrays.hydraulics->limit_leaps = true;
   HydraulicStepStart step_start;
   step_start.reserve(a.hydraulics, humid, &a.nodes.lag);
   StepLoopCounts counts;

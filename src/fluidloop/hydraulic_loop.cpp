@@ -1,6 +1,7 @@
 // The hydraulic pass loop: link equations, pressure matrix, solve, flows.
 #include "fluidloop/hydraulic_loop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -49,6 +50,46 @@ double least_drop(const FluidNetwork& net, std::int32_t j, double MINDP) {
   const double P = std::fmax(std::fabs(net.P(net.end1(j))), std::fabs(net.P(net.end2(j))));
   const double rounding = kRounding * std::numeric_limits<double>::epsilon() * P;
   return std::fmax(std::fmax(MINDP, rounding), std::numeric_limits<double>::min());
+}
+
+// The part of link j's linearised coefficient that its losses give at flow
+// M (wall friction of both ends and the fitting loss, the fluid taken from
+// the upstream end), drop over flow: (Kf + Kfit) |M|.
+double loss_per_flow(const FluidNetwork& net, const HydraulicArrays& a, std::int32_t j, double M) {
+  const std::int32_t e1 = net.end1(j), e2 = net.end2(j);
+  const double A1 = net.FLA(e1), A2 = net.FLA(e2);
+  const double D1 = net.FD(e1), D2 = net.FD(e2);
+  const double rho1 = a.density(e1), rho2 = a.density(e2);
+  double f1 = 0.0, f2 = 0.0;
+  FLFRLS(A1, D1, M, net.FF(e1), a.viscosity(e1), f1);
+  FLFRLS(A2, D2, M, net.FF(e2), a.viscosity(e2), f2);
+  const double Kf = net.FL(e1) * f1 / (D1 * rho1 * (A1 * A1)) + net.FL(e2) * f2 / (D2 * rho2 * (A2 * A2));
+  const bool from_end1 = M > 0.0;
+  const double rho_u = from_end1 ? rho1 : rho2;
+  const double A_u = from_end1 ? A1 : A2;
+  const double Kfit = 1.0 / (2.0 * net.GP(j) * rho_u * (A_u * A_u));
+  return (Kf + Kfit) * std::fabs(M);
+}
+
+// The flow a momentum link's pass proposes, P, from flow M. A link whose
+// losses grow with the flow, linearised at a flow far below its answer, has
+// so little resistance that P lies far beyond the answer: from near rest
+// under a large drive a fitting loss proposes F^2 / M, a million times its
+// answer F and more, and the passes (or, one a step, the steps) that follow
+// halve it down at best. When P is more than kLeap times M, of the same
+// sign, the flow taken is the answer of the loss law through the two flows
+// for the drop that gave P: loss per flow growing as the flow to the power
+// s between M and P, the answer is M (P / M)^(1 / (1 + s)), exact for a
+// laminar link (s = 0, P itself) and a fitting loss (s = 1, the geometric
+// mean), between M and P for any law whose loss grows with the flow.
+double leap_limited(const FluidNetwork& net, const HydraulicArrays& a, std::int32_t j, double M, double P) {
+  constexpr double kLeap = 10.0;
+  const double q = P / M;
+  if (!(q > kLeap) || !std::isfinite(q)) return P;
+  const double at_M = loss_per_flow(net, a, j, M), at_P = loss_per_flow(net, a, j, P);
+  if (!(at_M > 0.0) || !(at_P > at_M) || !std::isfinite(at_P)) return P;
+  const double s = std::log(at_P / at_M) / std::log(q);
+  return M * std::pow(q, 1.0 / (1.0 + s));
 }
 
 // Counts whether `step` swings link j back by nearly its last change while
@@ -106,16 +147,20 @@ bool still_cycling(const State& s, const FluidNetwork& net) {
 // How far the flows of link j's network moved in the last step, at the
 // least: the pass before proposed `earlier_proposal` from the flow it began
 // with, this pass `proposal` from a flow `moved` further on. A proposal of a
-// link whose loss grows as the flow to the power 1 + s (s from 0, laminar,
-// to 1, a fitting loss) lies about the answer F as P = F - s (M - F), so F
-// moved by (dP + s dM) / (1 + s); the least of that over s in [0, 1] is 0
-// when the proposal moved back by no more than the flow moved on (a loop
-// closing on flows that stand still), else the smaller of dP and (dP +
-// dM) / 2.
+// link whose loss grows as the flow to the power 1 + s lies about the answer
+// F as P = F - s (M - F), so F moved by (dP + s dM) / (1 + s). s runs from
+// 0 (laminar) through 1 (a fitting loss) to below kSteepest: between
+// Reynolds numbers 2000 and 4000 the friction factor rises with the flow, by
+// up to twice its own share at 4000, so wall friction there grows as the
+// flow to a power of up to 4. The least of that over s in [0, kSteepest] is
+// 0 when the proposal moved back by no more than kSteepest times the flow
+// moved on (a loop closing on flows that stand still), else the smaller of
+// dP and (dP + kSteepest dM) / (1 + kSteepest).
 double least_drift(double earlier_proposal, double proposal, double moved) {
+  constexpr double kSteepest = 3.0;
   const double dP = proposal - earlier_proposal;
-  if (dP * moved < 0.0 && std::fabs(dP) <= std::fabs(moved)) return 0.0;
-  return std::fmin(std::fabs(dP), std::fabs(dP + moved) / 2.0);
+  if (dP * moved < 0.0 && std::fabs(dP) <= kSteepest * std::fabs(moved)) return 0.0;
+  return std::fmin(std::fabs(dP), std::fabs(dP + kSteepest * moved) / (1.0 + kSteepest));
 }
 
 // One pass per step: a momentum link not within RELXMA whose last pass leaves
@@ -138,10 +183,18 @@ bool lagging_behind(const State& s, const FluidNetwork& net, const HydraulicArra
     std::int32_t unused = 0;
     MFCHK(j, GLOR.MINFLO, s.proposal(j), before, unused, distance);
     if (distance < GLOR.RELXMA) continue;
+    // A link whose pass before did not propose by its momentum equation (it
+    // was in balance mode, closed or not yet solved) has no earlier proposal
+    // to tell how far its answer moved, nor how fast it closes on it.
+    if (s.proposed(j) < 2) return true;
     const double drift = least_drift(s.earlier_proposal(j), s.proposal(j), s.earlier(j));
     if (left * std::fabs(D) <= State::kLag * drift) continue;
     const double earlier_D = s.earlier_proposal(j) - (before - s.earlier(j));
-    const double q = D / earlier_D;
+    // The share of its proposal's distance a pass keeps, q, is 1 - r k for
+    // a link whose proposal moves back by k times its flow's move: a pass
+    // that halved the relaxation keeps 1 - (1 - q) / 2 in the next.
+    double q = D / earlier_D;
+    if (r != s.earlier_factor) q = 1.0 - r / s.earlier_factor * (1.0 - q);
     // A link swinging about its answer (its proposal's distance changing
     // sign) by ever less, its flow's own changes alternating and shrinking
     // with it: moves that alternate in sign and shrink leave the flow within
@@ -174,6 +227,7 @@ State& loop_state(const HydraulicArrays& a) {
 
 void HydraulicLoopState::start(std::int32_t NL, double DAMPM) {
   factor = DAMPM;
+  earlier_factor = DAMPM;
   lowest = DAMPM * kFloor;
   if (change.size() < NL) {
     change.allocate(NL);
@@ -184,6 +238,7 @@ void HydraulicLoopState::start(std::int32_t NL, double DAMPM) {
     slope.allocate(NL);
     proposal.allocate(NL);
     earlier_proposal.allocate(NL);
+    proposed.allocate(NL);
   }
   for (std::int32_t j = 1; j <= NL; ++j) {
     change(j) = 0.0;
@@ -194,6 +249,7 @@ void HydraulicLoopState::start(std::int32_t NL, double DAMPM) {
     slope(j) = 0.0;
     proposal(j) = 0.0;
     earlier_proposal(j) = 0.0;
+    proposed(j) = 0;
   }
   next = 0;
   filled = 0;
@@ -505,8 +561,10 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
   const double MINFLO = GLOR.MINFLO, MINDP = GLOR.MINDP;
   Slice1<double> M = net.M, P = net.P;
   auto record = [&](std::int32_t j, double M_new) { MFCHK(j, MINFLO, M_new, M(j), GLOI.NRLXMC, GLOR.RELXMC); };
+  const bool limit_leaps = relaxation.limit_leaps && relaxation.carried;
   auto momentum_flow = [&](std::int32_t j) {
-    return w.offsets(j) + w.coefficients(j) * (P(net.end1(j)) - P(net.end2(j)));
+    const double proposed = w.offsets(j) + w.coefficients(j) * (P(net.end1(j)) - P(net.end2(j)));
+    return limit_leaps ? leap_limited(net, a, j, M(j), proposed) : proposed;
   };
   // A proposal within the rounding of its equation's terms (the end
   // pressures times the link's conductance above all) of the flow differs
@@ -523,6 +581,7 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
   };
   auto active = [&](std::int32_t j, std::int32_t mode) { return a.modes(j) == mode && net.link_status(j) != "I"; };
   // A cycle of two halves the relaxation before this pass's flows move.
+  relaxation.earlier_factor = relaxation.factor;
   bool cycling = false;
   for (std::int32_t j = 1; j <= net.NM; ++j) {
     if (!active(j, 1)) continue;
@@ -548,6 +607,7 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
     const double before = M(j);
     relaxation.earlier_proposal(j) = relaxation.proposal(j);
     relaxation.proposal(j) = M(j);
+    relaxation.proposed(j) = a.modes(j) == 1 ? std::min(relaxation.proposed(j) + 1, 2) : 0;
     if (a.modes(j) == 1) {
       const double M_new = momentum_flow(j);
       if (within_rounding(j, M_new)) {

@@ -87,6 +87,7 @@ class HydraulicLoopState {
   void start(std::int32_t NL, double DAMPM);
 
   double factor = 1.0;           // DAMPM, halved at each cycle of two
+  double earlier_factor = 1.0;   // the factor of the pass before
   double lowest = 1.0;           // kFloor of DAMPM
   Array1<double> change;         // NL: the change of the link's flow in the last pass
   Array1<double> earlier;        // NL: its change in the pass before
@@ -96,6 +97,7 @@ class HydraulicLoopState {
   Array1<double> slope;          // NL: the link's linearised loss a of the last pass (drop a M)
   Array1<double> proposal;       // NL: the flow the last pass proposed (a momentum link's; else its flow)
   Array1<double> earlier_proposal;  // NL: and the pass before
+  Array1<std::int32_t> proposed;  // NL: passes in a row (at most 2) whose proposal was the momentum equation's
   double recent[4] = {0.0, 0.0, 0.0, 0.0};  // the largest relative changes of the last kWindow passes
   std::int32_t next = 0;         // the word of `recent` the next pass writes
   std::int32_t filled = 0;       // the words of `recent` written since start
@@ -105,6 +107,11 @@ class HydraulicLoopState {
   // afresh in each pass that needs them.
   LinkBridges bridges;
   bool carried = false;          // one pass per step: the words run on from step to step
+  // One pass per step, a momentum link's proposal more than tenfold its flow
+  // is taken as its loss law's answer through the two (FLTNTF's, whose
+  // steps the flows of a single pass set: a wild pass from near rest would
+  // hold them at a millionth of the plan while the relaxation halved it down).
+  bool limit_leaps = false;
   bool unsettled = false;        // the verdict on the last loop
 
   static constexpr double kSwing = 0.9;

@@ -431,6 +431,43 @@ TEST_F(HydraulicLoopTest, OnePassPerStepSettlesWhenItLagsByLessThanAStep) {
   }
 }
 
+// One pass per step on the pipe of fitting losses, from a thousandth of its
+// steady flows: linearised there, the links resist so little that the pass
+// proposes about a thousand times the steady flow. With leaps limited (as
+// FLTNTF's loop has them) the pass takes the fitting loss's answer through
+// the flow and the proposal, near the steady flow.
+TEST_F(HydraulicLoopTest, OnePassFromNearRestLimitsItsLeapToTheLossLaw) {
+  const double A = 1.0e-4, dP = 400.0;
+  const double steady = A * std::sqrt(2.0 * air_density(1.0e5 + dP / 2.0, 300.0) * dP / 3.0);
+  for (const bool limited : {false, true}) {
+    SCOPED_TRACE(limited ? "leaps limited" : "leaps not limited");
+    testing::reset_run_state();
+    SetUp();
+    GLOR.DAMPM = 1.0;
+    GLOR.RELXMA = 1.0e-6;
+    GLOR.MINDP = 1.0e-9;
+    GLOI.NLOOPH = 1;
+    testing::FluidLoopModel net;
+    for (int k = 1; k <= 4; ++k) {
+      testing::FluidNodeSpec& n = net.node(k == 1 || k == 4 ? 'R' : 'F');
+      n.P = 1.0e5 + dP * (4 - k) / 3.0;
+      n.FLA = A;
+    }
+    for (int k = 1; k <= 3; ++k) net.link(k, k + 1, 1.0e-3 * steady);
+    net.build();
+    Hydraulics h;
+    h.state.limit_leaps = limited;
+    h.solve();
+    for (std::int32_t j = 1; j <= 3; ++j) {
+      if (limited) {
+        EXPECT_NEAR(M(j), steady, 0.05 * steady) << j;
+      } else {
+        EXPECT_GT(M(j), 100.0 * steady) << j;
+      }
+    }
+  }
+}
+
 // One pass per step on the same pipe, its network standing still, the flows
 // starting 1 % above the steady flow, DAMPM 0.9: a fitting loss's pass
 // leaves the flow -0.8 times as far off as it found it, so the flows swing
@@ -472,6 +509,63 @@ TEST_F(HydraulicLoopTest, OnePassPerStepSettlesWhenItsSwingShrinks) {
   EXPECT_EQ(h.converged, 1);
   EXPECT_NEAR(settled, M(1), 2.0e-6 * M(1));
   EXPECT_NEAR(M(1), steady, 1.0e-2 * steady);
+}
+
+// One pass per step on a water pipe R -> F -> F -> R of wall friction alone
+// in the laminar-turbulent transition, where the friction factor rises with
+// the flow and the loss grows faster than the flow squared: a pass then
+// leaves a flow more than its distance from the answer off the other side.
+// From the flows a fifth above or below the steady ones, the network
+// standing still, the loop is never taken for settled while its flows are
+// still off by more than ten times RELXMA.
+TEST_F(HydraulicLoopTest, OnePassPerStepInTheTransitionIsUnsettledUntilItArrives) {
+  const double D = 0.01, A = kPi * D * D / 4.0;
+  auto build = [&](double start) {
+    testing::reset_run_state();
+    SetUp();
+    testing::FluidLoopModel net;
+    for (int k = 1; k <= 4; ++k) {
+      testing::FluidNodeSpec& n = net.node(k == 1 || k == 4 ? 'R' : 'F');
+      n.fluid = "WATER";
+      n.VQ = 0.0;
+      n.P = 1.0e5 + 120.0 * (4 - k);
+      n.FD = D;
+      n.FLA = A;
+      n.FL = k == 1 || k == 4 ? 0.0 : 1.0;
+      n.FF = 1.0e-7;
+    }
+    for (int k = 1; k <= 3; ++k) net.link(k, k + 1, start, 1.0e30);
+    net.build();
+  };
+  GLOR.RELXMA = 1.0e-10;
+  build(0.02);
+  double steady = 0.0;
+  {
+    Hydraulics h;
+    h.solve();
+    ASSERT_EQ(h.converged, 1);
+    steady = M(1);
+  }
+  const double Re = D * steady / (A * XVISC(1.0e5, 300.0, 0.0, FTYPEI("WATER"), 1));
+  ASSERT_GT(Re, 2500.0);
+  ASSERT_LT(Re, 4000.0);
+  for (const double dampm : {0.5, 1.0}) {
+    for (const double share : {1.2, 0.8}) {
+      SCOPED_TRACE("DAMPM " + std::to_string(dampm) + ", from " + std::to_string(share) + " of the steady flow");
+      build(share * steady);
+      GLOR.RELXMA = 1.0e-8;
+      GLOR.DAMPM = dampm;
+      GLOI.NLOOPH = 1;
+      Hydraulics h;
+      h.solve();
+      for (int step = 1; step <= 40; ++step) {
+        h.solve(1, 0.1);
+        if (!h.state.unsettled) {
+          EXPECT_NEAR(M(1), steady, 1.0e-7 * steady) << "step " << step;
+        }
+      }
+    }
+  }
 }
 
 // A laminar pipe R-F-F-F-F-R (D 4 mm, 0.25 m per node, rough only inside,

@@ -565,10 +565,15 @@ TEST_F(RandomHydraulicSweep, ARunLeavesTheStateStartUpGives) {
 // 2000, FGENFI's: 1113 and 1559 (steps halved without end, the pressure
 // relaxation halved by changes within the pressures' rounding while a
 // link's flow still had its way to go), 1426 and 1891 (node temperatures
-// still settling, their flows moving by less than MINFLO a step).
+// still settling, their flows moving by less than MINFLO a step); FLTNTF's:
+// 601, 805 and 1403 (one pass a step from near rest under 2e4 to 4e4 Pa, a
+// pass proposing up to a million times the steady flows and the steps
+// following it down to a millionth of the plan), 1745 (a water pipe in the
+// laminar-turbulent transition, its one-pass loop closing on an answer that
+// stood still, taken for one following a changing network).
 constexpr unsigned kFoundSeeds[] = {73,  95,  98,  116, 134, 143, 145, 146, 157,
                                     158, 159, 177, 199, 204, 267, 271, 275, 428,
-                                    1113, 1559, 1426, 1891};
+                                    601, 805, 1113, 1403, 1426, 1559, 1745, 1891};
 
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
 // walls and settings drawn; then the seeds found later.
