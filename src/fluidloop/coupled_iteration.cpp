@@ -148,17 +148,7 @@ std::int32_t fluid_pass(const FluidNetwork& net, const FluidIterationWork& f, Fg
 void adapt_relaxation(double& f, double change, double previous, double rounding) {
   if (std::fabs(change) < 1.0e-37 || (std::fabs(change) <= rounding && std::fabs(previous) <= rounding)) return;
   double ratio = previous / change;
-  if (change * previous < 0.0) {
-    ratio = 0.8 * std::fabs(ratio);
-    // A reversal says the factor overshoots. An oscillation that shrinks
-    // slowly (to r of 0.7 or more of the last change a pass) would keep its
-    // factor where r is 0.8 (there 0.8 / r is 1), and the passes would crawl
-    // by 0.8 a pass at any step length: the factor moves towards f / (1 + r),
-    // under which such an oscillation dies in one pass. Faster decay and
-    // growing swings keep the rule above.
-    const double r = std::fabs(change / previous);
-    if (r >= 0.7 && r < 1.0) ratio = 1.0 / (1.0 + r);
-  }
+  if (change * previous < 0.0) ratio = 0.8 * std::fabs(ratio);
   const double candidate = f * ratio < 0.9 ? f * ratio : 0.9;  // not a number: 0.9
   f = f + 0.5 * (candidate - f);
 }

@@ -17,9 +17,7 @@ void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c);
 
 // Moves relaxation factor f half-way towards f times the ratio of the
 // previous to the current largest change (a reversal of sign counting as 0.8
-// of the ratio's size; a reversal whose size is r of the previous change, r
-// from 0.7 to 1, as 1 / (1 + r): the factor that stops such a swing), never
-// beyond 0.9. A current change of zero leaves
+// of the ratio's size), never beyond 0.9. A current change of zero leaves
 // f, and so does one within `rounding` (what rounding leaves of the solve)
 // after another within it: once the solve has settled to its rounding, the
 // ratios of its changes are noise, and a factor they halved pass after pass

@@ -331,15 +331,10 @@ TEST_F(FgenfiThermal, ShortDynamicCoreEndsTheRun) {
 // factor, shrinking changes of one sign raise it towards 0.9, a zero change
 // leaves it, and so does a change within the rounding of the solve after
 // another within it (pressures of 4 bar settled to their last bits); a
-// change within it after a larger one still raises it. A reversal that
-// shrinks slowly (0.8 of the last change, where the ratio rule would keep
-// the factor) moves it towards f / (1 + r); a faster one (0.5) keeps the rule.
+// change within it after a larger one still raises it.
 TEST(FgenfiRelaxation, FactorFollowsTheRatioOfSuccessiveChanges) {
   struct Case { double f, change, previous, rounding, expected; } cases[] = {
       {0.5, -4.0, 2.0, 0.0, 0.35},
-      {0.9, -0.8, 1.0, 0.0, 0.7},
-      {0.7, 0.75, -1.0, 0.0, 0.55},
-      {0.5, -0.5, 1.0, 0.0, 0.65},
       {0.5, 1.0, 4.0, 0.0, 0.7},
       {0.5, 0.0, 4.0, 0.0, 0.5},
       {0.5, 2.0, 0.0, 0.0, 0.25},

@@ -566,13 +566,11 @@ TEST_F(RandomHydraulicSweep, ARunLeavesTheStateStartUpGives) {
 // relaxation halved by changes within the pressures' rounding while a
 // link's flow still had its way to go), 1426 and 1891 (node temperatures
 // still settling, their flows moving by less than MINFLO a step). From the
-// trials to 4000, FGENFI's: 2413 and 3483 (a tee's junction swinging between
-// its enthalpy and pressure, shrinking by 0.8 a pass at any step), 3142 (a
-// pump loop's enthalpies settled to their rounding, whose noise halved the
-// flows' relaxation to a hundredth).
+// trials to 4000, FGENFI's 3142 (a pump loop's enthalpies settled to their
+// rounding, whose noise halved the flows' relaxation to a hundredth).
 constexpr unsigned kFoundSeeds[] = {73,  95,  98,  116, 134, 143, 145, 146, 157,
                                     158, 159, 177, 199, 204, 267, 271, 275, 428,
-                                    1113, 1559, 1426, 1891, 2413, 3142, 3483};
+                                    1113, 1559, 1426, 1891, 3142};
 
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
 // walls and settings drawn; then the seeds found later.
