@@ -76,7 +76,8 @@ FluidIterationWork iteration_work(const FgenfiWork& w, bool group_mass) {
 // relaxation, the link flows, the compliant volumes and the phase; FE and P
 // take the relaxed trial values. Returns the fluid-converged flag.
 std::int32_t fluid_pass(const FluidNetwork& net, const FluidIterationWork& f, FgenfiWork& w, StepControl& c,
-                        bool first_pass, double& dH, double& dP, double dH_previous, double dP_previous) {
+                        bool first_pass, double& dH, double& dP, double dH_previous, double dP_previous,
+                        bool enthalpies_met) {
   const std::int32_t NF = w.NF;
   std::int32_t failing = 0;
   std::string routine;
@@ -105,12 +106,15 @@ std::int32_t fluid_pass(const FluidNetwork& net, const FluidIterationWork& f, Fg
   // A pressure change within the rounding of the pressures leaves the
   // pressure factor alone: the flows of links with inertia may still have a
   // way to go when the pressures have settled, and a factor that noise
-  // halved to its floor would move them by a hundredth of it a pass. The
-  // enthalpy factor follows its changes down to nothing: a tight FRLXCA is
-  // met at the iteration's fixed point, which the shrinking factor reaches.
+  // halved to its floor would move them by a hundredth of it a pass. So do
+  // enthalpy changes within the enthalpies' rounding once the last pass met
+  // FRLXCA (a loop without heat, its flows still settling); while FRLXCA is
+  // unmet the enthalpy factor follows its changes down to nothing: a tight
+  // FRLXCA is met at the iteration's fixed point, which the shrinking factor
+  // reaches.
   if (!first_pass) {
     adapt_relaxation(c.fP, dP, dP_previous, rounding_of(net.P, NF));
-    adapt_relaxation(c.fH, dH, dH_previous);
+    adapt_relaxation(c.fH, dH, dH_previous, enthalpies_met ? rounding_of(net.FE, NF) : 0.0);
   }
   // Away from the minimum step the factors keep a floor of 0.1.
   if (c.at_minimum != 1) {
@@ -191,6 +195,7 @@ void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c) {
     ++GLOI.LOOPCT;
     std::int32_t thermal_passes = 0;
     const double dH_previous = dH, dP_previous = dP;
+    const bool enthalpies_met = GLOR.FRLXCC < GLOR.FRLXCA;
     dH = dP = 0.0;
     STSOLT(" ");
     V10001();
@@ -201,7 +206,7 @@ void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c) {
     if (w.NF > 0) {
       ++GLOI.SUMFLL;
       ++GLOI.SUMTHL;
-      fluid_converged = fluid_pass(fluids, f, w, c, first_pass, dH, dP, dH_previous, dP_previous);
+      fluid_converged = fluid_pass(fluids, f, w, c, first_pass, dH, dP, dH_previous, dP_previous, enthalpies_met);
       if (fluid_converged < 0) {
         c.converged = 0;
         break;
