@@ -139,6 +139,10 @@ bool still_cycling(const State& s, const FluidNetwork& net) {
   for (std::int32_t j = 1; j <= net.NM; ++j) {
     const double c0 = s.change(j), c1 = s.earlier(j), c2 = s.earliest(j);
     if (!(c0 * c1 < 0.0 && c1 * c2 < 0.0)) continue;
+    // A link swinging by no more than MINFLO (one at rest, swinging by the
+    // rounding of its equation) is off by less than the flow floor, as much
+    // as a lagging link may have still to come.
+    if (std::fabs(c0) <= GLOR.MINFLO) continue;
     if (!(std::fabs(c0) <= State::kSettled * std::fabs(net.M(j)))) return true;
   }
   return false;
@@ -198,13 +202,14 @@ bool lagging_behind(const State& s, const FluidNetwork& net, const HydraulicArra
     // A link swinging about its answer (its proposal's distance changing
     // sign) by ever less, its flow's own changes alternating and shrinking
     // with it: moves that alternate in sign and shrink leave the flow within
-    // the next of them, r D |q|, of where they end. A swing that does not
-    // shrink never settles.
+    // the next of them, r D |q|, of where they end; moves that shrink by the
+    // share |q| each (the share taken for a link closing on it, below) sum to
+    // r D |q| / (1 + |q|). A swing that does not shrink never settles.
     const bool shrinking_swing = q < 0.0 && q > -1.0 && s.change(j) * s.earlier(j) < 0.0 &&
                                  std::fabs(s.change(j)) < std::fabs(s.earlier(j));
     double to_come = INFINITY;
     if (shrinking_swing) {
-      to_come = r * std::fabs(D) * -q;
+      to_come = r * std::fabs(D) * -q / (1.0 - q);
     } else if (q >= 0.0 && q < 1.0) {
       to_come = r * std::fabs(D) * q / (1.0 - q);
     }
