@@ -574,11 +574,14 @@ TEST_F(RandomHydraulicSweep, ARunLeavesTheStateStartUpGives) {
 // to 4000, FLTNTF's: 2922 and 2962 (pump loops from a guess, one pass a
 // step swinging about the steady flows by ever less, taken for unsettled:
 // the swings still to come judged by the next of them, not their sum, and
-// the loop's branch at rest swinging by the rounding of its equation).
+// the loop's branch at rest swinging by the rounding of its equation), 3583
+// (a tee's branch held near rest the wrong way by continuity for ten steps,
+// its first momentum pass proposing 7246 kg/s the other way, its answer
+// 0.032, and the steps following it down).
 constexpr unsigned kFoundSeeds[] = {73,  95,  98,  116, 134, 143, 145, 146, 157,
                                     158, 159, 177, 199, 204, 267, 271, 275, 428,
                                     601, 805, 1113, 1403, 1426, 1559, 1745, 1891,
-                                    2922, 2962};
+                                    2922, 2962, 3583};
 
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
 // walls and settings drawn; then the seeds found later.
