@@ -76,20 +76,30 @@ double loss_per_flow(const FluidNetwork& net, const HydraulicArrays& a, std::int
 // so little resistance that P lies far beyond the answer: from near rest
 // under a large drive a fitting loss proposes F^2 / M, a million times its
 // answer F and more, and the passes (or, one a step, the steps) that follow
-// halve it down at best. When P is more than kLeap times M, of the same
-// sign, the flow taken is the answer of the loss law through the two flows
-// for the drop that gave P: loss per flow growing as the flow to the power
-// s between M and P, the answer is M (P / M)^(1 / (1 + s)), exact for a
-// laminar link (s = 0, P itself) and a fitting loss (s = 1, the geometric
-// mean), between M and P for any law whose loss grows with the flow.
-double leap_limited(const FluidNetwork& net, const HydraulicArrays& a, std::int32_t j, double M, double P) {
+// halve it down at best. When P is more than kLeap times M in size, the
+// flow taken is the answer of the loss law through the two flows for the
+// drop that gave P: loss per flow growing as the flow to the power s
+// between |M| and |P|, the answer is P's sign times |M| |P / M|^(1 / (1 +
+// s)), exact for a laminar link (s = 0, P itself) and a fitting loss (s =
+// 1, the geometric mean), between |M| and |P| for any law whose loss grows
+// with the flow. The loss depends on the size of the flow, not its sign: a
+// link that takes up its momentum equation from a flow continuity held it
+// at, in balance mode, for two passes or more (`entering`), near rest and
+// the wrong way (a branch of a tee), proposes as far beyond its answer on
+// the other side. The others keep a proposal against their flow: their
+// own equation's flows cross zero as the passes take them, and the links
+// of a run from rest, all at the balance mode's start flow for one pass,
+// converged in fewer steps with their proposals as they are.
+double leap_limited(const FluidNetwork& net, const HydraulicArrays& a, std::int32_t j, double M, double P,
+                    bool entering) {
   constexpr double kLeap = 10.0;
-  const double q = P / M;
-  if (!(q > kLeap) || !std::isfinite(q)) return P;
-  const double at_M = loss_per_flow(net, a, j, M), at_P = loss_per_flow(net, a, j, P);
+  const double q = std::fabs(P / M);
+  if (!(q > kLeap) || !std::isfinite(q) || (P * M < 0.0 && !entering)) return P;
+  const double M_along = std::copysign(std::fabs(M), P);
+  const double at_M = loss_per_flow(net, a, j, M_along), at_P = loss_per_flow(net, a, j, P);
   if (!(at_M > 0.0) || !(at_P > at_M) || !std::isfinite(at_P)) return P;
   const double s = std::log(at_P / at_M) / std::log(q);
-  return M * std::pow(q, 1.0 / (1.0 + s));
+  return M_along * std::pow(q, 1.0 / (1.0 + s));
 }
 
 // Counts whether `step` swings link j back by nearly its last change while
@@ -139,6 +149,10 @@ bool still_cycling(const State& s, const FluidNetwork& net) {
   for (std::int32_t j = 1; j <= net.NM; ++j) {
     const double c0 = s.change(j), c1 = s.earlier(j), c2 = s.earliest(j);
     if (!(c0 * c1 < 0.0 && c1 * c2 < 0.0)) continue;
+    // A link swinging by no more than MINFLO (one at rest, swinging by the
+    // rounding of its equation) is off by less than the flow floor, as much
+    // as a lagging link may have still to come.
+    if (std::fabs(c0) <= GLOR.MINFLO) continue;
     if (!(std::fabs(c0) <= State::kSettled * std::fabs(net.M(j)))) return true;
   }
   return false;
@@ -198,13 +212,14 @@ bool lagging_behind(const State& s, const FluidNetwork& net, const HydraulicArra
     // A link swinging about its answer (its proposal's distance changing
     // sign) by ever less, its flow's own changes alternating and shrinking
     // with it: moves that alternate in sign and shrink leave the flow within
-    // the next of them, r D |q|, of where they end. A swing that does not
-    // shrink never settles.
+    // the next of them, r D |q|, of where they end; moves that shrink by the
+    // share |q| each (the share taken for a link closing on it, below) sum to
+    // r D |q| / (1 + |q|). A swing that does not shrink never settles.
     const bool shrinking_swing = q < 0.0 && q > -1.0 && s.change(j) * s.earlier(j) < 0.0 &&
                                  std::fabs(s.change(j)) < std::fabs(s.earlier(j));
     double to_come = INFINITY;
     if (shrinking_swing) {
-      to_come = r * std::fabs(D) * -q;
+      to_come = r * std::fabs(D) * -q / (1.0 - q);
     } else if (q >= 0.0 && q < 1.0) {
       to_come = r * std::fabs(D) * q / (1.0 - q);
     }
@@ -562,9 +577,10 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
   Slice1<double> M = net.M, P = net.P;
   auto record = [&](std::int32_t j, double M_new) { MFCHK(j, MINFLO, M_new, M(j), GLOI.NRLXMC, GLOR.RELXMC); };
   const bool limit_leaps = relaxation.limit_leaps && relaxation.carried;
-  auto momentum_flow = [&](std::int32_t j) {
+  // `entering`: link j took its flow from continuity for two passes or more.
+  auto momentum_flow = [&](std::int32_t j, bool entering) {
     const double proposed = w.offsets(j) + w.coefficients(j) * (P(net.end1(j)) - P(net.end2(j)));
-    return limit_leaps ? leap_limited(net, a, j, M(j), proposed) : proposed;
+    return limit_leaps ? leap_limited(net, a, j, M(j), proposed, entering) : proposed;
   };
   // A proposal within the rounding of its equation's terms (the end
   // pressures times the link's conductance above all) of the flow differs
@@ -585,7 +601,7 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
   bool cycling = false;
   for (std::int32_t j = 1; j <= net.NM; ++j) {
     if (!active(j, 1)) continue;
-    const double M_new = momentum_flow(j);
+    const double M_new = momentum_flow(j, relaxation.proposed(j) <= -2);
     double change = 0.0;
     std::int32_t unused = 0;
     MFCHK(j, MINFLO, M_new, M(j), unused, change);
@@ -607,9 +623,15 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
     const double before = M(j);
     relaxation.earlier_proposal(j) = relaxation.proposal(j);
     relaxation.proposal(j) = M(j);
-    relaxation.proposed(j) = a.modes(j) == 1 ? std::min(relaxation.proposed(j) + 1, 2) : 0;
+    const bool entering = relaxation.proposed(j) <= -2;
+    std::int32_t& in_row = relaxation.proposed(j);
     if (a.modes(j) == 1) {
-      const double M_new = momentum_flow(j);
+      in_row = std::clamp(in_row + 1, 1, 2);
+    } else {
+      in_row = a.modes(j) == -1 ? std::max(std::min(in_row, 0) - 1, -2) : 0;
+    }
+    if (a.modes(j) == 1) {
+      const double M_new = momentum_flow(j, entering);
       if (within_rounding(j, M_new)) {
         double rounded = 0.0;
         std::int32_t unused = 0;

@@ -97,7 +97,9 @@ class HydraulicLoopState {
   Array1<double> slope;          // NL: the link's linearised loss a of the last pass (drop a M)
   Array1<double> proposal;       // NL: the flow the last pass proposed (a momentum link's; else its flow)
   Array1<double> earlier_proposal;  // NL: and the pass before
-  Array1<std::int32_t> proposed;  // NL: passes in a row (at most 2) whose proposal was the momentum equation's
+  // NL: passes in a row (at most 2) whose proposal was the momentum
+  // equation's; minus the passes in a row (at most 2) in balance mode.
+  Array1<std::int32_t> proposed;
   double recent[4] = {0.0, 0.0, 0.0, 0.0};  // the largest relative changes of the last kWindow passes
   std::int32_t next = 0;         // the word of `recent` the next pass writes
   std::int32_t filled = 0;       // the words of `recent` written since start

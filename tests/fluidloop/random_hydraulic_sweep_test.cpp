@@ -570,12 +570,20 @@ TEST_F(RandomHydraulicSweep, ARunLeavesTheStateStartUpGives) {
 // pass proposing up to a million times the steady flows and the steps
 // following it down to a millionth of the plan), 1745 (a water pipe in the
 // laminar-turbulent transition, its one-pass loop closing on an answer that
-// stood still, taken for one following a changing network). From the
-// trials to 4000, FGENFI's 3142 (a pump loop's enthalpies settled to their
-// rounding, whose noise halved the flows' relaxation to a hundredth).
+// stood still, taken for one following a changing network). From the trials
+// to 4000, FLTNTF's: 2922 and 2962 (pump loops from a guess, one pass a
+// step swinging about the steady flows by ever less, taken for unsettled:
+// the swings still to come judged by the next of them, not their sum, and
+// the loop's branch at rest swinging by the rounding of its equation), 3583
+// (a tee's branch held near rest the wrong way by continuity for ten steps,
+// its first momentum pass proposing 7246 kg/s the other way, its answer
+// 0.032, and the steps following it down); FGENFI's 3142 (a pump loop's
+// enthalpies settled to their rounding, whose noise halved the flows'
+// relaxation to a hundredth).
 constexpr unsigned kFoundSeeds[] = {73,  95,  98,  116, 134, 143, 145, 146, 157,
                                     158, 159, 177, 199, 204, 267, 271, 275, 428,
-                                    601, 805, 1113, 1403, 1426, 1559, 1745, 1891, 3142};
+                                    601, 805, 1113, 1403, 1426, 1559, 1745, 1891,
+                                    2922, 2962, 3142, 3583};
 
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
 // walls and settings drawn; then the seeds found later.
