@@ -591,8 +591,8 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
   // changes has not met RELXMA (`rounded`), but has settled.
   auto within_rounding = [&](std::int32_t j, double M_new) {
     const double ends = std::fabs(P(net.end1(j))) + std::fabs(P(net.end2(j)));
-    const double rounding =
-        kRounding * std::numeric_limits<double>::epsilon() * (std::fabs(w.offsets(j)) + std::fabs(w.coefficients(j)) * ends);
+    const double terms = std::fabs(w.offsets(j)) + std::fabs(w.coefficients(j)) * ends;
+    const double rounding = kRounding * std::numeric_limits<double>::epsilon() * terms;
     return std::fabs(M_new - M(j)) <= rounding;
   };
   auto active = [&](std::int32_t j, std::int32_t mode) { return a.modes(j) == mode && net.link_status(j) != "I"; };
