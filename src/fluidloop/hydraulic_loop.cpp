@@ -54,7 +54,8 @@ double least_drop(const FluidNetwork& net, std::int32_t j, double MINDP) {
 
 // The part of link j's linearised coefficient that its losses give at flow
 // M (wall friction of both ends and the fitting loss, the fluid taken from
-// the upstream end), drop over flow: (Kf + Kfit) |M|.
+// the upstream end), drop over flow: (Kf + Kfit) |M|, for a link whose GP is
+// defined.
 double loss_per_flow(const FluidNetwork& net, const HydraulicArrays& a, std::int32_t j, double M) {
   const std::int32_t e1 = net.end1(j), e2 = net.end2(j);
   const double A1 = net.FLA(e1), A2 = net.FLA(e2);
@@ -399,21 +400,14 @@ void FLHYCF(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
     const std::int32_t e1 = net.end1(j), e2 = net.end2(j);
     const double M = net.M(j);
     const double A1 = net.FLA(e1), A2 = net.FLA(e2);
-    const double D1 = net.FD(e1), D2 = net.FD(e2);
     const double L1 = net.FL(e1), L2 = net.FL(e2);
     const double rho1 = a.density(e1), rho2 = a.density(e2);
-    double f1 = 0.0, f2 = 0.0;
-    FLFRLS(A1, D1, M, net.FF(e1), a.viscosity(e1), f1);
-    FLFRLS(A2, D2, M, net.FF(e2), a.viscosity(e2), f2);
-    const double Kf = L1 * f1 / (D1 * rho1 * (A1 * A1)) + L2 * f2 / (D2 * rho2 * (A2 * A2));
     const bool from_end1 = M > 0.0;
     const double rho_u = from_end1 ? rho1 : rho2;
-    const double A_u = from_end1 ? A1 : A2;
     const double GP = net.GP(j);
     double k = 0.0, o = 0.0;
     std::int32_t mode = 0;
     if (!SMINDL(GP)) {
-      const double Kfit = 1.0 / (2.0 * GP * rho_u * (A_u * A_u));
       const double Kmom = (A1 * A1 - A2 * A2) / (2.0 * rho_u * (A1 * A1) * (A2 * A2));
       const MomentumFlux mf = SFMOFL(net, j, e1, e2, A1, A2, rho1, rho2);
       // The link point: between the two ends in proportion to their lengths;
@@ -424,7 +418,7 @@ void FLHYCF(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
       const double X2 = FX(e2), Y2 = FY(e2), Z2 = net.FZ(e2);
       const double xl = X1 + (X2 - X1) * s, yl = Y1 + (Y2 - Y1) * s, zl = Z1 + (Z2 - Z1) * s;
       const double Ps = net.Ps(j), dPs = net.dPs(j);
-      const double aj = (Kf + Kfit) * std::fabs(M) - (mf.phi1 + Kmom - mf.phi2) * M - dPs / rho_u;
+      const double aj = loss_per_flow(net, a, j, M) - (mf.phi1 + Kmom - mf.phi2) * M - dPs / rho_u;
       const double bj = Ps + ((Z1 - zl) * rho1 - (Z2 - zl) * rho2) * GLOR.GRAVZ + (mf.psi1 - mf.psi2) +
                         ((X1 - xl) * rho1 - (X2 - xl) * rho2) * GLOR.GRAVX +
                         ((Y1 - yl) * rho1 - (Y2 - yl) * rho2) * GLOR.GRAVY - dPs * M / rho_u;

@@ -185,9 +185,7 @@ GearOwnBalance gear_own_balance(const GearBalance& b, double Q, double Ti);
 void gear_no_balance(std::string_view driver, std::string_view routine, std::int32_t node);
 
 // Q of node i in the correctors' order: QS + (QA + QE + QI + QR).
-inline double gear_heat_load(const ThermalNetwork& net, std::int64_t i) {
-  return net.QS(i) + (net.QA(i) + net.QE(i) + net.QI(i) + net.QR(i));
-}
+inline double gear_heat_load(const ThermalNetwork& net, std::int64_t i) { return net.corrector_heat_load(i); }
 
 // Adds each status-D node's correction (W(10N + i) per node, or packed by
 // status-D row); RELXCC := the largest magnitude, NRLXCC its first node. A

@@ -33,9 +33,7 @@ class ColumnMajor {
 
 // The heat input of node i as the modal kernels add it: QS + (QA + QE + QI +
 // QR).
-inline double modal_heat_load(const ThermalNetwork& net, std::int64_t i) {
-  return net.QS(i) + (net.QA(i) + net.QE(i) + net.QI(i) + net.QR(i));
-}
+inline double modal_heat_load(const ThermalNetwork& net, std::int64_t i) { return net.corrector_heat_load(i); }
 
 // Sweeps allowed per modal node before the eigen-solution is given up: with
 // the shifts an eigenvalue converges to rounding in about two sweeps.

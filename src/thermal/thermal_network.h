@@ -31,6 +31,9 @@ struct ThermalNetwork {
 
   // The sum of the five heat loads of node i, in the order QA, QE, QI, QR, QS.
   double heat_load(std::int64_t i) const { return QA(i) + QE(i) + QI(i) + QR(i) + QS(i); }
+  // The same sum in the order the implicit correctors add it: QS + (QA + QE
+  // + QI + QR).
+  double corrector_heat_load(std::int64_t i) const { return QS(i) + (QA(i) + QE(i) + QI(i) + QR(i)); }
   bool has_status(std::int64_t i, char letter) const { return status(i)[0] == letter; }
   // First position and number of pairs of node i's section of the given kind
   // in the compact list.

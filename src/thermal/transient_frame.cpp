@@ -327,7 +327,7 @@ void below_absolute_zero_stops(std::string_view driver, std::int32_t node, std::
 
 bool holds_at_absolute_zero(const ThermalNetwork& net, std::int32_t i, Slice1<double> T) {
   // The load in the order the implicit correctors add it.
-  const double Q = net.QS(i) + (net.QA(i) + net.QE(i) + net.QI(i) + net.QR(i));
+  const double Q = net.corrector_heat_load(i);
   double inflow = Q, scale = std::fabs(Q);
   LoopGuard guard("holds_at_absolute_zero");
   for_each_chained_entry(net, i, false, [&](std::int32_t kind, std::int32_t c, std::int32_t j) {
