@@ -96,19 +96,28 @@ void S5PRED(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
   }
 }
 
+double gear_predictor_distance(const ThermalNetwork& net, const GearState& g, Slice1<double> T) {
+  double E = 0.0;
+  LoopGuard guard("S5CHCK");
+  for (std::int32_t j = 1; j <= g.N; ++j) {
+    guard.tick();
+    if (!net.has_status(j, 'D')) continue;
+    // Before the first accepted step a node without capacitance moves from
+    // its start to its balance, however short the step.
+    if (g.history == 0 && SMINDL(net.C(j))) continue;
+    double predicted = g.ring_word(g.ring, j);
+    if (g.history != 0) {
+      for (std::int32_t i = 1; i <= g.order; ++i) predicted += g.beta(i + 1) * g.ring_word(g.level(i), j);
+    }
+    E = larger_magnitude(E, (T(j) + GLOR.TABS - predicted) / g.weight(j));
+  }
+  return E / (g.alpha * (GLOR.TIMEN - g.time_back(g.order)));
+}
+
 void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool per_node, Slice1<double> T) {
   double h = 0.0;
   if (g.converged == 1) {
-    double E = 0.0;
-    std::int32_t r = 0;
-    LoopGuard guard("S5CHCK");
-    for (std::int32_t i = 1; i <= g.N; ++i) {
-      guard.tick();
-      if (!net.has_status(i, 'D')) continue;
-      ++r;
-      E = larger_magnitude(E, g.correction(per_node ? i : r) / g.weight(i));
-    }
-    E = E / (g.alpha * (GLOR.TIMEN - g.time_back(g.order)));
+    const double E = gear_predictor_distance(net, g, T);
     if (10.0 * GLOR.RELXCA >= E && frame.retake_below_absolute_zero(T, "S5CHCK")) {
       // A node below absolute zero: the step again at half its length.
       S5TSET(g, 0.5 * GLOR.DTIMEU, T);
@@ -117,11 +126,24 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
     if (10.0 * GLOR.RELXCA >= E) {
       take_to_absolute_zero(frame.driver(), net, T, "S5CHCK");
       V20001();
+      // The first step's jump of a node without capacitance from its start
+      // to its balance is no part of its course: the ring takes it as
+      // having been at the step's end value from the start, so that the
+      // next steps are neither predicted nor judged by that jump.
+      if (g.history == 0) {
+        for (std::int32_t j = 1; j <= g.N; ++j) {
+          if (net.has_status(j, 'D') && SMINDL(net.C(j))) g.ring_word(g.ring, j) = T(j) + GLOR.TABS;
+        }
+      }
       S5STUP(frame, net, g, T);
       g.stop = 0;
       return;
     }
-    h = GLOR.DTIMEU * (GLOR.RELXCA / E) / (g.order + 1);
+    // The error of order K falls with the step's (K + 1)-th power; the first
+    // step's distance from its start, with the step itself. The new step is
+    // the one whose error the order review would aim at, RELXCA.
+    const double power = g.history == 0 ? 1.0 : g.order + 1.0;
+    h = GLOR.DTIMEU * std::pow(GLOR.RELXCA / E, 1.0 / power);
   } else {
     // Against the remaining error the corrector left, which may be above
     // RELXCA while its last correction is not.
@@ -194,6 +216,13 @@ void S5OUTP(TransientFrame& frame, const ThermalNetwork& net, GearState& g, Slic
     const std::int32_t lev = g.level(i);
     for (std::int32_t j = 1; j <= g.N; ++j) {
       if (net.has_status(j, 'D')) T(j) += A * g.ring_word(lev, j);
+    }
+  }
+  // The polynomial through accepted levels at or above absolute zero can dip
+  // below it between them, where the solution it stands for cannot go.
+  if (!SDUNDF(GLOR.TABS)) {
+    for (std::int32_t j = 1; j <= g.N; ++j) {
+      if (net.has_status(j, 'D') && T(j) + GLOR.TABS < 0.0) T(j) = -GLOR.TABS;
     }
   }
   // Tied nodes take their masters' interpolated temperatures, so that every
