@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/edit.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
@@ -20,6 +21,8 @@
 
 namespace tna {
 namespace {
+
+constexpr double kHeldBack = 10.0;
 
 double dtmin() { return defined_or(GLOR.DTMIN, 0.0); }
 double dtmax() { return defined_or(GLOR.DTMAX, 1.0e38); }
@@ -69,6 +72,8 @@ void GearState::start(Slice1<double> T, double TABS, double TIMEO) {
   stop = 0;
   unbalanced = 0;
   coupling = 0.0;
+  gave_up = 0.0;
+  held_back = 0;
   last_step = 0.0;
 }
 
@@ -114,6 +119,37 @@ double gear_predictor_distance(const ThermalNetwork& net, const GearState& g, Sl
   return E / (g.alpha * (GLOR.TIMEN - g.time_back(g.order)));
 }
 
+namespace {
+
+// SLGRDJ, an accepted step of length h to time t with the local error E:
+// whether its diagonal corrector holds the steps far below what the
+// solution needs. While it gives up attempts not much longer than the
+// steps it takes, the step the error test would allow (the one whose error
+// would be RELXCA) is compared with the longer of the step and the attempt
+// given up; where it is ten times as long at ten accepted steps in a row and
+// more than 10,000 steps of length h would remain to TIMEND, the run stops
+// saying so (FATAL, number 2, "S6SLVE") rather than crawl on.
+void diagonal_corrector_stops(GearState& g, double E, double h, double t) {
+  if (h > 4.0 * g.gave_up) g.gave_up = 0.0;  // the passes converge in longer steps now
+  if (!(g.gave_up > 0.0)) {
+    g.held_back = 0;
+    return;
+  }
+  const double reach = std::fmax(h, g.gave_up);
+  const double allowed = E > 0.0 ? h * std::pow(GLOR.RELXCA / E, 1.0 / (g.order + 1.0)) : 1.0e38;
+  const double remaining = (GLOR.TIMEND - t) / h;
+  g.held_back = allowed >= kHeldBack * reach && remaining > 1.0e4 ? g.held_back + 1 : 0;
+  if (g.held_back < 10) return;
+  SETERX("SLGRDJ: Diagonal corrector converges only in steps far shorter than the solution needs@Its passes did "
+         "not converge in a step of " + edit_1PE(reach, 9, 3) + " s where the error test allows " +
+         edit_1PE(allowed, 9, 3) + " s, with " + edit_1PE(remaining, 9, 3) +
+         " steps of " + edit_1PE(h, 9, 3) + " s to TIMEND; SLGEAR, which solves each step with the network's Jacobian, suits this network",
+         4, 2, "S6SLVE");
+  g.stop = 1;
+}
+
+}  // namespace
+
 void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool per_node, Slice1<double> T) {
   double h = 0.0;
   if (g.converged == 1) {
@@ -135,8 +171,10 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
           if (net.has_status(j, 'D') && SMINDL(net.C(j))) g.ring_word(g.ring, j) = T(j) + GLOR.TABS;
         }
       }
+      const double step = GLOR.TIMEN - GLOR.TIMEO, reached = GLOR.TIMEN;
       S5STUP(frame, net, g, T);
       g.stop = 0;
+      if (per_node) diagonal_corrector_stops(g, E, step, reached);
       return;
     }
     // The error of order K falls with the step's (K + 1)-th power; the first
@@ -148,7 +186,9 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
     // Against the remaining error the corrector left, which may be above
     // RELXCA while its last correction is not.
     const double remaining = per_node ? gear_diagonal_remaining_error(g) : GLOR.RELXCC;
-    h = 0.9 * GLOR.DTIMEU * GLOR.RELXCA / remaining;
+    if (per_node) g.gave_up = GLOR.DTIMEU;
+    const double factor = 0.9 * GLOR.RELXCA / remaining;
+    h = GLOR.DTIMEU * (factor > 0.5 ? 0.5 : factor < 0.25 ? 0.25 : factor);
   }
   S5TSET(g, h, T);
 }

@@ -54,6 +54,11 @@ class GearState {
   // when its flows are concave (S5JROW, gear_newton_shortfall).
   Array1<double> previous_correction;
   Array1<double> shortfall;
+  // SLGRDJ: the length of the last attempt the diagonal corrector gave up
+  // (0 once steps four times as long are accepted), and how many accepted
+  // steps in a row the error test would have allowed far longer ones.
+  double gave_up = 0.0;
+  std::int32_t held_back = 0;
   double alpha = 0.0;               // alpha sum of the current attempt
   double last_step = 0.0;           // length of the last accepted step
   Array1<double> ring_times;        // time of each level

@@ -370,6 +370,49 @@ TEST_F(Gear, RingPredictsAndInterpolatesPolynomialsOfTheOrderExactly) {
   }
 }
 
+// A pair radiating to space (GR 0.5 m2 each, from 300 K, TABS 0) tied by GL
+// 1e6 W/K, C 1e-3 and 10 J/K: SLGRDJ's passes converge only in steps of
+// some 1e-5 s, where the pair cools over seconds. SLGRDJ stops within a few
+// steps saying so and naming SLGEAR, instead of creeping through 200 s;
+// SLGEAR runs the pair to the end without a message.
+TEST_F(Gear, DiagonalCorrectorStopsWhereItHoldsTheStepsFarBelowTheSolutionsNeed) {
+  for (const Solution& s : kSolutions) {
+    SCOPED_TRACE(s.name);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'B', 0.0);
+    b.node(2, 'D', 300.0, 1.0e-3);
+    b.node(3, 'D', 300.0, 10.0);
+    b.gl(2, 3, 1.0e6);
+    b.gr(2, 1, 0.5);
+    b.gr(3, 1, 0.5);
+    b.build();
+    GLOI.NLOOP = 500;
+    GLOR.RELXCA = 1.0e-3;
+    GLOR.DTIMEI = 1.0;
+    GLOR.DTMIN = 0.0;
+    GLOR.DTMAX = 1.0e38;
+    GLOR.TIMEND = 200.0;
+    GLOR.OUTINT = 20.0;
+    int& steps = count_steps();
+    const int code = testing::exit_code_of(s.run);
+    const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
+    if (s.run == SLGEAR) {
+      EXPECT_EQ(code, -1) << printed();
+      EXPECT_TRUE(boxes.empty()) << printed();
+      continue;
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_LT(steps, 100);
+    ASSERT_EQ(boxes.size(), 1u) << printed();
+    EXPECT_EQ(boxes[0].banner, "FATAL ERROR");
+    EXPECT_TRUE(boxes[0].shows("SLGRDJ: Diagonal corrector converges only in steps far shorter than the solution needs"))
+        << printed();
+    EXPECT_TRUE(boxes[0].shows("SLGEAR")) << printed();
+    EXPECT_EQ(boxes[0].reference, "(S6SLVE,   2)");
+  }
+}
+
 // The parabola through accepted temperatures 4, 0.5 and 0 K at 0, 1 and 2 s
 // (order 2, TABS 0) dips to -1/6 K at 5/3 s: that output is printed at
 // absolute zero, one where the parabola is above it as the parabola.
@@ -816,8 +859,8 @@ TEST_F(Gear, NodeDrivenThroughAbsoluteZeroStopsWithinAFewSteps) {
 
 // SLGRDJ gives up an attempt whose largest correction grows (here a load
 // that jumps in the second pass) and retries it with 0.9 DTIMEU RELXCA /
-// RELXCC from the start temperatures, without VARIABLES2; later attempts
-// run normally.
+// RELXCC, but no shorter than a quarter of the step, from the start
+// temperatures, without VARIABLES2; later attempts run normally.
 TEST_F(Gear, DiagonalCorrectorRetriesAShorterStepWhenItsCorrectionGrows) {
   build_decay();
   GLOI.NLOOP = 200;
@@ -843,7 +886,8 @@ TEST_F(Gear, DiagonalCorrectorRetriesAShorterStepWhenItsCorrectionGrows) {
   EXPECT_EQ(passes[2].timeo, 0.0);
   EXPECT_EQ(passes[2].T1, 2.0);
   EXPECT_GT(grown, 0.5);
-  EXPECT_DOUBLE_EQ(passes[2].timen, 0.9 * 1.0e-3 * 1.0e-8 / grown);
+  // 0.9 DTIMEU RELXCA / RELXCC, but a quarter of the step at least.
+  EXPECT_DOUBLE_EQ(passes[2].timen, std::max(0.9 * 1.0e-3 * 1.0e-8 / grown, 0.25 * 1.0e-3));
   EXPECT_GT(steps, 1);
   EXPECT_NEAR(T(1), 1.0 + std::exp(-0.5), 1e-4);
 }
