@@ -156,11 +156,11 @@ awk -v a="$w" -v b="$w4" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(b > 0 && 
 # than a light-wall limit (C/dt of the walls against their 13 W/K) swung by
 # kelvins above node 4 (every wall of C 1 J/K at 0.0625 s steps under FLTMTS
 # and FLTNTS, of C 0.2 J/K at 0.01 s), and under FLTNTF the wall without
-# capacitance flipped by 14 K step after step (the odd walls of 200 J/K), as
-# did light walls there: wall 104 ends within 0.05 K of 286.2238 K and moves
-# by less than 0.1 K between the outputs of the last 2 s.
+# capacitance flipped by 14 K step after step (the odd walls of 200 J/K), and
+# walls of C 0.2 J/K by 2.6 K: wall 104 ends within 0.05 K of 286.2238 K and
+# moves by less than 0.1 K between the outputs of the last 2 s.
 for run in "condchan 1 0.0625" "condchan 0.2 0.01" "condchan_fltnts 1 0.0625" "condchan_fltntf - 0.02" \
-  "condchan_fltntf 0.01 0.02"; do
+  "condchan_fltntf 0.2 0.02"; do
   read -r description C dt <<< "$run"
   fresh
   acd CONDCHAN
