@@ -300,11 +300,11 @@ UnsettledText unsettled_balance_text(const HumidBalanceResult& r) {
                 std::to_string(limit) + " it may take, and a shorter step closes in no faster";
     t.remedies = "Raise DAMPM (the passes grow like 1/DAMPM^2), or allow more passes with NLOOP";
   } else if (r.end == HumidBalanceEnd::kWallsApart) {
-    t.finding = ": Humid-air balance: a wall without capacitance did not settle with its condensation heat@" + step +
-                " was taken " + std::to_string(r.passes) +
-                " times with the walls without capacitance given other condensation heats, and the heat of the "
-                "wall named did not come to agree with that of the balance it was solved with";
-    t.remedies = "Take a smaller time step (DTIMEI, DTMAX), or give the wall a capacitance";
+    t.finding = ": Humid-air balance: a wall did not settle with its condensation heat@" + step + " was taken " +
+                std::to_string(r.passes) +
+                " times with the walls given other condensation heats, and the heat of the wall named did not "
+                "come to agree with that of the balance it was solved with";
+    t.remedies = "Take a smaller time step (DTIMEI, DTMAX)";
     t.node = " : " + node_reference(r.node);
   } else if (r.end == HumidBalanceEnd::kNotFinite) {
     t.finding = ": Humid-air balance did not settle@" + step + " gave a vapour fraction that is not finite after " +
