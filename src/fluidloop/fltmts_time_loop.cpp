@@ -393,7 +393,8 @@ void fltmts_exceedance_report(const TransientFrame& frame, std::int64_t steps, c
                                               {"DTPMAX", counts.dtpmax, 7, 8}});
   if (last != 0) failure = last;
   if (counts.hydraulics != nullptr) {
-    report_unsettled_hydraulics(frame.driver(), "FLSITM", counts.unsettled_flows, *counts.hydraulics);
+    report_unsettled_hydraulics(frame.driver(), "FLSITM", counts.unsettled_flows, counts.printed_unsettled,
+                                *counts.hydraulics);
   }
 }
 
