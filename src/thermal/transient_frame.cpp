@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -69,6 +71,35 @@ bool OncePerCyclicCall::due() {
   if (given_in_ == cyclic_calls) return false;
   given_in_ = cyclic_calls;
   return true;
+}
+
+std::int64_t conductors_to_fluid_nodes(const ThermalNetwork& net) {
+  std::set<std::pair<std::int32_t, std::int32_t>> conductors;
+  for (std::int32_t i = 1; i <= net.N; ++i) {
+    for (const ConductorKind kind : {kGL, kGR, kGF}) {
+      net.for_each_pair(i, kind, [&](std::int32_t j, std::int32_t c) {
+        if (j > net.N) conductors.emplace(kind, c < 0 ? -c : c);
+      });
+    }
+  }
+  return static_cast<std::int64_t>(conductors.size());
+}
+
+void report_fluid_conductors_left_out(std::string_view driver, const ThermalNetwork& net) {
+  // One record per solution, so that under a cyclic solution each solution
+  // it runs says it once per call.
+  static std::map<std::string, OncePerCyclicCall, std::less<>> given;
+  if (FLAGS.NumFluidNodes <= 0) return;
+  const std::int64_t count = conductors_to_fluid_nodes(net);
+  if (count == 0) return;
+  auto at = given.find(driver);
+  if (at == given.end()) at = given.emplace(std::string(driver), OncePerCyclicCall()).first;
+  if (!at->second.due()) return;
+  const std::string name(driver);
+  SETERX(name + ": " + std::to_string(count) + (count == 1 ? " conductor" : " conductors") +
+             " to fluid nodes left out@" + name +
+             " solves the thermal nodes alone; the fluid-loop solutions take the conductors to fluid nodes",
+         2, kFluidConductorsLeftOut, name);
 }
 
 void set_solver_class(std::string_view code) {

@@ -65,6 +65,21 @@ class OncePerCyclicCall {
   std::int64_t given_in_ = -1;
 };
 
+// --- Conductors to fluid nodes ---------------------------------------------------
+
+// The conductors (GL, GR and GF, active or not) between a thermal node and a
+// fluid node, each counted once.
+std::int64_t conductors_to_fluid_nodes(const ThermalNetwork& net);
+
+// The thermal solutions that solve the thermal nodes alone (SOLVFM, SLCRNC,
+// SLFWBK, SLGEAR, SLGRDJ) leave every conductor to a fluid node out of the
+// network: where a model has any, a WARNING "<driver>: <n> conductor(s) to
+// fluid nodes left out@..." (number kFluidConductorsLeftOut, under the
+// driver), once per call of the solution and once per call of a cyclic
+// solution that runs it, says so and that the fluid-loop solutions take them.
+inline constexpr std::int32_t kFluidConductorsLeftOut = 93;
+void report_fluid_conductors_left_out(std::string_view driver, const ThermalNetwork& net);
+
 // --- Step length within DTMIN and DTMAX ----------------------------------------
 // (undefined DTMIN and DTMAX read as 0 and 1e38)
 

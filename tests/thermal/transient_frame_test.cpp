@@ -645,5 +645,44 @@ TEST_F(TransientFrameTest, DecayOntoAnAbsoluteZeroSinkRunsToTheEnd) {
 }
 
 
+// Nodes 1 and 2 are thermal, node 3 (index N + 1) stands for a fluid node:
+// GL 1-3, GR 2-3 and GF 3 -> 1 join thermal nodes to it, GL 1-2 does not. The
+// WARNING counts each conductor to the fluid node once, and under a cyclic
+// solution is given once per call of it.
+TEST_F(TransientFrameTest, ConductorsToFluidNodesAreNamedOncePerSolutionRun) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 20.0, 1.0);
+  b.node(2, 'D', 20.0, 1.0);
+  b.node(3, 'B', 50.0);
+  b.gl(1, 2, 1.0);
+  b.gl(1, 3, 1.0);
+  b.gr(2, 3, 0.1);
+  b.gf(3, 1, 0.5);
+  b.build();
+  report_fluid_conductors_left_out("SOLVFM", thermal_network());
+  EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();  // no fluid nodes
+  FLAGS.NumThermalNodes = 2;
+  FLAGS.NumFluidNodes = 1;
+  EXPECT_EQ(conductors_to_fluid_nodes(thermal_network()), 3);
+  report_fluid_conductors_left_out("SOLVFM", thermal_network());
+  std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
+  ASSERT_EQ(boxes.size(), 1u) << printed();
+  EXPECT_EQ(boxes[0].banner, "WARNING");
+  EXPECT_TRUE(boxes[0].shows("SOLVFM: 3 conductors to fluid nodes left out@SOLVFM solves the thermal nodes alone; "
+                             "the fluid-loop solutions take the conductors to fluid nodes"))
+      << printed();
+  EXPECT_EQ(boxes[0].reference, "(SOLVFM,  93)");
+
+  GLOC.SOLVER = "CYTH";
+  begin_cyclic_call();
+  for (int cycle = 0; cycle < 3; ++cycle) report_fluid_conductors_left_out("SLCRNC", thermal_network());
+  begin_cyclic_call();
+  report_fluid_conductors_left_out("SLCRNC", thermal_network());
+  boxes = testing::boxes_in(printed());
+  ASSERT_EQ(boxes.size(), 3u) << printed();
+  EXPECT_TRUE(boxes[2].shows("SLCRNC: 3 conductors to fluid nodes left out@")) << printed();
+  GLOC.SOLVER = "";
+}
+
 }  // namespace
 }  // namespace tna
