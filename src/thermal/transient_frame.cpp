@@ -415,27 +415,16 @@ bool TransientFrame::retake_below_absolute_zero(Slice1<double> T, std::string_vi
   // it is still halved for as long as it is longer than that. (A node
   // decaying through GL 1e9 onto a 0 K sink needs steps some 2^33 times
   // shorter than a first step of 10 s.)
-  const bool beyond_network_scale = std::isfinite(GLOR.CSGMIN) && GLOR.DTIMEU > GLOR.CSGMIN;
+  // A half step that the time can no longer resolve would end in "Time step
+  // reduced to zero": the node is then below absolute zero at every length
+  // the run can take, and that is what the run says.
+  const bool beyond_network_scale = std::isfinite(GLOR.CSGMIN) && GLOR.DTIMEU > GLOR.CSGMIN &&
+                                    GLOR.TIMEO + 0.5 * GLOR.DTIMEU > GLOR.TIMEO;
   if ((below_zero_retakes_ >= kAbsoluteZeroRetakes && !beyond_network_scale) || !step_may_be_rejected()) {
     below_absolute_zero_stops(driver_, node, routine);
   }
   ++below_zero_retakes_;
-  shortened_for_absolute_zero_ = true;
   return true;
-}
-
-double TransientFrame::limit_growth_after_absolute_zero(double candidate) {
-  if (shortened_for_absolute_zero_) {
-    growth_limit_ = 2.0 * GLOR.DTIMEU;
-    shortened_for_absolute_zero_ = false;
-  } else if (growth_limit_ < kNoGrowthLimit) {
-    growth_limit_ *= 2.0;
-  }
-  if (!(candidate > growth_limit_)) {
-    growth_limit_ = kNoGrowthLimit;
-    return candidate;
-  }
-  return growth_limit_;
 }
 
 void TransientFrame::after_step(double candidate, Timem timem) {
@@ -444,10 +433,9 @@ void TransientFrame::after_step(double candidate, Timem timem) {
   }
   take_to_absolute_zero(driver_, gar_thermalnodetemps.all(), driver_);
   below_zero_retakes_ = 0;
-  const double next = limit_growth_after_absolute_zero(candidate);
   V20001();
   outputs_when_due();
-  next_step(next, timem);
+  next_step(candidate, timem);
 }
 
 void TransientFrame::outputs_when_due() {

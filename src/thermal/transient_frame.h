@@ -335,18 +335,10 @@ class TransientFrame {
   CoreLoan loan_;
   bool runs_ = true;
   std::int32_t below_zero_retakes_ = 0;
-  // Whether the step to be kept was taken again shorter for absolute zero,
-  // and the bound on the next step's length that follows from it.
-  bool shortened_for_absolute_zero_ = false;
-  static constexpr double kNoGrowthLimit = 1.0e300;
-  double growth_limit_ = kNoGrowthLimit;
   Slice1<std::int32_t> events_;
   std::int32_t event_count_ = 0;
   OutputGrid grid_;
 
-  // The candidate, or less within the growth limit after steps taken again
-  // shorter for absolute zero (see after_step).
-  double limit_growth_after_absolute_zero(double candidate);
   void set_step_end(Timem timem);
   void next_regular_output_time();
   void next_output_time_after(double t);
