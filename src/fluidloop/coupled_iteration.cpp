@@ -69,6 +69,8 @@ FluidIterationWork iteration_work(const FgenfiWork& w, bool group_mass) {
   f.link_flag = w.link_flag;
   f.group_mass = group_mass ? 1 : 0;
   f.bridges = w.bridges;
+  f.link_target = w.link_target;
+  f.node_carry = w.node_carry;
   return f;
 }
 

@@ -85,17 +85,28 @@ void restore_start_of_step(FgenfiWork& w) {
 
 // Ends the run for a fluid node that the attempt just made left below its
 // isentrope (c.isentrope), saying why the step cannot be taken shorter.
+// Under QTRSOL "YES" the nodes store no mass: a node that took in no fluid
+// over the step ended it with no link feeding it because its pressure
+// followed its links at once while the mass it held left with no flow to
+// carry it (a tank emptying through a pipe empties within the step), and its
+// gas expanded alone.
 [[noreturn]] void isentrope_stops(const FgenfiWork& w, const StepControl& c, const std::string& why) {
   const std::int32_t k = c.isentrope.node;
+  const bool stores_no_mass = GLOC.QTRSOL == "YES";
   SETERX("FGENFI: Fluid node below its isentrope@Fluid node" + edit_I(gar_fluidnodenums(k), 9) + " of model " +
              std::string(gar_modelnames(gar_fluidnodemodelnums(k)).view()) +
-             ", taking in neither fluid nor heat, ended a step of" + edit_1PE(GLOR.DTIMEU, 11, 4) + " s from TIMEO =" +
-             edit_1PE(GLOR.TIMEO, 11, 4) + " at" + edit_1PE(gar_fluidnodetemps(k), 12, 4) +
-             ", below the isentropic temperature" + edit_1PE(c.isentrope.T_isentrope, 12, 4) +
-             " of its pressure change from" + edit_1PE(w.P0(k), 12, 4) + " to" +
-             edit_1PE(gar_fluidnodepressures(k), 12, 4) + ", and " + why +
-             "; its energy balance draws on more than its expansion (such as the kinetic energy of a fast flow "
-             "through its flow area)",
+             (stores_no_mass ? std::string(", with no link carrying fluid into it, ended a step of")
+                             : std::string(", taking in neither fluid nor heat, ended a step of")) +
+             edit_1PE(GLOR.DTIMEU, 11, 4) + " s from TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) + " at" +
+             edit_1PE(gar_fluidnodetemps(k), 12, 4) + ", below the isentropic temperature" +
+             edit_1PE(c.isentrope.T_isentrope, 12, 4) + " of its pressure change from" + edit_1PE(w.P0(k), 12, 4) +
+             " to" + edit_1PE(gar_fluidnodepressures(k), 12, 4) + ", and " + why +
+             (stores_no_mass
+                  ? "; under QTRSOL \"YES\" the fluid nodes store no mass, so its pressure followed its links "
+                    "within the step while the mass it held left with no flow to carry it (as when a tank empties "
+                    "through a pipe), and its gas expanded alone: QTRSOL \"NO\" stores the mass of such a network"
+                  : "; its energy balance draws on more than its expansion (such as the kinetic energy of a fast "
+                    "flow through its flow area)"),
          4, 5, "FFITST");
   ERROR("FFITST");  // not reached: severity 4 ends the run
 }
@@ -274,13 +285,15 @@ void FFITST(FgenfiWork& w, StepControl& c) {
 
 void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   StatusMaskArrays masks(net);
-  Array1<double> tcubed, tfourth, FD0, VOLB;
+  Array1<double> tcubed, tfourth, FD0, VOLB, link_target, node_carry;
   LinkBridges bridges;
   try {
     tcubed.allocate(w.NT > 1 ? w.NT : 1);
     tfourth.allocate(w.NT > 1 ? w.NT : 1);
     FD0.allocate(w.NF > 1 ? w.NF : 1);
     VOLB.allocate(w.NF > 1 ? w.NF : 1);
+    link_target.allocate(w.NM > 1 ? w.NM : 1);
+    node_carry.allocate(w.NF > 1 ? w.NF : 1);
     bridges.reserve(w.NF, w.NM);
   } catch (const std::bad_alloc&) {
     SETERX("Allocation would exceed memory limit", 4, 1, "FGFIIT");
@@ -290,6 +303,8 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   w.thermal.tfourth = tfourth.all();
   w.FD0 = FD0.all();
   w.VOLB = VOLB.all();
+  w.link_target = link_target.all();
+  w.node_carry = node_carry.all();
   w.bridges = &bridges;
 
   GLOI.LOOPCT = 0;

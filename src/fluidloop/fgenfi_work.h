@@ -51,6 +51,7 @@ struct FgenfiWork {
   Slice1<double> FD0;            // hydraulic diameters at the start
   Slice1<double> VOLB;           // volumes at the start after the imposed change
   LinkBridges* bridges = nullptr;  // the links on no closed path, found in each pass that asks
+  Slice1<double> link_target, node_carry;  // NM and NF words of the mass-flow update's scratch
 };
 
 // What the time loop carries from pass to pass.

@@ -101,6 +101,9 @@ struct FluidIterationWork {
   Slice1<std::int32_t> link_flag;
   std::int32_t group_mass = 0;  // 1 when QTRSOL is "YES"
   LinkBridges* bridges = nullptr;  // the solution's words for the links on no closed path
+  // Scratch of the mass-flow update: each link's flow to come and what the
+  // links and source of each fluid node carry (empty: not bounded).
+  Slice1<double> link_target, node_carry;
 };
 
 // The text of the fatal message for a link type other than 1 and 2.

@@ -68,6 +68,28 @@ bool indeterminate(const FluidNetwork& net, const FluidIterationWork& w, std::in
   return net.link_status(i) == "A" && net.type(i) == 1 && w.link_flag(i) == -1;
 }
 
+// Moves indeterminate link i towards `flow` by DAMPM and counts the change.
+// A free link whose flow answers its drive y also counts its remaining
+// distance: the drive less the drop its losses take at its flow, relative to
+// the drive. Its change from pass to pass (a share of a thousandth of the
+// drive) says nothing of it: a link crawling far below its answer would pass
+// for settled. (Continuity sets the flow of the others: the pressures, not
+// their flows, answer their drives.)
+void move_free_link(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i, double y, double flow,
+                    bool answers_drive, double& worst, std::int32_t& worst_link) {
+  const double m = net.M(i);
+  if (answers_drive) {
+    double distance = std::fabs(y - drop_at_flow(net, w, i, m)) / std::fabs(y);
+    if (!std::isfinite(distance)) distance = std::numeric_limits<double>::infinity();
+    if (distance > worst) {
+      worst = distance;
+      worst_link = i;
+    }
+  }
+  MFCHK(i, GLOR.MINFLO, flow, m, worst_link, worst);
+  net.M(i) = m + GLOR.DAMPM * (flow - m);
+}
+
 }  // namespace
 
 void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
@@ -151,6 +173,9 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
   }
 
   bool bridges_found = false;
+  // Under QTRSOL "YES" the flows to come of the free links are first
+  // gathered, then bounded by continuity and moved (see below).
+  const bool bounded = w.group_mass == 1 && w.link_target.size() >= net.NM && w.node_carry.size() >= net.NF;
   for (std::int32_t i = 1; i <= net.NM; ++i) {
     if (!indeterminate(net, w, i)) continue;
     // Without storage in the nodes (QTRSOL "YES") the first pass of an
@@ -185,28 +210,58 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
       bridges_found = true;
     }
     const bool free = w.group_mass == 1 && !w.bridges->bridge(i);
-    // A free link's remaining distance: the drive less the drop its losses
-    // take at its flow, relative to the drive. Its change from pass to pass
-    // (a share of a thousandth of the drive) says nothing of it: a link
-    // crawling far below its answer would pass for settled. (Continuity sets
-    // the flow of the others: the pressures, not their flows, answer their
-    // drives.)
-    if (free) {
-      double distance = std::fabs(y - drop_at_flow(net, w, i, m)) / std::fabs(y);
-      if (!std::isfinite(distance)) distance = std::numeric_limits<double>::infinity();
-      if (distance > worst) {
-        worst = distance;
-        worst_link = i;
-      }
-    }
     const double matched = free ? flow_for_drop(net, w, i, y) : 0.0;
     const double sign = free ? y : (m >= 0.0 ? 1.0 : -1.0);
     const double flow = matched != 0.0          ? matched
                         : std::fabs(m) < MINFLO ? std::copysign(100.0 * MINFLO, sign)
                         : free                  ? m + std::copysign((std::fabs(y) - MINDP) / 1000.0 * std::fabs(m), y)
                                                 : (1.0 + (std::fabs(y) - MINDP) / 1000.0) * m;
-    MFCHK(i, MINFLO, flow, m, worst_link, worst);
-    net.M(i) = m + DAMPM * (flow - m);
+    if (bounded) {
+      w.link_target(i) = flow;
+    } else {
+      move_free_link(net, w, i, y, flow, free, worst, worst_link);
+    }
+  }
+  if (!bounded) return;
+
+  // Without storage a node passes on what enters it: no link carries more
+  // than the source, the volume change and the other links at either of its
+  // free ends carry. A free link's matched flow comes from the drive the
+  // pressures, solved with every balance link passing 1 kg/s per Pa, left
+  // across it; where the link is far more open than the rest of its path (a
+  // short, wide junction beside narrow branches) that drive is the solve's,
+  // not one its losses answer, and its matched flow can be a hundred
+  // thousand times what the path passes. Its flow to come is bounded by its
+  // ends' continuity, and only the bounded ones are moved.
+  auto target = [&](std::int32_t L) {
+    if (!indeterminate(net, w, L)) return net.M(L);
+    return std::fabs(indeterminate_residual(net, w, L)) < MINDP ? net.M(L) : w.link_target(L);
+  };
+  for (std::int32_t n = 1; n <= net.NF; ++n) w.node_carry(n) = std::fabs(net.FM(n)) + std::fabs(displaced(n));
+  for (std::int32_t L = 1; L <= net.NM; ++L) {
+    if (net.link_status(L) != "A") continue;
+    const double carried = std::fabs(target(L));
+    w.node_carry(net.end1(L)) += carried;
+    w.node_carry(net.end2(L)) += carried;
+  }
+  for (std::int32_t i = 1; i <= net.NM; ++i) {
+    if (!indeterminate(net, w, i)) continue;
+    const double y = indeterminate_residual(net, w, i);
+    if (std::fabs(y) < MINDP) continue;
+    const bool free = !w.bridges->bridge(i);
+    double flow = w.link_target(i);
+    bool within = true;
+    if (free) {
+      for (const std::int32_t n : {net.end1(i), net.end2(i)}) {
+        if (net.fixed_pressure(n)) continue;
+        const double most = w.node_carry(n) - std::fabs(w.link_target(i));
+        if (std::fabs(flow) > most) {
+          flow = std::copysign(most > 0.0 ? most : 0.0, flow);
+          within = false;
+        }
+      }
+    }
+    move_free_link(net, w, i, y, flow, free && within, worst, worst_link);
   }
 }
 

@@ -148,8 +148,8 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   const double Qv = M0 / rhoL;
   const double F0 = w.group_mass == 1 ? 0.0 : 1.0;
 
-  double K = F0 * I / dt + (2.0 / rhoL) * (b.m - a.m) - 0.5 * Qv * (1.0 / square(b.A) - 1.0 / square(a.A)) + Kf +
-             Kgp - net.dPs(i) / up.rho;
+  const double Kflux = (2.0 / rhoL) * (b.m - a.m) - 0.5 * Qv * (1.0 / square(b.A) - 1.0 / square(a.A));
+  double K = F0 * I / dt + Kflux + Kf + Kgp - net.dPs(i) / up.rho;
   // The momentum fluxes enter K by their slope at M0 and the drive (W1, W2
   // below) by their value at M0, Qv^2 (rho2 / A2^2 - rho1 / A1^2). Where the
   // link widens (a pressure recovery) K falls below the secant, the link's
@@ -170,6 +170,23 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
       K = whole;
       secant = true;
     }
+  }
+  // A flow into a wider end recovers pressure, and the slope of that
+  // recovery enters K with a negative sign (half again as steep as the
+  // recovery itself: the area term -0.5 Qv (1/A2^2 - 1/A1^2) is a secant).
+  // Where it nears the link's losses (a narrow laminar branch opening into
+  // a junction at a few metres a second) K passes through zero: the link's
+  // conductance 1/K leaps to any size and changes sign as the flow moves,
+  // and the pressure rows of the nodes beside it lose their pivots. That
+  // slope is taken off K and its value at M0 put on the drive: the equation
+  // holds at M0 as before and the answer is the same, while K keeps the
+  // link's losses and inertia, which never vanish together. (The passes then
+  // close on the recovery as on a lagged drive; the contraction into the
+  // branch, whose slope stays in K, carries the branch's own.)
+  double lagged = 0.0;
+  if (!secant && Kflux < 0.0 && M0 != 0.0 && !q1 && !q2 && std::isfinite(Kflux)) {
+    K -= Kflux;
+    lagged = -Kflux * M0;
   }
   // The losses enter K as their secant at M0 (the drop over the flow): a
   // pass that takes it proposes the flow at which the secant carries the
@@ -233,7 +250,7 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
                     F0 * Qv * (b.rho * b.q * b.L * b.rA / square(b.A) + a.rho * a.q * a.L * a.rA / square(a.A)) +
                     F0 * I * w.M0(i) / dt -
                     F0 * (Qv / dt) * (w.rho0(b.n) * b.q * b.e * b.L / b.A + w.rho0(a.n) * a.q * a.e * a.L / a.A) -
-                    net.dPs(i) * M0 / up.rho + (w.link_flag(i) == 1 && steepened ? Kslope * M0 : 0.0);
+                    net.dPs(i) * M0 / up.rho + (w.link_flag(i) == 1 && steepened ? Kslope * M0 : 0.0) + lagged;
   w.kp(i) = kp;
   w.k2(i) = kp * W2;
   w.k1(i) = kp * W1;

@@ -224,6 +224,31 @@ TEST_F(FgenfiLimits, PumpedTankBelowItsIsentropeEndsTheRun) {
   EXPECT_TRUE(boxes[0].shows("a shorter step does not bring it nearer")) << boxes[0].text();
 }
 
+// The tank emptying through its pipe into 50 kPa under QTRSOL "YES", whose
+// nodes store no mass: the pipe node's pressure follows the reservoir's
+// within the first step while its links carry nothing, and its gas expands
+// alone below its isentrope. The run ends at once, and the text says why
+// and what solves the network (under "NO" it empties, as above); before, it
+// said the node took in neither fluid nor heat, as if the tank did not feed
+// it, and the build before that ended with every flow 0 and exit 0.
+TEST_F(FgenfiLimits, TankEmptyingWhereNodesStoreNoMassStopsSayingWhy) {
+  ASSERT_EQ(run(exhaust(5.0e4),
+                [] {
+                  GLOC.QTRSOL = "YES";
+                  GLOR.TIMEND = 0.1;
+                  GLOR.OUTINT = 0.1;
+                  GLOR.DTIMEI = 0.01;
+                }),
+            1);
+  const auto boxes = testing::boxes_in(printed());
+  ASSERT_EQ(boxes.size(), 1u) << printed();
+  EXPECT_EQ(boxes[0].reference, "(FFITST,   5)");
+  EXPECT_TRUE(boxes[0].shows("FGENFI: Fluid node below its isentrope@")) << boxes[0].text();
+  EXPECT_TRUE(boxes[0].shows("under QTRSOL \"YES\" the fluid nodes store no mass")) << boxes[0].text();
+  EXPECT_TRUE(boxes[0].shows("QTRSOL \"NO\" stores the mass of such a network")) << boxes[0].text();
+  EXPECT_FALSE(boxes[0].shows("neither fluid nor heat")) << boxes[0].text();
+}
+
 // A closed WATER loop of four nodes at z 0, 0.5, 1 and 0.5 m (FL 1 m, FLA
 // 1e-3 m2; node 3 an R pressuriser) heated by 2 kW at node 1 and cooled by
 // GL 500 W/K to 290 K at node 4, from rest at 2e5 Pa and 300 K, GRAVZ 9.81,

@@ -1,13 +1,19 @@
-// FGENFI in whole runs of water channels that change phase, loaded from
-// written data bases (QTRSOL "YES"): a channel boiling a subcooled feed
-// against the energy balance of its nodes at the saturation enthalpies, and
-// a channel condensing a superheated feed into a liquid reservoir against
+// FGENFI in whole runs of networks loaded from written data bases (QTRSOL
+// "YES"): water channels that change phase, a channel boiling a subcooled
+// feed against the energy balance of its nodes at the saturation enthalpies
+// and one condensing a superheated feed into a liquid reservoir against the
+// steady momentum balance of its links; laminar air branches between two
+// junctions against the Hagen-Poiseuille law, one of them heated against
+// its energy balance; a long water pipe at a large pressure ratio against
 // the steady momentum balance of its links.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fluidloop/fgenfi.h"
@@ -17,6 +23,7 @@
 #include "platform/units.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
+#include "store/model_sizes.h"
 #include "store/print_state.h"
 #include "store/real_tests.h"
 #include "support/mdb_models.h"
@@ -33,9 +40,9 @@ class FgenfiChannels : public ::testing::Test {
   void TearDown() override { testing::reset_run_state(); }
 
   // Loads m, completes the fluid states as INITIAL does and runs FGENFI
-  // under QTRSOL "YES" with steps of 0.1 s to `end`; returns the exit code
-  // (-1: returned).
-  int run(const testing::MdbModel& m, double end) {
+  // under QTRSOL "YES" with steps of `step` s to `end`; returns the exit
+  // code (-1: returned).
+  int run(const testing::MdbModel& m, double end, double step = 0.1) {
     testing::reset_run_state();
     unit_capture(kStdoutUnit);
     EXPECT_TRUE(testing::load_model(m)) << printed();
@@ -44,8 +51,8 @@ class FgenfiChannels : public ::testing::Test {
     PRTINF.PrintUnit = kStdoutUnit;
     FINITS(" ", 1);
     GLOC.QTRSOL = "YES";
-    GLOR.DTIMEI = 0.1;
-    GLOR.DTMAX = 0.1;
+    GLOR.DTIMEI = step;
+    GLOR.DTMAX = step;
     GLOR.TIMEND = end;
     GLOR.OUTINT = end;
     return testing::exit_code_of(FGENFI);
@@ -162,6 +169,184 @@ TEST_F(FgenfiChannels, CondensingChannelHoldsItsLinksMomentumBalance) {
   EXPECT_GT(gar_fluidnodepressures(3), 1.0e5);
   EXPECT_LT(gar_fluidnodepressures(3), 1.0e5 + 3.0);
   EXPECT_NEAR(gar_fluidnodepressures(1), 99995.15, 0.5);
+}
+
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The run's control constants of the networks below.
+std::map<std::string, double> network_constants() {
+  return {{"TABS", 0},      {"PABS", 0},      {"TIMEO", 0},     {"NLOOP", 200},   {"RELXCA", 1e-6},
+          {"FRLXCA", 1e-6}, {"RELXMA", 1e-6}, {"MINDP", 1e-4},  {"MINFLO", 1e-8}, {"DAMPT", 1},
+          {"DTMIN", 0},     {"DTMAX", 1.0e38}, {"STEFAN", 5.670374419e-8}};
+}
+
+testing::MdbFluidNode fluid_node(std::int32_t number, char status, const char* fluid, double P, double T, double FD,
+                                 double FL, double FF) {
+  const bool liquid = std::string(fluid) == "WATER";
+  return {.number = number, .status = status, .FD = FD, .FL = FL, .P = P, .T = T, .FF = FF, .fluid = fluid,
+          .VQ = liquid ? 0.0 : 1.0, .regime = liquid ? "LIQ" : "VAP", .FLA = undefined_real(), .state = "P&T"};
+}
+
+// Links of GP 1e8 at rest, listed by their first node as the data base
+// lists them.
+void links_at_rest(testing::MdbModel& m, std::vector<std::pair<std::int32_t, std::int32_t>> ends) {
+  std::stable_sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [a, b] : ends) m.main.links.push_back({.node1 = a, .node2 = b, .fitting_loss = 1.0e8});
+}
+
+struct Branch {
+  std::int32_t nodes;
+  double D, L;  // each node's diameter and length
+};
+const Branch kBranches[] = {{2, 0.004, 0.25}, {3, 0.003, 0.2}, {2, 0.005, 0.4}};
+
+// AIR at 300 K: the inlet reservoir 1 at 1e5 + `drive` Pa feeds the split
+// junction 2 (FD 30 mm, FL 0.01 m, no roughness), which opens into the
+// first `count` branches of kBranches (FF 1e-6 m; nodes from 3 on, branch
+// by branch), joined again in the merge junction and led to the outlet
+// reservoir at 1e5 Pa (reservoirs of no length, FD 30 mm); `heat` W on the
+// first branch's last node.
+testing::MdbModel air_branches(const char* name, double drive, int count, double heat) {
+  testing::MdbModel m;
+  m.name = name;
+  m.main.name = name;
+  m.main.fluid_nodes.push_back(fluid_node(1, 'R', "AIR", 1.0e5 + drive, 300.0, 0.03, 0.0, 0.0));
+  m.main.fluid_nodes.push_back(fluid_node(2, 'F', "AIR", 1.0e5, 300.0, 0.03, 0.01, 0.0));
+  std::vector<std::pair<std::int32_t, std::int32_t>> ends = {{1, 2}};
+  std::vector<std::int32_t> last;
+  std::int32_t next = 3;
+  for (int b = 0; b < count; ++b) {
+    std::int32_t previous = 2;
+    for (std::int32_t k = 0; k < kBranches[b].nodes; ++k, ++next) {
+      m.main.fluid_nodes.push_back(fluid_node(next, 'F', "AIR", 1.0e5, 300.0, kBranches[b].D, kBranches[b].L, 1e-6));
+      ends.push_back({previous, next});
+      previous = next;
+    }
+    last.push_back(previous);
+  }
+  const std::int32_t merge = next, outlet = next + 1;
+  m.main.fluid_nodes.push_back(fluid_node(merge, 'F', "AIR", 1.0e5, 300.0, 0.03, 0.01, 0.0));
+  m.main.fluid_nodes.push_back(fluid_node(outlet, 'R', "AIR", 1.0e5, 300.0, 0.03, 0.0, 0.0));
+  for (const std::int32_t l : last) ends.push_back({l, merge});
+  ends.push_back({merge, outlet});
+  m.main.fluid_nodes[static_cast<std::size_t>(last[0] - 1)].FQ = heat;
+  links_at_rest(m, ends);
+  m.main.control_constants = network_constants();
+  return m;
+}
+
+// The flow of the link from node a to node b.
+double flow_between(std::int32_t a, std::int32_t b) {
+  for (std::int32_t l = 1; l <= FLAGS.NumMassFlowLinks; ++l) {
+    if (gar_massflowlinkcondnodepairs(2 * l - 1) == a && gar_massflowlinkcondnodepairs(2 * l) == b) {
+      return gar_massflowlinkflowrates(l);
+    }
+  }
+  ADD_FAILURE() << "no link from " << a << " to " << b;
+  return 0.0;
+}
+
+// Branch b's Hagen-Poiseuille flow under `drive` Pa at 300 K and the
+// branch's mean pressure: rho dP pi D^4 / (128 mu L). The junctions are
+// wide and the momentum flux gained where the branch narrows is given back
+// where it widens again.
+double poiseuille_flow(int b, double drive) {
+  const std::int32_t air = FTYPEI("AIR");
+  const double P = 1.0e5 + 0.5 * drive, rho = XRHO(P, 300.0, 1.0, air, 1), mu = XVISC(P, 300.0, 1.0, air, 1);
+  const double D = kBranches[b].D, L = kBranches[b].nodes * kBranches[b].L;
+  return rho * drive * kPi * D * D * D * D / (128.0 * mu * L);
+}
+
+// Three laminar branches (Re 200 to 900) between junctions of 30 mm, 50 Pa
+// across, from rest in steps of 1/16 s: each branch carries its D^4 / L
+// flow within 5e-4, every link of a branch the same, the inlet and outlet
+// the sum. Before, the first step stopped: the junctions' links, nearly
+// without losses, were started at the flow their fitting loss passes under
+// a third of the drive (some 40 kg/s against 1e-4), a flow beyond the speed
+// of sound that turned the pressure rows round.
+TEST_F(FgenfiChannels, ParallelLaminarBranchesCarryTheirPoiseuilleFlows) {
+  ASSERT_EQ(run(air_branches("FGBRAN", 50.0, 3, 0.0), 4.0, 1.0 / 16.0), -1) << printed();
+  EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+  double total = 0.0;
+  std::int32_t first = 3;
+  for (int b = 0; b < 3; ++b) {
+    const double expected = poiseuille_flow(b, 50.0);
+    const std::int32_t end = first + kBranches[b].nodes - 1;
+    EXPECT_NEAR(flow_between(2, first), expected, 5.0e-4 * expected) << b;
+    for (std::int32_t k = first; k < end; ++k) EXPECT_NEAR(flow_between(k, k + 1), expected, 5.0e-4 * expected) << k;
+    EXPECT_NEAR(flow_between(end, 10), expected, 5.0e-4 * expected) << b;
+    total += flow_between(2, first);
+    first = end + 1;
+  }
+  EXPECT_NEAR(flow_between(1, 2), total, 1.0e-9 * total);
+  EXPECT_NEAR(flow_between(10, 11), total, 1.0e-9 * total);
+}
+
+// Two branches, 10 Pa across, 0.08 W on the last node of the first, steps
+// of 0.25 s to 20 s: the unheated branch carries its D^4 / L flow within
+// 5e-4, and the outlet carries the heat away (its enthalpy above the
+// inlet's, times the flow) within 1 %. Before, the first step stopped.
+TEST_F(FgenfiChannels, HeatedBranchCarriesItsHeatToTheOutlet) {
+  ASSERT_EQ(run(air_branches("FGBRHT", 10.0, 2, 0.08), 20.0, 0.25), -1) << printed();
+  EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+  const double unheated = poiseuille_flow(1, 10.0);
+  EXPECT_NEAR(flow_between(2, 5), unheated, 5.0e-4 * unheated);
+  const std::int32_t air = FTYPEI("AIR");
+  const double M = flow_between(8, 9);
+  const double h_in = XENTH(1.0e5 + 10.0, 300.0, 1.0, air, 1), h_out = XENTH(1.0e5, gar_fluidnodetemps(8), 1.0, air, 8);
+  EXPECT_NEAR(M * (h_out - h_in), 0.08, 0.01 * 0.08);
+  EXPECT_GT(gar_fluidnodetemps(4), gar_fluidnodetemps(8));
+}
+
+// WATER at 300 K from a reservoir at 3 bar through 20 pipe nodes (FD 2 mm,
+// 5 cm each, FF 1e-7 m) into a reservoir at 20 kPa (FD 20 mm), from rest in
+// steps of 0.01 s to 1 s: every link holds its steady momentum balance at
+// the run's pressures and densities within 1 Pa of the 2.8e5 Pa drive, and
+// every link carries the same flow. Before, the first step stopped.
+TEST_F(FgenfiChannels, LongWaterPipeHoldsItsLinksMomentumBalance) {
+  testing::MdbModel m;
+  m.name = "FGLONG";
+  m.main.name = "FGLONG";
+  constexpr std::int32_t kPipe = 20;
+  m.main.fluid_nodes.push_back(fluid_node(1, 'R', "WATER", 3.0e5, 300.0, 0.002, 0.0, 0.0));
+  std::vector<std::pair<std::int32_t, std::int32_t>> ends;
+  for (std::int32_t k = 2; k <= kPipe + 1; ++k) {
+    m.main.fluid_nodes.push_back(fluid_node(k, 'F', "WATER", 3.0e5, 300.0, 0.002, 1.0 / kPipe, 1.0e-7));
+    ends.push_back({k - 1, k});
+  }
+  m.main.fluid_nodes.push_back(fluid_node(kPipe + 2, 'R', "WATER", 2.0e4, 300.0, 0.02, 0.0, 0.0));
+  ends.push_back({kPipe + 1, kPipe + 2});
+  links_at_rest(m, ends);
+  m.main.control_constants = network_constants();
+  ASSERT_EQ(run(m, 1.0, 0.01), -1) << printed();
+  EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+
+  const std::int32_t water = FTYPEI("WATER");
+  testing::SteadyNetwork net;
+  net.form = testing::MomentumForm::Fgenfi;
+  net.link_density = testing::LinkDensity::JetIntoPlenum;
+  std::vector<long double> P;
+  for (std::int32_t k = 1; k <= kPipe + 2; ++k) {
+    const double D = gar_fluidnodehydraulicdiameters(k);
+    net.nodes.push_back({k == 1 || k == kPipe + 2, gar_fluidnodepressures(k), kPi * D * D / 4.0, D,
+                         gar_fluidnodelengths(k), gar_fluidnodewallroughnesses(k)});
+    P.push_back(gar_fluidnodepressures(k));
+  }
+  for (int l = 0; l <= kPipe; ++l) net.links.push_back({l, l + 1, 1.0e8, 0.0});
+  auto property = [&](int i, bool density) {
+    const std::int32_t k = i + 1;
+    const double p = gar_fluidnodepressures(k), T = gar_fluidnodetemps(k);
+    return static_cast<long double>(density ? XRHO(p, T, 0.0, water, k) : XVISC(p, T, 0.0, water, k));
+  };
+  net.density = [&](int i, long double) { return property(i, true); };
+  net.viscosity = [&](int i, long double) { return property(i, false); };
+  const double M = gar_massflowlinkflowrates(1);
+  EXPECT_GT(M, 0.0);
+  for (int l = 0; l <= kPipe; ++l) {
+    EXPECT_NEAR(gar_massflowlinkflowrates(l + 1), M, 1.0e-9 * M) << l;
+    EXPECT_NEAR(static_cast<double>(testing::link_residual(net, l, M, P)), 0.0, 1.0) << l;
+  }
 }
 
 }  // namespace
