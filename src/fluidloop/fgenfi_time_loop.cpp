@@ -112,11 +112,22 @@ void restore_start_of_step(FgenfiWork& w) {
 }
 
 // Why steps halved to `attempt` did not converge, when the last attempt
-// that ran its passes out says so (empty otherwise): the link flows or the
-// fluid enthalpies still changing after NLOOP passes. A step halved to
-// nothing for that has its cause in the iteration, not in the step settings.
-std::string unconverged_cause(const StepControl::RanOut& r, double attempt) {
-  if (!r.flows && !r.enthalpies) return {};
+// that ran its passes out says so: the link flows or the fluid enthalpies
+// still changing after NLOOP passes; else when an attempt ended on a trial
+// pressure not above absolute zero, the first such (empty otherwise). A
+// step halved to nothing for either has its cause in the iteration, not in
+// the step settings.
+std::string unconverged_cause(const StepControl::RanOut& r, const StepControl::Impossible& p, double attempt) {
+  if (!r.flows && !r.enthalpies) {
+    // Attempts that ended on an impossible pressure ran no passes out: the
+    // step was halved for the pressures its passes solved.
+    if (p.node == 0) return {};
+    return "Steps were halved to" + edit_1PE(attempt, 11, 4) + " s at TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) +
+           " after their passes solved trial pressures not above absolute zero, first" + edit_1PE(p.pressure, 12, 4) +
+           " at fluid node" + edit_I(gar_fluidnodenums(p.node), 9) + " of model " +
+           std::string(gar_modelnames(gar_fluidnodemodelnums(p.node)).view()) + " in a step of" +
+           edit_1PE(p.step, 11, 4) + " s; check the links, the step and PABS";
+  }
   std::string t = "Steps that did not converge within NLOOP = " + std::to_string(GLOI.NLOOP) + " passes were halved to" +
                   edit_1PE(attempt, 11, 4) + " s at TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) + ": ";
   if (r.flows) {
@@ -172,6 +183,9 @@ void FFITST(FgenfiWork& w, StepControl& c) {
     c.ran_out.RELXMC = GLOR.RELXMC;
     c.ran_out.FRLXCC = GLOR.FRLXCC;
     c.ran_out.link = GLOI.NRLXMC;
+  }
+  if (GLOR.DTIMEU > 0.0 && c.impossible_node != 0 && c.impossible_since_accepted.node == 0) {
+    c.impossible_since_accepted = {c.impossible_node, c.impossible_pressure, GLOR.DTIMEU};
   }
   if (GLOR.DTIMEU > DTMIN * 1.000001) {
     c.at_minimum = 0;
@@ -232,6 +246,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
     }
     c.rejected_for_frlxca = false;
     c.ran_out = {};
+    c.impossible_since_accepted = {};
     save_start_of_step(w);
     if (w.NM < 1) {
       GLOR.DTCOUR = 0.0;
@@ -274,7 +289,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
   // would a halved one that rounding keeps at the length just rejected (one
   // ulp of TIMEO, whose half rounds back up to it).
   if (GLOR.TIMEO < GLOR.TIMEND && (!(GLOR.TIMEN > GLOR.TIMEO) || (!accepted && !(GLOR.DTIMEU < attempt)))) {
-    const std::string cause = accepted ? std::string() : unconverged_cause(c.ran_out, attempt);
+    const std::string cause = accepted ? std::string() : unconverged_cause(c.ran_out, c.impossible_since_accepted, attempt);
     SETERX("FGENFI: Time step reduced to zero@" +
                (cause.empty() ? std::string("The next step does not pass TIMEO; check DTIMEI, DTMIN, DTMAX, RLCOUR and "
                                             "the time-event arrays")

@@ -72,6 +72,12 @@ struct StepControl {
     double RELXMC = 0.0, FRLXCC = 0.0;
     std::int32_t link = 0;                   // NRLXMC
   } ran_out;
+  // The first attempt since the last accepted step that ended on a trial
+  // pressure not above absolute zero: its node, that pressure, its step.
+  struct Impossible {
+    std::int32_t node = 0;
+    double pressure = 0.0, step = 0.0;
+  } impossible_since_accepted;
   double fH = 0.5, fP = 0.5;     // relaxation factors of enthalpy, pressure
   double next_output = 0.0;      // when OUTPUTS is next due
   double regular_output = 0.0;   // the regular output time, on the OUTINT grid

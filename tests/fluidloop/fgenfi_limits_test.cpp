@@ -249,6 +249,42 @@ TEST_F(FgenfiLimits, TankEmptyingWhereNodesStoreNoMassStopsSayingWhy) {
   EXPECT_FALSE(boxes[0].shows("neither fluid nor heat")) << boxes[0].text();
 }
 
+// Air from 1.2 bar through 20 pipe nodes into 20 kPa from rest under
+// QTRSOL "YES" with DTMIN 0: the passes of every attempt solve a pressure
+// below absolute zero near the exit (a flow near the speed of sound turns
+// the pull of the flow on the pressures round), and the steps halve to
+// nothing. The stop says so, naming the first such pressure, its node and
+// step, where it blamed DTIMEI, DTMIN and the time-event arrays.
+TEST_F(FgenfiLimits, StepsHalvedToNothingOnImpossiblePressuresNameThem) {
+  testing::MdbModel m;
+  m.name = "FGLONG";
+  m.main.name = "FGLONG";
+  m.main.fluid_nodes.push_back(air(1, 'R', 1.2e5, 0.002, 0.0));
+  for (std::int32_t k = 2; k <= 21; ++k) {
+    testing::MdbFluidNode pipe = air(k, 'F', 1.2e5, 0.002, 0.05);
+    pipe.FF = 1.0e-7;
+    m.main.fluid_nodes.push_back(pipe);
+    m.main.links.push_back({.node1 = k - 1, .node2 = k, .fitting_loss = 1.0e8});
+  }
+  m.main.fluid_nodes.push_back(air(22, 'R', 2.0e4, 0.02, 0.0));
+  m.main.links.push_back({.node1 = 21, .node2 = 22, .fitting_loss = 1.0e8});
+  control_constants(m.main);
+  ASSERT_EQ(run(m,
+                [] {
+                  GLOC.QTRSOL = "YES";
+                  GLOR.TIMEND = 0.1;
+                  GLOR.OUTINT = 0.1;
+                  GLOR.DTIMEI = 0.01;
+                }),
+            1);
+  const auto boxes = testing::boxes_in(printed());
+  ASSERT_EQ(boxes.size(), 1u) << printed();
+  EXPECT_EQ(boxes[0].reference, "(FFITST,   2)");
+  EXPECT_TRUE(boxes[0].shows("their passes solved trial pressures not above absolute zero, first")) << boxes[0].text();
+  EXPECT_TRUE(boxes[0].shows("in a step of 1.0000E-02 s")) << boxes[0].text();
+  EXPECT_FALSE(boxes[0].shows("time-event arrays")) << boxes[0].text();
+}
+
 // A closed WATER loop of four nodes at z 0, 0.5, 1 and 0.5 m (FL 1 m, FLA
 // 1e-3 m2; node 3 an R pressuriser) heated by 2 kW at node 1 and cooled by
 // GL 500 W/K to 290 K at node 4, from rest at 2e5 Pa and 300 K, GRAVZ 9.81,
