@@ -289,7 +289,8 @@ void FFITST(FgenfiWork& w, StepControl& c) {
   // would a halved one that rounding keeps at the length just rejected (one
   // ulp of TIMEO, whose half rounds back up to it).
   if (GLOR.TIMEO < GLOR.TIMEND && (!(GLOR.TIMEN > GLOR.TIMEO) || (!accepted && !(GLOR.DTIMEU < attempt)))) {
-    const std::string cause = accepted ? std::string() : unconverged_cause(c.ran_out, c.impossible_since_accepted, attempt);
+    const std::string cause =
+        accepted ? std::string() : unconverged_cause(c.ran_out, c.impossible_since_accepted, attempt);
     SETERX("FGENFI: Time step reduced to zero@" +
                (cause.empty() ? std::string("The next step does not pass TIMEO; check DTIMEI, DTMIN, DTMAX, RLCOUR and "
                                             "the time-event arrays")

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -172,8 +173,6 @@ TEST_F(FgenfiChannels, CondensingChannelHoldsItsLinksMomentumBalance) {
 }
 
 
-constexpr double kPi = 3.14159265358979323846;
-
 // The run's control constants of the networks below.
 std::map<std::string, double> network_constants() {
   return {{"TABS", 0},      {"PABS", 0},      {"TIMEO", 0},     {"NLOOP", 200},   {"RELXCA", 1e-6},
@@ -181,7 +180,7 @@ std::map<std::string, double> network_constants() {
           {"DTMIN", 0},     {"DTMAX", 1.0e38}, {"STEFAN", 5.670374419e-8}};
 }
 
-testing::MdbFluidNode fluid_node(std::int32_t number, char status, const char* fluid, double P, double T, double FD,
+testing::MdbFluidNode network_node(std::int32_t number, char status, const char* fluid, double P, double T, double FD,
                                  double FL, double FF) {
   const bool liquid = std::string(fluid) == "WATER";
   return {.number = number, .status = status, .FD = FD, .FL = FL, .P = P, .T = T, .FF = FF, .fluid = fluid,
@@ -211,23 +210,23 @@ testing::MdbModel air_branches(const char* name, double drive, int count, double
   testing::MdbModel m;
   m.name = name;
   m.main.name = name;
-  m.main.fluid_nodes.push_back(fluid_node(1, 'R', "AIR", 1.0e5 + drive, 300.0, 0.03, 0.0, 0.0));
-  m.main.fluid_nodes.push_back(fluid_node(2, 'F', "AIR", 1.0e5, 300.0, 0.03, 0.01, 0.0));
+  m.main.fluid_nodes.push_back(network_node(1, 'R', "AIR", 1.0e5 + drive, 300.0, 0.03, 0.0, 0.0));
+  m.main.fluid_nodes.push_back(network_node(2, 'F', "AIR", 1.0e5, 300.0, 0.03, 0.01, 0.0));
   std::vector<std::pair<std::int32_t, std::int32_t>> ends = {{1, 2}};
   std::vector<std::int32_t> last;
   std::int32_t next = 3;
   for (int b = 0; b < count; ++b) {
     std::int32_t previous = 2;
     for (std::int32_t k = 0; k < kBranches[b].nodes; ++k, ++next) {
-      m.main.fluid_nodes.push_back(fluid_node(next, 'F', "AIR", 1.0e5, 300.0, kBranches[b].D, kBranches[b].L, 1e-6));
+      m.main.fluid_nodes.push_back(network_node(next, 'F', "AIR", 1.0e5, 300.0, kBranches[b].D, kBranches[b].L, 1e-6));
       ends.push_back({previous, next});
       previous = next;
     }
     last.push_back(previous);
   }
   const std::int32_t merge = next, outlet = next + 1;
-  m.main.fluid_nodes.push_back(fluid_node(merge, 'F', "AIR", 1.0e5, 300.0, 0.03, 0.01, 0.0));
-  m.main.fluid_nodes.push_back(fluid_node(outlet, 'R', "AIR", 1.0e5, 300.0, 0.03, 0.0, 0.0));
+  m.main.fluid_nodes.push_back(network_node(merge, 'F', "AIR", 1.0e5, 300.0, 0.03, 0.01, 0.0));
+  m.main.fluid_nodes.push_back(network_node(outlet, 'R', "AIR", 1.0e5, 300.0, 0.03, 0.0, 0.0));
   for (const std::int32_t l : last) ends.push_back({l, merge});
   ends.push_back({merge, outlet});
   m.main.fluid_nodes[static_cast<std::size_t>(last[0] - 1)].FQ = heat;
@@ -255,7 +254,7 @@ double poiseuille_flow(int b, double drive) {
   const std::int32_t air = FTYPEI("AIR");
   const double P = 1.0e5 + 0.5 * drive, rho = XRHO(P, 300.0, 1.0, air, 1), mu = XVISC(P, 300.0, 1.0, air, 1);
   const double D = kBranches[b].D, L = kBranches[b].nodes * kBranches[b].L;
-  return rho * drive * kPi * D * D * D * D / (128.0 * mu * L);
+  return rho * drive * std::numbers::pi * D * D * D * D / (128.0 * mu * L);
 }
 
 // Three laminar branches (Re 200 to 900) between junctions of 30 mm, 50 Pa
@@ -309,13 +308,13 @@ TEST_F(FgenfiChannels, LongWaterPipeHoldsItsLinksMomentumBalance) {
   m.name = "FGLONG";
   m.main.name = "FGLONG";
   constexpr std::int32_t kPipe = 20;
-  m.main.fluid_nodes.push_back(fluid_node(1, 'R', "WATER", 3.0e5, 300.0, 0.002, 0.0, 0.0));
+  m.main.fluid_nodes.push_back(network_node(1, 'R', "WATER", 3.0e5, 300.0, 0.002, 0.0, 0.0));
   std::vector<std::pair<std::int32_t, std::int32_t>> ends;
   for (std::int32_t k = 2; k <= kPipe + 1; ++k) {
-    m.main.fluid_nodes.push_back(fluid_node(k, 'F', "WATER", 3.0e5, 300.0, 0.002, 1.0 / kPipe, 1.0e-7));
+    m.main.fluid_nodes.push_back(network_node(k, 'F', "WATER", 3.0e5, 300.0, 0.002, 1.0 / kPipe, 1.0e-7));
     ends.push_back({k - 1, k});
   }
-  m.main.fluid_nodes.push_back(fluid_node(kPipe + 2, 'R', "WATER", 2.0e4, 300.0, 0.02, 0.0, 0.0));
+  m.main.fluid_nodes.push_back(network_node(kPipe + 2, 'R', "WATER", 2.0e4, 300.0, 0.02, 0.0, 0.0));
   ends.push_back({kPipe + 1, kPipe + 2});
   links_at_rest(m, ends);
   m.main.control_constants = network_constants();
@@ -329,7 +328,7 @@ TEST_F(FgenfiChannels, LongWaterPipeHoldsItsLinksMomentumBalance) {
   std::vector<long double> P;
   for (std::int32_t k = 1; k <= kPipe + 2; ++k) {
     const double D = gar_fluidnodehydraulicdiameters(k);
-    net.nodes.push_back({k == 1 || k == kPipe + 2, gar_fluidnodepressures(k), kPi * D * D / 4.0, D,
+    net.nodes.push_back({k == 1 || k == kPipe + 2, gar_fluidnodepressures(k), std::numbers::pi * D * D / 4.0, D,
                          gar_fluidnodelengths(k), gar_fluidnodewallroughnesses(k)});
     P.push_back(gar_fluidnodepressures(k));
   }
