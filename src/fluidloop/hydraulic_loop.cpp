@@ -239,8 +239,12 @@ bool lagging_behind(const State& s, const FluidNetwork& net, const HydraulicArra
     if (distance < GLOR.RELXMA) continue;
     // A link whose pass before did not propose by its momentum equation (it
     // was in balance mode, closed or not yet solved) has no earlier proposal
-    // to tell how far its answer moved, nor how fast it closes on it.
+    // to tell how far its answer moved, nor how fast it closes on it; nor
+    // has one whose pass began with its flow against its proposal (off by
+    // more than its flow: a proposal so far from the flow it was linearised
+    // at tells nothing of the answer's move).
     if (s.proposed(j) < 2) return true;
+    if (before * s.proposal(j) < 0.0 && std::fabs(before) > GLOR.MINFLO) return true;
     // The answer's move: one pass per step, between the last two passes;
     // else between the last pass of the loop before (the step before) and
     // this one's.
