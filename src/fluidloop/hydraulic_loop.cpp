@@ -103,6 +103,45 @@ double leap_limited(const FluidNetwork& net, const HydraulicArrays& a, std::int3
   return M_along * std::pow(q, 1.0 / (1.0 + s));
 }
 
+// One pass per step with leaps limited: while the solved pressures give a
+// momentum link a flow leaping past kLeap times the flow it was linearised
+// at, that link is linearised again at its loss law's answer through the
+// two (`leap_limited`) and the pressures are solved again, at most
+// kResolves times. The pass's flows are then those of the last solve, so
+// that a limited leap keeps continuity: each link taking its own answer
+// after the solve would leave links in series carrying different flows.
+// The flows go back to those the pass began with; the linearisation of the
+// last solve stays in the work space. failing_node as FHSKSV leaves it.
+void solve_without_leaps(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t volume_flag, State& s,
+                         std::int32_t& failing_node, std::string& routine) {
+  constexpr int kResolves = 20;
+  const FluidNetwork net = fluid_network();
+  bool moved = false;
+  for (int k = 1; k <= kResolves; ++k) {
+    bool leapt = false;
+    for (std::int32_t j = 1; j <= net.NM; ++j) {
+      if (a.modes(j) != 1 || net.link_status(j) == "I") continue;
+      const double proposed =
+          w.offsets(j) + w.coefficients(j) * (w.pressures(net.end1(j)) - w.pressures(net.end2(j)));
+      const double limited = leap_limited(net, a, j, net.M(j), proposed, s.proposed(j) <= -2);
+      if (limited == proposed || !std::isfinite(limited)) continue;
+      if (!moved) {
+        for (std::int32_t i = 1; i <= net.NM; ++i) s.pass_flow(i) = net.M(i);
+        moved = true;
+      }
+      net.M(j) = limited;
+      leapt = true;
+    }
+    if (!leapt) break;
+    FLHYCF(a, w, volume_flag);
+    FHSKSV(a.ordering, net.NF, a.E, w.matrix, w.rhs, w.pressures, failing_node, routine);
+    if (failing_node != 0) break;
+  }
+  if (moved) {
+    for (std::int32_t i = 1; i <= net.NM; ++i) net.M(i) = s.pass_flow(i);
+  }
+}
+
 // Counts whether `step` swings link j back by nearly its last change while
 // the pass still moves the flow by RELXMA or more (`unsettled`), by a share
 // that agrees with the link's last swing. True when that makes kSwings in a
@@ -200,8 +239,12 @@ bool lagging_behind(const State& s, const FluidNetwork& net, const HydraulicArra
     if (distance < GLOR.RELXMA) continue;
     // A link whose pass before did not propose by its momentum equation (it
     // was in balance mode, closed or not yet solved) has no earlier proposal
-    // to tell how far its answer moved, nor how fast it closes on it.
+    // to tell how far its answer moved, nor how fast it closes on it; nor
+    // has one whose pass began with its flow against its proposal (off by
+    // more than its flow: a proposal so far from the flow it was linearised
+    // at tells nothing of the answer's move).
     if (s.proposed(j) < 2) return true;
+    if (before * s.proposal(j) < 0.0 && std::fabs(before) > GLOR.MINFLO) return true;
     // The answer's move: one pass per step, between the last two passes;
     // else between the last pass of the loop before (the step before) and
     // this one's.
@@ -281,6 +324,7 @@ void HydraulicLoopState::start(std::int32_t NL, double DAMPM) {
     proposal.allocate(NL);
     earlier_proposal.allocate(NL);
     proposed.allocate(NL);
+    pass_flow.allocate(NL);
   }
   // The record of the loop before runs on from loop to loop.
   if (answer.size() < NL) {
@@ -394,6 +438,9 @@ void FLHYAS(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
     FLHYCF(a, w, volume_flag);
     std::int32_t failing_node = 0;
     FHSKSV(a.ordering, NF, a.E, w.matrix, w.rhs, w.pressures, failing_node, routine);
+    if (failing_node == 0 && one_pass && state.limit_leaps) {
+      solve_without_leaps(a, w, volume_flag, state, failing_node, routine);
+    }
     if (failing_node != 0) {
       failure = 1;
       SETERX(hydraulic_zero_pivot_text(routine, failing_node), 4, failure, "FLHYAS");
@@ -619,11 +666,8 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
   const double MINFLO = GLOR.MINFLO, MINDP = GLOR.MINDP;
   Slice1<double> M = net.M, P = net.P;
   auto record = [&](std::int32_t j, double M_new) { MFCHK(j, MINFLO, M_new, M(j), GLOI.NRLXMC, GLOR.RELXMC); };
-  const bool limit_leaps = relaxation.limit_leaps && relaxation.carried;
-  // `entering`: link j took its flow from continuity for two passes or more.
-  auto momentum_flow = [&](std::int32_t j, bool entering) {
-    const double proposed = w.offsets(j) + w.coefficients(j) * (P(net.end1(j)) - P(net.end2(j)));
-    return limit_leaps ? leap_limited(net, a, j, M(j), proposed, entering) : proposed;
+  auto momentum_flow = [&](std::int32_t j) {
+    return w.offsets(j) + w.coefficients(j) * (P(net.end1(j)) - P(net.end2(j)));
   };
   // A proposal within the rounding of its equation's terms (the end
   // pressures times the link's conductance above all) of the flow differs
@@ -644,7 +688,7 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
   bool cycling = false;
   for (std::int32_t j = 1; j <= net.NM; ++j) {
     if (!active(j, 1)) continue;
-    const double M_new = momentum_flow(j, relaxation.proposed(j) <= -2);
+    const double M_new = momentum_flow(j);
     double change = 0.0;
     std::int32_t unused = 0;
     MFCHK(j, MINFLO, M_new, M(j), unused, change);
@@ -666,7 +710,6 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
     const double before = M(j);
     relaxation.earlier_proposal(j) = relaxation.proposal(j);
     relaxation.proposal(j) = M(j);
-    const bool entering = relaxation.proposed(j) <= -2;
     std::int32_t& in_row = relaxation.proposed(j);
     if (a.modes(j) == 1) {
       in_row = std::clamp(in_row + 1, 1, 2);
@@ -674,7 +717,7 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
       in_row = a.modes(j) == -1 ? std::max(std::min(in_row, 0) - 1, -2) : 0;
     }
     if (a.modes(j) == 1) {
-      const double M_new = momentum_flow(j, entering);
+      const double M_new = momentum_flow(j);
       if (within_rounding(j, M_new)) {
         double rounded = 0.0;
         std::int32_t unused = 0;

@@ -118,11 +118,13 @@ class HydraulicLoopState {
   // moved since; kept from loop to loop.
   Array1<double> answer, answer_flow;
   bool answered = false;
-  // One pass per step, a momentum link's proposal more than tenfold its flow
-  // is taken as its loss law's answer through the two (FLTNTF's, whose
-  // steps the flows of a single pass set: a wild pass from near rest would
-  // hold them at a millionth of the plan while the relaxation halved it down).
+  // One pass per step, a momentum link whose solved flow leaps past tenfold
+  // its flow is linearised again at its loss law's answer through the two
+  // and the pressures solved again (FLTNTF's, whose steps the flows of a
+  // single pass set: a wild pass from near rest would hold them at a
+  // millionth of the plan while the relaxation halved it down).
   bool limit_leaps = false;
+  Array1<double> pass_flow;      // NL: the flows a pass began with, while leaping links are linearised again
   bool unsettled = false;        // the verdict on the last loop
   bool astray = false;           // unsettled, its flows further off than their size (or not numbers)
 

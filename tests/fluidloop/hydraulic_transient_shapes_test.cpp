@@ -119,17 +119,18 @@ struct Settings {
   double DAMPM, RELXMA;
 };
 
-// Runs that still break the rules, left out of them until mended;
-// TNA_SHAPES_OPEN=1 holds them to them too. Under FLTNTF at one pass a step
-// the valve and the pump take each link's leap limit on its solved flow
-// alone, so that links in series print different flows after the change.
+// Runs whose verdict still breaks the rules (continuity holds for every
+// run), left out of them until mended; TNA_SHAPES_OPEN=1 holds them to them
+// too. Under FLTNTF at one pass a step the valve's flows are within 1 % of
+// the converged run's at the first output after the opening and within
+// 4e-4 at the second, when the converged run no longer moves; the run ends
+// without the FAILURE, and NLOOPH 5 at DAMPM 0.5 with it.
 struct OpenShapeRun {
   const char* shape;
   const char* solution;
   std::int32_t NLOOPH;
 };
-constexpr OpenShapeRun kOpenShapeRuns[] = {{"valve opening", "FLTNTF", 1}, {"valve opening", "FLTNTF", 5},
-                                           {"pump start", "FLTNTF", 1}};
+constexpr OpenShapeRun kOpenShapeRuns[] = {{"valve opening", "FLTNTF", 1}, {"valve opening", "FLTNTF", 5}};
 bool open_shape_run(const char* shape, const char* solution, std::int32_t NLOOPH) {
   if (std::getenv("TNA_SHAPES_OPEN") != nullptr) return false;
   for (const OpenShapeRun& r : kOpenShapeRuns) {
@@ -229,7 +230,7 @@ Printed run_shape(const Shape& shape, const Settings& s) {
     // below MINDP and the balance rule's sweeps give them their flows,
     // approaching continuity; so do links that carry next to nothing, as
     // a pressuriser's, at a node with a third link.)
-    if (!(GLOR.TIMEN > shape.since) || open_shape_run(shape.name, s.name, s.NLOOPH)) return;
+    if (!(GLOR.TIMEN > shape.since)) return;
     for (std::int32_t i = 1; i <= FLAGS.NumFluidNodes; ++i) {
       double in = 0.0, out_of = 0.0;
       int links = 0;

@@ -580,11 +580,15 @@ TEST_F(RandomHydraulicSweep, ARunLeavesTheStateStartUpGives) {
 // its first momentum pass proposing 7246 kg/s the other way, its answer
 // 0.032, and the steps following it down); FGENFI's 3142 (a pump loop's
 // enthalpies settled to their rounding, whose noise halved the flows'
-// relaxation to a hundredth).
+// relaxation to a hundredth). From later trials: 8376 (FLTNTS and FLTMTS,
+// one pass a step, parallel branches swung to -60 kg/s, the last step
+// taking them from -0.016 to 0.086 against 0.067, taken for flows that
+// follow); FLTNTF's 8046 and 16933 (one pass a step from rest, steps held
+// at a millionth of the plan).
 constexpr unsigned kFoundSeeds[] = {73,  95,  98,  116, 134, 143, 145, 146, 157,
                                     158, 159, 177, 199, 204, 267, 271, 275, 428,
                                     601, 805, 1113, 1403, 1426, 1559, 1745, 1891,
-                                    2922, 2962, 3142, 3583};
+                                    2922, 2962, 3142, 3583, 8046, 8376, 16933};
 
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
 // walls and settings drawn; then the seeds found later.
