@@ -274,13 +274,16 @@ void FFITST(FgenfiWork& w, StepControl& c) {
 
 void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   StatusMaskArrays masks(net);
-  Array1<double> tcubed, tfourth, FD0, VOLB;
+  Array1<double> tcubed, tfourth, FD0, VOLB, flow_rounding, HFLOOR, through;
   LinkBridges bridges;
   try {
     tcubed.allocate(w.NT > 1 ? w.NT : 1);
     tfourth.allocate(w.NT > 1 ? w.NT : 1);
     FD0.allocate(w.NF > 1 ? w.NF : 1);
     VOLB.allocate(w.NF > 1 ? w.NF : 1);
+    flow_rounding.allocate(w.NM > 1 ? w.NM : 1);
+    HFLOOR.allocate(w.NF > 1 ? w.NF : 1);
+    through.allocate(w.NF > 1 ? w.NF : 1);
     bridges.reserve(w.NF, w.NM);
   } catch (const std::bad_alloc&) {
     SETERX("Allocation would exceed memory limit", 4, 1, "FGFIIT");
@@ -290,6 +293,9 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   w.thermal.tfourth = tfourth.all();
   w.FD0 = FD0.all();
   w.VOLB = VOLB.all();
+  w.flow_rounding = flow_rounding.all();
+  w.HFLOOR = HFLOOR.all();
+  w.through = through.all();
   w.bridges = &bridges;
 
   GLOI.LOOPCT = 0;
