@@ -47,12 +47,13 @@ double rounding_of(Slice1<double> v, std::int32_t n) {
 }
 
 // The enthalpy change of each node that rounding leaves (in HFLOOR): that of
-// the enthalpy itself, and what the link flows carry in and out of the node
-// within the rounding of their equations (flow_rounding), each at its
-// enthalpy's difference from the node's, shared over the flow through the
-// node. The flows of a pipe under friction are the small difference of
+// the enthalpy itself, and what the link flows' changes within the rounding
+// of their equations (flow_rounding) carry in and out of the node, each at
+// its enthalpy's difference from the node's, shared over the flow through
+// the node. The flows of a pipe under friction are the small difference of
 // large pressures: their rounding moves the energy balance of a heated node
 // from pass to pass by far more than a tight FRLXCA, however many passes.
+// Flows still changing beyond their rounding leave no such allowance.
 void enthalpy_rounding(const FluidNetwork& net, const FluidIterationWork& f, FgenfiWork& w) {
   constexpr double kRounding = 8.0;
   const double eps = std::numeric_limits<double>::epsilon();

@@ -50,7 +50,7 @@ struct FgenfiWork {
   StatusMasks masks;
   Slice1<double> FD0;            // hydraulic diameters at the start
   Slice1<double> VOLB;           // volumes at the start after the imposed change
-  Slice1<double> flow_rounding;  // per link: what rounding leaves of its new flow
+  Slice1<double> flow_rounding;  // per link: its flow's change within rounding in the pass, else 0
   Slice1<double> HFLOOR, through;  // per node: the enthalpy change rounding leaves, the flow through it
   LinkBridges* bridges = nullptr;  // the links on no closed path, found in each pass that asks
 };
