@@ -64,7 +64,8 @@ void compliant_volumes_of_step(Slice1<double> CMP, std::int32_t NF, Slice1<doubl
 void FGUPDT(double DAMPM, Slice1<double> FE, Slice1<double> HNEW, Slice1<double> PNEW, double FRLXCA,
             Slice1<Text<24>> FT, std::int32_t NF, std::int32_t NT, double PABS, double RELXMA, double RELXMC,
             double TABS, std::int32_t& CONV, Slice1<double> DRDH, Slice1<double> DRDP, Slice1<Text<4>> FRG,
-            double& FRLXCC, std::int32_t& NFRLXC, Slice1<double> VQ, Slice1<double> RHO, Slice1<double> T) {
+            double& FRLXCC, std::int32_t& NFRLXC, Slice1<double> VQ, Slice1<double> RHO, Slice1<double> T,
+            Slice1<double> HFLOOR) {
   CONV = 1;
   FRLXCC = 0.0;
   NFRLXC = 0;
@@ -83,7 +84,11 @@ void FGUPDT(double DAMPM, Slice1<double> FE, Slice1<double> HNEW, Slice1<double>
     }
     T(k) = Tn;
     XDRHO(HNEW(k), ft, node, PABS, PNEW(k), x, TABS, Tn, DRDH(k), DRDP(k), RHO(k));
-    const double d = std::fabs(HNEW(k) - FE(k)) / (DAMPM * XCP(PNEW(k), Tn, x, ft, node));
+    // A change within what rounding leaves of the node's enthalpy (HFLOOR,
+    // when given) is none the passes can remove.
+    const double change = std::fabs(HNEW(k) - FE(k));
+    const double d =
+        HFLOOR.size() >= NF && change <= DAMPM * HFLOOR(k) ? 0.0 : change / (DAMPM * XCP(PNEW(k), Tn, x, ft, node));
     if (d > FRLXCC) {
       FRLXCC = d;
       NFRLXC = k;

@@ -38,6 +38,7 @@ void compliant_volumes_of_step(Slice1<double> CMP, std::int32_t NF, Slice1<doubl
 void FGUPDT(double DAMPM, Slice1<double> FE, Slice1<double> HNEW, Slice1<double> PNEW, double FRLXCA,
             Slice1<Text<24>> FT, std::int32_t NF, std::int32_t NT, double PABS, double RELXMA, double RELXMC,
             double TABS, std::int32_t& CONV, Slice1<double> DRDH, Slice1<double> DRDP, Slice1<Text<4>> FRG,
-            double& FRLXCC, std::int32_t& NFRLXC, Slice1<double> VQ, Slice1<double> RHO, Slice1<double> T);
+            double& FRLXCC, std::int32_t& NFRLXC, Slice1<double> VQ, Slice1<double> RHO, Slice1<double> T,
+            Slice1<double> HFLOOR = {});
 
 }  // namespace tna

@@ -46,6 +46,34 @@ double rounding_of(Slice1<double> v, std::int32_t n) {
   return kRounding * std::numeric_limits<double>::epsilon() * largest;
 }
 
+// The enthalpy change of each node that rounding leaves (in HFLOOR): that of
+// the enthalpy itself, and what the link flows' changes within the rounding
+// of their equations (flow_rounding) carry in and out of the node, each at
+// its enthalpy's difference from the node's, shared over the flow through
+// the node. The flows of a pipe under friction are the small difference of
+// large pressures: their rounding moves the energy balance of a heated node
+// from pass to pass by far more than a tight FRLXCA, however many passes.
+// Flows still changing beyond their rounding leave no such allowance.
+void enthalpy_rounding(const FluidNetwork& net, const FluidIterationWork& f, FgenfiWork& w) {
+  constexpr double kRounding = 8.0;
+  const double eps = std::numeric_limits<double>::epsilon();
+  for (std::int32_t k = 1; k <= w.NF; ++k) {
+    w.HFLOOR(k) = 0.0;
+    w.through(k) = std::fabs(net.FM(k));
+  }
+  for (std::int32_t i = 1; i <= w.NM; ++i) {
+    if (net.link_status(i) != "A") continue;
+    for (const std::int32_t n : {net.end1(i), net.end2(i)}) {
+      w.through(n) += std::fabs(net.M(i));
+      w.HFLOOR(n) += f.flow_rounding(i) * std::fabs(net.LINKH(i) - net.FE(n));
+    }
+  }
+  for (std::int32_t k = 1; k <= w.NF; ++k) {
+    const double carried = w.through(k) > 0.0 ? 2.0 * w.HFLOOR(k) / w.through(k) : 0.0;
+    w.HFLOOR(k) = kRounding * eps * std::fabs(net.FE(k)) + carried;
+  }
+}
+
 FluidIterationWork iteration_work(const FgenfiWork& w, bool group_mass) {
   FluidIterationWork f;
   f.rho = w.RHO;
@@ -67,6 +95,7 @@ FluidIterationWork iteration_work(const FgenfiWork& w, bool group_mass) {
   f.k1 = w.k1;
   f.k0 = w.k0;
   f.link_flag = w.link_flag;
+  f.flow_rounding = w.flow_rounding;
   f.group_mass = group_mass ? 1 : 0;
   f.bridges = w.bridges;
   f.link_target = w.link_target;
@@ -125,6 +154,7 @@ std::int32_t fluid_pass(const FluidNetwork& net, const FluidIterationWork& f, Fg
   }
   GLOR.DAMPM = c.fH < c.fP ? c.fH : c.fP;
   if (w.NM > 0) FMCALC(net, f);
+  enthalpy_rounding(net, f, w);
   for (std::int32_t k = 1; k <= NF; ++k) {
     w.HTRIAL(k) = net.FE(k) + GLOR.DAMPM * (w.HTRIAL(k) - net.FE(k));
     w.PTRIAL(k) = net.P(k) + GLOR.DAMPM * (w.PTRIAL(k) - net.P(k));
@@ -137,7 +167,7 @@ std::int32_t fluid_pass(const FluidNetwork& net, const FluidIterationWork& f, Fg
   std::int32_t converged = 0;
   FGUPDT(GLOR.DAMPM, net.FE, w.HTRIAL, w.PTRIAL, GLOR.FRLXCA, net.fluid, NF, w.NT, GLOR.PABS, GLOR.RELXMA,
          GLOR.RELXMC, GLOR.TABS, converged, w.DRDH, w.DRDP, gar_fluidnodeflowregimes.all(), GLOR.FRLXCC, GLOI.NFRLXC,
-         net.VQ, w.RHO, net.T);
+         net.VQ, w.RHO, net.T, w.HFLOOR);
   for (std::int32_t k = 1; k <= NF; ++k) {
     net.FE(k) = w.HTRIAL(k);
     net.P(k) = w.PTRIAL(k);

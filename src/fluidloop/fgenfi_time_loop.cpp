@@ -301,7 +301,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
 
 void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   StatusMaskArrays masks(net);
-  Array1<double> tcubed, tfourth, FD0, VOLB, link_target, node_carry;
+  Array1<double> tcubed, tfourth, FD0, VOLB, link_target, node_carry, flow_rounding, HFLOOR, through;
   LinkBridges bridges;
   try {
     tcubed.allocate(w.NT > 1 ? w.NT : 1);
@@ -310,6 +310,9 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
     VOLB.allocate(w.NF > 1 ? w.NF : 1);
     link_target.allocate(w.NM > 1 ? w.NM : 1);
     node_carry.allocate(w.NF > 1 ? w.NF : 1);
+    flow_rounding.allocate(w.NM > 1 ? w.NM : 1);
+    HFLOOR.allocate(w.NF > 1 ? w.NF : 1);
+    through.allocate(w.NF > 1 ? w.NF : 1);
     bridges.reserve(w.NF, w.NM);
   } catch (const std::bad_alloc&) {
     SETERX("Allocation would exceed memory limit", 4, 1, "FGFIIT");
@@ -321,6 +324,9 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   w.VOLB = VOLB.all();
   w.link_target = link_target.all();
   w.node_carry = node_carry.all();
+  w.flow_rounding = flow_rounding.all();
+  w.HFLOOR = HFLOOR.all();
+  w.through = through.all();
   w.bridges = &bridges;
 
   GLOI.LOOPCT = 0;

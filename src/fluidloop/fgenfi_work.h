@@ -50,6 +50,8 @@ struct FgenfiWork {
   StatusMasks masks;
   Slice1<double> FD0;            // hydraulic diameters at the start
   Slice1<double> VOLB;           // volumes at the start after the imposed change
+  Slice1<double> flow_rounding;  // per link: its flow's change within rounding in the pass, else 0
+  Slice1<double> HFLOOR, through;  // per node: the enthalpy change rounding leaves, the flow through it
   LinkBridges* bridges = nullptr;  // the links on no closed path, found in each pass that asks
   Slice1<double> link_target, node_carry;  // NM and NF words of the mass-flow update's scratch
 };

@@ -99,6 +99,10 @@ struct FluidIterationWork {
   // momentum link; link_flag 1 determined, -1 indeterminate, 0 closed.
   Slice1<double> kp, k2, k1, k0;
   Slice1<std::int32_t> link_flag;
+  // When given (NM words): the change of each momentum link's flow in the
+  // pass where FMCALC counts it as none (within the rounding of its
+  // equation's terms), else 0.
+  Slice1<double> flow_rounding;
   std::int32_t group_mass = 0;  // 1 when QTRSOL is "YES"
   LinkBridges* bridges = nullptr;  // the solution's words for the links on no closed path
   // Scratch of the mass-flow update: each link's flow to come and what the

@@ -102,7 +102,9 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
   const double relax2 = DAMPM * DAMPM;
 
   bool any_indeterminate = false;
+  const bool keep_rounding = w.flow_rounding.size() >= net.NM;
   for (std::int32_t i = 1; i <= net.NM; ++i) {
+    if (keep_rounding) w.flow_rounding(i) = 0.0;
     if (net.link_status(i) != "A") continue;
     const std::int32_t N1 = net.end1(i), N2 = net.end2(i);
     if (net.type(i) == 1) {
@@ -119,7 +121,9 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
             kRounding * std::numeric_limits<double>::epsilon() *
             (std::fabs(w.k0(i)) + std::fabs(t1) + std::fabs(t2) +
              std::fabs(w.kp(i)) * (std::fabs(w.P_trial(N1)) + std::fabs(w.P_trial(N2))));
-        MFCHK(i, MINFLO, std::fabs(flow - net.M(i)) <= rounding ? net.M(i) : flow, net.M(i), worst_link, worst);
+        const bool noise = std::fabs(flow - net.M(i)) <= rounding;
+        if (keep_rounding && noise) w.flow_rounding(i) = std::fabs(flow - net.M(i));
+        MFCHK(i, MINFLO, noise ? net.M(i) : flow, net.M(i), worst_link, worst);
         net.M(i) = net.M(i) + relax2 * (flow - net.M(i));
       } else if (w.link_flag(i) == 0) {
         MFCHK(i, MINFLO, 0.0, net.M(i), worst_link, worst);

@@ -882,7 +882,7 @@ MdbModel fgcolumn() {
 }
 
 // A heated AIR pipe beside a static AIR column, GRAVZ 9.81, z up. The pipe:
-// F nodes 1, 2 and 3 (FD 0.02 m, FL 0.1 m), node 1 fed 5e-4 kg/s at 300 K,
+// F nodes 1, 2 and 3 (FD 0.02 m, FL 0.1 m, FF 1e-6 m), node 1 fed 5e-4 kg/s at 300 K,
 // node 2 heated by FQ 5 W, node 3 joined by GL 0.5 W/K to the B node 100 at
 // 400 K, the R outlet 4 at 1e5 Pa; links of GP 1e12 starting at the feed.
 // The column: the R node 10 at z 8 m and 1e5 Pa over the F nodes 11, 12 and
@@ -896,6 +896,7 @@ MdbModel fgheatcol() {
   m.main.nodes = {{.number = 100, .status = 'B', .T = 400, .label = "WALL"}};
   for (std::int32_t k = 1; k <= 4; ++k) {
     MdbFluidNode n = air_node(k, k == 4 ? 'R' : 'F', 1.0e5, 300.0, 0.02, 0.1);
+    if (k < 4) n.FF = 1.0e-6;
     if (k == 1) {
       n.FM = 5.0e-4;
       n.FR = 300.0;
