@@ -33,13 +33,13 @@ inline bool is_arithmetic_node(const ThermalNetwork& net, std::int64_t i) {
 // GR first (r its value, g 0), then GL and GF (g their value, r 0).
 template <class F>
 void for_each_masked_link(const ThermalNetwork& net, const StatusMasks& masks, std::int32_t i, F&& f) {
-  net.for_each_pair(i, kGR, [&](std::int32_t p, std::int32_t c) {
+  net.for_each_pair(i, ConductorKind::kGR, [&](std::int32_t p, std::int32_t c) {
     if (masks.gr(c) == 0 || !masks.counts(p)) return;
     f(p, 0.0, net.GR(c));
   });
-  for (const ConductorKind kind : {kGL, kGF}) {
-    const Slice1<double> values = kind == kGL ? net.GL : net.GF;
-    const Slice1<Logical> flags = kind == kGL ? masks.gl : masks.gf;
+  for (const ConductorKind kind : {ConductorKind::kGL, ConductorKind::kGF}) {
+    const Slice1<double> values = kind == ConductorKind::kGL ? net.GL : net.GF;
+    const Slice1<Logical> flags = kind == ConductorKind::kGL ? masks.gl : masks.gf;
     net.for_each_pair(i, kind, [&](std::int32_t p, std::int32_t c) {
       if (c <= 0 || flags(c) == 0 || !masks.counts(p)) return;
       f(p, values(c), 0.0);
