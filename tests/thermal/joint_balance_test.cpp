@@ -136,7 +136,7 @@ void build(const RNet& net) {
     else
       b.gl(c.a + 1, c.b + 1, c.g);
   }
-  b.dynamic_core(200000);
+  b.dynamic_core(4000000);
   b.build();
 }
 
