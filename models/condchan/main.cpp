@@ -2,7 +2,7 @@
 // bar, F nodes 1 to 12 and the R outlet 13, fed by a mass source at node 1,
 // whose nodes 4 to 12 lose heat to walls of their own (thermal nodes 1 to 9,
 // odd ones arithmetic) held by a boundary at 278 K (TABS = PABS = 0). The
-// real user constant SOLN names the solution: 1 FLTMTS, 2 FLTNTS.
+// real user constant SOLN names the solution: 1 FLTMTS, 2 FLTNTS, 3 FLTNTF.
 // VARIABLES1 notes the walls' QR while the thermal layer holds the
 // condensation heats in it; VARIABLES2 adds up, over every kept step, the
 // water vapour the source brought in, what left through the outlet link (its
@@ -49,8 +49,11 @@ double stored_vapour() {
 void EXECTN() {
   stored_before = stored_vapour();
   x12_before = fraction(12);
-  if (gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 1) == 2.0) {
+  const double solution = gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 1);
+  if (solution == 2.0) {
     FLTNTS();
+  } else if (solution == 3.0) {
+    FLTNTF();
   } else {
     FLTMTS();
   }

@@ -6,11 +6,10 @@
 # leave that range (the walls with capacitance once reached 330.6 K at 20 s).
 # Over the kept steps the vapour the air lost (in - out - its stored change)
 # is never below 0, and the walls receive the latent heat of that vapour:
-# each step gives the walls with capacitance what the balance before it
-# condensed (those without, their own sub-step's), so over each output
-# interval after the first the two agree within 2 %; over the first, which
-# gives the walls the heats of the start state, within a factor of 2 (once
-# 48). A step that may not be shortened ends the run with the FATAL
+# each step gives every wall its own step's (under FLTMTS sub-step's)
+# condensation heat, so over each output interval after the first the two
+# agree within 2 %; over the first, while the air cools from its start,
+# within a factor of 2 (once 48). A step that may not be shortened ends the run with the FATAL
 # right after the start's output, the messages of its passes counted.
 # Sourced by tests/support/tools/run_model_test.sh, which gives the helpers.
 check_flags condchan
@@ -77,17 +76,18 @@ if grep -q 'messages of its passes were not printed' out.txt; then fail "DTMIN 2
 # the balance before's heat, 284.26 K now; FLTMTS, whose walls with
 # capacitance follow their thermal steps, comes within 0.05 K there with
 # steps of 0.125 s), 279.2190 K at 5 bar.
-# settled_wall LABEL END REFERENCE: those tests of out.txt.
+# settled_wall LABEL END REFERENCE [MOVE]: those tests of out.txt, the wall
+# moving by less than MOVE K (default 1) between the last 2 s's outputs.
 settled_wall() {
   expect_exit 0 "$1"
   expect_line " END   $2.000" "$1: the solution reaches TIMEND"
-  awk -v end="$2" -v ref="$3" -v label="$1" '
+  awk -v end="$2" -v ref="$3" -v move="${4:-1}" -v label="$1" '
     function abs(x) { return x < 0 ? -x : x }
     $1 == "NODE" && $3 == 4 { node = $4 }
     $1 == "WALL" && $3 == 104 {
       t = $2 + 0
       if (t >= 10 && $4 > node) { print label ": wall " $4 " above node 4 at " node " (" t " s)"; bad = 1 }
-      if (t >= end - 2 && seen && abs($4 - before) >= 1) { print label ": wall from " before " to " $4 " at " t " s"; bad = 1 }
+      if (t >= end - 2 && seen && abs($4 - before) >= move) { print label ": wall from " before " to " $4 " at " t " s"; bad = 1 }
       if (t >= end - 2) { seen = 1; before = $4 }
       last = $4
     }
@@ -149,3 +149,27 @@ settled_wall "FLTNTS DAMPM 0.1" 10 286.2058
 w=$(awk '$1 == "NODE" && $3 == 4 && $2 == "10.000" { print $5 }' out.txt)
 awk -v a="$w" -v b="$w4" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(b > 0 && d <= 0.01 * b) }' ||
   fail "FLTNTS DAMPM 0.1: node 4 humidity ratio $w, with DAMPM 1 $w4"
+
+# Every wall is solved alike, whatever its capacitance and under each
+# solution: it takes its own step's condensation heat at the temperature the
+# step gives it. Given the heat of the balance before, walls just heavier
+# than a light-wall limit (C/dt of the walls against their 13 W/K) swung by
+# kelvins above node 4 (every wall of C 1 J/K at 0.0625 s steps under FLTMTS
+# and FLTNTS, of C 0.2 J/K at 0.01 s), and under FLTNTF the wall without
+# capacitance flipped by 14 K step after step (the odd walls of 200 J/K), and
+# walls of C 0.2 J/K by 2.6 K: wall 104 ends within 0.05 K of 286.2238 K and
+# moves by less than 0.1 K between the outputs of the last 2 s.
+for run in "condchan 1 0.0625" "condchan 0.2 0.01" "condchan_fltnts 1 0.0625" "condchan_fltntf - 0.02" \
+  "condchan_fltntf 0.2 0.02"; do
+  read -r description C dt <<< "$run"
+  fresh
+  acd CONDCHAN
+  mdb "$description" CONDCHAN
+  {
+    printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Case'" "CHANGE DTIMEI = $dt" "CHANGE DTMAX = $dt" \
+      'CHANGE OUTINT = 0.25' 'CHANGE TIMEND = 12'
+    [ "$C" = - ] || for k in 104 105 106 107 108 109 110 111 112; do echo "CHANGE C$k = $C"; done
+  } > CONDCHAN.PAR
+  run
+  settled_wall "$description, walls of C ${C/#-/0 and 200} J/K, $dt s steps" 12 286.2238 0.1
+done

@@ -130,8 +130,8 @@ std::int32_t hydraulic_sub_step(const LoopArrays& a, FluidLoopWork& work, const 
   return converged;
 }
 
-// The walls whose capacitance their conductances outweigh over the sub-step
-// (wall_at_step_end): each is stepped implicitly over the sub-step from its
+// The walls of humid-air nodes with capacitance (wall_at_step_end): each is
+// stepped implicitly over the sub-step from its
 // temperature at the sub-step's start (w.Tstart) with its partners held at
 // their sub-step temperatures (Tsub, the fluid sub-step start), so that it
 // condenses at, and takes the heat of, its own sub-step's balance as a wall
@@ -172,7 +172,7 @@ void set_arithmetic_nodes(const FluidLoopNetwork& net, NodeTemperatureWork& w, c
   const std::int32_t NT = net.NT();
   AADDR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
   FSTARH(net, w.Tsub, w.fluid.Tstart);
-  if (humid != nullptr && humid->light_walls_at_end) step_light_walls(*humid, net, w, walls);
+  if (humid != nullptr) step_light_walls(*humid, net, w, walls);
   ASUBR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
 }
 
@@ -236,15 +236,14 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
     // From here on the walls without capacitance condense at the
     // temperatures each sub-step gives them.
     balance.wall_end = w.Tsub;
-    balance.light_walls_at_end = true;
     walls.reserve(balance);
   }
   // Per thermal node, the sub-step temperature before the pass that sets the
   // nodes without capacitance: a take again of the sub-step starts there.
   Array1<double> before_arithmetic;
   if (walls.on()) before_arithmetic.allocate(NT);
-  // The walls of humid-air nodes: those of them whose capacitance their
-  // conductances outweigh over a sub-step are stepped with it.
+  // The walls of humid-air nodes: those with capacitance are stepped with
+  // each sub-step.
   Array1<std::int8_t> condensing_walls;
   if (walls.on()) {
     condensing_walls.allocate(NT);
@@ -394,7 +393,8 @@ void fltmts_exceedance_report(const TransientFrame& frame, std::int64_t steps, c
                                               {"DTPMAX", counts.dtpmax, 7, 8}});
   if (last != 0) failure = last;
   if (counts.hydraulics != nullptr) {
-    report_unsettled_hydraulics(frame.driver(), "FLSITM", counts.unsettled_flows, *counts.hydraulics);
+    report_unsettled_hydraulics(frame.driver(), "FLSITM", counts.unsettled_flows, counts.printed_unsettled,
+                                *counts.hydraulics);
   }
 }
 

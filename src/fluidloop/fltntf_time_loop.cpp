@@ -30,11 +30,15 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
   const FluidLoopNetwork net = fluid_loop_network();
   HumidAirBalance balance;
   const HumidAirBalance* humid = nullptr;
+  ArithmeticWallHeats walls;
   if (work.humid_air != 0) {
     balance = humid_air_balance(work.condensation_rates, work.condensation_heats, a.hydraulic.density,
                                 a.hydraulic.volume_rates, a.humid_start, a.humid_new);
     humid = &balance;
     humid_air_at_loop_start(balance);
+    // From here on the walls condense at the temperatures each step gives them.
+    balance.wall_end = a.nodes.Tend;
+    walls.reserve(balance);
   }
 
   // Without links no Courant limit is ever formed: DTCOUR from before the
@@ -64,9 +68,13 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
   // of the step-start flows): a step's limit rises at most twofold above it.
   double courant_before = GLOR.DTCOUR;
   std::int64_t accepted_steps = counts.steps;
+  HumidBalanceResult balance_end;
   LoopGuard guard("FLTFIT");
   do {
     guard.tick();
+    // A step whose walls do not settle with their heats is thrown away with
+    // the messages it gave: they are held until the step is closed.
+    if (humid != nullptr) hold_messages();
     if (counts.steps != accepted_steps) {
       accepted_steps = counts.steps;
       courant_before = GLOR.DTCOUR;
@@ -92,20 +100,39 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
       SGCOUR(GLOR.DTCOUR);
     }
     std::int32_t passes = 0;
-    FLTNEX(net, a.nodes, passes, largest);
-    GLOI.SUMTHL += passes;
-    if (humid != nullptr) {
-      // Without links no hydraulic solution leaves densities for the vapour
-      // balance: they come from the node states (the quality scratch, free
-      // until the next SNFE, takes the specific heats).
-      if (!a.hydraulics) {
-        SCPRHO(FLAGS.NumFluidNodes, FLAGS.NumThermalNodes, a.hydraulic.density, a.qualities,
-               gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all(), gar_fluidnodevapourqualities.all(),
-               gar_fluidnodetemps.all());
-      }
-      humid_air_after_node_kernel(*humid, false, a.nodes.fluid.Tend);
+    // Without links no hydraulic solution leaves densities for the vapour
+    // balance: they come from the node states (the quality scratch, free
+    // until the next SNFE, takes the specific heats).
+    if (humid != nullptr && !a.hydraulics) {
+      SCPRHO(FLAGS.NumFluidNodes, FLAGS.NumThermalNodes, a.hydraulic.density, a.qualities,
+             gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all(), gar_fluidnodevapourqualities.all(),
+             gar_fluidnodetemps.all());
     }
-  } while (!close_step(frame, a, work.kinds, largest, hydraulic_converged, step_start, counts));
+    balance_end = HumidBalanceResult();
+    walls.begin(balance);
+    const double lag_elapsed = a.nodes.lag.elapsed;
+    const std::int32_t lag_record = a.nodes.lag.record;
+    // The explicit step and its balance are taken again, the walls given
+    // other heats, until those agree with the balance's (as FLTNTS does).
+    for (std::int32_t take = 1;; ++take) {
+      if (take > 1) {
+        a.nodes.lag.elapsed = lag_elapsed;
+        a.nodes.lag.record = lag_record;
+      }
+      FLTNEX(net, a.nodes, passes, largest);
+      GLOI.SUMTHL += passes;
+      if (humid == nullptr) break;
+      humid_air_after_node_kernel(*humid, false, a.nodes.fluid.Tend);
+      const ArithmeticWallHeats::Verdict verdict = walls.after_balance(*humid);
+      if (verdict == ArithmeticWallHeats::Verdict::kAgain) continue;
+      if (verdict == ArithmeticWallHeats::Verdict::kApart) {
+        balance_end.end = HumidBalanceEnd::kWallsApart;
+        balance_end.passes = walls.passes();
+        balance_end.node = walls.wall();
+      }
+      break;
+    }
+  } while (!close_step(frame, a, work.kinds, largest, hydraulic_converged, step_start, counts, balance_end));
   report_step_loop_exceedances(frame, "FLTFIT", counts);
 }
 

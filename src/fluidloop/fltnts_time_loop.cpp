@@ -45,7 +45,6 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
     humid_air_at_loop_start(balance);
     // From here on the balance follows the thermal layer's step ends.
     balance.wall_end = a.nodes.Tend;
-    balance.light_walls_at_end = true;
     walls.reserve(balance);
   }
 

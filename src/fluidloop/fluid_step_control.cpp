@@ -79,12 +79,17 @@ void commit(const NodeKinds& kinds, Slice1<double> thermal, Slice1<double> fluid
 
 // A criterion is counted only where the model has nodes it tests: without
 // them no pass writes its largest change, which keeps whatever it held.
-void count_exceedances(const NodeKinds& kinds, std::int32_t hydraulic_converged, FluidExceedances& counts) {
+// `printed`: the step's state went to the outputs.
+void count_exceedances(const NodeKinds& kinds, std::int32_t hydraulic_converged, bool printed,
+                       FluidExceedances& counts) {
   if (kinds.thermal && exceeds(GLOR.RELXCC, GLOR.RELXCA)) ++counts.relxca;
   if (kinds.fluid && exceeds(GLOR.FRLXCC, GLOR.FRLXCA)) ++counts.frlxca;
   if (hydraulic_converged != 1) {
     ++counts.relxma;
-    if (counts.hydraulics != nullptr && counts.hydraulics->unsettled) ++counts.unsettled_flows;
+    if (counts.hydraulics != nullptr && counts.hydraulics->unsettled) {
+      ++counts.unsettled_flows;
+      if (printed && counts.hydraulics->astray) ++counts.printed_unsettled;
+    }
   }
 }
 
@@ -202,6 +207,7 @@ void FMTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change
     copy(gar_fluidnodetemps.all(), NF, temps.fluid_end);
     copy(gar_fluidnodetemps.all(), NF, temps.fluid_start);
   }
+  const bool printed = GLOR.TIMEN >= frame.next_output_time;
   frame.outputs_when_due();
   GLOR.TIMEO = GLOR.TIMEN;
 
@@ -229,7 +235,7 @@ void FMTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change
   GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
   GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
   frame.stop_when_step_vanishes();
-  count_exceedances(kinds, hydraulic_converged, counts);
+  count_exceedances(kinds, hydraulic_converged, printed, counts);
 }
 
 void FSTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change, std::int32_t hydraulic_converged,
@@ -242,6 +248,7 @@ void FSTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change
   accepted = 1;
   if (kinds.fluid) warn_out_of_range(frame, "FSTIME", temps, temps.thermal_end, counts);
   commit(kinds, temps.thermal_end, temps.fluid_end);
+  const bool printed = GLOR.TIMEN >= frame.next_output_time;
   frame.outputs_when_due();
   GLOR.TIMEO = GLOR.TIMEN;
   // Every accepted step is followed by one planned from DTIMEI.
@@ -250,7 +257,7 @@ void FSTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change
   GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
   GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
   frame.stop_when_step_vanishes();
-  count_exceedances(kinds, hydraulic_converged, counts);
+  count_exceedances(kinds, hydraulic_converged, printed, counts);
 }
 
 namespace {
@@ -300,11 +307,11 @@ UnsettledText unsettled_balance_text(const HumidBalanceResult& r) {
                 std::to_string(limit) + " it may take, and a shorter step closes in no faster";
     t.remedies = "Raise DAMPM (the passes grow like 1/DAMPM^2), or allow more passes with NLOOP";
   } else if (r.end == HumidBalanceEnd::kWallsApart) {
-    t.finding = ": Humid-air balance: a wall without capacitance did not settle with its condensation heat@" + step +
-                " was taken " + std::to_string(r.passes) +
-                " times with the walls without capacitance given other condensation heats, and the heat of the "
-                "wall named did not come to agree with that of the balance it was solved with";
-    t.remedies = "Take a smaller time step (DTIMEI, DTMAX), or give the wall a capacitance";
+    t.finding = ": Humid-air balance: a wall did not settle with its condensation heat@" + step + " was taken " +
+                std::to_string(r.passes) +
+                " times with the walls given other condensation heats, and the heat of the wall named did not "
+                "come to agree with that of the balance it was solved with";
+    t.remedies = "Take a smaller time step (DTIMEI, DTMAX)";
     t.node = " : " + node_reference(r.node);
   } else if (r.end == HumidBalanceEnd::kNotFinite) {
     t.finding = ": Humid-air balance did not settle@" + step + " gave a vapour fraction that is not finite after " +

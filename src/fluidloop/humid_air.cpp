@@ -288,7 +288,7 @@ void CNDNSE(double r, const HumidAirBalance& h) {
         SFUNPK(0, i, th.status, net.fpcs, net.fheads, section, cursor, k, wall);
         if (section >= 3) break;
         if (section != 2 || wall > NT) continue;
-        const bool at_end = h.wall_end.size() > 0 && wall_at_step_end(h, wall);
+        const bool at_end = wall_at_step_end(h, wall);
         const double Tw = at_end ? h.wall_end(wall) : net.T(wall);
         // A wall condenses where its saturation pressure is below the vapour
         // pressure: the rate falls to 0 at the dew point and stays there
@@ -451,10 +451,13 @@ void HMDNTF(double DTIMEU, const HumidAirBalance& h, Slice1<double> TF) {
   HUMFSP(h.net.NF, 0, h.x0, h.w);
   STSOLT("HUMID");
   V10001();
+  // The condensation the step's vapour balance takes out is the one whose
+  // latent heat the walls were given over the step: from the air of the
+  // step's start, at the walls' step-end temperatures.
+  if (h.net.NT() > 0) CNDNSE(1.0, h);
   WVMCON(h, DTIMEU, 0);
   HUMFSP(h.net.NF, 1, h.x, h.w);
   relative_humidities(h, TF);
-  if (h.net.NT() > 0) CNDNSE(1.0, h);
 }
 
 void humidity_into_quality(const HumidAirBalance& h) {
@@ -524,19 +527,12 @@ double wall_conductance(const ThermalNetwork& th, std::int32_t n, double T, doub
   return std::isfinite(D) ? D : 0.0;
 }
 
-double sane(double v) { return std::isfinite(v) ? v : 0.0; }
-
 constexpr std::int8_t kLoKnown = 1, kHiKnown = 2, kLastLo = 4, kLastHi = 8;
 
 }  // namespace
 
 bool wall_at_step_end(const HumidAirBalance& h, std::int32_t n) {
-  const ThermalNetwork& th = h.net.thermal;
-  if (!th.has_status(n, 'D')) return false;
-  const double C = th.C(n);
-  if (SMINRL(C)) return true;
-  if (!h.light_walls_at_end) return false;
-  return std::fabs(C) < GLOR.DTIMEU * wall_conductance(th, n, h.net.T(n), sane(GLOR.STEFAN), sane(GLOR.TABS));
+  return h.wall_end.size() > 0 && h.net.thermal.has_status(n, 'D');
 }
 
 void ArithmeticWallHeats::reserve(const HumidAirBalance& h) {

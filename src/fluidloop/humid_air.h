@@ -36,23 +36,22 @@ struct HumidAirBalance {
   // empty for the explicit balance, which tests neither).
   Slice1<double> carried, given;
   // The step-end temperatures of the thermal nodes (NT; FLTMTS: those of
-  // the fluid sub-step; empty: none). Where given, a wall without
-  // capacitance (status D, C 0) condenses at its step-end temperature, the
-  // one its step gives it with the heat of this balance
-  // (ArithmeticWallHeats), not at the one the step started from: such a
-  // wall carries nothing from step to step.
+  // the fluid sub-step; empty: none). Where given, a wall (status D, of any
+  // capacitance) condenses at its step-end temperature, the one its step
+  // gives it with the heat of this balance (ArithmeticWallHeats), not at the
+  // one the step started from.
   Slice1<double> wall_end;
-  // Whether a wall whose capacitance its conductances outweigh over the
-  // step (C below DTIMEU times its conductance) is solved as one without
-  // (FLTNTS, whose thermal layer, taken again, solves every wall; FLTMTS,
-  // whose fluid sub-steps step such walls anew): it keeps too little of its
-  // heat from step to step to answer the balance before's.
-  bool light_walls_at_end = false;
 };
 
 // Whether thermal node n condenses at its step-end temperature and is solved
-// with the heat of its own step's balance: status D, and C 0 or, with
-// h.light_walls_at_end, C below DTIMEU times its conductance.
+// with the heat of its own step's balance: status D, with h.wall_end given.
+// Every wall is, whatever its capacitance: a wall held near its air's dew
+// point, given the heat of the balance before, answers a step's heat with
+// the opposite of the next whenever the condensation heat falls with its
+// temperature faster than its capacitance over the step and its
+// conductances hold it (at 0.2 bar by some 37 W/K on a wall joined by GL 3
+// W/K, against C/dt + G), and no capacitance below which a threshold could
+// switch it keeps it out of that.
 bool wall_at_step_end(const HumidAirBalance& h, std::int32_t n);
 
 // The balance over the global arrays with the time loop's arrays.
@@ -103,8 +102,8 @@ void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit);
 // joined by a GL conductor that is colder than the node's dew point (its
 // saturation pressure below the node's vapour pressure), a rate
 // (pv - ps(wall)) GL / ((P + PABS) cp) and its latent heat into the wall;
-// a wall without capacitance at its step-end temperature where h.wall_end is
-// given, every other wall at its temperature T.
+// every wall at its step-end temperature where h.wall_end is given, else at
+// its temperature T.
 // Each node's rate := r^2 (its total) + (1 - r^2) (its rate before).
 void CNDNSE(double r, const HumidAirBalance& h);
 
@@ -118,7 +117,7 @@ enum class HumidBalanceEnd {
   kRescuedFraction,  // settled on a fraction below 0 ("0 or less becomes 0" rescued it)
   kBeyondVapour,     // the heats given to the walls condense more vapour than the air holds and receives
   kOutOfReach,       // damped passes closing in too slowly to settle within the pass limit
-  kWallsApart        // walls without capacitance not brought to the condensation heat of their balance
+  kWallsApart        // walls not brought to the condensation heat of their balance
 };
 struct HumidBalanceResult {
   HumidBalanceEnd end = HumidBalanceEnd::kSettled;
@@ -195,8 +194,11 @@ std::int32_t condensation_beyond_vapour(const HumidAirBalance& h, double dt, dou
 HumidBalanceResult HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h, Slice1<double> TF);
 
 // HMDNTF: one explicit pass of the balance (SOLTYP "HUMID", VARIABLES1,
-// WVMCON, w from x, PHI from w at the step-end temperatures TF, CNDNSE
-// without blending).
+// CNDNSE without blending from the air's state at the step's start, then
+// WVMCON with those rates, w from x and PHI from w at the step-end
+// temperatures TF). With h.wall_end the walls condense at their step-end
+// temperatures: the step's condensation heats and rates belong to the step
+// itself, and the walls' heats and the vapour taken out agree step by step.
 void HMDNTF(double DTIMEU, const HumidAirBalance& h, Slice1<double> TF);
 
 // VQ := w for every AIRW node, so that the property functions see its
@@ -230,25 +232,27 @@ void humid_air_heats_given(const HumidAirBalance& h, bool whole);
 // settle is to be taken again shorter, and its VQ is left as it was.
 HumidBalanceResult humid_air_after_node_kernel(const HumidAirBalance& h, bool iterated, Slice1<double> TF);
 
-// A wall without capacitance (status D, C 0; or light, as wall_at_step_end
-// says) has no heat of its own to carry from step to step: its temperature is what its conductors and loads give
-// it now, the condensation heat among them. Given the heat of the balance
-// before (lagged), a wall that condensation holds near its node's dew point
-// answers a step's heat with the opposite of the next step's (more heat,
-// warmer, no condensation; none, cold, strong condensation), and at low
-// pressure, where a wall's condensation changes most with its temperature,
-// flips between two temperatures step after step. These walls are solved
-// with the heat of the balance of their own step instead (FLTMTS: of their
-// own fluid sub-step): the step's thermal layer (FLTMTS: the sub-step's pass
-// over the nodes without capacitance and its fluid kernel) and balance are
-// taken again, the walls given other heats, until
-// every such wall's heat and that of the balance agree. The balance's heat
-// falls as a wall's given heat rises, so the difference (balance less
-// given) falls through 0 once: each wall's heat is found by bracketing that
-// zero (plain substitution until it is bracketed, then regula falsi with the
-// Illinois halving). They agree when the difference, as a wall temperature
-// (over the wall's conductance), is within RELXCA, or within the 1e-5 to
-// which the balance settles, or when the bracket itself is that narrow.
+// The walls of humid air (status D, whatever their capacitance; see
+// wall_at_step_end) are solved with the condensation heat of the balance of
+// their own step (FLTMTS: of their own fluid sub-step), the heat at the
+// temperature the step gives them, not the heat of the balance before. Given
+// that lagged heat, a wall that condensation holds near its node's dew point
+// answers a step's heat with the opposite of the next (more heat, warmer, no
+// condensation; none, cold, strong condensation) wherever the heat falls
+// with the wall's temperature faster than its capacitance over the step and
+// its conductances hold it: at low pressure, where a wall's condensation
+// changes most with its temperature, it flips between two temperatures step
+// after step. So the step's thermal layer (FLTMTS: the sub-step's pass over
+// the nodes without capacitance and the walls, and its fluid kernel; FLTNTF:
+// the explicit step) and balance are taken again, the walls given other
+// heats, until every wall's heat and that of the balance agree. The
+// balance's heat falls as a wall's given heat rises, so the difference
+// (balance less given) falls through 0 once: each wall's heat is found by
+// bracketing that zero (plain substitution until it is bracketed, then
+// regula falsi with the Illinois halving). They agree when the difference,
+// as a wall temperature (over the wall's conductance), is within RELXCA, or
+// within the 1e-5 to which the balance settles, or when the bracket itself
+// is that narrow.
 class ArithmeticWallHeats {
  public:
   // Room for the model's nodes, taken once before the time loop; `on` is

@@ -186,7 +186,7 @@ double least_drift(double earlier_proposal, double proposal, double moved) {
 // proposal's distance the next keeps (as this one kept of the one before),
 // or, swinging about it by ever less (q < 0), leave it within r D |q|;
 // within kLag RELXMA of its flow (or MINFLO) that is as near as RELXMA asks.
-bool lagging_behind(const State& s, const FluidNetwork& net, const HydraulicArrays& a) {
+bool lagging_behind(const State& s, const FluidNetwork& net, const HydraulicArrays& a, bool one_pass) {
   const double r = s.factor;
   const double left = std::fmax(1.0 - r, std::fabs(1.0 - 2.0 * r) / 2.0);
   for (std::int32_t j = 1; j <= net.NM; ++j) {
@@ -202,7 +202,15 @@ bool lagging_behind(const State& s, const FluidNetwork& net, const HydraulicArra
     // was in balance mode, closed or not yet solved) has no earlier proposal
     // to tell how far its answer moved, nor how fast it closes on it.
     if (s.proposed(j) < 2) return true;
-    const double drift = least_drift(s.earlier_proposal(j), s.proposal(j), s.earlier(j));
+    // The answer's move: one pass per step, between the last two passes;
+    // else between the last pass of the loop before (the step before) and
+    // this one's.
+    double drift = 0.0;
+    if (one_pass) {
+      drift = least_drift(s.earlier_proposal(j), s.proposal(j), s.earlier(j));
+    } else if (s.answered) {
+      drift = least_drift(s.answer(j), s.proposal(j), before - s.answer_flow(j));
+    }
     if (left * std::fabs(D) <= State::kLag * drift) continue;
     const double earlier_D = s.earlier_proposal(j) - (before - s.earlier(j));
     // The share of its proposal's distance a pass keeps, q, is 1 - r k for
@@ -225,6 +233,24 @@ bool lagging_behind(const State& s, const FluidNetwork& net, const HydraulicArra
       to_come = r * std::fabs(D) * q / (1.0 - q);
     }
     if (!(to_come <= State::kLag * GLOR.RELXMA * std::fabs(net.M(j)) || to_come <= GLOR.MINFLO)) return true;
+  }
+  return false;
+}
+
+// A momentum link whose last pass leaves it further from its proposal than
+// the size of its flow (a flow reversed, or a millionth of its answer, as
+// one pass a step from rest or a wild leap prints it), or a flow that is not
+// a number: flows astray, not merely lagging (so are the flows of a loop
+// with a balance link driven, crawling far short of its answer).
+bool astray(const State& s, const FluidNetwork& net, const HydraulicArrays& a) {
+  const double left = std::fmax(1.0 - s.factor, std::fabs(1.0 - 2.0 * s.factor) / 2.0);
+  for (std::int32_t j = 1; j <= net.NM; ++j) {
+    if (net.link_status(j) == "I") continue;
+    if (!std::isfinite(net.M(j))) return true;
+    if (a.modes(j) != 1) continue;
+    const double before = net.M(j) - s.change(j);
+    const double off = left * std::fabs(s.proposal(j) - before);
+    if (!(off <= std::fabs(net.M(j))) && off > GLOR.MINFLO) return true;
   }
   return false;
 }
@@ -255,6 +281,12 @@ void HydraulicLoopState::start(std::int32_t NL, double DAMPM) {
     proposal.allocate(NL);
     earlier_proposal.allocate(NL);
     proposed.allocate(NL);
+  }
+  // The record of the loop before runs on from loop to loop.
+  if (answer.size() < NL) {
+    answer.allocate(NL);
+    answer_flow.allocate(NL);
+    answered = false;
   }
   for (std::int32_t j = 1; j <= NL; ++j) {
     change(j) = 0.0;
@@ -309,11 +341,13 @@ std::string hydraulic_zero_pivot_text(std::string_view routine, std::int32_t nod
 }
 
 void report_unsettled_hydraulics(std::string_view driver, std::string_view routine, std::int64_t steps,
-                                 const HydraulicLoopState& state) {
+                                 std::int64_t printed, const HydraulicLoopState& state) {
   // A loop of one pass per step iterates from step to step: its flows lag
-  // a changing network by what one pass leaves, and only a run that ends
-  // with them still driven (or swinging) has flows that did not settle.
-  if (hydraulic_pass_limit() < 2 && !state.unsettled) steps = 0;
+  // a changing network by what one pass leaves, and settle by its end; a
+  // run whose last loop left them unsettled, or whose outputs printed flows
+  // astray on its way (from rest, say), gets the FAILURE. With many passes
+  // a step every step whose loop left its flows unsettled counts.
+  if (hydraulic_pass_limit() < 2 && printed <= 0 && !state.unsettled) steps = 0;
   if (steps <= 0) return;
   std::string t(driver);
   t += ": Link flows not converged@The hydraulic loop ended without meeting RELXMA in ";
@@ -350,6 +384,7 @@ void FLHYAS(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
   if (!(one_pass && state.carried && volume_flag != 0)) state.start(net.NM, GLOR.DAMPM);
   state.carried = one_pass;
   state.unsettled = false;
+  state.astray = false;
   std::string routine;  // the failing routine's name, held in place
   LoopGuard guard("FLHYAS");
   for (;;) {
@@ -373,12 +408,26 @@ void FLHYAS(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
     if (settled && !(volume_flag != 0 && passes == 1)) break;
     if (passes >= hydraulic_pass_limit()) {
       const bool finite = GLOR.RELXMC <= std::numeric_limits<double>::max();
-      const bool moving =
-          one_pass ? still_cycling(state, net) || lagging_behind(state, net, a) : !changes_settled(state);
+      // Flows cut short of RELXMA have settled when they are within the
+      // tolerance of their answer or behind an answer that moves by less
+      // than its move; many passes a step may also end on changes that no
+      // longer matter (noise, rounding).
+      const bool following = !still_cycling(state, net) && !lagging_behind(state, net, a, one_pass);
+      const bool moving = !following && (one_pass || !changes_settled(state));
       state.unsettled = !settled && (!finite || moving || state.driven);
+      state.astray = state.unsettled && (!finite || state.driven || astray(state, net, a));
       break;
     }
     refresh_properties(a, net, NT);
+  }
+  // Many passes a step: the last proposals, from which the next loop tells
+  // how far its answer moved.
+  if (!one_pass && failure == 0) {
+    for (std::int32_t j = 1; j <= net.NM; ++j) {
+      state.answer(j) = state.proposal(j);
+      state.answer_flow(j) = net.M(j) - state.change(j);
+    }
+    state.answered = true;
   }
   STSOLT(" ");
 }

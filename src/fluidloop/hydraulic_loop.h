@@ -60,13 +60,17 @@ namespace tna {
 // at MINDP or more pass after pass with its flow settled. Its distance is
 // its continuity change, as the sweeps record it.
 //
-// A loop cut short of RELXMA by many passes has settled (the WARNING only)
-// when those distances stayed within kSettled over the last kWindow passes
-// and no link is driven. A loop of one pass per step iterates from step to
-// step while its network changes: its proposals differ from its flows by
-// what the network moved since, and it follows the network when what its
-// last pass leaves of that distance is within about one step's move of the
-// answer. With relaxation r a link whose proposal is off by D is left off
+// A loop cut short of RELXMA has settled (the WARNING only) when no link is
+// driven and its flows follow their answer: what its last pass leaves of
+// each link's distance is within about one step's move of the answer, or
+// the passes to come would move it by no more than kLag RELXMA. With many
+// passes a step the answer's move is taken between the last proposals of
+// the loop before (the step before) and of this one, and a loop whose
+// distances stayed within kSettled over the last kWindow passes (noise,
+// rounding) has settled too. A loop of one pass per step iterates from step
+// to step while its network changes: its proposals differ from its flows by
+// what the network moved since, and the answer's move is taken between its
+// last two passes. With relaxation r a link whose proposal is off by D is left off
 // by at most max(1 - r, |1 - 2 r| / 2) D; a loop lagging a network that
 // moves its answer by d a step is off by D = d / r, and is left off by
 // (1 - r) d / r, within d at r = 1/2 and above. How far the answer moved
@@ -109,12 +113,18 @@ class HydraulicLoopState {
   // afresh in each pass that needs them.
   LinkBridges bridges;
   bool carried = false;          // one pass per step: the words run on from step to step
+  // Many passes a step: the last proposal of the loop before (the step
+  // before) and the flow its pass began with, which tell how far the answer
+  // moved since; kept from loop to loop.
+  Array1<double> answer, answer_flow;
+  bool answered = false;
   // One pass per step, a momentum link's proposal more than tenfold its flow
   // is taken as its loss law's answer through the two (FLTNTF's, whose
   // steps the flows of a single pass set: a wild pass from near rest would
   // hold them at a millionth of the plan while the relaxation halved it down).
   bool limit_leaps = false;
   bool unsettled = false;        // the verdict on the last loop
+  bool astray = false;           // unsettled, its flows further off than their size (or not numbers)
 
   static constexpr double kSwing = 0.9;
   static constexpr double kSteady = 0.1;
@@ -206,9 +216,10 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w);
 // in `steps` of whose time steps the hydraulic loop ended with unsettled
 // flows; nothing when there were none. The flows of those steps are those
 // of their last pass. With one pass per step only a run whose last loop
-// left its flows unsettled gets it.
+// left its flows unsettled, or whose outputs printed flows astray
+// (`printed` steps), gets it.
 void report_unsettled_hydraulics(std::string_view driver, std::string_view routine, std::int64_t steps,
-                                 const HydraulicLoopState& state);
+                                 std::int64_t printed, const HydraulicLoopState& state);
 
 // The zero-pivot message: MODULE, the failing routine, the submodel name
 // and user number of the failing fluid node; 170 characters.

@@ -83,18 +83,29 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   }
   const LinkEnd& up = M0 >= 0.0 ? a : b;
 
-  // The link point divides the centres' distance in the ratio of the lengths.
-  // The link's fluid between the two centres is each end's over half that
-  // end's length: its mean density weighs each end by its own length. (The
-  // density interpolated at the link point would give an end of no length,
-  // a reservoir, the whole weight, and take its fluid's density for the
-  // dense fluid leaving a pipe into it: a pipe exhausting into a near vacuum
-  // would then pass less the lower the back pressure.)
+  // The link point divides the centres' distance in the ratio of the lengths,
+  // and the link's fluid takes the density there. A link whose flow runs
+  // from an end with length into one of none (a plenum: a reservoir, a
+  // junction without length) is a jet into that plenum: its fluid is the
+  // upstream end's up to the plenum, whose pressure it takes with the loss
+  // of its velocity, and it does not take the plenum's density on the way.
+  // (The density at the link point would be the plenum's: a gas leaving a
+  // pipe into a near vacuum would pass less the lower the back pressure,
+  // and a two-phase flow leaving into a liquid reservoir would read its
+  // momentum flux at the liquid's density as a pressure recovery hundreds
+  // of times its dynamic pressure.)
+  const bool Q_end = net.status(a.n) == "Q" || net.status(b.n) == "Q";
+  const LinkEnd& down = M0 >= 0.0 ? b : a;
+  const bool jet = !Q_end && SMINRL(down.L) && !SMINRL(up.L);
   double zL = net.FZ(a.n), rhoL = a.rho;
   if (!SMINRL(a.L + b.L)) {
     zL = (net.FZ(a.n) * b.L + net.FZ(b.n) * a.L) / (a.L + b.L);
-    rhoL = (a.rho * a.L + b.rho * b.L) / (a.L + b.L);
+    rhoL = jet ? up.rho : (a.rho * b.L + b.rho * a.L) / (a.L + b.L);
   }
+  // The density whose momentum flux each end carries: the node's, but the
+  // jet's own at the plenum it enters.
+  const bool jet1 = jet && M0 < 0.0, jet2 = jet && M0 >= 0.0;
+  const double flux_rho1 = jet1 ? rhoL : w.rho(a.n), flux_rho2 = jet2 ? rhoL : w.rho(b.n);
 
   // A zero flow leaves f1 and f2 as the previous link left them.
   FLFRLS(a.A, net.FD(a.n), M0, net.FF(a.n), a.mu, f1);
@@ -153,7 +164,7 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   // outweighs its losses (no steady flow) keeps the slope form.
   bool secant = false;
   if (F0 * I / dt == 0.0 && M0 != 0.0 && !q1 && !q2) {
-    const double drive = Qv * (w.rho(b.n) / square(b.A) - w.rho(a.n) / square(a.A)) / rhoL;
+    const double drive = Qv * (flux_rho2 / square(b.A) - flux_rho1 / square(a.A)) / rhoL;
     const double whole = K - drive;
     if (whole > 0.0 && std::isfinite(whole) && !(K > 0.0)) {
       K = whole;
@@ -201,17 +212,24 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
     w.link_flag(i) = -1;
   }
   const double flux = secant ? 0.0 : Qv;
-  const double W2 = (F0 * b.e * b.q * net.VOL(b.n) / dt + flux + (1.0 - b.q) * b.A * b.rL) * Qv / square(b.A) -
-                    GRAVZ * (net.FZ(b.n) - zL);
-  const double W1 = (F0 * a.e * a.q * net.VOL(a.n) / dt - flux + (1.0 - a.q) * a.A * a.rL) * Qv / square(a.A) +
-                    GRAVZ * (net.FZ(a.n) - zL);
+  // The jet's flux at the plenum it enters goes on the constant term at its
+  // own density, not on the plenum's.
+  const double jet_flux = jet2   ? flux * Qv * flux_rho2 / square(b.A)
+                          : jet1 ? -flux * Qv * flux_rho1 / square(a.A)
+                                 : 0.0;
+  const double W2 =
+      (F0 * b.e * b.q * net.VOL(b.n) / dt + (jet2 ? 0.0 : flux) + (1.0 - b.q) * b.A * b.rL) * Qv / square(b.A) -
+      GRAVZ * (net.FZ(b.n) - zL);
+  const double W1 =
+      (F0 * a.e * a.q * net.VOL(a.n) / dt - (jet1 ? 0.0 : flux) + (1.0 - a.q) * a.A * a.rL) * Qv / square(a.A) +
+      GRAVZ * (net.FZ(a.n) - zL);
   // An end whose flow area changes moves the momentum its length holds: a
   // part of the fluid's inertia, and without it (QTRSOL "YES") no drive. (A
   // compliant tank that fills faster than its steps would otherwise draw in
   // the link's flow by its own growth, against any pressure drop: the growth
   // rate follows the inflow, and its drive M^2 / (rho A^2) outweighs the
   // losses of a link into a wider end.)
-  const double W0 = net.Ps(i) +
+  const double W0 = net.Ps(i) + jet_flux +
                     F0 * Qv * (b.rho * b.q * b.L * b.rA / square(b.A) + a.rho * a.q * a.L * a.rA / square(a.A)) +
                     F0 * I * w.M0(i) / dt -
                     F0 * (Qv / dt) * (w.rho0(b.n) * b.q * b.e * b.L / b.A + w.rho0(a.n) * a.q * a.e * a.L / a.A) -

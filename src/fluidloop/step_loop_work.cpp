@@ -197,7 +197,7 @@ void report_step_loop_exceedances(const TransientFrame& frame, std::string_view 
   frame.end_report(routine, counts.steps,
                    {{"RELXCA", c.relxca, 1, 2}, {"FRLXCA", c.frlxca, 3, 4}, {"RELXMA", c.relxma, 5, 6},
                     {"DTPMAX", c.dtpmax, 7, 8}});
-  if (c.hydraulics != nullptr) report_unsettled_hydraulics(frame.driver(), routine, c.unsettled_flows, *c.hydraulics);
+  if (c.hydraulics != nullptr) report_unsettled_hydraulics(frame.driver(), routine, c.unsettled_flows, c.printed_unsettled, *c.hydraulics);
   report_humid_retakes(frame, routine, counts.humid);
 }
 

@@ -85,6 +85,7 @@ void SLCRNC() {
   frame.list_time_events();
 
   const ThermalNetwork net = thermal_network();
+  report_fluid_conductors_left_out("SLCRNC", net);
   const std::int64_t N = net.N;
   const std::int64_t nGF = net.GF.size(), nGL = net.GL.size(), nGR = net.GR.size();
   frame.test_work_space(N + nGL + nGF + nGR, 9 * N + 1, slcrnc_insufficient_work_space_text, 6);

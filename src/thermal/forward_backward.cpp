@@ -79,6 +79,7 @@ void SLFWBK() {
   frame.list_time_events();
 
   const ThermalNetwork net = thermal_network();
+  report_fluid_conductors_left_out("SLFWBK", net);
   const MaskSizes sizes = mask_sizes(net);
   const std::int64_t N = sizes.N;
   frame.test_work_space(

@@ -59,6 +59,7 @@ void run_gear(std::string_view driver, Corrector corrector) {
   frame.list_time_events();
 
   const ThermalNetwork net = thermal_network();
+  report_fluid_conductors_left_out(driver, net);
   const std::int64_t N = net.N;
   const std::int64_t first = FLAGS.NextFreeRealCore;
   const std::int64_t need = first + 13 * N - FLAGS.LenDynamicCore;

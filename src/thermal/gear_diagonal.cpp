@@ -39,6 +39,24 @@ PassGrowth pass_growth(const ThermalNetwork& net, const GearState& g, Slice1<dou
   return p;
 }
 
+// Whether the attempt gives up for a shorter step after a pass whose largest
+// correction of a node with capacitance keeps it from converging: where that
+// correction grew over the last pass and, from the third pass on, over the
+// last two (a single growth may be a correction passing from node to node,
+// where a node without capacitance moved), or where it shrinks so
+// slowly over the last two passes that the passes left to NLOOP cannot
+// bring it within RELXCA (the NLOOP FATAL would end the run instead).
+bool gives_up(const PassGrowth& p, double previous, double before, const GearState& g) {
+  const double remaining = p.largest * std::fmax(1.0, g.coupling);
+  if (!(remaining > GLOR.RELXCA)) return false;
+  if (p.largest > previous + p.rounding && (!(before < 1.0e11) || p.largest > before + p.rounding)) return true;
+  if (!(before < 1.0e11) || !(p.largest > p.rounding)) return false;
+  const double ratio = std::sqrt(p.largest / before);
+  if (!(ratio < 1.0)) return false;
+  const double passes = std::log(remaining / GLOR.RELXCA) / -std::log(ratio);
+  return !(passes <= GLOI.NLOOP - GLOI.LOOPCT);
+}
+
 }  // namespace
 
 void S6JINT(const ThermalNetwork& net, GearState& g) { gear_history_term(net, g, true); }
@@ -205,7 +223,9 @@ void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arithmeti
   GLOI.LOOPCT = 0;
   g.converged = 0;
   for (double& a : g.arithmetic) a = -1.0;
-  double previous = 1.0e11;
+  // The largest corrections of the nodes with capacitance in the last two
+  // passes; the first pass is compared with 1e11.
+  double previous = 1.0e11, before = 1.0e11;
   LoopGuard guard("S6CORR");
   for (;;) {
     guard.tick();
@@ -227,7 +247,7 @@ void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arithmeti
     if (verdict == Verdict::kRebalanced) {
       // The nodes with capacitance now answer to the block's new
       // temperatures: their next correction is compared afresh.
-      previous = 1.0e11;
+      previous = before = 1.0e11;
       continue;
     }
     bool done = verdict == Verdict::kDone;
@@ -239,10 +259,10 @@ void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arithmeti
     // shortened for its sake would be shortened to nothing. A growth within
     // rounding (a node following another by the same correction) is none.
     const PassGrowth p = pass_growth(net, g, T);
-    if (!std::isfinite(GLOR.RELXCC) ||
-        (p.largest > previous + p.rounding && p.largest * std::fmax(1.0, g.coupling) > GLOR.RELXCA)) {
+    if (!std::isfinite(GLOR.RELXCC) || gives_up(p, previous, before, g)) {
       done = true;
     } else {
+      before = previous;
       previous = p.largest;
     }
     if (done) return;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/edit.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
@@ -20,6 +21,8 @@
 
 namespace tna {
 namespace {
+
+constexpr double kHeldBack = 10.0;
 
 double dtmin() { return defined_or(GLOR.DTMIN, 0.0); }
 double dtmax() { return defined_or(GLOR.DTMAX, 1.0e38); }
@@ -69,6 +72,8 @@ void GearState::start(Slice1<double> T, double TABS, double TIMEO) {
   stop = 0;
   unbalanced = 0;
   coupling = 0.0;
+  gave_up = 0.0;
+  held_back = 0;
   last_step = 0.0;
 }
 
@@ -96,19 +101,59 @@ void S5PRED(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
   }
 }
 
+double gear_predictor_distance(const ThermalNetwork& net, const GearState& g, Slice1<double> T) {
+  double E = 0.0;
+  LoopGuard guard("S5CHCK");
+  for (std::int32_t j = 1; j <= g.N; ++j) {
+    guard.tick();
+    if (!net.has_status(j, 'D')) continue;
+    // Before the first accepted step a node without capacitance moves from
+    // its start to its balance, however short the step.
+    if (g.history == 0 && SMINDL(net.C(j))) continue;
+    double predicted = g.ring_word(g.ring, j);
+    if (g.history != 0) {
+      for (std::int32_t i = 1; i <= g.order; ++i) predicted += g.beta(i + 1) * g.ring_word(g.level(i), j);
+    }
+    E = larger_magnitude(E, (T(j) + GLOR.TABS - predicted) / g.weight(j));
+  }
+  return E / (g.alpha * (GLOR.TIMEN - g.time_back(g.order)));
+}
+
+namespace {
+
+// SLGRDJ, an accepted step of length h to time t with the local error E:
+// whether its diagonal corrector holds the steps far below what the
+// solution needs. While it gives up attempts not much longer than the
+// steps it takes, the step the error test would allow (the one whose error
+// would be RELXCA) is compared with the longer of the step and the attempt
+// given up; where it is ten times as long at ten accepted steps in a row and
+// more than 10,000 steps of length h would remain to TIMEND, the run stops
+// saying so (FATAL, number 2, "S6SLVE") rather than crawl on.
+void diagonal_corrector_stops(GearState& g, double E, double h, double t) {
+  if (h > 4.0 * g.gave_up) g.gave_up = 0.0;  // the passes converge in longer steps now
+  if (!(g.gave_up > 0.0)) {
+    g.held_back = 0;
+    return;
+  }
+  const double reach = std::fmax(h, g.gave_up);
+  const double allowed = E > 0.0 ? h * std::pow(GLOR.RELXCA / E, 1.0 / (g.order + 1.0)) : 1.0e38;
+  const double remaining = (GLOR.TIMEND - t) / h;
+  g.held_back = allowed >= kHeldBack * reach && remaining > 1.0e4 ? g.held_back + 1 : 0;
+  if (g.held_back < 10) return;
+  SETERX("SLGRDJ: Diagonal corrector converges only in steps far shorter than the solution needs@Its passes did "
+         "not converge in a step of " + edit_1PE(reach, 9, 3) + " s where the error test allows " +
+         edit_1PE(allowed, 9, 3) + " s, with " + edit_1PE(remaining, 9, 3) +
+         " steps of " + edit_1PE(h, 9, 3) + " s to TIMEND; SLGEAR, which solves each step with the network's Jacobian, suits this network",
+         4, 2, "S6SLVE");
+  g.stop = 1;
+}
+
+}  // namespace
+
 void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool per_node, Slice1<double> T) {
   double h = 0.0;
   if (g.converged == 1) {
-    double E = 0.0;
-    std::int32_t r = 0;
-    LoopGuard guard("S5CHCK");
-    for (std::int32_t i = 1; i <= g.N; ++i) {
-      guard.tick();
-      if (!net.has_status(i, 'D')) continue;
-      ++r;
-      E = larger_magnitude(E, g.correction(per_node ? i : r) / g.weight(i));
-    }
-    E = E / (g.alpha * (GLOR.TIMEN - g.time_back(g.order)));
+    const double E = gear_predictor_distance(net, g, T);
     if (10.0 * GLOR.RELXCA >= E && frame.retake_below_absolute_zero(T, "S5CHCK")) {
       // A node below absolute zero: the step again at half its length.
       S5TSET(g, 0.5 * GLOR.DTIMEU, T);
@@ -117,16 +162,33 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
     if (10.0 * GLOR.RELXCA >= E) {
       take_to_absolute_zero(frame.driver(), net, T, "S5CHCK");
       V20001();
+      // The first step's jump of a node without capacitance from its start
+      // to its balance is no part of its course: the ring takes it as
+      // having been at the step's end value from the start, so that the
+      // next steps are neither predicted nor judged by that jump.
+      if (g.history == 0) {
+        for (std::int32_t j = 1; j <= g.N; ++j) {
+          if (net.has_status(j, 'D') && SMINDL(net.C(j))) g.ring_word(g.ring, j) = T(j) + GLOR.TABS;
+        }
+      }
+      const double step = GLOR.TIMEN - GLOR.TIMEO, reached = GLOR.TIMEN;
       S5STUP(frame, net, g, T);
       g.stop = 0;
+      if (per_node) diagonal_corrector_stops(g, E, step, reached);
       return;
     }
-    h = GLOR.DTIMEU * (GLOR.RELXCA / E) / (g.order + 1);
+    // The error of order K falls with the step's (K + 1)-th power; the first
+    // step's distance from its start, with the step itself. The new step is
+    // the one whose error the order review would aim at, RELXCA.
+    const double power = g.history == 0 ? 1.0 : g.order + 1.0;
+    h = GLOR.DTIMEU * std::pow(GLOR.RELXCA / E, 1.0 / power);
   } else {
     // Against the remaining error the corrector left, which may be above
     // RELXCA while its last correction is not.
     const double remaining = per_node ? gear_diagonal_remaining_error(g) : GLOR.RELXCC;
-    h = 0.9 * GLOR.DTIMEU * GLOR.RELXCA / remaining;
+    if (per_node) g.gave_up = GLOR.DTIMEU;
+    const double factor = 0.9 * GLOR.RELXCA / remaining;
+    h = GLOR.DTIMEU * (factor > 0.5 ? 0.5 : factor < 0.25 ? 0.25 : factor);
   }
   S5TSET(g, h, T);
 }
@@ -194,6 +256,13 @@ void S5OUTP(TransientFrame& frame, const ThermalNetwork& net, GearState& g, Slic
     const std::int32_t lev = g.level(i);
     for (std::int32_t j = 1; j <= g.N; ++j) {
       if (net.has_status(j, 'D')) T(j) += A * g.ring_word(lev, j);
+    }
+  }
+  // The polynomial through accepted levels at or above absolute zero can dip
+  // below it between them, where the solution it stands for cannot go.
+  if (!SDUNDF(GLOR.TABS)) {
+    for (std::int32_t j = 1; j <= g.N; ++j) {
+      if (net.has_status(j, 'D') && T(j) + GLOR.TABS < 0.0) T(j) = -GLOR.TABS;
     }
   }
   // Tied nodes take their masters' interpolated temperatures, so that every

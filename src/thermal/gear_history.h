@@ -54,6 +54,11 @@ class GearState {
   // when its flows are concave (S5JROW, gear_newton_shortfall).
   Array1<double> previous_correction;
   Array1<double> shortfall;
+  // SLGRDJ: the length of the last attempt the diagonal corrector gave up
+  // (0 once steps four times as long are accepted), and how many accepted
+  // steps in a row the error test would have allowed far longer ones.
+  double gave_up = 0.0;
+  std::int32_t held_back = 0;
   double alpha = 0.0;               // alpha sum of the current attempt
   double last_step = 0.0;           // length of the last accepted step
   Array1<double> ring_times;        // time of each level
@@ -84,9 +89,17 @@ class GearState {
 // The first step is not predicted (the history flag is 0).
 void S5PRED(const ThermalNetwork& net, GearState& g, Slice1<double> T);
 
-// The step judgement after the corrector. Converged: the local error against
-// 10 RELXCA; accepted steps run VARIABLES2 and S5STUP. Otherwise, or not
-// converged (SLGRDJ), S5TSET retries with a shorter step. A step within the
+// The local error of a converged attempt: the weighted norm of the step's
+// whole change from the predictor's polynomial, Phi_(K+2)(n+1) (from the
+// start temperatures on the first step, whose nodes without capacitance are
+// left out), over alpha (TIMEN - the time K levels back), as the order
+// review scales it.
+double gear_predictor_distance(const ThermalNetwork& net, const GearState& g, Slice1<double> T);
+
+// The step judgement after the corrector. Converged: the local error
+// (gear_predictor_distance) against 10 RELXCA; accepted steps run VARIABLES2
+// and S5STUP; a rejected one is retried with the step whose error would be
+// RELXCA. Not converged (SLGRDJ): S5TSET retries with a shorter step. A step within the
 // error test that leaves a node below absolute zero is retried at half its
 // length, or ends the run (TransientFrame::retake_below_absolute_zero); a
 // node an accepted step leaves below it within the retake's slack is taken
@@ -112,7 +125,8 @@ void S5STUP(TransientFrame& frame, const ThermalNetwork& net, GearState& g, Slic
 void S5STAK(const ThermalNetwork& net, GearState& g, Slice1<double> T);
 
 // One output at the next output time: the status-D temperatures interpolated
-// from the ring and copied on to their tied nodes, VARIABLES1, S5CSGM and
+// from the ring (at absolute zero where the polynomial dips below it) and
+// copied on to their tied nodes, VARIABLES1, S5CSGM and
 // OUTPUTS with TIMEN at that time; the output times move on; TIMEN and the
 // accepted temperatures (tied nodes' included) are put back.
 void S5OUTP(TransientFrame& frame, const ThermalNetwork& net, GearState& g, Slice1<double> T);

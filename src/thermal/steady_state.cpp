@@ -600,6 +600,7 @@ void SOLVFM() {
   }
   require_radiation_constants("SOLVFM");
   const ThermalNetwork net = thermal_network();
+  report_fluid_conductors_left_out("SOLVFM", net);
   Slice1<double> T = gar_thermalnodetemps.all();
   {
     last_call = SteadyStateCounts{};

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -69,6 +71,35 @@ bool OncePerCyclicCall::due() {
   if (given_in_ == cyclic_calls) return false;
   given_in_ = cyclic_calls;
   return true;
+}
+
+std::int64_t conductors_to_fluid_nodes(const ThermalNetwork& net) {
+  std::set<std::pair<std::int32_t, std::int32_t>> conductors;
+  for (std::int32_t i = 1; i <= net.N; ++i) {
+    for (const ConductorKind kind : {kGL, kGR, kGF}) {
+      net.for_each_pair(i, kind, [&](std::int32_t j, std::int32_t c) {
+        if (j > net.N) conductors.emplace(kind, c < 0 ? -c : c);
+      });
+    }
+  }
+  return static_cast<std::int64_t>(conductors.size());
+}
+
+void report_fluid_conductors_left_out(std::string_view driver, const ThermalNetwork& net) {
+  // One record per solution, so that under a cyclic solution each solution
+  // it runs says it once per call.
+  static std::map<std::string, OncePerCyclicCall, std::less<>> given;
+  if (FLAGS.NumFluidNodes <= 0) return;
+  const std::int64_t count = conductors_to_fluid_nodes(net);
+  if (count == 0) return;
+  auto at = given.find(driver);
+  if (at == given.end()) at = given.emplace(std::string(driver), OncePerCyclicCall()).first;
+  if (!at->second.due()) return;
+  const std::string name(driver);
+  SETERX(name + ": " + std::to_string(count) + (count == 1 ? " conductor" : " conductors") +
+             " to fluid nodes left out@" + name +
+             " solves the thermal nodes alone; the fluid-loop solutions take the conductors to fluid nodes",
+         2, kFluidConductorsLeftOut, name);
 }
 
 void set_solver_class(std::string_view code) {
@@ -379,7 +410,17 @@ bool TransientFrame::retake_below_absolute_zero(Slice1<double> T, std::string_vi
     below_zero_retakes_ = 0;
     return false;
   }
-  if (below_zero_retakes_ >= kAbsoluteZeroRetakes || !step_may_be_rejected()) {
+  // A step longer than the network's shortest time constant may overshoot a
+  // node below absolute zero by the scheme alone: beyond kAbsoluteZeroRetakes
+  // it is still halved for as long as it is longer than that. (A node
+  // decaying through GL 1e9 onto a 0 K sink needs steps some 2^33 times
+  // shorter than a first step of 10 s.)
+  // A half step that the time can no longer resolve would end in "Time step
+  // reduced to zero": the node is then below absolute zero at every length
+  // the run can take, and that is what the run says.
+  const bool beyond_network_scale = std::isfinite(GLOR.CSGMIN) && GLOR.DTIMEU > GLOR.CSGMIN &&
+                                    GLOR.TIMEO + 0.5 * GLOR.DTIMEU > GLOR.TIMEO;
+  if ((below_zero_retakes_ >= kAbsoluteZeroRetakes && !beyond_network_scale) || !step_may_be_rejected()) {
     below_absolute_zero_stops(driver_, node, routine);
   }
   ++below_zero_retakes_;

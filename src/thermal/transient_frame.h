@@ -65,6 +65,21 @@ class OncePerCyclicCall {
   std::int64_t given_in_ = -1;
 };
 
+// --- Conductors to fluid nodes ---------------------------------------------------
+
+// The conductors (GL, GR and GF, active or not) between a thermal node and a
+// fluid node, each counted once.
+std::int64_t conductors_to_fluid_nodes(const ThermalNetwork& net);
+
+// The thermal solutions that solve the thermal nodes alone (SOLVFM, SLCRNC,
+// SLFWBK, SLGEAR, SLGRDJ) leave every conductor to a fluid node out of the
+// network: where a model has any, a WARNING "<driver>: <n> conductor(s) to
+// fluid nodes left out@..." (number kFluidConductorsLeftOut, under the
+// driver), once per call of the solution and once per call of a cyclic
+// solution that runs it, says so and that the fluid-loop solutions take them.
+inline constexpr std::int32_t kFluidConductorsLeftOut = 93;
+void report_fluid_conductors_left_out(std::string_view driver, const ThermalNetwork& net);
+
 // --- Step length within DTMIN and DTMAX ----------------------------------------
 // (undefined DTMIN and DTMAX read as 0 and 1e38)
 
@@ -243,7 +258,11 @@ class TransientFrame {
   // the step stops the run first (below_absolute_zero_stops): a driver that
   // can take its step again shorter has asked retake_below_absolute_zero. A
   // node below it within the slack is taken to absolute zero, or stops the
-  // run (take_to_absolute_zero), before VARIABLES2 sees it.
+  // run (take_to_absolute_zero), before VARIABLES2 sees it. After a step
+  // that was taken again shorter for absolute zero, the steps grow back
+  // from its length by at most a factor of 2 each until they reach the
+  // candidate: starting every step again from the candidate would take it
+  // again just as often.
   void after_step(double candidate, Timem timem);
   // After-step rule step 2: OUTPUTS when TIMEN has reached the next output
   // time, then the regular and the next output time move on.
@@ -272,7 +291,9 @@ class TransientFrame {
   // kAbsoluteZeroRetakes times for this reason; the driver then takes it
   // again from its start at half its length (a shorter step starts its
   // implicit balance nearer the state it comes from, and a network that
-  // truly reaches absolute zero is followed up to that time). Otherwise the
+  // truly reaches absolute zero is followed up to that time). A step longer
+  // than CSGMIN, the network's shortest time constant, is taken again
+  // whatever the count: the scheme alone may overshoot there. Otherwise the
   // run stops (below_absolute_zero_stops, under routine).
   bool retake_below_absolute_zero(Slice1<double> T, std::string_view routine);
   static constexpr std::int32_t kAbsoluteZeroRetakes = 30;

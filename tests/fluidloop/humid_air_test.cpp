@@ -252,6 +252,31 @@ TEST_F(HumidAir, RatesDecayWhenEveryWallIsAboveTheDewPoint) {
   }
 }
 
+// The explicit pass condenses at the walls' step-end temperatures (wall_end)
+// from the air of the step's start, and its vapour balance takes out the
+// vapour of those rates, not of the rates the pass before left: the latent
+// heat the walls were given over the step is that of the vapour the air lost.
+TEST_F(HumidAir, ExplicitPassTakesOutTheVapourItsWallsCondense) {
+  HumidAirBalance h = walled_channel(2, 300.0, 1.0);
+  gar_thermalnodestatuses(1) = "D";
+  gar_fluidnoderelhumidities(2) = 1.0;
+  humidity_ratios();
+  densities();
+  Array1<double> wall_end;
+  wall_end.allocate(1);
+  wall_end(1) = 283.15;
+  h.wall_end = wall_end.all();
+  rates(2) = 0.0;
+  const double w = gar_fluidnodespechumidities(2), x_start = w / (w + 1.0), dt = 0.5;
+  HMDNTF(dt, h, gar_fluidnodetemps.all());
+  const double rate = (kPs293 - kPs283) / (kAtmosphere * XCP(kAtmosphere, 293.15, w, airw(), 3));
+  EXPECT_NEAR(rates(2), rate, 0.005 * rate);
+  EXPECT_NEAR(heats(1), kLatent293 * rates(2), 0.005 * heats(1));
+  // Node 2 receives 0.01 kg/s of air at its own fraction and has no outflow.
+  const double m = rho(2) * gar_fluidnodevolumes(2);
+  EXPECT_NEAR(x(2), x_start + dt * (0.01 * x_start - rates(2)) / m, 1e-12 * x_start);
+}
+
 // Without vapour anywhere the sum of the fractions is zero after the first
 // pass, which ends the iteration.
 TEST_F(HumidAir, DryLoopStopsAfterOnePass) {

@@ -13,9 +13,10 @@
 // have converged far inside it does not end with one; a sound network neither stops nor crawls (steps
 // of a millionth of the plan, FGENFI's steps at DTMIN four in a row, a
 // hundred times the steps planned: the sweep stops such runs). FGENFI's link
-// density is taken either as the method interpolates it or weighed by the
-// ends' lengths: the run is judged against the nearer of the two steady
-// states. TNA_SWEEP_TABLE=1 (or "links") prints every run's line (and its
+// density is taken either as the method interpolates it or, for a flow
+// into an end of no length, as the upstream end's (a jet into a plenum): the
+// run is judged against the nearer of the two steady states.
+// TNA_SWEEP_TABLE=1 (or "links") prints every run's line (and its
 // flows), TNA_SWEEP_SEED=n runs seed n alone, TNA_SWEEP_SEEDS=a-b seeds a
 // to b instead of the table's, TNA_SWEEP_PATIENT lets crawling runs go on.
 #include <gtest/gtest.h>
@@ -629,19 +630,19 @@ TEST_F(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTh
         std::vector<long double> guess_P;
         for (const long double p : c.reference.P) guess_P.push_back(p);
         // FGENFI's link density: as the method interpolates it at the link
-        // point, or weighed by the ends' lengths; the run is judged against
-        // the nearer of the two steady states.
+        // point, or the upstream end's for a jet into a plenum; the run is
+        // judged against the nearer of the two steady states.
         testing::SteadySolution ref =
             solve_reference(c, o.T, s.fgenfi, testing::LinkDensity::AtLinkPoint, c.reference.M, guess_P);
         const char* form = "";
         testing::LinkDensity density = testing::LinkDensity::AtLinkPoint;
         if (s.fgenfi && ref.solved) {
           const testing::SteadySolution weighed =
-              solve_reference(c, o.T, true, testing::LinkDensity::LengthWeighted, c.reference.M, guess_P);
+              solve_reference(c, o.T, true, testing::LinkDensity::JetIntoPlenum, c.reference.M, guess_P);
           if (weighed.solved && flow_error(o.M, weighed.M, c.MINFLO) < flow_error(o.M, ref.M, c.MINFLO)) {
             ref = weighed;
-            form = " (link density weighed by the ends' lengths)";
-            density = testing::LinkDensity::LengthWeighted;
+            form = " (a jet into a plenum keeps the upstream density)";
+            density = testing::LinkDensity::JetIntoPlenum;
           }
         }
         if (!ref.solved) {

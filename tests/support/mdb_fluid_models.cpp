@@ -382,8 +382,8 @@ MdbModel humidcond(double solution, double dt, double P = 1.0e5,
 // W/K to a wall of their own, 104 to 112 (the even nodes' walls arithmetic,
 // the odd ones' C 200 J/K, all from 290 K), every wall GL 10 W/K to the
 // boundary 200 at 278 K. DAMPM 1, NLOOP 200, DTIMEI = DTMAX = 20 s, DTPMAX
-// 2, DTMIN 0, FSTEPS 1, 160 s printed every 20 s; the real user constant
-// SOLN names the solution: 1 FLTMTS, 2 FLTNTS.
+// 2, DTMIN 0, FSTEPS 1, RLCOUR 1, 160 s printed every 20 s; the real user
+// constant SOLN names the solution: 1 FLTMTS, 2 FLTNTS, 3 FLTNTF.
 MdbModel condchan(double solution) {
   MdbModel m;
   m.name = "CONDCHAN";
@@ -419,6 +419,7 @@ MdbModel condchan(double solution) {
   c["DTMIN"] = 0;
   c["DTPMAX"] = 2;
   c["FSTEPS"] = 1;
+  c["RLCOUR"] = 1;
   return m;
 }
 
@@ -924,6 +925,7 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "humidcond_fgenfi") return humidcond(4.0, 0.25);
   if (name == "condchan") return condchan(1.0);
   if (name == "condchan_fltnts") return condchan(2.0);
+  if (name == "condchan_fltntf") return condchan(3.0);
   if (name == "humidcold") return humidcold(2.0);
   if (name == "humidcold_fltmts") return humidcold(1.0);
   if (name == "humidcond_t400") {
@@ -1021,7 +1023,7 @@ std::vector<std::string_view> fluid_transient_model_names() {
           "fltmts_radiation_sink", "lagchan", "humidchan", "humidchan_ntf", "humidwall", "humidcond", "humidcond_1s", "humidcond_fltmts", "humidcond_fltmts_1s", "humidcond_low", "humidcond_low_fltmts", "humidcond_fgenfi", "humidcond_t400", "humidcond_fe", "humidcond_phi_negative", "humidcond_phi_undefined", "humidcond_fw_undefined", "waterchan_fltmts", "waterchan_fltnts", "waterchan_fltntf",
           "waterchan_cool_fltmts", "waterchan_cool_fltnts", "waterchan_cool_fltntf", "fltsolid_fltmts", "fltsolid_fltnts", "fltsolid_fltntf", "waterchan_vapour_fltmts",
           "fltnolinks", "humidcond_source", "fltarithwall", "fltsinkchan", "lagfront", "fltheattank", "fltmtsrelx",
-          "condchan", "condchan_fltnts", "humidcold", "humidcold_fltmts",
+          "condchan", "condchan_fltnts", "condchan_fltntf", "humidcold", "humidcold_fltmts",
           "waterchan_vapour_fltnts", "waterchan_vapour_fltntf", "fgriser", "fgriser_fr320",
           "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350", "boilchan", "boilchan_vq3", "boilchan_fe2",
           "fltloss", "r114chan", "r114chan_1mpa", "critchan", "critchan_r12", "critchan_feed", "critchan_iso", "critchan_r12_iso", "critchan_r12_mindp0", "fltfollow"};

@@ -197,12 +197,15 @@ long double link_residual_at(const SteadyNetwork& net, int j, long double M, lon
     momentum = -(E1 + Kmom - E2) * M * M;
   } else {
     const Real sum = n1.L + n2.L;
-    const Real rhoL = std::fabs(sum) < 1.0e-37L                      ? rho1
-                      : net.link_density == LinkDensity::AtLinkPoint ? (rho1 * n2.L + rho2 * n1.L) / sum
-                                                                     : (rho1 * n1.L + rho2 * n2.L) / sum;
+    // A flow from an end with length into one of none is a jet into a
+    // plenum: its fluid keeps the upstream end's density up to the plenum.
+    const bool into_plenum = forward ? n2.L == 0.0L && n1.L != 0.0L : n1.L == 0.0L && n2.L != 0.0L;
+    const bool jet = net.link_density == LinkDensity::JetIntoPlenum && into_plenum;
+    const Real rhoL = std::fabs(sum) < 1.0e-37L ? rho1 : jet ? rho_u : (rho1 * n2.L + rho2 * n1.L) / sum;
+    const Real flux1 = jet && !forward ? rhoL : rho1, flux2 = jet && forward ? rhoL : rho2;
     const Real Qv = M / rhoL;
     const Real inv = 1.0L / (A2 * A2) - 1.0L / (A1 * A1);
-    momentum = (2.0L / rhoL) * inv * M * M - 0.5L * Qv * inv * M - Qv * Qv * (rho2 / (A2 * A2) - rho1 / (A1 * A1));
+    momentum = (2.0L / rhoL) * inv * M * M - 0.5L * Qv * inv * M - Qv * Qv * (flux2 / (A2 * A2) - flux1 / (A1 * A1));
   }
   return P1 - P2 + l.Ps - (loss + momentum);
 }

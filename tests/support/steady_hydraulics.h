@@ -22,9 +22,10 @@ enum class MomentumForm { HydraulicLoop, Fgenfi };
 // FGENFI's density of the fluid a link holds: interpolated at the link
 // point, which divides the distance of the two node centres in the ratio of
 // their lengths (so an end of no length, a reservoir, gives the whole link
-// its density), or the mean of the ends' densities, each weighed by its own
-// length.
-enum class LinkDensity { AtLinkPoint, LengthWeighted };
+// its density); or the same but for a flow from an end with length into one
+// of none, a jet into a plenum, which keeps the upstream end's density up to
+// the plenum and carries its momentum flux there at that density.
+enum class LinkDensity { AtLinkPoint, JetIntoPlenum };
 
 struct SteadyNode {
   bool fixed = false;                                // status J or R: holds its pressure

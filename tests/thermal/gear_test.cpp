@@ -166,8 +166,9 @@ TEST_F(Gear, NetworksWithExactSolutionsAreFollowed) {
   }
 }
 
-// The first attempt starts from the start temperatures (no prediction) and
-// its accepted result is the backward-Euler step of DTIMEI.
+// The first attempt is DTIMEI long and starts from the start temperatures
+// (no prediction); the first accepted step, DTIMEI or shorter where the error
+// test retried it, is the backward-Euler step of its length.
 TEST_F(Gear, FirstStepIsBackwardEuler) {
   for (const Solution& s : kSolutions) {
     SCOPED_TRACE(s.name);
@@ -175,8 +176,12 @@ TEST_F(Gear, FirstStepIsBackwardEuler) {
     build_decay();
     GLOI.NLOOP = s.nloop;
     std::vector<double> first_pass;  // T at the corrector's first pass of each attempt
+    double first_attempt = 0.0;
     testing::test_blocks().variables1 = [&] {
-      if (GLOI.LOOPCT == 1 && GLOR.TIMEN > GLOR.TIMEO) first_pass.push_back(T(1));
+      if (GLOI.LOOPCT == 1 && GLOR.TIMEN > GLOR.TIMEO) {
+        if (first_pass.empty()) first_attempt = GLOR.TIMEN - GLOR.TIMEO;
+        first_pass.push_back(T(1));
+      }
     };
     double first_step = 0.0, first_t = -1.0;
     testing::test_blocks().variables2 = [&] {
@@ -188,8 +193,9 @@ TEST_F(Gear, FirstStepIsBackwardEuler) {
     ASSERT_TRUE(run(s)) << printed();
     ASSERT_FALSE(first_pass.empty());
     EXPECT_EQ(first_pass[0], 2.0);
-    EXPECT_DOUBLE_EQ(first_step, 1.0e-3);
-    EXPECT_NEAR(first_t, (2.0 / 1.0e-3 + 1.0) / (1.0 / 1.0e-3 + 1.0), GLOR.RELXCA);
+    EXPECT_DOUBLE_EQ(first_attempt, 1.0e-3);
+    EXPECT_LE(first_step, 1.0e-3);
+    EXPECT_NEAR(first_t, (2.0 / first_step + 1.0) / (1.0 / first_step + 1.0), GLOR.RELXCA);
   }
 }
 
@@ -226,6 +232,66 @@ TEST_F(Gear, StiffPairIsFollowedWithFewSteps) {
   }
   EXPECT_LT(steps, 200);
   EXPECT_GT(steps, 10);
+}
+
+// A first step far longer than the network's time constants (DTIMEI 5 s,
+// the whole run): its change from the start is the local error's measure,
+// so it is retried shorter until that is within 10 RELXCA, and later steps
+// answer to the change from their prediction in the same way. The stiff
+// pair under SLGEAR and the decaying node under SLGRDJ then stay within 10
+// RELXCA times their largest temperature of the exact solution at every
+// output, and nearer at the smaller RELXCA. (A step of 5 s accepted at once
+// puts the decaying node 0.16 K off.)
+TEST_F(Gear, OversizedFirstStepIsRetriedUntilItsErrorIsWithinTolerance) {
+  struct Case {
+    const Solution& solution;
+    bool pair;  // the stiff pair, else the decaying node
+  };
+  const Case cases[] = {{kSolutions[0], true}, {kSolutions[1], false}};
+  // x' = A x for the pair, A = [[-1000, 1000], [1, -2]], from (2, 1):
+  // exp(At) = (l1 e2 - l2 e1) / (l1 - l2) I + (e1 - e2) / (l1 - l2) A.
+  const auto pair_exact = [](double t, int node) {
+    const double a11 = -1000.0, a12 = 1000.0, a21 = 1.0, a22 = -2.0;
+    const double mean = (a11 + a22) / 2.0, root = std::sqrt(mean * mean - (a11 * a22 - a12 * a21));
+    const double l1 = mean + root, l2 = mean - root;
+    const double e1 = std::exp(l1 * t), e2 = std::exp(l2 * t);
+    const double p = (l1 * e2 - l2 * e1) / (l1 - l2), q = (e1 - e2) / (l1 - l2);
+    return node == 1 ? p * 2.0 + q * (a11 * 2.0 + a12 * 1.0) : p * 1.0 + q * (a21 * 2.0 + a22 * 1.0);
+  };
+  for (const Case& c : cases) {
+    double worst[2] = {0.0, 0.0};
+    const double tolerances[2] = {1.0e-4, 1.0e-6};
+    for (int k = 0; k < 2; ++k) {
+      SCOPED_TRACE(std::string(c.solution.name) + " at RELXCA " + std::to_string(tolerances[k]));
+      restart();
+      if (c.pair) {
+        testing::NetworkBuilder b;
+        b.node(1, 'D', 2.0, 1.0e-3);
+        b.node(2, 'D', 1.0, 1.0);
+        b.node(3, 'B', 0.0);
+        b.gl(1, 2, 1.0);
+        b.gl(2, 3, 1.0);
+        b.build();
+      } else {
+        build_decay();
+      }
+      GLOI.NLOOP = c.solution.nloop;
+      GLOR.DTIMEI = 5.0;
+      GLOR.DTMAX = 5.0;
+      GLOR.DTMIN = 0.0;
+      GLOR.RELXCA = tolerances[k];
+      std::vector<Output>& outputs = record_outputs();
+      ASSERT_TRUE(run(c.solution)) << printed();
+      ASSERT_EQ(outputs.size(), 11u);
+      for (const Output& o : outputs) {
+        const double exact1 = c.pair ? pair_exact(o.t, 1) : 1.0 + std::exp(-o.t);
+        worst[k] = std::max(worst[k], std::fabs(o.T1 - exact1));
+        if (c.pair) worst[k] = std::max(worst[k], std::fabs(o.T2 - pair_exact(o.t, 2)));
+      }
+      EXPECT_LE(worst[k], 10.0 * tolerances[k] * 2.0);
+    }
+    EXPECT_LT(worst[1], worst[0]) << c.solution.name;
+  }
 }
 
 
@@ -301,6 +367,88 @@ TEST_F(Gear, RingPredictsAndInterpolatesPolynomialsOfTheOrderExactly) {
       EXPECT_EQ(frame.next_output_time, 100.0);  // the regular output time lies beyond TIMEND
       GLOR.TIMEO = GLOR.TIMEN;
     }
+  }
+}
+
+// A pair radiating to space (GR 0.5 m2 each, from 300 K, TABS 0) tied by GL
+// 1e6 W/K, C 1e-3 and 10 J/K: SLGRDJ's passes converge only in steps of
+// some 1e-5 s, where the pair cools over seconds. SLGRDJ stops within a few
+// steps saying so and naming SLGEAR, instead of creeping through 200 s;
+// SLGEAR runs the pair to the end without a message.
+TEST_F(Gear, DiagonalCorrectorStopsWhereItHoldsTheStepsFarBelowTheSolutionsNeed) {
+  for (const Solution& s : kSolutions) {
+    SCOPED_TRACE(s.name);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'B', 0.0);
+    b.node(2, 'D', 300.0, 1.0e-3);
+    b.node(3, 'D', 300.0, 10.0);
+    b.gl(2, 3, 1.0e6);
+    b.gr(2, 1, 0.5);
+    b.gr(3, 1, 0.5);
+    b.build();
+    GLOI.NLOOP = 500;
+    GLOR.RELXCA = 1.0e-3;
+    GLOR.DTIMEI = 1.0;
+    GLOR.DTMIN = 0.0;
+    GLOR.DTMAX = 1.0e38;
+    GLOR.TIMEND = 200.0;
+    GLOR.OUTINT = 20.0;
+    int& steps = count_steps();
+    const int code = testing::exit_code_of(s.run);
+    const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
+    if (s.run == SLGEAR) {
+      EXPECT_EQ(code, -1) << printed();
+      EXPECT_TRUE(boxes.empty()) << printed();
+      continue;
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_LT(steps, 100);
+    ASSERT_EQ(boxes.size(), 1u) << printed();
+    EXPECT_EQ(boxes[0].banner, "FATAL ERROR");
+    EXPECT_TRUE(boxes[0].shows("SLGRDJ: Diagonal corrector converges only in steps far shorter than the solution needs"))
+        << printed();
+    EXPECT_TRUE(boxes[0].shows("SLGEAR")) << printed();
+    EXPECT_EQ(boxes[0].reference, "(S6SLVE,   2)");
+  }
+}
+
+// The parabola through accepted temperatures 4, 0.5 and 0 K at 0, 1 and 2 s
+// (order 2, TABS 0) dips to -1/6 K at 5/3 s: that output is printed at
+// absolute zero, one where the parabola is above it as the parabola.
+TEST_F(Gear, InterpolatedOutputNeverFallsBelowAbsoluteZero) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 4.0, 1.0);
+  b.node(2, 'B', 7.0);
+  b.gl(1, 2, 1.0);
+  b.build();
+  const ThermalNetwork net = thermal_network();
+  Array1<double> work(13 * 2);
+  GearState g(2, work.all());
+  GLOR.TABS = 0.0;
+  GLOR.TIMEO = 0.0;
+  GLOR.TIMEND = 100.0;
+  Slice1<double> Tn = gar_thermalnodetemps.all();
+  g.start(Tn, 0.0, GLOR.TIMEO);
+  g.order = 2;
+  for (const double accepted : {0.5, 0.0}) {
+    GLOR.TIMEN = GLOR.TIMEO + 1.0;
+    S5PRED(net, g, Tn);
+    gar_thermalnodetemps(1) = accepted;
+    S5STAK(net, g, Tn);
+    g.history = 1;
+    if (accepted > 0.0) GLOR.TIMEO = GLOR.TIMEN;
+  }
+  TransientFrame frame("SLGEAR");
+  frame.regular_output_time = 1000.0;
+  double printed_T = -1.0;
+  testing::test_blocks().outputs = [&] { printed_T = T(1); };
+  const auto parabola = [](double t) { return 1.5 * t * t - 5.0 * t + 4.0; };
+  for (const double t_out : {5.0 / 3.0, 1.1}) {
+    frame.next_output_time = t_out;
+    S5OUTP(frame, net, g, Tn);
+    EXPECT_NEAR(printed_T, std::max(0.0, parabola(t_out)), 1e-12) << "at " << t_out;
+    EXPECT_EQ(T(1), 0.0);
   }
 }
 
@@ -565,7 +713,7 @@ TEST_F(Gear, RadiatorWithoutCapacitanceStartsFromAbsoluteZero) {
     b.build();
     GLOI.NLOOP = s.nloop;
     const std::vector<Output>& outputs = record_outputs();
-    ASSERT_TRUE(run(s));
+    ASSERT_TRUE(run(s)) << printed();
     ASSERT_EQ(outputs.size(), 11u);
     for (std::size_t k = 1; k < outputs.size(); ++k) {
       const Output& o = outputs[k];
@@ -711,8 +859,8 @@ TEST_F(Gear, NodeDrivenThroughAbsoluteZeroStopsWithinAFewSteps) {
 
 // SLGRDJ gives up an attempt whose largest correction grows (here a load
 // that jumps in the second pass) and retries it with 0.9 DTIMEU RELXCA /
-// RELXCC from the start temperatures, without VARIABLES2; later attempts
-// run normally.
+// RELXCC, but no shorter than a quarter of the step, from the start
+// temperatures, without VARIABLES2; later attempts run normally.
 TEST_F(Gear, DiagonalCorrectorRetriesAShorterStepWhenItsCorrectionGrows) {
   build_decay();
   GLOI.NLOOP = 200;
@@ -738,7 +886,8 @@ TEST_F(Gear, DiagonalCorrectorRetriesAShorterStepWhenItsCorrectionGrows) {
   EXPECT_EQ(passes[2].timeo, 0.0);
   EXPECT_EQ(passes[2].T1, 2.0);
   EXPECT_GT(grown, 0.5);
-  EXPECT_DOUBLE_EQ(passes[2].timen, 0.9 * 1.0e-3 * 1.0e-8 / grown);
+  // 0.9 DTIMEU RELXCA / RELXCC, but a quarter of the step at least.
+  EXPECT_DOUBLE_EQ(passes[2].timen, std::max(0.9 * 1.0e-3 * 1.0e-8 / grown, 0.25 * 1.0e-3));
   EXPECT_GT(steps, 1);
   EXPECT_NEAR(T(1), 1.0 + std::exp(-0.5), 1e-4);
 }

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -838,16 +839,20 @@ const Case kCases[] = {
     {1137, 53, 1000.0, 273.15, 1.0e-4, 0.2407822962}, {1391, 22, 300.0, 0.0, 1.0e-4, 2.29246803},
 };
 
-// Extra case k: the case drawn from seed 1000 + k.
-Case drawn_case(int k) {
-  Random r(static_cast<std::uint64_t>(1000 + k) * 7919);
+// The case drawn from a seed (the table's own seeds below 1000 are set by
+// hand, not drawn).
+Case case_drawn_from(std::uint64_t seed) {
+  Random r(seed * 7919);
   const double starts[] = {0.0, 300.0, 1000.0};
-  Case c{static_cast<std::uint64_t>(1000 + k), 10 + r.below(51), starts[r.below(3)], r.uniform() < 0.5 ? 0.0 : 273.15,
+  Case c{seed, 10 + r.below(51), starts[r.below(3)], r.uniform() < 0.5 ? 0.0 : 273.15,
          std::pow(10.0, -2.0 - r.below(3)), std::pow(10.0, -1.0 + 4.0 * r.uniform())};
   c.radiation = r.uniform() < 0.8;
   c.gl_top = r.uniform() < 0.7 ? 1.0e9 : 0.1;
   return c;
 }
+
+// Extra case k: the case drawn from seed 1000 + k.
+Case drawn_case(int k) { return case_drawn_from(static_cast<std::uint64_t>(1000 + k)); }
 
 // Drawn cases kept in the table: 1063, a diffusion node tied by radiation to
 // a pair of nodes without capacitance whose joint passes contract slowly;
@@ -856,9 +861,20 @@ Case drawn_case(int k) {
 const int kDrawnCases[] = {33, 55, 63};
 
 // The table, and with TNA_SWEEP_EXTRA=<count> that many more cases drawn
-// from seeds 1001 on (for a wider sweep by hand; TNA_SWEEP_ONLY=<solution>
-// keeps one solution).
+// from seeds 1001 on. For a wider sweep by hand, TNA_SWEEP_SEEDS=a-b runs the
+// cases drawn from seeds a to b instead (a fresh range for each change);
+// TNA_SWEEP_ONLY=<solution> keeps one solution.
 std::vector<Case> sweep_cases() {
+  if (const char* range = std::getenv("TNA_SWEEP_SEEDS")) {
+    unsigned long long a = 0, b = 0;
+    if (std::sscanf(range, "%llu-%llu", &a, &b) != 2 || a > b) {
+      ADD_FAILURE() << "TNA_SWEEP_SEEDS=" << range << ": expected a-b";
+      return {};
+    }
+    std::vector<Case> cases;
+    for (unsigned long long seed = a; seed <= b; ++seed) cases.push_back(case_drawn_from(seed));
+    return cases;
+  }
   std::vector<Case> cases(std::begin(kCases), std::end(kCases));
   const char* extra = std::getenv("TNA_SWEEP_EXTRA");
   const int count = extra ? std::atoi(extra) : 0;

@@ -577,5 +577,112 @@ TEST_F(TransientFrameTest, StepKeptWithinTheBelowZeroSlackEndsAtAbsoluteZeroOrSt
   }
 }
 
+
+// A node of C joined by GL to a boundary at absolute zero decays as
+// T = 300 exp(-GL t / C) K and never falls below it; with a further GL 1 to a
+// boundary at 300 K it settles at 300 / (GL + 1) K. Its time constant (1e-9
+// to 1e-10 s) is some 2^33 to 2^43 times shorter than the first step: the
+// steps that would leave it below absolute zero are taken again shorter, the
+// steps after them grow back from there, and the run reaches TIMEND with the
+// node at its end value, never below absolute zero, in steps no shorter than
+// the node needs nor than DTMIN.
+TEST_F(TransientFrameTest, DecayOntoAnAbsoluteZeroSinkRunsToTheEnd) {
+  struct Case {
+    double gl, c, dtimei, tabs, dtmin;
+    bool warm_tie;
+  };
+  struct Solution {
+    const char* driver;
+    void (*run)();
+  };
+  for (const Solution s : {Solution{"SLCRNC", SLCRNC}, Solution{"SLFWBK", SLFWBK}}) {
+    for (const Case c : {Case{1.0e9, 1.0, 10.0, 0.0, 0.0, false}, Case{1.0e9, 1.0, 10.0, 273.15, 0.0, false},
+                         Case{1.0e8, 1.0, 1000.0, 0.0, 0.0, false}, Case{1.0e8, 0.01, 10.0, 273.15, 0.0, false},
+                         Case{1.0e9, 1.0, 10.0, 0.0, 0.0, true}, Case{1.0e9, 1.0, 10.0, 273.15, 1.0e-9, false}}) {
+      SCOPED_TRACE(s.driver);
+      SCOPED_TRACE(::testing::Message() << "GL " << c.gl << ", C " << c.c << ", DTIMEI " << c.dtimei << ", TABS "
+                                      << c.tabs << ", DTMIN " << c.dtmin << (c.warm_tie ? ", GL 1 to 300 K" : ""));
+      testing::reset_run_state();
+      SetUp();
+      testing::NetworkBuilder b;
+      b.node(1, 'D', 300.0 - c.tabs, c.c);
+      b.node(2, 'B', -c.tabs);
+      b.gl(1, 2, c.gl);
+      if (c.warm_tie) {
+        b.node(3, 'B', 300.0 - c.tabs);
+        b.gl(1, 3, 1.0);
+      }
+      b.build();
+      GLOR.TABS = c.tabs;
+      GLOR.STEFAN = 5.670374419e-8;
+      GLOR.TIMEND = 1000.0;
+      GLOR.OUTINT = 1000.0;
+      GLOR.DTIMEI = c.dtimei;
+      GLOR.DTMAX = c.dtimei;
+      GLOR.DTMIN = c.dtmin;
+      GLOR.RELXCA = 1.0e-4;
+      GLOI.NLOOP = 100;
+      GLOR.DTPMAX = 1.0e10;
+      GLOR.DTROCA = 1.0e10;
+      GLOR.DAMPT = 1.0;
+      GLOR.ARITH = 0.0;
+      double lowest = 1.0e30, shortest = 1.0e30, previous = 0.0;
+      int steps = 0;
+      testing::test_blocks().variables2 = [&] {
+        lowest = std::min(lowest, gar_thermalnodetemps(1) + c.tabs);
+        shortest = std::min(shortest, GLOR.TIMEN - previous);
+        previous = GLOR.TIMEN;
+        ++steps;
+      };
+      EXPECT_EQ(testing::exit_code_of(s.run), -1) << printed();
+      EXPECT_EQ(previous, 1000.0);
+      EXPECT_GE(lowest, 0.0);
+      EXPECT_NEAR(gar_thermalnodetemps(1) + c.tabs, c.warm_tie ? 300.0 / (c.gl + 1.0) : 0.0, 0.01 * GLOR.RELXCA);
+      EXPECT_GE(shortest, c.dtmin);
+      EXPECT_LT(steps, 1000.0 / c.dtimei + 60.0);  // a few dozen steps to grow back to DTMAX
+    }
+  }
+}
+
+
+// Nodes 1 and 2 are thermal, node 3 (index N + 1) stands for a fluid node:
+// GL 1-3, GR 2-3 and GF 3 -> 1 join thermal nodes to it, GL 1-2 does not. The
+// WARNING counts each conductor to the fluid node once, and under a cyclic
+// solution is given once per call of it.
+TEST_F(TransientFrameTest, ConductorsToFluidNodesAreNamedOncePerSolutionRun) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 20.0, 1.0);
+  b.node(2, 'D', 20.0, 1.0);
+  b.node(3, 'B', 50.0);
+  b.gl(1, 2, 1.0);
+  b.gl(1, 3, 1.0);
+  b.gr(2, 3, 0.1);
+  b.gf(3, 1, 0.5);
+  b.build();
+  report_fluid_conductors_left_out("SOLVFM", thermal_network());
+  EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();  // no fluid nodes
+  FLAGS.NumThermalNodes = 2;
+  FLAGS.NumFluidNodes = 1;
+  EXPECT_EQ(conductors_to_fluid_nodes(thermal_network()), 3);
+  report_fluid_conductors_left_out("SOLVFM", thermal_network());
+  std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
+  ASSERT_EQ(boxes.size(), 1u) << printed();
+  EXPECT_EQ(boxes[0].banner, "WARNING");
+  EXPECT_TRUE(boxes[0].shows("SOLVFM: 3 conductors to fluid nodes left out@SOLVFM solves the thermal nodes alone; "
+                             "the fluid-loop solutions take the conductors to fluid nodes"))
+      << printed();
+  EXPECT_EQ(boxes[0].reference, "(SOLVFM,  93)");
+
+  GLOC.SOLVER = "CYTH";
+  begin_cyclic_call();
+  for (int cycle = 0; cycle < 3; ++cycle) report_fluid_conductors_left_out("SLCRNC", thermal_network());
+  begin_cyclic_call();
+  report_fluid_conductors_left_out("SLCRNC", thermal_network());
+  boxes = testing::boxes_in(printed());
+  ASSERT_EQ(boxes.size(), 3u) << printed();
+  EXPECT_TRUE(boxes[2].shows("SLCRNC: 3 conductors to fluid nodes left out@")) << printed();
+  GLOC.SOLVER = "";
+}
+
 }  // namespace
 }  // namespace tna
