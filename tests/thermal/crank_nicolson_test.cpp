@@ -962,7 +962,9 @@ struct BitDigest {
 // 126 in the plain case; no temperature moved by more than 9e-7), again
 // where arithmetic nodes came to be solved to their own balance, and again
 // where the nodes without capacitance came to be settled at their joint
-// balance after every pass (same steps).
+// balance after every pass (same steps; those nodes from up to 0.13 x
+// RELXCA off that balance to within 1e-3 x RELXCA, no temperature moved by
+// more than 5e-7 K).
 TEST_F(CrankNicolson, GeneratedNetworkKeepsItsTemperaturesToTheBit) {
   struct Case {
     const char* name;
