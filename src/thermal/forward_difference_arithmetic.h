@@ -305,6 +305,18 @@ BlockSettled settle_arithmetic_block(ArithmeticBlock& block, Slice1<double> T, d
                                      double within, Load&& load, Links&& links, Moved&& moved) {
   BlockSettled s;
   if (!block.available()) return s;
+  // A pass that has taken a node of the block or a neighbour below absolute
+  // zero is left as its sweeps put it: the block held at absolute zero and
+  // the sweeps undo each other pass after pass, where the step's end shows
+  // the state and the step is taken again shorter.
+  bool below = false;
+  for (const std::int32_t i : block.nodes()) {
+    if (T(i) + TABS < 0.0) below = true;
+    links(i, [&](std::int32_t p, double, double) {
+      if (T(p) + TABS < 0.0) below = true;
+    });
+    if (below) return s;
+  }
   for (std::int32_t k = 0;; ++k) {
     const ArithmeticBlock::Correction c = block.measure(T, TABS, STEFAN, load, links);
     if (!c.trusted) return s;
