@@ -5,6 +5,7 @@
 
 #include "run/model_program.h"
 #include "store/control_constants.h"
+#include "store/real_tests.h"
 #include "store/dynamic_core.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
@@ -98,6 +99,8 @@ void SLCRNC() {
     *slot = frame.real_words(N);
   }
   if (!frame.runs()) return;
+  ArithmeticBlock block(net, [&](std::int32_t i) { return net.has_status(i, 'D') && SMINRL(net.C(i)); });
+  w.block = &block;
 
   frame.first_step(Timem::kStepStart);
   V10001();

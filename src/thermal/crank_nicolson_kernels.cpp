@@ -16,6 +16,12 @@
 #include "store/real_tests.h"
 
 namespace tna {
+
+// The nodes without capacitance to the balance they reach together, after
+// the sweeps of S9ARTH; false where an iterate beyond the limit ends the
+// attempt.
+bool settle_block(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
+
 namespace {
 
 constexpr std::string_view kDriver = "SLCRNC";
@@ -397,8 +403,18 @@ double residual_bound(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<do
   return bound.bound(largest + floor);
 }
 
+// The distance of the arithmetic nodes from their joint balance: the block's
+// where it measured it and holds every arithmetic node, otherwise
 // arithmetic_group_distance over the arithmetic nodes and their active pairs.
+double group_distance(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 double arithmetic_distance(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
+  if (w.block != nullptr && w.block_distance < std::numeric_limits<double>::infinity() &&
+      static_cast<std::int64_t>(w.block->nodes().size()) == w.arithmetic_count) {
+    return w.block_distance;
+  }
+  return group_distance(net, w, T);
+}
+double group_distance(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   SweepLists& L = *w.lists;
   const PairValues v(net, w);
   const NodePairs* at = L.node.data();
@@ -802,6 +818,7 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
       if (m % 4 == 0) extrapolated = true;
     }
   } while (largest > RELXCA && m < GLOI.NLOOP);
+  if (!settle_block(net, w, T)) return;
   // Each node's distance from its own balance at the end: a node that left
   // the sweeps early has moved with its neighbours since, and one that the
   // sweeps did not bring to its balance within NLOOP is as far as this.
@@ -824,6 +841,46 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
       GLOI.NRLXCC = i;
     }
   }
+}
+
+namespace {
+
+// Whether every node of the block is an arithmetic node of the step (a user
+// block may have changed a status or a capacitance).
+bool block_is_arithmetic(const ThermalNetwork& net, const ArithmeticBlock& block) {
+  for (const std::int32_t i : block.nodes()) {
+    if (!net.has_status(i, 'D') || !SMINRL(net.C(i))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool settle_block(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
+  w.block_distance = std::numeric_limits<double>::infinity();
+  if (w.block == nullptr || !w.block->available() || !(GLOR.RELXCA < kUnlimited) ||
+      !block_is_arithmetic(net, *w.block)) {
+    return true;
+  }
+  const SweepConstants k;
+  const PairValues v(net, w);
+  const NodePairs* at = w.lists->node.data();
+  const auto load = [&](std::int32_t i) { return net.heat_load(i); };
+  const auto links = [&](std::int32_t i, auto&& f) {
+    const NodePairs p = at[i - 1];
+    const std::int32_t end = at[i].first;
+    for (std::int32_t e = p.gr; e < end; ++e) f(v.pairs[e].partner + 1, 0.0, v.GR[v.pairs[e].conductor]);
+    for (std::int32_t e = p.first; e < p.gf; ++e) f(v.pairs[e].partner + 1, v.GL[v.pairs[e].conductor], 0.0);
+    for (std::int32_t e = p.gf; e < p.gr; ++e) f(v.pairs[e].partner + 1, v.GF[v.pairs[e].conductor], 0.0);
+  };
+  std::int32_t over = 0;
+  const BlockSettled s = settle_arithmetic_block(*w.block, T, k.TABS, k.STEFAN, kSettled * k.RELXCA, load, links, [&](std::int32_t i) {
+    set_powers(w, i, T(i));
+    w.rate0(i) = (T(i) - w.Tstart(i)) / k.dt;
+    if (over == 0 && exceeds(T(i), kLimit)) over = i;
+  });
+  w.block_distance = s.distance;
+  return over == 0 || !w.limit.reached(kDriver, limit_text(), over, 1, "S9Arth");
 }
 
 void S9EXTR(std::int32_t P, std::int32_t q, std::int32_t k, std::int32_t N, double threshold, Slice1<double> A,

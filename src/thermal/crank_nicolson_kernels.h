@@ -22,6 +22,7 @@
 #include "platform/array1.h"
 #include "store/control_constants.h"
 #include "thermal/conductance_sums.h"
+#include "thermal/forward_difference_arithmetic.h"
 #include "thermal/thermal_network.h"
 #include "thermal/transient_frame.h"
 
@@ -153,6 +154,11 @@ struct CrankNicolsonWork {
   double arithmetic_residual = 0.0;
   // Iterates beyond the temperature limit in the current attempt.
   LimitWatch limit;
+  // The block of the nodes without capacitance (none when absent), solved
+  // jointly after the sweeps of each S9ARTH, and its distance from its joint
+  // balance there (infinite where it was not measured).
+  ArithmeticBlock* block = nullptr;
+  double block_distance = std::numeric_limits<double>::infinity();
 
   void attach(SweepLists& store);
   void classify(const ThermalNetwork& net);
@@ -229,7 +235,10 @@ void S9TCLC(const ThermalNetwork& net, CrankNicolsonWork& w, std::int32_t j, con
 // Sweeps of the arithmetic nodes to their heat balance, until the largest
 // correction is at most RELXCA or NLOOP sweeps; a node whose correction met
 // RELXCA stays for the rest of the call. Each sweep moves a node to the
-// balance of its sums (radiating_balance where it has G and R). RELXCC then
+// balance of its sums (radiating_balance where it has G and R). The nodes
+// without capacitance are then brought to the balance they reach together
+// (settle_arithmetic_block; block_distance): sweeps alone carry heat across
+// copper planes of 1e6 W/K by a few parts in a million a pass. RELXCC then
 // takes the largest change of any node over the call, and
 // arithmetic_residual the largest distance of an arithmetic node from its
 // balance at the end (in K). Above 1e10: w.limit (number 1, "S9Arth"), the

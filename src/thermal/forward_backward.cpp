@@ -89,6 +89,8 @@ void SLFWBK() {
   frame.take_real(2);
   w.masks = take_status_masks(frame, sizes);
   if (!frame.runs()) return;
+  ArithmeticBlock block(net, [&](std::int32_t i) { return is_arithmetic_node(net, i); });
+  if (block.available()) w.block = &block;
 
   frame.first_step(Timem::kMidpoint);
   V10001();

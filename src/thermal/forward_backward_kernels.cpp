@@ -163,8 +163,37 @@ double contraction_tail(double move, double before, double rounding) {
   return 2.0 * size * r / (1.0 - r);
 }
 
-// arithmetic_group_distance over the nodes without capacitance.
+// The nodes without capacitance to the balance they reach together, every
+// other node held (settle_arithmetic_block): their distance from it is then
+// w.block_distance. Its largest move joins RELXCC. False where an iterate
+// beyond the limit ends the attempt.
+bool settle_block(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T, std::int32_t number,
+                  const char* routine) {
+  w.block_distance = std::numeric_limits<double>::infinity();
+  if (w.block == nullptr || !(GLOR.RELXCA < 1.0e10)) return true;
+  for (const std::int32_t i : w.block->nodes()) {
+    if (!is_arithmetic_node(net, i)) return true;
+  }
+  const auto load = [&](std::int32_t i) { return net.heat_load(i); };
+  const auto links = [&](std::int32_t i, auto&& f) { for_each_masked_link(net, w.masks, i, f); };
+  const BlockSettled s = settle_arithmetic_block(*w.block, T, GLOR.TABS, GLOR.STEFAN, kSettled * GLOR.RELXCA, load, links,
+                                                 [](std::int32_t) {});
+  w.block_distance = s.distance;
+  if (s.node == 0) return true;
+  if (exceeds(s.largest_move, GLOR.RELXCC)) {
+    GLOR.RELXCC = s.largest_move;
+    GLOI.NRLXCC = s.node;
+  }
+  for (const std::int32_t i : w.block->nodes()) {
+    if (exceeds(T(i), kLimit) && w.limit.reached("SLFWBK", kLimitText, i, number, routine)) return false;
+  }
+  return true;
+}
+
+// The distance of the nodes without capacitance from their joint balance:
+// the block's where it measured it, otherwise arithmetic_group_distance.
 double arithmetic_distance(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T) {
+  if (w.block_distance < std::numeric_limits<double>::infinity()) return w.block_distance;
   const std::int32_t N = net.N;
   std::int32_t* rows = w.group_rows.data();
   std::int64_t count = 0;
@@ -216,6 +245,7 @@ void S4LOP1(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
     T(i) = arithmetic_balance(T(i), net.heat_load(i), balance_sums(net, w.masks, i, T));
     if (exceeds(T(i), kLimit) && w.limit.reached("SLFWBK", kLimitText, i, 2, "S4LOP1")) return;
   }
+  settle_block(net, w, T, 2, "S4LOP1");
 }
 
 void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T) {
@@ -271,6 +301,7 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
       if (!(std::fabs(move) <= largest_move)) largest_move = std::fabs(move);
       w.last_move(j) = move;
     }
+    if (!settle_block(net, w, T, 1, "S4TCLC")) return;
     w.remaining_error = remaining_error(GLOR.RELXCC, coupling, residual, dampt(), hottest);
     if (!(tail <= w.remaining_error)) w.remaining_error = tail;
     if (!converged(w.remaining_error, GLOR.RELXCA)) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "platform/array1.h"
 #include "thermal/conductance_sums.h"
@@ -44,6 +45,11 @@ struct ForwardBackwardWork {
   Slice1<std::int32_t> group_rows;
   // Iterates beyond the temperature limit in the current attempt.
   LimitWatch limit;
+  // The block of the nodes without capacitance (none when absent), solved
+  // jointly after each pass, and its distance from its joint balance there
+  // (infinite where it was not measured).
+  ArithmeticBlock* block = nullptr;
+  double block_distance = std::numeric_limits<double>::infinity();
 };
 
 // The accepted steps that broke a criterion, for the end report.

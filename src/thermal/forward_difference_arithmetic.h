@@ -1,19 +1,22 @@
-// The joint heat balance of the nodes without capacitance of an explicit or
-// modal step, every other node held. The sweeps that move one node at a time
-// to its own balance contract slowly where such nodes are joined to each
-// other far more strongly than to the rest (a chain tied by GL 1e9 W/K that
-// reaches a held node through 1e-3 W/K), and the last sweep's change then says
-// nothing of how far they still are from balance. ArithmeticBlock measures
-// that distance directly: the correction that the linear system of the block
-// gives, its matrix the derivative of the nodes' net inflows (radiation by 4
-// STEFAN GR Ti^3), so that for a network of linear conductors it is the
-// remaining error itself and for radiation one Newton step. Each column's
-// diagonal word is its node's conductance to the held nodes plus the other
-// words of the column, negated; the elimination adds positive terms only
-// (each pivot the sum of its column's remaining words and held conductance),
-// so that a pivot of 1e-3 under ties of 1e9 W/K keeps its digits. Blocks of
-// up to kLargestBlock nodes are solved;
-// the work is m x m words, taken once per call.
+// The joint heat balance of the nodes without capacitance of a step, every
+// other node held. The sweeps that move one node at a time to its own
+// balance contract slowly where such nodes are joined to each other far more
+// strongly than to the rest (a chain tied by GL 1e9 W/K that reaches a held
+// node through 1e-3 W/K, a board of copper planes), and the last sweep's
+// change then says nothing of how far they still are from balance.
+// ArithmeticBlock measures that distance directly: the correction that the
+// linear system of the block gives, its matrix the derivative of the nodes'
+// net inflows (radiation by 4 STEFAN GR Ti^3), so that for a network of
+// linear conductors it is the remaining error itself and for radiation one
+// Newton step. Each column's diagonal word is its node's conductance to the
+// held nodes plus the other words of the column, negated; the elimination
+// adds positive terms only (each pivot the sum of its column's remaining
+// words and held conductance), so that a pivot of 1e-3 under ties of 1e9 W/K
+// keeps its digits. The elimination is sparse, in a fill-reducing order: the
+// pattern is taken from the conductors the first call meets and analysed
+// once (again only where a later call meets a pair outside it), the values
+// factorised where they changed since the last call; nothing is allocated
+// from call to call.
 #pragma once
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <limits>
@@ -34,18 +38,15 @@ namespace tna {
 
 class ArithmeticBlock {
  public:
-  static constexpr std::int32_t kLargestBlock = 500;
-
   // The block of the nodes i (1 .. N) for which arithmetic(i) holds.
   template <class IsArithmetic>
   ArithmeticBlock(const ThermalNetwork& net, IsArithmetic&& arithmetic) : row_of_(net.N, 0) {
     for (std::int32_t i = 1; i <= net.N; ++i) {
       if (arithmetic(i)) node_.push_back(i);
     }
-    if (node_.empty() || node_.size() > static_cast<std::size_t>(kLargestBlock)) return;
+    if (node_.empty()) return;
     for (std::size_t r = 0; r < node_.size(); ++r) row_of_[node_[r] - 1] = static_cast<std::int32_t>(r + 1);
     const std::size_t m = node_.size();
-    k_.assign(m * m, 0.0);
     held_.assign(m, 0.0);
     b_.assign(m, 0.0);
     x_.assign(m, 0.0);
@@ -54,8 +55,11 @@ class ArithmeticBlock {
     available_ = true;
   }
 
-  // False when there are no such nodes or more than kLargestBlock.
+  // False when there are no such nodes.
   bool available() const { return available_; }
+
+  // The block's nodes, in row order.
+  const std::vector<std::int32_t>& nodes() const { return node_; }
 
   // What a correction found: the largest change it makes to a node (after a
   // node it would take below absolute zero is put at absolute zero instead)
@@ -75,7 +79,7 @@ class ArithmeticBlock {
   // r) for each active conductor of node i to a partner that takes part, g
   // its linear (GL, GF) and r its radiative (GR) conductance. The corrected
   // state is measured again: the correction is trusted when the one due
-  // there is less than half of it (Newton's method converging), or when
+  // there is smaller than it (Newton's method converging), or when
   // either is within the rounding of the temperatures (1e-12 of the
   // largest); where the derivatives give none that is, at least the
   // secant conductances. T is left as it was.
@@ -94,6 +98,11 @@ class ArithmeticBlock {
   // (solved) was measured at, corrected.
   void apply(Slice1<double> T) const {
     for (std::size_t r = 0; r < node_.size(); ++r) T(node_[r]) = saved_[r] + step_[r];
+  }
+  // The same for node i of the block alone.
+  void apply_to(std::int32_t i, Slice1<double> T) const {
+    const std::size_t r = static_cast<std::size_t>(row_of_[i - 1] - 1);
+    T(i) = saved_[r] + step_[r];
   }
 
  private:
@@ -131,7 +140,11 @@ class ArithmeticBlock {
       const double ratio = next / c.largest;
       if (next <= rounding) {
         c.trusted = true;
-      } else if (ratio < 0.5) {
+      } else if (ratio < 1.0) {
+        // Newton's method contracting: from far off a balance that
+        // radiation sets it closes in by as little as a quarter of the
+        // distance a step, with the ratio falling as it nears the balance,
+        // so the rest of the corrections is at most this.
         c.trusted = true;
         c.largest /= 1.0 - ratio;
       }
@@ -145,14 +158,54 @@ class ArithmeticBlock {
   // pivots or a word is not finite.
   template <class Load, class Links>
   bool solve(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links, bool floor) {
-    clear();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (!analysed_ && !analyse(links)) return false;
+      const Assembly a = assemble(T, TABS, STEFAN, load, links, floor);
+      if (a == Assembly::kBad) return false;
+      if (a == Assembly::kDone) break;
+      // A pair the pattern does not hold (a conductor that became active):
+      // the pattern is taken again with it.
+      analysed_ = false;
+    }
+    if (!analysed_ || !eliminate()) return false;
     const std::int32_t m = static_cast<std::int32_t>(node_.size());
+    for (std::int32_t r = 0; r < m; ++r) {
+      const std::int32_t i = node_[r];
+      if (T(i) + x_[r] + TABS < 0.0) x_[r] = -TABS - T(i);
+    }
+    return true;
+  }
+
+  // The pattern: every pair of the block's nodes joined by a conductor that
+  // links reports now, with those of the pattern before.
+  template <class Links>
+  bool analyse(Links&& links) {
+    const std::int32_t m = static_cast<std::int32_t>(node_.size());
+    for (std::int32_t r = 0; r < m; ++r) {
+      links(node_[r], [&](std::int32_t p, double, double) {
+        const std::int32_t q = partner_row(p);
+        if (q != 0 && q - 1 != r) met_.push_back({r, q - 1});
+      });
+    }
+    return analyse_pattern();
+  }
+
+  enum class Assembly { kDone, kBad, kOutside };
+  // The words of the system at T into lower_, upper_, held_ and b_.
+  template <class Load, class Links>
+  Assembly assemble(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links, bool floor) {
+    std::fill(lower_.begin(), lower_.end(), 0.0);
+    std::fill(upper_.begin(), upper_.end(), 0.0);
+    std::fill(held_.begin(), held_.end(), 0.0);
+    const std::int32_t m = static_cast<std::int32_t>(node_.size());
+    bool outside = false;
     for (std::int32_t r = 0; r < m; ++r) {
       const std::int32_t i = node_[r];
       const double Ti = T(i) + TABS;
       const double ti = Ti > 0.0 ? Ti : 0.0;
       double flow = load(i);
       bool finite_links = true;
+      for (std::int64_t e = neighbour_start_[r]; e < neighbour_start_[r + 1]; ++e) slot_[neighbour_[e]] = e;
       links(i, [&](std::int32_t p, double g, double gr) {
         if (p == i) return;
         const double Tj = T(p) + TABS;
@@ -164,36 +217,122 @@ class ArithmeticBlock {
         const double k = g + s * (floor ? std::max(4.0 * (ti * ti * ti), (ti * ti + tj * tj) * (ti + tj))
                                         : 4.0 * (ti * ti * ti));
         if (!(k >= 0.0)) finite_links = false;
-        const std::int32_t q = p >= 1 && p <= static_cast<std::int32_t>(row_of_.size()) ? row_of_[p - 1] : 0;
+        const std::int32_t q = partner_row(p);
         if (q == 0) {
           held_[r] += k;
+        } else if (const std::int64_t e = slot_[q - 1]; e < 0) {
+          outside = true;
         } else {
-          k_[static_cast<std::size_t>(q - 1) * m + r] += k;
+          (neighbour_lower_[e] ? lower_ : upper_)[neighbour_at_[e]] += k;
         }
       });
-      if (!finite_links || !std::isfinite(flow)) return false;
+      for (std::int64_t e = neighbour_start_[r]; e < neighbour_start_[r + 1]; ++e) slot_[neighbour_[e]] = -1;
+      if (outside) return Assembly::kOutside;
+      if (!finite_links || !std::isfinite(flow)) return Assembly::kBad;
       b_[r] = flow;
     }
-    if (!eliminate()) return false;
-    for (std::int32_t r = 0; r < m; ++r) {
-      const std::int32_t i = node_[r];
-      if (T(i) + x_[r] + TABS < 0.0) x_[r] = -TABS - T(i);
-    }
-    return true;
+    return Assembly::kDone;
   }
-  void clear();
+
+  std::int32_t partner_row(std::int32_t p) const {
+    return p >= 1 && p <= static_cast<std::int32_t>(row_of_.size()) ? row_of_[p - 1] : 0;
+  }
+
+  // Orders and analyses the pattern of met_ (the pairs met so far).
+  bool analyse_pattern();
   // Solves the block for x_ from b_; false on a pivot that is not positive
   // and finite.
   bool eliminate();
+  // Factorises lower_, upper_ and held_ into factor_lower_, factor_upper_,
+  // pivot_ and factor_held_; false on a pivot that is not positive and finite.
+  bool factorise();
 
   std::vector<std::int32_t> node_;    // the block's nodes in row order
   std::vector<std::int32_t> row_of_;  // 1-based row of each node, 0 outside the block
-  std::vector<double> k_;             // the off-diagonal words, negated, row by row
-  std::vector<double> held_;          // each column's conductance to held nodes, then the pivots
+  std::vector<double> held_;          // each row's conductance to held nodes
   std::vector<double> b_, x_;         // the flows into each row, then the correction
   std::vector<double> saved_, step_;  // the temperatures the correction was measured at, and it
+
+  // The pattern. The rows are eliminated in the order order_ (position k
+  // eliminates row order_[k]; position_[r] is row r's position). Column k
+  // of the factor holds the positions column_row_[column_start_[k] ..
+  // column_start_[k + 1] - 1], ascending, all after k: a word at position
+  // e stands for (column_row_[e], k) in lower_ and for (k, column_row_[e])
+  // in upper_. Row k of the lower factor is met in the columns
+  // row_column_[row_start_[k] ..] at the words row_at_[..].
+  std::vector<std::pair<std::int32_t, std::int32_t>> met_;
+  std::vector<std::int64_t> order_, position_;
+  std::vector<std::int64_t> column_start_, column_row_;
+  std::vector<std::int64_t> row_start_, row_column_, row_at_;
+  // Each row's neighbours in the pattern (neighbour_start_[r] ..): their
+  // rows, and where the word (neighbour, r) sits: lower_ or upper_, at.
+  std::vector<std::int64_t> neighbour_start_, neighbour_, neighbour_at_;
+  std::vector<char> neighbour_lower_;
+  std::vector<std::int64_t> slot_;  // the entry of each neighbour of the row assembled, -1 otherwise
+  bool analysed_ = false;
+
+  // The words of the system as assembled (in the pattern's positions), and
+  // those last factorised with their factor.
+  std::vector<double> lower_, upper_;
+  std::vector<double> factored_lower_, factored_upper_, factored_held_;
+  std::vector<double> factor_lower_, factor_upper_, pivot_, factor_held_;
+  bool factored_ = false;
+  std::vector<double> work_lower_, work_upper_, work_b_;  // by position
   bool available_ = false;
 };
+
+// What settle_arithmetic_block left: the distance of the block from its
+// joint balance (infinite where no trusted correction measured it), and the
+// largest change it made and that node (0 where it moved none).
+struct BlockSettled {
+  double distance = std::numeric_limits<double>::infinity();
+  double largest_move = 0.0;
+  std::int32_t node = 0;
+};
+
+// Brings the block to within `within` of its joint balance by Newton
+// corrections, each applied only where it is trusted and beyond that, at
+// most kSettleSteps of them; moved(i) is called for each of its nodes after
+// each. A block within it already is left as it stands.
+inline constexpr std::int32_t kSettleSteps = 20;
+// How close to their joint balance the implicit steps put the nodes without
+// capacitance, as a part of RELXCA: left up to RELXCA off it, they hold the
+// nodes with capacitance they are joined to several times RELXCA off the
+// step's solution without the passes' remaining error showing it.
+inline constexpr double kSettled = 1.0e-3;
+template <class Load, class Links, class Moved>
+BlockSettled settle_arithmetic_block(ArithmeticBlock& block, Slice1<double> T, double TABS, double STEFAN,
+                                     double within, Load&& load, Links&& links, Moved&& moved) {
+  BlockSettled s;
+  if (!block.available()) return s;
+  // A pass that has taken a node of the block or a neighbour below absolute
+  // zero is left as its sweeps put it: the block held at absolute zero and
+  // the sweeps undo each other pass after pass, where the step's end shows
+  // the state and the step is taken again shorter.
+  bool below = false;
+  for (const std::int32_t i : block.nodes()) {
+    if (T(i) + TABS < 0.0) below = true;
+    links(i, [&](std::int32_t p, double, double) {
+      if (T(p) + TABS < 0.0) below = true;
+    });
+    if (below) return s;
+  }
+  for (std::int32_t k = 0;; ++k) {
+    const ArithmeticBlock::Correction c = block.measure(T, TABS, STEFAN, load, links);
+    if (!c.trusted) return s;
+    s.distance = c.largest;
+    if (c.largest <= within || k == kSettleSteps) return s;
+    for (const std::int32_t i : block.nodes()) {
+      const double before = T(i);
+      block.apply_to(i, T);
+      if (!(std::fabs(T(i) - before) <= s.largest_move)) {
+        s.largest_move = std::fabs(T(i) - before);
+        s.node = i;
+      }
+      moved(i);
+    }
+  }
+}
 
 // The change that one Newton step of a node's balance Q + sumGTabs + sumRT4 -
 // sumG Ti - sumR Ti^4 = 0 makes from T (Ti = T + TABS, both sums present),

@@ -50,22 +50,7 @@ double S7NEWT(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double
   const double STEFAN = GLOR.STEFAN;
   const double TABS = GLOR.TABS;
   const auto load = [&](std::int32_t i) { return net.heat_load(i); };
-  const auto links = [&](std::int32_t i, auto&& f) {
-    const auto linear = [&](ConductorKind kind) {
-      const Slice1<double> values = kind == kGL ? net.GL : net.GF;
-      const Slice1<Logical> flags = kind == kGL ? w.masks.gl : w.masks.gf;
-      net.for_each_pair(i, kind, [&](std::int32_t p, std::int32_t c) {
-        if (c <= 0 || flags(c) == 0 || !w.masks.counts(p)) return;
-        f(p, values(c), 0.0);
-      });
-    };
-    net.for_each_pair(i, kGR, [&](std::int32_t p, std::int32_t c) {
-      if (w.masks.gr(c) == 0 || !w.masks.counts(p)) return;
-      f(p, 0.0, net.GR(c));
-    });
-    linear(kGL);
-    linear(kGF);
-  };
+  const auto links = [&](std::int32_t i, auto&& f) { for_each_masked_link(net, w.masks, i, f); };
   // The method's own test of the sweeps, converged(RELXCC, RELXCA), is the
   // block's first: a change within RELXCA.
   w.unbalanced = !balance_arithmetic_nodes(

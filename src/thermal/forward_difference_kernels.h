@@ -28,6 +28,25 @@ inline bool is_arithmetic_node(const ThermalNetwork& net, std::int64_t i) {
   return net.has_status(i, 'D') && !(std::fabs(net.C(i)) >= 1.0e-37);
 }
 
+// Calls f(partner, g, r) for each conductor of node i that counts under the
+// status masks (its flag and its partner's set; a GF by a positive number):
+// GR first (r its value, g 0), then GL and GF (g their value, r 0).
+template <class F>
+void for_each_masked_link(const ThermalNetwork& net, const StatusMasks& masks, std::int32_t i, F&& f) {
+  net.for_each_pair(i, ConductorKind::kGR, [&](std::int32_t p, std::int32_t c) {
+    if (masks.gr(c) == 0 || !masks.counts(p)) return;
+    f(p, 0.0, net.GR(c));
+  });
+  for (const ConductorKind kind : {ConductorKind::kGL, ConductorKind::kGF}) {
+    const Slice1<double> values = kind == ConductorKind::kGL ? net.GL : net.GF;
+    const Slice1<Logical> flags = kind == ConductorKind::kGL ? masks.gl : masks.gf;
+    net.for_each_pair(i, kind, [&](std::int32_t p, std::int32_t c) {
+      if (c <= 0 || flags(c) == 0 || !masks.counts(p)) return;
+      f(p, values(c), 0.0);
+    });
+  }
+}
+
 // The sizes of the status masks in the work space: N node flags and a flag
 // per conductor of each kind, at least one each.
 struct MaskSizes {

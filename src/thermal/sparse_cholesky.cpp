@@ -166,4 +166,45 @@ bool SparseCholesky::solve(Slice1<double> rhs) {
 
 std::size_t SparseCholesky::peak_bytes() const { return s_->common.memory_usage; }
 
+bool fill_reducing_order(std::int64_t n, const std::vector<std::int64_t>& start,
+                         const std::vector<std::int64_t>& neighbour, std::vector<std::int64_t>& order) {
+  set_up_once();
+  if (n <= 0) {
+    order.clear();
+    return true;
+  }
+  cholmod_common c{};
+  cholmod_l_start(&c);
+  c.print = 0;
+  c.error_handler = nullptr;
+  // Each pair once, in the column of its higher unknown: the upper triangle
+  // that a symmetric matrix of CHOLMOD's is read from.
+  std::int64_t nnz = 0;
+  for (std::int64_t j = 0; j < n; ++j) {
+    for (std::int64_t e = start[j]; e < start[j + 1]; ++e) nnz += neighbour[e] < j ? 1 : 0;
+  }
+  bool done = false;
+  cholmod_sparse* A = cholmod_l_allocate_sparse(static_cast<std::size_t>(n), static_cast<std::size_t>(n),
+                                                static_cast<std::size_t>(nnz), 0, 1, 1, CHOLMOD_PATTERN, &c);
+  std::vector<SuiteSparse_long> perm(static_cast<std::size_t>(n));
+  if (A != nullptr) {
+    auto* p = static_cast<SuiteSparse_long*>(A->p);
+    auto* i = static_cast<SuiteSparse_long*>(A->i);
+    SuiteSparse_long k = 0;
+    for (std::int64_t j = 0; j < n; ++j) {
+      p[j] = k;
+      for (std::int64_t e = start[j]; e < start[j + 1]; ++e) {
+        if (neighbour[e] < j) i[k++] = neighbour[e];
+      }
+    }
+    p[n] = k;
+    done = cholmod_l_amd(A, nullptr, 0, perm.data(), &c) != 0 && c.status == CHOLMOD_OK;
+    cholmod_l_free_sparse(&A, &c);
+  }
+  cholmod_l_finish(&c);
+  if (!done) return false;
+  order.assign(perm.begin(), perm.end());
+  return true;
+}
+
 }  // namespace tna

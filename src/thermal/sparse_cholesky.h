@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/array1.h"
 
@@ -54,5 +55,13 @@ class SparseCholesky {
   struct State;
   std::unique_ptr<State> s_;
 };
+
+// A fill-reducing order (CHOLMOD's AMD) of the symmetric pattern of n
+// unknowns whose neighbours of unknown j (0-based) are
+// neighbour[start[j] .. start[j + 1] - 1], both directions listed: order[k]
+// is the unknown eliminated k-th. False (order unchanged) when its work
+// space could not be had.
+bool fill_reducing_order(std::int64_t n, const std::vector<std::int64_t>& start,
+                         const std::vector<std::int64_t>& neighbour, std::vector<std::int64_t>& order);
 
 }  // namespace tna

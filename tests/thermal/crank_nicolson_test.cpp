@@ -959,8 +959,12 @@ struct BitDigest {
 // out per call: the digests were recorded from that code, and recorded again
 // where the iterations came to be judged by their remaining error (its
 // nodes of small capacitance take more iterations a step, 196 in place of
-// 126 in the plain case; no temperature moved by more than 9e-7), and again
-// where arithmetic nodes came to be solved to their own balance.
+// 126 in the plain case; no temperature moved by more than 9e-7), again
+// where arithmetic nodes came to be solved to their own balance, and again
+// where the nodes without capacitance came to be settled at their joint
+// balance after every pass (same steps; those nodes from up to 0.13 x
+// RELXCA off that balance to within 1e-3 x RELXCA, no temperature moved by
+// more than 5e-7 K).
 TEST_F(CrankNicolson, GeneratedNetworkKeepsItsTemperaturesToTheBit) {
   struct Case {
     const char* name;
@@ -971,11 +975,11 @@ TEST_F(CrankNicolson, GeneratedNetworkKeepsItsTemperaturesToTheBit) {
     bool switching = false;  // user logic also switches statuses, flags, a capacitance and a load
   };
   const Case cases[] = {
-      {"plain", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0x894de01088be1455ULL, 15},
-      {"arith, damped, METHOD 2", 0.5, 0.8, 1.0e10, 1.0e10, 2, 0x632d16633f8e5ea1ULL, 15},
-      {"rejected steps", 0.0, 1.0, 0.5, 0.05, 0, 0x4e4bb541bcda6492ULL, 132},
-      {"switched by user logic", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0xfd313fcd6dab3638ULL, 15, true},
-      {"switched, arith, damped, METHOD 2, rejected steps", 0.5, 0.8, 0.5, 0.05, 2, 0xeef3cf23f9b59b28ULL,
+      {"plain", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0xcfcd1da1b2edd819ULL, 15},
+      {"arith, damped, METHOD 2", 0.5, 0.8, 1.0e10, 1.0e10, 2, 0xcce7242f26b10e0dULL, 15},
+      {"rejected steps", 0.0, 1.0, 0.5, 0.05, 0, 0xffe9e50a618589e2ULL, 132},
+      {"switched by user logic", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0x42b3bc1eaf3d884bULL, 15, true},
+      {"switched, arith, damped, METHOD 2, rejected steps", 0.5, 0.8, 0.5, 0.05, 2, 0xc6650db76d1be402ULL,
        144, true},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,84 @@
+// The explicit transient SLFRWD on a radiating panel of 30 x 30 diffusion
+// nodes (C 100 J/K, GL 1 W/K between neighbours, every fifth node heated by
+// 5 W, one edge GL 0.5 W/K to 293 K) of which every fifth carries an
+// insulation node without capacitance (GL 0.02 W/K to it, GR 0.05 m^2 to a
+// 4 K sink, GL 10 W/K to the next one): 180 nodes without capacitance whose
+// joint balance is measured every step. From 300 K to 20,000 s, RELXCA
+// 1e-3, TABS 0. Reports steps per second and the steps and loops of a run.
+#include <benchmark/benchmark.h>
+
+#include "bench_cases.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "support/network_builder.h"
+#include "support/run_state.h"
+#include "thermal/forward_difference.h"
+
+namespace tna::bench {
+namespace {
+
+constexpr int kSide = 30;
+constexpr double kStart = 300.0;
+
+void build_panel() {
+  testing::reset_run_state();
+  testing::NetworkBuilder b;
+  const auto at = [](int x, int y) { return y * kSide + x + 1; };
+  const int insulation = kSide * kSide;
+  int previous = 0;
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const int i = at(x, y);
+      b.node(i, 'D', kStart, 100.0).QI = i % 5 == 0 ? 5.0 : 0.0;
+      if (x + 1 < kSide) b.gl(i, at(x + 1, y), 1.0);
+      if (y + 1 < kSide) b.gl(i, at(x, y + 1), 1.0);
+    }
+  }
+  const int edge = insulation + insulation / 5 + 1, sink = edge + 1;
+  b.node(edge, 'B', 293.0);
+  b.node(sink, 'B', 4.0);
+  for (int y = 0; y < kSide; ++y) b.gl(at(0, y), edge, 0.5);
+  for (int i = 5; i <= insulation; i += 5) {
+    const int n = insulation + i / 5;
+    b.node(n, 'D', kStart);
+    b.gl(n, i, 0.02);
+    b.gr(n, sink, 0.05);
+    if (previous != 0) b.gl(n, previous, 10.0);
+    previous = n;
+  }
+  b.dynamic_core(100000);
+  b.build();
+  GLOR.TIMEO = 0.0;
+  GLOR.TIMEND = 20000.0;
+  GLOR.OUTINT = 20000.0;
+  GLOR.RELXCA = 1.0e-3;
+  GLOI.NLOOP = 5000;
+  GLOR.STEFAN = 5.670374419e-8;
+  GLOR.TABS = 0.0;
+  GLOR.DTIMEI = 1.0;
+  GLOR.DTMIN = 0.0;
+  GLOR.DTMAX = 1.0e38;
+  GLOR.DTPMAX = 1.0e38;
+}
+
+void BM_InsulatedPanel(benchmark::State& state) {
+  build_panel();
+  time_runs(state, SLFRWD, [] {
+    for (std::int32_t i = 1; i <= FLAGS.NumThermalNodes; ++i) {
+      gar_thermalnodetemps(i) = i == FLAGS.NumThermalNodes ? 4.0 : i == FLAGS.NumThermalNodes - 1 ? 293.0 : kStart;
+    }
+    GLOR.TIMEO = 0.0;
+    GLOR.DTIMEI = 1.0;
+    return true;
+  });
+}
+
+}  // namespace
+
+BENCHMARK(BM_InsulatedPanel)
+    ->Name("SLFRWD/insulated-panel")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+
+}  // namespace tna::bench

@@ -1,0 +1,334 @@
+// Whole runs of networks whose nodes without capacitance are joined to each
+// other far more strongly than to the rest (circuit boards on copper planes,
+// a tied pair, an insulation blanket of more than 500 nodes), against their
+// exactly solved steps and joint balances in long double.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/units.h"
+#include "store/control_constants.h"
+#include "store/global_arrays.h"
+#include "store/messages.h"
+#include "support/network_builder.h"
+#include "support/run_state.h"
+#include "support/transient_run_fixture.h"
+#include "thermal/crank_nicolson.h"
+#include "thermal/forward_backward.h"
+#include "thermal/forward_difference.h"
+#include "thermal/modal.h"
+
+namespace tna {
+namespace {
+
+struct RNode {
+  char status;
+  double T, C, Q;
+};
+struct RCond {
+  int a, b;
+  double g;
+  bool rad;
+};
+struct RNet {
+  std::vector<RNode> n;
+  std::vector<RCond> c;
+};
+
+using LD = long double;
+
+// The net inflow of every node at X (absolute X + tabs).
+std::vector<LD> flows(const RNet& net, const std::vector<LD>& X, LD tabs, LD stefan) {
+  std::vector<LD> f(net.n.size(), 0.0L);
+  for (std::size_t i = 0; i < net.n.size(); ++i) f[i] = net.n[i].Q;
+  for (const RCond& c : net.c) {
+    LD q;
+    if (c.rad) {
+      const LD a = X[c.a] + tabs, b = X[c.b] + tabs;
+      q = stefan * c.g * (b * b * b * b - a * a * a * a);
+    } else {
+      q = c.g * (X[c.b] - X[c.a]);
+    }
+    f[c.a] += q;
+    f[c.b] -= q;
+  }
+  return f;
+}
+
+// The trapezoidal step from T0 over dt solved by Newton's method in long
+// double (dt <= 0: the nodes without capacitance alone, every other node
+// held at T0).
+std::vector<LD> exact_step(const RNet& net, const std::vector<LD>& T0, LD dt, LD tabs, LD stefan) {
+  const std::size_t n = net.n.size();
+  std::vector<LD> X = T0;
+  const std::vector<LD> f0 = flows(net, T0, tabs, stefan);
+  std::vector<int> unk;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (net.n[i].status != 'D') continue;
+    if (dt <= 0 && net.n[i].C != 0.0) continue;
+    unk.push_back(static_cast<int>(i));
+  }
+  const std::size_t m = unk.size();
+  auto residual = [&](const std::vector<LD>& Y) {
+    const std::vector<LD> f = flows(net, Y, tabs, stefan);
+    std::vector<LD> r(m);
+    for (std::size_t k = 0; k < m; ++k) {
+      const int i = unk[k];
+      const LD C = net.n[i].C;
+      r[k] = C == 0.0 ? f[i] : C * (Y[i] - T0[i]) / dt - 0.5L * (f0[i] + f[i]);
+    }
+    return r;
+  };
+  for (int it = 0; it < 200; ++it) {
+    std::vector<LD> r = residual(X);
+    std::vector<LD> J(m * m);
+    for (std::size_t k = 0; k < m; ++k) {
+      std::vector<LD> Y = X;
+      const LD h = 1e-7L * (1.0L + std::fabs(X[unk[k]]));
+      Y[unk[k]] += h;
+      const std::vector<LD> r2 = residual(Y);
+      for (std::size_t q = 0; q < m; ++q) J[q * m + k] = (r2[q] - r[q]) / h;
+    }
+    // Gaussian elimination, partial pivoting.
+    std::vector<LD> b = r;
+    for (std::size_t p = 0; p < m; ++p) {
+      std::size_t best = p;
+      for (std::size_t q = p + 1; q < m; ++q)
+        if (std::fabs(J[q * m + p]) > std::fabs(J[best * m + p])) best = q;
+      if (best != p) {
+        for (std::size_t k = 0; k < m; ++k) std::swap(J[p * m + k], J[best * m + k]);
+        std::swap(b[p], b[best]);
+      }
+      for (std::size_t q = p + 1; q < m; ++q) {
+        const LD s = J[q * m + p] / J[p * m + p];
+        if (s == 0) continue;
+        for (std::size_t k = p; k < m; ++k) J[q * m + k] -= s * J[p * m + k];
+        b[q] -= s * b[p];
+      }
+    }
+    LD largest = 0;
+    for (std::size_t p = m; p-- > 0;) {
+      LD s = b[p];
+      for (std::size_t k = p + 1; k < m; ++k) s -= J[p * m + k] * b[k];
+      b[p] = s / J[p * m + p];
+      X[unk[p]] -= b[p];
+      largest = std::max(largest, std::fabs(b[p]));
+    }
+    if (largest < 1e-13L * (1 + std::fabs(X[unk[0]]))) break;
+  }
+  return X;
+}
+
+void build(const RNet& net) {
+  testing::NetworkBuilder b;
+  for (std::size_t i = 0; i < net.n.size(); ++i) {
+    auto& nd = b.node(static_cast<std::int32_t>(i + 1), net.n[i].status, net.n[i].T, net.n[i].C);
+    nd.QI = net.n[i].Q;
+  }
+  for (const RCond& c : net.c) {
+    if (c.rad)
+      b.gr(c.a + 1, c.b + 1, c.g);
+    else
+      b.gl(c.a + 1, c.b + 1, c.g);
+  }
+  b.dynamic_core(4000000);
+  b.build();
+}
+
+// A circuit board of rows x cols nodes without capacitance joined by copper
+// planes of GL glo .. ghi (log-uniform), two of them loaded; a third as many
+// components (C 0.5 to 5 J/K, 19.5 W in all, the fastest C / G 0.33 s) each
+// on a board node; six chassis panels (C 300 J/K) in a ring radiating to a
+// 3 K sink, one joined to a 293 K mounting plate; two wedge locks from the
+// board to the chassis and, with radiation, four board nodes radiating to
+// it. Every node with capacitance starts at `start`, the board at its exact
+// balance. TABS 0.
+RNet board(int rows, int cols, double glo, double ghi, bool radiation, double start, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  RNet net;
+  const int nb = rows * cols;
+  for (int i = 0; i < nb; ++i) net.n.push_back({'D', start, 0.0, 0.0});
+  net.n[nb / 3].Q = 1.0;
+  net.n[2 * nb / 3].Q = 1.5;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const int i = r * cols + c;
+      if (c + 1 < cols) net.c.push_back({i, i + 1, glo * std::pow(ghi / glo, u(rng)), false});
+      if (r + 1 < rows) net.c.push_back({i, i + cols, glo * std::pow(ghi / glo, u(rng)), false});
+    }
+  const int ncomp = std::max(4, nb / 3);
+  const int first_comp = nb;
+  for (int k = 0; k < ncomp; ++k) {
+    const double C = 0.5 + 4.5 * u(rng);
+    const double tau = k == 0 ? 0.33 : 0.33 + 3.0 * u(rng);
+    net.n.push_back({'D', start, C, 19.5 / ncomp});
+    net.c.push_back({first_comp + k, static_cast<int>(u(rng) * nb) % nb, C / tau, false});
+  }
+  const int chassis = static_cast<int>(net.n.size());
+  for (int k = 0; k < 6; ++k) net.n.push_back({'D', start, 300.0, 0.0});
+  const int sink = static_cast<int>(net.n.size());
+  net.n.push_back({'B', 3.0, 0.0, 0.0});
+  const int mount = sink + 1;
+  net.n.push_back({'B', 293.0, 0.0, 0.0});
+  for (int k = 0; k < 6; ++k) {
+    net.c.push_back({chassis + k, sink, 0.2, true});
+    net.c.push_back({chassis + k, chassis + (k + 1) % 6, 2.0, false});
+  }
+  net.c.push_back({chassis, mount, 1.0, false});
+  net.c.push_back({0, chassis + 1, 0.5, false});
+  net.c.push_back({nb - 1, chassis + 2, 0.5, false});
+  if (radiation)
+    for (int k = 0; k < 4; ++k) net.c.push_back({(k * nb) / 4, chassis + k, 0.02, true});
+  // The board at its exact balance.
+  std::vector<LD> T0(net.n.size());
+  for (std::size_t i = 0; i < net.n.size(); ++i) T0[i] = net.n[i].T;
+  const std::vector<LD> X = exact_step(net, T0, 0, 0, testing::kStefan);
+  for (int i = 0; i < nb; ++i) net.n[i].T = static_cast<double>(X[i]);
+  return net;
+}
+
+class JointBalance : public testing::TransientRunTest {
+ protected:
+  // The constants of the runs below: fixed steps of dt to tend, TABS 0.
+  static void set_run(double dt, double tend, double relxca, std::int32_t nloop) {
+    GLOR.TIMEO = 0.0;
+    GLOR.TIMEND = tend;
+    GLOR.OUTINT = tend;
+    GLOR.RELXCA = relxca;
+    GLOI.NLOOP = nloop;
+    GLOR.TABS = 0.0;
+    GLOR.DTIMEI = dt;
+    GLOR.DTMIN = 0.0;
+    GLOR.DTMAX = dt;
+    GLOR.DTPMAX = 1.0e10;
+    GLOR.DTROCA = 1.0e10;
+    GLOR.DAMPT = 1.0;
+    GLOR.ARITH = 0.0;
+  }
+  static std::vector<LD> temperatures(std::size_t n) {
+    std::vector<LD> T(n);
+    for (std::size_t i = 0; i < n; ++i) T[i] = gar_thermalnodetemps(static_cast<std::int64_t>(i) + 1);
+    return T;
+  }
+};
+
+// Sweeps that move one node at a time carry heat across planes of 1e6 W/K to
+// a neighbour 1e3 W/K away by a few parts in a million a pass: such boards
+// ended every step with the NLOOP FAILURE some 50 K off, or exit 0 with the
+// board held at its start. Solved jointly, every step ends within RELXCA of
+// the exactly solved step in a few passes, warm and cold, with and without
+// radiation (the cold linear board was 4.5 x RELXCA off while its nodes
+// without capacitance were left up to RELXCA from their balance).
+TEST_F(JointBalance, CopperPlaneBoardsFollowTheExactlySolvedStep) {
+  struct Case {
+    int rows, cols;
+    double glo, ghi;
+    bool radiation;
+    double start;
+  };
+  for (const Case& c : {Case{5, 6, 1e3, 1e6, true, 350}, Case{6, 6, 1e2, 1e7, false, 350},
+                        Case{3, 4, 1e3, 1e6, false, 200}, Case{4, 5, 1e3, 1e5, true, 100}}) {
+    const RNet net = board(c.rows, c.cols, c.glo, c.ghi, c.radiation, c.start, 7);
+    for (void (*solution)() : {SLCRNC, SLFWBK}) {
+      SCOPED_TRACE(std::string(solution == SLCRNC ? "SLCRNC " : "SLFWBK ") + std::to_string(c.rows) + "x" +
+                   std::to_string(c.cols) + " planes to " + std::to_string(c.ghi) + " from " +
+                   std::to_string(c.start));
+      restart();
+      set_run(5.0, 250.0, 1.0e-3, 1000);
+      build(net);
+      std::vector<LD> previous = temperatures(net.n.size());
+      double worst = 0.0, before = 0.0;
+      std::int32_t most = 0, steps = 0;
+      testing::test_blocks().variables2 = [&] {
+        ++steps;
+        most = std::max(most, GLOI.LOOPCT);
+        const std::vector<LD> exact = exact_step(net, previous, GLOR.TIMEN - before, 0, testing::kStefan);
+        previous = temperatures(net.n.size());
+        for (std::size_t i = 0; i < exact.size(); ++i) {
+          worst = std::max(worst, static_cast<double>(std::fabs(exact[i] - previous[i])));
+        }
+        before = GLOR.TIMEN;
+      };
+      EXPECT_EQ(testing::exit_code_of(solution), -1) << printed();
+      EXPECT_EQ(failure_count(), 0) << printed();
+      EXPECT_EQ(steps, 50);
+      EXPECT_LE(worst, 1.0e-3);
+      EXPECT_LE(most, 20);
+    }
+  }
+}
+
+// A pair without capacitance tied by GL 9.4e6 W/K, one heated by 3.6 kW and
+// radiating from far above its balance: the first Newton correction of the
+// pair shrank by less than half (0.51) and was not trusted, so the sweeps'
+// own small change let it stand 281 K off with exit 0. Every step now ends
+// within RELXCA of the pair's balance at the temperatures printed.
+TEST_F(JointBalance, HeatedPairRadiatingFromFarAboveItsBalanceEndsEveryStepAtIt) {
+  for (void (*solution)() : {SLFRWD, SLMODE}) {
+    SCOPED_TRACE(solution == SLFRWD ? "SLFRWD" : "SLMODE");
+    restart();
+    set_run(0.1, 0.01, 0.01, 500);
+    RNet net;
+    net.n = {{'D', 300, 0, 0},      {'D', 300, 0, 3553.667}, {'D', 300, 1, 0}, {'D', 300, 0.0158, 0},
+             {'D', 300, 0.0150, 0}, {'B', 300, 0, 0}};
+    net.c = {{0, 1, 9419771.3, false}, {1, 2, 2.886, false}, {0, 3, 0.0397, false}, {0, 4, 0.626, true},
+             {3, 5, 0.5, false},       {2, 5, 0.5, false},   {4, 5, 0.5, false}};
+    build(net);
+    double worst = 0.0;
+    std::int32_t steps = 0;
+    testing::test_blocks().variables2 = [&] {
+      ++steps;
+      const std::vector<LD> T = temperatures(net.n.size());
+      const std::vector<LD> balance = exact_step(net, T, 0, 0, testing::kStefan);
+      for (const int i : {0, 1}) worst = std::max(worst, static_cast<double>(std::fabs(balance[i] - T[i])));
+    };
+    EXPECT_EQ(testing::exit_code_of(solution), -1) << printed();
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(failure_count(), 0) << printed();
+    EXPECT_LE(worst, 0.01);
+  }
+}
+
+// A panel of 501 diffusion nodes, each under an insulation node without
+// capacitance radiating to 4 K, the insulation nodes joined to their
+// neighbours: more than the 500 nodes the block once stopped at, beyond
+// which such runs ended 256 x RELXCA off with exit 0.
+TEST_F(JointBalance, InsulationOfMoreThanFiveHundredNodesEndsAtItsJointBalance) {
+  constexpr int kNodes = 501;
+  RNet net;
+  for (int i = 0; i < kNodes; ++i) net.n.push_back({'D', 300, 100.0, i % 5 == 0 ? 5.0 : 0.0});
+  for (int i = 0; i < kNodes; ++i) net.n.push_back({'D', 300, 0.0, 0.0});
+  const int edge = 2 * kNodes, sink = edge + 1;
+  net.n.push_back({'B', 293, 0, 0});
+  net.n.push_back({'B', 4, 0, 0});
+  for (int i = 0; i < kNodes; ++i) {
+    if (i + 1 < kNodes) net.c.push_back({i, i + 1, 1.0, false});
+    if (i + 1 < kNodes) net.c.push_back({kNodes + i, kNodes + i + 1, 10.0, false});
+    net.c.push_back({kNodes + i, i, 0.02, false});
+    net.c.push_back({kNodes + i, sink, 0.05, true});
+  }
+  net.c.push_back({0, edge, 0.5, false});
+  for (void (*solution)() : {SLFRWD, SLMODE}) {
+    SCOPED_TRACE(solution == SLFRWD ? "SLFRWD" : "SLMODE");
+    restart();
+    set_run(10.0, 20.0, 1.0e-3, 5000);
+    build(net);
+    EXPECT_EQ(testing::exit_code_of(solution), -1) << printed();
+    EXPECT_EQ(failure_count(), 0) << printed();
+    const std::vector<LD> T = temperatures(net.n.size());
+    const std::vector<LD> balance = exact_step(net, T, 0, 0, testing::kStefan);
+    double worst = 0.0;
+    for (int i = kNodes; i < 2 * kNodes; ++i) worst = std::max(worst, static_cast<double>(std::fabs(balance[i] - T[i])));
+    EXPECT_LE(worst, 1.0e-3);
+    EXPECT_GT(T[kNodes], 100.0);
+  }
+}
+
+}  // namespace
+}  // namespace tna
