@@ -86,6 +86,13 @@ struct ForwardDifferenceWork {
   // passes (RELXCC and NRLXCC then say by how much and where).
   ArithmeticBlock* block = nullptr;
   bool unbalanced = false;
+  // Of each radiating diffusion node, the sums S7DIFF takes at the start
+  // temperatures (S1GSUM: GL and GF, their flows at absolute temperatures,
+  // and STEFAN GR T^4), which S7SPAN reads again; N of them, from the heap.
+  struct StartSums {
+    double A = 0.0, GTabs = 0.0, RT4 = 0.0;
+  };
+  Array1<StartSums> start_sums;
 };
 
 
