@@ -115,6 +115,7 @@ void SLFRWD() {
   w.masks = take_status_masks(frame, sizes);
   if (!frame.runs()) return;
   w.start_sums.allocate(std::max<std::int64_t>(1, N));
+  w.radiating.allocate(std::max<std::int64_t>(1, N));
   ArithmeticBlock block(net, [&](std::int32_t i) { return is_arithmetic_node(net, i); });
   w.block = &block;
 

@@ -112,17 +112,18 @@ BothSums both_sums(const ThermalNetwork& net, const StatusMasks& masks, std::int
     s.R += net.GR(c);
     s.RT4 += net.GR(c) * (square * square);
   });
-  for (const ConductorKind kind : {kGL, kGF}) {
-    const Slice1<double> values = kind == kGL ? net.GL : net.GF;
-    const Slice1<Logical> flags = kind == kGL ? masks.gl : masks.gf;
+  const auto linear = [&](ConductorKind kind, const double* values, const Logical* flags) {
     net.for_each_pair(i, kind, [&](std::int32_t p, std::int32_t c) {
-      if (c <= 0 || flags(c) == 0 || !masks.counts(p)) return;
-      s.sumG += values(c);
-      s.sumGT += values(c) * (T(p) + 0.0);
-      s.A += values(c);
-      s.GTabs += values(c) * (T(p) + TABS);
+      if (c <= 0 || flags[c - 1] == 0 || !masks.counts(p)) return;
+      const double g = values[c - 1], Tp = T(p);
+      s.sumG += g;
+      s.sumGT += g * (Tp + 0.0);
+      s.A += g;
+      s.GTabs += g * (Tp + TABS);
     });
-  }
+  };
+  linear(kGL, net.GL.data(), masks.gl.data());
+  linear(kGF, net.GF.data(), masks.gf.data());
   s.R *= STEFAN;
   s.RT4 *= STEFAN;
   return s;
@@ -139,6 +140,7 @@ void S7DIFF(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> 
   w.retake = std::numeric_limits<double>::infinity();
   w.retake_node = 0;
   w.below_zero_node = 0;
+  w.radiating_count = 0;
   for (std::int32_t i = 1; i <= net.N; ++i) {
     if (!is_diffusion_node(net, i)) continue;
     const bool radiates = net.section_count(i, kGR) > 0;
@@ -150,6 +152,7 @@ void S7DIFF(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> 
       A = s.A;
       R = s.R;
       w.start_sums(i) = {s.A, s.GTabs, s.RT4};
+      w.radiating(++w.radiating_count) = i;
     } else {
       S4GSUM(net, w.masks, i, STEFAN, Tstart, TABS, sumG, sumGT);
     }
@@ -191,8 +194,8 @@ void S7SPAN(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> 
   const double TABS = GLOR.TABS;
   const Slice1<double> Tstart = w.Tstart;
   const auto cube = [](double x) { return x * x * x; };
-  for (std::int32_t i = 1; i <= net.N; ++i) {
-    if (!is_diffusion_node(net, i) || net.section_count(i, kGR) == 0) continue;
+  for (std::int64_t n = 1; n <= w.radiating_count; ++n) {
+    const std::int32_t i = w.radiating(n);
     // S1GSUM at the start temperatures, as S7DIFF took it.
     const ForwardDifferenceWork::StartSums& start = w.start_sums(i);
     const double A = start.A, sumGTabs = start.GTabs, sumRT4 = start.RT4;
