@@ -5,6 +5,9 @@
 // 4 K sink, GL 10 W/K to the next one): 180 nodes without capacitance whose
 // joint balance is measured every step. From 300 K to 20,000 s, RELXCA
 // 1e-3, TABS 0. Reports steps per second and the steps and loops of a run.
+// The case's argument is 1 for the panel with its insulation nodes, 0 for
+// the bare panel: every fifth node radiates to the sink itself (GR 0.05
+// m^2), no node is without capacitance.
 #include <benchmark/benchmark.h>
 
 #include "bench_cases.h"
@@ -20,7 +23,7 @@ namespace {
 constexpr int kSide = 30;
 constexpr double kStart = 300.0;
 
-void build_panel() {
+void build_panel(bool insulated) {
   testing::reset_run_state();
   testing::NetworkBuilder b;
   const auto at = [](int x, int y) { return y * kSide + x + 1; };
@@ -38,7 +41,8 @@ void build_panel() {
   b.node(edge, 'B', 293.0);
   b.node(sink, 'B', 4.0);
   for (int y = 0; y < kSide; ++y) b.gl(at(0, y), edge, 0.5);
-  for (int i = 5; i <= insulation; i += 5) {
+  for (int i = 5; !insulated && i <= insulation; i += 5) b.gr(i, sink, 0.05);
+  for (int i = 5; insulated && i <= insulation; i += 5) {
     const int n = insulation + i / 5;
     b.node(n, 'D', kStart);
     b.gl(n, i, 0.02);
@@ -62,7 +66,8 @@ void build_panel() {
 }
 
 void BM_InsulatedPanel(benchmark::State& state) {
-  build_panel();
+  const bool insulated = state.range(0) != 0;
+  build_panel(insulated);
   time_runs(state, SLFRWD, [] {
     for (std::int32_t i = 1; i <= FLAGS.NumThermalNodes; ++i) {
       gar_thermalnodetemps(i) = i == FLAGS.NumThermalNodes ? 4.0 : i == FLAGS.NumThermalNodes - 1 ? 293.0 : kStart;
@@ -77,6 +82,8 @@ void BM_InsulatedPanel(benchmark::State& state) {
 
 BENCHMARK(BM_InsulatedPanel)
     ->Name("SLFRWD/insulated-panel")
+    ->Arg(1)
+    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });

@@ -691,9 +691,10 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     // The distance to the step's solution, not the last change: a node held
     // by conductors much larger than C / dt moves little per pass while its
     // balance is still far off. The coupling bound first; where it is not
-    // within RELXCA, the residual bound may be.
+    // within RELXCA, the residual bound may be. It never puts the error
+    // below RELXCC, so it is formed only where RELXCC itself is within.
     w.remaining_error = remaining_error(GLOR.RELXCC, w.coupling, w.remaining_error, dampt(), w.hottest);
-    if (!converged(w.remaining_error, GLOR.RELXCA) && over_limit == 0) {
+    if (!converged(w.remaining_error, GLOR.RELXCA) && over_limit == 0 && !(GLOR.RELXCC > GLOR.RELXCA)) {
       const double by_residuals = residual_bound(net, w, T);
       if (by_residuals < w.remaining_error) w.remaining_error = std::fmax(by_residuals, GLOR.RELXCC);
     }

@@ -304,7 +304,9 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
     if (!settle_block(net, w, T, 1, "S4TCLC")) return;
     w.remaining_error = remaining_error(GLOR.RELXCC, coupling, residual, dampt(), hottest);
     if (!(tail <= w.remaining_error)) w.remaining_error = tail;
-    if (!converged(w.remaining_error, GLOR.RELXCA)) {
+    // The residual bound never puts the error below RELXCC: it is formed
+    // only where RELXCC itself is within RELXCA.
+    if (!converged(w.remaining_error, GLOR.RELXCA) && !(GLOR.RELXCC > GLOR.RELXCA)) {
       const double by_residuals = residual_bound(net, w, T);
       if (by_residuals < w.remaining_error) w.remaining_error = std::fmax(by_residuals, GLOR.RELXCC);
     }

@@ -1,6 +1,7 @@
 // SLFRWD, its entry on the transient frame and its time loop S7SLVE.
 #include "thermal/forward_difference.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -113,6 +114,8 @@ void SLFRWD() {
   frame.take_real(1);
   w.masks = take_status_masks(frame, sizes);
   if (!frame.runs()) return;
+  w.start_sums.allocate(std::max<std::int64_t>(1, N));
+  w.radiating.allocate(std::max<std::int64_t>(1, N));
   ArithmeticBlock block(net, [&](std::int32_t i) { return is_arithmetic_node(net, i); });
   w.block = &block;
 

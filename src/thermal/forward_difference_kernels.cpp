@@ -91,6 +91,44 @@ double longest_step_within(double C, double A, double R, double Ta, double r, do
   return tau;
 }
 
+// S4GSUM's sums (sumG, sumGT: radiation in its secant form) and S1GSUM's
+// (A, GTabs, R, RT4) of node i at the temperatures T in one walk of its
+// conductors: each sum takes the same terms in the same order as in those
+// routines, so the values are theirs.
+struct BothSums {
+  double sumG = 0.0, sumGT = 0.0, A = 0.0, GTabs = 0.0, R = 0.0, RT4 = 0.0;
+};
+BothSums both_sums(const ThermalNetwork& net, const StatusMasks& masks, std::int32_t i, double STEFAN,
+                   Slice1<double> T, double TABS) {
+  BothSums s;
+  const double Ti = T(i) + TABS;
+  net.for_each_pair(i, kGR, [&](std::int32_t p, std::int32_t c) {
+    if (masks.gr(c) == 0 || !masks.counts(p)) return;
+    const double Tj = T(p) + TABS;
+    const double g = (Ti + Tj) * (Ti * Ti + Tj * Tj) * net.GR(c) * STEFAN;
+    s.sumG += g;
+    s.sumGT += g * T(p);
+    const double square = Tj * Tj;
+    s.R += net.GR(c);
+    s.RT4 += net.GR(c) * (square * square);
+  });
+  const auto linear = [&](ConductorKind kind, const double* values, const Logical* flags) {
+    net.for_each_pair(i, kind, [&](std::int32_t p, std::int32_t c) {
+      if (c <= 0 || flags[c - 1] == 0 || !masks.counts(p)) return;
+      const double g = values[c - 1], Tp = T(p);
+      s.sumG += g;
+      s.sumGT += g * (Tp + 0.0);
+      s.A += g;
+      s.GTabs += g * (Tp + TABS);
+    });
+  };
+  linear(kGL, net.GL.data(), masks.gl.data());
+  linear(kGF, net.GF.data(), masks.gf.data());
+  s.R *= STEFAN;
+  s.RT4 *= STEFAN;
+  return s;
+}
+
 }  // namespace
 
 void S7DIFF(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> T) {
@@ -102,10 +140,22 @@ void S7DIFF(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> 
   w.retake = std::numeric_limits<double>::infinity();
   w.retake_node = 0;
   w.below_zero_node = 0;
+  w.radiating_count = 0;
   for (std::int32_t i = 1; i <= net.N; ++i) {
     if (!is_diffusion_node(net, i)) continue;
-    double sumG = 0.0, sumGT = 0.0;
-    S4GSUM(net, w.masks, i, STEFAN, Tstart, TABS, sumG, sumGT);
+    const bool radiates = net.section_count(i, kGR) > 0;
+    double sumG = 0.0, sumGT = 0.0, A = 0.0, R = 0.0;
+    if (radiates) {
+      const BothSums s = both_sums(net, w.masks, i, STEFAN, Tstart, TABS);
+      sumG = s.sumG;
+      sumGT = s.sumGT;
+      A = s.A;
+      R = s.R;
+      w.start_sums(i) = {s.A, s.GTabs, s.RT4};
+      w.radiating(++w.radiating_count) = i;
+    } else {
+      S4GSUM(net, w.masks, i, STEFAN, Tstart, TABS, sumG, sumGT);
+    }
     const double C = net.C(i);
     const double a = C / dt;
     const double Q = net.heat_load(i);
@@ -115,11 +165,7 @@ void S7DIFF(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> 
     // flow at the higher of its start and end (S7SPAN adds its partners'
     // temperatures once every node has moved).
     double G_span = sumG;
-    double A = 0.0, R = 0.0;
-    const bool radiates = net.section_count(i, kGR) > 0;
     if (radiates) {
-      double sumGTabs = 0.0, sumRT4 = 0.0;
-      S1GSUM(net, w.masks, i, STEFAN, Tstart, TABS, A, sumGTabs, R, sumRT4);
       const double span = std::max({Tstart(i) + TABS, T(i) + TABS, 0.0});
       G_span = A + 4.0 * R * span * span * span;
     }
@@ -148,10 +194,11 @@ void S7SPAN(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> 
   const double TABS = GLOR.TABS;
   const Slice1<double> Tstart = w.Tstart;
   const auto cube = [](double x) { return x * x * x; };
-  for (std::int32_t i = 1; i <= net.N; ++i) {
-    if (!is_diffusion_node(net, i) || net.section_count(i, kGR) == 0) continue;
-    double A = 0.0, sumGTabs = 0.0, R = 0.0, sumRT4 = 0.0;
-    S1GSUM(net, w.masks, i, STEFAN, Tstart, TABS, A, sumGTabs, R, sumRT4);
+  for (std::int64_t n = 1; n <= w.radiating_count; ++n) {
+    const std::int32_t i = w.radiating(n);
+    // S1GSUM at the start temperatures, as S7DIFF took it.
+    const ForwardDifferenceWork::StartSums& start = w.start_sums(i);
+    const double A = start.A, sumGTabs = start.GTabs, sumRT4 = start.RT4;
     const double Ti0 = Tstart(i) + TABS, Ti1 = T(i) + TABS;
     double span = 0.0, end = 0.0;  // sums of GR max(Ti, Tj)^3
     net.for_each_pair(i, kGR, [&](std::int32_t p, std::int32_t c) {

@@ -86,6 +86,16 @@ struct ForwardDifferenceWork {
   // passes (RELXCC and NRLXCC then say by how much and where).
   ArithmeticBlock* block = nullptr;
   bool unbalanced = false;
+  // Of each radiating diffusion node, the sums S7DIFF takes at the start
+  // temperatures (S1GSUM: GL and GF, their flows at absolute temperatures,
+  // and STEFAN GR T^4), which S7SPAN reads again; N of them, from the heap.
+  struct StartSums {
+    double A = 0.0, GTabs = 0.0, RT4 = 0.0;
+  };
+  Array1<StartSums> start_sums;
+  // The radiating diffusion nodes S7DIFF met, in index order, for S7SPAN.
+  Array1<std::int32_t> radiating;
+  std::int64_t radiating_count = 0;
 };
 
 
@@ -108,9 +118,10 @@ double S7NEWT(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double
 // stability limit of the state the next step starts from. A step beyond the
 // limit of the node's own temperatures (radiation by its derivative at the
 // higher of its start and end) sets w.retake, the longest step within 0.95
-// of it, and w.retake_node. A new temperature above 1e10, or not a number,
-// of a step within that limit is FATAL "SLFRWD: Temperature > 1.0E10
-// detected@" (number 1, "S7DIFF").
+// of it, and w.retake_node. The radiating nodes and their sums at the start
+// go to w.radiating and w.start_sums for S7SPAN. A new temperature above
+// 1e10, or not a number, of a step within that limit is FATAL "SLFRWD:
+// Temperature > 1.0E10 detected@" (number 1, "S7DIFF").
 void S7DIFF(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> T);
 
 // After the arithmetic sweeps, for every radiating diffusion node: the step

@@ -391,17 +391,25 @@ void take_to_absolute_zero(std::string_view driver, const ThermalNetwork& net, S
   }
 }
 
-void take_to_absolute_zero(std::string_view driver, Slice1<double> T, std::string_view routine) {
+namespace {
+// Whether any status-D node is below absolute zero at all (TABS defined):
+// one plain scan, where the tests of the two routines above are needed only
+// when it finds one.
+bool any_below_absolute_zero(Slice1<double> T) {
   const double TABS = GLOR.TABS;
-  if (SDUNDF(TABS)) return;
+  if (SDUNDF(TABS)) return false;
   const std::int64_t n = std::min<std::int64_t>(T.size(), gar_thermalnodestatuses.size());
   const Text<1>* status = gar_thermalnodestatuses.data();
+  const double* t = T.data();
   for (std::int64_t i0 = 0; i0 < n; ++i0) {
-    if (status[i0][0] == 'D' && T.data()[i0] + TABS < 0.0) {
-      take_to_absolute_zero(driver, thermal_network(), T, routine);
-      return;
-    }
+    if (status[i0][0] == 'D' && t[i0] + TABS < 0.0) return true;
   }
+  return false;
+}
+}  // namespace
+
+void take_to_absolute_zero(std::string_view driver, Slice1<double> T, std::string_view routine) {
+  if (any_below_absolute_zero(T)) take_to_absolute_zero(driver, thermal_network(), T, routine);
 }
 
 bool TransientFrame::retake_below_absolute_zero(Slice1<double> T, std::string_view routine) {
@@ -428,10 +436,15 @@ bool TransientFrame::retake_below_absolute_zero(Slice1<double> T, std::string_vi
 }
 
 void TransientFrame::after_step(double candidate, Timem timem) {
-  if (const std::int32_t node = node_below_absolute_zero(gar_thermalnodetemps.all()); node != 0) {
-    below_absolute_zero_stops(driver_, node, driver_);
+  // A node far enough below absolute zero stops the run, one within the
+  // slack is taken to it; both only where a node is below it at all.
+  const Slice1<double> T = gar_thermalnodetemps.all();
+  if (any_below_absolute_zero(T)) {
+    if (const std::int32_t node = node_below_absolute_zero(T); node != 0) {
+      below_absolute_zero_stops(driver_, node, driver_);
+    }
+    take_to_absolute_zero(driver_, thermal_network(), T, driver_);
   }
-  take_to_absolute_zero(driver_, gar_thermalnodetemps.all(), driver_);
   below_zero_retakes_ = 0;
   V20001();
   outputs_when_due();
