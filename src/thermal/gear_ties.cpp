@@ -141,7 +141,7 @@ bool TieGroups::solve(const ThermalNetwork& net, GearState& g, Slice1<double> T)
       const double Ti = T(i) + TABS;
       const double aC = g.alpha * net.C(i);
       const std::size_t row = static_cast<std::size_t>(p) * static_cast<std::size_t>(m);
-      const bool secant = g.row_form(i) == 1;
+      const bool own_root = g.row_form(i) == 1;
       const auto entry = [&](std::int32_t j, double k) {
         if (j == i) return;
         if (parent_(j) == static_cast<std::int32_t>(group)) a_[row + static_cast<std::size_t>(row_(j) - 1)] -= k;
@@ -155,17 +155,8 @@ bool TieGroups::solve(const ThermalNetwork& net, GearState& g, Slice1<double> T)
           if (!(net.GR_act(c) == "A")) return;
           const double s = net.GR(c) * GLOR.STEFAN;
           flows += s * ((Tj * Tj) * (Tj * Tj) - (Ti * Ti) * (Ti * Ti));
-          if (secant) {
-            // The larger of the tangent and the secant conductance, on the
-            // diagonal and towards the partner.
-            const double ti = Ti > 0.0 ? Ti : 0.0, tj = Tj > 0.0 ? Tj : 0.0;
-            const double k = s * std::fmax(4.0 * (ti * ti * ti), (ti * ti + tj * tj) * (ti + tj));
-            diagonal += k;
-            entry(j, k);
-          } else {
-            diagonal += 4.0 * s * (Ti * Ti * Ti);
-            entry(j, 4.0 * s * (Tj * Tj * Tj));
-          }
+          diagonal += 4.0 * s * (Ti * Ti * Ti);
+          entry(j, 4.0 * s * (Tj * Tj * Tj));
           return;
         }
         double G = 0.0;
@@ -177,29 +168,33 @@ bool TieGroups::solve(const ThermalNetwork& net, GearState& g, Slice1<double> T)
         diagonal += G;
         entry(j, G);
       });
+      const double residual = (g.history_term(i) - Ti) * aC + gear_heat_load(net, i) + flows;
+      if (own_root) {
+        // The chord of the node's inflow from Ti to the root of its own
+        // balance (S6JCLC's correction): alone, the row then puts the node
+        // at that root, where its tangent from a cold start sends it far
+        // beyond; near the root the chord is the tangent.
+        const double to_root = g.correction(i), chord = residual / to_root;
+        if (std::fabs(to_root) > 1.0e-9 * std::fmax(1.0, std::fabs(Ti)) && chord > 0.0 && std::isfinite(chord)) {
+          diagonal = chord;
+        }
+      }
       if (!(diagonal > 0.0)) formed = false;
       a_[row + static_cast<std::size_t>(p)] += diagonal;
-      b_[static_cast<std::size_t>(p)] = (g.history_term(i) - Ti) * aC + gear_heat_load(net, i) + flows;
+      b_[static_cast<std::size_t>(p)] = residual;
     }
     bool solved = formed && factor_and_solve(m);
-    // A Newton step far from the group's balance may take a node below
-    // absolute zero: the whole step is shortened to leave it at half its
-    // absolute temperature at most.
-    double part = 1.0;
     for (std::int32_t p = 0; solved && p < m; ++p) {
-      const std::int32_t i = member_[static_cast<std::size_t>(first + p)];
-      const double x = b_[static_cast<std::size_t>(p)];
-      if (!std::isfinite(x)) solved = false;
-      const double Ta = T(i) + TABS;
-      if (absolute_zero && Ta + x < 0.5 * Ta) part = std::fmin(part, 0.5 * Ta / -x);
+      if (!std::isfinite(b_[static_cast<std::size_t>(p)])) solved = false;
     }
-    // A step cut to nothing would pass for convergence: the nodes keep
-    // their own corrections instead.
-    if (!solved || !(part >= 1.0e-3)) continue;
+    if (!solved) continue;
     any = true;
     for (std::int32_t p = 0; p < m; ++p) {
+      // A node the correction would take below absolute zero goes to
+      // absolute zero instead.
       const std::int32_t i = member_[static_cast<std::size_t>(first + p)];
-      g.correction(i) = part * b_[static_cast<std::size_t>(p)];
+      const double x = b_[static_cast<std::size_t>(p)];
+      g.correction(i) = absolute_zero && T(i) + x + TABS < 0.0 ? -(T(i) + TABS) : x;
       row_(i) = -row_(i);  // accounted for by the group
     }
   }

@@ -32,14 +32,14 @@ class TieGroups {
   void form(const ThermalNetwork& net, const GearState& g, Slice1<double> T);
 
   // Each group's correction replaces its nodes' own: the group's balances
-  // linearised as SLGEAR's rows (the radiation of a node without capacitance
-  // that goes to its own root node by node with the larger of its tangent
-  // and secant conductance, which brings a cold node no further than its
-  // partners), linear flows summed as differences, solved with partial
-  // pivoting; a step that would leave a node below half its absolute
-  // temperature is shortened to that. A group whose matrix is singular, or
-  // whose correction is not finite or shortened below a thousandth, keeps
-  // its nodes' own corrections. g.coupling becomes the largest coupling of
+  // linearised as SLGEAR's rows (a radiating node without capacitance that
+  // goes to the root of its own balance node by node takes on its diagonal
+  // the chord of its inflow to that root, which alone brings it there and
+  // not, as its tangent from a cold start would, far beyond), linear flows
+  // summed as differences, solved with partial
+  // pivoting; a node it would take below absolute zero goes to absolute zero
+  // instead. A group whose matrix is singular, or whose correction is not
+  // finite, keeps its nodes' own corrections. g.coupling becomes the largest coupling of
   // a node with capacitance outside the solved groups and not loose alone
   // (the nodes of a solved group, and a loose node alone, follow the errors
   // of the held status-D nodes at most one for one). Returns whether a group
