@@ -78,9 +78,13 @@ void TieGroups::form(const ThermalNetwork& net, const GearState& g, Slice1<doubl
   }
   // From here parent_ holds each node's group (0: none, -1: a loose node
   // alone, which its own correction solves) and row_ its row.
+  // (Whether a node stands alone is found for every node before the forest
+  // is overwritten.)
   for (std::int32_t i = 1; i <= N; ++i) {
-    const bool alone = loose(net, g, i) && row_(root(i)) == 1;
-    parent_(i) = alone ? -1 : 0;
+    group[static_cast<std::size_t>(i)] = loose(net, g, i) && row_(root(i)) == 1 ? 1 : 0;
+  }
+  for (std::int32_t i = 1; i <= N; ++i) {
+    parent_(i) = group[static_cast<std::size_t>(i)] == 1 ? -1 : 0;
     row_(i) = 0;
   }
   for (std::int32_t k = 1; k <= groups; ++k) {
