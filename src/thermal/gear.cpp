@@ -29,7 +29,11 @@ void gear_time_loop(TransientFrame& frame, const ThermalNetwork& net, GearState&
   g.start(T, GLOR.TABS, GLOR.TIMEO);
   StepLimit limit(full ? "SLGEAR" : "SLGRDJ", full ? "S5SLVE" : "S6SLVE", 1);
   std::optional<ArithmeticBlock> block;  // SLGRDJ's nodes without capacitance
-  if (!full) block.emplace(gear_arithmetic_block(net));
+  std::optional<TieGroups> ties;         // and its groups of tied nodes
+  if (!full) {
+    block.emplace(gear_arithmetic_block(net));
+    ties.emplace(net.N);
+  }
   for (;;) {
     limit.tick();
     S5PRED(net, g, T);
@@ -38,7 +42,7 @@ void gear_time_loop(TransientFrame& frame, const ThermalNetwork& net, GearState&
       S5CORR(net, g, T, status);
       if (status != 0) return;
     } else {
-      S6CORR(net, g, T, &*block);
+      S6CORR(net, g, T, &*block, &*ties);
     }
     S5CHCK(frame, net, g, !full, T);
     if (g.stop != 0 || GLOR.TIMEO >= GLOR.TIMEND - gear_time_slack(g)) return;

@@ -3,6 +3,7 @@
 // divergence stop.
 #include "thermal/gear_diagonal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,11 +14,21 @@
 #include "thermal/conductance_sums.h"
 #include "thermal/crank_nicolson_kernels.h"
 #include "thermal/gear_corrector.h"
+#include "thermal/gear_ties.h"
 
 namespace tna {
 namespace {
 
 double& diagonal(const GearState& g, std::int64_t i) { return g.W(12 * std::int64_t{g.N} + i); }
+
+// How many times the next correction a node may still be from the step's
+// solution (see gear_diagonal_remaining_error). With tie groups solved, a
+// group's node follows the held status-D nodes' errors at most one for one
+// beside its own correction, and a held node's error takes in its grouped
+// partners' as well: at most 2 (1 + coupling).
+double remaining_factor(const GearState& g) {
+  return g.tied ? 2.0 * (1.0 + g.coupling) : std::fmax(1.0, g.coupling);
+}
 
 // The largest correction of the pass among the nodes with capacitance, the
 // ones a shorter step holds back; and what rounding leaves in a correction,
@@ -47,7 +58,7 @@ PassGrowth pass_growth(const ThermalNetwork& net, const GearState& g, Slice1<dou
 // slowly over the last two passes that the passes left to NLOOP cannot
 // bring it within RELXCA (the NLOOP FATAL would end the run instead).
 bool gives_up(const PassGrowth& p, double previous, double before, const GearState& g) {
-  const double remaining = p.largest * std::fmax(1.0, g.coupling);
+  const double remaining = p.largest * remaining_factor(g);
   if (!(remaining > GLOR.RELXCA)) return false;
   if (p.largest > previous + p.rounding && (!(before < 1.0e11) || p.largest > before + p.rounding)) return true;
   if (!(before < 1.0e11) || !(p.largest > p.rounding)) return false;
@@ -73,8 +84,11 @@ void S6JCLC(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
       if (net.has_status(j, 'D')) coupled -= slope;
     });
     diagonal(g, i) = aC + b.diagonal;
+    g.row_form(i) = 0;
+    g.node_coupling(i) = std::numeric_limits<double>::infinity();
     if (!SMINDL(aC)) {
       const double coupling = coupled / aC;
+      g.node_coupling(i) = coupling;
       if (!(coupling <= g.coupling)) g.coupling = coupling;
     }
     const double Q = gear_heat_load(net, i);
@@ -91,6 +105,7 @@ void S6JCLC(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
       if (a >= 0.0) {
         diagonal(g, i) = 1.0;
         g.correction(i) = radiating_balance(a, b.sumG, b.sumR) - Ti;
+        g.row_form(i) = 1;
         continue;
       }
     }
@@ -99,6 +114,7 @@ void S6JCLC(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
       // Radiation alone to partners at absolute zero: the node's own balance.
       const GearOwnBalance own = gear_own_balance(b, Q, Ti);
       if (own.joined) {
+        g.row_form(i) = -1;
         diagonal(g, i) = 1.0;
         g.correction(i) = own.correction;
         if (!own.balanced && g.unbalanced == 0) g.unbalanced = i;
@@ -109,7 +125,7 @@ void S6JCLC(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
   }
 }
 
-double gear_diagonal_remaining_error(const GearState& g) { return GLOR.RELXCC * std::fmax(1.0, g.coupling); }
+double gear_diagonal_remaining_error(const GearState& g) { return GLOR.RELXCC * remaining_factor(g); }
 
 double gear_arithmetic_remaining_error(const GearState& g) {
   const double last = g.arithmetic[0], previous = g.arithmetic[1], before = g.arithmetic[2];
@@ -219,9 +235,10 @@ ArithmeticBlock gear_arithmetic_block(const ThermalNetwork& net) {
   return ArithmeticBlock(net, [&](std::int32_t i) { return net.has_status(i, 'D') && SMINDL(net.C(i)); });
 }
 
-void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, ArithmeticBlock* block) {
+void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, ArithmeticBlock* block, TieGroups* ties) {
   GLOI.LOOPCT = 0;
   g.converged = 0;
+  g.tied = false;
   for (double& a : g.arithmetic) a = -1.0;
   // The largest corrections of the nodes with capacitance in the last two
   // passes; the first pass is compared with 1e11.
@@ -243,6 +260,22 @@ void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arithmeti
         g.correction(i) = g.correction(i) / diagonal(g, i);
       }
     }
+    if (ties != nullptr) {
+      // Passes that have not converged by kPlainPasses (half NLOOP where
+      // that is fewer) turn the tie groups on for the rest of the run; the
+      // groups are formed at the first pass they take part in.
+      bool fresh = GLOI.LOOPCT == 1;
+      if (g.tie_groups == 0 && GLOI.LOOPCT > std::min(kPlainPasses, GLOI.NLOOP / 2)) {
+        g.tie_groups = 1;
+        fresh = true;
+        previous = before = 1.0e11;
+        for (double& a : g.arithmetic) a = -1.0;
+      }
+      if (g.tie_groups != 0) {
+        if (fresh) ties->form(net, g, T);
+        g.tied = ties->solve(net, g, T);
+      }
+    }
     const Verdict verdict = converge(net, g, T, block);
     if (verdict == Verdict::kRebalanced) {
       // The nodes with capacitance now answer to the block's new
@@ -262,8 +295,12 @@ void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arithmeti
     if (!std::isfinite(GLOR.RELXCC) || gives_up(p, previous, before, g)) {
       done = true;
     } else {
+      // With tie groups a pass may move the nodes without capacitance and
+      // the groups far (from their start to their balance at the first
+      // pass), and the nodes with capacitance answer in the next: their
+      // growth is judged against the whole pass's largest correction.
       before = previous;
-      previous = p.largest;
+      previous = g.tied ? std::fmax(p.largest, GLOR.RELXCC) : p.largest;
     }
     if (done) return;
   }

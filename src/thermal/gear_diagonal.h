@@ -11,6 +11,7 @@
 #include "platform/array1.h"
 #include "thermal/forward_difference_arithmetic.h"
 #include "thermal/gear_history.h"
+#include "thermal/gear_ties.h"
 #include "thermal/thermal_network.h"
 
 namespace tna {
@@ -25,7 +26,11 @@ namespace tna {
 // the nodes without capacitance (gear_arithmetic_block) those nodes are
 // judged by their joint balance (S6CONV); after the block's correction the
 // next pass's corrections are compared with 1e11 again.
-void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, ArithmeticBlock* block = nullptr);
+void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, ArithmeticBlock* block = nullptr,
+            TieGroups* ties = nullptr);
+
+// Passes an attempt takes node by node before the tie groups are turned on.
+inline constexpr std::int32_t kPlainPasses = 20;
 
 // The status-D nodes without capacitance as one block, for S6CORR: built
 // once per run, its work taken then.

@@ -45,6 +45,8 @@ GearState::GearState(std::int32_t nodes, Slice1<double> work)
       W(work),
       previous_correction(nodes),
       shortfall(nodes),
+      node_coupling(nodes),
+      row_form(nodes),
       ring_times(kRingSize),
       beta(kRingSize),
       growth(kHighestOrder) {
@@ -74,6 +76,8 @@ void GearState::start(Slice1<double> T, double TABS, double TIMEO) {
   coupling = 0.0;
   gave_up = 0.0;
   held_back = 0;
+  tie_groups = 0;
+  tied = false;
   last_step = 0.0;
 }
 
@@ -185,6 +189,13 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
   } else {
     // Against the remaining error the corrector left, which may be above
     // RELXCA while its last correction is not.
+    if (per_node && g.tie_groups == 0) {
+      // The first attempt the diagonal corrector gives up: the same step
+      // again with the tie groups solved together.
+      g.tie_groups = 1;
+      S5TSET(g, GLOR.DTIMEU, T);
+      return;
+    }
     const double remaining = per_node ? gear_diagonal_remaining_error(g) : GLOR.RELXCC;
     if (per_node) g.gave_up = GLOR.DTIMEU;
     const double factor = 0.9 * GLOR.RELXCA / remaining;

@@ -59,6 +59,17 @@ class GearState {
   // steps in a row the error test would have allowed far longer ones.
   double gave_up = 0.0;
   std::int32_t held_back = 0;
+  // SLGRDJ: 1 once the node-by-node passes proved slow (an attempt given up,
+  // or more passes than kPlainPasses): from then on the tie groups
+  // (TieGroups) are solved together in every pass; tied, whether a group was
+  // solved in the last pass. Per node, from the last S6JCLC: the coupling
+  // (its flows' slopes towards the other status-D nodes over alpha C,
+  // infinite without capacitance) and the form of its row (0 Newton, 1
+  // secant, -1 its own balance, which joins no group).
+  std::int32_t tie_groups = 0;
+  bool tied = false;
+  Array1<double> node_coupling;
+  Array1<std::int32_t> row_form;
   double alpha = 0.0;               // alpha sum of the current attempt
   double last_step = 0.0;           // length of the last accepted step
   Array1<double> ring_times;        // time of each level

@@ -370,46 +370,99 @@ TEST_F(Gear, RingPredictsAndInterpolatesPolynomialsOfTheOrderExactly) {
   }
 }
 
-// A pair radiating to space (GR 0.5 m2 each, from 300 K, TABS 0) tied by GL
-// 1e6 W/K, C 1e-3 and 10 J/K: SLGRDJ's passes converge only in steps of
-// some 1e-5 s, where the pair cools over seconds. SLGRDJ stops within a few
-// steps saying so and naming SLGEAR, instead of creeping through 200 s;
-// SLGEAR runs the pair to the end without a message.
-TEST_F(Gear, DiagonalCorrectorStopsWhereItHoldsTheStepsFarBelowTheSolutionsNeed) {
-  for (const Solution& s : kSolutions) {
-    SCOPED_TRACE(s.name);
-    restart();
-    testing::NetworkBuilder b;
-    b.node(1, 'B', 0.0);
-    b.node(2, 'D', 300.0, 1.0e-3);
-    b.node(3, 'D', 300.0, 10.0);
-    b.gl(2, 3, 1.0e6);
-    b.gr(2, 1, 0.5);
-    b.gr(3, 1, 0.5);
-    b.build();
-    GLOI.NLOOP = 500;
-    GLOR.RELXCA = 1.0e-3;
-    GLOR.DTIMEI = 1.0;
-    GLOR.DTMIN = 0.0;
-    GLOR.DTMAX = 1.0e38;
-    GLOR.TIMEND = 200.0;
-    GLOR.OUTINT = 20.0;
-    int& steps = count_steps();
-    const int code = testing::exit_code_of(s.run);
-    const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
-    if (s.run == SLGEAR) {
-      EXPECT_EQ(code, -1) << printed();
-      EXPECT_TRUE(boxes.empty()) << printed();
-      continue;
+// Networks whose ties the node-by-node passes cannot close at the steps the
+// solution needs, under SLGRDJ (RELXCA 1e-4, NLOOP 500, DTMIN 0): node by
+// node, a tie's pair only swaps its corrections from pass to pass.
+// - A pair radiating to space (GR 0.5 m2 each, from 300 K, TABS 0) tied by
+//   GL 1e6 W/K, C 1e-3 and 10 J/K, to 200 s: the tie holds the pair within
+//   1e-6 K, so that it cools as one body, (T0^-3 + 3 STEFAN GR t / C)^(-1/3)
+//   with GR 1 m2 and C 10.001 J/K. SLGRDJ used to stop after 11 steps
+//   saying that its passes converge only in steps of some 1e-5 s.
+// - Two nodes without capacitance tied by GL 9419771.3 (one with 3553.667
+//   W, one radiating by GR 0.626 to a node of C 0.015) between nodes of C 1
+//   and 0.0158, each of these by GL 0.5 to a boundary at 300 K, to 2 s:
+//   against SLGEAR at RELXCA 1e-9. SLGRDJ used to stop at its first step
+//   with "Failed to converge within NLOOP iterations".
+// Both now run to the end without a message, within 10 RELXCA times the
+// largest temperature of the reference at every output.
+TEST_F(Gear, DiagonalCorrectorSolvesTiesTogether) {
+  enum Network { kRadiatingPair, kTiedNodesWithoutCapacitance };
+  for (const Network n : {kRadiatingPair, kTiedNodesWithoutCapacitance}) {
+    SCOPED_TRACE(n);
+    const auto build = [n] {
+      testing::NetworkBuilder b;
+      if (n == kRadiatingPair) {
+        b.node(1, 'B', 0.0);
+        b.node(2, 'D', 300.0, 1.0e-3);
+        b.node(3, 'D', 300.0, 10.0);
+        b.gl(2, 3, 1.0e6);
+        b.gr(2, 1, 0.5);
+        b.gr(3, 1, 0.5);
+      } else {
+        b.node(1, 'B', 300.0);
+        b.node(2, 'D', 300.0);
+        b.node(3, 'D', 300.0).QI = 3553.667;
+        b.node(4, 'D', 300.0, 1.0);
+        b.node(5, 'D', 300.0, 0.0158);
+        b.node(6, 'D', 300.0, 0.015);
+        b.gl(2, 3, 9419771.3);
+        b.gl(3, 4, 2.886);
+        b.gl(2, 5, 0.0397);
+        b.gr(2, 6, 0.626);
+        for (const int i : {4, 5, 6}) b.gl(i, 1, 0.5);
+      }
+      b.build();
+      GLOI.NLOOP = 500;
+      GLOR.DTMIN = 0.0;
+      GLOR.DTMAX = 1.0e38;
+      GLOR.DTIMEI = n == kRadiatingPair ? 1.0 : 0.1;
+      GLOR.TIMEND = n == kRadiatingPair ? 200.0 : 2.0;
+      GLOR.OUTINT = n == kRadiatingPair ? 20.0 : 0.2;
+    };
+    // Each output: its time, then every node's temperature.
+    using Outputs = std::vector<std::vector<double>>;
+    const auto record = [](Outputs& into) {
+      testing::test_blocks().outputs = [&into] {
+        std::vector<double> o{GLOR.TIMEN};
+        for (std::int32_t i = 1; i <= FLAGS.NumThermalNodes; ++i) o.push_back(T(i));
+        into.push_back(o);
+      };
+    };
+    Outputs outputs, reference;
+    if (n == kTiedNodesWithoutCapacitance) {
+      restart();
+      build();
+      GLOR.RELXCA = 1.0e-9;
+      record(reference);
+      ASSERT_TRUE(run(kSolutions[0])) << printed();
     }
-    EXPECT_EQ(code, 1);
-    EXPECT_LT(steps, 100);
-    ASSERT_EQ(boxes.size(), 1u) << printed();
-    EXPECT_EQ(boxes[0].banner, "FATAL ERROR");
-    EXPECT_TRUE(boxes[0].shows("SLGRDJ: Diagonal corrector converges only in steps far shorter than the solution needs"))
-        << printed();
-    EXPECT_TRUE(boxes[0].shows("SLGEAR")) << printed();
-    EXPECT_EQ(boxes[0].reference, "(S6SLVE,   2)");
+    restart();
+    build();
+    GLOR.RELXCA = 1.0e-4;
+    record(outputs);
+    int& steps = count_steps();
+    ASSERT_TRUE(run(kSolutions[1])) << printed();
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    EXPECT_LT(steps, 1000);
+    ASSERT_EQ(outputs.size(), 11u);
+    if (n == kRadiatingPair) {
+      for (const std::vector<double>& o : outputs) {
+        const double T0 = 300.0, t = o[0];
+        reference.push_back({t, 0.0, 1.0 / std::cbrt(1.0 / (T0 * T0 * T0) + 3.0 * kStefan * t / 10.001)});
+        reference.back().push_back(reference.back()[2]);
+      }
+    }
+    ASSERT_EQ(reference.size(), outputs.size());
+    double largest = 0.0;
+    for (const std::vector<double>& r : reference) {
+      for (std::size_t i = 2; i < r.size(); ++i) largest = std::max(largest, std::fabs(r[i]));
+    }
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+      ASSERT_NEAR(outputs[k][0], reference[k][0], 1e-9);
+      for (std::size_t i = 2; i < outputs[k].size(); ++i) {
+        EXPECT_NEAR(outputs[k][i], reference[k][i], 10.0 * 1.0e-4 * largest) << "node " << i - 1 << " at " << outputs[k][0];
+      }
+    }
   }
 }
 
@@ -858,9 +911,11 @@ TEST_F(Gear, NodeDrivenThroughAbsoluteZeroStopsWithinAFewSteps) {
 }
 
 // SLGRDJ gives up an attempt whose largest correction grows (here a load
-// that jumps in the second pass) and retries it with 0.9 DTIMEU RELXCA /
-// RELXCC, but no shorter than a quarter of the step, from the start
-// temperatures, without VARIABLES2; later attempts run normally.
+// that jumps in the second pass). The first time, it takes the same step
+// again with its tie groups solved together; from then on it retries with
+// 0.9 DTIMEU RELXCA / RELXCC, but no shorter than a quarter of the step.
+// Each retry starts from the start temperatures, without VARIABLES2; later
+// attempts run normally.
 TEST_F(Gear, DiagonalCorrectorRetriesAShorterStepWhenItsCorrectionGrows) {
   build_decay();
   GLOI.NLOOP = 200;
@@ -875,19 +930,23 @@ TEST_F(Gear, DiagonalCorrectorRetriesAShorterStepWhenItsCorrectionGrows) {
   testing::test_blocks().variables1 = [&] {
     if (GLOR.TIMEN == GLOR.TIMEO) return;
     passes.push_back({GLOR.TIMEO, GLOR.TIMEN, T(1), GLOI.LOOPCT});
-    gar_thermalnodeheatsourcesinternal(1) = passes.size() == 2 ? 1.0e3 : 0.0;
-    if (passes.size() == 3) grown = GLOR.RELXCC;
+    gar_thermalnodeheatsourcesinternal(1) = passes.size() == 2 || passes.size() == 4 ? 1.0e3 : 0.0;
+    if (passes.size() == 5) grown = GLOR.RELXCC;
   };
   int& steps = count_steps();
   ASSERT_TRUE(run(kSolutions[1])) << printed();
-  ASSERT_GE(passes.size(), 4u);
+  ASSERT_GE(passes.size(), 6u);
   EXPECT_EQ(passes[1].loopct, 2);
-  EXPECT_EQ(passes[2].loopct, 1);  // the retry
-  EXPECT_EQ(passes[2].timeo, 0.0);
-  EXPECT_EQ(passes[2].T1, 2.0);
+  for (const std::size_t retry : {2u, 4u}) {
+    EXPECT_EQ(passes[retry].loopct, 1);
+    EXPECT_EQ(passes[retry].timeo, 0.0);
+    EXPECT_EQ(passes[retry].T1, 2.0);
+  }
+  EXPECT_EQ(passes[3].loopct, 2);
+  EXPECT_EQ(passes[2].timen, 1.0e-3);  // the same step, the tie groups on
   EXPECT_GT(grown, 0.5);
   // 0.9 DTIMEU RELXCA / RELXCC, but a quarter of the step at least.
-  EXPECT_DOUBLE_EQ(passes[2].timen, std::max(0.9 * 1.0e-3 * 1.0e-8 / grown, 0.25 * 1.0e-3));
+  EXPECT_DOUBLE_EQ(passes[4].timen, std::max(0.9 * 1.0e-3 * 1.0e-8 / grown, 0.25 * 1.0e-3));
   EXPECT_GT(steps, 1);
   EXPECT_NEAR(T(1), 1.0 + std::exp(-0.5), 1e-4);
 }
