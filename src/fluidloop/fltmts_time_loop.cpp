@@ -333,13 +333,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
         if (humid == nullptr) break;
         balance_end = humid_air_after_node_kernel(*humid, true, w.fluid.Tend);
         if (!balance_end.settled()) break;
-        const ArithmeticWallHeats::Verdict verdict = walls.after_balance(*humid);
-        if (verdict == ArithmeticWallHeats::Verdict::kAgain) continue;
-        if (verdict == ArithmeticWallHeats::Verdict::kApart) {
-          balance_end.end = HumidBalanceEnd::kWallsApart;
-          balance_end.passes = walls.passes();
-          balance_end.node = walls.wall();
-        }
+        if (walls.take_again(*humid, balance_end)) continue;
         break;
       }
       if (balance_end.settled()) {

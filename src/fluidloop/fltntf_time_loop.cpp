@@ -123,13 +123,7 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
       GLOI.SUMTHL += passes;
       if (humid == nullptr) break;
       humid_air_after_node_kernel(*humid, false, a.nodes.fluid.Tend);
-      const ArithmeticWallHeats::Verdict verdict = walls.after_balance(*humid);
-      if (verdict == ArithmeticWallHeats::Verdict::kAgain) continue;
-      if (verdict == ArithmeticWallHeats::Verdict::kApart) {
-        balance_end.end = HumidBalanceEnd::kWallsApart;
-        balance_end.passes = walls.passes();
-        balance_end.node = walls.wall();
-      }
+      if (walls.take_again(*humid, balance_end)) continue;
       break;
     }
   } while (!close_step(frame, a, work.kinds, largest, hydraulic_converged, step_start, counts, balance_end));

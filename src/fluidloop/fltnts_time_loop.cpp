@@ -106,13 +106,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
       if (humid == nullptr) break;
       balance_end = humid_air_after_node_kernel(*humid, true, a.nodes.fluid.Tend);
       if (!balance_end.settled()) break;
-      const ArithmeticWallHeats::Verdict verdict = walls.after_balance(*humid);
-      if (verdict == ArithmeticWallHeats::Verdict::kAgain) continue;
-      if (verdict == ArithmeticWallHeats::Verdict::kApart) {
-        balance_end.end = HumidBalanceEnd::kWallsApart;
-        balance_end.passes = walls.passes();
-        balance_end.node = walls.wall();
-      }
+      if (walls.take_again(*humid, balance_end)) continue;
       break;
     }
   } while (!close_step(frame, a, work.kinds, largest, hydraulic_converged, step_start, counts, balance_end));

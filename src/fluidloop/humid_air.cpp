@@ -570,6 +570,17 @@ void ArithmeticWallHeats::begin(const HumidAirBalance& h) {
   }
 }
 
+bool ArithmeticWallHeats::take_again(const HumidAirBalance& h, HumidBalanceResult& end) {
+  const Verdict verdict = after_balance(h);
+  if (verdict == Verdict::kAgain) return true;
+  if (verdict == Verdict::kApart) {
+    end.end = HumidBalanceEnd::kWallsApart;
+    end.passes = pass_;
+    end.node = worst_;
+  }
+  return false;
+}
+
 ArithmeticWallHeats::Verdict ArithmeticWallHeats::after_balance(const HumidAirBalance& h) {
   if (!on_) return Verdict::kAgree;
   const ThermalNetwork& th = h.net.thermal;

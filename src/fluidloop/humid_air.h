@@ -269,6 +269,9 @@ class ArithmeticWallHeats {
   // blended condensation rates left where the balance ended); kApart when the walls have not agreed within kWallHeatPasses
   // passes.
   Verdict after_balance(const HumidAirBalance& h);
+  // after_balance for a step's time loop: true when the step is to be taken
+  // again; walls that have not agreed are recorded in the balance's end.
+  bool take_again(const HumidAirBalance& h, HumidBalanceResult& end);
   std::int32_t passes() const { return pass_; }
   std::int32_t wall() const { return worst_; }
   static constexpr std::int32_t kWallHeatPasses = 60;

@@ -224,6 +224,14 @@ TEST_F(FgenfiLimits, PumpedTankBelowItsIsentropeEndsTheRun) {
   EXPECT_TRUE(boxes[0].shows("a shorter step does not bring it nearer")) << boxes[0].text();
 }
 
+// A tenth of a second under QTRSOL "YES" in steps of 0.01 s.
+void yes_for_a_tenth() {
+  GLOC.QTRSOL = "YES";
+  GLOR.TIMEND = 0.1;
+  GLOR.OUTINT = 0.1;
+  GLOR.DTIMEI = 0.01;
+}
+
 // The tank emptying through its pipe into 50 kPa under QTRSOL "YES", whose
 // nodes store no mass: the pipe node's pressure follows the reservoir's
 // within the first step while its links carry nothing, and its gas expands
@@ -233,12 +241,7 @@ TEST_F(FgenfiLimits, PumpedTankBelowItsIsentropeEndsTheRun) {
 // it, and the build before that ended with every flow 0 and exit 0.
 TEST_F(FgenfiLimits, TankEmptyingWhereNodesStoreNoMassStopsSayingWhy) {
   ASSERT_EQ(run(exhaust(5.0e4),
-                [] {
-                  GLOC.QTRSOL = "YES";
-                  GLOR.TIMEND = 0.1;
-                  GLOR.OUTINT = 0.1;
-                  GLOR.DTIMEI = 0.01;
-                }),
+                yes_for_a_tenth),
             1);
   const auto boxes = testing::boxes_in(printed());
   ASSERT_EQ(boxes.size(), 1u) << printed();
@@ -270,12 +273,7 @@ TEST_F(FgenfiLimits, StepsHalvedToNothingOnImpossiblePressuresNameThem) {
   m.main.links.push_back({.node1 = 21, .node2 = 22, .fitting_loss = 1.0e8});
   control_constants(m.main);
   ASSERT_EQ(run(m,
-                [] {
-                  GLOC.QTRSOL = "YES";
-                  GLOR.TIMEND = 0.1;
-                  GLOR.OUTINT = 0.1;
-                  GLOR.DTIMEI = 0.01;
-                }),
+                yes_for_a_tenth),
             1);
   const auto boxes = testing::boxes_in(printed());
   ASSERT_EQ(boxes.size(), 1u) << printed();
