@@ -84,18 +84,14 @@ double loss_per_flow(const FluidNetwork& net, const HydraulicArrays& a, std::int
 // s)), exact for a laminar link (s = 0, P itself) and a fitting loss (s =
 // 1, the geometric mean), between |M| and |P| for any law whose loss grows
 // with the flow. The loss depends on the size of the flow, not its sign: a
-// link that takes up its momentum equation from a flow continuity held it
-// at, in balance mode, for two passes or more (`entering`), near rest and
-// the wrong way (a branch of a tee), proposes as far beyond its answer on
-// the other side. The others keep a proposal against their flow: their
-// own equation's flows cross zero as the passes take them, and the links
-// of a run from rest, all at the balance mode's start flow for one pass,
-// converged in fewer steps with their proposals as they are.
-double leap_limited(const FluidNetwork& net, const HydraulicArrays& a, std::int32_t j, double M, double P,
-                    bool entering) {
+// link linearised near rest the wrong way (a branch of a tee held there by
+// continuity, or a link at the balance mode's start flow, its momentum flux
+// outweighing its losses there) proposes as far beyond its answer on the
+// other side, and is limited alike.
+double leap_limited(const FluidNetwork& net, const HydraulicArrays& a, std::int32_t j, double M, double P) {
   constexpr double kLeap = 10.0;
   const double q = std::fabs(P / M);
-  if (!(q > kLeap) || !std::isfinite(q) || (P * M < 0.0 && !entering)) return P;
+  if (!(q > kLeap) || !std::isfinite(q)) return P;
   const double M_along = std::copysign(std::fabs(M), P);
   const double at_M = loss_per_flow(net, a, j, M_along), at_P = loss_per_flow(net, a, j, P);
   if (!(at_M > 0.0) || !(at_P > at_M) || !std::isfinite(at_P)) return P;
@@ -123,7 +119,7 @@ void solve_without_leaps(const HydraulicArrays& a, const HydraulicWorkSpace& w, 
       if (a.modes(j) != 1 || net.link_status(j) == "I") continue;
       const double proposed =
           w.offsets(j) + w.coefficients(j) * (w.pressures(net.end1(j)) - w.pressures(net.end2(j)));
-      const double limited = leap_limited(net, a, j, net.M(j), proposed, s.proposed(j) <= -2);
+      const double limited = leap_limited(net, a, j, net.M(j), proposed);
       if (limited == proposed || !std::isfinite(limited)) continue;
       if (!moved) {
         for (std::int32_t i = 1; i <= net.NM; ++i) s.pass_flow(i) = net.M(i);
@@ -159,6 +155,24 @@ bool swings_back(State& s, std::int32_t j, double step, bool unsettled) {
   s.swings(j) = repeats ? s.swings(j) + 1 : 1;
   s.share(j) = taken;
   return s.swings(j) >= State::kSwings;
+}
+
+// One pass a step with leaps limited (FLTNTF): link j's flow swings to and
+// fro from step to step, each swing taking back kSlowSwing or more of the
+// one before, three in a row (`step` the change this pass would make). A
+// loss growing as the flow to the power 1 + s, linearised at its flow,
+// proposes a flow that swings back past its answer by s / (1 + s) of its
+// distance: a fitting loss nearly all of it. Such a swing shrinks by 0.8 to
+// 0.9 a step, below the kSwing at which `swings_back` halves the
+// relaxation, and a run from rest ends its planned steps still swinging in;
+// halved, it shrinks by (1 - q) / 2 a step.
+bool slow_cycle(const State& s, std::int32_t j, double step) {
+  constexpr double kSlowSwing = 0.7;
+  const double c[4] = {step, s.change(j), s.earlier(j), s.earliest(j)};
+  for (int k = 0; k < 3; ++k) {
+    if (!(c[k] * c[k + 1] < 0.0) || std::fabs(c[k]) < kSlowSwing * std::fabs(c[k + 1])) return false;
+  }
+  return true;
 }
 
 // Halves the relaxation, not below its lowest.
@@ -686,6 +700,7 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
   // A cycle of two halves the relaxation before this pass's flows move.
   relaxation.earlier_factor = relaxation.factor;
   bool cycling = false;
+  const bool slow_cycles = relaxation.limit_leaps && relaxation.carried;
   for (std::int32_t j = 1; j <= net.NM; ++j) {
     if (!active(j, 1)) continue;
     const double M_new = momentum_flow(j);
@@ -693,7 +708,9 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w) {
     std::int32_t unused = 0;
     MFCHK(j, MINFLO, M_new, M(j), unused, change);
     const bool unsettled = !(change < GLOR.RELXMA);
-    if (swings_back(relaxation, j, relaxation.factor * (M_new - M(j)), unsettled)) cycling = true;
+    const double step = relaxation.factor * (M_new - M(j));
+    if (swings_back(relaxation, j, step, unsettled)) cycling = true;
+    if (slow_cycles && unsettled && slow_cycle(relaxation, j, step)) cycling = true;
   }
   if (cycling) halve(relaxation, net.NM);
   for (std::int32_t j = 1; j <= net.NM; ++j) {

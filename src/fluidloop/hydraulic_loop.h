@@ -122,7 +122,9 @@ class HydraulicLoopState {
   // its flow is linearised again at its loss law's answer through the two
   // and the pressures solved again (FLTNTF's, whose steps the flows of a
   // single pass set: a wild pass from near rest would hold them at a
-  // millionth of the plan while the relaxation halved it down).
+  // millionth of the plan while the relaxation halved it down); a flow
+  // swinging back by kSlowSwing or more three steps in a row halves the
+  // relaxation too.
   bool limit_leaps = false;
   Array1<double> pass_flow;      // NL: the flows a pass began with, while leaping links are linearised again
   bool unsettled = false;        // the verdict on the last loop

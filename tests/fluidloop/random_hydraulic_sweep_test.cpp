@@ -584,11 +584,27 @@ TEST_F(RandomHydraulicSweep, ARunLeavesTheStateStartUpGives) {
 // one pass a step, parallel branches swung to -60 kg/s, the last step
 // taking them from -0.016 to 0.086 against 0.067, taken for flows that
 // follow); FLTNTF's 8046 and 16933 (one pass a step from rest, steps held
-// at a millionth of the plan).
+// at a millionth of the plan), 4215, 6184, 15113 and 17918 (the same, a
+// link near rest proposing up to 1e5 kg/s against its flow).
 constexpr unsigned kFoundSeeds[] = {73,  95,  98,  116, 134, 143, 145, 146, 157,
                                     158, 159, 177, 199, 204, 267, 271, 275, 428,
                                     601, 805, 1113, 1403, 1426, 1559, 1745, 1891,
-                                    2922, 2962, 3142, 3583, 8046, 8376, 16933};
+                                    2922, 2962, 3142, 3583, 8046, 8376, 16933,
+                                    4215, 6184, 15113, 17918};
+
+// One pass a step from rest at DAMPM 1 (FLTNTF): the flows swing about their
+// answer from step to step, each swing taking back 0.82 to 0.9 of the one
+// before. Unhalved they end the planned steps still swinging in (30208 0.5 %
+// off), with the FAILURE; halved, they end on the steady flows.
+TEST_F(RandomHydraulicSweep, OnePassFromRestSwingingInSlowlyEndsOnTheSteadyFlows) {
+  for (const unsigned seed : {30208u, 32305u, 33621u, 34015u, 37693u}) {
+    const SweepCase c = draw_case(seed);
+    SCOPED_TRACE(c.describe());
+    const RunOutcome o = run_case(c, kSweepSolutions[2]);
+    EXPECT_EQ(o.code, 0) << o.messages;
+    EXPECT_LE(flow_error(o.M, c.reference.M, c.MINFLO), 10.0 * c.RELXMA);
+  }
+}
 
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
 // walls and settings drawn; then the seeds found later.
