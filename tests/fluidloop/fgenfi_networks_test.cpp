@@ -5,7 +5,8 @@
 // steady momentum balance of its links; laminar air branches between two
 // junctions against the Hagen-Poiseuille law, one of them heated against
 // its energy balance; a long water pipe at a large pressure ratio against
-// the steady momentum balance of its links.
+// the steady momentum balance of its links; an air ladder of 63 links (also
+// under QTRSOL "NO" and FLTNTS) against the steady flows of its network.
 #include <gtest/gtest.h>
 
 #include <algorithm>
