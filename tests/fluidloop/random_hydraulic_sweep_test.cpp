@@ -384,11 +384,14 @@ SweepCase draw_case(unsigned seed) {
     }
   }
   held /= n_held;
+  // (At a large pressure ratio the drive exceeds the outlet pressure: a
+  // guess stays within a fifth of each node's own pressure there.)
   for (std::size_t i = 0; i < c.nodes.size(); ++i) {
     const double Pref = static_cast<double>(c.reference.P[i]);
+    const double spread = c.seed > kLateShapeSeeds ? std::min(c.drive, Pref) : c.drive;
     c.start_P.push_back(c.nodes[i].status != 'F' ? c.nodes[i].P
                         : c.from_rest            ? held
-                                                 : Pref + d.uniform(-0.2, 0.2) * c.drive);
+                                                 : Pref + d.uniform(-0.2, 0.2) * spread);
   }
   for (const long double m : c.reference.M) {
     c.start_M.push_back(c.from_rest ? 0.0 : static_cast<double>(m) * d.log_uniform(0.5, 2.0));
@@ -606,7 +609,12 @@ struct OpenRun {
   unsigned seed;
   const char* solution;
 };
-constexpr std::array<OpenRun, 0> kOpenRuns{};
+// 100002: FGENFI's branch flows between junctions without friction end
+// uniformly 2e-5 below the steady flows of its momentum equations (RELXMA
+// 1e-8). 100003: a 20-node air pipe, 2.21e5 Pa across, from a guess:
+// FGENFI stops at the first step ("Negative absolute pressure" at the
+// minimum step), FLTNTF at the second ("Time step reduced to zero").
+constexpr std::array<OpenRun, 3> kOpenRuns{{{100002, "FGENFI"}, {100003, "FGENFI"}, {100003, "FLTNTF"}}};
 bool open_run(unsigned seed, const char* solution) {
   if (std::getenv("TNA_SWEEP_OPEN") != nullptr) return false;
   for (const OpenRun& r : kOpenRuns) {
@@ -681,8 +689,14 @@ constexpr unsigned kFoundSeeds[] = {73,  95,  98,  116, 134, 143, 145, 146, 157,
                                     601, 805, 1113, 1403, 1426, 1559, 1745, 1891,
                                     2922, 2962, 3142, 3583, 8046, 8376, 16933};
 
+// Seeds of the later shapes (above 100000): junctions without friction and
+// 20-node pipes at large pressure ratios with each fluid, from rest and from
+// a guess.
+constexpr unsigned kLateShapeTableSeeds[] = {100001, 100002, 100003, 100004, 100005,
+                                             100006, 100009, 100011, 100013, 100019};
+
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
-// walls and settings drawn; then the seeds found later.
+// walls and settings drawn; then the seeds found later and the later shapes.
 TEST_F(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTheFailure) {
   const char* const table_env = std::getenv("TNA_SWEEP_TABLE");
   const bool table = table_env != nullptr, table_detail = table && std::string(table_env) == "links";
@@ -697,6 +711,7 @@ TEST_F(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTh
   } else {
     for (unsigned seed = 1; seed <= 60; ++seed) seeds.push_back(seed);
     seeds.insert(seeds.end(), std::begin(kFoundSeeds), std::end(kFoundSeeds));
+    seeds.insert(seeds.end(), std::begin(kLateShapeTableSeeds), std::end(kLateShapeTableSeeds));
   }
   int runs = 0, judged = 0, faults = 0, failures_fair = 0, transients = 0;
   for (const unsigned seed : seeds) {
