@@ -236,6 +236,31 @@ void SPCS1(const FluidSegmentInput& in, int kind, std::int32_t sign, std::int32_
   }
 }
 
+// The running index of the mass-flow sections finds a link at its first node
+// only while the model's links come ordered by their first node (in the order
+// of its fluid nodes); a link out of that order would be left out of its first
+// node's section without a trace, so the model is refused. Returns the
+// message parts after the Problem, empty when the links are in order.
+std::string link_order_break_text(const FluidSegmentInput& in) {
+  std::int32_t previous = 0, previous_link = 0;
+  auto link_text = [&](std::int32_t v) {
+    return "link " + std::to_string(v) + " (nodes " + std::to_string(in.link_pairs(2 * v - 1)) + ", " +
+           std::to_string(in.link_pairs(2 * v)) + ")";
+  };
+  for (std::int32_t v = 1; v <= in.links; ++v) {
+    const std::int32_t first = position_of(in.fluid_numbers, in.nf, in.link_pairs(2 * v - 1));
+    if (first == 0) continue;  // an end outside the model fails as a partner not found
+    if (first < previous) {
+      return "Mass-flow links out of order@Mass-flow " + link_text(v) + " comes after " + link_text(previous_link) +
+             "@The mass-flow links of a model must be ordered by their first node (in the order of the model's "
+             "fluid nodes)";
+    }
+    previous = first;
+    previous_link = v;
+  }
+  return {};
+}
+
 void SFPCS(const FluidSegmentInput& in, const std::int32_t z[3], Slice1<std::int32_t> seg,
            Slice1<std::int32_t> heads, std::int64_t& w, std::int32_t& status) {
   status = 0;
@@ -274,9 +299,14 @@ void SFPCSA(std::int64_t gl_words, std::int64_t gr_words, std::int64_t gf_words,
   const auto fluid = pcs::range_of(moddir, 16, m);
   const auto links = pcs::range_of(moddir, 17, m);
   if (links.count == 0 && static_cast<std::int64_t>(z_gl) + z_gr + z_gf <= 0) return;
-  auto fail = [&] {
+  auto fail = [&](const std::string& more = {}) {
     if (status == 0) status = 1;
-    SETERX("Failed to create FPCS for model " + edit_I(m, 3), 4, 2, "SFPCSA");
+    std::string message = "Failed to create FPCS for model " + edit_I(m, 3);
+    if (!more.empty()) {
+      message += '@';
+      message += more;
+    }
+    SETERX(message, 4, 2, "SFPCSA");
   };
   const std::int64_t length = FLAGS.LenPcsFluid < gar_pcsfluid.size() ? FLAGS.LenPcsFluid : gar_pcsfluid.size();
   const bool sane = thermal.before >= 0 && thermal.count >= 0 &&
@@ -304,6 +334,7 @@ void SFPCSA(std::int64_t gl_words, std::int64_t gr_words, std::int64_t gf_words,
     in.counts[s] = static_cast<std::int32_t>(words[s] / 2);
     in.pairs[s] = pairs[s]->slice(1, 2 * static_cast<std::int64_t>(in.counts[s]));
   }
+  if (const std::string order = link_order_break_text(in); !order.empty()) return fail(order);
   const std::int32_t z[3] = {z_gl, z_gr, z_gf};
   std::int64_t w = 0;
   SFPCS(in, z, gar_pcsfluid.slice(used + 1, length - used), gar_pcsptrsfluid.slice(fluid.before + 1, in.nf), w,

@@ -5,7 +5,8 @@
 // steady momentum balance of its links; laminar air branches between two
 // junctions against the Hagen-Poiseuille law, one of them heated against
 // its energy balance; a long water pipe at a large pressure ratio against
-// the steady momentum balance of its links.
+// the steady momentum balance of its links; an air ladder of 63 links (also
+// under QTRSOL "NO" and FLTNTS) against the steady flows of its network.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 
 #include "fluidloop/fgenfi.h"
 #include "fluidloop/fluid_initial_state.h"
+#include "fluidloop/fluid_transient_frame.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "platform/units.h"
@@ -43,7 +45,9 @@ class FgenfiChannels : public ::testing::Test {
   // Loads m, completes the fluid states as INITIAL does and runs FGENFI
   // under QTRSOL "YES" with steps of `step` s to `end`; returns the exit
   // code (-1: returned).
-  int run(const testing::MdbModel& m, double end, double step = 0.1) {
+  int run(const testing::MdbModel& m, double end, double step = 0.1) { return run_as(m, end, step, "YES", FGENFI); }
+  // The same under QTRSOL `qtrsol` and the fluid-loop solution `solution`.
+  int run_as(const testing::MdbModel& m, double end, double step, const char* qtrsol, void (*solution)()) {
     testing::reset_run_state();
     unit_capture(kStdoutUnit);
     EXPECT_TRUE(testing::load_model(m)) << printed();
@@ -51,12 +55,12 @@ class FgenfiChannels : public ::testing::Test {
     PRTINF.LineCount = 1;
     PRTINF.PrintUnit = kStdoutUnit;
     FINITS(" ", 1);
-    GLOC.QTRSOL = "YES";
+    GLOC.QTRSOL = qtrsol;
     GLOR.DTIMEI = step;
     GLOR.DTMAX = step;
     GLOR.TIMEND = end;
     GLOR.OUTINT = end;
-    return testing::exit_code_of(FGENFI);
+    return testing::exit_code_of(solution);
   }
   static std::string printed() { return unit_captured(kStdoutUnit); }
 
@@ -345,6 +349,97 @@ TEST_F(FgenfiChannels, LongWaterPipeHoldsItsLinksMomentumBalance) {
   for (int l = 0; l <= kPipe; ++l) {
     EXPECT_NEAR(gar_massflowlinkflowrates(l + 1), M, 1.0e-9 * M) << l;
     EXPECT_NEAR(static_cast<double>(testing::link_residual(net, l, M, P)), 0.0, 1.0) << l;
+  }
+}
+
+// AIR at 300 K: a ladder of two rails of `rungs` nodes each (FD 10 mm, FL
+// 0.1 m, FF 1e-6 m), a rung between the i-th nodes of the rails, fed at the
+// first node of rail A from a reservoir at 1e5 + 100 Pa and drained at the
+// last node of rail B into one at 1e5 Pa (reservoirs FD 10 mm, of no
+// length): 3 x rungs links. Nodes: 1 the inlet, rail A from 2, rail B
+// after it, the outlet last.
+testing::MdbModel air_ladder(const char* name, std::int32_t rungs) {
+  testing::MdbModel m;
+  m.name = name;
+  m.main.name = name;
+  const std::int32_t a = 2, b = 2 + rungs, outlet = 2 + 2 * rungs;
+  m.main.fluid_nodes.push_back(network_node(1, 'R', "AIR", 1.0e5 + 100.0, 300.0, 0.01, 0.0, 0.0));
+  for (std::int32_t k = a; k < outlet; ++k) {
+    m.main.fluid_nodes.push_back(network_node(k, 'F', "AIR", 1.0e5, 300.0, 0.01, 0.1, 1.0e-6));
+  }
+  m.main.fluid_nodes.push_back(network_node(outlet, 'R', "AIR", 1.0e5, 300.0, 0.01, 0.0, 0.0));
+  std::vector<std::pair<std::int32_t, std::int32_t>> ends = {{1, a}, {b + rungs - 1, outlet}};
+  for (std::int32_t i = 0; i < rungs; ++i) {
+    ends.push_back({a + i, b + i});
+    if (i + 1 < rungs) {
+      ends.push_back({a + i, a + i + 1});
+      ends.push_back({b + i, b + i + 1});
+    }
+  }
+  links_at_rest(m, ends);
+  m.main.control_constants = network_constants();
+  m.main.control_constants["DAMPM"] = 1.0;  // for the transient solutions
+  m.main.control_constants["NLOOPH"] = 200;
+  m.dystor = 20000;
+  return m;
+}
+
+// The steady flows of the loaded network in the momentum form `form`, at
+// the node temperatures the run left, solved by Newton's method from rest.
+testing::SteadySolution steady_flows_of_loaded_network(testing::MomentumForm form) {
+  testing::SteadyNetwork net;
+  net.form = form;
+  net.link_density = testing::LinkDensity::JetIntoPlenum;
+  for (std::int32_t k = 1; k <= FLAGS.NumFluidNodes; ++k) {
+    const double D = gar_fluidnodehydraulicdiameters(k);
+    net.nodes.push_back({gar_fluidnodestatuses(k).trimmed() != "F", gar_fluidnodepressures(k),
+                         std::numbers::pi * D * D / 4.0, D, gar_fluidnodelengths(k),
+                         gar_fluidnodewallroughnesses(k)});
+  }
+  for (std::int32_t l = 1; l <= FLAGS.NumMassFlowLinks; ++l) {
+    net.links.push_back({gar_massflowlinkcondnodepairs(2 * l - 1) - 1, gar_massflowlinkcondnodepairs(2 * l) - 1,
+                         gar_massflowlinkfittinglosses(l), 0.0});
+  }
+  std::vector<double> T;
+  for (std::int32_t k = 1; k <= FLAGS.NumFluidNodes; ++k) T.push_back(gar_fluidnodetemps(k));
+  const std::int32_t air = FTYPEI("AIR");
+  net.density = [T, air](int i, long double P) {
+    return static_cast<long double>(XRHO(static_cast<double>(P), T[static_cast<std::size_t>(i)], 1.0, air, i + 1));
+  };
+  net.viscosity = [T, air](int i, long double P) {
+    return static_cast<long double>(XVISC(static_cast<double>(P), T[static_cast<std::size_t>(i)], 1.0, air, i + 1));
+  };
+  testing::SteadySolution s;
+  EXPECT_EQ(testing::exit_code_of([&] { s = testing::solve_steady(net); }), -1);
+  EXPECT_TRUE(s.solved) << s.why;
+  return s;
+}
+
+// A ladder of 21 rungs (63 links, 100 Pa across) from rest in steps of
+// 0.1 s to 4 s, under FGENFI with QTRSOL "YES" and "NO" and under FLTNTS:
+// each run ends without a message box, every link within 1e-4 of the
+// steady flows of its momentum form.
+TEST_F(FgenfiChannels, AirLadderReachesItsSteadyFlows) {
+  struct Case {
+    const char* what;
+    const char* qtrsol;
+    void (*solution)();
+    testing::MomentumForm form;
+  };
+  const Case cases[] = {{"FGENFI, QTRSOL YES", "YES", FGENFI, testing::MomentumForm::Fgenfi},
+                        {"FGENFI, QTRSOL NO", "NO", FGENFI, testing::MomentumForm::Fgenfi},
+                        {"FLTNTS", "YES", FLTNTS, testing::MomentumForm::HydraulicLoop}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(run_as(air_ladder("FGLADD", 21), 4.0, 0.1, c.qtrsol, c.solution), -1) << printed();
+    ASSERT_EQ(FLAGS.NumMassFlowLinks, 63);
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    const testing::SteadySolution s = steady_flows_of_loaded_network(c.form);
+    if (!s.solved) continue;
+    for (std::int32_t l = 1; l <= FLAGS.NumMassFlowLinks; ++l) {
+      const double steady = static_cast<double>(s.M[static_cast<std::size_t>(l - 1)]);
+      EXPECT_NEAR(gar_massflowlinkflowrates(l), steady, 1.0e-4 * std::fabs(steady) + 1.0e-8) << l;
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 // smooth and rough walls, laminar and turbulent; air, water and R12 vapour;
 // drives from 0.01 Pa to 1 bar; from rest and from a guess; DAMPM 1 and 0.5;
 // one pass and 200 passes a step) under FLTNTS, FLTMTS, FLTNTF and FGENFI.
+// Seeds above 100000 draw other shapes: parallel branches between wide
+// junctions without friction, and pipes of 20 nodes at large pressure ratios.
 // Every run is held to one rule against the steady solution of the links'
 // momentum equations, solved here by Newton's method in long double at the
 // temperatures the run's hydraulic passes saw: a run that ends without a
@@ -151,8 +153,74 @@ testing::SteadySolution solve_reference(const SweepCase& c, const std::vector<do
   return s;
 }
 
+// Seeds above this draw the shapes of draw_late_shape instead; the seeds up
+// to it draw what they always drew.
+constexpr unsigned kLateShapeSeeds = 100000;
+
+// The shapes that once broke runs of ordinary networks: parallel branches
+// between junctions without friction (wide, short, smooth nodes, links of
+// GP 1e8) and a pipe of 20 nodes at a large pressure ratio.
+void draw_late_shape(SweepCase& c, Draw& d) {
+  static const char* const kFluids[] = {"AIR", "WATER", "R12"};
+  const int shape = static_cast<int>(c.seed % 2), fluid = static_cast<int>((c.seed / 2) % 3);
+  c.fluid = kFluids[fluid];
+  c.T = 300.0;
+  c.VQ = fluid == 1 ? 0.0 : 1.0;
+  c.nodes.clear();
+  c.links.clear();
+  auto node = [&](char status, double P, double D, double L, double eps) {
+    c.nodes.push_back({status, P, D, kPi * D * D / 4.0, L, eps});
+    return static_cast<int>(c.nodes.size()) - 1;
+  };
+  auto link = [&](int a, int b) { c.links.push_back({a, b, 1.0e8, 0.0}); };
+  if (shape == 0) {  // R -> split junction -> two or three branches -> merge junction -> R
+    c.shape = "branches between junctions without friction";
+    c.wall = "smooth junctions, hydraulically smooth branches";
+    const double Pb = fluid == 2 ? d.log_uniform(1.0e5, 2.5e5) : d.log_uniform(1.0e5, 3.0e5);
+    c.drive = d.log_uniform(1.0, 2.0e3);
+    const double junction = 0.03;
+    const int in = node('R', Pb + c.drive, junction, 0.0, 0.0);
+    const int split = node('F', Pb, junction, 0.01, 0.0);
+    link(in, split);
+    std::vector<int> ends;
+    const int branches = d.integer(2, 3);
+    for (int b = 0; b < branches; ++b) {
+      const double D = std::vector<double>{0.003, 0.004, 0.005}[static_cast<std::size_t>(d.integer(0, 2))];
+      const double L = d.uniform(0.2, 0.4);
+      int last = split;
+      for (int k = d.integer(1, 3); k > 0; --k) {
+        const int f = node('F', Pb, D, L, 1.0e-6);
+        link(last, f);
+        last = f;
+      }
+      ends.push_back(last);
+    }
+    const int merge = node('F', Pb, junction, 0.01, 0.0);
+    for (const int e : ends) link(e, merge);
+    link(merge, node('R', Pb, junction, 0.0, 0.0));
+  } else {  // R -> 20 pipe nodes -> R at a fraction of the inlet pressure
+    c.shape = "pipe of 20 nodes at a large pressure ratio";
+    c.wall = "hydraulically smooth to rough";
+    const double Pin = fluid == 2 ? d.log_uniform(1.2e5, 2.5e5) : d.log_uniform(1.2e5, 3.0e5);
+    // R12, of a lower speed of sound, chokes nearer its inlet pressure than air.
+    const double Pout = fluid == 1   ? d.log_uniform(2.0e4, 1.0e5)
+                        : fluid == 0 ? Pin * d.log_uniform(0.15, 0.5)
+                                     : Pin * d.log_uniform(0.4, 0.8);
+    c.drive = Pin - Pout;
+    const double D = 0.002, eps = d.log_uniform(1.0e-7, 1.0e-5);
+    int last = node('R', Pin, D, 0.0, 0.0);
+    for (int k = 0; k < 20; ++k) {
+      const int f = node('F', Pout, D, 0.05, eps);
+      link(last, f);
+      last = f;
+    }
+    link(last, node('R', Pout, 0.02, 0.0, 0.0));
+  }
+}
+
 // Draws a network: the shape, walls, fluid and drive from the seed.
 void draw_network(SweepCase& c, Draw& d) {
+  if (c.seed > kLateShapeSeeds) return draw_late_shape(c, d);
   static const char* const kShapes[] = {"series", "parallel branches", "pump loop", "tee", "reservoirs joined"};
   static const char* const kWalls[] = {"smooth", "hydraulically smooth", "rough"};
   static const char* const kFluids[] = {"AIR", "WATER", "R12"};
@@ -262,6 +330,28 @@ void draw_network(SweepCase& c, Draw& d) {
   }
 }
 
+// The steady state of a pipe between two reservoirs (the first node and the
+// last) at a large pressure ratio, which Newton's method does not find from
+// the flows of a linear network: followed from a drive of a thousandth of
+// the drawn one, each solve starting from the last.
+testing::SteadySolution solve_by_continuation(SweepCase c) {
+  const double Pin = c.nodes.front().P, Pout = c.nodes.back().P;
+  testing::SteadySolution s;
+  // The first start: the laminar flow of the pipe at the first drive.
+  const std::int32_t FT = FTYPEI(c.fluid);
+  const double D = c.nodes[1].D, L = 0.05 * static_cast<double>(c.nodes.size() - 2);
+  const double laminar = XRHO(Pin, c.T, c.VQ, FT, 1) * 1.0e-3 * (Pin - Pout) * kPi * D * D * D * D /
+                         (128.0 * XVISC(Pin, c.T, c.VQ, FT, 1) * L);
+  s.M.assign(c.links.size(), laminar);
+  for (const double part : {1.0e-3, 3.0e-3, 1.0e-2, 3.0e-2, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0}) {
+    c.nodes.back().P = Pin - part * (Pin - Pout);
+    s = solve_reference(c, std::vector<double>(c.nodes.size(), c.T), false, testing::LinkDensity::AtLinkPoint, s.M,
+                        s.P);
+    if (!s.solved) break;
+  }
+  return s;
+}
+
 // Draws the case of a seed: a network whose steady solution exists and is
 // found, and the run settings.
 SweepCase draw_case(unsigned seed) {
@@ -271,6 +361,7 @@ SweepCase draw_case(unsigned seed) {
   for (int attempt = 0; attempt < 20; ++attempt) {
     draw_network(c, d);
     c.reference = solve_reference(c, std::vector<double>(c.nodes.size(), c.T), false);
+    if (!c.reference.solved && c.seed > kLateShapeSeeds) c.reference = solve_by_continuation(c);
     if (c.reference.solved && !c.reference.near_jump) break;
   }
   c.from_rest = d.chance(0.5);
@@ -293,11 +384,14 @@ SweepCase draw_case(unsigned seed) {
     }
   }
   held /= n_held;
+  // (At a large pressure ratio the drive exceeds the outlet pressure: a
+  // guess stays within a fifth of each node's own pressure there.)
   for (std::size_t i = 0; i < c.nodes.size(); ++i) {
     const double Pref = static_cast<double>(c.reference.P[i]);
+    const double spread = c.seed > kLateShapeSeeds ? std::min(c.drive, Pref) : c.drive;
     c.start_P.push_back(c.nodes[i].status != 'F' ? c.nodes[i].P
                         : c.from_rest            ? held
-                                                 : Pref + d.uniform(-0.2, 0.2) * c.drive);
+                                                 : Pref + d.uniform(-0.2, 0.2) * spread);
   }
   for (const long double m : c.reference.M) {
     c.start_M.push_back(c.from_rest ? 0.0 : static_cast<double>(m) * d.log_uniform(0.5, 2.0));
@@ -515,7 +609,12 @@ struct OpenRun {
   unsigned seed;
   const char* solution;
 };
-constexpr std::array<OpenRun, 0> kOpenRuns{};
+// 100002: FGENFI's branch flows between junctions without friction end
+// uniformly 2e-5 below the steady flows of its momentum equations (RELXMA
+// 1e-8). 100003: a 20-node air pipe, 2.21e5 Pa across, from a guess:
+// FGENFI stops at the first step ("Negative absolute pressure" at the
+// minimum step), FLTNTF at the second ("Time step reduced to zero").
+constexpr std::array<OpenRun, 3> kOpenRuns{{{100002, "FGENFI"}, {100003, "FGENFI"}, {100003, "FLTNTF"}}};
 bool open_run(unsigned seed, const char* solution) {
   if (std::getenv("TNA_SWEEP_OPEN") != nullptr) return false;
   for (const OpenRun& r : kOpenRuns) {
@@ -606,8 +705,14 @@ TEST_F(RandomHydraulicSweep, OnePassFromRestSwingingInSlowlyEndsOnTheSteadyFlows
   }
 }
 
+// Seeds of the later shapes (above 100000): junctions without friction and
+// 20-node pipes at large pressure ratios with each fluid, from rest and from
+// a guess.
+constexpr unsigned kLateShapeTableSeeds[] = {100001, 100002, 100003, 100004, 100005,
+                                             100006, 100009, 100011, 100013, 100019};
+
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
-// walls and settings drawn; then the seeds found later.
+// walls and settings drawn; then the seeds found later and the later shapes.
 TEST_F(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTheFailure) {
   const char* const table_env = std::getenv("TNA_SWEEP_TABLE");
   const bool table = table_env != nullptr, table_detail = table && std::string(table_env) == "links";
@@ -622,6 +727,7 @@ TEST_F(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTh
   } else {
     for (unsigned seed = 1; seed <= 60; ++seed) seeds.push_back(seed);
     seeds.insert(seeds.end(), std::begin(kFoundSeeds), std::end(kFoundSeeds));
+    seeds.insert(seeds.end(), std::begin(kLateShapeTableSeeds), std::end(kLateShapeTableSeeds));
   }
   int runs = 0, judged = 0, faults = 0, failures_fair = 0, transients = 0;
   for (const unsigned seed : seeds) {

@@ -112,6 +112,46 @@ TEST_F(FluidLists, FluidSegmentThatCannotBeBuiltFailsAndIsNeverOverrun) {
   }
 }
 
+TEST_F(FluidLists, LinksOutOfOrderOfTheirFirstNodeAreRefusedNotSilentlyDropped) {
+  // Listed out of the order of their first node, the later links would be
+  // missing from their first node's section. The box names the first link out
+  // of order and the rule.
+  const std::string rule =
+      "The mass-flow links of a model must be ordered by their first node (in the order of the model's fluid "
+      "nodes)";
+  struct Case {
+    std::vector<std::int32_t> links;
+    std::string link;
+  };
+  const Case cases[] = {
+      {{3, 4, 1, 2, 2, 3}, "Mass-flow link 2 (nodes 1, 2) comes after link 1 (nodes 3, 4)"},
+      {{1, 2, 2, 3, 4, 3, 2, 1}, "Mass-flow link 4 (nodes 2, 1) comes after link 3 (nodes 4, 3)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    ListModel model;
+    model.subs = {sub("MAIN", 0, {}, {1, 2, 3, 4})};
+    model.subs[0].links = c.links;
+    EXPECT_EQ(testing::exit_code_of([&] { build_lists(model); }), 1);
+    EXPECT_TRUE(testing::message_shown(unit_captured(6), "Failed to create FPCS for model   1@Mass-flow links out of "
+                                                         "order@" + c.link + "@" + rule))
+        << unit_captured(6);
+    testing::reset_run_state();
+    unit_capture(6);
+  }
+  // Ordered by their first node, links may name their later node first, and
+  // every link is listed at both of its ends.
+  ListModel model;
+  model.subs = {sub("MAIN", 0, {}, {1, 2, 3, 4})};
+  model.subs[0].links = {1, 2, 2, 4, 3, 2, 4, 1};
+  ASSERT_EQ(build_lists(model).status, 0);
+  std::vector<std::int32_t> listed(4, 0);
+  for (std::int32_t node = 1; node <= 4; ++node) {
+    for (std::int64_t p = gar_pcsptrsfluid(node); gar_pcsfluid(p) > 0; p += 2) ++listed[gar_pcsfluid(p + 1) - 1];
+  }
+  EXPECT_EQ(listed, (std::vector<std::int32_t>{2, 2, 2, 2}));
+}
+
 TEST_F(FluidLists, FluidNodesOfTheThirdModelAfterTwoWithoutFluidNodesBelongToIt) {
   testing::ModelBuilder b;
   b.submodel("MAIN", 0).thermal_nodes(1, 2);
