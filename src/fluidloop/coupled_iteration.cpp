@@ -103,12 +103,18 @@ FluidIterationWork iteration_work(const FgenfiWork& w, bool group_mass) {
   return f;
 }
 
+// Whether the last pass's pressure and enthalpy changes each reversed the
+// change before while leaving 0.7 to all of it (see adapt_relaxation).
+struct Swings {
+  bool P = false, H = false;
+};
+
 // The fluid part of one pass: the energy and pressure solves, the adaptive
 // relaxation, the link flows, the compliant volumes and the phase; FE and P
 // take the relaxed trial values. Returns the fluid-converged flag.
 std::int32_t fluid_pass(const FluidNetwork& net, const FluidIterationWork& f, FgenfiWork& w, StepControl& c,
                         bool first_pass, double& dH, double& dP, double dH_previous, double dP_previous,
-                        bool enthalpies_met) {
+                        bool enthalpies_met, Swings& swings) {
   const std::int32_t NF = w.NF;
   std::int32_t failing = 0;
   std::string routine;
@@ -144,8 +150,8 @@ std::int32_t fluid_pass(const FluidNetwork& net, const FluidIterationWork& f, Fg
   // FRLXCA is met at the iteration's fixed point, which the shrinking factor
   // reaches.
   if (!first_pass) {
-    adapt_relaxation(c.fP, dP, dP_previous, rounding_of(net.P, NF));
-    adapt_relaxation(c.fH, dH, dH_previous, enthalpies_met ? rounding_of(net.FE, NF) : 0.0);
+    adapt_relaxation(c.fP, dP, dP_previous, rounding_of(net.P, NF), &swings.P);
+    adapt_relaxation(c.fH, dH, dH_previous, enthalpies_met ? rounding_of(net.FE, NF) : 0.0, &swings.H);
   }
   // Away from the minimum step the factors keep a floor of 0.1.
   if (c.at_minimum != 1) {
@@ -177,10 +183,30 @@ std::int32_t fluid_pass(const FluidNetwork& net, const FluidIterationWork& f, Fg
 
 }  // namespace
 
-void adapt_relaxation(double& f, double change, double previous, double rounding) {
+void adapt_relaxation(double& f, double change, double previous, double rounding, bool* swinging) {
+  const bool swung = swinging != nullptr && *swinging;
+  if (swinging != nullptr) *swinging = false;
   if (std::fabs(change) < 1.0e-37 || (std::fabs(change) <= rounding && std::fabs(previous) <= rounding)) return;
   double ratio = previous / change;
-  if (change * previous < 0.0) ratio = 0.8 * std::fabs(ratio);
+  if (change * previous < 0.0) {
+    ratio = 0.8 * std::fabs(ratio);
+    // A reversal that leaves 0.7 to all of the change before it is an
+    // overshoot that 0.8 |previous / change| hardly lowers: at a shrink of
+    // 0.8 a pass it keeps the factor as it is, and the passes swing about
+    // their answer at that rate for ever (five passes a decade: a tight
+    // FRLXCA lies out of NLOOP's reach at any step). When the pass before
+    // swung so too, the factor takes the value that would have landed on
+    // the swing's midpoint, f |previous| / (|previous| + |change|). A single
+    // reversal (a change passing its extreme) keeps the rule above.
+    const double shrink = std::fabs(change / previous);
+    if (shrink >= 0.7 && shrink <= 1.0) {
+      if (swinging != nullptr) *swinging = true;
+      if (swung) {
+        f = f / (1.0 + shrink);
+        return;
+      }
+    }
+  }
   const double candidate = f * ratio < 0.9 ? f * ratio : 0.9;  // not a number: 0.9
   f = f + 0.5 * (candidate - f);
 }
@@ -197,6 +223,7 @@ void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c) {
   GLOI.SUMFLL = 0;
   GLOI.SUMTHL = 0;
   bool first_pass = true;
+  Swings swings;
   const bool group_mass = GLOC.QTRSOL == "YES";
   // Each block holds its mass of the start of the step: start-of-step volumes,
   // not those the imposed volume change has already moved, or a closed block
@@ -238,7 +265,8 @@ void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c) {
     if (w.NF > 0) {
       ++GLOI.SUMFLL;
       ++GLOI.SUMTHL;
-      fluid_converged = fluid_pass(fluids, f, w, c, first_pass, dH, dP, dH_previous, dP_previous, enthalpies_met);
+      fluid_converged =
+          fluid_pass(fluids, f, w, c, first_pass, dH, dP, dH_previous, dP_previous, enthalpies_met, swings);
       if (fluid_converged < 0) {
         c.converged = 0;
         break;

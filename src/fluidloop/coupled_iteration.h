@@ -21,7 +21,11 @@ void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c);
 // f, and so does one within `rounding` (what rounding leaves of the solve)
 // after another within it: once the solve has settled to its rounding, the
 // ratios of its changes are noise, and a factor they halved pass after pass
-// would hold back the flows that still have a way to go.
-void adapt_relaxation(double& f, double change, double previous, double rounding = 0.0);
+// would hold back the flows that still have a way to go. A reversal that
+// leaves 0.7 to all of the change before it, after another such
+// (`swinging`, kept by the caller from pass to pass: it tells this call and
+// is set for the next), sets f to the factor that lands on the swing's
+// midpoint.
+void adapt_relaxation(double& f, double change, double previous, double rounding = 0.0, bool* swinging = nullptr);
 
 }  // namespace tna

@@ -222,8 +222,25 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   // and the two modes would take turns pass after pass with no step ever
   // converging.
   const double threshold = w.link_flag(i) == 1 ? 0.1 * MINDP : MINDP;
+  // The momentum flux of the density change along the link, Qv^2 (rho2 /
+  // A2^2 - rho1 / A1^2) through W1 and W2, enters the drive at its value at
+  // M0 alone, as does a widening's recovery taken off K above. Between two
+  // held pressures nothing else moves the flow (no node's row damps it), and
+  // where the two together are a loss that grows faster than the losses in
+  // K (a gas that accelerates as it expands, as much as its friction) a pass
+  // that lags them overshoots the answer, and at the relaxation the passes
+  // reach the flow swings ever wider. There the slope of their sum goes into
+  // the coefficient and its share of the drop at M0 onto the drive: the
+  // same answer, and the pass is Newton's step for them. (A sum that is a
+  // recovery stays lagged: the passes close on it from one side.)
+  double Kaccel = 0.0;
+  if (net.fixed_pressure(a.n) && net.fixed_pressure(b.n) && !secant && !jet && !q1 && !q2 && M0 != 0.0) {
+    const double accel = Qv * Qv * (w.rho(b.n) / square(b.A) - w.rho(a.n) / square(a.A));
+    const double slope = -2.0 * accel / M0 + (lagged != 0.0 ? Kflux : 0.0);
+    if (slope > 0.0 && std::isfinite(slope)) Kaccel = slope;
+  }
   if (std::fabs(K * M0) >= threshold || inertial) {
-    kp = 1.0 / (steepened ? K + Kslope : K);
+    kp = 1.0 / ((steepened ? K + Kslope : K) + Kaccel);
     w.link_flag(i) = 1;
   } else {
     w.link_flag(i) = -1;
@@ -250,7 +267,8 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
                     F0 * Qv * (b.rho * b.q * b.L * b.rA / square(b.A) + a.rho * a.q * a.L * a.rA / square(a.A)) +
                     F0 * I * w.M0(i) / dt -
                     F0 * (Qv / dt) * (w.rho0(b.n) * b.q * b.e * b.L / b.A + w.rho0(a.n) * a.q * a.e * a.L / a.A) -
-                    net.dPs(i) * M0 / up.rho + (w.link_flag(i) == 1 && steepened ? Kslope * M0 : 0.0) + lagged;
+                    net.dPs(i) * M0 / up.rho + (w.link_flag(i) == 1 && steepened ? Kslope * M0 : 0.0) +
+                    (w.link_flag(i) == 1 ? Kaccel * M0 : 0.0) + lagged;
   w.kp(i) = kp;
   w.k2(i) = kp * W2;
   w.k1(i) = kp * W1;

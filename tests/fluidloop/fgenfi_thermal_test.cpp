@@ -352,5 +352,29 @@ TEST(FgenfiRelaxation, FactorFollowsTheRatioOfSuccessiveChanges) {
   }
 }
 
+// Passes that swing about their answer, each change reversing the one
+// before and leaving 0.8 of it, keep the factor where the rule above puts
+// it (0.8 / 0.8 = 1): the factor takes the swing's midpoint from the second
+// such reversal on, and a single reversal, or one that leaves less, keeps
+// the rule above.
+TEST(FgenfiRelaxation, PassesSwingingAtAFixedShrinkTakeTheMidpointFactor) {
+  struct Pass { double change, f_after; bool swinging_after; };
+  struct Case { const char* what; double f; std::vector<double> changes; std::vector<Pass> passes; } cases[] = {
+      {"swing shrinking by 0.8", 0.9, {1.0, -0.8, 0.64, -0.512},
+       {{-0.8, 0.9, true}, {0.64, 0.5, true}, {-0.512, 0.5 / 1.8, true}}},
+      {"a single reversal", 0.5, {1.0, -0.8, -0.4}, {{-0.8, 0.5, true}, {-0.4, 0.7, false}}},
+      {"swing shrinking by half", 0.5, {1.0, -0.5, 0.25}, {{-0.5, 0.65, false}, {0.25, 0.775, false}}},
+  };
+  for (const Case& c : cases) {
+    double f = c.f;
+    bool swinging = false;
+    for (std::size_t k = 1; k < c.changes.size(); ++k) {
+      adapt_relaxation(f, c.changes[k], c.changes[k - 1], 0.0, &swinging);
+      EXPECT_DOUBLE_EQ(f, c.passes[k - 1].f_after) << c.what << ", pass " << k;
+      EXPECT_EQ(swinging, c.passes[k - 1].swinging_after) << c.what << ", pass " << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tna

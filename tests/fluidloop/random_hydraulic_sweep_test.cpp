@@ -684,12 +684,18 @@ TEST_F(RandomHydraulicSweep, ARunLeavesTheStateStartUpGives) {
 // taking them from -0.016 to 0.086 against 0.067, taken for flows that
 // follow); FLTNTF's 8046 and 16933 (one pass a step from rest, steps held
 // at a millionth of the plan), 4215, 6184, 15113 and 17918 (the same, a
-// link near rest proposing up to 1e5 kg/s against its flow).
+// link near rest proposing up to 1e5 kg/s against its flow); FGENFI's 4126,
+// 4639, 6661, 9569, 12961 and 18971 (air or R12 at 2e4 to 9e4 Pa: passes
+// swinging about their answer by 0.8 a pass, the relaxation held where that
+// swing left it, steps at DTMIN), 13559 (a gas link between two reservoirs
+// whose passes lagged its acceleration swinging ever wider, and steps
+// halved for it).
 constexpr unsigned kFoundSeeds[] = {73,  95,  98,  116, 134, 143, 145, 146, 157,
                                     158, 159, 177, 199, 204, 267, 271, 275, 428,
                                     601, 805, 1113, 1403, 1426, 1559, 1745, 1891,
                                     2922, 2962, 3142, 3583, 8046, 8376, 16933,
-                                    4215, 6184, 15113, 17918};
+                                    4215, 6184, 15113, 17918, 4126, 4639, 6661,
+                                    9569, 12961, 13559, 18971};
 
 // One pass a step from rest at DAMPM 1 (FLTNTF): the flows swing about their
 // answer from step to step, each swing taking back 0.82 to 0.9 of the one
