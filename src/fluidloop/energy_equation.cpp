@@ -64,6 +64,7 @@ void FCNGTK(const FluidNetwork& net, const FluidIterationWork& w, const Envelope
     const double wst = net.status(i) == "H" ? 0.0 : net.VOL(i) / dt;
     double A = wst * w.rho(i);
     double B = net.Q(i) + wst * (net.P(i) - w.P0(i)) + A * w.h0(i);
+    bool fed = net.FM(i) > 0.0;
     double S = -net.FM(i);
     double Mm = 0.5 * std::fabs(net.FM(i));
     double Mo = 0.0;
@@ -103,6 +104,7 @@ void FCNGTK(const FluidNetwork& net, const FluidIterationWork& w, const Envelope
       Mo += 0.5 * std::fabs(w.M0(k));
       const bool enters = (Mk >= 0.0 && i == net.end2(k)) || (Mk < 0.0 && i != net.end2(k));
       if (enters) {
+        fed = fed || m > 0.0;
         S -= m - Mb;
         if (net.type(k) == 1) {
           B += (kinetic(m, w.rho(j), net.FLA(j)) + GRAVZ * (zJ - net.FZ(i))) * m;
@@ -139,6 +141,24 @@ void FCNGTK(const FluidNetwork& net, const FluidIterationWork& w, const Envelope
       }
     }
     Mo += 0.5 * std::fabs(w.FM0(i));
+    // The heat a node stores over the step. Without the nodes' mass storage
+    // (QTRSOL "YES") a node's pressure follows its links within the step: a
+    // pipe opened onto a low pressure falls to it at the first step, by as
+    // much the shorter the step, whatever the flow that replaces its fluid.
+    // Stored at the density the pass has reached, the pressure work V (P -
+    // P0) / dt then cools a node fed by its links as if its gas expanded
+    // alone, and beyond its isentrope (a pipe into a near vacuum reached a
+    // few kelvin and stopped at steps of 0.1 ms, while steps of 10 ms ran).
+    // A fed node whose density falls stores at the density of the start of
+    // the step, as the energy balance in conservation form does: its
+    // expansion then takes v0 dP, which never lies below the isentrope. A
+    // node nothing enters expands its own gas, which the step's end judges
+    // against the isentrope; a density that rises is stored as it is.
+    if (w.group_mass == 1 && fed && w.rho0(i) > w.rho(i)) {
+      const double shift = wst * (w.rho0(i) - w.rho(i));
+      A += shift;
+      B += shift * w.h0(i);
+    }
     // Kinetic storage; a node without storage (H) has none, whatever its
     // start-of-step geometry.
     if (wst != 0.0) {

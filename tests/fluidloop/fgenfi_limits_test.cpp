@@ -27,6 +27,7 @@
 #include "support/mdb_writer.h"
 #include "support/message_boxes.h"
 #include "support/run_state.h"
+#include "support/steady_hydraulics.h"
 
 namespace tna {
 namespace {
@@ -252,35 +253,102 @@ TEST_F(FgenfiLimits, TankEmptyingWhereNodesStoreNoMassStopsSayingWhy) {
   EXPECT_FALSE(boxes[0].shows("neither fluid nor heat")) << boxes[0].text();
 }
 
-// Air from 1.2 bar through 20 pipe nodes into 20 kPa from rest under
-// QTRSOL "YES" with DTMIN 0: the passes of every attempt solve a pressure
-// below absolute zero near the exit (a flow near the speed of sound turns
-// the pull of the flow on the pressures round), and the steps halve to
-// nothing. The stop says so, naming the first such pressure, its node and
-// step, where it blamed DTIMEI, DTMIN and the time-event arrays.
-TEST_F(FgenfiLimits, StepsHalvedToNothingOnImpossiblePressuresNameThem) {
+// Air from a reservoir at 1.2e5 Pa and 300 K through `nodes` pipe nodes
+// (FD 2 mm, 1 m in all, FF 1e-7) into a reservoir at `back` Pa (FD 20 mm),
+// every node and link at rest at the inlet's pressure.
+testing::MdbModel air_pipe(std::int32_t nodes, double back) {
   testing::MdbModel m;
   m.name = "FGLONG";
   m.main.name = "FGLONG";
   m.main.fluid_nodes.push_back(air(1, 'R', 1.2e5, 0.002, 0.0));
-  for (std::int32_t k = 2; k <= 21; ++k) {
-    testing::MdbFluidNode pipe = air(k, 'F', 1.2e5, 0.002, 0.05);
+  for (std::int32_t k = 2; k <= nodes + 1; ++k) {
+    testing::MdbFluidNode pipe = air(k, 'F', 1.2e5, 0.002, 1.0 / nodes);
     pipe.FF = 1.0e-7;
     m.main.fluid_nodes.push_back(pipe);
     m.main.links.push_back({.node1 = k - 1, .node2 = k, .fitting_loss = 1.0e8});
   }
-  m.main.fluid_nodes.push_back(air(22, 'R', 2.0e4, 0.02, 0.0));
-  m.main.links.push_back({.node1 = 21, .node2 = 22, .fitting_loss = 1.0e8});
+  m.main.fluid_nodes.push_back(air(nodes + 2, 'R', back, 0.02, 0.0));
+  m.main.links.push_back({.node1 = nodes + 1, .node2 = nodes + 2, .fitting_loss = 1.0e8});
   control_constants(m.main);
-  ASSERT_EQ(run(m,
-                yes_for_a_tenth),
-            1);
+  return m;
+}
+
+// Air from 1.2 bar through 20 pipe nodes into 20 kPa from rest under
+// QTRSOL "YES" with DTMIN 0: the passes of every attempt solve a pressure
+// below absolute zero at the last node (its link into the reservoir, of
+// little friction over half a 5 cm node, recovers more pressure than it
+// loses, so that node lies below the reservoir by about a third of G^2 /
+// rho, and no pressure of it meets a back pressure below some 35 kPa at the
+// pipe's flow), and the steps halve to nothing. The stop says so, naming the first such pressure, its node and
+// step, where it blamed DTIMEI, DTMIN and the time-event arrays.
+TEST_F(FgenfiLimits, StepsHalvedToNothingOnImpossiblePressuresNameThem) {
+  ASSERT_EQ(run(air_pipe(20, 2.0e4), yes_for_a_tenth), 1);
   const auto boxes = testing::boxes_in(printed());
   ASSERT_EQ(boxes.size(), 1u) << printed();
   EXPECT_EQ(boxes[0].reference, "(FFITST,   2)");
   EXPECT_TRUE(boxes[0].shows("their passes solved trial pressures not above absolute zero, first")) << boxes[0].text();
   EXPECT_TRUE(boxes[0].shows("in a step of 1.0000E-02 s")) << boxes[0].text();
   EXPECT_FALSE(boxes[0].shows("time-event arrays")) << boxes[0].text();
+}
+
+// Five pipe nodes into 1 kPa and 100 Pa under QTRSOL "YES" in steps of
+// 0.1 ms, where steps of 10 ms ran: the pipe's pressures fall to their
+// steady profile at the first step, and its nodes, fed by the inlet, cooled
+// by the pressure work as if each node's gas expanded alone, to a few kelvin
+// (the run stopped on an undefined property or a negative pressure). Now
+// every step keeps each node within 2 % of the isentrope through the
+// inlet's state or above it (adiabatic flow with friction lies above it;
+// the steps of the flow's start fall short of it by under 1 %), and the run
+// ends with every link on its steady momentum balance at the run's own
+// states.
+TEST_F(FgenfiLimits, ShortStepsIntoNearVacuumKeepThePipeAboveItsIsentrope) {
+  for (const double back : {1.0e3, 100.0}) {
+    bool above = true;
+    ASSERT_EQ(run(
+                  air_pipe(5, back),
+                  [] {
+                    GLOC.QTRSOL = "YES";
+                    GLOR.TIMEND = 5.0e-3;
+                    GLOR.OUTINT = 5.0e-3;
+                    GLOR.DTIMEI = 1.0e-4;
+                  },
+                  [&] {
+                    for (std::int32_t k = 2; k <= 6; ++k) {
+                      const double P = gar_fluidnodepressures(k), T = gar_fluidnodetemps(k);
+                      above = above && T > 0.98 * 300.0 * std::pow(P / 1.2e5, (kGamma - 1.0) / kGamma);
+                    }
+                  }),
+              -1)
+        << back << printed();
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << back << printed();
+    EXPECT_TRUE(above) << back;
+
+    const std::int32_t ft = FTYPEI("AIR");
+    testing::SteadyNetwork net;
+    net.form = testing::MomentumForm::Fgenfi;
+    net.link_density = testing::LinkDensity::JetIntoPlenum;
+    std::vector<long double> P;
+    for (std::int32_t k = 1; k <= 7; ++k) {
+      net.nodes.push_back({k == 1 || k == 7, gar_fluidnodepressures(k), gar_fluidnodeflowareas(k),
+                           gar_fluidnodehydraulicdiameters(k), gar_fluidnodelengths(k),
+                           gar_fluidnodewallroughnesses(k)});
+      P.push_back(gar_fluidnodepressures(k));
+    }
+    for (int l = 0; l <= 5; ++l) net.links.push_back({l, l + 1, 1.0e8, 0.0});
+    auto property = [&](int i, bool density) {
+      const std::int32_t k = i + 1;
+      const double p = gar_fluidnodepressures(k), T = gar_fluidnodetemps(k);
+      return static_cast<long double>(density ? XRHO(p, T, 1.0, ft, k) : XVISC(p, T, 1.0, ft, k));
+    };
+    net.density = [&](int i, long double) { return property(i, true); };
+    net.viscosity = [&](int i, long double) { return property(i, false); };
+    const double M = gar_massflowlinkflowrates(1);
+    EXPECT_GT(M, 0.0);
+    for (int l = 0; l <= 5; ++l) {
+      EXPECT_NEAR(gar_massflowlinkflowrates(l + 1), M, 1.0e-8 * M) << back << " " << l;
+      EXPECT_NEAR(static_cast<double>(testing::link_residual(net, l, M, P)), 0.0, 1.0e-3) << back << " " << l;
+    }
+  }
 }
 
 // A closed WATER loop of four nodes at z 0, 0.5, 1 and 0.5 m (FL 1 m, FLA
