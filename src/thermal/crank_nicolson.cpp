@@ -64,10 +64,6 @@ void S9SLVE(TransientFrame& frame, const ThermalNetwork& net, CrankNicolsonWork&
       if (w.limit.node() != 0) break;
       w.limit.observe(T);
       rejected = S9TIME(frame, w, largest_step_change(w, T), counts, T);
-      // The shorter attempt counts on from the rejected one, but one that
-      // ran out of its passes unconverged leaves the shorter none: it has
-      // NLOOP of its own.
-      if (rejected && w.unconverged) GLOI.LOOPCT = 0;
     }
     if (w.limit.node() != 0) {
       take_step_again(frame, w, T);
