@@ -338,8 +338,9 @@ WeightedSums weighted_sums(const PairValues& v, NodePairs at, std::int32_t end, 
 }
 
 // The residual bound (ResidualBound) at the end of an iteration, the
-// weights from the changes since pass_start; infinite where it does not hold.
-double residual_bound(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
+// weights from the changes since pass_start, raised up to `lifts` times
+// where they do not hold; infinite where it does not hold.
+double residual_bound(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T, int lifts) {
   const SweepConstants k;
   const double margin = k.RELXCA;
   constexpr double kInfinite = std::numeric_limits<double>::infinity();
@@ -366,41 +367,63 @@ double residual_bound(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<do
   for (int c = 0; c < 2; ++c) {
     for (std::int64_t n = 0; n < counts[c]; ++n) weight[classes[c][n] - 1] += floor;
   }
+  largest += floor;
   constexpr double eps = std::numeric_limits<double>::epsilon();
   const PairValues v(net, w);
   const NodePairs* at = L.node.data();
   const SweepArrays a(net, w, T);
-  ResidualBound bound(margin);
-  // Diffusion rows in K: 0.5 dt (r0 + r1) + T0 - T, r1 = (Q + GTabs + RT4 -
-  // X (G + R X^3)) / C; the row's own derivative 1 + dt (G + 4 R X^3) / 2C.
-  for (std::int64_t n = 0; n < counts[0]; ++n) {
-    const std::int32_t j0 = classes[0][n] - 1;
-    const WeightedSums s = weighted_sums(v, at[j0], at[j0 + 1].first, Tp, weight, k, margin);
-    const double X = Tp[j0] + k.TABS, C = a.C[j0], Q = a.Q(j0), r0 = a.rate0[j0], T0 = a.Tstart[j0];
-    const double loss = X * (s.sums.G + s.sums.R * X * X * X);
-    const double r1 = (Q + s.sums.GTabs + s.sums.RT4 - loss) / C;
-    const double residual = 0.5 * (r0 + r1) * k.dt + T0 - Tp[j0];
-    const double magnitude = std::fabs(T0) + std::fabs(Tp[j0]) +
-                             0.5 * k.dt * (std::fabs(r0) + (std::fabs(Q) + s.GTabs_magnitude + s.sums.RT4 + std::fabs(loss)) / std::fabs(C));
-    const double half = 0.5 * k.dt / C;
-    const double own = (1.0 + half * (s.sums.G + 4.0 * s.sums.R * least_cube(X, margin))) * weight[j0];
-    const double coupled = half * s.coupled;
-    const double scale = (s.terms + 8) * eps;
-    bound.add(residual, scale * magnitude, own - coupled, scale * (std::fabs(own) + std::fabs(coupled)));
+  // Every row's test (lift false), or every row's weight raised (lift true).
+  const auto rows = [&](bool lift) {
+    ResidualBound bound(margin);
+    // Diffusion rows in K: 0.5 dt (r0 + r1) + T0 - T, r1 = (Q + GTabs + RT4 -
+    // X (G + R X^3)) / C; the row's own derivative 1 + dt (G + 4 R X^3) / 2C.
+    for (std::int64_t n = 0; n < counts[0]; ++n) {
+      const std::int32_t j0 = classes[0][n] - 1;
+      const WeightedSums s = weighted_sums(v, at[j0], at[j0 + 1].first, Tp, weight, k, margin);
+      const double X = Tp[j0] + k.TABS, C = a.C[j0], Q = a.Q(j0), r0 = a.rate0[j0], T0 = a.Tstart[j0];
+      const double loss = X * (s.sums.G + s.sums.R * X * X * X);
+      const double r1 = (Q + s.sums.GTabs + s.sums.RT4 - loss) / C;
+      const double residual = 0.5 * (r0 + r1) * k.dt + T0 - Tp[j0];
+      const double magnitude = std::fabs(T0) + std::fabs(Tp[j0]) +
+                               0.5 * k.dt * (std::fabs(r0) + (std::fabs(Q) + s.GTabs_magnitude + s.sums.RT4 + std::fabs(loss)) / std::fabs(C));
+      const double half = 0.5 * k.dt / C;
+      const double own = (1.0 + half * (s.sums.G + 4.0 * s.sums.R * least_cube(X, margin))) * weight[j0];
+      const double coupled = half * s.coupled;
+      const double scale = (s.terms + 8) * eps;
+      const double jvr = scale * (std::fabs(own) + std::fabs(coupled));
+      if (lift) {
+        weight[j0] = ResidualBound::lifted(weight[j0], residual, scale * magnitude, own, coupled, jvr);
+        largest = weight[j0] > largest ? weight[j0] : largest;
+      } else {
+        bound.add(residual, scale * magnitude, own - coupled, jvr);
+      }
+    }
+    // Arithmetic rows in W: Q + GTabs + RT4 - X (G + R X^3).
+    for (std::int64_t n = 0; n < counts[1]; ++n) {
+      const std::int32_t j0 = classes[1][n] - 1;
+      const WeightedSums s = weighted_sums(v, at[j0], at[j0 + 1].first, Tp, weight, k, margin);
+      const double X = Tp[j0] + k.TABS, Q = a.Q(j0);
+      const double loss = X * (s.sums.G + s.sums.R * X * X * X);
+      const double residual = Q + s.sums.GTabs + s.sums.RT4 - loss;
+      const double magnitude = std::fabs(Q) + s.GTabs_magnitude + s.sums.RT4 + std::fabs(loss);
+      const double own = (s.sums.G + 4.0 * s.sums.R * least_cube(X, margin)) * weight[j0];
+      const double scale = (s.terms + 8) * eps;
+      const double jvr = scale * (std::fabs(own) + std::fabs(s.coupled));
+      if (lift) {
+        weight[j0] = ResidualBound::lifted(weight[j0], residual, scale * magnitude, own, s.coupled, jvr);
+        largest = weight[j0] > largest ? weight[j0] : largest;
+      } else {
+        bound.add(residual, scale * magnitude, own - s.coupled, jvr);
+      }
+    }
+    return bound.bound(largest);
+  };
+  double b = rows(false);
+  for (int lift = 0; lift < lifts && !(b < kInfinite); ++lift) {
+    rows(true);
+    b = rows(false);
   }
-  // Arithmetic rows in W: Q + GTabs + RT4 - X (G + R X^3).
-  for (std::int64_t n = 0; n < counts[1]; ++n) {
-    const std::int32_t j0 = classes[1][n] - 1;
-    const WeightedSums s = weighted_sums(v, at[j0], at[j0 + 1].first, Tp, weight, k, margin);
-    const double X = Tp[j0] + k.TABS, Q = a.Q(j0);
-    const double loss = X * (s.sums.G + s.sums.R * X * X * X);
-    const double residual = Q + s.sums.GTabs + s.sums.RT4 - loss;
-    const double magnitude = std::fabs(Q) + s.GTabs_magnitude + s.sums.RT4 + std::fabs(loss);
-    const double own = (s.sums.G + 4.0 * s.sums.R * least_cube(X, margin)) * weight[j0];
-    const double scale = (s.terms + 8) * eps;
-    bound.add(residual, scale * magnitude, own - s.coupled, scale * (std::fabs(own) + std::fabs(s.coupled)));
-  }
-  return bound.bound(largest + floor);
+  return b;
 }
 
 // The distance of the arithmetic nodes from their joint balance: the block's
@@ -659,6 +682,7 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   const std::int32_t N = net.N;
   std::int32_t k = 0;
   bool moves_comparable = false;
+  w.unconverged = false;
   LoopGuard guard("S9NewT");
   for (;;) {
     guard.tick();
@@ -695,7 +719,7 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     // below RELXCC, so it is formed only where RELXCC itself is within.
     w.remaining_error = remaining_error(GLOR.RELXCC, w.coupling, w.remaining_error, dampt(), w.hottest);
     if (!converged(w.remaining_error, GLOR.RELXCA) && over_limit == 0 && !(GLOR.RELXCC > GLOR.RELXCA)) {
-      const double by_residuals = residual_bound(net, w, T);
+      const double by_residuals = residual_bound(net, w, T, lifts_weights(k, GLOI.LOOPCT >= GLOI.NLOOP) ? kWeightLifts : 0);
       if (by_residuals < w.remaining_error) w.remaining_error = std::fmax(by_residuals, GLOR.RELXCC);
     }
     // An arithmetic node is converged only where its own balance is, and
@@ -747,7 +771,7 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
       // their moves judges the step; a stalled iteration is not judged so.
       w.remaining_error = std::fmax(std::fmax(settled, GLOR.RELXCC), w.arithmetic_residual);
     } else if (last_pass) {
-      SETERX(std::string(kDriver) + ": Solution failed to converge@NLOOP exceeded", 3, 2, "S9NewT");
+      w.unconverged = true;
     } else if (GLOR.RELXCC < 10.0 * RELXCA && GLOR.DTROCC > dtroca()) {
       // close enough: the step is judged by its rate of change (and, kept
       // at DTMIN, counted for RELXCA by its remaining error)
@@ -968,6 +992,7 @@ bool S9TIME(TransientFrame& frame, const CrankNicolsonWork& w, double largest_ch
     return true;
   }
   if (accept) {
+    if (w.unconverged) SETERX(std::string(kDriver) + ": Solution failed to converge@NLOOP exceeded", 3, 2, "S9NewT");
     if (!(candidate < kUnlimited)) candidate = GLOR.DTIMEI;
     frame.after_step(candidate, Timem::kUnchanged);
     if (relxca_missed) ++counts.relxca;

@@ -142,6 +142,10 @@ struct CrankNicolsonWork {
   // The remaining error of the last iteration, in K (see remaining_error
   // below). The iterations converge when it is within RELXCA.
   double remaining_error = 0.0;
+  // Whether the attempt ended at NLOOP unconverged. Its FAILURE is reported
+  // where S9TIME keeps the step: an attempt taken again shorter is not the
+  // step's solution, and the shorter one may converge.
+  bool unconverged = false;
   // The largest coupling dt (2 R Ta^3 + G / 2) / C of a diffusion node in the
   // last iteration.
   double coupling = 0.0;
@@ -314,6 +318,16 @@ class ResidualBound {
       ratio_ = numerator / denominator;
     }
   }
+  // The weight of a row raised so that its (J v) covers its residual at
+  // the partners' present weights: one Gauss-Seidel sweep of J v = |F|,
+  // kept from below by the present weight. The own derivative per unit of
+  // weight is own / weight; a row without a positive one keeps its weight.
+  static double lifted(double weight, double residual, double residual_rounding, double own, double coupled,
+                       double jv_rounding) {
+    const double per_unit = own / weight;
+    const double need = (std::fabs(residual) + residual_rounding + coupled + 2.0 * jv_rounding) / per_unit;
+    return per_unit > 0.0 && need > weight && need < std::numeric_limits<double>::infinity() ? need : weight;
+  }
   // The bound for the largest weight; infinite where it is beyond margin.
   double bound(double largest_weight) const {
     const double b = ratio_ * largest_weight;
@@ -327,6 +341,17 @@ class ResidualBound {
 
 // The floor of the weights, as a part of the largest change.
 inline constexpr double kWeightFloor = 1.0e-2;
+
+// Where the changes of the last pass do not give a weight vector that holds
+// (a node coupled more strongly than its own change shows), the weights are
+// raised row by row (ResidualBound::lifted) up to this many times and the
+// bound tried again: the rows' test keeps it a bound whatever the weights.
+inline constexpr int kWeightLifts = 8;
+
+// Whether pass k of a step tries raised weights: the eighth and every pass
+// at a power of two from there, and the last pass before NLOOP. A run whose
+// bound holds on the changes alone never pays for it.
+inline bool lifts_weights(std::int32_t k, bool last_pass) { return last_pass || (k >= 8 && (k & (k - 1)) == 0); }
 
 // The least of (X - m)^3 and the largest magnitude of x^3 for x in
 // [X - m, X + m]: the bounds of a radiative derivative over the box.

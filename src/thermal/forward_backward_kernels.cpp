@@ -68,10 +68,11 @@ double arithmetic_balance(double V, double Q, const NodeSums& s) {
 }
 
 // The residual bound (ResidualBound) at the end of a pass, the weights from
-// the changes since pass_start; infinite where it does not hold. The rows
+// the changes since pass_start, raised up to `lifts` times where they do not
+// hold; infinite where it does not hold. The rows
 // are those S4TCLC solves, in W: a diffusion node's C (T - T0) / dt - Q -
 // (forward + backward) / 2, an arithmetic node's heat balance.
-double residual_bound(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T) {
+double residual_bound(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T, int lifts) {
   const double margin = GLOR.RELXCA;
   constexpr double kInfinite = std::numeric_limits<double>::infinity();
   if (!(margin > 0.0) || !(margin < kInfinite)) return kInfinite;
@@ -89,60 +90,79 @@ double residual_bound(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<
   for (std::int32_t i = 1; i <= N; ++i) {
     if (net.has_status(i, 'D')) w.weight(i) += floor;
   }
+  largest += floor;
   const double STEFAN = GLOR.STEFAN, TABS = GLOR.TABS, dt = GLOR.DTIMEU;
   constexpr double eps = std::numeric_limits<double>::epsilon();
-  ResidualBound bound(margin);
-  for (std::int32_t j = 1; j <= N; ++j) {
-    if (!net.has_status(j, 'D')) continue;
-    // The row's sums at T, the magnitudes of its GTabs terms and the
-    // partners' derivatives over the box times their weights.
-    double G = 0.0, GTabs = 0.0, R = 0.0, RT4 = 0.0, GTabs_magnitude = 0.0, coupled = 0.0, radiative = 0.0;
-    std::int32_t terms = 0;
-    const auto linear = [&](ConductorKind kind, Slice1<double> values, Slice1<Logical> flags) {
-      net.for_each_pair(j, kind, [&](std::int32_t p, std::int32_t c) {
-        if (c <= 0 || flags(c) == 0 || !w.masks.counts(p)) return;
+  // Every row's test (lift false), or every row's weight raised (lift true).
+  const auto rows = [&](bool lift) {
+    ResidualBound bound(margin);
+    const auto row = [&](std::int32_t j, double residual, double rounding, double own, double coupled, double scale) {
+      const double jv_rounding = scale * (std::fabs(own) + std::fabs(coupled));
+      if (lift) {
+        w.weight(j) = ResidualBound::lifted(w.weight(j), residual, rounding, own, coupled, jv_rounding);
+        largest = w.weight(j) > largest ? w.weight(j) : largest;
+      } else {
+        bound.add(residual, rounding, own - coupled, jv_rounding);
+      }
+    };
+    for (std::int32_t j = 1; j <= N; ++j) {
+      if (!net.has_status(j, 'D')) continue;
+      // The row's sums at T, the magnitudes of its GTabs terms and the
+      // partners' derivatives over the box times their weights.
+      double G = 0.0, GTabs = 0.0, R = 0.0, RT4 = 0.0, GTabs_magnitude = 0.0, coupled = 0.0, radiative = 0.0;
+      std::int32_t terms = 0;
+      const auto linear = [&](ConductorKind kind, Slice1<double> values, Slice1<Logical> flags) {
+        net.for_each_pair(j, kind, [&](std::int32_t p, std::int32_t c) {
+          if (c <= 0 || flags(c) == 0 || !w.masks.counts(p)) return;
+          const double X = T(p) + TABS;
+          G += values(c);
+          GTabs += values(c) * X;
+          GTabs_magnitude += std::fabs(values(c) * X);
+          coupled += values(c) * w.weight(p);
+          ++terms;
+        });
+      };
+      linear(kGL, net.GL, w.masks.gl);
+      linear(kGF, net.GF, w.masks.gf);
+      net.for_each_pair(j, kGR, [&](std::int32_t p, std::int32_t c) {
+        if (w.masks.gr(c) == 0 || !w.masks.counts(p)) return;
         const double X = T(p) + TABS;
-        G += values(c);
-        GTabs += values(c) * X;
-        GTabs_magnitude += std::fabs(values(c) * X);
-        coupled += values(c) * w.weight(p);
+        const double square = X * X;
+        R += net.GR(c);
+        RT4 += net.GR(c) * square * square;
+        radiative += net.GR(c) * largest_cube(X, margin) * w.weight(p);
         ++terms;
       });
-    };
-    linear(kGL, net.GL, w.masks.gl);
-    linear(kGF, net.GF, w.masks.gf);
-    net.for_each_pair(j, kGR, [&](std::int32_t p, std::int32_t c) {
-      if (w.masks.gr(c) == 0 || !w.masks.counts(p)) return;
-      const double X = T(p) + TABS;
-      const double square = X * X;
-      R += net.GR(c);
-      RT4 += net.GR(c) * square * square;
-      radiative += net.GR(c) * largest_cube(X, margin) * w.weight(p);
-      ++terms;
-    });
-    R *= STEFAN;
-    RT4 *= STEFAN;
-    coupled += 4.0 * STEFAN * radiative;
-    const double X = T(j) + TABS, Q = net.heat_load(j);
-    const double backward = GTabs + RT4 - X * (G + R * X * X * X);
-    const double loss_magnitude = std::fabs(X * (G + R * X * X * X));
-    const double scale = (terms + 8) * eps;
-    const double own_derivative = G + 4.0 * R * least_cube(X, margin);
-    if (is_diffusion_node(net, j)) {
-      const double t = net.C(j) / dt, T0 = w.Tstart(j), F = w.forward(j);
-      const double residual = 0.5 * (backward + F) + Q + t * (T0 - T(j));
-      const double magnitude = std::fabs(t) * (std::fabs(T0) + std::fabs(T(j))) + std::fabs(Q) +
-                               0.5 * (std::fabs(F) + GTabs_magnitude + RT4 + loss_magnitude);
-      const double own = (t + 0.5 * own_derivative) * w.weight(j);
-      bound.add(residual, scale * magnitude, own - 0.5 * coupled, scale * (std::fabs(own) + 0.5 * std::fabs(coupled)));
-    } else {
-      const double residual = Q + backward;
-      const double magnitude = std::fabs(Q) + GTabs_magnitude + RT4 + loss_magnitude;
-      const double own = own_derivative * w.weight(j);
-      bound.add(residual, scale * magnitude, own - coupled, scale * (std::fabs(own) + std::fabs(coupled)));
+      R *= STEFAN;
+      RT4 *= STEFAN;
+      coupled += 4.0 * STEFAN * radiative;
+      const double X = T(j) + TABS, Q = net.heat_load(j);
+      const double backward = GTabs + RT4 - X * (G + R * X * X * X);
+      const double loss_magnitude = std::fabs(X * (G + R * X * X * X));
+      const double scale = (terms + 8) * eps;
+      const double own_derivative = G + 4.0 * R * least_cube(X, margin);
+      if (is_diffusion_node(net, j)) {
+        const double t = net.C(j) / dt, T0 = w.Tstart(j), F = w.forward(j);
+        const double residual = 0.5 * (backward + F) + Q + t * (T0 - T(j));
+        const double magnitude = std::fabs(t) * (std::fabs(T0) + std::fabs(T(j))) + std::fabs(Q) +
+                                 0.5 * (std::fabs(F) + GTabs_magnitude + RT4 + loss_magnitude);
+        const double own = (t + 0.5 * own_derivative) * w.weight(j);
+        row(j, residual, scale * magnitude, own, 0.5 * coupled, scale);
+      } else {
+        const double residual = Q + backward;
+        const double magnitude = std::fabs(Q) + GTabs_magnitude + RT4 + loss_magnitude;
+        const double own = own_derivative * w.weight(j);
+        row(j, residual, scale * magnitude, own, coupled, scale);
+      }
     }
+    return bound.bound(largest);
+  };
+  double b = rows(false);
+  for (int lift = 0; lift < lifts && !(b < kInfinite); ++lift) {
+    rows(true);
+    b = rows(false);
   }
-  return bound.bound(largest + floor);
+  return b;
 }
 
 // How far a node may still be from the step's solution after a pass that
@@ -255,6 +275,7 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
   // the nodes: not in the first pass of an attempt, nor after an
   // extrapolation.
   bool moves_comparable = false;
+  w.unconverged = false;
   LoopGuard guard("S4NEWT");
   for (;;) {
     guard.tick();
@@ -307,7 +328,7 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
     // The residual bound never puts the error below RELXCC: it is formed
     // only where RELXCC itself is within RELXCA.
     if (!converged(w.remaining_error, GLOR.RELXCA) && !(GLOR.RELXCC > GLOR.RELXCA)) {
-      const double by_residuals = residual_bound(net, w, T);
+      const double by_residuals = residual_bound(net, w, T, lifts_weights(k, last_pass) ? kWeightLifts : 0);
       if (by_residuals < w.remaining_error) w.remaining_error = std::fmax(by_residuals, GLOR.RELXCC);
     }
     // The nodes without capacitance only where they are near the balance
@@ -329,7 +350,7 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
           return;
         }
       }
-      SETERX("SLFWBK: Solution failed to converge for this time step@NLOOP count exceeded", 3, 2, "S4NEWT");
+      w.unconverged = true;
       return;
     }
     S9EXTR(4, 1, k, N, GLOR.RELXCA, w.extrap_a, w.extrap_b, T);
@@ -415,6 +436,9 @@ bool S4TIME(TransientFrame& frame, const ForwardBackwardWork& w, double largest_
     candidate = 0.5 * dt;
   }
   if (accept) {
+    if (w.unconverged) {
+      SETERX("SLFWBK: Solution failed to converge for this time step@NLOOP count exceeded", 3, 2, "S4NEWT");
+    }
     frame.after_step(candidate, Timem::kMidpoint);
     if (relxca_missed) ++counts.relxca;
     return false;

@@ -37,6 +37,10 @@ struct ForwardBackwardWork {
   // Crank-Nicolson kernels, from RELXCC and the residuals of the nodes, or
   // where that is not within RELXCA their ResidualBound).
   double remaining_error = 0.0;
+  // Whether the attempt ended at NLOOP unconverged. Its FAILURE is reported
+  // where S4TIME keeps the step: an attempt taken again shorter is not the
+  // step's solution, and the shorter one may converge.
+  bool unconverged = false;
   // Off the dynamic core, N each: T at the start of the pass, the weights
   // of the residual bound, and each node's move in the last pass.
   Slice1<double> pass_start, weight, last_move;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/edit.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
 #include "store/messages.h"
@@ -169,11 +170,13 @@ ArithmeticBlock::Correction joint_balance(const ThermalNetwork& net, ArithmeticB
 
 Verdict converge(const ThermalNetwork& net, GearState& g, Slice1<double> T, ArithmeticBlock* block) {
   // The largest correction of a node without capacitance, none where it is
-  // within rounding of the temperatures.
+  // within rounding of the temperatures: of every node, as a node's balance
+  // sums flows from boundaries as well (a node near absolute zero tied to a
+  // warm boundary is corrected by rounding of that boundary's flows).
   double arithmetic = 0.0, hottest = 0.0;
   for (std::int32_t i = 1; i <= g.N; ++i) {
-    if (!net.has_status(i, 'D')) continue;
     hottest = std::fmax(hottest, std::fabs(T(i) + GLOR.TABS));
+    if (!net.has_status(i, 'D')) continue;
     const double c = std::fabs(g.correction(i));
     if (SMINDL(net.C(i)) && !(c <= arithmetic)) arithmetic = c;
   }
@@ -220,7 +223,13 @@ Verdict converge(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arit
   if (std::isfinite(GLOR.RELXCC) && g.unbalanced != 0) {
     gear_no_balance("SLGRDJ", "S6CONV", g.unbalanced);
   } else {
-    gear_convergence_fails("SLGRDJ", "S6CONV");
+    // What the passes left, and the corrector that solves the step jointly.
+    SETERX("SLGRDJ: Failed to converge within NLOOP iterations@Its node-by-node passes left a correction of " +
+               edit_1PE(GLOR.RELXCC, 9, 3) + " K and a remaining error of " +
+               edit_1PE(std::fmax(remaining, gear_arithmetic_remaining_error(g)), 9, 3) + " K against RELXCA " +
+               edit_1PE(GLOR.RELXCA, 9, 3) + " K in a step of " + edit_1PE(GLOR.DTIMEU, 9, 3) +
+               " s; SLGEAR solves each step with the network's Jacobian",
+           4, 1, "S6CONV");
   }
   return Verdict::kDone;
 }

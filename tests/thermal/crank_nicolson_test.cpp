@@ -964,7 +964,9 @@ struct BitDigest {
 // where the nodes without capacitance came to be settled at their joint
 // balance after every pass (same steps; those nodes from up to 0.13 x
 // RELXCA off that balance to within 1e-3 x RELXCA, no temperature moved by
-// more than 5e-7 K).
+// more than 5e-7 K), and again where the residual bound came to raise its
+// weights (same steps, 147 iterations in place of 184 in the plain case, no
+// temperature moved by more than 6.2e-7 K).
 TEST_F(CrankNicolson, GeneratedNetworkKeepsItsTemperaturesToTheBit) {
   struct Case {
     const char* name;
@@ -975,10 +977,10 @@ TEST_F(CrankNicolson, GeneratedNetworkKeepsItsTemperaturesToTheBit) {
     bool switching = false;  // user logic also switches statuses, flags, a capacitance and a load
   };
   const Case cases[] = {
-      {"plain", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0xcfcd1da1b2edd819ULL, 15},
+      {"plain", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0x036d18f4bda5621bULL, 15},
       {"arith, damped, METHOD 2", 0.5, 0.8, 1.0e10, 1.0e10, 2, 0xcce7242f26b10e0dULL, 15},
-      {"rejected steps", 0.0, 1.0, 0.5, 0.05, 0, 0xffe9e50a618589e2ULL, 132},
-      {"switched by user logic", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0x42b3bc1eaf3d884bULL, 15, true},
+      {"rejected steps", 0.0, 1.0, 0.5, 0.05, 0, 0xc6eb044ba6da9bdfULL, 132},
+      {"switched by user logic", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0xae4f0417e5c75208ULL, 15, true},
       {"switched, arith, damped, METHOD 2, rejected steps", 0.5, 0.8, 0.5, 0.05, 2, 0xc6650db76d1be402ULL,
        144, true},
   };

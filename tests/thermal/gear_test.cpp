@@ -634,6 +634,9 @@ TEST_F(Gear, MessagesCarryTheirTextsNumbersAndRoutines) {
            ": No temperature balances a node without capacitance@Its heat load is negative and every node it "
            "radiates to is at absolute zero - node         3 of submodel MAIN";
   };
+  // SLGRDJ's NLOOP stop says what its passes left and names SLGEAR.
+  const std::string grdj_nloop_text =
+      "SLGRDJ: Failed to converge within NLOOP iterations@Its node-by-node passes left a correction of";
   struct Case {
     Setup setup;
     const Solution* solution;
@@ -666,10 +669,10 @@ TEST_F(Gear, MessagesCarryTheirTextsNumbersAndRoutines) {
        "control constants",
        "FATAL ERROR", "(SLGRDJ,   4)", 1},
       {kNloopReached, gear, "SLGEAR: Failed to converge within NLOOP iterations", "FATAL ERROR", "(S5CONV,   1)", 1},
-      {kNloopReached, grdj, "SLGRDJ: Failed to converge within NLOOP iterations", "FATAL ERROR", "(S6CONV,   1)", 1},
+      {kNloopReached, grdj, grdj_nloop_text, "FATAL ERROR", "(S6CONV,   1)", 1},
       {kAtDtmin, grdj, "SLGEAR: Required timestep is less than DTMIN", "FATAL ERROR", "(S5TSET,   1)", 1},
       // The NLOOP test comes before the divergence stop.
-      {kGrowingAtNloop, grdj, "SLGRDJ: Failed to converge within NLOOP iterations", "FATAL ERROR", "(S6CONV,   1)", 1},
+      {kGrowingAtNloop, grdj, grdj_nloop_text, "FATAL ERROR", "(S6CONV,   1)", 1},
       // A status-D node with neither capacitance nor conductance has no
       // balance to solve: the matrix is singular, and each corrector names
       // the node at once. A node without capacitance radiating to a partner

@@ -857,8 +857,11 @@ Case drawn_case(int k) { return case_drawn_from(static_cast<std::uint64_t>(1000 
 // Drawn cases kept in the table: 1063, a diffusion node tied by radiation to
 // a pair of nodes without capacitance whose joint passes contract slowly;
 // 1033 and 1055, steps that reach NLOOP still contracting steadily
-// within their tolerance (GL up to 1e9 against small capacitances).
-const int kDrawnCases[] = {33, 55, 63};
+// within their tolerance (GL up to 1e9 against small capacitances); 2168
+// and 2268, passes that contract by 2 % or less while the last pass's
+// changes alone do not bound what is left, and a first attempt that runs
+// out of its passes and is taken again shorter.
+const int kDrawnCases[] = {33, 55, 63, 1168, 1268};
 
 // The table, and with TNA_SWEEP_EXTRA=<count> that many more cases drawn
 // from seeds 1001 on. For a wider sweep by hand, TNA_SWEEP_SEEDS=a-b runs the
