@@ -116,6 +116,7 @@ void SLFRWD() {
   if (!frame.runs()) return;
   w.start_sums.allocate(std::max<std::int64_t>(1, N));
   w.radiating.allocate(std::max<std::int64_t>(1, N));
+  w.gr_nodes = nodes_with_gr(net);
   ArithmeticBlock block(net, [&](std::int32_t i) { return is_arithmetic_node(net, i); });
   w.block = &block;
 

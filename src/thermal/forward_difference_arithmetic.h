@@ -87,12 +87,32 @@ class ArithmeticBlock {
   Correction measure(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links) {
     Correction c;
     if (!available_) return c;
+    if (!links_held_) links_kept_ = false;
     for (const bool floor : {false, true}) {
       c = measure(T, TABS, STEFAN, load, links, floor);
       if (c.trusted) break;
     }
     return c;
   }
+
+  // While one lives, the block's links stand as they are (no conductor or
+  // flag changes): the measurements take them from the walk of the first.
+  class LinksHeld {
+   public:
+    explicit LinksHeld(ArithmeticBlock& block) : block_(block) {
+      block_.links_kept_ = false;
+      block_.links_held_ = true;
+    }
+    ~LinksHeld() {
+      block_.links_held_ = false;
+      block_.links_kept_ = false;
+    }
+    LinksHeld(const LinksHeld&) = delete;
+    LinksHeld& operator=(const LinksHeld&) = delete;
+
+   private:
+    ArithmeticBlock& block_;
+  };
 
   // Puts the block's nodes at the temperatures the last correction measured
   // (solved) was measured at, corrected.
@@ -166,6 +186,7 @@ class ArithmeticBlock {
       // A pair the pattern does not hold (a conductor that became active):
       // the pattern is taken again with it.
       analysed_ = false;
+      links_kept_ = false;
     }
     if (!analysed_ || !eliminate()) return false;
     const std::int32_t m = static_cast<std::int32_t>(node_.size());
@@ -191,13 +212,20 @@ class ArithmeticBlock {
   }
 
   enum class Assembly { kDone, kBad, kOutside };
-  // The words of the system at T into lower_, upper_, held_ and b_.
+  // The words of the system at T into lower_, upper_, held_ and b_. The
+  // first assembly while the links are kept walks them through links and
+  // keeps what it met (link_); the later ones read that.
   template <class Load, class Links>
   Assembly assemble(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links, bool floor) {
     std::fill(lower_.begin(), lower_.end(), 0.0);
     std::fill(upper_.begin(), upper_.end(), 0.0);
     std::fill(held_.begin(), held_.end(), 0.0);
     const std::int32_t m = static_cast<std::int32_t>(node_.size());
+    const bool kept = links_kept_;
+    if (!kept) {
+      link_.clear();
+      link_start_.assign(static_cast<std::size_t>(m) + 1, 0);
+    }
     bool outside = false;
     for (std::int32_t r = 0; r < m; ++r) {
       const std::int32_t i = node_[r];
@@ -205,32 +233,49 @@ class ArithmeticBlock {
       const double ti = Ti > 0.0 ? Ti : 0.0;
       double flow = load(i);
       bool finite_links = true;
-      for (std::int64_t e = neighbour_start_[r]; e < neighbour_start_[r + 1]; ++e) slot_[neighbour_[e]] = e;
-      links(i, [&](std::int32_t p, double g, double gr) {
-        if (p == i) return;
+      // The flow of one conductor into row r and its derivative by Ti, in
+      // column r: on the diagonal, and negated in the partner's row (entry
+      // -1: a held partner).
+      const auto add = [&](std::int32_t p, double g, double gr, std::int64_t e) {
         const double Tj = T(p) + TABS;
         const double s = STEFAN * gr;
         flow += g * (Tj - Ti) + s * ((Tj * Tj) * (Tj * Tj) - (Ti * Ti) * (Ti * Ti));
-        // The derivative of this flow by Ti, in column r: on the diagonal,
-        // and negated in the partner's row.
         const double tj = Tj > 0.0 ? Tj : 0.0;
         const double k = g + s * (floor ? std::max(4.0 * (ti * ti * ti), (ti * ti + tj * tj) * (ti + tj))
                                         : 4.0 * (ti * ti * ti));
         if (!(k >= 0.0)) finite_links = false;
-        const std::int32_t q = partner_row(p);
-        if (q == 0) {
+        if (e < 0) {
           held_[r] += k;
-        } else if (const std::int64_t e = slot_[q - 1]; e < 0) {
-          outside = true;
         } else {
           (neighbour_lower_[e] ? lower_ : upper_)[neighbour_at_[e]] += k;
         }
-      });
-      for (std::int64_t e = neighbour_start_[r]; e < neighbour_start_[r + 1]; ++e) slot_[neighbour_[e]] = -1;
+      };
+      if (kept) {
+        for (std::int64_t l = link_start_[r]; l < link_start_[r + 1]; ++l) {
+          const Link& link = link_[l];
+          add(link.partner, link.g, link.gr, link.entry);
+        }
+      } else {
+        for (std::int64_t e = neighbour_start_[r]; e < neighbour_start_[r + 1]; ++e) slot_[neighbour_[e]] = e;
+        links(i, [&](std::int32_t p, double g, double gr) {
+          if (p == i) return;
+          const std::int32_t q = partner_row(p);
+          const std::int64_t e = q == 0 ? -1 : slot_[q - 1];
+          if (q != 0 && e < 0) {
+            outside = true;
+            return;
+          }
+          add(p, g, gr, e);
+          link_.push_back({p, e, g, gr});
+        });
+        for (std::int64_t e = neighbour_start_[r]; e < neighbour_start_[r + 1]; ++e) slot_[neighbour_[e]] = -1;
+        link_start_[r + 1] = static_cast<std::int64_t>(link_.size());
+      }
       if (outside) return Assembly::kOutside;
       if (!finite_links || !std::isfinite(flow)) return Assembly::kBad;
       b_[r] = flow;
     }
+    if (!kept) links_kept_ = true;
     return Assembly::kDone;
   }
 
@@ -270,6 +315,18 @@ class ArithmeticBlock {
   std::vector<char> neighbour_lower_;
   std::vector<std::int64_t> slot_;  // the entry of each neighbour of the row assembled, -1 otherwise
   bool analysed_ = false;
+  // The links of each row (link_start_[r] ..) as the last walk met them, in
+  // its order: the partner, its neighbour entry (-1: held) and the
+  // conductances. They serve while links_kept_: through one measurement, or
+  // while a LinksHeld lives (links_held_).
+  struct Link {
+    std::int32_t partner;
+    std::int64_t entry;
+    double g, gr;
+  };
+  std::vector<Link> link_;
+  std::vector<std::int64_t> link_start_;
+  bool links_kept_ = false, links_held_ = false;
 
   // The words of the system as assembled (in the pattern's positions), and
   // those last factorised with their factor.
@@ -317,6 +374,7 @@ BlockSettled settle_arithmetic_block(ArithmeticBlock& block, Slice1<double> T, d
     });
     if (below) return s;
   }
+  const ArithmeticBlock::LinksHeld held(block);
   for (std::int32_t k = 0;; ++k) {
     const ArithmeticBlock::Correction c = block.measure(T, TABS, STEFAN, load, links);
     if (!c.trusted) return s;

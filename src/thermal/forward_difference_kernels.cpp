@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "store/control_constants.h"
 #include "store/messages.h"
@@ -24,6 +25,24 @@ MaskSizes mask_sizes(const ThermalNetwork& net) {
   m.nGL = std::max<std::int64_t>(1, net.GL.size());
   m.nGR = std::max<std::int64_t>(1, net.GR.size());
   return m;
+}
+
+Array1<std::int32_t> nodes_with_gr(const ThermalNetwork& net) {
+  std::vector<char> with(static_cast<std::size_t>(std::max<std::int32_t>(net.N, 0)), 0);
+  for (std::int32_t i = 1; i <= net.N; ++i) {
+    net.for_each_pair(i, kGR, [&](std::int32_t p, std::int32_t) {
+      with[static_cast<std::size_t>(i - 1)] = 1;
+      if (p >= 1 && p <= net.N) with[static_cast<std::size_t>(p - 1)] = 1;
+    });
+  }
+  std::int64_t count = 0;
+  for (const char c : with) count += c;
+  Array1<std::int32_t> nodes(count);
+  std::int64_t n = 0;
+  for (std::int32_t i = 1; i <= net.N; ++i) {
+    if (with[static_cast<std::size_t>(i - 1)] != 0) nodes(++n) = i;
+  }
+  return nodes;
 }
 
 StatusMasks take_status_masks(TransientFrame& frame, const MaskSizes& sizes) {
@@ -92,11 +111,13 @@ double longest_step_within(double C, double A, double R, double Ta, double r, do
 }
 
 // S4GSUM's sums (sumG, sumGT: radiation in its secant form) and S1GSUM's
-// (A, GTabs, R, RT4) of node i at the temperatures T in one walk of its
-// conductors: each sum takes the same terms in the same order as in those
-// routines, so the values are theirs.
+// A (GL and GF) and R (STEFAN sum GR) of node i at the temperatures T in one
+// walk of its conductors: each sum takes the same terms in the same order as
+// in those routines, so the values are theirs. GR is the sum of GR itself,
+// and GR_signed whether one of them is negative or not a number.
 struct BothSums {
-  double sumG = 0.0, sumGT = 0.0, A = 0.0, GTabs = 0.0, R = 0.0, RT4 = 0.0;
+  double sumG = 0.0, sumGT = 0.0, A = 0.0, R = 0.0, GR = 0.0;
+  bool GR_signed = false;
 };
 BothSums both_sums(const ThermalNetwork& net, const StatusMasks& masks, std::int32_t i, double STEFAN,
                    Slice1<double> T, double TABS) {
@@ -108,9 +129,8 @@ BothSums both_sums(const ThermalNetwork& net, const StatusMasks& masks, std::int
     const double g = (Ti + Tj) * (Ti * Ti + Tj * Tj) * net.GR(c) * STEFAN;
     s.sumG += g;
     s.sumGT += g * T(p);
-    const double square = Tj * Tj;
     s.R += net.GR(c);
-    s.RT4 += net.GR(c) * (square * square);
+    if (!(net.GR(c) >= 0.0)) s.GR_signed = true;
   });
   const auto linear = [&](ConductorKind kind, const double* values, const Logical* flags) {
     net.for_each_pair(i, kind, [&](std::int32_t p, std::int32_t c) {
@@ -119,13 +139,12 @@ BothSums both_sums(const ThermalNetwork& net, const StatusMasks& masks, std::int
       s.sumG += g;
       s.sumGT += g * (Tp + 0.0);
       s.A += g;
-      s.GTabs += g * (Tp + TABS);
     });
   };
   linear(kGL, net.GL.data(), masks.gl.data());
   linear(kGF, net.GF.data(), masks.gf.data());
+  s.GR = s.R;
   s.R *= STEFAN;
-  s.RT4 *= STEFAN;
   return s;
 }
 
@@ -151,7 +170,7 @@ void S7DIFF(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> 
       sumGT = s.sumGT;
       A = s.A;
       R = s.R;
-      w.start_sums(i) = {s.A, s.GTabs, s.RT4};
+      w.start_sums(i) = {s.A, s.GR_signed ? -1.0 : s.GR};
       w.radiating(++w.radiating_count) = i;
     } else {
       S4GSUM(net, w.masks, i, STEFAN, Tstart, TABS, sumG, sumGT);
@@ -194,20 +213,43 @@ void S7SPAN(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> 
   const double TABS = GLOR.TABS;
   const Slice1<double> Tstart = w.Tstart;
   const auto cube = [](double x) { return x * x * x; };
-  for (std::int64_t n = 1; n <= w.radiating_count; ++n) {
-    const std::int32_t i = w.radiating(n);
-    // S1GSUM at the start temperatures, as S7DIFF took it.
-    const ForwardDifferenceWork::StartSums& start = w.start_sums(i);
-    const double A = start.A, sumGTabs = start.GTabs, sumRT4 = start.RT4;
-    const double Ti0 = Tstart(i) + TABS, Ti1 = T(i) + TABS;
-    double span = 0.0, end = 0.0;  // sums of GR max(Ti, Tj)^3
+  // The highest absolute temperature of a node with GR at the step's start
+  // or end (not a number where one is not), which bounds every term of a
+  // node's sums below from above: a node whose bounds pass both tests
+  // passes them with its own sums, and its walk is not needed.
+  double highest = 0.0;
+  for (std::int64_t n = 1; n <= w.gr_nodes.size(); ++n) {
+    const std::int32_t i = w.gr_nodes(n);
+    const double a = Tstart(i) + TABS, b = T(i) + TABS;
+    if (!(a <= highest)) highest = a;
+    if (!(b <= highest)) highest = b;
+  }
+  const double highest_cube = cube(highest);
+  // The sums of node i over its GR pairs (the walk the bounds spare).
+  const auto walk = [&](std::int32_t i, double Ti0, double Ti1, double& span, double& end) {
     net.for_each_pair(i, kGR, [&](std::int32_t p, std::int32_t c) {
       if (w.masks.gr(c) == 0 || !w.masks.counts(p)) return;
       const double Tj0 = Tstart(p) + TABS, Tj1 = T(p) + TABS;
       span += net.GR(c) * cube(std::max({Ti0, Ti1, Tj0, Tj1, 0.0}));
       end += net.GR(c) * cube(std::max({Ti1, Tj1, 0.0}));
     });
+  };
+  for (std::int64_t n = 1; n <= w.radiating_count; ++n) {
+    const std::int32_t i = w.radiating(n);
+    // GL and GF at the start temperatures, as S7DIFF took it.
+    const ForwardDifferenceWork::StartSums& start = w.start_sums(i);
+    const double A = start.A;
+    const double Ti0 = Tstart(i) + TABS, Ti1 = T(i) + TABS;
     const double C = net.C(i);
+    if (start.GR >= 0.0 && A >= 0.0 && C > 0.0 && dt > 0.0 && STEFAN > 0.0 && !(Ti1 < 0.0 && Ti0 >= 0.0)) {
+      // With GR >= 0 each sum below rounds to at most GR highest^3, and the
+      // margin covers the rounding of the sum of GR; with A >= 0 G is
+      // positive and at most G_bound, so C / G is at least C / G_bound.
+      const double G_bound = A + 4.0 * STEFAN * (start.GR * highest_cube * (1.0 + 1.0e-6));
+      if (dt * G_bound <= C && C > GLOR.CSGMIN * G_bound * (1.0 + 1.0e-6)) continue;
+    }
+    double span = 0.0, end = 0.0;  // sums of GR max(Ti, Tj)^3
+    walk(i, Ti0, Ti1, span, end);
     const double G_span = A + 4.0 * STEFAN * span;
     if (C > 0.0 && !(dt * G_span <= C)) {
       // The limit over the temperatures this step spanned bounds that of a
@@ -225,6 +267,8 @@ void S7SPAN(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> 
       // neighbours held, which lies at or above absolute zero unless the
       // node loses more than they bring there; otherwise the step only
       // rounded past zero.
+      double sumG = 0.0, sumGTabs = 0.0, sumR = 0.0, sumRT4 = 0.0;
+      S1GSUM(net, w.masks, i, STEFAN, Tstart, TABS, sumG, sumGTabs, sumR, sumRT4);
       if (net.heat_load(i) + sumGTabs + sumRT4 < 0.0) {
         if (w.below_zero_node == 0) w.below_zero_node = i;
       } else {

@@ -54,6 +54,9 @@ struct MaskSizes {
   std::int64_t words() const { return N + nGF + nGL + nGR; }
 };
 MaskSizes mask_sizes(const ThermalNetwork& net);
+// Every node with a GR pair in the compact list, at either end, in index
+// order.
+Array1<std::int32_t> nodes_with_gr(const ThermalNetwork& net);
 // The four masks at the first free integer words, with a spare word before
 // and one after them. The spare words are never touched, so the last mask
 // word may be the last word of the core.
@@ -87,12 +90,14 @@ struct ForwardDifferenceWork {
   ArithmeticBlock* block = nullptr;
   bool unbalanced = false;
   // Of each radiating diffusion node, the sums S7DIFF takes at the start
-  // temperatures (S1GSUM: GL and GF, their flows at absolute temperatures,
-  // and STEFAN GR T^4), which S7SPAN reads again; N of them, from the heap.
+  // temperatures, which S7SPAN reads again: GL and GF, and GR (-1 where a
+  // GR is negative or not a number). N of them, from the heap.
   struct StartSums {
-    double A = 0.0, GTabs = 0.0, RT4 = 0.0;
+    double A = 0.0, GR = 0.0;
   };
   Array1<StartSums> start_sums;
+  // Every node with a GR pair in the compact list (either end), for S7SPAN.
+  Array1<std::int32_t> gr_nodes;
   // The radiating diffusion nodes S7DIFF met, in index order, for S7SPAN.
   Array1<std::int32_t> radiating;
   std::int64_t radiating_count = 0;
