@@ -37,7 +37,7 @@ struct FluidSweepRecord {
   // What the sweeps to come would still move the fluid temperatures, from
   // the last two full sweeps: none where the last moved them by no more
   // than their rounding; unknown (infinite) after a single full sweep or
-  // where a sweep did not shrink the change.
+  // where a sweep did not shrink the change, and left to the last change.
   double remaining(double rounding) const {
     if (!(last > rounding)) return 0.0;
     if (!(before > 0.0)) return INFINITY;
@@ -105,7 +105,9 @@ void FLTNIM(const FluidLoopNetwork& net, NodeTemperatureWork& w, SweepFlags& fla
     // converged only when what the sweeps to come would still move them is.
     if (NF <= 0 || !(GLOR.FRLXCC < GLOR.FRLXCA)) break;
     const double left = record.remaining(fluid_rounding(net, w.fluid));
-    if (left < GLOR.FRLXCA) break;
+    // Where the sweeps do not show how they close (a single full sweep, or
+    // one that did not shrink the change) their last change stands.
+    if (left < GLOR.FRLXCA || !(left < INFINITY)) break;
     if (sweeps >= thermal_pass_limit()) {
       // Cut short: the step is counted against FRLXCA by what is left.
       GLOR.FRLXCC = left;
