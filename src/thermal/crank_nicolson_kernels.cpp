@@ -418,12 +418,7 @@ double residual_bound(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<do
     }
     return bound.bound(largest);
   };
-  double b = rows(false);
-  for (int lift = 0; lift < lifts && !(b < kInfinite); ++lift) {
-    rows(true);
-    b = rows(false);
-  }
-  return b;
+  return bound_with_lifts(rows, lifts);
 }
 
 // The distance of the arithmetic nodes from their joint balance: the block's

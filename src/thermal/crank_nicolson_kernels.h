@@ -348,6 +348,19 @@ inline constexpr double kWeightFloor = 1.0e-2;
 // bound tried again: the rows' test keeps it a bound whatever the weights.
 inline constexpr int kWeightLifts = 8;
 
+// The residual bound of a pass from `rows`: rows(false) tests every row at
+// the present weights and returns the bound, rows(true) raises every row's
+// weight. The weights are raised up to `lifts` times while it does not hold.
+template <class Rows>
+double bound_with_lifts(Rows&& rows, int lifts) {
+  double b = rows(false);
+  for (int lift = 0; lift < lifts && !(b < std::numeric_limits<double>::infinity()); ++lift) {
+    rows(true);
+    b = rows(false);
+  }
+  return b;
+}
+
 // Whether pass k of a step tries raised weights: the eighth and every pass
 // at a power of two from there, and the last pass before NLOOP. A run whose
 // bound holds on the changes alone never pays for it.

@@ -157,12 +157,7 @@ double residual_bound(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<
     }
     return bound.bound(largest);
   };
-  double b = rows(false);
-  for (int lift = 0; lift < lifts && !(b < kInfinite); ++lift) {
-    rows(true);
-    b = rows(false);
-  }
-  return b;
+  return bound_with_lifts(rows, lifts);
 }
 
 // How far a node may still be from the step's solution after a pass that
