@@ -53,6 +53,36 @@ StatusMaskArrays::StatusMaskArrays(const ThermalNetwork& net)
       gr(std::max<std::int64_t>(1, net.GR.size())),
       node(std::max<std::int64_t>(1, net.N)) {}
 
+ActivePairLists::ActivePairLists(const ThermalNetwork& net) : node(std::max<std::int64_t>(0, net.N) + 1) {
+  std::int64_t pairs = 0;
+  for (std::int32_t i = 1; i <= net.N; ++i) {
+    for (const ConductorKind kind : {kGL, kGF, kGR}) pairs += net.section_count(i, kind);
+  }
+  active.allocate(std::max<std::int64_t>(1, pairs));
+}
+
+void ActivePairLists::take(const ThermalNetwork& net, const StatusMasks& masks) {
+  const std::int32_t N = net.N;
+  ActivePair* pairs = active.data();
+  std::int32_t n = 0;
+  const auto take_section = [&](std::int32_t i, ConductorKind kind, Slice1<Logical> flags) {
+    net.for_each_pair(i, kind, [&](std::int32_t p, std::int32_t c) {
+      if (c <= 0 || flags(c) == 0 || !masks.counts(p)) return;
+      pairs[n++] = {p - 1, c - 1};
+    });
+  };
+  for (std::int32_t i = 1; i <= N; ++i) {
+    NodePairs& at = node(i);
+    at.first = n;
+    take_section(i, kGL, masks.gl);
+    at.gf = n;
+    take_section(i, kGF, masks.gf);
+    at.gr = n;
+    take_section(i, kGR, masks.gr);
+  }
+  node(N + 1) = {n, n, n};
+}
+
 void SLOGST(std::int64_t nGF, std::int64_t nGL, std::int64_t nGR, std::int64_t nNodes, Slice1<Text<1>> gf_letters,
             Slice1<Text<1>> gl_letters, Slice1<Text<1>> gr_letters, Slice1<Text<1>> statuses, Slice1<Logical> gf_flags,
             Slice1<Logical> gl_flags, Slice1<Logical> gr_flags, Slice1<Logical> node_flags) {

@@ -37,6 +37,37 @@ struct StatusMaskArrays {
   StatusMasks view() { return {gf.all(), gl.all(), gr.all(), node.all()}; }
 };
 
+// A pair of the compact list that counts: its partner's index and its
+// conductor's number, both less 1 (the kernels index raw storage).
+struct ActivePair {
+  std::int32_t partner, conductor;
+};
+
+// Where node i's active pairs sit: GL at first .. gf - 1, GF at gf .. gr - 1,
+// GR at gr up to the next node's first.
+struct NodePairs {
+  std::int32_t first, gf, gr;
+};
+
+// The kernels' own layout of the compact list, from the heap, made once per
+// time loop: of every node, the pairs that count under the status masks
+// (conductor flag and partner's node flag set, partner a thermal node, GF
+// with a positive number) in the order of the list, at the positions
+// (counted from 0) that node(i) gives; node(N + 1).first ends the last
+// node's. Only the structure is kept: the conductor values are read where
+// they are used, as VARIABLES1 may change them. A sum over the active pairs
+// adds the same terms in the same order as a walk of the compact list that
+// tests every pair. take() lays them out again; a caller does so whenever
+// the masks have changed (update_status_masks).
+struct ActivePairLists {
+  Array1<ActivePair> active;
+  Array1<NodePairs> node;
+
+  ActivePairLists() = default;
+  explicit ActivePairLists(const ThermalNetwork& net);
+  void take(const ThermalNetwork& net, const StatusMasks& masks);
+};
+
 // Writes the masks from the letters. A count of 0 or less leaves its mask
 // untouched.
 void SLOGST(std::int64_t nGF, std::int64_t nGL, std::int64_t nGR, std::int64_t nNodes, Slice1<Text<1>> gf_letters,

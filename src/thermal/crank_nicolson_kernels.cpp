@@ -42,28 +42,9 @@ void set_powers(CrankNicolsonWork& w, std::int32_t i, double T) {
   w.t4(i) = w.t3(i) * Ta;
 }
 
-// The active pairs after SLOGST has changed a flag: of every node, the pairs
-// of its GL, GF and GR sections that count, in list order.
+// The active pairs after SLOGST has changed a flag.
 void take_active_pairs(const ThermalNetwork& net, const StatusMasks& masks, SweepLists& L) {
-  const std::int32_t N = net.N;
-  ActivePair* active = L.active.data();
-  std::int32_t n = 0;
-  const auto take = [&](std::int32_t i, ConductorKind kind, Slice1<Logical> flags) {
-    net.for_each_pair(i, kind, [&](std::int32_t p, std::int32_t c) {
-      if (c <= 0 || flags(c) == 0 || !masks.counts(p)) return;
-      active[n++] = {p - 1, c - 1};
-    });
-  };
-  for (std::int32_t i = 1; i <= N; ++i) {
-    NodePairs& at = L.node(i);
-    at.first = n;
-    take(i, kGL, masks.gl);
-    at.gf = n;
-    take(i, kGF, masks.gf);
-    at.gr = n;
-    take(i, kGR, masks.gr);
-  }
-  L.node(N + 1) = {n, n, n};
+  L.take(net, masks);
   L.retake = false;
 }
 
@@ -503,7 +484,7 @@ double radiating_balance(double a, double G, double R) {
 }
 
 SweepLists::SweepLists(const ThermalNetwork& net)
-    : node(net.N + 1),
+    : ActivePairLists(net),
       grold(net.GR.size()),
       t3(net.N),
       t4(net.N),
@@ -517,11 +498,6 @@ SweepLists::SweepLists(const ThermalNetwork& net)
       group_rhs(net.N),
       group_diagonal(net.N),
       group_row(net.N) {
-  std::int64_t pairs = 0;
-  for (std::int32_t i = 1; i <= net.N; ++i) {
-    for (const ConductorKind kind : {kGL, kGF, kGR}) pairs += net.section_count(i, kind);
-  }
-  active.allocate(std::max<std::int64_t>(1, pairs));
   for (std::int64_t k = 1; k <= net.GR.size(); ++k) grold(k) = net.GR(k);
 }
 

@@ -28,31 +28,12 @@
 
 namespace tna {
 
-// A pair of the compact list that counts: its partner's index and its
-// conductor's number, both less 1 (the sweeps index raw storage).
-struct ActivePair {
-  std::int32_t partner, conductor;
-};
-
-// Where node i's active pairs sit: GL at first .. gf - 1, GF at gf .. gr - 1,
-// GR at gr up to the next node's first.
-struct NodePairs {
-  std::int32_t first, gf, gr;
-};
-
-// The iteration's own layout of the compact list, from the heap, made once
-// per time loop: of every node, the pairs that count (conductor flag and
-// partner's node flag set, partner a thermal node, GF with a positive
-// number) in the order of the list, at the positions (counted from 0) that
-// node(i) gives; node(N + 1).first ends the last node's. They are taken
+// The iteration's own layout of the compact list (ActivePairLists), taken
 // again only when SLOGST has changed a flag. The sums read the GL and GF
 // values from the conductor arrays and the GR values from grold, the copy
 // that follows a GR value only when it changes (a value that is not a number
-// always counts as changed). A sum over the active pairs adds the same terms
-// in the same order as a walk of the compact list that tests every pair.
-struct SweepLists {
-  Array1<ActivePair> active;
-  Array1<NodePairs> node;
+// always counts as changed).
+struct SweepLists : ActivePairLists {
   bool retake = true;  // a flag has changed since the pairs were taken
   Array1<double> grold;
   Array1<double> t3, t4;  // (T + TABS)^3 and ^4 of every node

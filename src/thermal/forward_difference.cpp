@@ -45,7 +45,7 @@ void S7SLVE(TransientFrame& frame, const ThermalNetwork& net, ForwardDifferenceW
   StepLimit limit("SLFRWD", "S7SLVE", 1);
   while (!TransientFrame::run_ended()) {
     V10001();
-    SLOGST(net, w.masks);
+    refresh_masks(net, w);
     S7NEWT(net, w, T);
     // A step beyond the stability limit of the temperatures it spans may
     // overshoot a node's balance (and from absolute zero a radiating node
@@ -114,6 +114,7 @@ void SLFRWD() {
   frame.take_real(1);
   w.masks = take_status_masks(frame, sizes);
   if (!frame.runs()) return;
+  w.pairs = ActivePairLists(net);
   w.start_sums.allocate(std::max<std::int64_t>(1, N));
   w.radiating.allocate(std::max<std::int64_t>(1, N));
   w.gr_nodes = nodes_with_gr(net);

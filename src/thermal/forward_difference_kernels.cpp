@@ -45,6 +45,13 @@ Array1<std::int32_t> nodes_with_gr(const ThermalNetwork& net) {
   return nodes;
 }
 
+void refresh_masks(const ThermalNetwork& net, ForwardDifferenceWork& w) {
+  if (update_status_masks(net, w.masks) || !w.pairs_taken) {
+    w.pairs.take(net, w.masks);
+    w.pairs_taken = true;
+  }
+}
+
 StatusMasks take_status_masks(TransientFrame& frame, const MaskSizes& sizes) {
   StatusMasks masks;
   frame.take_int(1);
@@ -56,15 +63,10 @@ StatusMasks take_status_masks(TransientFrame& frame, const MaskSizes& sizes) {
   return masks;
 }
 
-double S7NEWT(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> T) {
-  const std::int32_t N = net.N;
-  LoopGuard guard("S7NEWT");
-  for (std::int32_t i = 1; i <= N; ++i) {
-    guard.tick();
-    w.Tstart(i) = T(i);
-  }
+void S7NEWT(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> T) {
+  std::copy_n(T.data(), net.N, w.Tstart.data());
   S7DIFF(net, w, T);
-  if (w.retake_node != 0) return 0.0;
+  if (w.retake_node != 0) return;
   w.held_node = 0;
   const double STEFAN = GLOR.STEFAN;
   const double TABS = GLOR.TABS;
@@ -75,13 +77,6 @@ double S7NEWT(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double
   w.unbalanced = !balance_arithmetic_nodes(
       w.block, std::max<std::int64_t>(GLOI.NLOOP, 1), [&] { S7ARTH(net, w, T); }, T, TABS, STEFAN, load, links);
   S7SPAN(net, w, T);
-  double largest = 0.0;
-  for (std::int32_t i = 1; i <= N; ++i) {
-    guard.tick();
-    const double change = std::fabs(T(i) - w.Tstart(i));
-    if (change > largest) largest = change;
-  }
-  return largest;
 }
 
 namespace {
@@ -110,42 +105,87 @@ double longest_step_within(double C, double A, double R, double Ta, double r, do
   return tau;
 }
 
+// Raw views of the active pairs and the conductor values they read, taken
+// once per kernel call: nothing within a call changes them.
+struct PairValues {
+  const ActivePair* pair;
+  const NodePairs* at;  // node i's at at[i - 1]; at[N].first ends node N's
+  const double *GL, *GF, *GR;
+  PairValues(const ThermalNetwork& net, const ForwardDifferenceWork& w)
+      : pair(w.pairs.active.data()),
+        at(w.pairs.node.data()),
+        GL(net.GL.data()),
+        GF(net.GF.data()),
+        GR(net.GR.data()) {}
+};
+
 // S4GSUM's sums (sumG, sumGT: radiation in its secant form) and S1GSUM's
-// A (GL and GF) and R (STEFAN sum GR) of node i at the temperatures T in one
-// walk of its conductors: each sum takes the same terms in the same order as
-// in those routines, so the values are theirs. GR is the sum of GR itself,
-// and GR_signed whether one of them is negative or not a number.
+// A (GL and GF) and R (STEFAN sum GR) of node i at the temperatures T (t[j]
+// the temperature of node j + 1) in one walk of its active pairs: each sum
+// takes the same terms in the same order as in those routines, so the values
+// are theirs. GR is the sum of GR itself, and GR_signed whether one of them
+// is negative or not a number.
 struct BothSums {
   double sumG = 0.0, sumGT = 0.0, A = 0.0, R = 0.0, GR = 0.0;
   bool GR_signed = false;
 };
-BothSums both_sums(const ThermalNetwork& net, const StatusMasks& masks, std::int32_t i, double STEFAN,
-                   Slice1<double> T, double TABS) {
+BothSums both_sums(const PairValues& v, std::int32_t i, double STEFAN, const double* t, double TABS) {
   BothSums s;
-  const double Ti = T(i) + TABS;
-  net.for_each_pair(i, kGR, [&](std::int32_t p, std::int32_t c) {
-    if (masks.gr(c) == 0 || !masks.counts(p)) return;
-    const double Tj = T(p) + TABS;
-    const double g = (Ti + Tj) * (Ti * Ti + Tj * Tj) * net.GR(c) * STEFAN;
+  const NodePairs at = v.at[i - 1];
+  const std::int32_t end = v.at[i].first;
+  const double Ti = t[i - 1] + TABS;
+  for (std::int32_t k = at.gr; k < end; ++k) {
+    const ActivePair e = v.pair[k];
+    const double gr = v.GR[e.conductor];
+    const double Tj = t[e.partner] + TABS;
+    const double g = (Ti + Tj) * (Ti * Ti + Tj * Tj) * gr * STEFAN;
     s.sumG += g;
-    s.sumGT += g * T(p);
-    s.R += net.GR(c);
-    if (!(net.GR(c) >= 0.0)) s.GR_signed = true;
-  });
-  const auto linear = [&](ConductorKind kind, const double* values, const Logical* flags) {
-    net.for_each_pair(i, kind, [&](std::int32_t p, std::int32_t c) {
-      if (c <= 0 || flags[c - 1] == 0 || !masks.counts(p)) return;
-      const double g = values[c - 1], Tp = T(p);
+    s.sumGT += g * t[e.partner];
+    s.R += gr;
+    if (!(gr >= 0.0)) s.GR_signed = true;
+  }
+  const auto linear = [&](std::int32_t first, std::int32_t last, const double* values) {
+    for (std::int32_t k = first; k < last; ++k) {
+      const ActivePair e = v.pair[k];
+      const double g = values[e.conductor], Tp = t[e.partner];
       s.sumG += g;
       s.sumGT += g * (Tp + 0.0);
       s.A += g;
-    });
+    }
   };
-  linear(kGL, net.GL.data(), masks.gl.data());
-  linear(kGF, net.GF.data(), masks.gf.data());
+  linear(at.first, at.gf, v.GL);
+  linear(at.gf, at.gr, v.GF);
   s.GR = s.R;
   s.R *= STEFAN;
   return s;
+}
+
+// S1GSUM's four sums of node i at the temperatures t (t[j] that of node
+// j + 1) over its active pairs, the same terms in the same order.
+void separated_sums(const PairValues& v, std::int32_t i, double STEFAN, const double* t, double TABS, double& sumG,
+                    double& sumGTabs, double& sumR, double& sumRT4) {
+  sumG = sumGTabs = sumR = sumRT4 = 0.0;
+  const NodePairs at = v.at[i - 1];
+  const std::int32_t end = v.at[i].first;
+  for (std::int32_t k = at.gr; k < end; ++k) {
+    const ActivePair e = v.pair[k];
+    const double gr = v.GR[e.conductor];
+    const double Tj = t[e.partner] + TABS;
+    const double Tj2 = Tj * Tj;
+    sumR += gr;
+    sumRT4 += gr * (Tj2 * Tj2);
+  }
+  const auto linear = [&](std::int32_t first, std::int32_t last, const double* values) {
+    for (std::int32_t k = first; k < last; ++k) {
+      const ActivePair e = v.pair[k];
+      sumG += values[e.conductor];
+      sumGTabs += values[e.conductor] * (t[e.partner] + TABS);
+    }
+  };
+  linear(at.first, at.gf, v.GL);
+  linear(at.gf, at.gr, v.GF);
+  sumR *= STEFAN;
+  sumRT4 *= STEFAN;
 }
 
 }  // namespace
@@ -160,20 +200,16 @@ void S7DIFF(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> 
   w.retake_node = 0;
   w.below_zero_node = 0;
   w.radiating_count = 0;
+  const PairValues v(net, w);
   for (std::int32_t i = 1; i <= net.N; ++i) {
     if (!is_diffusion_node(net, i)) continue;
     const bool radiates = net.section_count(i, kGR) > 0;
-    double sumG = 0.0, sumGT = 0.0, A = 0.0, R = 0.0;
+    // Without GR pairs the sums are S4GSUM's.
+    const BothSums s = both_sums(v, i, STEFAN, Tstart.data(), TABS);
+    const double sumG = s.sumG, sumGT = s.sumGT, A = s.A, R = s.R;
     if (radiates) {
-      const BothSums s = both_sums(net, w.masks, i, STEFAN, Tstart, TABS);
-      sumG = s.sumG;
-      sumGT = s.sumGT;
-      A = s.A;
-      R = s.R;
       w.start_sums(i) = {s.A, s.GR_signed ? -1.0 : s.GR};
       w.radiating(++w.radiating_count) = i;
-    } else {
-      S4GSUM(net, w.masks, i, STEFAN, Tstart, TABS, sumG, sumGT);
     }
     const double C = net.C(i);
     const double a = C / dt;
@@ -226,13 +262,17 @@ void S7SPAN(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> 
   }
   const double highest_cube = cube(highest);
   // The sums of node i over its GR pairs (the walk the bounds spare).
+  const PairValues v(net, w);
+  const double *t0 = Tstart.data(), *t1 = T.data();
   const auto walk = [&](std::int32_t i, double Ti0, double Ti1, double& span, double& end) {
-    net.for_each_pair(i, kGR, [&](std::int32_t p, std::int32_t c) {
-      if (w.masks.gr(c) == 0 || !w.masks.counts(p)) return;
-      const double Tj0 = Tstart(p) + TABS, Tj1 = T(p) + TABS;
-      span += net.GR(c) * cube(std::max({Ti0, Ti1, Tj0, Tj1, 0.0}));
-      end += net.GR(c) * cube(std::max({Ti1, Tj1, 0.0}));
-    });
+    const std::int32_t last = v.at[i].first;
+    for (std::int32_t k = v.at[i - 1].gr; k < last; ++k) {
+      const ActivePair e = v.pair[k];
+      const double gr = v.GR[e.conductor];
+      const double Tj0 = t0[e.partner] + TABS, Tj1 = t1[e.partner] + TABS;
+      span += gr * cube(std::max({Ti0, Ti1, Tj0, Tj1, 0.0}));
+      end += gr * cube(std::max({Ti1, Tj1, 0.0}));
+    }
   };
   for (std::int64_t n = 1; n <= w.radiating_count; ++n) {
     const std::int32_t i = w.radiating(n);
@@ -287,10 +327,11 @@ void S7ARTH(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> 
   const double STEFAN = GLOR.STEFAN;
   const double TABS = GLOR.TABS;
   GLOR.RELXCC = 0.0;
+  const PairValues v(net, w);
   for (std::int32_t i = 1; i <= net.N; ++i) {
     if (!is_arithmetic_node(net, i)) continue;
     double sumG = 0.0, sumGTabs = 0.0, sumR = 0.0, sumRT4 = 0.0;
-    S1GSUM(net, w.masks, i, STEFAN, T, TABS, sumG, sumGTabs, sumR, sumRT4);
+    separated_sums(v, i, STEFAN, T.data(), TABS, sumG, sumGTabs, sumR, sumRT4);
     const double Q = net.heat_load(i);
     const bool with_g = !SMINRL(sumG);
     const bool with_r = !SMINRL(sumR);

@@ -66,6 +66,11 @@ StatusMasks take_status_masks(TransientFrame& frame, const MaskSizes& sizes);
 // in the dynamic core, and what S7NEWT found out about the step.
 struct ForwardDifferenceWork {
   StatusMasks masks;
+  // The pairs of the compact list that count under the masks, laid out again
+  // whenever refresh_masks finds a flag changed; the sums of the kernels walk
+  // them.
+  ActivePairLists pairs;
+  bool pairs_taken = false;
   Slice1<double> Tstart;
   // Set by S7DIFF and S7SPAN. A step is beyond the stability limit of the
   // temperatures it spans when a diffusion node's DTIMEU x its conductance
@@ -104,14 +109,16 @@ struct ForwardDifferenceWork {
 };
 
 
+// SLOGST's masks from the letters of the step, and the active pairs laid out
+// again where a flag changed (or before the first step).
+void refresh_masks(const ThermalNetwork& net, ForwardDifferenceWork& w);
+
 // One step of length DTIMEU (masks already built): Tstart := T, S7DIFF, then,
 // unless the step is to be taken again, S7ARTH sweeps (LOOPCT counting them,
 // the block's corrections judging and helping them: balance_arithmetic_nodes)
 // until the nodes are within RELXCA of their balance or LOOPCT reaches NLOOP
 // (w.unbalanced when they are not), and S7SPAN.
-// Returns the largest |T - Tstart| over all nodes (0 when the sweeps were
-// left out).
-double S7NEWT(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> T);
+void S7NEWT(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> T);
 
 // Every diffusion node from its balance at the start temperatures, the
 // neighbours too taken at the start whatever the order:
