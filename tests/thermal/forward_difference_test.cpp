@@ -310,6 +310,52 @@ TEST_F(ForwardDifference, RadiatingNodeStepsWithinTheLimitOfItsDerivativeToItsBa
   }
 }
 
+// A node of C 100 J/K from 300 K loses heat to a sink at 3 K through one
+// conductor, GL 1 or GR 1, that VARIABLES1 switches off for a while: in the
+// steps it is off the node holds its temperature, and once it is on again
+// the node cools on.
+TEST_F(ForwardDifference, ConductorSwitchedByUserLogicCountsFromTheStepItIsSwitchedIn) {
+  for (const bool radiative : {false, true}) {
+    SCOPED_TRACE(radiative ? "GR" : "GL");
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 300.0, 100.0);
+    b.node(2, 'B', 3.0);
+    if (radiative) {
+      b.gr(1, 2, 1.0);
+    } else {
+      b.gl(1, 2, 1.0);
+    }
+    b.build();
+    GLOR.TABS = 0.0;
+    GLOR.TIMEND = 1000.0;
+    GLOR.OUTINT = 1000.0;
+    Array1<Text<1>>& acts = radiative ? gar_radiativecondacts : gar_linearcondacts;
+    bool on = true;
+    testing::test_blocks().variables1 = [&] {
+      on = !(GLOR.TIMEM > 300.0 && GLOR.TIMEM < 600.0);
+      acts(1) = on ? "A" : "I";
+    };
+    double held = 300.0;  // the temperature the last step with the conductor on left
+    int steps_off = 0, steps_on_again = 0;
+    testing::test_blocks().variables2 = [&] {
+      if (!on) {
+        EXPECT_DOUBLE_EQ(T(1), held) << "at " << GLOR.TIMEN;
+        ++steps_off;
+      } else if (steps_off > 0) {
+        ++steps_on_again;
+      } else {
+        held = T(1);
+      }
+    };
+    ASSERT_TRUE(run()) << printed();
+    EXPECT_GE(steps_off, 1);
+    EXPECT_GE(steps_on_again, 1);
+    EXPECT_LT(held, 300.0);
+    EXPECT_LT(T(1), held);
+  }
+}
+
 // C 100 J/K from 300 K radiating by GR 1 to a sink at 3 K: the exact cooling
 // solves C dT/dt = -sigma (T^4 - 3^4) in closed form, t = C / sigma (F(300) -
 // F(T)) with F(T) = (ln((T - a) / (T + a)) - 2 atan(T / a)) / 4a^3, a = 3,
