@@ -9,16 +9,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "fluidloop/fluid_initial_state.h"
 #include "fluidloop/fluid_loop_model.h"
+#include "fluidloop/fluid_loop_start.h"
 #include "fluidloop/fluid_transient_frame.h"
 #include "platform/units.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
-#include "store/print_state.h"
-#include "store/real_tests.h"
 #include "support/run_state.h"
 
 namespace tna {
@@ -33,9 +31,6 @@ constexpr double kPi = 3.14159265358979323846;
 // Runs FLTNTS to `end` in steps of a tenth of it, FRLXCA as given; returns
 // the fluid temperatures at the end.
 std::vector<double> run_loop(double frlxca, double end, std::int32_t nloopt) {
-  testing::reset_run_state();
-  unit_capture(kStdoutUnit);
-  testing::set_hydraulic_constants();
   testing::FluidLoopModel m;
   m.thermal_node('D', 300.0, 2000.0);
   for (int k = 0; k < 6; ++k) m.thermal_node('B', 280.0, 0.0);
@@ -56,35 +51,15 @@ std::vector<double> run_loop(double frlxca, double end, std::int32_t nloopt) {
   m.link(9, 8, 0.0);
   m.conductor(testing::FluidLoopModel::GL, testing::thermal(1), testing::fluid(1), 50.0);
   for (int k = 2; k <= 7; ++k) m.conductor(testing::FluidLoopModel::GL, testing::thermal(k), testing::fluid(k), 3.0);
-  m.dynamic_core(20000);
-  m.build();
-  for (std::int32_t k = 1; k <= FLAGS.NumFluidNodes; ++k) gar_fluidnodestatedescriptors(k) = "P&T";
+  testing::start_fluid_loop_model(m, end, end, end / 10.0);
   gar_thermalnodeheatsourcesinternal(1) = 500.0;
-  FINITS(" ", 1);
-  PRTINF.PageLength = 60;
-  PRTINF.LineCount = 1;
-  PRTINF.PrintUnit = kStdoutUnit;
-  GLOI.WIDTH = 80;
-  GLOR.TIMEO = 0.0;
-  GLOR.TIMEND = end;
-  GLOR.OUTINT = end / 10.0;
-  GLOR.DTIMEI = end;
-  GLOR.DTMAX = end;
-  GLOR.DTMIN = 0.0;
-  make_undefined(GLOR.DTPMAX);
-  make_undefined(GLOR.DTCOUR);
-  GLOI.NLOOP = 50;
   GLOI.NLOOPH = 50;
   GLOI.NLOOPT = nloopt;
   GLOI.METHOD = 1;
   GLOR.RELXCA = 1.0e-6;
   GLOR.FRLXCA = frlxca;
   GLOR.RELXMA = 1.0e-8;
-  GLOR.DAMPT = 1.0;
   GLOR.DAMPM = 1.0;
-  GLOR.STEFAN = 5.67e-8;
-  GLOR.MINDP = 1.0e-3;
-  GLOR.MINFLO = 1.0e-9;
   EXPECT_EQ(testing::exit_code_of(FLTNTS), -1) << unit_captured(kStdoutUnit);
   EXPECT_EQ(failure_count(), 0);
   std::vector<double> T;
