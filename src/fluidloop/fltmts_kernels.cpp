@@ -60,7 +60,7 @@ double fluid_rounding(const FluidLoopNetwork& net, const FluidStepState& f) {
 
 bool fluid_sweeps_closed(const FluidSweepRecord& record, const FluidLoopNetwork& net, const FluidStepState& f,
                          bool at_limit) {
-  double left = record.remaining(fluid_rounding(net, f));
+  const double left = record.remaining(fluid_rounding(net, f));
   // Before the row tells, a change a thousandth of FRLXCA leaves no more
   // than FRLXCA to come; at the limit the last change stands.
   if (std::isnan(left)) return at_limit || kUntoldShare * GLOR.FRLXCC < GLOR.FRLXCA;

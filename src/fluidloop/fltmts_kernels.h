@@ -39,8 +39,8 @@ class FluidSweepRecord {
   void broken() { count_ = 0; }
   // What the sweeps to come would still move the fluid temperatures: none
   // where the last sweep moved them by no more than their rounding; not a
-  // number while fewer than three full sweeps in a row show how they
-  // close; infinite where they did not shrink over the row.
+  // number while fewer than five full sweeps in a row show how they close;
+  // infinite where they did not shrink over the row.
   double remaining(double rounding) const;
 
  private:
