@@ -2,6 +2,7 @@
 #include "fluidloop/fltmts_kernels.h"
 
 #include <cmath>
+#include <limits>
 
 #include "fluidloop/pass_limits.h"
 #include "run/model_program.h"
@@ -17,7 +18,58 @@ void copy_into(Slice1<double> from, std::int32_t n, Slice1<double> to) {
   for (std::int32_t k = 1; k <= n; ++k) to(k) = from(k);
 }
 
+// What a fluid change is taken to leave still to come, before the sweeps
+// show how they close: sweeps that close by at least 0.1 % each.
+constexpr double kUntoldShare = 1000.0;
+
 }  // namespace
+
+void FluidSweepRecord::full(double change) {
+  newest_ = (newest_ + 1) % kRow;
+  changes_[static_cast<std::size_t>(newest_)] = change;
+  if (count_ < kRow) ++count_;
+}
+
+double FluidSweepRecord::remaining(double rounding) const {
+  auto at = [this](int back) { return changes_[static_cast<std::size_t>((newest_ - back + kRow) % kRow)]; };
+  const double last = at(0);
+  if (count_ > 0 && !(last > rounding)) return 0.0;
+  if (count_ < kLeast) return std::numeric_limits<double>::quiet_NaN();
+  const int span = count_ - 1;
+  const double oldest = at(span);
+  if (!(oldest > 0.0) || !(last < oldest)) return INFINITY;
+  const double q = std::pow(last / oldest, 1.0 / span);
+  if (!(q < 1.0)) return INFINITY;
+  // The change of the sweep the row is on: the largest of the row's
+  // changes brought forward at q, so that a sweep that happened to change
+  // little within a round does not stand for the round.
+  double c = last;
+  double carried = 1.0;
+  for (int back = 1; back <= span; ++back) {
+    carried *= q;
+    c = std::fmax(c, at(back) * carried);
+  }
+  return c * q / (1.0 - q);
+}
+
+double fluid_rounding(const FluidLoopNetwork& net, const FluidStepState& f) {
+  double largest = 0.0;
+  for (std::int32_t i = 1; i <= net.NF; ++i) largest = std::fmax(largest, std::fabs(f.Tend(i) + GLOR.TABS));
+  return 64.0 * std::numeric_limits<double>::epsilon() * largest;
+}
+
+bool fluid_sweeps_closed(const FluidSweepRecord& record, const FluidLoopNetwork& net, const FluidStepState& f,
+                         bool at_limit) {
+  const double left = record.remaining(fluid_rounding(net, f));
+  // Before the row tells, a change a thousandth of FRLXCA leaves no more
+  // than FRLXCA to come; at the limit the last change stands.
+  if (std::isnan(left)) return at_limit || kUntoldShare * GLOR.FRLXCC < GLOR.FRLXCA;
+  if (left < GLOR.FRLXCA || left == INFINITY) return true;
+  if (!at_limit) return false;
+  // Cut short: the step is counted against FRLXCA by what is left.
+  if (left > GLOR.FRLXCC) GLOR.FRLXCC = left;
+  return true;
+}
 
 double fluid_loop_dampt() { return defined_or(GLOR.DAMPT, 1.0); }
 
@@ -187,7 +239,8 @@ void SFWBKF(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& p
   const double dampt = fluid_loop_dampt();
   STSOLT("THERMAL");
   LoopGuard guard("SFWBKF");
-  do {
+  FluidSweepRecord record;
+  for (;;) {
     guard.tick();
     GLOR.FRLXCC = 0.0;
     ++passes;
@@ -199,7 +252,16 @@ void SFWBKF(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& p
       if (SMINRL(s.G) && SMINRL(s.R) && !stores_heat(net, w.fluid, i)) continue;
       SFCALC(net, dampt, GLOR.DTIMEU, i, s, w.fluid, GLOR.TABS);
     }
-  } while (passes < thermal_pass_limit() && !converged(GLOR.FRLXCC, GLOR.FRLXCA));
+    record.full(GLOR.FRLXCC);
+    const bool at_limit = passes >= thermal_pass_limit();
+    // A pass that changed no node by FRLXCA ends the passes only when what
+    // the passes to come would still move them is within it too.
+    if (converged(GLOR.FRLXCC, GLOR.FRLXCA)) {
+      if (fluid_sweeps_closed(record, net, w.fluid, at_limit)) break;
+    } else if (at_limit) {
+      break;
+    }
+  }
   STSOLT("");
 }
 

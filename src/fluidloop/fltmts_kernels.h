@@ -4,6 +4,7 @@
 // heat flows, change records and pass counters; QR is left as they found it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "fluidloop/fluid_conductance_sums.h"
@@ -22,6 +23,43 @@ struct NodeTemperatureWork {
   FluidStepState fluid;         // fluid step arrays (NF each)
   FluidTimeLag lag;
 };
+
+// The largest fluid changes of the last full sweeps (every fluid node
+// corrected) in a row. Round a loop a sweep takes each node towards its
+// answer from neighbours that are still off, and the sweeps close on the
+// answer by a share q of their change each, near 1 where little heat leaves
+// the loop: a change c leaves about c q / (1 - q) still to come. The change
+// travels round the loop, so the largest change of one sweep against the
+// one before shows q only over as many sweeps as a round takes: q is taken
+// over up to eight sweeps.
+class FluidSweepRecord {
+ public:
+  void full(double change);
+  // A sweep that skipped nodes: the next full sweep starts a new row.
+  void broken() { count_ = 0; }
+  // What the sweeps to come would still move the fluid temperatures: none
+  // where the last sweep moved them by no more than their rounding; not a
+  // number while fewer than five full sweeps in a row show how they close;
+  // infinite where they did not shrink over the row.
+  double remaining(double rounding) const;
+
+ private:
+  static constexpr int kRow = 8;
+  static constexpr int kLeast = 5;
+  std::array<double, kRow> changes_{};  // a ring, newest at newest_
+  int count_ = 0, newest_ = kRow - 1;
+};
+
+// The change a sweep can leave in the fluid temperatures from rounding
+// alone: 64 ulp of the largest absolute fluid step-end temperature.
+double fluid_rounding(const FluidLoopNetwork& net, const FluidStepState& f);
+
+// Whether fluid sweeps whose last change is within FRLXCA stop: what is
+// still to come is within FRLXCA, or the sweeps did not shrink and their
+// last change stands. At the sweep limit they stop, FRLXCC := what is still
+// to come where the record tells it.
+bool fluid_sweeps_closed(const FluidSweepRecord& record, const FluidLoopNetwork& net, const FluidStepState& f,
+                         bool at_limit);
 
 // AADDR2, ASUBR2: result(k) := first(k) + second(k), or first(k) -
 // second(k), for k = 1..N; result may be first. status := 0.
@@ -67,7 +105,9 @@ void SFSTAB(const FluidLoopNetwork& net, NodeTemperatureWork& w, double dt, doub
 
 // SFWBKF: passes of VARIABLES1 and SFCALC over the fluid nodes that are not R
 // or K nor lagged (walls at the sub-step temperatures) until FRLXCC <=
-// FRLXCA or the pass counter reaches NLOOPT (at least one pass).
+// FRLXCA and what the passes to come would still move is within FRLXCA too
+// (fluid_sweeps_closed), or the pass counter reaches NLOOPT (at least one
+// pass).
 void SFWBKF(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes);
 
 // Whether the time lag drove fluid node i in the last SFSTAB: the sweeps

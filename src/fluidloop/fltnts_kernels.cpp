@@ -2,7 +2,6 @@
 #include "fluidloop/fltnts_kernels.h"
 
 #include <cmath>
-#include <limits>
 
 #include "fluidloop/fltntf_kernels.h"
 #include "fluidloop/pass_limits.h"
@@ -20,39 +19,6 @@ void copy_into(Slice1<double> from, std::int32_t n, Slice1<double> to) {
 
 void clear(Slice1<std::int32_t> flags, std::int32_t n) {
   for (std::int32_t k = 1; k <= n; ++k) flags(k) = 0;
-}
-
-// The largest fluid changes of the last two sweeps over every fluid node
-// of a step. Round a loop (a pumped loop whose fluid passes its heat on from
-// node to node) a sweep takes each node towards its answer from neighbours
-// that are still off, and the sweeps close on the answer by a share q of
-// their change each, near 1 where little heat leaves the loop: a change c
-// leaves c q / (1 - q) still to come, about ten times c at q = 0.9.
-struct FluidSweepRecord {
-  double last = -1.0, before = -1.0;
-  void full(double change) {
-    before = last;
-    last = change;
-  }
-  // What the sweeps to come would still move the fluid temperatures, from
-  // the last two full sweeps: none where the last moved them by no more
-  // than their rounding; unknown (infinite) after a single full sweep or
-  // where a sweep did not shrink the change, and left to the last change.
-  double remaining(double rounding) const {
-    if (!(last > rounding)) return 0.0;
-    if (!(before > 0.0)) return INFINITY;
-    const double q = last / before;
-    if (!(q < 1.0)) return INFINITY;
-    return last * q / (1.0 - q);
-  }
-};
-
-// The change a sweep can leave in the fluid temperatures from rounding
-// alone: 64 ulp of the largest absolute fluid temperature.
-double fluid_rounding(const FluidLoopNetwork& net, const FluidStepState& f) {
-  double largest = 0.0;
-  for (std::int32_t i = 1; i <= net.NF; ++i) largest = std::fmax(largest, std::fabs(f.Tend(i) + GLOR.TABS));
-  return 64.0 * std::numeric_limits<double>::epsilon() * largest;
 }
 
 }  // namespace
@@ -80,6 +46,9 @@ void FLTNIM(const FluidLoopNetwork& net, NodeTemperatureWork& w, SweepFlags& fla
   }
   LoopGuard guard("FLTNIM");
   FluidSweepRecord record;
+  // Once the sweeps change no node by its criterion, every sweep is a full
+  // one, so that the record shows how they close.
+  bool closing = false;
   for (;;) {
     do {
       flags.series = 1;
@@ -96,23 +65,23 @@ void FLTNIM(const FluidLoopNetwork& net, NodeTemperatureWork& w, SweepFlags& fla
           SFBKFS(net, w, flags);
           // A sweep over every fluid node: the first of a series, or any
           // without flags.
-          if (first || GLOI.METHOD != 1) record.full(GLOR.FRLXCC);
+          if (first || GLOI.METHOD != 1) {
+            record.full(GLOR.FRLXCC);
+          } else {
+            record.broken();
+          }
         }
         first = false;
-      } while (sweeps < thermal_pass_limit() && flags.pass == 0);
-    } while (flags.series == 0 && sweeps < thermal_pass_limit() && GLOI.METHOD != 0);
-    // The sweeps stop on a change within FRLXCA; the fluid temperatures are
-    // converged only when what the sweeps to come would still move them is.
-    if (NF <= 0 || !(GLOR.FRLXCC < GLOR.FRLXCA)) break;
-    const double left = record.remaining(fluid_rounding(net, w.fluid));
-    // Where the sweeps do not show how they close (a single full sweep, or
-    // one that did not shrink the change) their last change stands.
-    if (left < GLOR.FRLXCA || !(left < INFINITY)) break;
-    if (sweeps >= thermal_pass_limit()) {
-      // Cut short: the step is counted against FRLXCA by what is left.
-      GLOR.FRLXCC = left;
-      break;
-    }
+      } while (!closing && sweeps < thermal_pass_limit() && flags.pass == 0);
+    } while (!closing && flags.series == 0 && sweeps < thermal_pass_limit() && GLOI.METHOD != 0);
+    const bool at_limit = sweeps >= thermal_pass_limit();
+    if (NF <= 0 || (at_limit && !(GLOR.FRLXCC < GLOR.FRLXCA))) break;
+    if (closing && flags.pass == 0 && !at_limit) continue;
+    // The sweeps stop on no change by FRLXCA; the fluid temperatures are
+    // converged only when what the sweeps to come would still move them is
+    // within it too.
+    if (fluid_sweeps_closed(record, net, w.fluid, at_limit)) break;
+    closing = true;
   }
   if (NT > 0) ASUBR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
   largest = largest_node_change(net, w);

@@ -1,24 +1,22 @@
-// FLTNTS on a pumped water loop: a cold plate, six radiator channels and a
-// return node with no conductor. Round such a loop the sweeps pass each
-// correction on from node to node and close on the step's answer slowly, so
-// that a sweep's last change tells little of how far the fluid temperatures
-// still are from it.
+// FLTNTS and FLTMTS on a pumped water loop: a cold plate, six radiator
+// channels and a return node with no conductor. Round such a loop the sweeps
+// pass each correction on from node to node and close on the step's answer
+// slowly, so that a sweep's last change tells little of how far the fluid
+// temperatures still are from it.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "fluidloop/fluid_initial_state.h"
 #include "fluidloop/fluid_loop_model.h"
+#include "fluidloop/fluid_loop_start.h"
 #include "fluidloop/fluid_transient_frame.h"
 #include "platform/units.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
-#include "store/print_state.h"
-#include "store/real_tests.h"
 #include "support/run_state.h"
 
 namespace tna {
@@ -30,12 +28,14 @@ constexpr double kPi = 3.14159265358979323846;
 // channels 2 to 7 on walls at 280 through GL 3 each; node 8 returns the
 // water to the plate through a pump of 2 kPa, held up by the R node 9.
 // Water of 10 mm bore, 1 m long nodes, starting at 300 K and 0.02 kg/s.
-// Runs FLTNTS to `end` in steps of a tenth of it, FRLXCA as given; returns
-// the fluid temperatures at the end.
-std::vector<double> run_loop(double frlxca, double end, std::int32_t nloopt) {
-  testing::reset_run_state();
-  unit_capture(kStdoutUnit);
-  testing::set_hydraulic_constants();
+// Runs the loop as `r` asks; returns the fluid temperatures at the end.
+struct LoopRun {
+  void (*solution)();
+  double step, end;
+  double relxca;
+};
+
+std::vector<double> run_loop(const LoopRun& r, double frlxca, std::int32_t nloopt) {
   testing::FluidLoopModel m;
   m.thermal_node('D', 300.0, 2000.0);
   for (int k = 0; k < 6; ++k) m.thermal_node('B', 280.0, 0.0);
@@ -56,36 +56,17 @@ std::vector<double> run_loop(double frlxca, double end, std::int32_t nloopt) {
   m.link(9, 8, 0.0);
   m.conductor(testing::FluidLoopModel::GL, testing::thermal(1), testing::fluid(1), 50.0);
   for (int k = 2; k <= 7; ++k) m.conductor(testing::FluidLoopModel::GL, testing::thermal(k), testing::fluid(k), 3.0);
-  m.dynamic_core(20000);
-  m.build();
-  for (std::int32_t k = 1; k <= FLAGS.NumFluidNodes; ++k) gar_fluidnodestatedescriptors(k) = "P&T";
+  testing::start_fluid_loop_model(m, r.step, r.end, r.step);
   gar_thermalnodeheatsourcesinternal(1) = 500.0;
-  FINITS(" ", 1);
-  PRTINF.PageLength = 60;
-  PRTINF.LineCount = 1;
-  PRTINF.PrintUnit = kStdoutUnit;
-  GLOI.WIDTH = 80;
-  GLOR.TIMEO = 0.0;
-  GLOR.TIMEND = end;
-  GLOR.OUTINT = end / 10.0;
-  GLOR.DTIMEI = end;
-  GLOR.DTMAX = end;
-  GLOR.DTMIN = 0.0;
-  make_undefined(GLOR.DTPMAX);
-  make_undefined(GLOR.DTCOUR);
-  GLOI.NLOOP = 50;
   GLOI.NLOOPH = 50;
   GLOI.NLOOPT = nloopt;
   GLOI.METHOD = 1;
-  GLOR.RELXCA = 1.0e-6;
+  GLOI.FSTEPS = 1;
+  GLOR.RELXCA = r.relxca;
   GLOR.FRLXCA = frlxca;
   GLOR.RELXMA = 1.0e-8;
-  GLOR.DAMPT = 1.0;
   GLOR.DAMPM = 1.0;
-  GLOR.STEFAN = 5.67e-8;
-  GLOR.MINDP = 1.0e-3;
-  GLOR.MINFLO = 1.0e-9;
-  EXPECT_EQ(testing::exit_code_of(FLTNTS), -1) << unit_captured(kStdoutUnit);
+  EXPECT_EQ(testing::exit_code_of(r.solution), -1) << unit_captured(kStdoutUnit);
   EXPECT_EQ(failure_count(), 0);
   std::vector<double> T;
   for (std::int32_t i = 1; i <= FLAGS.NumFluidNodes; ++i) T.push_back(gar_fluidnodetemps(i));
@@ -98,16 +79,24 @@ class FltntsLoopSweeps : public ::testing::Test {
   void TearDown() override { testing::reset_run_state(); }
 };
 
-// Ten steps of 20 s, against the same steps with the sweeps run to FRLXCA
-// 1e-12: every fluid temperature within FRLXCA of them. Stopping on the
-// last change left them 2.1 and 2.9 times FRLXCA off.
+// Against the same steps with the sweeps run to FRLXCA 1e-12: every fluid
+// temperature within FRLXCA of them. Stopping on the last change, or on a
+// distance taken from the last two sweeps, left them up to 2.1 times FRLXCA
+// off at 20 s and 200 s steps, and FLTMTS's single step of 200 s 1.9 times.
+// (The 200 s steps hold the thermal node tighter, so that its own criterion
+// does not hide the fluid's.)
 TEST_F(FltntsLoopSweeps, FluidTemperaturesEndWithinFrlxcaOfTheStepsAnswer) {
-  const std::vector<double> answer = run_loop(1.0e-12, 200.0, 100000);
-  for (const double frlxca : {1.0e-4, 1.0e-5}) {
-    SCOPED_TRACE(frlxca);
-    const std::vector<double> T = run_loop(frlxca, 200.0, 500);
-    ASSERT_EQ(T.size(), answer.size());
-    for (std::size_t i = 0; i < T.size(); ++i) EXPECT_LE(std::fabs(T[i] - answer[i]), frlxca) << "node " << i + 1;
+  for (const LoopRun r : {LoopRun{FLTNTS, 20.0, 200.0, 1.0e-6}, LoopRun{FLTNTS, 200.0, 2000.0, 1.0e-9},
+                          LoopRun{FLTMTS, 200.0, 200.0, 1.0e-6}}) {
+    SCOPED_TRACE(r.step);
+    SCOPED_TRACE(r.solution == FLTNTS ? "FLTNTS" : "FLTMTS");
+    const std::vector<double> answer = run_loop(r, 1.0e-12, 100000);
+    for (const double frlxca : {1.0e-4, 1.0e-5}) {
+      SCOPED_TRACE(frlxca);
+      const std::vector<double> T = run_loop(r, frlxca, 500);
+      ASSERT_EQ(T.size(), answer.size());
+      for (std::size_t i = 0; i < T.size(); ++i) EXPECT_LE(std::fabs(T[i] - answer[i]), frlxca) << "node " << i + 1;
+    }
   }
 }
 

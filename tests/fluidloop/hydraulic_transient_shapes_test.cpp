@@ -22,6 +22,7 @@
 
 #include "fluidloop/fluid_initial_state.h"
 #include "fluidloop/fluid_loop_model.h"
+#include "fluidloop/fluid_loop_start.h"
 #include "fluidloop/fluid_transient_frame.h"
 #include "platform/process.h"
 #include "platform/units.h"
@@ -151,35 +152,12 @@ struct Printed {
 // Builds the model, starts it from its given state with the constants these
 // runs share (steps of `step` to `end`, outputs every `output`).
 void start_model(testing::FluidLoopModel& m, double step, double end, double output) {
-  testing::reset_run_state();
-  unit_capture(kStdoutUnit);
-  testing::set_hydraulic_constants();
-  m.dynamic_core(20000);
-  m.build();
-  for (std::int32_t k = 1; k <= FLAGS.NumFluidNodes; ++k) gar_fluidnodestatedescriptors(k) = "P&T";
-  FINITS(" ", 1);
-  PRTINF.PageLength = 60;
-  PRTINF.LineCount = 1;
-  PRTINF.PrintUnit = kStdoutUnit;
-  GLOI.WIDTH = 80;
-  GLOR.TIMEO = 0.0;
-  GLOR.TIMEND = end;
-  GLOR.OUTINT = output;
-  GLOR.DTIMEI = step;
-  GLOR.DTMAX = step;
-  GLOR.DTMIN = 0.0;
-  make_undefined(GLOR.DTPMAX);
-  make_undefined(GLOR.DTCOUR);
+  testing::start_fluid_loop_model(m, step, end, output);
   GLOR.RLCOUR = 1.0;
   GLOI.FSTEPS = 1;
-  GLOI.NLOOP = 50;
   GLOI.NLOOPT = 50;
   GLOR.RELXCA = 1.0e-9;
   GLOR.FRLXCA = 1.0e-9;
-  GLOR.DAMPT = 1.0;
-  GLOR.STEFAN = 5.67e-8;
-  GLOR.MINDP = 1.0e-3;
-  GLOR.MINFLO = 1.0e-9;
   GLOC.QTRSOL = "YES";
 }
 
