@@ -1,4 +1,5 @@
-// The isentrope check of an FGENFI step's end state.
+// The isentrope check of an FGENFI step's end state, and the slope of a
+// node's density that a stop's text names.
 #include "fluidloop/fgenfi_state_checks.h"
 
 #include <cmath>
@@ -107,6 +108,29 @@ IsentropeShortfall node_below_isentrope(const FgenfiWork& w) {
     if (!(change > 1.0e-6 * (w.TF0(k) + TABS))) continue;
     const double part = (Ts - net.T(k)) / change;
     if (part > kIsentropeTolerance && part > worst.part) worst = {k, Ts, part};
+  }
+  return worst;
+}
+
+DensityAgainstDerivatives density_against_derivatives(const FgenfiWork& w) {
+  const FluidNetwork net = fluid_network();
+  DensityAgainstDerivatives worst;
+  double worst_part = 0.1;
+  for (std::int32_t k = 1; k <= w.NF; ++k) {
+    if (net.status(k) != "F" || !(w.RHO(k) > 0.0)) continue;
+    const double derivative = w.DRDP(k) + w.DRDH(k) / w.RHO(k);
+    if (!(derivative > 0.0)) continue;
+    const std::int32_t ft = FTYPEI(net.fluid(k).view());
+    const double d = 1.0e-3 * (net.P(k) + GLOR.PABS);
+    if (!(d > 0.0)) continue;
+    double T = 0.0, above = 0.0, below = 0.0;
+    state_at(net.P(k) + d, net.FE(k) + d / w.RHO(k), ft, net.NT + k, T, above);
+    state_at(net.P(k) - d, net.FE(k) - d / w.RHO(k), ft, net.NT + k, T, below);
+    const double slope = (above - below) / (2.0 * d);
+    if (slope / derivative < worst_part) {
+      worst_part = slope / derivative;
+      worst = {k, slope, derivative};
+    }
   }
   return worst;
 }

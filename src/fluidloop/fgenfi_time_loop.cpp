@@ -150,6 +150,26 @@ std::string unconverged_cause(const StepControl::RanOut& r, const StepControl::I
   return t;
 }
 
+// Why steps halved for FRLXCA could not meet it, for the end of the stop's
+// text. Under QTRSOL "NO" a node whose fluid's density, by its property
+// routines, hardly rises or falls as it is compressed without heat stores
+// mass against its density derivatives: in steps short enough for that
+// storage to outweigh its links, the passes hardly settle or move away from
+// their answer whatever FRLXCA, and halving only makes it worse.
+std::string frlxca_cause(const FgenfiWork& w) {
+  const DensityAgainstDerivatives d =
+      GLOC.QTRSOL == "YES" ? DensityAgainstDerivatives{} : density_against_derivatives(w);
+  if (d.node == 0) return "; check FRLXCA, NLOOP and DTMIN";
+  return ": the density the fluid properties give at fluid node" + edit_I(gar_fluidnodenums(d.node), 9) +
+         " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(d.node)).view()) +
+         " changes by" + edit_1PE(d.slope, 11, 4) +
+         " kg/m3 per Pa as the node is compressed without heat, where its density derivatives give" +
+         edit_1PE(d.derivative, 11, 4) +
+         ", so in steps where the mass the node stores outweighs what its links carry the passes hardly settle or "
+         "move away from their answer; longer steps (DTIMEI), where the links prevail, or QTRSOL \"YES\", which "
+         "stores no mass, avoid this";
+}
+
 }  // namespace
 
 void SFICOU(std::int32_t NM, std::int32_t NT) {
@@ -240,8 +260,8 @@ void FFITST(FgenfiWork& w, StepControl& c) {
     if (c.converged == 1 && c.rejected_for_frlxca && w.NF > 0 &&
         !(attempt * static_cast<double>(LoopGuard::kLimit) > GLOR.TIMEND - GLOR.TIMEO)) {
       SETERX("FGENFI: FRLXCA cannot be met@Steps rejected for FRLXCA were halved to" + edit_1PE(attempt, 11, 4) +
-                 " s at TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) +
-                 ", too short to carry the run to TIMEND; check FRLXCA, NLOOP and DTMIN",
+                 " s at TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) + ", too short to carry the run to TIMEND" +
+                 frlxca_cause(w),
              4, 3, "FFITST");
     }
     c.rejected_for_frlxca = false;

@@ -1,6 +1,7 @@
 // FGENFI on fluid models loaded from data bases written by the test writer:
 // the fluid connection lists the writer's lists give, the work-space
-// messages, and the step from the links' Courant time.
+// messages, the step from the links' Courant time, and the stop of a water
+// pipe whose short steps cannot settle.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -210,6 +211,67 @@ TEST_F(FgenfiFluid, FluidModelWithoutThermalNodesNeedsNoThermalCriterion) {
   EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
   EXPECT_EQ(GLOR.CSGMIN, 7.0);
   EXPECT_EQ(GLOR.TIMEO, 2.0);
+}
+
+// WATER at 300 K from a reservoir at 3e5 Pa through five pipe nodes (FD 2
+// mm, 1 m in all, FF 1e-7) into a reservoir at 5e4 Pa, from rest, QTRSOL
+// "NO", criteria 1e-9. The property routines give the liquid an enthalpy
+// that follows the saturation enthalpy of its pressure, so near the outlet
+// (0.5 bar) its density falls as it is compressed without heat, where its
+// density derivatives say it rises. Steps of 1 ms, where the links carry
+// the pressure, run to the end with the pipe's flow through every link;
+// steps of 0.1 ms,
+// where the mass the last node stores outweighs its links, take passes that
+// move away from their answer, and halving them only makes it worse. The
+// stop names that node and the slope, where it said to check FRLXCA, NLOOP
+// and DTMIN (which change nothing).
+TEST_F(FgenfiFluid, WaterPipeWhoseShortStepsCannotSettleSaysWhy) {
+  testing::MdbModel m;
+  m.name = "FGWATER";
+  m.main.name = "FGWATER";
+  auto node = [](std::int32_t n, char status, double P, double FD, double FL) {
+    return testing::MdbFluidNode{.number = n, .status = status, .FD = FD, .FL = FL, .P = P, .T = 300.0,
+                                 .FF = FL > 0.0 ? 1.0e-7 : 0.0, .fluid = "WATER", .regime = "LIQ",
+                                 .FLA = undefined_real(), .state = "P&T"};
+  };
+  m.main.fluid_nodes.push_back(node(1, 'R', 3.0e5, 0.002, 0.0));
+  for (std::int32_t k = 2; k <= 6; ++k) {
+    m.main.fluid_nodes.push_back(node(k, 'F', 3.0e5, 0.002, 0.2));
+    m.main.links.push_back({.node1 = k - 1, .node2 = k, .fitting_loss = 1.0e8});
+  }
+  m.main.fluid_nodes.push_back(node(7, 'R', 5.0e4, 0.02, 0.0));
+  m.main.links.push_back({.node1 = 6, .node2 = 7, .fitting_loss = 1.0e8});
+  m.main.control_constants = {{"TABS", 0},      {"PABS", 0},       {"TIMEO", 0},     {"NLOOP", 100},
+                              {"RELXCA", 1e-9}, {"FRLXCA", 1e-9},  {"RELXMA", 1e-9}, {"MINDP", 1e-3},
+                              {"MINFLO", 1e-7}, {"DAMPT", 1},      {"DTMIN", 0},     {"DTMAX", 1.0e38},
+                              {"STEFAN", 5.670374419e-8}};
+  for (const double step : {1.0e-3, 1.0e-4}) {
+    testing::reset_run_state();
+    unit_capture(kStdoutUnit);
+    load(m);
+    GLOC.QTRSOL = "NO";
+    GLOR.TIMEND = 0.1;
+    GLOR.OUTINT = 0.1;
+    GLOR.DTIMEI = step;
+    const int code = testing::exit_code_of(FGENFI);
+    const auto boxes = testing::boxes_in(printed());
+    if (step > 5.0e-4) {
+      ASSERT_EQ(code, -1) << printed();
+      EXPECT_TRUE(boxes.empty()) << printed();
+      const double M = gar_massflowlinkflowrates(1);
+      EXPECT_GT(M, 0.0);
+      for (std::int32_t l = 2; l <= 6; ++l) EXPECT_NEAR(gar_massflowlinkflowrates(l), M, 1.0e-4 * M) << l;
+      continue;
+    }
+    ASSERT_EQ(code, 1) << printed();
+    ASSERT_EQ(boxes.size(), 1u) << printed();
+    EXPECT_EQ(boxes[0].reference, "(FFITST,   3)");
+    EXPECT_TRUE(boxes[0].shows("FGENFI: FRLXCA cannot be met@")) << boxes[0].text();
+    EXPECT_TRUE(boxes[0].shows("fluid node        6 of model FGWATER")) << boxes[0].text();
+    EXPECT_TRUE(boxes[0].shows("kg/m3 per Pa as the node is compressed without heat")) << boxes[0].text();
+    EXPECT_TRUE(boxes[0].shows("changes by-")) << boxes[0].text();
+    EXPECT_FALSE(boxes[0].shows("check FRLXCA, NLOOP and DTMIN")) << boxes[0].text();
+  }
 }
 
 }  // namespace
