@@ -321,8 +321,14 @@ static_assert(State::kWindow == sizeof(State::recent) / sizeof(double));
 // after it would carry them on (FLTNTF's would shrink to nothing, as if
 // DTMIN were at fault). No shorter step changes what the passes solve for:
 // the run stops and says where. Held pressures (J and R nodes) are the
-// model's own.
+// model's own. A loop of one pass a step carries its flows on from step to
+// step: one pass from a guess may leave a node below absolute zero and the
+// steps after it close on the answer (FLTNTS and FLTMTS, whose node
+// temperatures do not take their step from the densities, go on); FLTNTF's
+// stability and Courant limits take the densities as they stand, so its
+// steps cannot.
 void stop_below_absolute_zero(const FluidNetwork& net) {
+  if (hydraulic_pass_limit() < 2 && trim_right(GLOC.MODULE.view()) != "FLTNTF") return;
   for (std::int32_t i = 1; i <= net.NF; ++i) {
     if (net.fixed_pressure(i) || net.status(i) == "H" || net.P(i) + GLOR.PABS > 0.0) continue;
     SETERX(std::string(trim_right(GLOC.MODULE.view())) + ": Negative absolute pressure@Fluid node" +
