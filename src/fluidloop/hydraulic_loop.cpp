@@ -15,6 +15,7 @@
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "platform/edit.h"
+#include "platform/text.h"
 #include "run/model_program.h"
 #include "store/array_fills.h"
 #include "store/control_constants.h"
@@ -314,6 +315,30 @@ bool astray(const State& s, const FluidNetwork& net, const HydraulicArrays& a) {
 
 static_assert(State::kWindow == sizeof(State::recent) / sizeof(double));
 
+// A loop whose passes leave a solved node at or below absolute zero (or at
+// a pressure that is not a number) has reached no state a fluid can have:
+// its densities and transit times are then of the wrong sign, and the steps
+// after it would carry them on (FLTNTF's would shrink to nothing, as if
+// DTMIN were at fault). No shorter step changes what the passes solve for:
+// the run stops and says where. Held pressures (J and R nodes) are the
+// model's own. A loop of one pass a step carries its flows on from step to
+// step: one pass from a guess may leave a node below absolute zero and the
+// steps after it close on the answer (FLTNTS and FLTMTS, whose node
+// temperatures do not take their step from the densities, go on); FLTNTF's
+// stability and Courant limits take the densities as they stand, so its
+// steps cannot.
+void stop_below_absolute_zero(const FluidNetwork& net) {
+  if (hydraulic_pass_limit() < 2 && trim_right(GLOC.MODULE.view()) != "FLTNTF") return;
+  for (std::int32_t i = 1; i <= net.NF; ++i) {
+    if (net.fixed_pressure(i) || net.status(i) == "H" || net.P(i) + GLOR.PABS > 0.0) continue;
+    SETERX(std::string(trim_right(GLOC.MODULE.view())) + ": Negative absolute pressure@Fluid node" +
+               edit_I(gar_fluidnodenums(i), 9) + " of model " + std::string(gar_modelnames(SMODND(i)).view()) +
+               " reached a pressure of" + edit_1PE(net.P(i), 12, 4) + " in the hydraulic solution at TIMEO =" +
+               edit_1PE(GLOR.TIMEO, 11, 4) + " s; check the links, DAMPM, NLOOPH and PABS",
+           4, 4, "FLHYSL");
+  }
+}
+
 // The solution's state; the hydraulic solution is never called without one.
 State& loop_state(const HydraulicArrays& a) {
   if (a.state == nullptr) {
@@ -423,6 +448,7 @@ void FLHYSL(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
   for (std::int32_t i = 1; i <= net.NF; ++i) w.pressures(i) = net.P(i);
   refresh_properties(a, net, NT);
   FLHYAS(a, w, NT, volume_flag, step, passes, failure);
+  if (failure == 0) stop_below_absolute_zero(net);
   // A loop that ended on changes within the rounding of the links'
   // equations, some of RELXMA or more, has not met RELXMA.
   converged = GLOR.RELXMC < GLOR.RELXMA && !(loop_state(a).rounded >= GLOR.RELXMA) ? 1 : 0;

@@ -661,6 +661,58 @@ TEST_F(HydraulicLoopTest, ZeroPivotEndsTheRunNamingTheNode) {
   EXPECT_TRUE(boxes[0].shows(",Node=       20")) << boxes[0].rows;
 }
 
+// A water column 10 m above a reservoir at 5e4 Pa: its top would sit near
+// -4.8e4 Pa, below absolute zero, which no fluid can have, and the run stops
+// naming the node (its densities and transit times would otherwise carry the
+// wrong sign into the steps). With PABS 1e5 the pressures are gauge, the
+// same column's top is at 5.2e4 Pa absolute, and the loop ends as usual. One
+// pass a step carries its flows on to the next step, which may close on the
+// answer: FLTMTS goes on, FLTNTF (whose step limits take the densities as
+// they stand) stops.
+TEST_F(HydraulicLoopTest, APressureBelowAbsoluteZeroStopsTheRunNamingTheNode) {
+  struct Case {
+    double PABS;
+    std::int32_t NLOOPH;
+    const char* solution;
+    bool stops;
+  };
+  const Case cases[] = {
+      {0.0, 200, "FLTMTS", true}, {1.0e5, 200, "FLTMTS", false}, {0.0, 1, "FLTMTS", false}, {0.0, 1, "FLTNTF", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.solution) + ", NLOOPH " + std::to_string(c.NLOOPH) + ", PABS " + std::to_string(c.PABS));
+    testing::reset_run_state();
+    SetUp();
+    GLOR.GRAVZ = kGravity;
+    GLOR.PABS = c.PABS;
+    GLOI.NLOOPH = c.NLOOPH;
+    GLOC.MODULE = c.solution;
+    testing::FluidLoopModel net;
+    for (int k = 1; k <= 2; ++k) {
+      testing::FluidNodeSpec& n = net.node(k == 1 ? 'R' : 'F');
+      n.P = 5.0e4;
+      n.fluid = "WATER";
+      n.VQ = 0.0;
+      n.Z = k == 1 ? 0.0 : 10.0;
+    }
+    net.link(1, 2);
+    net.build();
+    Hydraulics h;
+    const int code = testing::exit_code_of([&] { h.solve(); });
+    const double top = 5.0e4 - kGravity * 10.0 * 997.0;
+    EXPECT_NEAR(P(2), top, 0.01 * std::fabs(top));
+    if (c.stops) {
+      EXPECT_EQ(code, 1);
+      const std::vector<testing::MessageBox> boxes = testing::boxes_in(unit_captured(kStdoutUnit));
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].banner, "FATAL ERROR");
+      EXPECT_TRUE(boxes[0].shows(std::string(c.solution) + ": Negative absolute pressure")) << boxes[0].rows;
+      EXPECT_TRUE(boxes[0].shows("Fluid node       20 of model LOOP")) << boxes[0].rows;
+    } else {
+      EXPECT_EQ(code, -1);
+    }
+  }
+}
+
 // VARIABLES1 once per pass under SOLTYP "FLUID"; a settled pass ends the loop
 // only when no volume change is being accumulated, and NLOOPH caps it.
 TEST_F(HydraulicLoopTest, PassesEndBySettlingOrAtNLOOPH) {

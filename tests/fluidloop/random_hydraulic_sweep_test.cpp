@@ -613,8 +613,11 @@ struct OpenRun {
 // uniformly 2e-5 below the steady flows of its momentum equations (RELXMA
 // 1e-8). 100003: a 20-node air pipe, 2.21e5 Pa across, from a guess:
 // FGENFI stops at the first step ("Negative absolute pressure" at the
-// minimum step), FLTNTF at the second ("Time step reduced to zero").
-constexpr std::array<OpenRun, 3> kOpenRuns{{{100002, "FGENFI"}, {100003, "FGENFI"}, {100003, "FLTNTF"}}};
+// minimum step); the hydraulic passes of FLTNTF, FLTNTS and FLTMTS leave its
+// last node below absolute zero, and they stop there ("Negative absolute
+// pressure").
+constexpr std::array<OpenRun, 5> kOpenRuns{
+    {{100002, "FGENFI"}, {100003, "FGENFI"}, {100003, "FLTNTF"}, {100003, "FLTNTS"}, {100003, "FLTMTS"}}};
 bool open_run(unsigned seed, const char* solution) {
   if (std::getenv("TNA_SWEEP_OPEN") != nullptr) return false;
   for (const OpenRun& r : kOpenRuns) {
