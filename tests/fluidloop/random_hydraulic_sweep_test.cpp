@@ -16,7 +16,8 @@
 // of a millionth of the plan, FGENFI's steps at DTMIN four in a row, a
 // hundred times the steps planned: the sweep stops such runs). FGENFI's link
 // density is taken either as the method interpolates it or, for a flow
-// into an end of no length, as the upstream end's (a jet into a plenum): the
+// into an end of no length, as the upstream end's (a jet into a plenum,
+// leaving at the plenum's pressure or, choked, at its critical one): the
 // run is judged against the nearer of the two steady states.
 // TNA_SWEEP_TABLE=1 (or "links") prints every run's line (and its
 // flows), TNA_SWEEP_SEED=n runs seed n alone, TNA_SWEEP_SEEDS=a-b seeds a
@@ -50,6 +51,7 @@
 #include "store/model_sizes.h"
 #include "store/print_state.h"
 #include "store/real_tests.h"
+#include "support/loaded_network.h"
 #include "support/message_boxes.h"
 #include "support/run_state.h"
 #include "support/steady_hydraulics.h"
@@ -132,6 +134,10 @@ testing::SteadyNetwork steady_network(const SweepCase& c, const std::vector<doub
   net.viscosity = [T, VQ, FT](int i, long double P) {
     return static_cast<long double>(XVISC(static_cast<double>(P), T[static_cast<std::size_t>(i)], VQ, FT, i + 1));
   };
+  net.sound_speed = [T, VQ, FT](int i, long double P) {
+    return testing::sound_speed_of(static_cast<double>(P), T[static_cast<std::size_t>(i)], VQ, FT, i + 1);
+  };
+  net.PABS = GLOR.PABS;
   return net;
 }
 
