@@ -782,6 +782,17 @@ TEST_F(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTh
             form = " (a jet into a plenum keeps the upstream density)";
             density = testing::LinkDensity::JetIntoPlenum;
           }
+          // A long gas pipe near its choke may have more than one steady
+          // state at the run's temperatures: the one Newton's method reaches
+          // from the run's own state is judged too.
+          const std::vector<long double> run_M(o.M.begin(), o.M.end()), run_P(o.P.begin(), o.P.end());
+          const testing::SteadySolution own =
+              solve_reference(c, o.T, true, testing::LinkDensity::JetIntoPlenum, run_M, run_P);
+          if (own.solved && flow_error(o.M, own.M, c.MINFLO) < flow_error(o.M, ref.M, c.MINFLO)) {
+            ref = own;
+            form = " (a jet into a plenum keeps the upstream density; the steady state next to the run's)";
+            density = testing::LinkDensity::JetIntoPlenum;
+          }
         }
         if (!ref.solved) {
           verdict = "FAULT of the sweep: no reference at the run's temperatures (" + ref.why + ")";
