@@ -49,6 +49,17 @@ double newton_share(const LinkEnd& end, double D, double eps, double f, double M
   return share > kSnap ? (share < 1.0 - kSnap ? share : 1.0) : 0.0;
 }
 
+// The pressure at which the flow of one link through the end's node would
+// be sonic, per unit of that flow: P / (rho c A), P absolute; 0 where the
+// node's density slopes give no speed of sound.
+double critical_pressure_per_flow(const FluidNetwork& net, const FluidIterationWork& w, const LinkEnd& end) {
+  const double rho = w.rho(end.n);
+  const double compressibility = w.drdP(end.n) + w.drdh(end.n) / rho;  // 1 / c^2
+  if (!(compressibility > 0.0) || !std::isfinite(compressibility)) return 0.0;
+  const double per_flow = (net.P(end.n) + GLOR.PABS) * std::sqrt(compressibility) / (rho * end.A);
+  return std::isfinite(per_flow) && per_flow > 0.0 ? per_flow : 0.0;
+}
+
 void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i, double& f1, double& f2) {
   const double dt = GLOR.DTIMEU, GRAVZ = GLOR.GRAVZ, MINDP = GLOR.MINDP;
   LinkEnd a, b;
@@ -106,6 +117,17 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   // jet's own at the plenum it enters.
   const bool jet1 = jet && M0 < 0.0, jet2 = jet && M0 >= 0.0;
   const double flux_rho1 = jet1 ? rhoL : w.rho(a.n), flux_rho2 = jet2 ? rhoL : w.rho(b.n);
+  // A jet that opens into a plenum as wide as its end or wider leaves at the
+  // plenum's pressure: the velocity it brings is lost in the plenum (the
+  // sudden expansion), and no pressure is recovered from it. Its link then
+  // carries no momentum-flux or area term; what stays is the friction of the
+  // upstream half, the fitting loss and the inertia. (Recovered, some half of
+  // the dynamic pressure put the last node of a long gas pipe below the
+  // plenum, and beneath a back pressure of some three tenths of the bulk's
+  // G^2 / rho no pressure of that node met it: the passes ran to pressures
+  // below absolute zero.) A jet into a narrower plenum still accelerates
+  // into it at its own density.
+  const bool free_jet = jet && !(down.A < up.A);
 
   // A zero flow leaves f1 and f2 as the previous link left them.
   FLFRLS(a.A, net.FD(a.n), M0, net.FF(a.n), a.mu, f1);
@@ -148,8 +170,28 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   const double Qv = M0 / rhoL;
   const double F0 = w.group_mass == 1 ? 0.0 : 1.0;
 
-  const double Kflux = (2.0 / rhoL) * (b.m - a.m) - 0.5 * Qv * (1.0 / square(b.A) - 1.0 / square(a.A));
+  const double Kflux =
+      free_jet ? 0.0 : (2.0 / rhoL) * (b.m - a.m) - 0.5 * Qv * (1.0 / square(b.A) - 1.0 / square(a.A));
   double K = F0 * I / dt + Kflux + Kf + Kgp - net.dPs(i) / up.rho;
+  // A free jet leaves at the plenum's pressure while that lies above its
+  // critical pressure, where the jet would leave at the speed of sound; below
+  // it the jet leaves at the critical pressure and expands outside, and its
+  // flow no longer depends on the plenum (a gas pipe into a near vacuum
+  // chokes). The critical pressure is the one at which the upstream node's
+  // mass flux would be sonic, P |M| / (rho c A) in absolute pressure, c the
+  // node's speed of sound from its density slopes, 1 / c^2 = drho/dP +
+  // (drho/dh) / rho (for a gas at its temperature it grows with the flow
+  // alone, |M| c / (gamma A)). Its slope goes into K; the plenum's pressure,
+  // on the drive, takes back its own term of the pressure difference.
+  double held = 0.0;
+  if (free_jet && M0 != 0.0) {
+    const double critical = critical_pressure_per_flow(net, w, up);
+    const double P_down = net.P(down.n) + GLOR.PABS;
+    if (critical * std::fabs(M0) > P_down) {
+      K += critical;
+      held = M0 > 0.0 ? P_down : -P_down;
+    }
+  }
   // The momentum fluxes enter K by their slope at M0 and the drive (W1, W2
   // below) by their value at M0, Qv^2 (rho2 / A2^2 - rho1 / A1^2). Where the
   // link widens (a pressure recovery) K falls below the secant, the link's
@@ -163,7 +205,7 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   // answer, closed on under any relaxation below 1. A widening whose recovery
   // outweighs its losses (no steady flow) keeps the slope form.
   bool secant = false;
-  if (F0 * I / dt == 0.0 && M0 != 0.0 && !q1 && !q2) {
+  if (F0 * I / dt == 0.0 && M0 != 0.0 && !q1 && !q2 && !free_jet) {
     const double drive = Qv * (flux_rho2 / square(b.A) - flux_rho1 / square(a.A)) / rhoL;
     const double whole = K - drive;
     if (whole > 0.0 && std::isfinite(whole) && !(K > 0.0)) {
@@ -245,7 +287,7 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   } else {
     w.link_flag(i) = -1;
   }
-  const double flux = secant ? 0.0 : Qv;
+  const double flux = secant || free_jet ? 0.0 : Qv;
   // The jet's flux at the plenum it enters goes on the constant term at its
   // own density, not on the plenum's.
   const double jet_flux = jet2   ? flux * Qv * flux_rho2 / square(b.A)
@@ -268,7 +310,7 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
                     F0 * I * w.M0(i) / dt -
                     F0 * (Qv / dt) * (w.rho0(b.n) * b.q * b.e * b.L / b.A + w.rho0(a.n) * a.q * a.e * a.L / a.A) -
                     net.dPs(i) * M0 / up.rho + (w.link_flag(i) == 1 && steepened ? Kslope * M0 : 0.0) +
-                    (w.link_flag(i) == 1 ? Kaccel * M0 : 0.0) + lagged;
+                    (w.link_flag(i) == 1 ? Kaccel * M0 : 0.0) + lagged + held;
   w.kp(i) = kp;
   w.k2(i) = kp * W2;
   w.k1(i) = kp * W1;

@@ -1,9 +1,10 @@
 // FGENFI where its equations reach their limits, in whole runs of small
 // networks loaded from written data bases: a tank emptying through a narrow
-// pipe into a reservoir at ever lower back pressure against the choked
-// (Fanno) flow of the pipe; a pump emptying a closed tank faster than the
-// tank's energy balance can follow, against the isentrope; and a heated
-// water loop whose steps cannot converge under QTRSOL "YES".
+// pipe into a reservoir at ever lower back pressure, and a long pipe from a
+// reservoir, against the choked (Fanno) flow of the pipe; a pump emptying a
+// closed tank faster than the tank's energy balance can follow, against the
+// isentrope; a pump whose suction would lie below absolute zero; and a
+// heated water loop whose steps cannot converge under QTRSOL "YES".
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "store/model_sizes.h"
 #include "store/print_state.h"
 #include "store/real_tests.h"
+#include "support/loaded_network.h"
 #include "support/mdb_models.h"
 #include "support/mdb_writer.h"
 #include "support/message_boxes.h"
@@ -273,20 +275,94 @@ testing::MdbModel air_pipe(std::int32_t nodes, double back) {
   return m;
 }
 
-// Air from 1.2 bar through 20 pipe nodes into 20 kPa from rest under
-// QTRSOL "YES" with DTMIN 0: the passes of every attempt solve a pressure
-// below absolute zero at the last node (its link into the reservoir, of
-// little friction over half a 5 cm node, recovers more pressure than it
-// loses, so that node lies below the reservoir by about a third of G^2 /
-// rho, and no pressure of it meets a back pressure below some 35 kPa at the
-// pipe's flow), and the steps halve to nothing. The stop says so, naming the first such pressure, its node and
-// step, where it blamed DTIMEI, DTMIN and the time-event arrays.
+// Air from 1.2 bar through 20 pipe nodes into 35 kPa down to 100 Pa, from
+// rest: under QTRSOL "YES" every step is the steady state, and "NO" reaches
+// it within half a second. Each run ends without a message, every link on
+// its steady momentum balance (the pipe's links within 1e-3 Pa; the exit,
+// where the jet leaves at its critical pressure, within 1e-6 of the last
+// node's pressure: the run takes the speed of sound from its own density
+// slopes, the reference from the property functions). Below the critical
+// back pressure, some 22 kPa, the pipe is choked: its flow is the same into
+// 20 kPa, 1 kPa and 100 Pa, within 5 % above the Fanno flow of the pipe
+// (its discrete form, whose inlet reservoir has the pipe's area and no
+// entrance drop, passes a little more), and into 35 kPa less. Before, the
+// exit recovered half the dynamic pressure, the last node lay below the
+// reservoir, and below some 35 kPa no pressure of it met the reservoir: the
+// steps halved to nothing on pressures below absolute zero ("YES") or on
+// gas at a few kelvin ("NO").
+TEST_F(FgenfiLimits, LongAirPipeChokesBelowItsCriticalBackPressure) {
+  struct Case {
+    double back;
+    const char* qtrsol;
+  };
+  std::map<double, double> flows;
+  for (const Case c : {Case{3.5e4, "YES"}, Case{2.0e4, "YES"}, Case{1.0e3, "YES"}, Case{100.0, "YES"},
+                       Case{100.0, "NO"}}) {
+    SCOPED_TRACE(std::to_string(c.back) + " Pa, QTRSOL " + c.qtrsol);
+    ASSERT_EQ(run(air_pipe(20, c.back),
+                  [&] {
+                    GLOC.QTRSOL = c.qtrsol;
+                    GLOR.TIMEND = std::string(c.qtrsol) == "YES" ? 0.1 : 0.5;
+                    GLOR.OUTINT = GLOR.TIMEND;
+                    GLOR.DTIMEI = 0.01;
+                  }),
+              -1)
+        << printed();
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    const testing::SteadyNetwork net = testing::loaded_steady_network();
+    std::vector<long double> P;
+    for (std::int32_t k = 1; k <= 22; ++k) P.push_back(gar_fluidnodepressures(k));
+    const double M = gar_massflowlinkflowrates(21);
+    for (int l = 0; l <= 20; ++l) {
+      EXPECT_NEAR(gar_massflowlinkflowrates(l + 1), M, 1.0e-9 * M) << l;
+      const double tolerance = l == 20 ? 1.0e-6 * gar_fluidnodepressures(21) : 1.0e-3;
+      EXPECT_NEAR(static_cast<double>(testing::link_residual(net, l, M, P)), 0.0, tolerance) << l;
+    }
+    EXPECT_GT(gar_fluidnodepressures(21), c.back);
+    if (std::string(c.qtrsol) == "NO") {
+      EXPECT_NEAR(M, flows[c.back], 1.0e-7 * M);
+    } else {
+      flows[c.back] = M;
+    }
+  }
+  const double choked = flows[100.0], fanno = choked_flow(1.2e5, 300.0, 0.002, 1.0);
+  EXPECT_NEAR(flows[2.0e4], choked, 1.0e-9 * choked);
+  EXPECT_NEAR(flows[1.0e3], choked, 1.0e-9 * choked);
+  EXPECT_GT(choked, fanno);
+  EXPECT_LT(choked, 1.05 * fanno);
+  EXPECT_LT(flows[3.5e4], 0.99 * choked);
+}
+
+// A pump of 1e6 Pa drawing WATER from a node fed by the reservoir through a
+// fitting (GP 1) and sending it back to the same reservoir (GP 1e8): its
+// steady state puts the node some 9e5 Pa below the reservoir, below
+// absolute zero (the pump would cavitate), and no step reaches a state of
+// the model. Under QTRSOL "YES" with DTMIN 0 the steps halve to nothing,
+// and the stop says so, naming the first such pressure, its node and step,
+// not DTIMEI, DTMIN and the time-event arrays.
 TEST_F(FgenfiLimits, StepsHalvedToNothingOnImpossiblePressuresNameThem) {
-  ASSERT_EQ(run(air_pipe(20, 2.0e4), yes_for_a_tenth), 1);
+  testing::MdbModel m;
+  m.name = "FGSUCK";
+  m.main.name = "FGSUCK";
+  auto water = [](std::int32_t number, char status, double FL) {
+    return testing::MdbFluidNode{.number = number, .status = status, .FD = 0.01, .FL = FL, .P = 1.0e5, .T = 300.0,
+                                 .fluid = "WATER", .VQ = 0.0, .regime = "LIQ", .FLA = undefined_real(),
+                                 .state = "P&T"};
+  };
+  m.main.fluid_nodes = {water(1, 'R', 0.0), water(2, 'F', 0.1), water(3, 'R', 0.0)};
+  m.main.links = {{.node1 = 1, .node2 = 2, .fitting_loss = 1.0}, {.node1 = 2, .node2 = 3, .fitting_loss = 1.0e8}};
+  control_constants(m.main);
+  ASSERT_EQ(run(m,
+                [] {
+                  yes_for_a_tenth();
+                  gar_massflowlinkpressuresources(2) = 1.0e6;
+                }),
+            1);
   const auto boxes = testing::boxes_in(printed());
   ASSERT_EQ(boxes.size(), 1u) << printed();
   EXPECT_EQ(boxes[0].reference, "(FFITST,   2)");
   EXPECT_TRUE(boxes[0].shows("their passes solved trial pressures not above absolute zero, first")) << boxes[0].text();
+  EXPECT_TRUE(boxes[0].shows("at fluid node        2 of model FGSUCK")) << boxes[0].text();
   EXPECT_TRUE(boxes[0].shows("in a step of 1.0000E-02 s")) << boxes[0].text();
   EXPECT_FALSE(boxes[0].shows("time-event arrays")) << boxes[0].text();
 }
@@ -300,7 +376,7 @@ TEST_F(FgenfiLimits, StepsHalvedToNothingOnImpossiblePressuresNameThem) {
 // inlet's state or above it (adiabatic flow with friction lies above it;
 // the steps of the flow's start fall short of it by under 1 %), and the run
 // ends with every link on its steady momentum balance at the run's own
-// states.
+// states (the choked exit within 1e-6 of its node's pressure, as below).
 TEST_F(FgenfiLimits, ShortStepsIntoNearVacuumKeepThePipeAboveItsIsentrope) {
   for (const double back : {1.0e3, 100.0}) {
     bool above = true;
@@ -323,30 +399,15 @@ TEST_F(FgenfiLimits, ShortStepsIntoNearVacuumKeepThePipeAboveItsIsentrope) {
     EXPECT_TRUE(testing::boxes_in(printed()).empty()) << back << printed();
     EXPECT_TRUE(above) << back;
 
-    const std::int32_t ft = FTYPEI("AIR");
-    testing::SteadyNetwork net;
-    net.form = testing::MomentumForm::Fgenfi;
-    net.link_density = testing::LinkDensity::JetIntoPlenum;
+    const testing::SteadyNetwork net = testing::loaded_steady_network();
     std::vector<long double> P;
-    for (std::int32_t k = 1; k <= 7; ++k) {
-      net.nodes.push_back({k == 1 || k == 7, gar_fluidnodepressures(k), gar_fluidnodeflowareas(k),
-                           gar_fluidnodehydraulicdiameters(k), gar_fluidnodelengths(k),
-                           gar_fluidnodewallroughnesses(k)});
-      P.push_back(gar_fluidnodepressures(k));
-    }
-    for (int l = 0; l <= 5; ++l) net.links.push_back({l, l + 1, 1.0e8, 0.0});
-    auto property = [&](int i, bool density) {
-      const std::int32_t k = i + 1;
-      const double p = gar_fluidnodepressures(k), T = gar_fluidnodetemps(k);
-      return static_cast<long double>(density ? XRHO(p, T, 1.0, ft, k) : XVISC(p, T, 1.0, ft, k));
-    };
-    net.density = [&](int i, long double) { return property(i, true); };
-    net.viscosity = [&](int i, long double) { return property(i, false); };
+    for (std::int32_t k = 1; k <= 7; ++k) P.push_back(gar_fluidnodepressures(k));
     const double M = gar_massflowlinkflowrates(1);
     EXPECT_GT(M, 0.0);
     for (int l = 0; l <= 5; ++l) {
       EXPECT_NEAR(gar_massflowlinkflowrates(l + 1), M, 1.0e-8 * M) << back << " " << l;
-      EXPECT_NEAR(static_cast<double>(testing::link_residual(net, l, M, P)), 0.0, 1.0e-3) << back << " " << l;
+      const double tolerance = l == 5 ? 1.0e-6 * gar_fluidnodepressures(6) : 1.0e-3;
+      EXPECT_NEAR(static_cast<double>(testing::link_residual(net, l, M, P)), 0.0, tolerance) << back << " " << l;
     }
   }
 }

@@ -29,6 +29,7 @@
 #include "store/model_sizes.h"
 #include "store/print_state.h"
 #include "store/real_tests.h"
+#include "support/loaded_network.h"
 #include "support/mdb_models.h"
 #include "support/mdb_writer.h"
 #include "support/message_boxes.h"
@@ -146,24 +147,9 @@ TEST_F(FgenfiChannels, BoilingChannelReachesItsTwoPhaseEnergyBalance) {
 TEST_F(FgenfiChannels, CondensingChannelHoldsItsLinksMomentumBalance) {
   ASSERT_EQ(run(water_channel("FGCOND", 393.15, {-500.0, -1000.0}, 0.02, 1.0e-3), 20.0), -1) << printed();
   EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
-  const std::int32_t water = FTYPEI("WATER");
-  testing::SteadyNetwork net;
-  net.form = testing::MomentumForm::Fgenfi;
-  net.link_density = testing::LinkDensity::JetIntoPlenum;
-  const double A = 3.14159265358979323846 * 0.02 * 0.02 / 4.0;
-  for (std::int32_t k = 1; k <= 4; ++k) {
-    net.nodes.push_back({k == 4, gar_fluidnodepressures(k), A, 0.02, k == 4 ? 0.0 : 0.1, 1.0e-6});
-  }
-  for (int l = 0; l < 3; ++l) net.links.push_back({l, l + 1, 1.0e8, 0.0});
+  const testing::SteadyNetwork net = testing::loaded_steady_network();
   std::vector<long double> P;
   for (std::int32_t k = 1; k <= 4; ++k) P.push_back(gar_fluidnodepressures(k));
-  auto property = [&](int i, bool density) {
-    const std::int32_t k = i + 1;
-    const double p = gar_fluidnodepressures(k), T = gar_fluidnodetemps(k), x = gar_fluidnodevapourqualities(k);
-    return static_cast<long double>(density ? XRHO(p, T, x, water, k) : XVISC(p, T, x, water, k));
-  };
-  net.density = [&](int i, long double) { return property(i, true); };
-  net.viscosity = [&](int i, long double) { return property(i, false); };
   for (int l = 0; l < 3; ++l) {
     EXPECT_NEAR(gar_massflowlinkflowrates(l + 1), 1.0e-3, 1.0e-9) << l;
     EXPECT_NEAR(static_cast<double>(testing::link_residual(net, l, 1.0e-3L, P)), 0.0, 0.05) << l;
@@ -174,6 +160,8 @@ TEST_F(FgenfiChannels, CondensingChannelHoldsItsLinksMomentumBalance) {
   EXPECT_GT(gar_fluidnodepressures(3), 1.0e5);
   EXPECT_LT(gar_fluidnodepressures(3), 1.0e5 + 3.0);
   EXPECT_NEAR(gar_fluidnodepressures(1), 99995.15, 0.5);
+  EXPECT_NEAR(gar_fluidnodepressures(2), 99997.53, 0.5);
+  EXPECT_NEAR(gar_fluidnodepressures(3), 100001.42, 0.5);
 }
 
 
@@ -325,25 +313,9 @@ TEST_F(FgenfiChannels, LongWaterPipeHoldsItsLinksMomentumBalance) {
   ASSERT_EQ(run(m, 1.0, 0.01), -1) << printed();
   EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
 
-  const std::int32_t water = FTYPEI("WATER");
-  testing::SteadyNetwork net;
-  net.form = testing::MomentumForm::Fgenfi;
-  net.link_density = testing::LinkDensity::JetIntoPlenum;
+  const testing::SteadyNetwork net = testing::loaded_steady_network();
   std::vector<long double> P;
-  for (std::int32_t k = 1; k <= kPipe + 2; ++k) {
-    const double D = gar_fluidnodehydraulicdiameters(k);
-    net.nodes.push_back({k == 1 || k == kPipe + 2, gar_fluidnodepressures(k), std::numbers::pi * D * D / 4.0, D,
-                         gar_fluidnodelengths(k), gar_fluidnodewallroughnesses(k)});
-    P.push_back(gar_fluidnodepressures(k));
-  }
-  for (int l = 0; l <= kPipe; ++l) net.links.push_back({l, l + 1, 1.0e8, 0.0});
-  auto property = [&](int i, bool density) {
-    const std::int32_t k = i + 1;
-    const double p = gar_fluidnodepressures(k), T = gar_fluidnodetemps(k);
-    return static_cast<long double>(density ? XRHO(p, T, 0.0, water, k) : XVISC(p, T, 0.0, water, k));
-  };
-  net.density = [&](int i, long double) { return property(i, true); };
-  net.viscosity = [&](int i, long double) { return property(i, false); };
+  for (std::int32_t k = 1; k <= kPipe + 2; ++k) P.push_back(gar_fluidnodepressures(k));
   const double M = gar_massflowlinkflowrates(1);
   EXPECT_GT(M, 0.0);
   for (int l = 0; l <= kPipe; ++l) {
@@ -387,28 +359,8 @@ testing::MdbModel air_ladder(const char* name, std::int32_t rungs) {
 // The steady flows of the loaded network in the momentum form `form`, at
 // the node temperatures the run left, solved by Newton's method from rest.
 testing::SteadySolution steady_flows_of_loaded_network(testing::MomentumForm form) {
-  testing::SteadyNetwork net;
+  testing::SteadyNetwork net = testing::loaded_steady_network();
   net.form = form;
-  net.link_density = testing::LinkDensity::JetIntoPlenum;
-  for (std::int32_t k = 1; k <= FLAGS.NumFluidNodes; ++k) {
-    const double D = gar_fluidnodehydraulicdiameters(k);
-    net.nodes.push_back({gar_fluidnodestatuses(k).trimmed() != "F", gar_fluidnodepressures(k),
-                         std::numbers::pi * D * D / 4.0, D, gar_fluidnodelengths(k),
-                         gar_fluidnodewallroughnesses(k)});
-  }
-  for (std::int32_t l = 1; l <= FLAGS.NumMassFlowLinks; ++l) {
-    net.links.push_back({gar_massflowlinkcondnodepairs(2 * l - 1) - 1, gar_massflowlinkcondnodepairs(2 * l) - 1,
-                         gar_massflowlinkfittinglosses(l), 0.0});
-  }
-  std::vector<double> T;
-  for (std::int32_t k = 1; k <= FLAGS.NumFluidNodes; ++k) T.push_back(gar_fluidnodetemps(k));
-  const std::int32_t air = FTYPEI("AIR");
-  net.density = [T, air](int i, long double P) {
-    return static_cast<long double>(XRHO(static_cast<double>(P), T[static_cast<std::size_t>(i)], 1.0, air, i + 1));
-  };
-  net.viscosity = [T, air](int i, long double P) {
-    return static_cast<long double>(XVISC(static_cast<double>(P), T[static_cast<std::size_t>(i)], 1.0, air, i + 1));
-  };
   testing::SteadySolution s;
   EXPECT_EQ(testing::exit_code_of([&] { s = testing::solve_steady(net); }), -1);
   EXPECT_TRUE(s.solved) << s.why;

@@ -16,7 +16,8 @@
 // of a millionth of the plan, FGENFI's steps at DTMIN four in a row, a
 // hundred times the steps planned: the sweep stops such runs). FGENFI's link
 // density is taken either as the method interpolates it or, for a flow
-// into an end of no length, as the upstream end's (a jet into a plenum): the
+// into an end of no length, as the upstream end's (a jet into a plenum,
+// leaving at the plenum's pressure or, choked, at its critical one): the
 // run is judged against the nearer of the two steady states.
 // TNA_SWEEP_TABLE=1 (or "links") prints every run's line (and its
 // flows), TNA_SWEEP_SEED=n runs seed n alone, TNA_SWEEP_SEEDS=a-b seeds a
@@ -50,6 +51,7 @@
 #include "store/model_sizes.h"
 #include "store/print_state.h"
 #include "store/real_tests.h"
+#include "support/loaded_network.h"
 #include "support/message_boxes.h"
 #include "support/run_state.h"
 #include "support/steady_hydraulics.h"
@@ -132,6 +134,10 @@ testing::SteadyNetwork steady_network(const SweepCase& c, const std::vector<doub
   net.viscosity = [T, VQ, FT](int i, long double P) {
     return static_cast<long double>(XVISC(static_cast<double>(P), T[static_cast<std::size_t>(i)], VQ, FT, i + 1));
   };
+  net.sound_speed = [T, VQ, FT](int i, long double P) {
+    return testing::sound_speed_of(static_cast<double>(P), T[static_cast<std::size_t>(i)], VQ, FT, i + 1);
+  };
+  net.PABS = GLOR.PABS;
   return net;
 }
 
@@ -777,6 +783,17 @@ TEST_F(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTh
           if (weighed.solved && flow_error(o.M, weighed.M, c.MINFLO) < flow_error(o.M, ref.M, c.MINFLO)) {
             ref = weighed;
             form = " (a jet into a plenum keeps the upstream density)";
+            density = testing::LinkDensity::JetIntoPlenum;
+          }
+          // A long gas pipe near its choke may have more than one steady
+          // state at the run's temperatures: the one Newton's method reaches
+          // from the run's own state is judged too.
+          const std::vector<long double> run_M(o.M.begin(), o.M.end()), run_P(o.P.begin(), o.P.end());
+          const testing::SteadySolution own =
+              solve_reference(c, o.T, true, testing::LinkDensity::JetIntoPlenum, run_M, run_P);
+          if (own.solved && flow_error(o.M, own.M, c.MINFLO) < flow_error(o.M, ref.M, c.MINFLO)) {
+            ref = own;
+            form = " (a jet into a plenum keeps the upstream density; the steady state next to the run's)";
             density = testing::LinkDensity::JetIntoPlenum;
           }
         }

@@ -205,7 +205,21 @@ long double link_residual_at(const SteadyNetwork& net, int j, long double M, lon
     const Real flux1 = jet && !forward ? rhoL : rho1, flux2 = jet && forward ? rhoL : rho2;
     const Real Qv = M / rhoL;
     const Real inv = 1.0L / (A2 * A2) - 1.0L / (A1 * A1);
-    momentum = (2.0L / rhoL) * inv * M * M - 0.5L * Qv * inv * M - Qv * Qv * (flux2 / (A2 * A2) - flux1 / (A1 * A1));
+    // A jet into a plenum as wide as its end or wider leaves at the plenum's
+    // pressure: its velocity is lost there, and nothing is recovered.
+    const bool widens = forward ? !(A2 < A1) : !(A1 < A2);
+    momentum = jet && widens ? 0.0L
+                             : (2.0L / rhoL) * inv * M * M - 0.5L * Qv * inv * M -
+                                   Qv * Qv * (flux2 / (A2 * A2) - flux1 / (A1 * A1));
+    // Nor below its critical pressure, at which the upstream node's mass flux
+    // would be sonic: there it chokes.
+    if (jet && widens && net.sound_speed) {
+      const int up = forward ? l.e1 : l.e2;
+      const Real P_up = forward ? P1 : P2;
+      const Real critical = (P_up + net.PABS) * std::fabs(M) / (rho_u * net.sound_speed(up, P_up) * A_u) - net.PABS;
+      if (forward && critical > P2) return P1 - critical + l.Ps - loss;
+      if (!forward && critical > P1) return critical - P2 + l.Ps - loss;
+    }
   }
   return P1 - P2 + l.Ps - (loss + momentum);
 }

@@ -24,7 +24,10 @@ enum class MomentumForm { HydraulicLoop, Fgenfi };
 // their lengths (so an end of no length, a reservoir, gives the whole link
 // its density); or the same but for a flow from an end with length into one
 // of none, a jet into a plenum, which keeps the upstream end's density up to
-// the plenum and carries its momentum flux there at that density.
+// the plenum and carries its momentum flux there at that density; a jet into
+// a plenum as wide as its end or wider leaves at the plenum's pressure, its
+// velocity lost without recovery, or, given the nodes' speeds of sound, at
+// its critical pressure where that is higher (a choked jet).
 enum class LinkDensity { AtLinkPoint, JetIntoPlenum };
 
 struct SteadyNode {
@@ -45,6 +48,10 @@ struct SteadyNetwork {
   LinkDensity link_density = LinkDensity::AtLinkPoint;  // FGENFI's form only
   // Density and viscosity of node i at pressure P (its temperature is the caller's).
   std::function<long double(int i, long double P)> density, viscosity;
+  // Speed of sound of node i at pressure P, for the choking of a jet into a
+  // plenum (none given: no jet chokes); PABS turns pressures absolute.
+  std::function<long double(int i, long double P)> sound_speed;
+  long double PABS = 0.0L;
 };
 
 struct SteadySolution {
