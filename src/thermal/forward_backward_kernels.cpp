@@ -400,7 +400,27 @@ double update_node(const ForwardBackwardNode& n, double step, std::int32_t loop_
 
 }  // namespace
 
-bool S4TIME(TransientFrame& frame, const ForwardBackwardWork& w, double largest_change, ForwardBackwardCounts& counts,
+namespace {
+// The candidate within the ceiling of the steps that grow back after an
+// attempt taken again for want of convergence: twice the step kept, then
+// doubled at every step until the candidate is within it.
+double within_growth_ceiling(ForwardBackwardWork& w, double dt, double candidate) {
+  if (w.convergence_retakes > 0 && w.unconverged) w.retakes_futile = true;
+  if (w.convergence_retakes > 0 && !w.unconverged) {
+    w.growth_ceiling = 2.0 * dt;
+  } else if (w.growth_ceiling < std::numeric_limits<double>::infinity()) {
+    w.growth_ceiling *= 2.0;
+  }
+  w.convergence_retakes = 0;
+  if (!(candidate > w.growth_ceiling)) {
+    w.growth_ceiling = std::numeric_limits<double>::infinity();
+    return candidate;
+  }
+  return w.growth_ceiling;
+}
+}  // namespace
+
+bool S4TIME(TransientFrame& frame, ForwardBackwardWork& w, double largest_change, ForwardBackwardCounts& counts,
             Slice1<double> T) {
   const double DTPMAX = dtpmax();
   const double dt = GLOR.DTIMEU;
@@ -424,6 +444,17 @@ bool S4TIME(TransientFrame& frame, const ForwardBackwardWork& w, double largest_
     }
   }
 
+  // An attempt that ran out of its passes far from its solution is no state
+  // of the model: nodes driven from there run away. A shorter step brings
+  // the implicit balance nearer its start and converges.
+  if (accept && w.unconverged && !w.retakes_futile &&
+      exceeds(w.remaining_error, kFarFromSolution * GLOR.RELXCA) &&
+      w.convergence_retakes < kConvergenceRetakes && TransientFrame::step_may_be_rejected() &&
+      !((GLOR.TIMEND - GLOR.TIMEO) > kAffordableSteps * 0.5 * dt)) {
+    accept = false;
+    ++w.convergence_retakes;
+    candidate = 0.5 * dt;
+  }
   // A step that leaves a node below absolute zero is taken again at half
   // its length, or ends the run.
   if (accept && frame.retake_below_absolute_zero(T, "S4TIME")) {
@@ -434,6 +465,7 @@ bool S4TIME(TransientFrame& frame, const ForwardBackwardWork& w, double largest_
     if (w.unconverged) {
       SETERX("SLFWBK: Solution failed to converge for this time step@NLOOP count exceeded", 3, 2, "S4NEWT");
     }
+    candidate = within_growth_ceiling(w, dt, candidate);
     frame.after_step(candidate, Timem::kMidpoint);
     if (relxca_missed) ++counts.relxca;
     return false;

@@ -41,6 +41,13 @@ struct ForwardBackwardWork {
   // where S4TIME keeps the step: an attempt taken again shorter is not the
   // step's solution, and the shorter one may converge.
   bool unconverged = false;
+  // Step control after an attempt that ran out of its passes far from its
+  // solution (see S4TIME): the attempts of this step taken again for it,
+  // whether such a shortening has once ended unconverged in this run, and
+  // the ceiling of the next steps while they grow back (infinite when free).
+  std::int32_t convergence_retakes = 0;
+  bool retakes_futile = false;
+  double growth_ceiling = std::numeric_limits<double>::infinity();
   // Off the dynamic core, N each: T at the start of the pass, the weights
   // of the residual bound, and each node's move in the last pass.
   Slice1<double> pass_start, weight, last_move;
@@ -122,7 +129,23 @@ double S4TCLC(const ForwardBackwardNode& n, double step, std::int32_t loop_limit
 // DTPMAX < 1e9 (without bound when nothing changed), else DTIMEI. A step
 // that leaves a node below absolute zero is rejected at half its length, or
 // ends the run (TransientFrame::retake_below_absolute_zero).
-bool S4TIME(TransientFrame& frame, const ForwardBackwardWork& w, double largest_change, ForwardBackwardCounts& counts,
+//
+// An attempt that ended at NLOOP with a remaining error beyond
+// kFarFromSolution x RELXCA is no state of the model (nodes driven on from
+// there run away): while the step may be rejected it is taken again at half
+// its length, up to kConvergenceRetakes times in a row and while the half
+// step leaves at most kAffordableSteps such steps to TIMEND. Where a step
+// so shortened converges, the steps after it grow back by at most a factor
+// of 2 each until they reach their candidate (leaping back to DTIMEI would
+// meet the same wall at once). Where the shortening ends unconverged, the
+// step stands with its FAILURE, as any step at NLOOP, and no attempt of the
+// rest of the run is taken again for it: the iteration then converges only
+// in steps the run cannot afford, and halving every later step in vain
+// would crawl.
+inline constexpr double kFarFromSolution = 1.0e3;
+inline constexpr std::int32_t kConvergenceRetakes = 10;
+inline constexpr double kAffordableSteps = 1.0e4;
+bool S4TIME(TransientFrame& frame, ForwardBackwardWork& w, double largest_change, ForwardBackwardCounts& counts,
             Slice1<double> T);
 
 }  // namespace tna

@@ -860,8 +860,10 @@ Case drawn_case(int k) { return case_drawn_from(static_cast<std::uint64_t>(1000 
 // within their tolerance (GL up to 1e9 against small capacitances); 2168
 // and 2268, passes that contract by 2 % or less while the last pass's
 // changes alone do not bound what is left, and a first attempt that runs
-// out of its passes and is taken again shorter.
-const int kDrawnCases[] = {33, 55, 63, 1168, 1268};
+// out of its passes and is taken again shorter; 2174, a step that returns
+// from 0.016 s to DTIMEI 3.24 s and ends its passes 135 K from its solution
+// (nodes driven on from there run away).
+const int kDrawnCases[] = {33, 55, 63, 1168, 1268, 1174};
 
 // The table, and with TNA_SWEEP_EXTRA=<count> that many more cases drawn
 // from seeds 1001 on. For a wider sweep by hand, TNA_SWEEP_SEEDS=a-b runs the
@@ -896,12 +898,15 @@ struct OpenRun {
   const char* solution;
 };
 const std::vector<OpenRun> kOpenRuns = {};
+// Sound runs held to exit 0: each once ended in a FAILURE or a stop that
+// a shorter step mends.
+const std::vector<OpenRun> kSoundRuns = {{2174, "SLFWBK"}};
+bool listed(const std::vector<OpenRun>& runs, std::uint64_t seed, const char* solution) {
+  return std::any_of(runs.begin(), runs.end(),
+                     [&](const OpenRun& r) { return r.seed == seed && std::string(r.solution) == solution; });
+}
 bool open_run(std::uint64_t seed, const char* solution) {
-  if (std::getenv("TNA_SWEEP_OPEN") != nullptr) return false;
-  for (const OpenRun& r : kOpenRuns) {
-    if (r.seed == seed && std::string(r.solution) == solution) return true;
-  }
-  return false;
+  return std::getenv("TNA_SWEEP_OPEN") == nullptr && listed(kOpenRuns, seed, solution);
 }
 
 TEST_F(RandomNetworkSweep, EveryRunEndsWithinItsToleranceOrSaysWhyAndNeverBelowAbsoluteZero) {
@@ -929,6 +934,9 @@ TEST_F(RandomNetworkSweep, EveryRunEndsWithinItsToleranceOrSaysWhyAndNeverBelowA
       if (verbose) std::cout << summary.str() << " [" << seconds << " s]\n";
 
       EXPECT_EQ(f.unsolved, 0) << label.str() << ": the reference did not converge at " << f.unsolved_where;
+      if (listed(kSoundRuns, c.seed, solution.name)) {
+        EXPECT_EQ(f.exit, 0) << summary.str();
+      }
       if (f.subzero) {
         ADD_FAILURE() << label.str() << ": kept " << f.coldest << " K at " << f.coldest_where << "\n" << summary.str();
       }
