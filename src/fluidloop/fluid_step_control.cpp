@@ -88,7 +88,7 @@ void count_exceedances(const NodeKinds& kinds, std::int32_t hydraulic_converged,
     ++counts.relxma;
     if (counts.hydraulics != nullptr && counts.hydraulics->unsettled) {
       ++counts.unsettled_flows;
-      if (printed && counts.hydraulics->astray) ++counts.printed_unsettled;
+      if (printed) ++counts.printed_unsettled;
     }
   }
 }

@@ -31,7 +31,7 @@ struct NodeKinds {
 // of the solution's hydraulic loop state, when it has links).
 struct FluidExceedances {
   std::int64_t dtpmax = 0, relxca = 0, frlxca = 0, relxma = 0, unsettled_flows = 0;
-  std::int64_t printed_unsettled = 0;  // the steps of unsettled_flows printed with their flows astray
+  std::int64_t printed_unsettled = 0;  // the steps of unsettled_flows whose flows went to the outputs
   const HydraulicLoopState* hydraulics = nullptr;
   // Whether an accepted step has left a humid-air node outside the temperatures
   // of what it exchanges heat and mass with (said once per solution).

@@ -232,6 +232,31 @@ double least_drift(double earlier_proposal, double proposal, double moved) {
   return std::fmin(std::fabs(dP), std::fabs(dP + kSteepest * moved) / (1.0 + kSteepest));
 }
 
+// Whether a pass that proposed D from its flow, relaxed by r, leaves the
+// link behind its answer by no more than kLag of the answer's move, for
+// every loss law the link may have: the proposal moved by dP since the
+// pass before, the flow by dM. With the loss growing as the flow to the
+// power 1 + s the answer is F = (P + s M) / (1 + s): the pass leaves the
+// flow |D| |1 - r (1 + s)| / (1 + s) from it, and F moved by (dP + s dM) /
+// (1 + s). Both are taken at the same s, over s in [0, kSteepest]; the
+// difference of the two is piecewise linear in s, so it is least at an end
+// of that range or where either term changes sign. An answer that may have
+// stood still (dP + s dM = 0 for some s) leaves no lag to be behind by.
+bool behind_its_answer(double dP, double dM, double D, double r) {
+  constexpr double kSteepest = 3.0;
+  auto holds = [&](double s) {
+    return std::fabs(D) * std::fabs(1.0 - r * (1.0 + s)) <= State::kLag * std::fabs(dP + s * dM);
+  };
+  if (!holds(0.0) || !holds(kSteepest)) return false;
+  const double kink = 1.0 / r - 1.0;
+  if (kink > 0.0 && kink < kSteepest && !holds(kink)) return false;
+  if (dM != 0.0) {
+    const double still = -dP / dM;
+    if (still > 0.0 && still < kSteepest && !holds(still)) return false;
+  }
+  return std::isfinite(dP) && std::isfinite(dM) && std::isfinite(D);
+}
+
 // One pass per step: a momentum link not within RELXMA whose last pass leaves
 // it further from its proposal than kLag of the least its answer moved in
 // the last step: it closes on flows the network does not move to, or lags
@@ -264,12 +289,15 @@ bool lagging_behind(const State& s, const FluidNetwork& net, const HydraulicArra
     // else between the last pass of the loop before (the step before) and
     // this one's.
     double drift = 0.0;
+    bool behind = false;
     if (one_pass) {
       drift = least_drift(s.earlier_proposal(j), s.proposal(j), s.earlier(j));
+      behind = behind_its_answer(s.proposal(j) - s.earlier_proposal(j), s.earlier(j), D, r);
     } else if (s.answered) {
       drift = least_drift(s.answer(j), s.proposal(j), before - s.answer_flow(j));
+      behind = behind_its_answer(s.proposal(j) - s.answer(j), before - s.answer_flow(j), D, r);
     }
-    if (left * std::fabs(D) <= State::kLag * drift) continue;
+    if (left * std::fabs(D) <= State::kLag * drift || behind) continue;
     const double earlier_D = s.earlier_proposal(j) - (before - s.earlier(j));
     // The share of its proposal's distance a pass keeps, q, is 1 - r k for
     // a link whose proposal moves back by k times its flow's move: a pass
@@ -291,24 +319,6 @@ bool lagging_behind(const State& s, const FluidNetwork& net, const HydraulicArra
       to_come = r * std::fabs(D) * q / (1.0 - q);
     }
     if (!(to_come <= State::kLag * GLOR.RELXMA * std::fabs(net.M(j)) || to_come <= GLOR.MINFLO)) return true;
-  }
-  return false;
-}
-
-// A momentum link whose last pass leaves it further from its proposal than
-// the size of its flow (a flow reversed, or a millionth of its answer, as
-// one pass a step from rest or a wild leap prints it), or a flow that is not
-// a number: flows astray, not merely lagging (so are the flows of a loop
-// with a balance link driven, crawling far short of its answer).
-bool astray(const State& s, const FluidNetwork& net, const HydraulicArrays& a) {
-  const double left = std::fmax(1.0 - s.factor, std::fabs(1.0 - 2.0 * s.factor) / 2.0);
-  for (std::int32_t j = 1; j <= net.NM; ++j) {
-    if (net.link_status(j) == "I") continue;
-    if (!std::isfinite(net.M(j))) return true;
-    if (a.modes(j) != 1) continue;
-    const double before = net.M(j) - s.change(j);
-    const double off = left * std::fabs(s.proposal(j) - before);
-    if (!(off <= std::fabs(net.M(j))) && off > GLOR.MINFLO) return true;
   }
   return false;
 }
@@ -428,8 +438,10 @@ void report_unsettled_hydraulics(std::string_view driver, std::string_view routi
   // A loop of one pass per step iterates from step to step: its flows lag
   // a changing network by what one pass leaves, and settle by its end; a
   // run whose last loop left them unsettled, or whose outputs printed flows
-  // astray on its way (from rest, say), gets the FAILURE. With many passes
-  // a step every step whose loop left its flows unsettled counts.
+  // neither within RELXMA of their answer nor behind a moving answer by
+  // less than its move (from rest, say, or closing on an answer that stands
+  // still), gets the FAILURE. With many passes a step every step whose loop
+  // left its flows unsettled counts.
   if (hydraulic_pass_limit() < 2 && printed <= 0 && !state.unsettled) steps = 0;
   if (steps <= 0) return;
   std::string t(driver);
@@ -468,7 +480,6 @@ void FLHYAS(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
   if (!(one_pass && state.carried && volume_flag != 0)) state.start(net.NM, GLOR.DAMPM);
   state.carried = one_pass;
   state.unsettled = false;
-  state.astray = false;
   std::string routine;  // the failing routine's name, held in place
   LoopGuard guard("FLHYAS");
   for (;;) {
@@ -502,7 +513,6 @@ void FLHYAS(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
       const bool following = !still_cycling(state, net) && !lagging_behind(state, net, a, one_pass);
       const bool moving = !following && (one_pass || !changes_settled(state));
       state.unsettled = !settled && (!finite || moving || state.driven);
-      state.astray = state.unsettled && (!finite || state.driven || astray(state, net, a));
       break;
     }
     refresh_properties(a, net, NT);

@@ -78,7 +78,10 @@ namespace tna {
 // explains of their change, at the least the link's loss law allows: a loop
 // that closes on an answer that stands still (its proposal moving back by
 // no more than its flow moved on, as when a flow halves down from a restart)
-// shows none. It is unsettled when a link not within RELXMA is left off by
+// shows none. A link is behind its answer by less than kLag of that move
+// also where, for every loss law it may have, what the pass leaves of its
+// distance at that law is within kLag of the answer's move at the same law
+// (at r = 1/2 a fitting loss lands on its answer). It is unsettled when a link not within RELXMA is left off by
 // more than kLag of that (unless it closes on its answer so fast that the
 // passes to come would move it by no more than kLag RELXMA), a link is
 // driven, a link's last three changes
@@ -128,7 +131,6 @@ class HydraulicLoopState {
   bool limit_leaps = false;
   Array1<double> pass_flow;      // NL: the flows a pass began with, while leaping links are linearised again
   bool unsettled = false;        // the verdict on the last loop
-  bool astray = false;           // unsettled, its flows further off than their size (or not numbers)
 
   static constexpr double kSwing = 0.9;
   static constexpr double kSteady = 0.1;
@@ -220,7 +222,7 @@ void FLMSFL(const HydraulicArrays& a, const HydraulicWorkSpace& w);
 // in `steps` of whose time steps the hydraulic loop ended with unsettled
 // flows; nothing when there were none. The flows of those steps are those
 // of their last pass. With one pass per step only a run whose last loop
-// left its flows unsettled, or whose outputs printed flows astray
+// left its flows unsettled, or whose outputs printed unsettled flows
 // (`printed` steps), gets it.
 void report_unsettled_hydraulics(std::string_view driver, std::string_view routine, std::int64_t steps,
                                  std::int64_t printed, const HydraulicLoopState& state);

@@ -120,26 +120,6 @@ struct Settings {
   double DAMPM, RELXMA;
 };
 
-// Runs whose verdict still breaks the rules (continuity holds for every
-// run), left out of them until mended; TNA_SHAPES_OPEN=1 holds them to them
-// too. Under FLTNTF at one pass a step the valve's flows are within 1 % of
-// the converged run's at the first output after the opening and within
-// 4e-4 at the second, when the converged run no longer moves; the run ends
-// without the FAILURE, and NLOOPH 5 at DAMPM 0.5 with it.
-struct OpenShapeRun {
-  const char* shape;
-  const char* solution;
-  std::int32_t NLOOPH;
-};
-constexpr OpenShapeRun kOpenShapeRuns[] = {{"valve opening", "FLTNTF", 1}, {"valve opening", "FLTNTF", 5}};
-bool open_shape_run(const char* shape, const char* solution, std::int32_t NLOOPH) {
-  if (std::getenv("TNA_SHAPES_OPEN") != nullptr) return false;
-  for (const OpenShapeRun& r : kOpenShapeRuns) {
-    if (std::string(r.shape) == shape && std::string(r.solution) == solution && r.NLOOPH == NLOOPH) return true;
-  }
-  return false;
-}
-
 // What a run printed: at each output its time, its flows and the flows one
 // step before; its exit code and messages.
 struct Printed {
@@ -289,14 +269,13 @@ TEST_F(HydraulicTransientShapes, EveryOutputKeepsContinuityAndFollowsTheConverge
           ASSERT_EQ(run.t.size(), converged.t.size());
           EXPECT_TRUE(run.code == 0 || run.code == 2) << run.messages;
           const std::string stray = first_stray_output(shape, run, converged, s.RELXMA);
-          const bool judged = !open_shape_run(shape.name, sol.name, NLOOPH);
-          if (judged && run.code == 0) {
+          if (run.code == 0) {
             EXPECT_EQ(stray, "") << run.messages;
           }
           // More passes a step never judge a run worse; a loop that
           // follows its tank at DAMPM 0.5 ends without the FAILURE.
           if (NLOOPH == 1) one_pass_code[DAMPM == 1.0 ? 0 : 1] = run.code;
-          if (judged && NLOOPH > 1 && stray.empty()) {
+          if (NLOOPH > 1 && stray.empty()) {
             EXPECT_LE(run.code, one_pass_code[DAMPM == 1.0 ? 0 : 1]) << run.messages;
           }
           if (std::string(shape.name) == "draining tank from its steady flow" && DAMPM == 0.5) {
