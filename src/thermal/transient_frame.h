@@ -258,11 +258,9 @@ class TransientFrame {
   // the step stops the run first (below_absolute_zero_stops): a driver that
   // can take its step again shorter has asked retake_below_absolute_zero. A
   // node below it within the slack is taken to absolute zero, or stops the
-  // run (take_to_absolute_zero), before VARIABLES2 sees it. After a step
-  // that was taken again shorter for absolute zero, the steps grow back
-  // from its length by at most a factor of 2 each until they reach the
-  // candidate: starting every step again from the candidate would take it
-  // again just as often.
+  // run (take_to_absolute_zero), before VARIABLES2 sees it. The next step
+  // is the candidate, also after a step that was taken again shorter for
+  // absolute zero.
   void after_step(double candidate, Timem timem);
   // After-step rule step 2: OUTPUTS when TIMEN has reached the next output
   // time, then the regular and the next output time move on.
