@@ -81,10 +81,10 @@ namespace tna {
 // shows none. A link is behind its answer by less than kLag of that move
 // also where, for every loss law it may have, what the pass leaves of its
 // distance at that law is within kLag of the answer's move at the same law
-// (at r = 1/2 a fitting loss lands on its answer). It is unsettled when a link not within RELXMA is left off by
-// more than kLag of that (unless it closes on its answer so fast that the
-// passes to come would move it by no more than kLag RELXMA), a link is
-// driven, a link's last three changes
+// (at r = 1/2 a fitting loss lands on its answer). It is unsettled when a
+// link not within RELXMA is left off by more than kLag of that (unless it
+// closes on its answer so fast that the passes to come would move it by no
+// more than kLag RELXMA), a link is driven, a link's last three changes
 // still swing to and fro, the last by more than kSettled of its flow (a
 // cycle the halving has not broken, riding on whatever drift the network
 // gives it), or a flow is not a number.
