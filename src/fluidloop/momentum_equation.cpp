@@ -60,6 +60,29 @@ double critical_pressure_per_flow(const FluidNetwork& net, const FluidIterationW
   return std::isfinite(per_flow) && per_flow > 0.0 ? per_flow : 0.0;
 }
 
+// What of an end's density term W rho' the link keeps on the coming density.
+// The pressure row of a free end (one whose pressure is solved) sees the
+// link's conductance kp less the slope of that term, kp (1 + side W drdP)
+// with side +1 at end 1 (the flow leaves it) and -1 at end 2; the momentum
+// flux in W makes it about kp (1 - Ma^2) at the end's Mach number. At flows far
+// from the answer (a guess, twice the steady flows of a gas link) that
+// conductance shrinks through zero, and the rows of nodes between such links
+// lose their sign: the constant terms of the first passes then act as
+// sources and drive the nodes' pressures far from anything the links could
+// carry, whatever the step. Where the conductance would fall below 1/20 of
+// kp, the part of W beyond it is returned for the caller to take at the
+// node's current density on the constant term: the same equation at the
+// current state, and so the same answer, with a row that keeps its sign.
+double keep_conductance(double W, double side, double drdP, double& lagged) {
+  constexpr double kConductanceFloor = 1.0 / 20.0;
+  lagged = 0.0;
+  if (!(drdP > 0.0) || !std::isfinite(drdP) || !std::isfinite(W)) return W;
+  if (1.0 + side * W * drdP >= kConductanceFloor) return W;
+  const double kept = side * (kConductanceFloor - 1.0) / drdP;
+  lagged = W - kept;
+  return kept;
+}
+
 void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i, double& f1, double& f2) {
   const double dt = GLOR.DTIMEU, GRAVZ = GLOR.GRAVZ, MINDP = GLOR.MINDP;
   LinkEnd a, b;
@@ -311,10 +334,18 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
                     F0 * (Qv / dt) * (w.rho0(b.n) * b.q * b.e * b.L / b.A + w.rho0(a.n) * a.q * a.e * a.L / a.A) -
                     net.dPs(i) * M0 / up.rho + (w.link_flag(i) == 1 && steepened ? Kslope * M0 : 0.0) +
                     (w.link_flag(i) == 1 ? Kaccel * M0 : 0.0) + lagged + held;
+  // Free ends keep a twentieth of the link's conductance in their rows.
+  double W1_kept = W1, W2_kept = W2, W0_kept = W0;
+  if (w.link_flag(i) == 1 && kp > 0.0 && std::isfinite(kp)) {
+    double lagged1 = 0.0, lagged2 = 0.0;
+    if (!net.fixed_pressure(a.n)) W1_kept = keep_conductance(W1, 1.0, w.drdP(a.n), lagged1);
+    if (!net.fixed_pressure(b.n)) W2_kept = keep_conductance(W2, -1.0, w.drdP(b.n), lagged2);
+    W0_kept += lagged1 * w.rho(a.n) + lagged2 * w.rho(b.n);
+  }
   w.kp(i) = kp;
-  w.k2(i) = kp * W2;
-  w.k1(i) = kp * W1;
-  w.k0(i) = kp * W0;
+  w.k2(i) = kp * W2_kept;
+  w.k1(i) = kp * W1_kept;
+  w.k0(i) = kp * W0_kept;
 }
 
 void evaporative_link(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i) {

@@ -191,6 +191,65 @@ TEST_F(MomentumEquation, StorageTermsFollowTheEndStatus) {
   EXPECT_NEAR(q.k2(1) / q.kp(1), ref.k2(1) / ref.kp(1) - ref.VOL(2) / dt * Qv / (A * A), 1e-12);
 }
 
+TEST_F(MomentumEquation, FreeEndsKeepTheirConductanceAtFlowsAboveSonic) {
+  // A guessed air flow of about twice the speed of sound in a 4 mm pipe
+  // (group mass): the momentum flux's density term, through drho/dP =
+  // 1 / (R T), would take the pressure rows' conductance of each free end,
+  // kp (1 + W1 drho/dP) at end 1 and kp (1 - W2 drho/dP) at end 2, through
+  // zero. Each free end keeps a twentieth of kp, a held end none of the
+  // sort, and at the current densities the link gives the same flow as
+  // with the whole term on the coming densities.
+  const double drdP = 1.0 / (287.0 * 300.0), M = 1.0e-2;
+  struct Case {
+    const char* statuses;
+    bool free1, free2;
+  };
+  for (const Case& c : {Case{"FF", true, true}, Case{"RF", false, true}, Case{"FJ", true, false}}) {
+    SCOPED_TRACE(c.statuses);
+    FluidLoopFixture lagged(c.statuses, {{1, 2}});
+    pipe(lagged, M);
+    lagged.group_mass = 1;
+    FCMOMK(lagged.net(), lagged.work());
+    FluidLoopFixture f(c.statuses, {{1, 2}});
+    pipe(f, M);
+    f.group_mass = 1;
+    f.drdP(1) = f.drdP(2) = drdP;
+    FCMOMK(f.net(), f.work());
+    const double A = f.FLA(1), rho = f.rho(1);
+    ASSERT_GT(M / (rho * A * std::sqrt(287.0 * 300.0)), 1.5);
+    EXPECT_EQ(f.link_flag(1), 1);
+    EXPECT_EQ(f.kp(1), lagged.kp(1));
+    const double g1 = f.kp(1) + f.k1(1) * drdP, g2 = f.kp(1) - f.k2(1) * drdP;
+    if (c.free1) {
+      EXPECT_NEAR(g1, f.kp(1) / 20.0, 1e-12 * f.kp(1));
+    } else {
+      EXPECT_EQ(f.k1(1), lagged.k1(1));
+      EXPECT_LT(g1, 0.0);
+    }
+    if (c.free2) {
+      EXPECT_NEAR(g2, f.kp(1) / 20.0, 1e-12 * f.kp(1));
+    } else {
+      EXPECT_EQ(f.k2(1), lagged.k2(1));
+      EXPECT_LT(g2, 0.0);
+    }
+    const double flow = f.k0(1) + (f.k1(1) + f.k2(1)) * rho;
+    const double whole = lagged.k0(1) + (lagged.k1(1) + lagged.k2(1)) * rho;
+    EXPECT_NEAR(flow, whole, 1e-12 * M);
+  }
+  // Below the speed of sound the whole term stays on the coming densities.
+  FluidLoopFixture slow("FF", {{1, 2}}), plain("FF", {{1, 2}});
+  for (FluidLoopFixture* f : {&slow, &plain}) {
+    pipe(*f, 1.0e-3);
+    f->group_mass = 1;
+  }
+  slow.drdP(1) = slow.drdP(2) = drdP;
+  FCMOMK(slow.net(), slow.work());
+  FCMOMK(plain.net(), plain.work());
+  EXPECT_EQ(slow.k1(1), plain.k1(1));
+  EXPECT_EQ(slow.k2(1), plain.k2(1));
+  EXPECT_EQ(slow.k0(1), plain.k0(1));
+}
+
 TEST_F(MomentumEquation, EvaporativeLinkFlowFollowsTheSaturatedVapourEnthalpy) {
   // Qe evaporates water of enthalpy FE(1) into saturated vapour at node 2.
   FluidLoopFixture f("FF", {{1, 2}});

@@ -698,13 +698,18 @@ TEST_F(RandomHydraulicSweep, ARunLeavesTheStateStartUpGives) {
 // swinging about their answer by 0.8 a pass, the relaxation held where that
 // swing left it, steps at DTMIN), 13559 (a gas link between two reservoirs
 // whose passes lagged its acceleration swinging ever wider, and steps
-// halved for it).
+// halved for it); 9181 (air parallel branches at 5.8e4 Pa from a guess
+// about twice the steady flows: above the speed of sound the momentum flux's
+// density term took the pressure rows' conductance of the free ends through
+// zero, and the guess's broken continuity lifted two nodes to 3.1e5 Pa at
+// every step length, the first step stopping at "Negative absolute
+// pressure").
 constexpr unsigned kFoundSeeds[] = {73,  95,  98,  116, 134, 143, 145, 146, 157,
                                     158, 159, 177, 199, 204, 267, 271, 275, 428,
                                     601, 805, 1113, 1403, 1426, 1559, 1745, 1891,
                                     2922, 2962, 3142, 3583, 8046, 8376, 16933,
                                     4215, 6184, 15113, 17918, 4126, 4639, 6661,
-                                    9569, 12961, 13559, 18971};
+                                    9569, 12961, 13559, 18971, 9181};
 
 // One pass a step from rest at DAMPM 1 (FLTNTF): the flows swing about their
 // answer from step to step, each swing taking back 0.82 to 0.9 of the one
@@ -722,9 +727,12 @@ TEST_F(RandomHydraulicSweep, OnePassFromRestSwingingInSlowlyEndsOnTheSteadyFlows
 
 // Seeds of the later shapes (above 100000): junctions without friction and
 // 20-node pipes at large pressure ratios with each fluid, from rest and from
-// a guess.
+// a guess. FGENFI's 107867 (R12), 108085, 114449, 116155 and 116885 (20-node
+// pipes from a guess, as 9181 above: the first step stopped at "Negative
+// absolute pressure").
 constexpr unsigned kLateShapeTableSeeds[] = {100001, 100002, 100003, 100004, 100005,
-                                             100006, 100009, 100011, 100013, 100019};
+                                             100006, 100009, 100011, 100013, 100019,
+                                             107867, 108085, 114449, 116155, 116885};
 
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
 // walls and settings drawn; then the seeds found later and the later shapes.
