@@ -338,12 +338,8 @@ static_assert(State::kWindow == sizeof(State::recent) / sizeof(double));
 // temperatures do not take their step from the densities, go on); FLTNTF's
 // stability and Courant limits take the densities as they stand, so its
 // steps cannot.
-bool stops_below_absolute_zero() {
-  return hydraulic_pass_limit() >= 2 || trim_right(GLOC.MODULE.view()) == "FLTNTF";
-}
-
 void stop_below_absolute_zero(const FluidNetwork& net) {
-  if (!stops_below_absolute_zero()) return;
+  if (hydraulic_pass_limit() < 2 && trim_right(GLOC.MODULE.view()) != "FLTNTF") return;
   for (std::int32_t i = 1; i <= net.NF; ++i) {
     if (net.fixed_pressure(i) || net.status(i) == "H" || net.P(i) + GLOR.PABS > 0.0) continue;
     SETERX(std::string(trim_right(GLOC.MODULE.view())) + ": Negative absolute pressure@Fluid node" +
@@ -354,19 +350,13 @@ void stop_below_absolute_zero(const FluidNetwork& net) {
   }
 }
 
-// Whether a pass left a solved node where the run would stop on it: across
-// its saturation line (a liquid below its saturation pressure), where the
-// enthalpy refresh ends the run, or at or below absolute zero (or not a
-// number) where the solution stops there. One pass a step from rest may
-// leave a node so on its way to flows that are sound.
-bool off_its_state(const FluidNetwork& net) {
-  const bool zero_stops = stops_below_absolute_zero();
+// Whether a pass left a solved node across its saturation line (a liquid
+// below its saturation pressure), where the enthalpy refresh ends the run.
+// One pass a step from rest may leave a node so on its way to flows that are
+// sound. A node at or below absolute zero is left to the rule above.
+bool liquid_below_saturation(const FluidNetwork& net) {
   for (std::int32_t i = 1; i <= net.NF; ++i) {
-    if (net.fixed_pressure(i) || net.status(i) == "H") continue;
-    if (!(net.P(i) + GLOR.PABS > 0.0)) {
-      if (zero_stops) return true;
-      continue;
-    }
+    if (net.fixed_pressure(i) || net.status(i) == "H" || !(net.P(i) + GLOR.PABS > 0.0)) continue;
     if (past_saturation(i)) return true;
   }
   return false;
@@ -526,16 +516,16 @@ void FLHYAS(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
     FLMSFL(a, w);
     // A relative change that is not a number fails the test: never settled.
     const bool settled = GLOR.RELXMC < GLOR.RELXMA;
-    // Passes that took a step's flows past a node's trouble are no settled
-    // loop of one pass a step: they closed on the step's answer, not on the
-    // flows the steps follow.
+    // Passes that took a step's flows past saturation are no settled loop
+    // of one pass a step: they closed on the step's answer, not on the flows
+    // the steps follow.
     if (one_pass && passes > hydraulic_pass_limit()) state.unsettled = true;
     if (settled && !(volume_flag != 0 && passes == 1)) break;
-    // One pass a step that leaves a node off its state is followed by more
-    // passes within the step, at most NLOOP, until none is: the run goes on
-    // from flows the later passes have taken past the node's trouble, and
-    // stops only where they do not.
-    const bool retake = one_pass && passes < GLOI.NLOOP && off_its_state(net);
+    // One pass a step that leaves a liquid below its saturation pressure is
+    // followed by more passes within the step, at most NLOOP, until none
+    // is: the run goes on from flows the later passes have taken past it,
+    // and stops only where they do not.
+    const bool retake = one_pass && passes < GLOI.NLOOP && liquid_below_saturation(net);
     if (passes >= hydraulic_pass_limit() && !retake) {
       const bool finite = GLOR.RELXMC <= std::numeric_limits<double>::max();
       // Flows cut short of RELXMA have settled when they are within the
