@@ -22,6 +22,28 @@ void copy_into(Slice1<double> from, std::int32_t n, Slice1<double> to) {
 // show how they close: sweeps that close by at least 0.1 % each.
 constexpr double kUntoldShare = 1000.0;
 
+// 64 ulp of the largest absolute temperature of T(1..n).
+double rounding_of(Slice1<double> T, std::int32_t n) {
+  double largest = 0.0;
+  for (std::int32_t i = 1; i <= n; ++i) largest = std::fmax(largest, std::fabs(T(i) + GLOR.TABS));
+  return 64.0 * std::numeric_limits<double>::epsilon() * largest;
+}
+
+// Whether sweeps whose last change (counted) is within tolerance stop; at
+// the limit, counted := what is still to come where the record tells it.
+bool sweeps_closed(const FluidSweepRecord& record, double rounding, double tolerance, double& counted,
+                   bool at_limit) {
+  const double left = record.remaining(rounding);
+  // Before the row tells, a change a thousandth of the tolerance leaves no
+  // more than the tolerance to come; at the limit the last change stands.
+  if (std::isnan(left)) return at_limit || kUntoldShare * counted < tolerance;
+  if (left < tolerance || left == INFINITY) return true;
+  if (!at_limit) return false;
+  // Cut short: the step is counted against the tolerance by what is left.
+  if (left > counted) counted = left;
+  return true;
+}
+
 }  // namespace
 
 void FluidSweepRecord::full(double change) {
@@ -35,11 +57,21 @@ double FluidSweepRecord::remaining(double rounding) const {
   const double last = at(0);
   if (count_ > 0 && !(last > rounding)) return 0.0;
   if (count_ < kLeast) return std::numeric_limits<double>::quiet_NaN();
-  const int span = count_ - 1;
-  const double oldest = at(span);
-  if (!(oldest > 0.0) || !(last < oldest)) return INFINITY;
-  const double q = std::pow(last / oldest, 1.0 / span);
+  // q from the largest change of the newer half of the row against that of
+  // the older half: a correction that takes a round of several sweeps to
+  // come back to a node (a thermal node on the loop) changes it by a pattern
+  // that repeats each round, and two single sweeps of the row compare
+  // different points of it.
+  const int half = count_ / 2;
+  double newer = 0.0, older = 0.0;
+  for (int back = 0; back < half; ++back) {
+    newer = std::fmax(newer, at(back));
+    older = std::fmax(older, at(back + half));
+  }
+  if (!(older > 0.0) || !(newer < older)) return INFINITY;
+  const double q = std::pow(newer / older, 1.0 / half);
   if (!(q < 1.0)) return INFINITY;
+  const int span = count_ - 1;
   // The change of the sweep the row is on: the largest of the row's
   // changes brought forward at q, so that a sweep that happened to change
   // little within a round does not stand for the round.
@@ -52,23 +84,17 @@ double FluidSweepRecord::remaining(double rounding) const {
   return c * q / (1.0 - q);
 }
 
-double fluid_rounding(const FluidLoopNetwork& net, const FluidStepState& f) {
-  double largest = 0.0;
-  for (std::int32_t i = 1; i <= net.NF; ++i) largest = std::fmax(largest, std::fabs(f.Tend(i) + GLOR.TABS));
-  return 64.0 * std::numeric_limits<double>::epsilon() * largest;
-}
+
+double fluid_rounding(const FluidLoopNetwork& net, const FluidStepState& f) { return rounding_of(f.Tend, net.NF); }
 
 bool fluid_sweeps_closed(const FluidSweepRecord& record, const FluidLoopNetwork& net, const FluidStepState& f,
                          bool at_limit) {
-  const double left = record.remaining(fluid_rounding(net, f));
-  // Before the row tells, a change a thousandth of FRLXCA leaves no more
-  // than FRLXCA to come; at the limit the last change stands.
-  if (std::isnan(left)) return at_limit || kUntoldShare * GLOR.FRLXCC < GLOR.FRLXCA;
-  if (left < GLOR.FRLXCA || left == INFINITY) return true;
-  if (!at_limit) return false;
-  // Cut short: the step is counted against FRLXCA by what is left.
-  if (left > GLOR.FRLXCC) GLOR.FRLXCC = left;
-  return true;
+  return sweeps_closed(record, fluid_rounding(net, f), GLOR.FRLXCA, GLOR.FRLXCC, at_limit);
+}
+
+bool thermal_sweeps_closed(const FluidSweepRecord& record, const FluidLoopNetwork& net, Slice1<double> T,
+                           bool at_limit) {
+  return sweeps_closed(record, rounding_of(T, net.NT()), GLOR.RELXCA, GLOR.RELXCC, at_limit);
 }
 
 double fluid_loop_dampt() { return defined_or(GLOR.DAMPT, 1.0); }

@@ -31,7 +31,8 @@ struct NodeTemperatureWork {
 // the loop: a change c leaves about c q / (1 - q) still to come. The change
 // travels round the loop, so the largest change of one sweep against the
 // one before shows q only over as many sweeps as a round takes: q is taken
-// over up to eight sweeps.
+// from the largest change of the last four sweeps against that of the four
+// before.
 class FluidSweepRecord {
  public:
   void full(double change);
@@ -39,13 +40,13 @@ class FluidSweepRecord {
   void broken() { count_ = 0; }
   // What the sweeps to come would still move the fluid temperatures: none
   // where the last sweep moved them by no more than their rounding; not a
-  // number while fewer than five full sweeps in a row show how they close;
+  // number while fewer than eight full sweeps in a row show how they close;
   // infinite where they did not shrink over the row.
   double remaining(double rounding) const;
 
  private:
   static constexpr int kRow = 8;
-  static constexpr int kLeast = 5;
+  static constexpr int kLeast = 8;
   std::array<double, kRow> changes_{};  // a ring, newest at newest_
   int count_ = 0, newest_ = kRow - 1;
 };
@@ -60,6 +61,12 @@ double fluid_rounding(const FluidLoopNetwork& net, const FluidStepState& f);
 // to come where the record tells it.
 bool fluid_sweeps_closed(const FluidSweepRecord& record, const FluidLoopNetwork& net, const FluidStepState& f,
                          bool at_limit);
+
+// The same for the thermal nodes swept with them, on RELXCA and RELXCC: the
+// change a thermal node takes in a sweep follows the fluid's round the loop,
+// and its last change tells as little of how far it still is.
+bool thermal_sweeps_closed(const FluidSweepRecord& record, const FluidLoopNetwork& net, Slice1<double> T,
+                           bool at_limit);
 
 // AADDR2, ASUBR2: result(k) := first(k) + second(k), or first(k) -
 // second(k), for k = 1..N; result may be first. status := 0.

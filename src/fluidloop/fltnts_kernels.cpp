@@ -45,9 +45,9 @@ void FLTNIM(const FluidLoopNetwork& net, NodeTemperatureWork& w, SweepFlags& fla
     SFSTAB(net, w, GLOR.DTIMEU, GLOR.CSGMIN, GLOI.NCSGMN, w.Tstart, w.Tend, passes);
   }
   LoopGuard guard("FLTNIM");
-  FluidSweepRecord record;
+  FluidSweepRecord record, thermal_record;
   // Once the sweeps change no node by its criterion, every sweep is a full
-  // one, so that the record shows how they close.
+  // one, so that the records show how they close.
   bool closing = false;
   for (;;) {
     do {
@@ -61,15 +61,15 @@ void FLTNIM(const FluidLoopNetwork& net, NodeTemperatureWork& w, SweepFlags& fla
         ++sweeps;
         V10001();
         if (NT > 0) SFBKTS(net, w, flags);
-        if (NF > 0) {
-          SFBKFS(net, w, flags);
-          // A sweep over every fluid node: the first of a series, or any
-          // without flags.
-          if (first || GLOI.METHOD != 1) {
-            record.full(GLOR.FRLXCC);
-          } else {
-            record.broken();
-          }
+        if (NF > 0) SFBKFS(net, w, flags);
+        // A sweep over every node: the first of a series, or any without
+        // flags.
+        if (first || GLOI.METHOD != 1) {
+          record.full(GLOR.FRLXCC);
+          thermal_record.full(GLOR.RELXCC);
+        } else {
+          record.broken();
+          thermal_record.broken();
         }
         first = false;
       } while (!closing && sweeps < thermal_pass_limit() && flags.pass == 0);
@@ -77,10 +77,14 @@ void FLTNIM(const FluidLoopNetwork& net, NodeTemperatureWork& w, SweepFlags& fla
     const bool at_limit = sweeps >= thermal_pass_limit();
     if (NF <= 0 || (at_limit && !(GLOR.FRLXCC < GLOR.FRLXCA))) break;
     if (closing && flags.pass == 0 && !at_limit) continue;
-    // The sweeps stop on no change by FRLXCA; the fluid temperatures are
-    // converged only when what the sweeps to come would still move them is
-    // within it too.
-    if (fluid_sweeps_closed(record, net, w.fluid, at_limit)) break;
+    // The sweeps stop on no change by FRLXCA and RELXCA; the fluid and
+    // thermal temperatures are converged only when what the sweeps to come
+    // would still move them is within them too. A thermal node on the loop
+    // (a cold plate) takes each correction of the fluid and passes it back:
+    // stopped on its own last change it holds the fluid off with it.
+    const bool fluid_closed = fluid_sweeps_closed(record, net, w.fluid, at_limit);
+    const bool thermal_closed = NT <= 0 || thermal_sweeps_closed(thermal_record, net, w.Tend, at_limit);
+    if (fluid_closed && thermal_closed) break;
     closing = true;
   }
   if (NT > 0) ASUBR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);

@@ -192,6 +192,14 @@ void stop_at_saturation(Slice1<double> X) {
   }
 }
 
+bool past_saturation(std::int32_t n) {
+  const std::int32_t type = fluid_type(n);
+  if (!has_two_phases(type)) return false;
+  const bool liquid = gar_fluidnodevapourqualities(n) <= 0.0;
+  const double X = XGXPT(gar_fluidnodepressures(n), gar_fluidnodetemps(n), type, FLAGS.NumThermalNodes + n);
+  return (X <= 0.0) != liquid;
+}
+
 void stop_at_saturation() {
   const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes;
   if (NF <= 0) return;

@@ -70,5 +70,9 @@ std::string fluid_node_reference(std::int32_t n);
 void stop_at_saturation(Slice1<double> X);
 // The same with the phase taken afresh from every node's state.
 void stop_at_saturation();
+// Whether fluid node n would end the run so: a node of a two-phase fluid
+// whose pressure and temperature lie across the saturation line from the
+// phase its quality holds.
+bool past_saturation(std::int32_t n);
 
 }  // namespace tna

@@ -8,6 +8,7 @@
 #include "fluidloop/compliant_volumes.h"
 #include "fluidloop/envelope_solver.h"
 #include "fluidloop/fgenfi_link_start.h"
+#include "fluidloop/fluid_entry_checks.h"
 #include "fluidloop/fluid_network.h"
 #include "fluidloop/link_friction.h"
 #include "fluidloop/mass_flow_update.h"
@@ -349,6 +350,18 @@ void stop_below_absolute_zero(const FluidNetwork& net) {
   }
 }
 
+// Whether a pass left a solved node across its saturation line (a liquid
+// below its saturation pressure), where the enthalpy refresh ends the run.
+// One pass a step from rest may leave a node so on its way to flows that are
+// sound. A node at or below absolute zero is left to the rule above.
+bool liquid_below_saturation(const FluidNetwork& net) {
+  for (std::int32_t i = 1; i <= net.NF; ++i) {
+    if (net.fixed_pressure(i) || net.status(i) == "H" || !(net.P(i) + GLOR.PABS > 0.0)) continue;
+    if (past_saturation(i)) return true;
+  }
+  return false;
+}
+
 // The solution's state; the hydraulic solution is never called without one.
 State& loop_state(const HydraulicArrays& a) {
   if (a.state == nullptr) {
@@ -503,8 +516,17 @@ void FLHYAS(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
     FLMSFL(a, w);
     // A relative change that is not a number fails the test: never settled.
     const bool settled = GLOR.RELXMC < GLOR.RELXMA;
+    // Passes that took a step's flows past saturation are no settled loop
+    // of one pass a step: they closed on the step's answer, not on the flows
+    // the steps follow.
+    if (one_pass && passes > hydraulic_pass_limit()) state.unsettled = true;
     if (settled && !(volume_flag != 0 && passes == 1)) break;
-    if (passes >= hydraulic_pass_limit()) {
+    // One pass a step that leaves a liquid below its saturation pressure is
+    // followed by more passes within the step, at most NLOOP, until none
+    // is: the run goes on from flows the later passes have taken past it,
+    // and stops only where they do not.
+    const bool retake = one_pass && passes < GLOI.NLOOP && liquid_below_saturation(net);
+    if (passes >= hydraulic_pass_limit() && !retake) {
       const bool finite = GLOR.RELXMC <= std::numeric_limits<double>::max();
       // Flows cut short of RELXMA have settled when they are within the
       // tolerance of their answer or behind an answer that moves by less
@@ -512,7 +534,7 @@ void FLHYAS(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
       // longer matter (noise, rounding).
       const bool following = !still_cycling(state, net) && !lagging_behind(state, net, a, one_pass);
       const bool moving = !following && (one_pass || !changes_settled(state));
-      state.unsettled = !settled && (!finite || moving || state.driven);
+      state.unsettled = state.unsettled || (!settled && (!finite || moving || state.driven));
       break;
     }
     refresh_properties(a, net, NT);

@@ -83,10 +83,14 @@ class FltntsLoopSweeps : public ::testing::Test {
 // temperature within FRLXCA of them. Stopping on the last change, or on a
 // distance taken from the last two sweeps, left them up to 2.1 times FRLXCA
 // off at 20 s and 200 s steps, and FLTMTS's single step of 200 s 1.9 times.
-// (The 200 s steps hold the thermal node tighter, so that its own criterion
-// does not hide the fluid's.)
+// The plate of FLTNTS, stopped on its own last change under RELXCA 1e-6,
+// held the fluid 1.8 and 3.3 times FRLXCA off over 20,000 s of 100 s and
+// 200 s steps: the plate's changes come back with each round of the loop,
+// four sweeps apart, so that two single sweeps of a row tell nothing of how
+// they close.
 TEST_F(FltntsLoopSweeps, FluidTemperaturesEndWithinFrlxcaOfTheStepsAnswer) {
   for (const LoopRun r : {LoopRun{FLTNTS, 20.0, 200.0, 1.0e-6}, LoopRun{FLTNTS, 200.0, 2000.0, 1.0e-9},
+                          LoopRun{FLTNTS, 100.0, 20000.0, 1.0e-6}, LoopRun{FLTNTS, 200.0, 20000.0, 1.0e-6},
                           LoopRun{FLTMTS, 200.0, 200.0, 1.0e-6}}) {
     SCOPED_TRACE(r.step);
     SCOPED_TRACE(r.solution == FLTNTS ? "FLTNTS" : "FLTMTS");

@@ -725,6 +725,27 @@ TEST_F(RandomHydraulicSweep, OnePassFromRestSwingingInSlowlyEndsOnTheSteadyFlows
   }
 }
 
+// Water pipes of 20 nodes at large pressure ratios from rest, one pass a
+// step: the first pass leaves a node at 1.2 kPa (100101) or 2.6 kPa
+// (103767), below water's saturation pressure at 300 K, on the way to
+// steady pressures well above it. FLTNTS and FLTMTS take that step's flows
+// further within the step and go on to the steady flows, or end with the
+// FAILURE; they do not stop.
+TEST_F(RandomHydraulicSweep, OnePassFromRestPastSaturationGoesOn) {
+  for (const unsigned seed : {100101u, 103767u}) {
+    const SweepCase c = draw_case(seed);
+    SCOPED_TRACE(c.describe());
+    for (const SweepSolution& s : {kSweepSolutions[0], kSweepSolutions[1]}) {
+      SCOPED_TRACE(s.name);
+      const RunOutcome o = run_case(c, s);
+      ASSERT_NE(o.code, 1) << o.messages;
+      if (o.code == 0) {
+        EXPECT_LE(flow_error(o.M, c.reference.M, c.MINFLO), 10.0 * c.RELXMA);
+      }
+    }
+  }
+}
+
 // Seeds of the later shapes (above 100000): junctions without friction and
 // 20-node pipes at large pressure ratios with each fluid, from rest and from
 // a guess. FGENFI's 107867 (R12), 108085, 114449, 116155 and 116885 (20-node
