@@ -274,13 +274,16 @@ std::int32_t count_given_changes(const FluidNetwork& net, State& s) {
   std::int32_t changes = 0;
   std::int64_t k = 0;
   // A word moved by no more than kRounding ulp (node temperatures solved
-  // afresh each step, to their rounding, at a steady state) has not moved;
-  // one that is not a number never compares: it counts as moved.
-  constexpr double kRounding = 64.0 * std::numeric_limits<double>::epsilon();
+  // afresh each step, to their rounding, at a steady state), nor by more
+  // than kUnseen RELXMA of itself (temperatures of a gas pipe creeping by
+  // 1e-13 of themselves a step, which move no answer by RELXMA), has not
+  // moved; one that is not a number never compares: it counts as moved.
+  constexpr double kRounding = 64.0 * std::numeric_limits<double>::epsilon(), kUnseen = 1.0e-4;
+  const double unmoved = std::fmax(kRounding, kUnseen * GLOR.RELXMA);
   auto keep = [&](double x) {
     ++k;
     const double was = s.given(k);
-    if (compare && !(std::fabs(x - was) <= kRounding * std::fmax(std::fabs(x), std::fabs(was)))) ++changes;
+    if (compare && !(std::fabs(x - was) <= unmoved * std::fmax(std::fabs(x), std::fabs(was)))) ++changes;
     s.given(k) = x;
   };
   auto letter = [](const Text<1>& t) { return static_cast<double>(static_cast<unsigned char>(t.view()[0])); };
