@@ -258,6 +258,95 @@ bool behind_its_answer(double dP, double dM, double D, double r) {
   return std::isfinite(dP) && std::isfinite(dM) && std::isfinite(D);
 }
 
+// One pass per step: how many of the quantities the network is given
+// (everything the pass takes as it stands: held pressures, node
+// temperatures, qualities, sources and geometry, link GP, pump curves and
+// statuses, gravity) changed since the step before's pass, which keeps them
+// for the next; -1 at the first pass of a solution, with nothing to compare.
+// A step whose inputs did not move has an answer that moves only with the
+// flows and pressures the passes solve for.
+std::int32_t count_given_changes(const FluidNetwork& net, State& s) {
+  constexpr std::int32_t kNodeWords = 15, kLinkWords = 4, kOtherWords = 3;
+  const std::int64_t words =
+      kNodeWords * static_cast<std::int64_t>(net.NF) + kLinkWords * static_cast<std::int64_t>(net.NM) + kOtherWords;
+  const bool compare = s.given_kept && s.given.size() == words;
+  if (s.given.size() != words) s.given.allocate(words);
+  s.given_kept = true;
+  std::int32_t changes = 0;
+  std::int64_t k = 0;
+  // A word moved by no more than kRounding ulp (node temperatures solved
+  // afresh each step, to their rounding, at a steady state), nor by more
+  // than kUnseen RELXMA of itself (temperatures of a gas pipe creeping by
+  // 1e-13 of themselves a step, which move no answer by RELXMA), has not
+  // moved; one that is not a number never compares: it counts as moved.
+  constexpr double kRounding = 64.0 * std::numeric_limits<double>::epsilon(), kUnseen = 1.0e-4;
+  const double unmoved = std::fmax(kRounding, kUnseen * GLOR.RELXMA);
+  auto keep = [&](double x) {
+    ++k;
+    const double was = s.given(k);
+    if (compare && !(std::fabs(x - was) <= unmoved * std::fmax(std::fabs(x), std::fabs(was)))) ++changes;
+    s.given(k) = x;
+  };
+  auto letter = [](const Text<1>& t) { return static_cast<double>(static_cast<unsigned char>(t.view()[0])); };
+  Slice1<double> FX = gar_fluidnodecoordsx.all(), FY = gar_fluidnodecoordsy.all();
+  for (std::int32_t i = 1; i <= net.NF; ++i) {
+    keep(net.fixed_pressure(i) ? net.P(i) : 0.0);
+    keep(net.T(i) + GLOR.TABS);
+    keep(net.VQ(i));
+    keep(net.FM(i));
+    keep(net.VDT(i));
+    keep(net.VOL(i));
+    keep(net.FLA(i));
+    keep(net.FL(i));
+    keep(net.FD(i));
+    keep(net.FF(i));
+    keep(net.FZ(i));
+    keep(net.CMP(i));
+    keep(FX(i));
+    keep(FY(i));
+    keep(letter(net.status(i)));
+  }
+  for (std::int32_t j = 1; j <= net.NM; ++j) {
+    keep(net.GP(j));
+    keep(net.Ps(j));
+    keep(net.dPs(j));
+    keep(letter(net.link_status(j)));
+  }
+  keep(GLOR.GRAVX);
+  keep(GLOR.GRAVY);
+  keep(GLOR.GRAVZ);
+  return compare ? changes : -1;
+}
+
+// One pass per step, inputs that did not move: continuity at the free nodes.
+// The pass's proposals carry what each node is given (the pressure solve
+// imposes it); the relaxed flows leave a node off by the sum of their
+// distances from their proposals, as does the answer the loop closes on.
+// Flows that leave a node off by more than its links can be off within
+// kLag RELXMA of the largest flow there (and MINFLO each) are not yet
+// within RELXMA of any answer. Nodes with a link in balance mode (whose
+// sweeps take the flows from continuity themselves) are not judged.
+bool continuity_off(const State& s, const FluidNetwork& net, const HydraulicArrays& a) {
+  for (std::int32_t i = 1; i <= net.NF; ++i) {
+    if (net.fixed_pressure(i)) continue;
+    double off = 0.0, largest = 0.0;
+    std::int32_t links = 0;
+    bool judged = true;
+    net.for_each_link(i, "FLHYAS", [&](std::int32_t j, std::int32_t) {
+      if (net.link_status(j) != "A" || a.modes(j) == 0) return;
+      if (a.modes(j) != 1) judged = false;
+      const double distance = net.M(j) - s.proposal(j);
+      off += net.end2(j) == i ? distance : -distance;
+      largest = std::fmax(largest, std::fmax(std::fabs(net.M(j)), std::fabs(s.proposal(j))));
+      ++links;
+    });
+    if (!judged || links == 0) continue;
+    const double allowed = links * (State::kLag * GLOR.RELXMA * largest + GLOR.MINFLO);
+    if (!(std::fabs(off) <= allowed)) return true;
+  }
+  return false;
+}
+
 // One pass per step: a momentum link not within RELXMA whose last pass leaves
 // it further from its proposal than kLag of the least its answer moved in
 // the last step: it closes on flows the network does not move to, or lags
@@ -266,7 +355,10 @@ bool behind_its_answer(double dP, double dM, double D, double r) {
 // proposal's distance the next keeps (as this one kept of the one before),
 // or, swinging about it by ever less (q < 0), leave it within r D |q|;
 // within kLag RELXMA of its flow (or MINFLO) that is as near as RELXMA asks.
-bool lagging_behind(const State& s, const FluidNetwork& net, const HydraulicArrays& a, bool one_pass) {
+// One pass per step with inputs that did not move (`inputs_moved` false)
+// the answer's move is none: only the passes to come can excuse a link.
+bool lagging_behind(const State& s, const FluidNetwork& net, const HydraulicArrays& a, bool one_pass,
+                    bool inputs_moved) {
   const double r = s.factor;
   const double left = std::fmax(1.0 - r, std::fabs(1.0 - 2.0 * r) / 2.0);
   for (std::int32_t j = 1; j <= net.NM; ++j) {
@@ -291,7 +383,7 @@ bool lagging_behind(const State& s, const FluidNetwork& net, const HydraulicArra
     // this one's.
     double drift = 0.0;
     bool behind = false;
-    if (one_pass) {
+    if (one_pass && inputs_moved) {
       drift = least_drift(s.earlier_proposal(j), s.proposal(j), s.earlier(j));
       behind = behind_its_answer(s.proposal(j) - s.earlier_proposal(j), s.earlier(j), D, r);
     } else if (s.answered) {
@@ -409,6 +501,8 @@ void HydraulicLoopState::start(std::int32_t NL, double DAMPM) {
   filled = 0;
   driven = false;
   rounded = 0.0;
+  given_kept = false;
+  given_changes = -1;
 }
 
 void FHDYAR(std::int32_t NL, std::int32_t NF, std::int64_t E, std::int32_t& next_free, HydraulicOffsets& o,
@@ -499,6 +593,7 @@ void FLHYAS(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
     guard.tick();
     ++passes;
     V10001();
+    if (one_pass) state.given_changes = count_given_changes(net, state);
     FLHYCF(a, w, volume_flag);
     std::int32_t failing_node = 0;
     FHSKSV(a.ordering, NF, a.E, w.matrix, w.rhs, w.pressures, failing_node, routine);
@@ -532,7 +627,14 @@ void FLHYAS(const HydraulicArrays& a, const HydraulicWorkSpace& w, std::int32_t 
       // tolerance of their answer or behind an answer that moves by less
       // than its move; many passes a step may also end on changes that no
       // longer matter (noise, rounding).
-      const bool following = !still_cycling(state, net) && !lagging_behind(state, net, a, one_pass);
+      // One pass per step: a step whose inputs did not move since the step
+      // before has no moving answer to lag behind, and its flows keep
+      // continuity at the free nodes as nearly as RELXMA asks (the
+      // solution's first step, with none before it, is taken as moved).
+      const bool inputs_moved = state.given_changes != 0;
+      const bool following = !still_cycling(state, net) &&
+                             !lagging_behind(state, net, a, one_pass, inputs_moved) &&
+                             !(one_pass && !inputs_moved && continuity_off(state, net, a));
       const bool moving = !following && (one_pass || !changes_settled(state));
       state.unsettled = state.unsettled || (!settled && (!finite || moving || state.driven));
       break;

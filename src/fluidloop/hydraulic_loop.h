@@ -70,10 +70,16 @@ namespace tna {
 // rounding) has settled too. A loop of one pass per step iterates from step
 // to step while its network changes: its proposals differ from its flows by
 // what the network moved since, and the answer's move is taken between its
-// last two passes. With relaxation r a link whose proposal is off by D is left off
-// by at most max(1 - r, |1 - 2 r| / 2) D; a loop lagging a network that
-// moves its answer by d a step is off by D = d / r, and is left off by
-// (1 - r) d / r, within d at r = 1/2 and above. How far the answer moved
+// last two passes. A step whose given quantities (held pressures, node
+// temperatures, sources, geometry, GP, pump curves, statuses) are those of
+// the step before has an answer that moves only with what the passes solve
+// for (a gas's densities with its pressures): no lag excuses it, and it is
+// unsettled too where its relaxed flows leave a free node's continuity off
+// by more than its links' flows can be within kLag RELXMA. With relaxation
+// r a link whose proposal is off by D is left off by at most max(1 - r,
+// |1 - 2 r| / 2) D; a loop lagging a network that moves its answer by d a
+// step is off by D = d / r, and is left off by (1 - r) d / r, within d at
+// r = 1/2 and above. How far the answer moved
 // is taken from the last two proposals, less what the flow's own move
 // explains of their change, at the least the link's loss law allows: a loop
 // that closes on an answer that stands still (its proposal moving back by
@@ -130,6 +136,14 @@ class HydraulicLoopState {
   // relaxation too.
   bool limit_leaps = false;
   Array1<double> pass_flow;      // NL: the flows a pass began with, while leaping links are linearised again
+  // One pass per step: the quantities the network is given (held
+  // pressures, node temperatures and qualities, sources, geometry, link GP
+  // and pump curves, statuses, gravity) as the last step's pass saw them,
+  // and how many of them its pass found changed since the step before (-1:
+  // no step before to compare with since the loop started).
+  Array1<double> given;
+  bool given_kept = false;
+  std::int32_t given_changes = -1;
   bool unsettled = false;        // the verdict on the last loop
 
   static constexpr double kSwing = 0.9;

@@ -621,9 +621,16 @@ struct OpenRun {
 // FGENFI stops at the first step ("Negative absolute pressure" at the
 // minimum step); the hydraulic passes of FLTNTF, FLTNTS and FLTMTS leave its
 // last node below absolute zero, and they stop there ("Negative absolute
-// pressure").
-constexpr std::array<OpenRun, 5> kOpenRuns{
-    {{100002, "FGENFI"}, {100003, "FGENFI"}, {100003, "FLTNTF"}, {100003, "FLTNTS"}, {100003, "FLTMTS"}}};
+// pressure"). 100561: the same pipe at 2.03e5 Pa from a guess: FGENFI
+// stops at the first step, FLTNTF's first pass leaves a node below absolute
+// zero.
+constexpr std::array<OpenRun, 7> kOpenRuns{{{100002, "FGENFI"},
+                                            {100003, "FGENFI"},
+                                            {100003, "FLTNTF"},
+                                            {100003, "FLTNTS"},
+                                            {100003, "FLTMTS"},
+                                            {100561, "FGENFI"},
+                                            {100561, "FLTNTF"}}};
 bool open_run(unsigned seed, const char* solution) {
   if (std::getenv("TNA_SWEEP_OPEN") != nullptr) return false;
   for (const OpenRun& r : kOpenRuns) {
@@ -703,13 +710,21 @@ TEST_F(RandomHydraulicSweep, ARunLeavesTheStateStartUpGives) {
 // density term took the pressure rows' conductance of the free ends through
 // zero, and the guess's broken continuity lifted two nodes to 3.1e5 Pa at
 // every step length, the first step stopping at "Negative absolute
-// pressure").
+// pressure"). One pass a step ending exit 0 off the steady flows, the
+// network's inputs unchanged from step to step, its last step taken for one
+// lagging a moving answer or closing on it: 15553 (FLTNTS and FLTMTS, an
+// R12 tee at DAMPM 0.5, the laminar branch relaxed half way and continuity
+// off at the tee), 53234 (FLTNTF, R12 reservoirs joined, 25 % off), 100279
+// (FLTNTS, FLTMTS and FLTNTF, a 20-node air pipe still moving 2e-4 a step)
+// and 100561 (FLTNTS and FLTMTS, the same pipe from a guess, 3.45 times the
+// steady flow).
 constexpr unsigned kFoundSeeds[] = {73,  95,  98,  116, 134, 143, 145, 146, 157,
                                     158, 159, 177, 199, 204, 267, 271, 275, 428,
                                     601, 805, 1113, 1403, 1426, 1559, 1745, 1891,
                                     2922, 2962, 3142, 3583, 8046, 8376, 16933,
                                     4215, 6184, 15113, 17918, 4126, 4639, 6661,
-                                    9569, 12961, 13559, 18971, 9181};
+                                    9569, 12961, 13559, 18971, 9181, 15553,
+                                    53234, 100279, 100561};
 
 // One pass a step from rest at DAMPM 1 (FLTNTF): the flows swing about their
 // answer from step to step, each swing taking back 0.82 to 0.9 of the one
@@ -743,6 +758,33 @@ TEST_F(RandomHydraulicSweep, OnePassFromRestPastSaturationGoesOn) {
         EXPECT_LE(flow_error(o.M, c.reference.M, c.MINFLO), 10.0 * c.RELXMA);
       }
     }
+  }
+}
+
+// One pass a step under inputs that stay as they are: a step whose given
+// quantities did not move has no moving answer for its flows to lag, and a
+// run that ends there off the steady flows (by 1.2e-5 to 3.45 of them,
+// tolerance 1e-7 to 1e-4) ends with the FAILURE, however its last step
+// closed on them.
+TEST_F(RandomHydraulicSweep, OnePassRunsEndingOffTheSteadyFlowsUnderSteadyInputsEndWithTheFailure) {
+  const std::array<OpenRun, 8> runs{{{15553, "FLTNTS"},
+                                     {15553, "FLTMTS"},
+                                     {53234, "FLTNTF"},
+                                     {100279, "FLTNTS"},
+                                     {100279, "FLTMTS"},
+                                     {100279, "FLTNTF"},
+                                     {100561, "FLTNTS"},
+                                     {100561, "FLTMTS"}}};
+  for (const OpenRun& r : runs) {
+    const SweepCase c = draw_case(r.seed);
+    const SweepSolution& s =
+        *std::find_if(std::begin(kSweepSolutions), std::end(kSweepSolutions),
+                      [&](const SweepSolution& x) { return std::string(x.name) == r.solution; });
+    SCOPED_TRACE(c.describe() + " | " + s.name);
+    const RunOutcome o = run_case(c, s);
+    // Still off: the FAILURE is the run's due, not a verdict on converged flows.
+    EXPECT_GT(flow_error(o.M, c.reference.M, c.MINFLO), 10.0 * c.RELXMA);
+    EXPECT_EQ(o.code, 2) << o.messages;
   }
 }
 
