@@ -2,7 +2,6 @@
 // iterations with their per-node update, and the judgement of the step.
 #include "thermal/forward_backward_kernels.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -403,29 +402,18 @@ double update_node(const ForwardBackwardNode& n, double step, std::int32_t loop_
 
 namespace {
 // The candidate within the ceiling of the steps that grow back after an
-// attempt taken again for want of convergence: the step kept for as many
-// steps as the hold says, then doubled at every step until the candidate is
-// within it. Each such retake doubles the hold, up to kLongestGrowthHold
-// steps: a step that has grown back into the same wall again and again
-// would otherwise pay a whole NLOOP of passes for every step it keeps.
+// attempt taken again for want of convergence: twice the step kept, then
+// doubled at every step until the candidate is within it.
 double within_growth_ceiling(ForwardBackwardWork& w, double dt, double candidate) {
   if (w.convergence_retakes > 0 && w.unconverged) w.retakes_futile = true;
   if (w.convergence_retakes > 0 && !w.unconverged) {
-    w.growth_ceiling = dt;
-    w.growth_hold = std::min(kLongestGrowthHold, w.growth_hold == 0 ? 1 : 2 * w.growth_hold);
-    w.steps_held = w.growth_hold;
+    w.growth_ceiling = 2.0 * dt;
   } else if (w.growth_ceiling < std::numeric_limits<double>::infinity()) {
-    if (w.steps_held > 0) {
-      --w.steps_held;
-    } else {
-      w.growth_ceiling *= 2.0;
-    }
+    w.growth_ceiling *= 2.0;
   }
   w.convergence_retakes = 0;
   if (!(candidate > w.growth_ceiling)) {
     w.growth_ceiling = std::numeric_limits<double>::infinity();
-    w.growth_hold = 0;
-    w.steps_held = 0;
     return candidate;
   }
   return w.growth_ceiling;

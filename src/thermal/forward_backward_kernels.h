@@ -43,15 +43,11 @@ struct ForwardBackwardWork {
   bool unconverged = false;
   // Step control after an attempt that ran out of its passes far from its
   // solution (see S4TIME): the attempts of this step taken again for it,
-  // whether such a shortening has once ended unconverged in this run, the
-  // ceiling of the next steps while they grow back (infinite when free), the
-  // steps held at the length kept before growing (doubled at each such
-  // retake since the steps were last free) and those of them still to come.
+  // whether such a shortening has once ended unconverged in this run, and
+  // the ceiling of the next steps while they grow back (infinite when free).
   std::int32_t convergence_retakes = 0;
   bool retakes_futile = false;
   double growth_ceiling = std::numeric_limits<double>::infinity();
-  std::int32_t growth_hold = 0;
-  std::int32_t steps_held = 0;
   // Off the dynamic core, N each: T at the start of the pass, the weights
   // of the residual bound, and each node's move in the last pass.
   Slice1<double> pass_start, weight, last_move;
@@ -139,20 +135,16 @@ double S4TCLC(const ForwardBackwardNode& n, double step, std::int32_t loop_limit
 // there run away): while the step may be rejected it is taken again at half
 // its length, up to kConvergenceRetakes times in a row and while the half
 // step leaves at most kAffordableSteps such steps to TIMEND. Where a step
-// so shortened converges, the next steps keep its length, one step after
-// the first such retake and twice as many after each further one (up to
-// kLongestGrowthHold) until the steps are free of the ceiling again, and
-// then grow back by at most a factor of 2 each until they reach their
-// candidate (leaping back to DTIMEI would meet the same wall at once, and
-// growing back at once would meet it at every other step). Where the
-// shortening ends unconverged, the step stands with its FAILURE, as any
-// step at NLOOP, and no attempt of the rest of the run is taken again for
-// it: the iteration then converges only in steps the run cannot afford, and
-// halving every later step in vain would crawl.
+// so shortened converges, the steps after it grow back by at most a factor
+// of 2 each until they reach their candidate (leaping back to DTIMEI would
+// meet the same wall at once). Where the shortening ends unconverged, the
+// step stands with its FAILURE, as any step at NLOOP, and no attempt of the
+// rest of the run is taken again for it: the iteration then converges only
+// in steps the run cannot afford, and halving every later step in vain
+// would crawl.
 inline constexpr double kFarFromSolution = 1.0e3;
 inline constexpr std::int32_t kConvergenceRetakes = 10;
 inline constexpr double kAffordableSteps = 1.0e4;
-inline constexpr std::int32_t kLongestGrowthHold = 16;
 bool S4TIME(TransientFrame& frame, ForwardBackwardWork& w, double largest_change, ForwardBackwardCounts& counts,
             Slice1<double> T);
 
