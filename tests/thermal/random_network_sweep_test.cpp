@@ -221,6 +221,17 @@ class Reference {
   // rounding, when `positive`). False when it does not converge.
   bool solve(const std::vector<int>& solved, const std::vector<LD>& m, const std::vector<LD>& s,
              const std::vector<LD>& e, std::vector<LD>& T, bool positive) const {
+    // Newton's method with each elimination in turn: the one that keeps the
+    // columns' excesses apart, then partial pivoting throughout.
+    const std::vector<LD> from = T;
+    if (newton(solved, m, s, e, T, positive, true)) return true;
+    T = from;
+    return newton(solved, m, s, e, T, positive, false);
+  }
+
+ private:
+  bool newton(const std::vector<int>& solved, const std::vector<LD>& m, const std::vector<LD>& s,
+              const std::vector<LD>& e, std::vector<LD>& T, bool positive, bool by_excess) const {
     const int k = static_cast<int>(solved.size());
     if (k == 0) return true;
     std::vector<int> position(n_, -1);
@@ -258,7 +269,7 @@ class Reference {
           if (ra < 0) E[rb] += db;
         }
       }
-      if (!eliminate(A, E, k)) return false;
+      if (!eliminate(A, E, k, by_excess)) return false;
       LD alpha = 1.0L, largest = 0.0L, scale = 1.0L;
       for (int r = 0; r < k; ++r) {
         if (positive) {
@@ -277,6 +288,7 @@ class Reference {
     return false;
   }
 
+ public:
   // The steady state from T.
   bool steady(std::vector<LD>& T) const {
     const std::vector<LD> zero(n_, 0.0L);
@@ -371,10 +383,11 @@ class Reference {
   // excess apart and forms each diagonal term as the excess plus the
   // magnitudes of the column's other terms, without the subtraction of
   // nearly equal terms that leaves a stiff network's diagonal to rounding;
-  // such a matrix needs no pivoting. Otherwise, partial pivoting.
-  static bool eliminate(std::vector<LD>& A, std::vector<LD>& E, int k) {
+  // such a matrix needs no pivoting. Otherwise, or without by_excess,
+  // partial pivoting.
+  static bool eliminate(std::vector<LD>& A, std::vector<LD>& E, int k, bool by_excess) {
     const int w = k + 1;
-    bool dominant = true;
+    bool dominant = by_excess;
     for (int r = 0; r < k && dominant; ++r) {
       if (!(E[r] >= 0.0L) || !(A[r * w + r] > 0.0L)) dominant = false;
       for (int j = 0; j < k && dominant; ++j) {
@@ -608,6 +621,7 @@ struct Finding {
   double balance = 0.0;    // and that over INBALA (with rounding)
   int steps = 0;
   int unsolved = 0;  // references that did not converge
+  int unjudged = 0;  // steps left without a step reference (after a FAILURE or below 0 K)
   std::string unsolved_where;
 };
 
@@ -799,6 +813,7 @@ Finding run_case(const Case& c, const Network& net, const SolutionEntry& solutio
     // After a FAILURE the run has said its state is not the step's solution:
     // a step from there may have none above 0 K.
     const bool failed = failure_count() > 0;
+    if (!solved) ++found.unjudged;
     if (!solved && !cold && !failed && found.unsolved++ == 0) found.unsolved_where = "step " + std::to_string(found.steps);
     // Whatever the scheme, the arithmetic nodes end each step in balance
     // with the rest.
@@ -1005,8 +1020,9 @@ TEST_F(RandomNetworkSweep, EveryRunEndsWithinItsToleranceOrSaysWhyAndNeverBelowA
           }
         }
         // A FAILURE that the iteration did not converge, on a run whose every
-        // step is within a tenth of its tolerance, is not true either.
-        if (f.exit == 2 && f.worst <= 0.1 && f.arith_worst <= 0.1 && f.overshoots == 0 && f.balance <= 0.1 &&
+        // step is within a tenth of its tolerance, is not true either (a step
+        // with no reference to judge it by is within nothing).
+        if (f.exit == 2 && f.unjudged == 0 && f.worst <= 0.1 && f.arith_worst <= 0.1 && f.overshoots == 0 && f.balance <= 0.1 &&
             f.messages.find("converge") != std::string::npos) {
           ADD_FAILURE() << label.str() << ": a FAILURE on runs within " << std::max(f.worst, f.arith_worst)
                         << " x their tolerance\n" << summary.str();
