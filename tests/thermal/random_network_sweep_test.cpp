@@ -1022,8 +1022,8 @@ TEST_F(RandomNetworkSweep, EveryRunEndsWithinItsToleranceOrSaysWhyAndNeverBelowA
         // A FAILURE that the iteration did not converge, on a run whose every
         // step is within a tenth of its tolerance, is not true either (a step
         // with no reference to judge it by is within nothing).
-        if (f.exit == 2 && f.unjudged == 0 && f.worst <= 0.1 && f.arith_worst <= 0.1 && f.overshoots == 0 && f.balance <= 0.1 &&
-            f.messages.find("converge") != std::string::npos) {
+        if (f.exit == 2 && f.unjudged == 0 && f.worst <= 0.1 && f.arith_worst <= 0.1 && f.overshoots == 0 &&
+            f.balance <= 0.1 && f.messages.find("converge") != std::string::npos) {
           ADD_FAILURE() << label.str() << ": a FAILURE on runs within " << std::max(f.worst, f.arith_worst)
                         << " x their tolerance\n" << summary.str();
         }
