@@ -221,12 +221,23 @@ class Reference {
   // rounding, when `positive`). False when it does not converge.
   bool solve(const std::vector<int>& solved, const std::vector<LD>& m, const std::vector<LD>& s,
              const std::vector<LD>& e, std::vector<LD>& T, bool positive) const {
+    // Newton's method with each elimination in turn: the one that keeps the
+    // columns' excesses apart, then partial pivoting throughout.
+    const std::vector<LD> from = T;
+    if (newton(solved, m, s, e, T, positive, true)) return true;
+    T = from;
+    return newton(solved, m, s, e, T, positive, false);
+  }
+
+ private:
+  bool newton(const std::vector<int>& solved, const std::vector<LD>& m, const std::vector<LD>& s,
+              const std::vector<LD>& e, std::vector<LD>& T, bool positive, bool by_excess) const {
     const int k = static_cast<int>(solved.size());
     if (k == 0) return true;
     std::vector<int> position(n_, -1);
     for (int r = 0; r < k; ++r) position[solved[r]] = r;
     const int w = k + 1;
-    std::vector<LD> A(static_cast<std::size_t>(k) * w);
+    std::vector<LD> A(static_cast<std::size_t>(k) * w), E(k);
     const LD stefan = kStefan;
     for (int iteration = 0; iteration < 200; ++iteration) {
       // A := m - df/dT over the solved nodes, its last column -R.
@@ -234,6 +245,7 @@ class Reference {
       for (int r = 0; r < k; ++r) {
         const int u = solved[r];
         A[r * w + r] = m[u];
+        E[r] = m[u];
         A[r * w + k] = -(m[u] * (T[u] - s[u]) - net_.Q[u] - e[u]);
       }
       for (const Network::Link& l : net_.links) {
@@ -248,14 +260,16 @@ class Reference {
           A[ra * w + k] += flow;
           A[ra * w + ra] += da;
           if (rb >= 0) A[ra * w + rb] -= db;
+          if (rb < 0) E[ra] += da;
         }
         if (rb >= 0) {
           A[rb * w + k] -= flow;
           A[rb * w + rb] += db;
           if (ra >= 0) A[rb * w + ra] -= da;
+          if (ra < 0) E[rb] += db;
         }
       }
-      if (!eliminate(A, k)) return false;
+      if (!eliminate(A, E, k, by_excess)) return false;
       LD alpha = 1.0L, largest = 0.0L, scale = 1.0L;
       for (int r = 0; r < k; ++r) {
         if (positive) {
@@ -274,6 +288,7 @@ class Reference {
     return false;
   }
 
+ public:
   // The steady state from T.
   bool steady(std::vector<LD>& T) const {
     const std::vector<LD> zero(n_, 0.0L);
@@ -359,23 +374,51 @@ class Reference {
   }
 
  private:
-  // Gaussian elimination with partial pivoting on k x (k + 1); the solution
-  // is left in the last column.
-  static bool eliminate(std::vector<LD>& A, int k) {
+  // Solves the k x k system in the first k columns of A (k x (k + 1)) for
+  // its last column, and leaves the solution there. A = m - df/dT is
+  // column diagonally dominant: each column's sum is its excess E (the
+  // node's m and its conductance to the held nodes), the flows between
+  // solved nodes cancelling. While its off-diagonal terms are at most 0
+  // (every radiating node above 0 K) the elimination keeps every column's
+  // excess apart and forms each diagonal term as the excess plus the
+  // magnitudes of the column's other terms, without the subtraction of
+  // nearly equal terms that leaves a stiff network's diagonal to rounding;
+  // such a matrix needs no pivoting. Otherwise, or without by_excess,
+  // partial pivoting.
+  static bool eliminate(std::vector<LD>& A, std::vector<LD>& E, int k, bool by_excess) {
     const int w = k + 1;
+    bool dominant = by_excess;
+    for (int r = 0; r < k && dominant; ++r) {
+      if (!(E[r] >= 0.0L) || !(A[r * w + r] > 0.0L)) dominant = false;
+      for (int j = 0; j < k && dominant; ++j) {
+        if (j != r && !(A[r * w + j] <= 0.0L)) dominant = false;
+      }
+    }
     for (int c = 0; c < k; ++c) {
-      int p = c;
-      for (int r = c + 1; r < k; ++r) {
-        if (std::fabs(A[r * w + c]) > std::fabs(A[p * w + c])) p = r;
+      if (!dominant) {
+        int p = c;
+        for (int r = c + 1; r < k; ++r) {
+          if (std::fabs(A[r * w + c]) > std::fabs(A[p * w + c])) p = r;
+        }
+        if (p != c) {
+          for (int j = 0; j < w; ++j) std::swap(A[c * w + j], A[p * w + j]);
+        }
       }
-      if (A[p * w + c] == 0.0L) return false;
-      if (p != c) {
-        for (int j = 0; j < w; ++j) std::swap(A[c * w + j], A[p * w + j]);
-      }
+      const LD pivot = A[c * w + c];
+      if (pivot == 0.0L) return false;
       for (int r = c + 1; r < k; ++r) {
-        const LD q = A[r * w + c] / A[c * w + c];
+        const LD q = A[r * w + c] / pivot;
         if (q == 0.0L) continue;
         for (int j = c; j < w; ++j) A[r * w + j] -= q * A[c * w + j];
+      }
+      if (!dominant) continue;
+      for (int j = c + 1; j < k; ++j) {
+        E[j] -= A[c * w + j] * (E[c] / pivot);
+        LD diagonal = E[j];
+        for (int r = c + 1; r < k; ++r) {
+          if (r != j) diagonal -= A[r * w + j];
+        }
+        A[j * w + j] = diagonal;
       }
     }
     for (int r = k - 1; r >= 0; --r) {
@@ -578,6 +621,7 @@ struct Finding {
   double balance = 0.0;    // and that over INBALA (with rounding)
   int steps = 0;
   int unsolved = 0;  // references that did not converge
+  int unjudged = 0;  // steps left without a step reference (after a FAILURE or below 0 K)
   std::string unsolved_where;
 };
 
@@ -769,6 +813,7 @@ Finding run_case(const Case& c, const Network& net, const SolutionEntry& solutio
     // After a FAILURE the run has said its state is not the step's solution:
     // a step from there may have none above 0 K.
     const bool failed = failure_count() > 0;
+    if (!solved) ++found.unjudged;
     if (!solved && !cold && !failed && found.unsolved++ == 0) found.unsolved_where = "step " + std::to_string(found.steps);
     // Whatever the scheme, the arithmetic nodes end each step in balance
     // with the rest.
@@ -901,6 +946,11 @@ const std::vector<OpenRun> kOpenRuns = {};
 // Sound runs held to exit 0: each once ended in a FAILURE or a stop that
 // a shorter step mends.
 const std::vector<OpenRun> kSoundRuns = {{2174, "SLFWBK"}};
+// Runs held to exit 2 with their NLOOP FAILURE, which is true: their passes
+// contract by 2 % or less, so nothing bounds what is left within RELXCA,
+// and the steps kept are up to 0.44 (2168) and 0.39 (2268) of RELXCA from
+// the reference.
+const std::vector<OpenRun> kFailingRuns = {{2168, "SLCRNC"}, {2268, "SLCRNC"}};
 bool listed(const std::vector<OpenRun>& runs, std::uint64_t seed, const char* solution) {
   return std::any_of(runs.begin(), runs.end(),
                      [&](const OpenRun& r) { return r.seed == seed && std::string(r.solution) == solution; });
@@ -937,6 +987,10 @@ TEST_F(RandomNetworkSweep, EveryRunEndsWithinItsToleranceOrSaysWhyAndNeverBelowA
       if (listed(kSoundRuns, c.seed, solution.name)) {
         EXPECT_EQ(f.exit, 0) << summary.str();
       }
+      if (listed(kFailingRuns, c.seed, solution.name)) {
+        EXPECT_EQ(f.exit, 2) << summary.str();
+        EXPECT_NE(f.messages.find("NLOOP"), std::string::npos) << summary.str();
+      }
       if (f.subzero) {
         ADD_FAILURE() << label.str() << ": kept " << f.coldest << " K at " << f.coldest_where << "\n" << summary.str();
       }
@@ -966,9 +1020,10 @@ TEST_F(RandomNetworkSweep, EveryRunEndsWithinItsToleranceOrSaysWhyAndNeverBelowA
           }
         }
         // A FAILURE that the iteration did not converge, on a run whose every
-        // step is within a tenth of its tolerance, is not true either.
-        if (f.exit == 2 && f.worst <= 0.1 && f.arith_worst <= 0.1 && f.overshoots == 0 && f.balance <= 0.1 &&
-            f.messages.find("converge") != std::string::npos) {
+        // step is within a tenth of its tolerance, is not true either (a step
+        // with no reference to judge it by is within nothing).
+        if (f.exit == 2 && f.unjudged == 0 && f.worst <= 0.1 && f.arith_worst <= 0.1 && f.overshoots == 0 &&
+            f.balance <= 0.1 && f.messages.find("converge") != std::string::npos) {
           ADD_FAILURE() << label.str() << ": a FAILURE on runs within " << std::max(f.worst, f.arith_worst)
                         << " x their tolerance\n" << summary.str();
         }
