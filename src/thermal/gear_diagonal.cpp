@@ -81,9 +81,15 @@ void S6JCLC(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
     const double Ti = T(i) + GLOR.TABS;
     const double aC = g.alpha * net.C(i);
     double coupled = 0.0;  // the slopes of the flows towards the status-D partners
-    const GearBalance b = gear_node_balance(net, i, T, GLOR.TABS, GLOR.STEFAN, "S6JCLC", [&](std::int32_t j, double slope) {
-      if (net.has_status(j, 'D')) coupled -= slope;
-    });
+    // A conductor from the node to itself (tied nodes) is left out: its
+    // slope on the diagonal, which a full row cancels by its partner's,
+    // would hold every correction of the node back.
+    const GearBalance b = gear_node_balance(
+        net, i, T, GLOR.TABS, GLOR.STEFAN, "S6JCLC",
+        [&](std::int32_t j, double slope) {
+          if (net.has_status(j, 'D')) coupled -= slope;
+        },
+        false, true);
     diagonal(g, i) = aC + b.diagonal;
     g.row_form(i) = 0;
     g.node_coupling(i) = std::numeric_limits<double>::infinity();
@@ -155,7 +161,7 @@ ArithmeticBlock::Correction joint_balance(const ThermalNetwork& net, ArithmeticB
   const auto links = [&](std::int32_t i, auto&& f) {
     for_each_chained_entry(net, i, false, [&](std::int32_t kind, std::int32_t c, std::int32_t j) {
       guard.tick();
-      if (j > net.N) return;
+      if (j > net.N || j == i) return;
       if (kind == kGR) {
         if (net.GR_act(c) == "A") f(j, 0.0, net.GR(c));
       } else if (kind == kGL) {
