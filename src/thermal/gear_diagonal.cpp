@@ -192,6 +192,13 @@ Verdict converge(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arit
   g.arithmetic[0] = std::isnan(arithmetic) ? std::numeric_limits<double>::infinity() : arithmetic;
   gear_apply_corrections(net, g, true, T);
   const double remaining = gear_diagonal_remaining_error(g);
+  // A tie group whose solution lies below absolute zero by more than RELXCA
+  // once the corrections have settled (or at NLOOP): the step is taken again
+  // shorter rather than kept with the node held at absolute zero.
+  if (g.floored && (GLOI.LOOPCT >= GLOI.NLOOP || (remaining <= GLOR.RELXCA && g.unbalanced == 0))) {
+    g.converged = 0;
+    return Verdict::kDone;
+  }
   if (remaining <= GLOR.RELXCA && gear_arithmetic_remaining_error(g) <= GLOR.RELXCA && g.unbalanced == 0) {
     // The series of the last corrections can understate what is left where
     // nodes without capacitance converge slowly together (joined to each
@@ -254,6 +261,7 @@ void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arithmeti
   GLOI.LOOPCT = 0;
   g.converged = 0;
   g.tied = false;
+  g.floored = false;
   for (double& a : g.arithmetic) a = -1.0;
   // The largest corrections of the nodes with capacitance in the last two
   // passes; the first pass is compared with 1e11.
