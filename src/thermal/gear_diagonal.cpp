@@ -153,6 +153,15 @@ enum class Verdict {
   kRebalanced,  // the nodes without capacitance were put at their joint balance: another pass
 };
 
+// Whether a status-D node lies more than RELXCA below absolute zero.
+bool below_absolute_zero(const ThermalNetwork& net, const GearState& g, Slice1<double> T) {
+  if (SDUNDF(GLOR.TABS)) return false;
+  for (std::int32_t i = 1; i <= g.N; ++i) {
+    if (net.has_status(i, 'D') && T(i) + GLOR.TABS < -GLOR.RELXCA) return true;
+  }
+  return false;
+}
+
 // The Newton correction of the block of nodes without capacitance at T, the
 // others held at T, with the flows of the corrector's own balance.
 ArithmeticBlock::Correction joint_balance(const ThermalNetwork& net, ArithmeticBlock& block, Slice1<double> T) {
@@ -205,7 +214,11 @@ Verdict converge(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arit
     // other more strongly than to the rest, the largest correction passing
     // from node to node): their joint balance says it. A correction that is
     // not trusted (radiation near absolute zero) leaves the series to judge.
-    if (block == nullptr || !block->available() || !(GLOR.RELXCA < 1.0e10)) {
+    // Nor is it asked where the passes have settled below absolute zero:
+    // the joint balance holds its nodes at absolute zero, the passes take
+    // them back to their partners, and the step is judged (and taken again
+    // shorter) by S5CHCK instead.
+    if (block == nullptr || !block->available() || !(GLOR.RELXCA < 1.0e10) || below_absolute_zero(net, g, T)) {
       g.converged = 1;
       return Verdict::kDone;
     }
