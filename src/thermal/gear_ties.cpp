@@ -160,17 +160,6 @@ bool TieGroups::solve(const ThermalNetwork& net, GearState& g, Slice1<double> T)
           if (!(net.GR_act(c) == "A")) return;
           const double s = net.GR(c) * GLOR.STEFAN;
           flows += s * ((Tj * Tj) * (Tj * Tj) - (Ti * Ti) * (Ti * Ti));
-          if (own_root) {
-            // The secant of the flow, s (Ti^2 + Tj^2) (Ti + Tj) (Tj - Ti):
-            // a node going to its own root may start near absolute zero,
-            // where the tangent's slope 4 s Ti^3 vanishes and its partners
-            // would not see it move (nor it itself, with no other
-            // conductor).
-            const double h = s * (Ti * Ti + Tj * Tj) * (Ti + Tj);
-            diagonal += h;
-            entry(j, h);
-            return;
-          }
           diagonal += 4.0 * s * (Ti * Ti * Ti);
           entry(j, 4.0 * s * (Tj * Tj * Tj));
           return;
