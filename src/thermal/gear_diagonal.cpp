@@ -223,7 +223,10 @@ Verdict converge(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arit
       return Verdict::kDone;
     }
     const ArithmeticBlock::Correction c = joint_balance(net, *block, T);
-    if (!c.trusted || c.largest <= GLOR.RELXCA) {
+    // Nor a Newton correction that goes a thousand times beyond the hottest
+    // temperature: from near absolute zero the tangent slopes of radiation
+    // all but vanish, and its steps are no measure of the balance.
+    if (!c.trusted || c.largest <= GLOR.RELXCA || !(c.largest <= 1.0e3 * std::fmax(hottest, 1.0))) {
       g.converged = 1;
       return Verdict::kDone;
     }
