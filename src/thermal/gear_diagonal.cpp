@@ -223,14 +223,16 @@ Verdict converge(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arit
       return Verdict::kDone;
     }
     const ArithmeticBlock::Correction c = joint_balance(net, *block, T);
-    // Nor a Newton correction that goes a thousand times beyond the hottest
-    // temperature: from near absolute zero the tangent slopes of radiation
-    // all but vanish, and its steps are no measure of the balance.
-    if (!c.trusted || c.largest <= GLOR.RELXCA || !(c.largest <= 1.0e3 * std::fmax(hottest, 1.0))) {
+    if (!c.trusted || c.largest <= GLOR.RELXCA) {
       g.converged = 1;
       return Verdict::kDone;
     }
     g.converged = 0;
+    // A Newton correction a thousand times beyond the hottest temperature is
+    // not applied: from near absolute zero the tangent slopes of radiation
+    // all but vanish, and its step is no measure of the balance. Nor is the
+    // attempt converged: the passes go on.
+    if (!(c.largest <= 1.0e3 * std::fmax(hottest, 1.0)) && GLOI.LOOPCT < GLOI.NLOOP) return Verdict::kGoOn;
     if (GLOI.LOOPCT < GLOI.NLOOP) {
       block->apply(T);
       g.arithmetic[0] = c.largest;
