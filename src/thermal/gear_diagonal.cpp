@@ -201,13 +201,6 @@ Verdict converge(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arit
   g.arithmetic[0] = std::isnan(arithmetic) ? std::numeric_limits<double>::infinity() : arithmetic;
   gear_apply_corrections(net, g, true, T);
   const double remaining = gear_diagonal_remaining_error(g);
-  // A tie group whose solution lies below absolute zero by more than RELXCA
-  // once the corrections have settled (or at NLOOP): the step is taken again
-  // shorter rather than kept with the node held at absolute zero.
-  if (g.floored && (GLOI.LOOPCT >= GLOI.NLOOP || (remaining <= GLOR.RELXCA && g.unbalanced == 0))) {
-    g.converged = 0;
-    return Verdict::kDone;
-  }
   if (remaining <= GLOR.RELXCA && gear_arithmetic_remaining_error(g) <= GLOR.RELXCA && g.unbalanced == 0) {
     // The series of the last corrections can understate what is left where
     // nodes without capacitance converge slowly together (joined to each
@@ -231,8 +224,8 @@ Verdict converge(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arit
     // A Newton correction a thousand times beyond the hottest temperature is
     // not applied: from near absolute zero the tangent slopes of radiation
     // all but vanish, and its step is no measure of the balance. Nor is the
-    // attempt converged: the passes go on.
-    if (!(c.largest <= 1.0e3 * std::fmax(hottest, 1.0)) && GLOI.LOOPCT < GLOI.NLOOP) return Verdict::kGoOn;
+    // attempt converged: it ends for a shorter step.
+    if (!(c.largest <= 1.0e3 * std::fmax(hottest, 1.0))) return Verdict::kDone;
     if (GLOI.LOOPCT < GLOI.NLOOP) {
       block->apply(T);
       g.arithmetic[0] = c.largest;
@@ -279,7 +272,6 @@ void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arithmeti
   GLOI.LOOPCT = 0;
   g.converged = 0;
   g.tied = false;
-  g.floored = false;
   for (double& a : g.arithmetic) a = -1.0;
   // The largest corrections of the nodes with capacitance in the last two
   // passes; the first pass is compared with 1e11.

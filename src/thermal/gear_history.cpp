@@ -78,7 +78,6 @@ void GearState::start(Slice1<double> T, double TABS, double TIMEO) {
   held_back = 0;
   tie_groups = 0;
   tied = false;
-  floored = false;
   last_step = 0.0;
 }
 
@@ -204,15 +203,9 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
       return;
     }
     const double remaining = per_node ? gear_diagonal_remaining_error(g) : GLOR.RELXCC;
-    if (per_node && g.floored) {
-      // The step's solution lies below absolute zero: half the step, as for
-      // a converged one (no crawl, the solution itself needs it).
-      h = 0.5 * GLOR.DTIMEU;
-    } else {
-      if (per_node) g.gave_up = GLOR.DTIMEU;
-      const double factor = 0.9 * GLOR.RELXCA / remaining;
-      h = GLOR.DTIMEU * (factor > 0.5 ? 0.5 : factor < 0.25 ? 0.25 : factor);
-    }
+    if (per_node) g.gave_up = GLOR.DTIMEU;
+    const double factor = 0.9 * GLOR.RELXCA / remaining;
+    h = GLOR.DTIMEU * (factor > 0.5 ? 0.5 : factor < 0.25 ? 0.25 : factor);
   }
   S5TSET(g, h, T);
 }

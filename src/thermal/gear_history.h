@@ -68,10 +68,6 @@ class GearState {
   // secant, -1 its own balance, which joins no group).
   std::int32_t tie_groups = 0;
   bool tied = false;
-  // SLGRDJ: whether the last pass's tie groups put a node more than RELXCA
-  // below absolute zero, where it was held at absolute zero instead: the
-  // step's solution is not physical there, and a shorter step is taken.
-  bool floored = false;
   Array1<double> node_coupling;
   Array1<std::int32_t> row_form;
   double alpha = 0.0;               // alpha sum of the current attempt

@@ -129,7 +129,6 @@ bool TieGroups::factor_and_solve(std::int32_t m) {
 bool TieGroups::solve(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
   const double TABS = GLOR.TABS;
   const bool absolute_zero = !SDUNDF(TABS);
-  g.floored = false;
   bool any = false;
   double coupling = 0.0;
   const std::size_t groups = start_.empty() ? 0 : start_.size() - 1;
@@ -200,7 +199,6 @@ bool TieGroups::solve(const ThermalNetwork& net, GearState& g, Slice1<double> T)
       const std::int32_t i = member_[static_cast<std::size_t>(first + p)];
       const double x = b_[static_cast<std::size_t>(p)];
       g.correction(i) = absolute_zero && T(i) + x + TABS < 0.0 ? -(T(i) + TABS) : x;
-      if (absolute_zero && T(i) + x + TABS < -GLOR.RELXCA) g.floored = true;
       row_(i) = -row_(i);  // accounted for by the group
     }
   }
