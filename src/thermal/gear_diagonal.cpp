@@ -164,7 +164,10 @@ bool below_absolute_zero(const ThermalNetwork& net, const GearState& g, Slice1<d
 
 // The Newton correction of the block of nodes without capacitance at T, the
 // others held at T, with the flows of the corrector's own balance.
-ArithmeticBlock::Correction joint_balance(const ThermalNetwork& net, ArithmeticBlock& block, Slice1<double> T) {
+// A correction beyond ceiling, or a node of the block within RELXCA of
+// absolute zero, takes the secant conductances of radiation.
+ArithmeticBlock::Correction joint_balance(const ThermalNetwork& net, ArithmeticBlock& block, Slice1<double> T,
+                                          double ceiling) {
   LoopGuard guard("S6CONV");
   const auto load = [&](std::int32_t i) { return gear_heat_load(net, i); };
   const auto links = [&](std::int32_t i, auto&& f) {
@@ -180,7 +183,7 @@ ArithmeticBlock::Correction joint_balance(const ThermalNetwork& net, ArithmeticB
       }
     });
   };
-  return block.measure(T, GLOR.TABS, GLOR.STEFAN, load, links);
+  return block.measure(T, GLOR.TABS, GLOR.STEFAN, load, links, ceiling, GLOR.RELXCA);
 }
 
 Verdict converge(const ThermalNetwork& net, GearState& g, Slice1<double> T, ArithmeticBlock* block) {
@@ -215,7 +218,8 @@ Verdict converge(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arit
       g.converged = 1;
       return Verdict::kDone;
     }
-    const ArithmeticBlock::Correction c = joint_balance(net, *block, T);
+    const double ceiling = 1.0e3 * std::fmax(hottest, 1.0);
+    const ArithmeticBlock::Correction c = joint_balance(net, *block, T, ceiling);
     if (!c.trusted || c.largest <= GLOR.RELXCA) {
       g.converged = 1;
       return Verdict::kDone;
@@ -225,7 +229,7 @@ Verdict converge(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arit
     // not applied: from near absolute zero the tangent slopes of radiation
     // all but vanish, and its step is no measure of the balance. Nor is the
     // attempt converged: it ends for a shorter step.
-    if (!(c.largest <= 1.0e3 * std::fmax(hottest, 1.0))) return Verdict::kDone;
+    if (!(c.largest <= ceiling)) return Verdict::kDone;
     if (GLOI.LOOPCT < GLOI.NLOOP) {
       block->apply(T);
       g.arithmetic[0] = c.largest;
