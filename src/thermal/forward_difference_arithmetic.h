@@ -82,15 +82,31 @@ class ArithmeticBlock {
   // there is smaller than it (Newton's method converging), or when
   // either is within the rounding of the temperatures (1e-12 of the
   // largest); where the derivatives give none that is, at least the
-  // secant conductances. T is left as it was.
+  // secant conductances. So too where the derivatives' correction is larger
+  // than ceiling, or a node of the block lies within cold of absolute zero:
+  // there the slopes of radiation all but vanish, and Newton's method
+  // contracts from far beyond any balance, or barely moves a node whose
+  // balance radiation alone sets. T is left as it was.
   template <class Load, class Links>
-  Correction measure(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links) {
+  Correction measure(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links,
+                     double ceiling = std::numeric_limits<double>::infinity(),
+                     double cold = -std::numeric_limits<double>::infinity()) {
     Correction c;
     if (!available_) return c;
     if (!links_held_) links_kept_ = false;
-    for (const bool floor : {false, true}) {
-      c = measure(T, TABS, STEFAN, load, links, floor);
-      if (c.trusted) break;
+    c = measure(T, TABS, STEFAN, load, links, false);
+    const auto near_zero = [&] {
+      for (const std::int32_t i : node_) {
+        if (T(i) + TABS <= cold) return true;
+      }
+      return false;
+    };
+    if (c.trusted && c.largest <= ceiling && !near_zero()) return c;
+    // A secant correction that is not trusted either leaves the tangent's.
+    const Correction tangent = c;
+    c = measure(T, TABS, STEFAN, load, links, true);
+    if (!c.trusted && tangent.trusted) {
+      c = measure(T, TABS, STEFAN, load, links, false);
     }
     return c;
   }

@@ -73,7 +73,8 @@ GearOwnBalance gear_own_balance(const GearBalance& b, double Q, double Ti) {
 }
 
 double gear_secant_diagonal(const ThermalNetwork& net, std::int32_t i, double aC, Slice1<double> T) {
-  return aC + SDGSUM(net, i, GLOR.STEFAN, T, GLOR.TABS);
+  const auto none = [](std::int32_t, double) {};
+  return aC + gear_node_balance(net, i, T, GLOR.TABS, GLOR.STEFAN, "SDGSUM", none, true, true).diagonal;
 }
 
 void gear_history_term(const ThermalNetwork& net, GearState& g, bool all_nodes) {

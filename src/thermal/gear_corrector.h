@@ -100,16 +100,19 @@ struct GearBalance {
 // of the flows (-G, or -4 STEFAN GR Tj^3), in list order. With secant, each
 // radiative flow is taken as STEFAN GR (Ti^2 + Tj^2) (Ti + Tj) (Tj - Ti) with
 // that conductance held: partner slope and diagonal share it (the sums, and
-// so the residual, are the same).
+// so the residual, are the same). With skip_self, a conductor from the node
+// to itself (two nodes tied together) is passed over: it carries no heat,
+// and its slope on the diagonal would only be cancelled by its partner's
+// slope in a full Jacobian row.
 template <class F>
 GearBalance gear_node_balance(const ThermalNetwork& net, std::int32_t i, Slice1<double> T, double TABS, double STEFAN,
-                              const char* routine, F&& partner, bool secant = false) {
+                              const char* routine, F&& partner, bool secant = false, bool skip_self = false) {
   GearBalance b;
   const double Ti = T(i) + TABS;
   LoopGuard guard(routine);
   for_each_chained_entry(net, i, false, [&](std::int32_t kind, std::int32_t c, std::int32_t j) {
     guard.tick();
-    if (j > net.N) return;
+    if (j > net.N || (skip_self && j == i)) return;
     const double Tj = T(j) + TABS;
     if (kind == kGR) {
       if (!(net.GR_act(c) == "A")) return;
@@ -158,7 +161,8 @@ void gear_singular_matrix(std::string_view driver, std::string_view routine, std
 // The diagonal of node i's row where aC plus the balance's diagonal counts as
 // zero (no capacitance, radiation alone at absolute zero): aC + SDGSUM, the
 // radiative slopes 4 STEFAN GR Ti^3 replaced by the secant conductances
-// STEFAN GR (Ti^2 + Tj^2) (Ti + Tj). The residual is unchanged, so the
+// STEFAN GR (Ti^2 + Tj^2) (Ti + Tj), a conductor from the node to itself
+// left out. The residual is unchanged, so the
 // corrector still converges to the node's balance. It stays zero only where
 // no conductor with a conductance joins the node, or it and all its radiative
 // partners are at absolute zero.

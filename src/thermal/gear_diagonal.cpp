@@ -81,9 +81,15 @@ void S6JCLC(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
     const double Ti = T(i) + GLOR.TABS;
     const double aC = g.alpha * net.C(i);
     double coupled = 0.0;  // the slopes of the flows towards the status-D partners
-    const GearBalance b = gear_node_balance(net, i, T, GLOR.TABS, GLOR.STEFAN, "S6JCLC", [&](std::int32_t j, double slope) {
-      if (net.has_status(j, 'D')) coupled -= slope;
-    });
+    // A conductor from the node to itself (tied nodes) is left out: its
+    // slope on the diagonal, which a full row cancels by its partner's,
+    // would hold every correction of the node back.
+    const GearBalance b = gear_node_balance(
+        net, i, T, GLOR.TABS, GLOR.STEFAN, "S6JCLC",
+        [&](std::int32_t j, double slope) {
+          if (net.has_status(j, 'D')) coupled -= slope;
+        },
+        false, true);
     diagonal(g, i) = aC + b.diagonal;
     g.row_form(i) = 0;
     g.node_coupling(i) = std::numeric_limits<double>::infinity();
@@ -147,15 +153,27 @@ enum class Verdict {
   kRebalanced,  // the nodes without capacitance were put at their joint balance: another pass
 };
 
+// Whether a status-D node lies more than RELXCA below absolute zero.
+bool below_absolute_zero(const ThermalNetwork& net, const GearState& g, Slice1<double> T) {
+  if (SDUNDF(GLOR.TABS)) return false;
+  for (std::int32_t i = 1; i <= g.N; ++i) {
+    if (net.has_status(i, 'D') && T(i) + GLOR.TABS < -GLOR.RELXCA) return true;
+  }
+  return false;
+}
+
 // The Newton correction of the block of nodes without capacitance at T, the
 // others held at T, with the flows of the corrector's own balance.
-ArithmeticBlock::Correction joint_balance(const ThermalNetwork& net, ArithmeticBlock& block, Slice1<double> T) {
+// A correction beyond ceiling, or a node of the block within RELXCA of
+// absolute zero, takes the secant conductances of radiation.
+ArithmeticBlock::Correction joint_balance(const ThermalNetwork& net, ArithmeticBlock& block, Slice1<double> T,
+                                          double ceiling) {
   LoopGuard guard("S6CONV");
   const auto load = [&](std::int32_t i) { return gear_heat_load(net, i); };
   const auto links = [&](std::int32_t i, auto&& f) {
     for_each_chained_entry(net, i, false, [&](std::int32_t kind, std::int32_t c, std::int32_t j) {
       guard.tick();
-      if (j > net.N) return;
+      if (j > net.N || j == i) return;
       if (kind == kGR) {
         if (net.GR_act(c) == "A") f(j, 0.0, net.GR(c));
       } else if (kind == kGL) {
@@ -165,7 +183,7 @@ ArithmeticBlock::Correction joint_balance(const ThermalNetwork& net, ArithmeticB
       }
     });
   };
-  return block.measure(T, GLOR.TABS, GLOR.STEFAN, load, links);
+  return block.measure(T, GLOR.TABS, GLOR.STEFAN, load, links, ceiling, GLOR.RELXCA);
 }
 
 Verdict converge(const ThermalNetwork& net, GearState& g, Slice1<double> T, ArithmeticBlock* block) {
@@ -192,16 +210,26 @@ Verdict converge(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arit
     // other more strongly than to the rest, the largest correction passing
     // from node to node): their joint balance says it. A correction that is
     // not trusted (radiation near absolute zero) leaves the series to judge.
-    if (block == nullptr || !block->available() || !(GLOR.RELXCA < 1.0e10)) {
+    // Nor is it asked where the passes have settled below absolute zero:
+    // the joint balance holds its nodes at absolute zero, the passes take
+    // them back to their partners, and the step is judged (and taken again
+    // shorter) by S5CHCK instead.
+    if (block == nullptr || !block->available() || !(GLOR.RELXCA < 1.0e10) || below_absolute_zero(net, g, T)) {
       g.converged = 1;
       return Verdict::kDone;
     }
-    const ArithmeticBlock::Correction c = joint_balance(net, *block, T);
+    const double ceiling = 1.0e3 * std::fmax(hottest, 1.0);
+    const ArithmeticBlock::Correction c = joint_balance(net, *block, T, ceiling);
     if (!c.trusted || c.largest <= GLOR.RELXCA) {
       g.converged = 1;
       return Verdict::kDone;
     }
     g.converged = 0;
+    // A Newton correction a thousand times beyond the hottest temperature is
+    // not applied: from near absolute zero the tangent slopes of radiation
+    // all but vanish, and its step is no measure of the balance. Nor is the
+    // attempt converged: it ends for a shorter step.
+    if (!(c.largest <= ceiling)) return Verdict::kDone;
     if (GLOI.LOOPCT < GLOI.NLOOP) {
       block->apply(T);
       g.arithmetic[0] = c.largest;

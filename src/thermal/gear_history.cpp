@@ -125,6 +125,10 @@ double gear_predictor_distance(const ThermalNetwork& net, const GearState& g, Sl
 
 namespace {
 
+// The power of the step that a converged attempt's error falls with: its
+// order + 1, and 1 on the first step (its distance from the start).
+double error_power(const GearState& g) { return g.history == 0 ? 1.0 : g.order + 1.0; }
+
 // SLGRDJ, an accepted step of length h to time t with the local error E:
 // whether its diagonal corrector holds the steps far below what the
 // solution needs. While it gives up attempts not much longer than the
@@ -132,15 +136,17 @@ namespace {
 // would be RELXCA) is compared with the longer of the step and the attempt
 // given up; where it is ten times as long at ten accepted steps in a row and
 // more than 10,000 steps of length h would remain to TIMEND, the run stops
-// saying so (FATAL, number 2, "S6SLVE") rather than crawl on.
-void diagonal_corrector_stops(GearState& g, double E, double h, double t) {
+// saying so (FATAL, number 2, "S6SLVE") rather than crawl on. power is the
+// power of the step that E falls with at the step's own order (the order
+// review after the step may have changed g.order).
+void diagonal_corrector_stops(GearState& g, double E, double h, double t, double power) {
   if (h > 4.0 * g.gave_up) g.gave_up = 0.0;  // the passes converge in longer steps now
   if (!(g.gave_up > 0.0)) {
     g.held_back = 0;
     return;
   }
   const double reach = std::fmax(h, g.gave_up);
-  const double allowed = E > 0.0 ? h * std::pow(GLOR.RELXCA / E, 1.0 / (g.order + 1.0)) : 1.0e38;
+  const double allowed = E > 0.0 ? h * std::pow(GLOR.RELXCA / E, 1.0 / power) : 1.0e38;
   const double remaining = (GLOR.TIMEND - t) / h;
   g.held_back = allowed >= kHeldBack * reach && remaining > 1.0e4 ? g.held_back + 1 : 0;
   if (g.held_back < 10) return;
@@ -176,16 +182,16 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
         }
       }
       const double step = GLOR.TIMEN - GLOR.TIMEO, reached = GLOR.TIMEN;
+      const double power = error_power(g);
       S5STUP(frame, net, g, T);
       g.stop = 0;
-      if (per_node) diagonal_corrector_stops(g, E, step, reached);
+      if (per_node) diagonal_corrector_stops(g, E, step, reached, power);
       return;
     }
     // The error of order K falls with the step's (K + 1)-th power; the first
     // step's distance from its start, with the step itself. The new step is
     // the one whose error the order review would aim at, RELXCA.
-    const double power = g.history == 0 ? 1.0 : g.order + 1.0;
-    h = GLOR.DTIMEU * std::pow(GLOR.RELXCA / E, 1.0 / power);
+    h = GLOR.DTIMEU * std::pow(GLOR.RELXCA / E, 1.0 / error_power(g));
   } else {
     // Against the remaining error the corrector left, which may be above
     // RELXCA while its last correction is not.

@@ -153,7 +153,7 @@ bool TieGroups::solve(const ThermalNetwork& net, GearState& g, Slice1<double> T)
       double diagonal = aC, flows = 0.0;
       for_each_chained_entry(net, i, false, [&](std::int32_t kind, std::int32_t c, std::int32_t j) {
         guard.tick();
-        if (j > net.N) return;
+        if (j > net.N || j == i) return;  // a conductor from the node to itself carries nothing
         const double Tj = T(j) + TABS;
         if (kind == kGR) {
           if (!(net.GR_act(c) == "A")) return;

@@ -114,6 +114,32 @@ TEST_F(Gear, DecayingNodeFollowsTheExponentialAtEveryOutput) {
 }
 
 
+// A conductor between a node and the node tied to it joins the node to
+// itself: it carries no heat, and neither corrector may let it slow the
+// node (a diagonal that counted it would shrink every correction a
+// millionfold and stop the run). The node follows 1 + exp(-t) as alone.
+TEST_F(Gear, ConductorBetweenTiedNodesCarriesNoHeat) {
+  for (const Solution& s : kSolutions) {
+    SCOPED_TRACE(s.name);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 2.0, 1.0);
+    b.node(2, 'B', 1.0);
+    b.node(3, 'D', 2.0, 0.0);
+    b.gl(1, 2, 1.0);
+    b.gl(1, 3, 1.0e6);
+    b.tie(1, {3});
+    b.build();
+    GLOI.NLOOP = s.nloop;
+    std::vector<Output>& outputs = record_outputs();
+    ASSERT_TRUE(run(s)) << printed();
+    ASSERT_EQ(outputs.size(), 11u);
+    for (const Output& o : outputs) EXPECT_NEAR(o.T1, 1.0 + std::exp(-o.t), 1e-4) << "at " << o.t;
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+  }
+}
+
+
 // Other networks with an exact solution, under both solutions: a node without
 // capacitance between the diffusion node and the boundary (solved within the
 // same system: GL 2 + 2 in series act as GL 1), the load of a GF conductor

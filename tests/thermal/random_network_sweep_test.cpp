@@ -907,8 +907,11 @@ Case drawn_case(int k) { return case_drawn_from(static_cast<std::uint64_t>(1000 
 // changes alone do not bound what is left, and a first attempt that runs
 // out of its passes and is taken again shorter; 2174, a step that returns
 // from 0.016 s to DTIMEI 3.24 s and ends its passes 135 K from its solution
-// (nodes driven on from there run away).
-const int kDrawnCases[] = {33, 55, 63, 1168, 1268, 1174};
+// (nodes driven on from there run away); 2621, 2670, 2752 and 2885,
+// networks SLGRDJ's node-by-node passes once stopped on (a node tied to a
+// partner by a conductor that joins it to itself, passes settled below
+// absolute zero).
+const int kDrawnCases[] = {33, 55, 63, 1168, 1268, 1174, 2621, 2670, 2752, 2885};
 
 // The table, and with TNA_SWEEP_EXTRA=<count> that many more cases drawn
 // from seeds 1001 on. For a wider sweep by hand, TNA_SWEEP_SEEDS=a-b runs the
@@ -943,9 +946,11 @@ struct OpenRun {
   const char* solution;
 };
 const std::vector<OpenRun> kOpenRuns = {};
-// Sound runs held to exit 0: each once ended in a FAILURE or a stop that
-// a shorter step mends.
-const std::vector<OpenRun> kSoundRuns = {{2174, "SLFWBK"}};
+// Sound runs held to exit 0: each once ended in a FAILURE or a stop (2174:
+// a step a shorter one mends; the SLGRDJ runs: a conductor between tied
+// nodes, or passes settled below absolute zero).
+const std::vector<OpenRun> kSoundRuns = {{2174, "SLFWBK"}, {3621, "SLGRDJ"}, {3670, "SLGRDJ"}, {3752, "SLGRDJ"},
+                                         {3885, "SLGRDJ"}};
 // Runs held to exit 2 with their NLOOP FAILURE, which is true: their passes
 // contract by 2 % or less, so nothing bounds what is left within RELXCA,
 // and the steps kept are up to 0.44 (2168) and 0.39 (2268) of RELXCA from
