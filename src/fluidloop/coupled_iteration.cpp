@@ -9,10 +9,13 @@
 #include "fluidloop/energy_equation.h"
 #include "fluidloop/envelope_solver.h"
 #include "fluidloop/fluid_network.h"
+#include "fluidloop/link_friction.h"
 #include "fluidloop/mass_flow_update.h"
 #include "fluidloop/momentum_equation.h"
 #include "fluidloop/pass_limits.h"
 #include "fluidloop/pressure_equation.h"
+#include "fluids/fluid_types.h"
+#include "fluids/property_functions.h"
 #include "platform/edit.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
@@ -181,6 +184,63 @@ std::int32_t fluid_pass(const FluidNetwork& net, const FluidIterationWork& f, Fg
   return converged;
 }
 
+// Whether the attempt under way is at DTMIN (set): there a link whose flow
+// takes its friction factor across a jump of the factor's correction from
+// pass to pass is looked for.
+bool attempt_at_minimum() {
+  const double DTMIN = defined_or(GLOR.DTMIN, 0.0);
+  return DTMIN > 0.0 && GLOR.DTIMEU <= DTMIN * 1.000001;
+}
+
+// After a pass of an attempt at DTMIN: the correction row of the friction
+// factor at each end of each momentum link (w.friction_rows, 6 words a link:
+// per end its row, the row it last left and how often it changed). The
+// first pass only records the rows.
+void follow_friction_rows(const FluidNetwork& net, FgenfiWork& w, bool first) {
+  for (std::int32_t i = 1; i <= w.NM; ++i) {
+    const std::int64_t base = 6 * static_cast<std::int64_t>(i - 1);
+    const bool momentum = net.link_status(i) == "A" && net.type(i) == 1;
+    for (std::int32_t e = 0; e < 2; ++e) {
+      const std::int32_t n = e == 0 ? net.end1(i) : net.end2(i);
+      std::int32_t row = 0;
+      // An end without length carries no friction.
+      if (momentum && !SMINRL(net.FF(n)) && !SMINRL(net.FL(n))) {
+        const double mu =
+            XVISC(net.P(n), net.T(n), net.VQ(n), FTYPEI(net.fluid(n).view()), net.NT + n);
+        row = friction_correction_row(net.FLA(n), net.FD(n), net.M(i), net.FF(n), mu);
+      }
+      const std::int64_t k = base + 3 * e;
+      if (first) {
+        w.friction_rows(k + 1) = row;
+        w.friction_rows(k + 2) = 0;
+        w.friction_rows(k + 3) = 0;
+      } else {
+        const std::int32_t last = w.friction_rows(k + 1);
+        if (last != 0 && row != 0 && row != last) {
+          w.friction_rows(k + 2) = last;
+          ++w.friction_rows(k + 3);
+        }
+        w.friction_rows(k + 1) = row;
+      }
+    }
+  }
+}
+
+// The link end whose friction row changed most often in the attempt, when
+// twice or more (there and back); none otherwise.
+StepControl::FrictionJump most_changed_friction_row(const FluidNetwork& net, const FgenfiWork& w) {
+  StepControl::FrictionJump jump;
+  for (std::int32_t i = 1; i <= w.NM; ++i) {
+    for (std::int32_t e = 0; e < 2; ++e) {
+      const std::int64_t k = 6 * static_cast<std::int64_t>(i - 1) + 3 * e;
+      const std::int32_t changes = w.friction_rows(k + 3);
+      if (changes < 2 || changes <= jump.changes) continue;
+      jump = {i, e == 0 ? net.end1(i) : net.end2(i), w.friction_rows(k + 2), w.friction_rows(k + 1), changes};
+    }
+  }
+  return jump;
+}
+
 }  // namespace
 
 void adapt_relaxation(double& f, double change, double previous, double rounding, bool* swinging) {
@@ -248,6 +308,8 @@ void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c) {
   Slice1<double> T = gar_thermalnodetemps.all();
   Slice1<double> TF = gar_fluidnodetemps.all();
   GLOI.LOOPCT = 0;
+  c.friction_jump = {};
+  const bool follow_rows = w.NM > 0 && attempt_at_minimum();
   LoopGuard guard("FGFITR");
   do {
     guard.tick();
@@ -271,6 +333,7 @@ void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c) {
         c.converged = 0;
         break;
       }
+      if (follow_rows) follow_friction_rows(fluids, w, first_pass);
       // A first pass solves the energy rows with the pressure of the start
       // of the step, so the enthalpy it leaves has not yet felt the pressure
       // it solved (an expanding volume would keep its temperature): with a
@@ -285,6 +348,7 @@ void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c) {
     }
     c.converged = fluid_converged == 1 && thermal_passes <= 1 && thermal_converged == 1 ? 1 : 0;
   } while (c.converged == 0 && GLOI.LOOPCT < GLOI.NLOOP);
+  if (follow_rows && c.converged != 1) c.friction_jump = most_changed_friction_row(fluids, w);
   STSOLT(" ");
 }
 

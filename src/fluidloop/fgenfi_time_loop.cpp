@@ -8,6 +8,7 @@
 #include "fluidloop/compliant_volumes.h"
 #include "fluidloop/coupled_iteration.h"
 #include "fluidloop/fgenfi_state_checks.h"
+#include "fluidloop/link_friction.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "platform/edit.h"
@@ -26,6 +27,9 @@ namespace {
 // TIMEND lies more than kCrawlSteps steps of DTMIN on.
 constexpr std::int32_t kUnconvergedAtMinimumLimit = 10;
 constexpr double kCrawlSteps = 1.0e4;
+// Steps in a row at DTMIN that end the run when each failed to converge with
+// the same link end's friction factor taken back and forth across its jump.
+constexpr std::int32_t kJumpStepsLimit = 3;
 
 double lesser(double a, double b) { return a < b ? a : b; }
 // The larger of a and b; b when a is not a number.
@@ -170,6 +174,35 @@ std::string frlxca_cause(const FgenfiWork& w) {
          "stores no mass, avoid this";
 }
 
+// Ends the run after `steps` attempts in a row at DTMIN whose passes each
+// took the same link's flow back and forth across a jump of its end's
+// friction factor without converging. The rough-wall law takes its
+// correction from a table by the parameter a, so the factor, and with it the
+// link's drop, jumps where a crosses a row's edge; where the link's drive
+// lies between its drops just below and just above that flow, no flow meets
+// the link's equation: the flow is held at the jump from both sides, and
+// steps at DTMIN accepted unconverged would crawl on at the jump.
+[[noreturn]] void friction_jump_stops(const StepControl::FrictionJump& j, double DTMIN, std::int32_t steps) {
+  const std::int32_t a = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(j.link) - 1);
+  const std::int32_t b = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(j.link));
+  const std::string model = std::string(gar_modelnames(gar_fluidnodemodelnums(j.node)).view());
+  SETERX("FGENFI: No flow meets a link's equation at a jump of its friction factor@The flow of the link from fluid "
+         "node" + edit_I(gar_fluidnodenums(a), 9) + " to fluid node" + edit_I(gar_fluidnodenums(b), 9) +
+             " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(a)).view()) +
+             " crossed the jump of the friction factor at its end at fluid node" + edit_I(gar_fluidnodenums(j.node), 9) +
+             " of model " + model + " (the rough-wall correction changes from" +
+             edit_1PE(friction_correction_of_row(j.row_from), 11, 4) + " to" +
+             edit_1PE(friction_correction_of_row(j.row_to), 11, 4) + " at a =" +
+             edit_1PE(friction_correction_edge(j.row_from, j.row_to), 11, 4) + ")" + edit_I(j.changes, 6) +
+             " times in the passes of the last of" + edit_I(steps, 3) + " steps in a row of DTMIN =" +
+             edit_1PE(DTMIN, 11, 4) + " s up to TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) +
+             ", none of which converged: the link's drive lies between its drops just below and just above the "
+             "jump, so its flow is held at the jump from both sides and no flow meets its equation in the step; "
+             "check the wall roughness FF, the diameter FD and the drive",
+         4, 7, "FFITST");
+  ERROR("FFITST");  // not reached: severity 4 ends the run
+}
+
 }  // namespace
 
 void SFICOU(std::int32_t NM, std::int32_t NT) {
@@ -209,6 +242,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
   }
   if (GLOR.DTIMEU > DTMIN * 1.000001) {
     c.at_minimum = 0;
+    if (c.converged == 1) c.jump_steps = 0;
     if (c.converged == 1) c.unconverged_at_minimum = 0;
     if (c.converged != 1) {
       accepted = false;
@@ -228,6 +262,15 @@ void FFITST(FgenfiWork& w, StepControl& c) {
     }
     // A state the fluid cannot reach within the step is never kept either.
     if (c.isentrope.node != 0) isentrope_stops(w, c, "the step is at DTMIN");
+    if (c.converged != 1 && c.friction_jump.link != 0) {
+      const bool same = c.friction_jump.link == c.jump_link && c.friction_jump.node == c.jump_node;
+      c.jump_steps = same ? c.jump_steps + 1 : 1;
+      c.jump_link = c.friction_jump.link;
+      c.jump_node = c.friction_jump.node;
+      if (c.jump_steps >= kJumpStepsLimit) friction_jump_stops(c.friction_jump, DTMIN, c.jump_steps);
+    } else {
+      c.jump_steps = 0;
+    }
     if (c.converged != 1) {
       SETERX("Non-convergence in FGENFI@Timestep at minimum, solution cannot converge within NLOOP iterations", 2, 1,
              "FFITST");
@@ -322,6 +365,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
 void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   StatusMaskArrays masks(net);
   Array1<double> tcubed, tfourth, FD0, VOLB, link_target, node_carry, flow_rounding, HFLOOR, through;
+  Array1<std::int32_t> friction_rows;
   LinkBridges bridges;
   try {
     tcubed.allocate(w.NT > 1 ? w.NT : 1);
@@ -333,6 +377,7 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
     flow_rounding.allocate(w.NM > 1 ? w.NM : 1);
     HFLOOR.allocate(w.NF > 1 ? w.NF : 1);
     through.allocate(w.NF > 1 ? w.NF : 1);
+    friction_rows.allocate(w.NM > 1 ? 6 * static_cast<std::int64_t>(w.NM) : 6);
     bridges.reserve(w.NF, w.NM);
   } catch (const std::bad_alloc&) {
     SETERX("Allocation would exceed memory limit", 4, 1, "FGFIIT");
@@ -347,6 +392,7 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   w.flow_rounding = flow_rounding.all();
   w.HFLOOR = HFLOOR.all();
   w.through = through.all();
+  w.friction_rows = friction_rows.all();
   w.bridges = &bridges;
 
   GLOI.LOOPCT = 0;

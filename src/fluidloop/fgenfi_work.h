@@ -54,6 +54,10 @@ struct FgenfiWork {
   Slice1<double> HFLOOR, through;  // per node: the enthalpy change rounding leaves, the flow through it
   LinkBridges* bridges = nullptr;  // the links on no closed path, found in each pass that asks
   Slice1<double> link_target, node_carry;  // NM and NF words of the mass-flow update's scratch
+  // Per link, in attempts at DTMIN: the correction row of the friction factor
+  // of end 1 and end 2 in the last pass (friction_correction_row), the row
+  // each last left and how often each changed (6 words a link).
+  Slice1<std::int32_t> friction_rows;
 };
 
 // What the time loop carries from pass to pass.
@@ -80,6 +84,15 @@ struct StepControl {
     std::int32_t node = 0;
     double pressure = 0.0, step = 0.0;
   } impossible_since_accepted;
+  // The link end of the last attempt at DTMIN whose friction factor's
+  // correction row changed most often between passes, twice or more (there
+  // and back): its link, its node, the two rows and the number of changes.
+  struct FrictionJump {
+    std::int32_t link = 0, node = 0, row_from = 0, row_to = 0, changes = 0;
+  } friction_jump;
+  // Steps in a row at DTMIN that did not converge, each with the same link
+  // end's friction factor taken across its jump (friction_jump), and that end.
+  std::int32_t jump_steps = 0, jump_link = 0, jump_node = 0;
   double fH = 0.5, fP = 0.5;     // relaxation factors of enthalpy, pressure
   double next_output = 0.0;      // when OUTPUTS is next due
   double regular_output = 0.0;   // the regular output time, on the OUTINT grid

@@ -66,14 +66,46 @@ double flux(double G, double rho, double A) { return G == 0.0 ? 0.0 : G / (rho *
 
 }  // namespace
 
-double friction_correction(double a) {
-  if (a <= 2.0) return 0.057;
-  if (a <= 10.0) return 0.044;
-  if (a <= 20.0) return 0.029;
-  if (a <= 40.0) return 0.018;
-  if (a <= 100.0) return 0.0087;
-  if (a <= 1000.0) return 0.0013;
-  return 0.00008;
+namespace {
+
+// The rows of the roughness correction: the upper edge of a for each row
+// (the last row has none) and its correction.
+constexpr double kCorrectionEdges[] = {2.0, 10.0, 20.0, 40.0, 100.0, 1000.0};
+constexpr double kCorrections[] = {0.057, 0.044, 0.029, 0.018, 0.0087, 0.0013, 0.00008};
+constexpr std::int32_t kCorrectionRows = 7;
+
+std::int32_t correction_row(double a) {
+  for (std::int32_t r = 0; r + 1 < kCorrectionRows; ++r) {
+    if (a <= kCorrectionEdges[r]) return r + 1;
+  }
+  return kCorrectionRows;
+}
+
+// The parameter a of the rough-wall law at the Reynolds number Re (4000 and
+// above, the law's own range: the transition takes its value at 4000).
+double rough_parameter(double Re, double EPS, double D) {
+  const double Rc = Re < 4000.0 ? 4000.0 : Re;
+  return std::log10(Rc / 5.02) + EPS * Rc / (18.57 * D);
+}
+
+}  // namespace
+
+double friction_correction(double a) { return kCorrections[correction_row(a) - 1]; }
+
+std::int32_t friction_correction_row(double A, double D, double M, double EPS, double MU) {
+  if (is_zero(EPS) || is_zero(M)) return 0;
+  const double Re = std::fabs(M) / A * D / MU;
+  if (!(Re >= 2000.0)) return 0;
+  return correction_row(rough_parameter(Re, EPS, D));
+}
+
+double friction_correction_of_row(std::int32_t row) {
+  return row >= 1 && row <= kCorrectionRows ? kCorrections[row - 1] : 0.0;
+}
+
+double friction_correction_edge(std::int32_t row_a, std::int32_t row_b) {
+  const std::int32_t lower = row_a < row_b ? row_a : row_b;
+  return lower >= 1 && lower < kCorrectionRows ? kCorrectionEdges[lower - 1] : 0.0;
 }
 
 void FLFRLS(double A, double D, double M, double EPS, double MU, double& F) {
@@ -88,7 +120,7 @@ void FLFRLS(double A, double D, double M, double EPS, double MU, double& F) {
     return;
   }
   const double Rc = Re < 4000.0 ? 4000.0 : Re;
-  const double a = std::log10(Rc / 5.02) + EPS * Rc / (18.57 * D);
+  const double a = rough_parameter(Re, EPS, D);
   const double s = std::log10(Rc / (5.02 * a)) + friction_correction(a);
   F = 1.0 / (16.0 * (s * s));
   if (Re < 4000.0) F = 0.008 + (Re / 2000.0 - 1.0) * (F - 0.008);

@@ -25,6 +25,14 @@ struct LinkFlows {
 
 // The roughness correction of the friction factor for the parameter a.
 double friction_correction(double a);
+// The row of that correction a link end's friction factor takes (FLFRLS's
+// arguments), from 1 (a up to 2) to 7 (a above 1000); 0 where it takes none
+// (a smooth wall, zero flow, laminar flow). The factor jumps where the row
+// changes: friction_correction_of_row gives a row's correction, and
+// friction_correction_edge the value of a between two neighbouring rows.
+std::int32_t friction_correction_row(double A, double D, double M, double EPS, double MU);
+double friction_correction_of_row(std::int32_t row);
+double friction_correction_edge(std::int32_t row_a, std::int32_t row_b);
 
 // Fanning friction factor of a link end: flow area A, hydraulic diameter D,
 // mass flow M, wall roughness EPS, viscosity MU. F is left as it is when M is
