@@ -3,8 +3,9 @@
 // pipe into a reservoir at ever lower back pressure, and a long pipe from a
 // reservoir, against the choked (Fanno) flow of the pipe; a pump emptying a
 // closed tank faster than the tank's energy balance can follow, against the
-// isentrope; a pump whose suction would lie below absolute zero; and a
-// heated water loop whose steps cannot converge under QTRSOL "YES".
+// isentrope; a pump whose suction would lie below absolute zero; a heated
+// water loop whose steps cannot converge under QTRSOL "YES"; and a link
+// driven into the jump of its rough-wall friction factor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -553,6 +554,98 @@ TEST_F(FgenfiLimits, PipeAtTinyDrivesReachesItsSteadyFlow) {
     EXPECT_TRUE(testing::boxes_in(printed()).empty()) << c.drive << printed();
     EXPECT_EQ(steps, 16) << c.drive;
     EXPECT_LT(worst, 1.0e-4) << c.drive << " " << c.RELXMA;
+  }
+}
+
+
+// Air between two reservoirs (1.5e5 Pa and below, 300 K) through one link:
+// end 1 rough (FD 0.02 m, FL 0.5 m, FF 2e-5 m), end 2 smooth, no fitting
+// loss. The rough-wall correction of the friction factor jumps from 0.044
+// to 0.029 where a passes 10, so the link's drop jumps up at the flow M*
+// there. Its equation, taken apart from the run by the steady link
+// residual, has no flow for a drive between the drops just below and just
+// above M*: there the run stops within a few steps at DTMIN, naming the
+// link, its rough end and the jump (before, it crawled on by DTMIN with a
+// WARNING a step). With the drive a hundredth above the upper drop it runs
+// to the flow that meets the equation.
+TEST_F(FgenfiLimits, LinkDrivenIntoItsFrictionJumpStopsNamingIt) {
+  const double D = 0.02, A = kPi * D * D / 4.0, eps = 2.0e-5, P1 = 1.5e5;
+  const std::int32_t FT = FTYPEI("AIR");
+  testing::SteadyNetwork net;
+  net.form = testing::MomentumForm::Fgenfi;
+  net.nodes = {{true, P1, A, D, 0.5, eps}, {true, P1, A, D, 0.5, 0.0}};
+  net.links = {{0, 1, 1.0e30, 0.0}};
+  auto density = [&](double P) { return XRHO(P, 300.0, 1.0, FT, 1); };
+  auto viscosity = [&](double P) { return XVISC(P, 300.0, 1.0, FT, 1); };
+  // The Reynolds number at which a = log10(Re / 5.02) + eps Re / (18.57 D)
+  // is 10, by bisection; the flow there at end 1's viscosity.
+  double lo = 4000.0, hi = 1.0e7;
+  for (int k = 0; k < 200; ++k) {
+    const double mid = 0.5 * (lo + hi);
+    (std::log10(mid / 5.02) + eps * mid / (18.57 * D) < 10.0 ? lo : hi) = mid;
+  }
+  const double M_jump = 0.5 * (lo + hi) * A * viscosity(P1) / D;
+  // The link's drop (losses and momentum terms) at flow M, end 2's density
+  // and viscosity taken at P1 less that drop.
+  auto drop = [&](double M) {
+    double P2 = P1;
+    for (int k = 0; k < 3; ++k) {
+      const double left = static_cast<double>(
+          testing::link_residual_at(net, 0, M, P1, P1, density(P1), density(P2), viscosity(P1), viscosity(P2)));
+      P2 = P1 + left;
+    }
+    return P1 - P2;
+  };
+  const double below = drop(M_jump * (1.0 - 1.0e-9)), above = drop(M_jump * (1.0 + 1.0e-9));
+  ASSERT_GT(above, 1.005 * below);
+
+  struct Case {
+    double drive;
+    bool stops;
+  };
+  for (const Case& c : {Case{0.5 * (below + above), true}, Case{1.01 * above, false}}) {
+    SCOPED_TRACE(c.drive);
+    testing::MdbModel m;
+    m.name = "FGJUMP";
+    m.main.name = "FGJUMP";
+    testing::MdbFluidNode n1 = air(1, 'R', P1, D, 0.5), n2 = air(2, 'R', P1 - c.drive, D, 0.5);
+    n1.FF = eps;
+    m.main.fluid_nodes = {n1, n2};
+    m.main.links = {{.node1 = 1, .node2 = 2, .fitting_loss = 1.0e30}};
+    control_constants(m.main);
+    const int code = run(m, [] {
+      GLOC.QTRSOL = "YES";
+      GLOR.TIMEND = 0.1;
+      GLOR.OUTINT = 0.1;
+      GLOR.DTIMEI = 0.01;
+      GLOR.DTMIN = 1.0e-5;
+    });
+    const auto boxes = testing::boxes_in(printed());
+    if (!c.stops) {
+      ASSERT_EQ(code, -1) << printed();
+      EXPECT_TRUE(boxes.empty()) << printed();
+      const double M = gar_massflowlinkflowrates(1);
+      EXPECT_GT(M, M_jump);
+      const double left = static_cast<double>(testing::link_residual_at(
+          net, 0, M, P1, P1 - c.drive, density(P1), density(P1 - c.drive), viscosity(P1), viscosity(P1 - c.drive)));
+      EXPECT_LT(std::fabs(left), 1.0e-6 * c.drive);
+      continue;
+    }
+    ASSERT_EQ(code, 1) << printed();
+    ASSERT_FALSE(boxes.empty());
+    const testing::MessageBox& stop = boxes.back();
+    EXPECT_EQ(stop.banner, "FATAL ERROR");
+    EXPECT_EQ(stop.reference, "(FFITST,   7)");
+    EXPECT_TRUE(stop.shows("FGENFI: No flow meets a link's equation at a jump of its friction factor@")) << stop.text();
+    EXPECT_TRUE(stop.shows("The flow of the link from fluid node        1 to fluid node        2 of model FGJUMP"))
+        << stop.text();
+    EXPECT_TRUE(stop.shows("at its end at fluid node        1 of model FGJUMP")) << stop.text();
+    EXPECT_TRUE(stop.shows("changes from 4.4000E-02 to 2.9000E-02 at a = 1.0000E+01") ||
+                stop.shows("changes from 2.9000E-02 to 4.4000E-02 at a = 1.0000E+01"))
+        << stop.text();
+    // At most the two steps at DTMIN before the third: no crawl.
+    EXPECT_LE(boxes.size(), 3u) << printed();
+    EXPECT_NEAR(gar_massflowlinkflowrates(1), M_jump, 1.0e-3 * M_jump);
   }
 }
 
