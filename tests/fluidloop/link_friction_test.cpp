@@ -71,6 +71,33 @@ TEST(LinkFriction, RoughnessCorrectionTakesTheFirstRowThatHolds) {
   for (const auto& c : cases) EXPECT_EQ(friction_correction(c.a), c.corr) << c.a;
 }
 
+// The row an end's factor takes its correction from: none without a rough
+// wall, a flow or turbulence; the transition takes the row of Re 4000; at
+// a = 10 the row (and the factor) changes from 0.044 to 0.029.
+TEST(LinkFriction, CorrectionRowOfAnEndFollowsItsParameter) {
+  // A = D = MU = 1: Re = |M|. EPS puts a at 10 for Re 1e5.
+  const double eps = (10.0 - std::log10(1.0e5 / 5.02)) * 18.57 / 1.0e5;
+  const double below = 1.0e5 * (1.0 - 1.0e-6), above = 1.0e5 * (1.0 + 1.0e-6);
+  EXPECT_EQ(friction_correction_row(1.0, 1.0, above, 0.0, 1.0), 0);
+  EXPECT_EQ(friction_correction_row(1.0, 1.0, 0.0, eps, 1.0), 0);
+  EXPECT_EQ(friction_correction_row(1.0, 1.0, 1999.0, eps, 1.0), 0);
+  EXPECT_EQ(friction_correction_row(1.0, 1.0, 3000.0, 1.0e-9, 1.0), 2);  // a of Re 4000: 2.9
+  EXPECT_EQ(friction_correction_row(1.0, 1.0, 3000.0, 1.0e-9, 1.0),
+            friction_correction_row(1.0, 1.0, 4000.0, 1.0e-9, 1.0));
+  const std::int32_t r_below = friction_correction_row(1.0, 1.0, -below, eps, 1.0);
+  const std::int32_t r_above = friction_correction_row(1.0, 1.0, above, eps, 1.0);
+  EXPECT_EQ(r_below, 2);
+  EXPECT_EQ(r_above, 3);
+  EXPECT_EQ(friction_correction_of_row(r_below), 0.044);
+  EXPECT_EQ(friction_correction_of_row(r_above), 0.029);
+  EXPECT_EQ(friction_correction_edge(r_above, r_below), 10.0);
+  // The factor FLFRLS gives jumps there by the change of the correction.
+  double f_below = 0.0, f_above = 0.0;
+  FLFRLS(1.0, 1.0, below, eps, 1.0, f_below);
+  FLFRLS(1.0, 1.0, above, eps, 1.0, f_above);
+  EXPECT_GT(f_above, 1.005 * f_below);
+}
+
 // Fluid nodes joined only by mass-flow links, node after node: the link
 // section, then three empty conductor sections.
 struct Loop {
