@@ -193,10 +193,10 @@ std::string frlxca_cause(const FgenfiWork& w) {
              " of model " + model + " (the rough-wall correction changes from" +
              edit_1PE(friction_correction_of_row(j.row_from), 11, 4) + " to" +
              edit_1PE(friction_correction_of_row(j.row_to), 11, 4) + " at a =" +
-             edit_1PE(friction_correction_edge(j.row_from, j.row_to), 11, 4) + ")" + edit_I(j.changes, 6) +
-             " times in the passes of the last of" + edit_I(steps, 3) + " steps in a row of DTMIN =" +
+             edit_1PE(friction_correction_edge(j.row_from, j.row_to), 11, 4) + ") " + std::to_string(j.changes) +
+             " times in the passes of the last of " + std::to_string(steps) + " steps in a row of DTMIN =" +
              edit_1PE(DTMIN, 11, 4) + " s up to TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) +
-             ", none of which converged: the link's drive lies between its drops just below and just above the "
+             " s, none of which converged: the link's drive lies between its drops just below and just above the "
              "jump, so its flow is held at the jump from both sides and no flow meets its equation in the step; "
              "check the wall roughness FF, the diameter FD and the drive",
          4, 7, "FFITST");
