@@ -14,6 +14,7 @@
 #include "fluidloop/momentum_equation.h"
 #include "fluidloop/pass_limits.h"
 #include "fluidloop/pressure_equation.h"
+#include "fluidprops/property_callbacks.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "platform/edit.h"
@@ -174,9 +175,33 @@ std::int32_t fluid_pass(const FluidNetwork& net, const FluidIterationWork& f, Fg
   compliant_volumes_of_step(net.CMP, NF, w.PTRIAL, w.P0, w.VOLB, GLOR.DTIMEU, net.vcflag, w.VDTE, net.FD, net.FL,
                             net.FLA, net.VOL);
   std::int32_t converged = 0;
-  FGUPDT(GLOR.DAMPM, net.FE, w.HTRIAL, w.PTRIAL, GLOR.FRLXCA, net.fluid, NF, w.NT, GLOR.PABS, GLOR.RELXMA,
-         GLOR.RELXMC, GLOR.TABS, converged, w.DRDH, w.DRDP, gar_fluidnodeflowregimes.all(), GLOR.FRLXCC, GLOI.NFRLXC,
-         net.VQ, w.RHO, net.T, w.HFLOOR);
+  // A relaxed trial state the fluid's properties do not have (a gas driven
+  // below the enthalpy of its lowest temperature, or above the highest its
+  // temperature function reaches) is no state the fluid can have either: the
+  // attempt ends, and the step is taken again shorter. A first pass from a
+  // guess whose flows break continuity carries kinetic energy out of a node
+  // that no inflow brings in, or into one; over a shorter step the heat the
+  // node stores outweighs it.
+  try {
+    const StateProbe probe;
+    FGUPDT(GLOR.DAMPM, net.FE, w.HTRIAL, w.PTRIAL, GLOR.FRLXCA, net.fluid, NF, w.NT, GLOR.PABS, GLOR.RELXMA,
+           GLOR.RELXMC, GLOR.TABS, converged, w.DRDH, w.DRDP, gar_fluidnodeflowregimes.all(), GLOR.FRLXCC,
+           GLOI.NFRLXC, net.VQ, w.RHO, net.T, w.HFLOOR);
+  } catch (const NoFluidState& e) {
+    c.impossible_node = e.NODE - w.NT >= 1 && e.NODE - w.NT <= NF ? e.NODE - w.NT : 1;
+  }
+  // Nor is a temperature the routines give at or below absolute zero, or a
+  // density not above zero (beyond the enthalpies its specific heat covers,
+  // AIR's temperature function answers with any number).
+  for (std::int32_t k = 1; k <= NF && c.impossible_node == 0; ++k) {
+    if (!(net.T(k) + GLOR.TABS > 0.0) || !(w.RHO(k) > 0.0)) c.impossible_node = k;
+  }
+  if (c.impossible_node != 0) {
+    c.impossible_pressure = w.PTRIAL(c.impossible_node);
+    c.impossible_enthalpy = w.HTRIAL(c.impossible_node);
+    c.no_state = true;
+    return -1;
+  }
   for (std::int32_t k = 1; k <= NF; ++k) {
     net.FE(k) = w.HTRIAL(k);
     net.P(k) = w.PTRIAL(k);
@@ -274,6 +299,7 @@ void adapt_relaxation(double& f, double change, double previous, double rounding
 void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c) {
   c.converged = 0;
   c.impossible_node = 0;
+  c.no_state = false;
   std::int32_t fluid_converged = 1, thermal_converged = 1;
   double dH = 0.0, dP = 0.0;
   GLOR.FRLXCC = 0.0;

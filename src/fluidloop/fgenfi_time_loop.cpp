@@ -12,6 +12,7 @@
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "platform/edit.h"
+#include "platform/text.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
@@ -126,6 +127,15 @@ std::string unconverged_cause(const StepControl::RanOut& r, const StepControl::I
     // Attempts that ended on an impossible pressure ran no passes out: the
     // step was halved for the pressures its passes solved.
     if (p.node == 0) return {};
+    if (p.no_state) {
+      return "Steps were halved to" + edit_1PE(attempt, 11, 4) + " s at TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) +
+             " after their passes solved trial states where the fluid's properties give no state of the fluid, first "
+             "an enthalpy of" +
+             edit_1PE(p.enthalpy, 12, 4) + " J/kg at a pressure of" + edit_1PE(p.pressure, 12, 4) + " at fluid node" +
+             edit_I(gar_fluidnodenums(p.node), 9) + " of model " +
+             std::string(gar_modelnames(gar_fluidnodemodelnums(p.node)).view()) + " in a step of" +
+             edit_1PE(p.step, 11, 4) + " s; check the links, the flows the run starts from and the step";
+    }
     return "Steps were halved to" + edit_1PE(attempt, 11, 4) + " s at TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) +
            " after their passes solved trial pressures not above absolute zero, first" + edit_1PE(p.pressure, 12, 4) +
            " at fluid node" + edit_I(gar_fluidnodenums(p.node), 9) + " of model " +
@@ -238,7 +248,8 @@ void FFITST(FgenfiWork& w, StepControl& c) {
     c.ran_out.link = GLOI.NRLXMC;
   }
   if (GLOR.DTIMEU > 0.0 && c.impossible_node != 0 && c.impossible_since_accepted.node == 0) {
-    c.impossible_since_accepted = {c.impossible_node, c.impossible_pressure, GLOR.DTIMEU};
+    c.impossible_since_accepted = {c.impossible_node, c.impossible_pressure, GLOR.DTIMEU, c.impossible_enthalpy,
+                                   c.no_state};
   }
   if (GLOR.DTIMEU > DTMIN * 1.000001) {
     c.at_minimum = 0;
@@ -252,6 +263,19 @@ void FFITST(FgenfiWork& w, StepControl& c) {
   } else {
     c.at_minimum = 1;
     // A state the fluid cannot have is never kept, not even at DTMIN.
+    if (c.impossible_node != 0 && c.no_state) {
+      const std::int32_t k = c.impossible_node;
+      SETERX("FGENFI: Fluid state out of range@Fluid node" + edit_I(gar_fluidnodenums(k), 9) + " of model " +
+                 std::string(gar_modelnames(gar_fluidnodemodelnums(k)).view()) +
+                 " reached a trial enthalpy of" + edit_1PE(c.impossible_enthalpy, 12, 4) +
+                 " J/kg at a trial pressure of" + edit_1PE(c.impossible_pressure, 12, 4) + ", where the properties of " +
+                 std::string(trim_right(gar_fluidnodefluidtypes(k).view())) +
+                 " give no state of the fluid (a phase it has no properties for, or a temperature not above "
+                 "absolute zero), at the minimum step" +
+                 edit_1PE(GLOR.DTIMEU, 11, 4) + " s from TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) +
+                 "; check the links, the flows the run starts from, the heat loads and the step",
+             4, 7, "FFITST");
+    }
     if (c.impossible_node != 0) {
       SETERX("FGENFI: Negative absolute pressure@Fluid node" + edit_I(gar_fluidnodenums(c.impossible_node), 9) +
                  " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(c.impossible_node)).view()) +

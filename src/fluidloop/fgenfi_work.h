@@ -67,8 +67,12 @@ struct StepControl {
   std::int32_t halving = 0;      // a rejection limits the growth of the step
   std::int32_t unconverged_at_minimum = 0;  // steps accepted in a row at DTMIN without converging
   bool rejected_for_frlxca = false;  // the step under way was rejected with FRLXCA unmet
-  std::int32_t impossible_node = 0;  // a fluid node whose trial pressure ended the attempt
-  double impossible_pressure = 0.0;  // that trial pressure
+  std::int32_t impossible_node = 0;  // a fluid node whose trial state ended the attempt
+  double impossible_pressure = 0.0;  // its trial pressure
+  // Its trial enthalpy, where the pressure was above absolute zero but the
+  // fluid has no state at the two (`no_state`).
+  double impossible_enthalpy = 0.0;
+  bool no_state = false;
   IsentropeShortfall isentrope;     // the attempt's node furthest below its isentrope
   double rejected_isentrope_part = 0.0;  // that shortfall of the attempt rejected for it, else 0
   // The last attempt since the last accepted step that ran its passes out
@@ -79,10 +83,12 @@ struct StepControl {
     std::int32_t link = 0;                   // NRLXMC
   } ran_out;
   // The first attempt since the last accepted step that ended on a trial
-  // pressure not above absolute zero: its node, that pressure, its step.
+  // state the fluid cannot have: its node, that pressure (and enthalpy,
+  // where the fluid has no state there), its step.
   struct Impossible {
     std::int32_t node = 0;
-    double pressure = 0.0, step = 0.0;
+    double pressure = 0.0, step = 0.0, enthalpy = 0.0;
+    bool no_state = false;
   } impossible_since_accepted;
   // The link end of the last attempt at DTMIN whose friction factor's
   // correction row changed most often between passes, twice or more (there

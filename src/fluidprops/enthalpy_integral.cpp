@@ -19,10 +19,11 @@ namespace {
 struct EnthalpyAsked {
   const FluidPropertyCallbacks& f;
   double P, H;
-  std::int32_t FT;
+  std::int32_t FT, NODE;
 };
 
 [[noreturn]] void enthalpy_stop(const EnthalpyAsked& a) {
+  if (state_probe_held()) throw NoFluidState{a.NODE};
   ERROR("XGTPH1", property_stop_detail("temperature of " + std::string(trim_right(a.f.FTYPEC(a.FT))),
                                        "P = " + asked_value(a.P) + ", H = " + asked_value(a.H)));
 }
@@ -83,7 +84,7 @@ double INTCP(double P, double T1, double T2, double X, std::int32_t FT, std::int
 
 double XGTPH1(double P, double H, double X, std::int32_t FT, std::int32_t NODE) {
   const FluidPropertyCallbacks& f = installed_property_callbacks("XGTPH1");
-  const EnthalpyAsked asked{f, P, H, FT};
+  const EnthalpyAsked asked{f, P, H, FT, NODE};
   const bool humid = humid_air(f, FT);
   X = side_of(f, X, FT);
   const double ts = f.XTEMPS(P, FT, NODE);

@@ -43,4 +43,15 @@ std::string property_stop_detail(std::string_view what, std::string_view state) 
   return call + ": " + std::string(what) + " asked at " + std::string(state);
 }
 
+namespace {
+int& probes_held() {
+  static int held = 0;
+  return held;
+}
+}  // namespace
+
+StateProbe::StateProbe() { ++probes_held(); }
+StateProbe::~StateProbe() { --probes_held(); }
+bool state_probe_held() { return probes_held() > 0; }
+
 }  // namespace tna

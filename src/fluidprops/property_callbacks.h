@@ -48,4 +48,27 @@ std::string asked_value(double x);
 // and the state.
 std::string property_stop_detail(std::string_view what, std::string_view state);
 
+// A state the property routines do not have: a phase of a fluid with no
+// routine for it, or an enthalpy that no temperature of the fluid gives.
+// Thrown instead of the run's end while a StateProbe is held.
+struct NoFluidState {
+  std::int32_t NODE = 0;  // the node the property call named
+};
+
+// Held around the property calls of a trial state whose caller can take
+// the attempt that reached it again (a shorter step): while one is held,
+// a property call for a state the routines do not have throws NoFluidState
+// rather than ending the run with its FATAL ERROR; every other stop ends
+// the run as before.
+class StateProbe {
+ public:
+  StateProbe();
+  ~StateProbe();
+  StateProbe(const StateProbe&) = delete;
+  StateProbe& operator=(const StateProbe&) = delete;
+};
+
+// Whether a StateProbe is held.
+bool state_probe_held();
+
 }  // namespace tna

@@ -61,6 +61,7 @@ constexpr Function kKTS{"XKTS  ", "isothermal compressibility", 10, Kind::Satura
 }
 
 [[noreturn]] void undefined(const Function& f, std::string_view state, std::int32_t FT, std::int32_t NODE) {
+  if (state_probe_held()) throw NoFluidState{NODE};
   const bool plain = f.kind == Kind::Plain;
   const std::string text = "Fluid property undefined.@Property required: " +
                            std::string(plain ? "" : "saturation ") + std::string(f.word) + " of " +

@@ -334,6 +334,42 @@ TEST_F(FgenfiLimits, LongAirPipeChokesBelowItsCriticalBackPressure) {
   EXPECT_LT(flows[3.5e4], 0.99 * choked);
 }
 
+// The long pipe into 20 kPa from a guess that breaks continuity: the free
+// nodes' pressures 20 % off their steady values by turns and the last at
+// 1 kPa, the links at twice and half the steady flow by turns. The last
+// node's outflow at 1 kPa carries out far more kinetic energy than its
+// enthalpy, and its first pass at 1e-5 s leaves it below the enthalpy of
+// air at 1 K, where AIR has no properties. With DTMIN at the step no
+// shorter step is allowed: the run stops saying so, naming the node, its
+// trial enthalpy and the step, where it stopped inside the property routine
+// on "liquid AIR".
+TEST_F(FgenfiLimits, TrialStateWithoutPropertiesAtTheMinimumStepNamesIt) {
+  ASSERT_EQ(run(air_pipe(20, 2.0e4), yes_for_a_tenth), -1) << printed();
+  std::vector<double> steady_P;
+  for (std::int32_t k = 1; k <= 22; ++k) steady_P.push_back(gar_fluidnodepressures(k));
+  const double steady = gar_massflowlinkflowrates(21);
+  ASSERT_EQ(run(air_pipe(20, 2.0e4),
+                [&] {
+                  yes_for_a_tenth();
+                  GLOR.DTIMEI = 1.0e-5;
+                  GLOR.DTMIN = 1.0e-5;
+                  for (std::int32_t k = 2; k <= 20; ++k) {
+                    gar_fluidnodepressures(k) = steady_P[static_cast<std::size_t>(k - 1)] * (k % 2 == 0 ? 0.8 : 1.2);
+                  }
+                  gar_fluidnodepressures(21) = 1.0e3;
+                  for (std::int32_t l = 1; l <= 21; ++l) gar_massflowlinkflowrates(l) = steady * (l % 2 == 0 ? 2.0 : 0.5);
+                }),
+            1);
+  const auto boxes = testing::boxes_in(printed());
+  ASSERT_EQ(boxes.size(), 1u) << printed();
+  EXPECT_EQ(boxes[0].banner, "FATAL ERROR");
+  EXPECT_EQ(boxes[0].reference, "(FFITST,   7)");
+  EXPECT_TRUE(boxes[0].shows("Fluid node       21 of model FGLONG")) << boxes[0].text();
+  EXPECT_TRUE(boxes[0].shows("reached a trial enthalpy of -")) << boxes[0].text();
+  EXPECT_TRUE(boxes[0].shows("where the properties of AIR give no state of the fluid")) << boxes[0].text();
+  EXPECT_TRUE(boxes[0].shows("at the minimum step 1.0000E-05 s from TIMEO = 0.0000E+00")) << boxes[0].text();
+}
+
 // A pump of 1e6 Pa drawing WATER from a node fed by the reservoir through a
 // fitting (GP 1) and sending it back to the same reservoir (GP 1e8): its
 // steady state puts the node some 9e5 Pa below the reservoir, below

@@ -617,19 +617,15 @@ struct OpenRun {
 };
 // 100002: FGENFI's branch flows between junctions without friction end
 // uniformly 2e-5 below the steady flows of its momentum equations (RELXMA
-// 1e-8). 100003: a 20-node air pipe, 2.21e5 Pa across, from a guess:
-// FGENFI stops at the first step ("Negative absolute pressure" at the
-// minimum step); the hydraulic passes of FLTNTF, FLTNTS and FLTMTS leave its
-// last node below absolute zero, and they stop there ("Negative absolute
-// pressure"). 100561: the same pipe at 2.03e5 Pa from a guess: FGENFI
-// stops at the first step, FLTNTF's first pass leaves a node below absolute
-// zero.
-constexpr std::array<OpenRun, 7> kOpenRuns{{{100002, "FGENFI"},
-                                            {100003, "FGENFI"},
+// 1e-8). 100003: a 20-node air pipe, 2.21e5 Pa across, from a guess: the
+// hydraulic passes of FLTNTF, FLTNTS and FLTMTS leave a node below absolute
+// zero, and they stop there ("Negative absolute pressure"). 100561: the
+// same pipe at 2.03e5 Pa from a guess: FLTNTF's first pass leaves a node
+// below absolute zero.
+constexpr std::array<OpenRun, 5> kOpenRuns{{{100002, "FGENFI"},
                                             {100003, "FLTNTF"},
                                             {100003, "FLTNTS"},
                                             {100003, "FLTMTS"},
-                                            {100561, "FGENFI"},
                                             {100561, "FLTNTF"}}};
 bool open_run(unsigned seed, const char* solution) {
   if (std::getenv("TNA_SWEEP_OPEN") != nullptr) return false;
@@ -792,10 +788,15 @@ TEST_F(RandomHydraulicSweep, OnePassRunsEndingOffTheSteadyFlowsUnderSteadyInputs
 // 20-node pipes at large pressure ratios with each fluid, from rest and from
 // a guess. FGENFI's 107867 (R12), 108085, 114449, 116155 and 116885 (20-node
 // pipes from a guess, as 9181 above: the first step stopped at "Negative
-// absolute pressure").
+// absolute pressure"); 100297 and 100663, as 100003 and 100561 (20-node air
+// pipes from a guess, 100003's last node starting at 861 Pa: the first pass
+// carried out of a node more kinetic energy of flows that broke continuity
+// than its enthalpy, and the first step stopped on an undefined property
+// of liquid air; taken again shorter, it goes on).
 constexpr unsigned kLateShapeTableSeeds[] = {100001, 100002, 100003, 100004, 100005,
                                              100006, 100009, 100011, 100013, 100019,
-                                             107867, 108085, 114449, 116155, 116885};
+                                             107867, 108085, 114449, 116155, 116885,
+                                             100297, 100663};
 
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
 // walls and settings drawn; then the seeds found later and the later shapes.

@@ -9,6 +9,7 @@
 
 #include "fluids/dispatchers.h"
 #include "fluids/fluid_types.h"
+#include "fluidprops/property_callbacks.h"
 #include "fluids/property_functions.h"
 #include "platform/text.h"
 #include "platform/units.h"
@@ -193,6 +194,38 @@ TEST_F(PropertySelection, MessagesWithoutANodeCarryNoReference) {
   o = outcome([] { return XRHO(0.0, 0.0, 0.0, 11, 0); });
   EXPECT_EQ(o.text, "Unrecognised fluid type.Fluid specified:");
   EXPECT_EQ(o.reference, "(XRHO  ,   1)");
+}
+
+// Under a StateProbe a call for a state the fluid's routines do not have
+// (liquid and two-phase AIR) throws NoFluidState naming the call's node,
+// where without one it ends the run. A state the routines have answers as
+// without the probe; any other stop (an unknown fluid) still ends the run.
+TEST_F(PropertySelection, AStateProbeTurnsStopsOnStatesTheFluidLacksIntoAThrow) {
+  const std::int32_t air = FTYPEI("AIR"), node = 5;
+  const std::function<double()> lacking[] = {
+      [&] { return XTEMP(1.0e5, -1.0e3, 0.0, air, node); },
+      [&] { return XRHO(1.0e5, 20.0, 0.5, air, node); },
+  };
+  for (const auto& call : lacking) {
+    EXPECT_EQ(outcome(call).code, 1);
+    unit_capture(kStdoutUnit);
+    std::int32_t thrown = 0;
+    {
+      const StateProbe probe;
+      try {
+        EXPECT_EQ(testing::exit_code_of([&] { call(); }), -1);
+        ADD_FAILURE() << "no throw";
+      } catch (const NoFluidState& e) {
+        thrown = e.NODE;
+      }
+    }
+    EXPECT_EQ(thrown, node);
+    EXPECT_TRUE(testing::boxes_in(unit_captured(kStdoutUnit)).empty()) << unit_captured(kStdoutUnit);
+  }
+  const double T = XTEMP(1.0e5, 3.0e5, 1.0, air, node);
+  const StateProbe probe;
+  EXPECT_EQ(XTEMP(1.0e5, 3.0e5, 1.0, air, node), T);
+  EXPECT_EQ(outcome([] { return XRHO(1.0e5, 20.0, 1.0, 11, 5); }).code, 1);
 }
 
 TEST(FluidTypeNames, NamesCompareBlankPadded) {
