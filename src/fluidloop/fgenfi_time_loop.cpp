@@ -209,7 +209,7 @@ std::string frlxca_cause(const FgenfiWork& w) {
              " s, none of which converged: the link's drive lies between its drops just below and just above the "
              "jump, so its flow is held at the jump from both sides and no flow meets its equation in the step; "
              "check the wall roughness FF, the diameter FD and the drive",
-         4, 7, "FFITST");
+         4, 8, "FFITST");
   ERROR("FFITST");  // not reached: severity 4 ends the run
 }
 

@@ -671,7 +671,7 @@ TEST_F(FgenfiLimits, LinkDrivenIntoItsFrictionJumpStopsNamingIt) {
     ASSERT_FALSE(boxes.empty());
     const testing::MessageBox& stop = boxes.back();
     EXPECT_EQ(stop.banner, "FATAL ERROR");
-    EXPECT_EQ(stop.reference, "(FFITST,   7)");
+    EXPECT_EQ(stop.reference, "(FFITST,   8)");
     EXPECT_TRUE(stop.shows("FGENFI: No flow meets a link's equation at a jump of its friction factor@")) << stop.text();
     EXPECT_TRUE(stop.shows("The flow of the link from fluid node        1 to fluid node        2 of model FGJUMP"))
         << stop.text();
