@@ -145,6 +145,13 @@ void diagonal_corrector_stops(GearState& g, double E, double h, double t, double
     g.held_back = 0;
     return;
   }
+  // Steps far shorter than the attempt given up are still growing towards
+  // it (after a first step the error test cut to a small part of it): they
+  // say nothing of where the passes converge.
+  if (h < g.gave_up / 16.0) {
+    g.held_back = 0;
+    return;
+  }
   const double reach = std::fmax(h, g.gave_up);
   const double allowed = E > 0.0 ? h * std::pow(GLOR.RELXCA / E, 1.0 / power) : 1.0e38;
   const double remaining = (GLOR.TIMEND - t) / h;
