@@ -964,16 +964,16 @@ TEST_F(Gear, NodeDrivenThroughAbsoluteZeroStopsWithinAFewSteps) {
 }
 
 // A chain of 510 nodes of C 1e-3 J/K joined by GL 1e3 W/K, one end by GL 1
-// to a boundary at 300 K, from 1000 K, to 1e4 s (RELXCA 1e-4, NLOOP 200,
+// to a boundary at 300 K, from 301 K, to 1e4 s (RELXCA 1e-4, NLOOP 200,
 // DTMIN 0): the chain is too large for a tie group, and node by node its
 // passes converge only in steps of about C / GL, while the solution soon
-// allows steps of seconds. SLGRDJ stops within 2000 steps (about 900)
-// saying so and naming SLGEAR, rather than crawl on for some 1e9 steps.
+// allows steps of seconds. SLGRDJ stops within 200 steps (62) saying so and
+// naming SLGEAR, rather than crawl on for some 1e9 steps.
 TEST_F(Gear, DiagonalCorrectorStopsWhereItsPassesConvergeOnlyInFarShorterSteps) {
   testing::NetworkBuilder b;
   b.node(1, 'B', 300.0);
   for (int i = 2; i <= 511; ++i) {
-    b.node(i, 'D', 1000.0, 1.0e-3);
+    b.node(i, 'D', 301.0, 1.0e-3);
     b.gl(i - 1, i, i == 2 ? 1.0 : 1.0e3);
   }
   b.dynamic_core(14 * 511 + 100);
@@ -986,7 +986,7 @@ TEST_F(Gear, DiagonalCorrectorStopsWhereItsPassesConvergeOnlyInFarShorterSteps) 
   GLOR.OUTINT = 1.0e4;
   int& steps = count_steps();
   EXPECT_EQ(testing::exit_code_of(kSolutions[1].run), 1);
-  EXPECT_LT(steps, 2000);
+  EXPECT_LT(steps, 200);
   const auto boxes = testing::boxes_in(printed());
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back().banner, "FATAL ERROR") << printed();
