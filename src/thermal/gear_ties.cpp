@@ -139,6 +139,17 @@ bool TieGroups::solve(const ThermalNetwork& net, GearState& g, Slice1<double> T)
     const std::size_t mm = static_cast<std::size_t>(m) * static_cast<std::size_t>(m);
     pinned_.assign(static_cast<std::size_t>(m), 0);
     held_.assign(static_cast<std::size_t>(m), 0.0);
+    // A radiating node without capacitance at absolute zero whose own
+    // balance puts it there (nothing sends it heat) has no slope in the
+    // group: the slopes of its radiation vanish, and only its conductors to
+    // other group nodes are left, so that with a partner joined to nothing
+    // else its column is singular to rounding and the solve sends both to
+    // 1e10 K or beyond. It stays at absolute zero, as its own correction
+    // says.
+    for (std::int32_t p = 0; absolute_zero && p < m; ++p) {
+      const std::int32_t i = member_[static_cast<std::size_t>(first + p)];
+      if (g.row_form(i) == 1 && T(i) + TABS == 0.0 && g.correction(i) == 0.0) pinned_[static_cast<std::size_t>(p)] = 1;
+    }
     bool solved = false;
     // A node the correction would take below absolute zero is held there
     // and the group solved again for the others: clipped after the solve,

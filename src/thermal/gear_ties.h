@@ -36,9 +36,10 @@ class TieGroups {
   // goes to the root of its own balance node by node takes on its diagonal
   // the chord of its inflow to that root, which alone brings it there and
   // not, as its tangent from a cold start would, far beyond), linear flows
-  // summed as differences, solved with partial pivoting; a node it would
-  // take below absolute zero is held there and the group solved again for
-  // the others. A group whose matrix is singular, or whose correction is
+  // summed as differences, solved with partial pivoting; a radiating node
+  // without capacitance at absolute zero that its own balance keeps there
+  // stays there, and a node the correction would take below absolute zero
+  // is held there and the group solved again for the others. A group whose matrix is singular, or whose correction is
   // not finite, keeps its nodes' own corrections. g.coupling becomes the
   // largest coupling of a node with capacitance outside the solved groups
   // and not loose alone
