@@ -54,14 +54,20 @@ PassGrowth pass_growth(const ThermalNetwork& net, const GearState& g, Slice1<dou
 // Whether the attempt gives up for a shorter step after a pass whose largest
 // correction of a node with capacitance keeps it from converging: where that
 // correction grew over the last pass and, from the third pass on, over the
-// last two (a single growth may be a correction passing from node to node,
-// where a node without capacitance moved), or where it shrinks so
-// slowly over the last two passes that the passes left to NLOOP cannot
-// bring it within RELXCA (the NLOOP FATAL would end the run instead).
+// last two, or at the second pass more than doubled (a single growth may be
+// a correction passing from node to node, where a node without capacitance
+// or a tie group moved, and a step given up for it would be given up at
+// every length not far shorter than the network needs), or where it
+// shrinks so slowly over the last two passes that the passes left to NLOOP
+// cannot bring it within RELXCA (the NLOOP FATAL would end the run instead).
 bool gives_up(const PassGrowth& p, double previous, double before, const GearState& g) {
   const double remaining = p.largest * remaining_factor(g);
   if (!(remaining > GLOR.RELXCA)) return false;
-  if (p.largest > previous + p.rounding && (!(before < 1.0e11) || p.largest > before + p.rounding)) return true;
+  if (p.largest > previous + p.rounding) {
+    if (!(previous < 1.0e11) || (before < 1.0e11 ? p.largest > before + p.rounding : p.largest > 2.0 * previous)) {
+      return true;
+    }
+  }
   if (!(before < 1.0e11) || !(p.largest > p.rounding)) return false;
   const double ratio = std::sqrt(p.largest / before);
   if (!(ratio < 1.0)) return false;

@@ -20,7 +20,9 @@ namespace tna {
 // and S6CONV until converged, or until the largest correction of a node
 // with capacitance exceeds the one of the pass before by more than rounding
 // while it keeps the pass from converging (the first pass is compared with
-// 1e11), which leaves the corrector unconverged. A node whose diagonal
+// 1e11; the second gives up only where it more than doubles the first,
+// later ones where they exceed the last two), which leaves the corrector
+// unconverged. A node whose diagonal
 // counts as zero has no conductance at all: the FATAL singular-matrix
 // message (number 1, "S6CORR") names it and the run ends. With a block of
 // the nodes without capacitance (gear_arithmetic_block) those nodes are

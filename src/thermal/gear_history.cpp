@@ -145,6 +145,13 @@ void diagonal_corrector_stops(GearState& g, double E, double h, double t, double
     g.held_back = 0;
     return;
   }
+  // Steps far shorter than the attempt given up are still growing towards
+  // it (after a first step the error test cut to a small part of it): they
+  // say nothing of where the passes converge.
+  if (h < g.gave_up / 16.0) {
+    g.held_back = 0;
+    return;
+  }
   const double reach = std::fmax(h, g.gave_up);
   const double allowed = E > 0.0 ? h * std::pow(GLOR.RELXCA / E, 1.0 / power) : 1.0e38;
   const double remaining = (GLOR.TIMEND - t) / h;
@@ -206,6 +213,15 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
     if (per_node) g.gave_up = GLOR.DTIMEU;
     const double factor = 0.9 * GLOR.RELXCA / remaining;
     h = GLOR.DTIMEU * (factor > 0.5 ? 0.5 : factor < 0.25 ? 0.25 : factor);
+    if (per_node && !(GLOR.TIMEO + h > GLOR.TIMEO)) {
+      // Given up at every length down to one that no longer moves the time.
+      SETERX("SLGRDJ: Diagonal corrector converges at no step length@Its passes did not converge in a step of " +
+                 edit_1PE(GLOR.DTIMEU, 9, 3) + " s from " + edit_1PE(GLOR.TIMEO, 9, 3) +
+                 " s, nor in any longer one tried; SLGEAR solves each step with the network's Jacobian",
+             4, 1, "S5CHCK");
+      g.stop = 1;
+      return;
+    }
   }
   S5TSET(g, h, T);
 }

@@ -110,7 +110,10 @@ double gear_predictor_distance(const ThermalNetwork& net, const GearState& g, Sl
 // The step judgement after the corrector. Converged: the local error
 // (gear_predictor_distance) against 10 RELXCA; accepted steps run VARIABLES2
 // and S5STUP; a rejected one is retried with the step whose error would be
-// RELXCA. Not converged (SLGRDJ): S5TSET retries with a shorter step. A step within the
+// RELXCA. Not converged (SLGRDJ): S5TSET retries with a shorter step, or,
+// where the shorter step would no longer move the time, the run stops
+// (FATAL, number 1, "S5CHCK": the corrector converges at no step length).
+// A step within the
 // error test that leaves a node below absolute zero is retried at half its
 // length, or ends the run (TransientFrame::retake_below_absolute_zero); a
 // node an accepted step leaves below it within the retake's slack is taken

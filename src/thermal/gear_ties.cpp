@@ -137,59 +137,96 @@ bool TieGroups::solve(const ThermalNetwork& net, GearState& g, Slice1<double> T)
     const std::size_t k = group - 1;
     const std::int32_t first = start_[k], m = start_[k + 1] - start_[k];
     const std::size_t mm = static_cast<std::size_t>(m) * static_cast<std::size_t>(m);
-    a_.assign(mm, 0.0);
-    b_.assign(static_cast<std::size_t>(m), 0.0);
-    bool formed = true;
-    for (std::int32_t p = 0; p < m; ++p) {
+    pinned_.assign(static_cast<std::size_t>(m), 0);
+    held_.assign(static_cast<std::size_t>(m), 0.0);
+    // A radiating node without capacitance at absolute zero whose own
+    // balance puts it there (nothing sends it heat) has no slope in the
+    // group: the slopes of its radiation vanish, and only its conductors to
+    // other group nodes are left, so that with a partner joined to nothing
+    // else its column is singular to rounding and the solve sends both to
+    // 1e10 K or beyond. It stays at absolute zero, as its own correction
+    // says.
+    for (std::int32_t p = 0; absolute_zero && p < m; ++p) {
       const std::int32_t i = member_[static_cast<std::size_t>(first + p)];
-      const double Ti = T(i) + TABS;
-      const double aC = g.alpha * net.C(i);
-      const std::size_t row = static_cast<std::size_t>(p) * static_cast<std::size_t>(m);
-      const bool own_root = g.row_form(i) == 1;
-      const auto entry = [&](std::int32_t j, double k) {
-        if (j == i) return;
-        if (parent_(j) == static_cast<std::int32_t>(group)) a_[row + static_cast<std::size_t>(row_(j) - 1)] -= k;
-      };
-      double diagonal = aC, flows = 0.0;
-      for_each_chained_entry(net, i, false, [&](std::int32_t kind, std::int32_t c, std::int32_t j) {
-        guard.tick();
-        if (j > net.N || j == i) return;  // a conductor from the node to itself carries nothing
-        const double Tj = T(j) + TABS;
-        if (kind == kGR) {
-          if (!(net.GR_act(c) == "A")) return;
-          const double s = net.GR(c) * GLOR.STEFAN;
-          flows += s * ((Tj * Tj) * (Tj * Tj) - (Ti * Ti) * (Ti * Ti));
-          diagonal += 4.0 * s * (Ti * Ti * Ti);
-          entry(j, 4.0 * s * (Tj * Tj * Tj));
-          return;
+      if (g.row_form(i) == 1 && T(i) + TABS == 0.0 && g.correction(i) == 0.0) pinned_[static_cast<std::size_t>(p)] = 1;
+    }
+    bool solved = false;
+    // A node the correction would take below absolute zero is held there
+    // and the group solved again for the others: clipped after the solve,
+    // it would leave its partners balanced against a temperature it does
+    // not take, and their next pass (or the joint balance of the nodes
+    // without capacitance) would take them back each time.
+    for (std::int32_t round = 0; round <= m; ++round) {
+      a_.assign(mm, 0.0);
+      b_.assign(static_cast<std::size_t>(m), 0.0);
+      bool formed = true;
+      for (std::int32_t p = 0; p < m; ++p) {
+        const std::int32_t i = member_[static_cast<std::size_t>(first + p)];
+        const double Ti = T(i) + TABS;
+        if (pinned_[static_cast<std::size_t>(p)] != 0) {
+          a_[static_cast<std::size_t>(p) * static_cast<std::size_t>(m) + static_cast<std::size_t>(p)] = 1.0;
+          b_[static_cast<std::size_t>(p)] = held_[static_cast<std::size_t>(p)];
+          continue;
         }
-        double G = 0.0;
-        if (kind == kGL && net.GL_act(c) == "A") G = net.GL(c);
-        if (kind == kGF && c > 0 && net.GF_act(c) == "A") G = net.GF(c);
-        if (G == 0.0) return;
-        // Summed as differences: a tie's own flow keeps its digits.
-        flows += G * (Tj - Ti);
-        diagonal += G;
-        entry(j, G);
-      });
-      const double residual = (g.history_term(i) - Ti) * aC + gear_heat_load(net, i) + flows;
-      if (own_root) {
-        // The chord of the node's inflow from Ti to the root of its own
-        // balance (S6JCLC's correction): alone, the row then puts the node
-        // at that root, where its tangent from a cold start sends it far
-        // beyond; near the root the chord is the tangent.
-        const double to_root = g.correction(i), chord = residual / to_root;
-        if (std::fabs(to_root) > 1.0e-9 * std::fmax(1.0, std::fabs(Ti)) && chord > 0.0 && std::isfinite(chord)) {
-          diagonal = chord;
+        const double aC = g.alpha * net.C(i);
+        const std::size_t row = static_cast<std::size_t>(p) * static_cast<std::size_t>(m);
+        const bool own_root = g.row_form(i) == 1;
+        const auto entry = [&](std::int32_t j, double k) {
+          if (j == i) return;
+          if (parent_(j) == static_cast<std::int32_t>(group)) a_[row + static_cast<std::size_t>(row_(j) - 1)] -= k;
+        };
+        double diagonal = aC, flows = 0.0;
+        for_each_chained_entry(net, i, false, [&](std::int32_t kind, std::int32_t c, std::int32_t j) {
+          guard.tick();
+          if (j > net.N || j == i) return;  // a conductor from the node to itself carries nothing
+          const double Tj = T(j) + TABS;
+          if (kind == kGR) {
+            if (!(net.GR_act(c) == "A")) return;
+            const double s = net.GR(c) * GLOR.STEFAN;
+            flows += s * ((Tj * Tj) * (Tj * Tj) - (Ti * Ti) * (Ti * Ti));
+            diagonal += 4.0 * s * (Ti * Ti * Ti);
+            entry(j, 4.0 * s * (Tj * Tj * Tj));
+            return;
+          }
+          double G = 0.0;
+          if (kind == kGL && net.GL_act(c) == "A") G = net.GL(c);
+          if (kind == kGF && c > 0 && net.GF_act(c) == "A") G = net.GF(c);
+          if (G == 0.0) return;
+          // Summed as differences: a tie's own flow keeps its digits.
+          flows += G * (Tj - Ti);
+          diagonal += G;
+          entry(j, G);
+        });
+        const double residual = (g.history_term(i) - Ti) * aC + gear_heat_load(net, i) + flows;
+        if (own_root) {
+          // The chord of the node's inflow from Ti to the root of its own
+          // balance (S6JCLC's correction): alone, the row then puts the node
+          // at that root, where its tangent from a cold start sends it far
+          // beyond; near the root the chord is the tangent.
+          const double to_root = g.correction(i), chord = residual / to_root;
+          if (std::fabs(to_root) > 1.0e-9 * std::fmax(1.0, std::fabs(Ti)) && chord > 0.0 && std::isfinite(chord)) {
+            diagonal = chord;
+          }
+        }
+        if (!(diagonal > 0.0)) formed = false;
+        a_[row + static_cast<std::size_t>(p)] += diagonal;
+        b_[static_cast<std::size_t>(p)] = residual;
+      }
+      solved = formed && factor_and_solve(m);
+      for (std::int32_t p = 0; solved && p < m; ++p) {
+        if (!std::isfinite(b_[static_cast<std::size_t>(p)])) solved = false;
+      }
+      if (!solved || !absolute_zero) break;
+      bool pinned = false;
+      for (std::int32_t p = 0; p < m; ++p) {
+        const std::int32_t i = member_[static_cast<std::size_t>(first + p)];
+        if (pinned_[static_cast<std::size_t>(p)] == 0 && T(i) + b_[static_cast<std::size_t>(p)] + TABS < 0.0) {
+          pinned_[static_cast<std::size_t>(p)] = 1;
+          held_[static_cast<std::size_t>(p)] = -(T(i) + TABS);
+          pinned = true;
         }
       }
-      if (!(diagonal > 0.0)) formed = false;
-      a_[row + static_cast<std::size_t>(p)] += diagonal;
-      b_[static_cast<std::size_t>(p)] = residual;
-    }
-    bool solved = formed && factor_and_solve(m);
-    for (std::int32_t p = 0; solved && p < m; ++p) {
-      if (!std::isfinite(b_[static_cast<std::size_t>(p)])) solved = false;
+      if (!pinned) break;
     }
     if (!solved) continue;
     any = true;

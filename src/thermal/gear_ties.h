@@ -36,11 +36,13 @@ class TieGroups {
   // goes to the root of its own balance node by node takes on its diagonal
   // the chord of its inflow to that root, which alone brings it there and
   // not, as its tangent from a cold start would, far beyond), linear flows
-  // summed as differences, solved with partial
-  // pivoting; a node it would take below absolute zero goes to absolute zero
-  // instead. A group whose matrix is singular, or whose correction is not
-  // finite, keeps its nodes' own corrections. g.coupling becomes the largest coupling of
-  // a node with capacitance outside the solved groups and not loose alone
+  // summed as differences, solved with partial pivoting; a radiating node
+  // without capacitance at absolute zero that its own balance keeps there
+  // stays there, and a node the correction would take below absolute zero
+  // is held there and the group solved again for the others. A group whose matrix is singular, or whose correction is
+  // not finite, keeps its nodes' own corrections. g.coupling becomes the
+  // largest coupling of a node with capacitance outside the solved groups
+  // and not loose alone
   // (the nodes of a solved group, and a loose node alone, follow the errors
   // of the held status-D nodes at most one for one). Returns whether a group
   // was solved or a loose node stands alone.
@@ -55,6 +57,10 @@ class TieGroups {
   Array1<std::int32_t> row_;        // a grouped node's row within its group, 0 for others
   std::vector<std::int32_t> member_, start_;  // the groups' nodes, group by group
   std::vector<double> a_, b_;  // a group's matrix and right side, then its correction
+  // A group's nodes held at absolute zero in its solve, and their
+  // corrections.
+  std::vector<char> pinned_;
+  std::vector<double> held_;
   std::vector<std::int32_t> root_group_, next_;  // work of form()
 };
 

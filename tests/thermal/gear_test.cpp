@@ -409,11 +409,20 @@ TEST_F(Gear, RingPredictsAndInterpolatesPolynomialsOfTheOrderExactly) {
 //   and 0.0158, each of these by GL 0.5 to a boundary at 300 K, to 2 s:
 //   against SLGEAR at RELXCA 1e-9. SLGRDJ used to stop at its first step
 //   with "Failed to converge within NLOOP iterations".
-// Both now run to the end without a message, within 10 RELXCA times the
+// - Two light nodes (C 0.0165 and 0.0113 J/K, GL 4.31e7 W/K between them)
+//   decaying from 300 K to a boundary at 0 K through GL 2.37e6, with two
+//   nodes without capacitance joined to them and to a heavier node (C 0.322,
+//   GL 1 to a boundary at 300 K) by GL 0.658 to 6.77e5, TABS 0, to 1e-6 s:
+//   against SLGEAR at RELXCA 1e-9. The step's solution of the light pair
+//   lies just below absolute zero; their group held them at it but balanced
+//   its other nodes against the pair below it, the joint balance of the
+//   nodes without capacitance took those back, and the passes ran to the
+//   NLOOP stop.
+// All now run to the end without a message, within 10 RELXCA times the
 // largest temperature of the reference at every output.
 TEST_F(Gear, DiagonalCorrectorSolvesTiesTogether) {
-  enum Network { kRadiatingPair, kTiedNodesWithoutCapacitance };
-  for (const Network n : {kRadiatingPair, kTiedNodesWithoutCapacitance}) {
+  enum Network { kRadiatingPair, kTiedNodesWithoutCapacitance, kDecayToAbsoluteZero };
+  for (const Network n : {kRadiatingPair, kTiedNodesWithoutCapacitance, kDecayToAbsoluteZero}) {
     SCOPED_TRACE(n);
     const auto build = [n] {
       testing::NetworkBuilder b;
@@ -424,7 +433,7 @@ TEST_F(Gear, DiagonalCorrectorSolvesTiesTogether) {
         b.gl(2, 3, 1.0e6);
         b.gr(2, 1, 0.5);
         b.gr(3, 1, 0.5);
-      } else {
+      } else if (n == kTiedNodesWithoutCapacitance) {
         b.node(1, 'B', 300.0);
         b.node(2, 'D', 300.0);
         b.node(3, 'D', 300.0).QI = 3553.667;
@@ -436,14 +445,29 @@ TEST_F(Gear, DiagonalCorrectorSolvesTiesTogether) {
         b.gl(2, 5, 0.0397);
         b.gr(2, 6, 0.626);
         for (const int i : {4, 5, 6}) b.gl(i, 1, 0.5);
+      } else {
+        b.node(1, 'B', 0.0);
+        b.node(2, 'B', 300.0);
+        b.node(3, 'D', 300.0, 0.0165);
+        b.node(4, 'D', 300.0, 0.0113);
+        b.node(5, 'D', 300.0);
+        b.node(6, 'D', 300.0);
+        b.node(7, 'D', 300.0, 0.322);
+        b.gl(1, 3, 2.37e6);
+        b.gl(3, 4, 4.31e7);
+        b.gl(3, 5, 0.658);
+        b.gl(5, 6, 1.7);
+        b.gl(5, 7, 3.25);
+        b.gl(6, 7, 6.77e5);
+        b.gl(2, 7, 1.0);
       }
       b.build();
       GLOI.NLOOP = 500;
       GLOR.DTMIN = 0.0;
       GLOR.DTMAX = 1.0e38;
-      GLOR.DTIMEI = n == kRadiatingPair ? 1.0 : 0.1;
-      GLOR.TIMEND = n == kRadiatingPair ? 200.0 : 2.0;
-      GLOR.OUTINT = n == kRadiatingPair ? 20.0 : 0.2;
+      GLOR.DTIMEI = n == kRadiatingPair ? 1.0 : n == kTiedNodesWithoutCapacitance ? 0.1 : 1.0e-9;
+      GLOR.TIMEND = n == kRadiatingPair ? 200.0 : n == kTiedNodesWithoutCapacitance ? 2.0 : 1.0e-6;
+      GLOR.OUTINT = GLOR.TIMEND / 10.0;
     };
     // Each output: its time, then every node's temperature.
     using Outputs = std::vector<std::vector<double>>;
@@ -455,7 +479,7 @@ TEST_F(Gear, DiagonalCorrectorSolvesTiesTogether) {
       };
     };
     Outputs outputs, reference;
-    if (n == kTiedNodesWithoutCapacitance) {
+    if (n != kRadiatingPair) {
       restart();
       build();
       GLOR.RELXCA = 1.0e-9;
@@ -937,6 +961,40 @@ TEST_F(Gear, NodeDrivenThroughAbsoluteZeroStopsWithinAFewSteps) {
               std::string::npos)
         << printed();
   }
+}
+
+// A chain of 510 nodes of C 1e-3 J/K joined by GL 1e3 W/K, one end by GL 1
+// to a boundary at 300 K, from 301 K, to 1e4 s (RELXCA 1e-4, NLOOP 200,
+// DTMIN 0): the chain is too large for a tie group, and node by node its
+// passes converge only in steps of about C / GL, while the solution soon
+// allows steps of seconds. SLGRDJ stops within 200 steps (62) saying so and
+// naming SLGEAR, rather than crawl on for some 1e9 steps.
+TEST_F(Gear, DiagonalCorrectorStopsWhereItsPassesConvergeOnlyInFarShorterSteps) {
+  testing::NetworkBuilder b;
+  b.node(1, 'B', 300.0);
+  for (int i = 2; i <= 511; ++i) {
+    b.node(i, 'D', 301.0, 1.0e-3);
+    b.gl(i - 1, i, i == 2 ? 1.0 : 1.0e3);
+  }
+  b.dynamic_core(14 * 511 + 100);
+  b.build();
+  GLOI.NLOOP = 200;
+  GLOR.RELXCA = 1.0e-4;
+  GLOR.DTMIN = 0.0;
+  GLOR.DTMAX = 1.0e38;
+  GLOR.TIMEND = 1.0e4;
+  GLOR.OUTINT = 1.0e4;
+  int& steps = count_steps();
+  EXPECT_EQ(testing::exit_code_of(kSolutions[1].run), 1);
+  EXPECT_LT(steps, 200);
+  const auto boxes = testing::boxes_in(printed());
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().banner, "FATAL ERROR") << printed();
+  const std::string text = boxes.back().text();
+  EXPECT_NE(text.find("SLGRDJ: Diagonal corrector converges only in steps far shorter than the solution needs"),
+            std::string::npos)
+      << printed();
+  EXPECT_NE(text.find("SLGEAR"), std::string::npos) << printed();
 }
 
 // SLGRDJ gives up an attempt whose largest correction grows (here a load
