@@ -912,8 +912,11 @@ Case drawn_case(int k) { return case_drawn_from(static_cast<std::uint64_t>(1000 
 // partner by a conductor that joins it to itself, passes settled below
 // absolute zero); 6164 and 6189, nodes without capacitance held only by
 // radiation near 0 K, whose joint balance's Newton corrections ran to
-// 1e31-1e76 K: taken, or refused at every step length down to DTMIN).
-const int kDrawnCases[] = {33, 55, 63, 1168, 1268, 1174, 2621, 2670, 2752, 2885, 6164, 6189};
+// 1e31-1e76 K: taken, or refused at every step length down to DTMIN);
+// 4246 and 6342, networks from 0 K whose nodes without capacitance
+// radiation holds near absolute zero, where SLMODE's joint balance ran to
+// 1e16 K and beyond and the run stopped at the temperature limit.
+const int kDrawnCases[] = {33, 55, 63, 1168, 1268, 1174, 2621, 2670, 2752, 2885, 6164, 6189, 4246, 6342};
 
 // The table, and with TNA_SWEEP_EXTRA=<count> that many more cases drawn
 // from seeds 1001 on. For a wider sweep by hand, TNA_SWEEP_SEEDS=a-b runs the
@@ -951,9 +954,12 @@ const std::vector<OpenRun> kOpenRuns = {};
 // Sound runs held to exit 0: each once ended in a FAILURE or a stop (2174:
 // a step a shorter one mends; the SLGRDJ runs: a conductor between tied
 // nodes, passes settled below absolute zero, or nodes held by radiation
-// alone near 0 K, whose joint balance takes the secant of radiation).
+// alone near 0 K, whose joint balance takes the secant of radiation; the
+// SLMODE runs: the same nodes, whose joint balance's correction ran to the
+// temperature limit).
 const std::vector<OpenRun> kSoundRuns = {{2174, "SLFWBK"}, {3621, "SLGRDJ"}, {3670, "SLGRDJ"}, {3752, "SLGRDJ"},
-                                         {3885, "SLGRDJ"}, {7164, "SLGRDJ"}, {7189, "SLGRDJ"}};
+                                         {3885, "SLGRDJ"}, {7164, "SLGRDJ"}, {7189, "SLGRDJ"}, {5246, "SLMODE"},
+                                         {7342, "SLMODE"}};
 // Runs held to exit 2 with their NLOOP FAILURE, which is true: their passes
 // contract by 2 % or less, so nothing bounds what is left within RELXCA,
 // and the steps kept are up to 0.44 (2168) and 0.39 (2268) of RELXCA from
