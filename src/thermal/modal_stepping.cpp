@@ -41,6 +41,24 @@ double balance_change(double sumG, double sumGTabs, double sumR, double sumRT4, 
   return bounded_newton_change(sumG, sumGTabs, sumR, sumRT4, Q, T, TABS);
 }
 
+// The modal nodes that the step's end has taken up to absolute zero (their
+// sums over the modes, still in the scratch words, lie below it) take their
+// modal coordinates with them: y += V^T C dT, V being orthonormal with
+// respect to the capacitances. Left as they were, the coordinates would
+// carry the undershoot on from step to step, and a node held at absolute
+// zero would drift below it by more than any step's own.
+void follow_absolute_zero(const ModalWork& w, std::int32_t N, Slice1<double> T) {
+  const double TABS = GLOR.TABS;
+  if (SDUNDF(TABS)) return;
+  const ColumnMajor v(w.V, w.m);
+  for (std::int32_t j = 1; j <= N; ++j) {
+    const std::int32_t r = w.map(j);
+    if (r == 0 || T(j) != -TABS || !(w.scratch(r) < 0.0)) continue;
+    const double raised = -w.scratch(r) * w.cap(r);
+    for (std::int32_t k = 1; k <= w.m; ++k) w.Y(k) += v(r, k) * raised;
+  }
+}
+
 }  // namespace
 
 double modal_drift(const ThermalNetwork& net, const ModalWork& w, Slice1<double> T) {
@@ -264,6 +282,7 @@ bool S8TIME(TransientFrame& frame, const ModalWork& w, std::int32_t N, double la
     return true;
   }
   take_to_absolute_zero(kDriver, T, "S8TIME");
+  follow_absolute_zero(w, N, T);
   counts.below_zero_retakes = 0;
   V20001();
   frame.outputs_when_due();
