@@ -434,10 +434,17 @@ std::string unbalanced_text(std::string_view driver, double left, double RELXCA)
 // sweeps go on; a correction that is not trusted leaves them to the
 // method's own test. Where the limit ends the passes, RELXCC and NRLXCC are
 // the last pass's change or the correction still due, whichever is larger. Returns true when the nodes were left in balance
-// within RELXCA (or no tolerance was set).
+// within RELXCA (or no tolerance was set). ceiling and cold go to the
+// block's measure (the secant conductances of radiation beyond the one or
+// within the other), and a correction taken leaves no node above ceiling:
+// from near absolute zero the Newton correction of a node that radiation
+// holds runs far beyond its balance (to 1e16 K and more), and the sweeps
+// that bring it back would pass the temperature limit on the way.
 template <class Sweep, class Load, class Links>
 bool balance_arithmetic_nodes(ArithmeticBlock* block, std::int64_t limit, Sweep&& sweep, Slice1<double> T,
-                              double TABS, double STEFAN, Load&& load, Links&& links) {
+                              double TABS, double STEFAN, Load&& load, Links&& links,
+                              double ceiling = std::numeric_limits<double>::infinity(),
+                              double cold = -std::numeric_limits<double>::infinity()) {
   const double RELXCA = GLOR.RELXCA;
   const bool judged = block != nullptr && block->available() && RELXCA < 1.0e10;
   LoopGuard guard("balance_arithmetic_nodes");
@@ -457,7 +464,7 @@ bool balance_arithmetic_nodes(ArithmeticBlock* block, std::int64_t limit, Sweep&
       if (within || GLOI.LOOPCT >= limit) return within || !(RELXCA < 1.0e10);
       continue;
     }
-    ArithmeticBlock::Correction c = block->measure(T, TABS, STEFAN, load, links);
+    ArithmeticBlock::Correction c = block->measure(T, TABS, STEFAN, load, links, ceiling, cold);
     if (!c.trusted) {
       if (within || GLOI.LOOPCT >= limit) return within;
       alone = backoff;
@@ -473,12 +480,17 @@ bool balance_arithmetic_nodes(ArithmeticBlock* block, std::int64_t limit, Sweep&
       return c.largest <= RELXCA;
     }
     block->apply(T);
+    if (ceiling < std::numeric_limits<double>::infinity()) {
+      for (const std::int32_t i : block->nodes()) {
+        if (T(i) + TABS > ceiling) T(i) = ceiling - TABS;
+      }
+    }
     ++GLOI.LOOPCT;
     GLOR.RELXCC = c.largest;
     GLOI.NRLXCC = c.node;
     last = std::numeric_limits<double>::infinity();
     if (GLOI.LOOPCT >= limit) {
-      c = block->measure(T, TABS, STEFAN, load, links);
+      c = block->measure(T, TABS, STEFAN, load, links, ceiling, cold);
       if (!c.trusted) return GLOR.RELXCC <= RELXCA;
       if (!(c.largest <= GLOR.RELXCC)) {
         GLOR.RELXCC = c.largest;

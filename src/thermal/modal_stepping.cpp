@@ -41,6 +41,24 @@ double balance_change(double sumG, double sumGTabs, double sumR, double sumRT4, 
   return bounded_newton_change(sumG, sumGTabs, sumR, sumRT4, Q, T, TABS);
 }
 
+// The modal nodes that the step's end has taken up to absolute zero (their
+// sums over the modes, still in the scratch words, lie below it) take their
+// modal coordinates with them: y += V^T C dT, V being orthonormal with
+// respect to the capacitances. Left as they were, the coordinates would
+// carry the undershoot on from step to step, and a node held at absolute
+// zero would drift below it by more than any step's own.
+void follow_absolute_zero(const ModalWork& w, std::int32_t N, Slice1<double> T) {
+  const double TABS = GLOR.TABS;
+  if (SDUNDF(TABS)) return;
+  const ColumnMajor v(w.V, w.m);
+  for (std::int32_t j = 1; j <= N; ++j) {
+    const std::int32_t r = w.map(j);
+    if (r == 0 || T(j) != -TABS || !(w.scratch(r) < 0.0)) continue;
+    const double raised = -w.scratch(r) * w.cap(r);
+    for (std::int32_t k = 1; k <= w.m; ++k) w.Y(k) += v(r, k) * raised;
+  }
+}
+
 }  // namespace
 
 double modal_drift(const ThermalNetwork& net, const ModalWork& w, Slice1<double> T) {
@@ -205,7 +223,15 @@ bool S8ARTH(const ThermalNetwork& net, Slice1<std::int32_t> map, Slice1<double> 
   };
   // The sweeps repeat while LOOPCT <= NLOOP: NLOOP + 1 passes at most.
   const std::int64_t limit = std::max<std::int64_t>(static_cast<std::int64_t>(GLOI.NLOOP) + 1, 1);
-  return balance_arithmetic_nodes(block, limit, sweep, T, TABS, GLOR.STEFAN, load, links);
+  // Near absolute zero the slopes of radiation all but vanish, and the joint
+  // balance's Newton correction runs far beyond any balance: it takes the
+  // secant conductances of radiation where a node of the block lies within
+  // RELXCA of absolute zero or the correction goes beyond a thousand times
+  // the hottest temperature, and no node is put above that.
+  double hottest = 1.0;
+  for (std::int32_t i = 1; i <= net.N; ++i) hottest = std::fmax(hottest, std::fabs(T(i) + TABS));
+  return balance_arithmetic_nodes(block, limit, sweep, T, TABS, GLOR.STEFAN, load, links, 1.0e3 * hottest,
+                                  GLOR.RELXCA);
 }
 
 void SRCOMP(Slice1<double> x, Slice1<double> x0, std::int64_t n, double& d) {
@@ -256,6 +282,7 @@ bool S8TIME(TransientFrame& frame, const ModalWork& w, std::int32_t N, double la
     return true;
   }
   take_to_absolute_zero(kDriver, T, "S8TIME");
+  follow_absolute_zero(w, N, T);
   counts.below_zero_retakes = 0;
   V20001();
   frame.outputs_when_due();

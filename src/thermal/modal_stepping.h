@@ -84,7 +84,9 @@ void S8CTMP(const ModalWork& w, std::int32_t N, double h, double TABS, Slice1<do
 // bounded_newton_change): LOOPCT counts the sweeps from 0, RELXCC and NRLXCC
 // are the largest change of the last sweep and its node; sweeps repeat while
 // LOOPCT <= NLOOP and RELXCC > RELXCA, judged and helped by the block's
-// corrections where there is one (balance_arithmetic_nodes). Returns false
+// corrections where there is one (balance_arithmetic_nodes; near absolute
+// zero, or beyond a thousand times the hottest temperature, with the secant
+// conductances of radiation, and no node put above that). Returns false
 // when the nodes are left further than RELXCA from their balance. A
 // temperature above 1e10 (or not finite) is FATAL (number 1, "S8ARTH").
 bool S8ARTH(const ThermalNetwork& net, Slice1<std::int32_t> map, Slice1<double> T, ArithmeticBlock* block = nullptr);
