@@ -923,9 +923,13 @@ Case drawn_case(int k) { return case_drawn_from(static_cast<std::uint64_t>(1000 
 // whose solve sent them to 1e10 K and beyond; 4246 and 6342, networks from
 // 0 K whose nodes without capacitance radiation holds near absolute zero,
 // where SLMODE's joint balance ran to 1e16 K and beyond and the run stopped
-// at the temperature limit.
-const int kDrawnCases[] = {33,   55,   63,   1168, 1268, 1174, 2621, 2670, 2752, 2885, 6164,
-                           6189, 4052, 4298, 4670, 6078, 7321, 7165, 5076, 6248, 4246, 6342};
+// at the temperature limit; 6610, 6827, 7387, 7389, 7522, 7565 and 7933,
+// the same nodes under SLFRWD and SLMODE, stopped at the temperature limit
+// or at a step reduced to zero, or left up to 26 times RELXCA off their
+// balance.
+const int kDrawnCases[] = {33,   55,   63,   1168, 1268, 1174, 2621, 2670, 2752, 2885, 6164, 6189,
+                           4052, 4298, 4670, 6078, 7321, 7165, 5076, 6248, 4246, 6342, 6610, 6827,
+                           7387, 7389, 7522, 7565, 7933};
 
 // The table, and with TNA_SWEEP_EXTRA=<count> that many more cases drawn
 // from seeds 1001 on. For a wider sweep by hand, TNA_SWEEP_SEEDS=a-b runs the
@@ -966,14 +970,17 @@ const std::vector<OpenRun> kOpenRuns = {};
 // alone near 0 K, whose joint balance takes the secant of radiation, a tie
 // group at 0 K, steps growing back after a short first step, a
 // correction a little larger at the second pass, or a tie group holding a
-// radiating node at absolute zero; the SLMODE runs: nodes held by radiation
-// alone near 0 K, whose joint balance's correction ran to the temperature
-// limit).
+// radiating node at absolute zero; the SLMODE and SLFRWD runs: nodes held
+// by radiation alone near 0 K, whose joint balance's correction ran to the
+// temperature limit or left them off their balance).
 const std::vector<OpenRun> kSoundRuns = {{2174, "SLFWBK"}, {3621, "SLGRDJ"}, {3670, "SLGRDJ"}, {3752, "SLGRDJ"},
                                          {3885, "SLGRDJ"}, {7164, "SLGRDJ"}, {7189, "SLGRDJ"}, {5052, "SLGRDJ"},
                                          {5298, "SLGRDJ"}, {5670, "SLGRDJ"}, {7078, "SLGRDJ"}, {8321, "SLGRDJ"},
                                          {8165, "SLGRDJ"}, {6076, "SLGRDJ"}, {7248, "SLGRDJ"}, {5246, "SLMODE"},
-                                         {7342, "SLMODE"}};
+                                         {7342, "SLMODE"}, {7610, "SLFRWD"}, {7610, "SLMODE"}, {7827, "SLFRWD"},
+                                         {7827, "SLMODE"}, {8387, "SLFRWD"}, {8387, "SLMODE"}, {8389, "SLFRWD"},
+                                         {8389, "SLMODE"}, {8522, "SLFRWD"}, {8522, "SLMODE"}, {8565, "SLFRWD"},
+                                         {8565, "SLMODE"}, {8933, "SLFRWD"}, {8933, "SLMODE"}};
 // Runs held to exit 2 with their NLOOP FAILURE, which is true: their passes
 // contract by 2 % or less, so nothing bounds what is left within RELXCA,
 // and the steps kept are up to 0.44 (2168) and 0.39 (2268) of RELXCA from
