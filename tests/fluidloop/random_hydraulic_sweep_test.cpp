@@ -615,17 +615,14 @@ struct OpenRun {
   unsigned seed;
   const char* solution;
 };
-// 100002: FGENFI's branch flows between junctions without friction end
-// uniformly 2e-5 below the steady flows of its momentum equations (RELXMA
-// 1e-8). 100003: a 20-node air pipe, 2.21e5 Pa across, from a guess:
+// 100003: a 20-node air pipe, 2.21e5 Pa across, from a guess:
 // FGENFI stops at the first step ("Negative absolute pressure" at the
 // minimum step); the hydraulic passes of FLTNTF, FLTNTS and FLTMTS leave its
 // last node below absolute zero, and they stop there ("Negative absolute
 // pressure"). 100561: the same pipe at 2.03e5 Pa from a guess: FGENFI
 // stops at the first step, FLTNTF's first pass leaves a node below absolute
 // zero.
-constexpr std::array<OpenRun, 7> kOpenRuns{{{100002, "FGENFI"},
-                                            {100003, "FGENFI"},
+constexpr std::array<OpenRun, 6> kOpenRuns{{{100003, "FGENFI"},
                                             {100003, "FLTNTF"},
                                             {100003, "FLTNTS"},
                                             {100003, "FLTMTS"},
@@ -792,10 +789,15 @@ TEST_F(RandomHydraulicSweep, OnePassRunsEndingOffTheSteadyFlowsUnderSteadyInputs
 // 20-node pipes at large pressure ratios with each fluid, from rest and from
 // a guess. FGENFI's 107867 (R12), 108085, 114449, 116155 and 116885 (20-node
 // pipes from a guess, as 9181 above: the first step stopped at "Negative
-// absolute pressure").
+// absolute pressure"). FGENFI's 100002, 128330 (water), 128544 (air, from a
+// guess) and 129232 (R12): branches between junctions without friction that
+// ended exit 0 uniformly below the steady flows (4.4e-6 of them against a
+// tolerance of 1e-7 on 100002), each junction standing off the balance of
+// its link by twice the link's flow, as Pa.
 constexpr unsigned kLateShapeTableSeeds[] = {100001, 100002, 100003, 100004, 100005,
                                              100006, 100009, 100011, 100013, 100019,
-                                             107867, 108085, 114449, 116155, 116885};
+                                             107867, 108085, 114449, 116155, 116885,
+                                             128330, 128544, 129232};
 
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
 // walls and settings drawn; then the seeds found later and the later shapes.
