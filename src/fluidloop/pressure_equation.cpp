@@ -50,7 +50,14 @@ void FSUMGP(const FluidNetwork& net, const FluidIterationWork& w, const Envelope
         } else {
           E -= w.kp(L) + w.k1(L) * w.drdP(m);
         }
-        if (w.link_flag(L) == -1) rhs(r) -= net.M(L);
+        // A link without losses to speak of (flag -1) passes its flow, which
+        // continuity gives it, and its momentum residual y at 1 kg/s per Pa:
+        // the row balances with y = 0 once its flow carries what the node
+        // needs, so its ends' pressures meet its own balance. (Counted
+        // against its flow, y would settle at twice the flow, as Pa, and a
+        // junction without friction would stand off its balance by that,
+        // shifting the drive of every branch behind it.)
+        if (w.link_flag(L) == -1) rhs(r) += net.M(L);
       } else {
         store(dg) += w.kp(L) + w.k1(L) * w.drdP(n);
         rhs(r) -= w.k0(L) + w.k2(L) * RLm + w.k1(L) * RLn;
@@ -59,7 +66,7 @@ void FSUMGP(const FluidNetwork& net, const FluidIterationWork& w, const Envelope
         } else {
           E += -w.kp(L) + w.k2(L) * w.drdP(m);
         }
-        if (w.link_flag(L) == -1) rhs(r) += net.M(L);
+        if (w.link_flag(L) == -1) rhs(r) -= net.M(L);
       }
     } else if (net.type(L) == 2) {
       if (enters) {

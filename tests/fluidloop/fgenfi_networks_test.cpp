@@ -274,6 +274,42 @@ TEST_F(FgenfiChannels, ParallelLaminarBranchesCarryTheirPoiseuilleFlows) {
   EXPECT_NEAR(flow_between(10, 11), total, 1.0e-9 * total);
 }
 
+// The branches under tight criteria (RELXMA = FRLXCA 1e-8), against the
+// steady solution of the run's own momentum equations at the temperatures
+// it ends with (Newton's method in long double): every link within ten
+// times RELXMA of its steady flow. The junctions' links, nearly without losses, take their
+// flows from continuity; their ends' pressures must still meet their own
+// balance. Before, the pressure rows counted such a link's flow against its
+// drive, each junction stood off its link's balance by twice the flow (as
+// Pa), and the branches ended uniformly some 1e-5 below their steady flows
+// with exit 0.
+TEST_F(FgenfiChannels, JunctionBranchesEndOnTheSteadyFlowsOfTheirMomentumEquations) {
+  struct Case {
+    double drive;
+    int count;
+  };
+  for (const Case c : {Case{50.0, 3}, Case{500.0, 2}}) {
+    SCOPED_TRACE(c.drive);
+    testing::MdbModel m = air_branches("FGBRTI", c.drive, c.count, 0.0);
+    m.main.control_constants["RELXMA"] = 1.0e-8;
+    m.main.control_constants["FRLXCA"] = 1.0e-8;
+    ASSERT_EQ(run(m, 4.0, 1.0 / 16.0), -1) << printed();
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    // Newton's method starts from the run's state (from rest it stalls on
+    // the junctions' links, whose losses vanish with the flow).
+    testing::SteadySolution s;
+    const testing::SteadyNetwork net = testing::loaded_steady_network(testing::LinkDensity::JetIntoPlenum);
+    std::vector<long double> start;
+    for (std::int32_t l = 1; l <= FLAGS.NumMassFlowLinks; ++l) start.push_back(gar_massflowlinkflowrates(l));
+    ASSERT_EQ(testing::exit_code_of([&] { s = testing::solve_steady(net, start); }), -1);
+    ASSERT_TRUE(s.solved) << s.why;
+    for (std::int32_t l = 1; l <= FLAGS.NumMassFlowLinks; ++l) {
+      const double steady = static_cast<double>(s.M[static_cast<std::size_t>(l - 1)]);
+      EXPECT_NEAR(gar_massflowlinkflowrates(l), steady, 1.0e-7 * steady) << l;
+    }
+  }
+}
+
 // Two branches, 10 Pa across, 0.08 W on the last node of the first, steps
 // of 0.25 s to 20 s: the unheated branch carries its D^4 / L flow within
 // 5e-4, and the outlet carries the heat away (its enthalpy above the

@@ -117,20 +117,25 @@ TEST_F(PressureEquation, SolvedPressuresBalanceEveryFreeNodesMass) {
   EXPECT_NEAR(imbalance(f, 3, false), 0.0, 1e-12);
 }
 
-TEST_F(PressureEquation, IndeterminateLinkEntersWithItsResidualLessItsFlow) {
+TEST_F(PressureEquation, IndeterminateLinkEntersWithItsFlowAndItsResidual) {
   // Flag -1 (kp = 1, unscaled coefficients): the row of end 2 balances
-  // FM + y - M = 0, y = k0 + P1 - P2' the link's momentum residual.
-  FluidLoopFixture f("RF", {{1, 2}});
-  state(f);
-  link(f, 1, 1.0, 0.0, 0.0, -150.0);
-  f.link_flag(1) = -1;
-  f.M(1) = 0.002;
-  f.drdP(2) = 0.0;
-  f.drdh(2) = 0.0;
-  f.rho(2) = 1.2;  // no storage
-  f.FM(2) = -0.001;
-  solve(f);
-  EXPECT_NEAR(-0.001 + (-150.0 + f.P(1) - f.P_trial(2)) - 0.002, 0.0, 1e-9);
+  // FM + M + y = 0, y = k0 + P1 - P2' the link's momentum residual, so that
+  // where continuity already gives the link its flow its ends' pressures
+  // meet its own balance (y = 0), and otherwise y takes up the shortfall.
+  for (const double M : {0.001, 0.002}) {
+    SCOPED_TRACE(M);
+    FluidLoopFixture f("RF", {{1, 2}});
+    state(f);
+    link(f, 1, 1.0, 0.0, 0.0, -150.0);
+    f.link_flag(1) = -1;
+    f.M(1) = M;
+    f.drdP(2) = 0.0;
+    f.drdh(2) = 0.0;
+    f.rho(2) = 1.2;  // no storage
+    f.FM(2) = -0.001;
+    solve(f);
+    EXPECT_NEAR(-0.001 + M + (-150.0 + f.P(1) - f.P_trial(2)), 0.0, 1e-9);
+  }
 }
 
 TEST_F(PressureEquation, GroupMassRowFixesTheLevelOfAClosedLoop) {

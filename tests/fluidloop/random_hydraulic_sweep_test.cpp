@@ -615,18 +615,13 @@ struct OpenRun {
   unsigned seed;
   const char* solution;
 };
-// 100002: FGENFI's branch flows between junctions without friction end
-// uniformly 2e-5 below the steady flows of its momentum equations (RELXMA
-// 1e-8). 100003: a 20-node air pipe, 2.21e5 Pa across, from a guess: the
+// 100003: a 20-node air pipe, 2.21e5 Pa across, from a guess: the
 // hydraulic passes of FLTNTF, FLTNTS and FLTMTS leave a node below absolute
 // zero, and they stop there ("Negative absolute pressure"). 100561: the
 // same pipe at 2.03e5 Pa from a guess: FLTNTF's first pass leaves a node
 // below absolute zero.
-constexpr std::array<OpenRun, 5> kOpenRuns{{{100002, "FGENFI"},
-                                            {100003, "FLTNTF"},
-                                            {100003, "FLTNTS"},
-                                            {100003, "FLTMTS"},
-                                            {100561, "FLTNTF"}}};
+constexpr std::array<OpenRun, 4> kOpenRuns{
+    {{100003, "FLTNTF"}, {100003, "FLTNTS"}, {100003, "FLTMTS"}, {100561, "FLTNTF"}}};
 bool open_run(unsigned seed, const char* solution) {
   if (std::getenv("TNA_SWEEP_OPEN") != nullptr) return false;
   for (const OpenRun& r : kOpenRuns) {
@@ -792,11 +787,16 @@ TEST_F(RandomHydraulicSweep, OnePassRunsEndingOffTheSteadyFlowsUnderSteadyInputs
 // pipes from a guess, 100003's last node starting at 861 Pa: the first pass
 // carried out of a node more kinetic energy of flows that broke continuity
 // than its enthalpy, and the first step stopped on an undefined property
-// of liquid air; taken again shorter, it goes on).
-constexpr unsigned kLateShapeTableSeeds[] = {100001, 100002, 100003, 100004, 100005,
-                                             100006, 100009, 100011, 100013, 100019,
-                                             107867, 108085, 114449, 116155, 116885,
-                                             100297, 100663};
+// of liquid air; taken again shorter, it goes on). FGENFI's 100002, 128330
+// (water), 128544 (air, from a guess) and 129232 (R12): branches between
+// junctions without friction that ended exit 0 uniformly below the steady
+// flows (4.4e-6 of them against a tolerance of 1e-7 on 100002), each
+// junction standing off the balance of its link by twice the link's flow,
+// as Pa.
+constexpr unsigned kLateShapeTableSeeds[] = {100001, 100002, 100003, 100004, 100005, 100006,
+                                             100009, 100011, 100013, 100019, 107867, 108085,
+                                             114449, 116155, 116885, 100297, 100663, 128330,
+                                             128544, 129232};
 
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
 // walls and settings drawn; then the seeds found later and the later shapes.
