@@ -307,7 +307,14 @@ SteadyStateCounts last_call;
 const SteadyStateCounts& steady_state_counts() { return last_call; }
 
 SteadyStateWork::SteadyStateWork(const ThermalNetwork& net, const SteadyStateOptions& options)
-    : layout(net.N), x(net.N), T6(net.N), T8(net.N), previous(net.N), previous_other(net.N), masks(net), reuse_factor(options.reuse_factor) {
+    : layout(net.N),
+      x(net.N),
+      T6(net.N),
+      T8(net.N),
+      previous(net.N),
+      previous_other(net.N),
+      masks(net),
+      reuse_factor(options.reuse_factor) {
   S3PNTR(net, layout);
   sparse_layout = std::make_unique<SparseLayout>(net, layout);
   if (options.sparse && net.N > 0) {
@@ -435,9 +442,9 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
   std::int32_t failure = 0;
   bool converged = false;
   double previous_correction = -1.0;  // none yet
-  work.previous_other.fill(kNaN);
-  RadiationForm previous_form = RadiationForm::newton;
   std::int32_t held_iterations = 0;   // iterations that kept a node above absolute zero
+  work.previous_other.fill(kNaN);
+  RadiationForm previous_form = RadiationForm::newton;  // of the iteration before
   // Converged only when the state is within crit of the solution, judged
   // from the undamped corrections in work.x (correction the largest, NaN
   // when one is not finite; scale the largest absolute temperature): the
