@@ -310,7 +310,11 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
         if (!(t <= tail)) tail = t;
       }
       if (last_pass) {
-        const double t = moves_comparable ? settled_tail(move, w.last_move(j), 256.0 * kEpsilon * std::fabs(Ti))
+        // A move is rounding by the temperature as it is held (T, not
+        // T + TABS): near absolute zero with TABS 273.15 a unit in the last
+        // place of T is far more than one of T + TABS.
+        const double held = std::fmax(std::fabs(Ti), std::fabs(T(j)));
+        const double t = moves_comparable ? settled_tail(move, w.last_move(j), 256.0 * kEpsilon * held)
                                           : std::numeric_limits<double>::infinity();
         if (!(t <= settled)) settled = t;
       }

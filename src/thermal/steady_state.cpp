@@ -86,6 +86,27 @@ double remaining_error(double c, double c0, double DAMPT, double rounding) {
   return rho < 1.0 ? margin * c / (1.0 - rho) : kFar;
 }
 
+// The distance of a node's state from the solution where its correction c
+// (signed) came from a system of another radiative form than Newton's and is
+// within `rounding`, c0 its signed correction of the iteration before in the
+// same form (a NaN when there was none). Such a system holds slopes that are
+// not the network's (the lifted form takes radiation's slopes at the warmest
+// temperature): a node joined to its boundaries only through radiation near
+// absolute zero moves by a few units in its last place an iteration while
+// its balance is far off. Rounding changes its sign from one iteration to
+// the next; a correction that keeps its sign is a drift, and its rate of
+// shrinking bounds what is left, as in remaining_error; one that does not
+// shrink bounds nothing.
+double remaining_error_of_other_form(double c, double c0, double DAMPT) {
+  constexpr double kFar = 1.0e300;
+  if (!std::isfinite(c)) return kFar;
+  if (c == 0.0 || c * c0 < 0.0) return std::fabs(c);
+  if (!(c * c0 > 0.0)) return kFar;
+  const double rho = std::max(0.0, (c / c0 - std::fabs(1.0 - DAMPT)) / DAMPT);
+  const double margin = DAMPT < 1.0 ? 2.0 : 1.0;
+  return rho < 1.0 ? margin * std::fabs(c) / (1.0 - rho) : kFar;
+}
+
 // Whether every D node of the system reaches, through conductors with a
 // conductance, a row held to a temperature outside the group: a linear
 // conductor to a boundary, radiation to a partner the system holds, or a
@@ -286,7 +307,14 @@ SteadyStateCounts last_call;
 const SteadyStateCounts& steady_state_counts() { return last_call; }
 
 SteadyStateWork::SteadyStateWork(const ThermalNetwork& net, const SteadyStateOptions& options)
-    : layout(net.N), x(net.N), T6(net.N), T8(net.N), previous(net.N), masks(net), reuse_factor(options.reuse_factor) {
+    : layout(net.N),
+      x(net.N),
+      T6(net.N),
+      T8(net.N),
+      previous(net.N),
+      previous_other(net.N),
+      masks(net),
+      reuse_factor(options.reuse_factor) {
   S3PNTR(net, layout);
   sparse_layout = std::make_unique<SparseLayout>(net, layout);
   if (options.sparse && net.N > 0) {
@@ -415,6 +443,8 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
   bool converged = false;
   double previous_correction = -1.0;  // none yet
   std::int32_t held_iterations = 0;   // iterations that kept a node above absolute zero
+  work.previous_other.fill(kNaN);
+  RadiationForm previous_form = RadiationForm::newton;  // of the iteration before
   // Converged only when the state is within crit of the solution, judged
   // from the undamped corrections in work.x (correction the largest, NaN
   // when one is not finite; scale the largest absolute temperature): the
@@ -432,16 +462,27 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
     const double rounding = 16.0 * std::numeric_limits<double>::epsilon() * scale;
     double remaining = remaining_error(correction, other_form ? kNaN : previous_correction, DAMPT, rounding);
     const bool ratios = !(extrapolated_now || other_form);
+    // The signed corrections of an iteration of another form follow those
+    // of the one before only in the same form, not across an extrapolation.
+    const bool same_other_form = other_form && form == previous_form;
     for (std::int32_t r = 1; r <= N; ++r) {
       const std::int32_t n = layout.rownd(r);
       if (!net.has_status(n, 'D')) continue;
       const double c = std::fabs(work.x(r));
       if (remaining < crit) {
         remaining = std::fmax(remaining, remaining_error(c, other_form ? kNaN : work.previous(n), DAMPT, rounding));
+        // A correction that cannot move its node's temperature is rounding
+        // of the node's own.
+        if (other_form && c <= rounding && T(n) + work.x(r) != T(n)) {
+          const double c0 = same_other_form ? work.previous_other(n) : kNaN;
+          remaining = std::fmax(remaining, remaining_error_of_other_form(work.x(r), c0, DAMPT));
+        }
       }
       work.previous(n) = ratios ? c : kNaN;
+      work.previous_other(n) = other_form && !extrapolated_now ? work.x(r) : kNaN;
     }
     previous_correction = ratios ? correction : kNaN;
+    previous_form = extrapolated_now ? RadiationForm::newton : form;
     return remaining;
   };
   // Whether a state judged within crit meets the energy balance; crit is

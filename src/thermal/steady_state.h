@@ -60,6 +60,10 @@ struct SteadyStateWork {
   Array1<double> x;       // right-hand side (heat residuals), then the solution (corrections by row)
   Array1<double> T6, T8;  // the saved iterates of the extrapolation
   Array1<double> previous;  // each node's undamped correction of the iteration before
+  // Each node's signed correction of the iteration before, when that
+  // iteration solved a system of the same radiative form other than Newton's
+  // (else a NaN).
+  Array1<double> previous_other;
   StatusMaskArrays masks;
   // The sparse factorisation (absent when the options leave it out, or it
   // could not be set up), its pattern, and the matrix words of the factor in

@@ -926,10 +926,16 @@ Case drawn_case(int k) { return case_drawn_from(static_cast<std::uint64_t>(1000 
 // at the temperature limit; 6610, 6827, 7387, 7389, 7522, 7565 and 7933,
 // the same nodes under SLFRWD and SLMODE, stopped at the temperature limit
 // or at a step reduced to zero, or left up to 26 times RELXCA off their
-// balance.
+// balance; 1040, a pair of nodes tied by GL 56 that reaches its steady 0 K
+// only by radiation, whose steady iterations are solved with radiation's
+// slopes lifted and move it by a few units in its last place from 0.21 K;
+// 1090 and 7498, steady iterations in the lifted and held forms that do
+// reach their solution; 8101, a network near 0 K under TABS 273.15 whose
+// last pass moves nodes by a unit in the last place of T, which once
+// counted as unsettled.
 const int kDrawnCases[] = {33,   55,   63,   1168, 1268, 1174, 2621, 2670, 2752, 2885, 6164, 6189,
                            4052, 4298, 4670, 6078, 7321, 7165, 5076, 6248, 4246, 6342, 6610, 6827,
-                           7387, 7389, 7522, 7565, 7933};
+                           7387, 7389, 7522, 7565, 7933, 1040, 1090, 7498, 8101};
 
 // The table, and with TNA_SWEEP_EXTRA=<count> that many more cases drawn
 // from seeds 1001 on. For a wider sweep by hand, TNA_SWEEP_SEEDS=a-b runs the
@@ -972,20 +978,23 @@ const std::vector<OpenRun> kOpenRuns = {};
 // correction a little larger at the second pass, or a tie group holding a
 // radiating node at absolute zero; the SLMODE and SLFRWD runs: nodes held
 // by radiation alone near 0 K, whose joint balance's correction ran to the
-// temperature limit or left them off their balance).
-const std::vector<OpenRun> kSoundRuns = {{2174, "SLFWBK"}, {3621, "SLGRDJ"}, {3670, "SLGRDJ"}, {3752, "SLGRDJ"},
-                                         {3885, "SLGRDJ"}, {7164, "SLGRDJ"}, {7189, "SLGRDJ"}, {5052, "SLGRDJ"},
-                                         {5298, "SLGRDJ"}, {5670, "SLGRDJ"}, {7078, "SLGRDJ"}, {8321, "SLGRDJ"},
-                                         {8165, "SLGRDJ"}, {6076, "SLGRDJ"}, {7248, "SLGRDJ"}, {5246, "SLMODE"},
-                                         {7342, "SLMODE"}, {7610, "SLFRWD"}, {7610, "SLMODE"}, {7827, "SLFRWD"},
-                                         {7827, "SLMODE"}, {8387, "SLFRWD"}, {8387, "SLMODE"}, {8389, "SLFRWD"},
-                                         {8389, "SLMODE"}, {8522, "SLFRWD"}, {8522, "SLMODE"}, {8565, "SLFRWD"},
-                                         {8565, "SLMODE"}, {8933, "SLFRWD"}, {8933, "SLMODE"}};
+// temperature limit or left them off their balance; the SOLVFM runs: steady
+// iterations in another radiative form than Newton's that end on
+// corrections within rounding; 9101: a last pass whose moves of a unit in
+// the last place of T near absolute zero were not rounding).
+const std::vector<OpenRun> kSoundRuns = {
+    {2174, "SLFWBK"}, {3621, "SLGRDJ"}, {3670, "SLGRDJ"}, {3752, "SLGRDJ"}, {3885, "SLGRDJ"}, {7164, "SLGRDJ"},
+    {7189, "SLGRDJ"}, {5052, "SLGRDJ"}, {5298, "SLGRDJ"}, {5670, "SLGRDJ"}, {7078, "SLGRDJ"}, {8321, "SLGRDJ"},
+    {8165, "SLGRDJ"}, {6076, "SLGRDJ"}, {7248, "SLGRDJ"}, {5246, "SLMODE"}, {7342, "SLMODE"}, {7610, "SLFRWD"},
+    {7610, "SLMODE"}, {7827, "SLFRWD"}, {7827, "SLMODE"}, {8387, "SLFRWD"}, {8387, "SLMODE"}, {8389, "SLFRWD"},
+    {8389, "SLMODE"}, {8522, "SLFRWD"}, {8522, "SLMODE"}, {8565, "SLFRWD"}, {8565, "SLMODE"}, {8933, "SLFRWD"},
+    {8933, "SLMODE"}, {2090, "SOLVFM"}, {8498, "SOLVFM"}, {9101, "SLFWBK"}};
 // Runs held to exit 2 with their NLOOP FAILURE, which is true: their passes
 // contract by 2 % or less, so nothing bounds what is left within RELXCA,
 // and the steps kept are up to 0.44 (2168) and 0.39 (2268) of RELXCA from
-// the reference.
-const std::vector<OpenRun> kFailingRuns = {{2168, "SLCRNC"}, {2268, "SLCRNC"}};
+// the reference; 2040 under SOLVFM, whose tied pair drifts from 0.21 K by a
+// few units in its last place an iteration, so its corrections bound nothing.
+const std::vector<OpenRun> kFailingRuns = {{2168, "SLCRNC"}, {2268, "SLCRNC"}, {2040, "SOLVFM"}};
 bool listed(const std::vector<OpenRun>& runs, std::uint64_t seed, const char* solution) {
   return std::any_of(runs.begin(), runs.end(),
                      [&](const OpenRun& r) { return r.seed == seed && std::string(r.solution) == solution; });

@@ -684,6 +684,41 @@ TEST_F(SteadyState, StateLeftByTheLastIterationIsJudgedByItsOwnCorrection) {
   }
 }
 
+// Two nodes tied by a conductor, joined to a 0 K boundary only by radiation
+// (GR 1e-3), beside a node held at 20,000 K. Near 0 K the pair's slope to the
+// boundary is too small a pivot beside a large tie, and the system is solved
+// with radiation's slopes lifted to the warmest temperature, where the pair
+// moves by a few units in its last place an iteration. Its steady state is
+// 0 K: the run ends there within RELXCA or says it did not converge.
+TEST_F(SteadyState, PairCoolingByRadiationAloneEndsAtAbsoluteZeroOrSaysSo) {
+  for (const double tie : {56.0, 1.0e4, 1.0e6, 1.0e8}) {
+    SCOPED_TRACE(tie);
+    GLOR.TABS = 0.0;
+    GLOR.RELXCA = 1.0e-3;
+    GLOI.NLOOP = 500;
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 1000.0);
+    b.node(2, 'D', 1000.0);
+    b.node(3, 'D', 20000.0);
+    b.node(4, 'B', 0.0);
+    b.node(5, 'B', 20000.0);
+    b.gr(1, 4, 1.0e-3);
+    b.gl(1, 2, tie);
+    b.gl(3, 5, 1.0);
+    b.build();
+    EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
+    const std::string out = printed();
+    if (out.find("NLOOP count exceeded") == std::string::npos) {
+      EXPECT_TRUE(testing::boxes_in(out).empty()) << out;
+      EXPECT_LE(T(b, 1), 1.0e-3);
+      EXPECT_LE(T(b, 2), 1.0e-3);
+    }
+    EXPECT_NEAR(T(b, 3), 20000.0, 1.0e-9);
+    testing::reset_run_state();
+    SetUp();
+  }
+}
+
 // A 4 x 4 grid of diffusion nodes with a boundary ring: every node balances
 // its load against its linear conductors.
 TEST_F(SteadyState, GridNodesEachMeetTheirHeatBalance) {
