@@ -786,50 +786,56 @@ TEST_F(ForwardDifference, TiedNodesWithoutCapacitanceReachTheirJointBalance) {
 }
 
 
-// Two nodes without capacitance from absolute zero: node 4 loaded by q and
-// joined by GL g to node 5, which only radiation to a 0 K boundary holds.
-// Radiation's slopes vanish there, and the joint balance's Newton
-// correction ran to 1e16 K: every step must print their balance,
-// sigma T5^4 = q and T4 = T5 + q / g.
+// Two nodes without capacitance from absolute zero: node 4 takes the load Q
+// and passes it through GL g to node 5, which radiation alone holds (GR 1 to
+// absolute zero), so at balance sigma T5^4 = Q and T4 = T5 + Q / g. The
+// sweeps raise the pair by Q / g a pass, and the joint correction from there,
+// along slopes of radiation that all but vanish, ran to 1e10 K and beyond:
+// under both solutions each step ends at the closed form, with nothing
+// passing the temperature limit on the way.
 TEST_F(ForwardDifference, NodesHeldByRadiationAloneFromAbsoluteZeroSettleAtTheirBalance) {
+  struct Solution {
+    const char* name;
+    void (*run)();
+  };
   struct Case {
     double q, g;
   };
-  for (const Case& c : {Case{100.0, 1.0e3}, Case{1.0e4, 1.0e6}, Case{1.0, 1.0e2}}) {
-    SCOPED_TRACE(c.q);
-    SCOPED_TRACE(c.g);
-    restart();
-    testing::NetworkBuilder b;
-    b.node(1, 'D', 0.0, 1.0);
-    b.node(2, 'D', 0.0, 2.0);
-    b.node(3, 'B', 0.0);
-    b.node(4, 'D', 0.0).QI = c.q;
-    b.node(5, 'D', 0.0);
-    b.gl(1, 2, 1.0);
-    b.gl(1, 3, 1.0);
-    b.gl(4, 5, c.g);
-    b.gr(5, 3, 1.0);
-    b.build();
-    GLOR.TABS = 0.0;
-    GLOR.RELXCA = 1.0e-6;
-    GLOR.TIMEND = 10.0;
-    GLOR.OUTINT = 1.0;
-    GLOR.DTIMEI = 1.0;
-    GLOR.DTMIN = 0.0;
-    GLOR.DTMAX = 1.0e38;
-    GLOR.DTPMAX = 1.0e10;
-    const double T5 = std::sqrt(std::sqrt(c.q / kStefan)), T4 = T5 + c.q / c.g;
-    int steps = 0;
-    testing::test_blocks().variables2 = [&] {
-      ++steps;
-      EXPECT_NEAR(T(4), T4, 1.0e-6) << steps;
-      EXPECT_NEAR(T(5), T5, 1.0e-6) << steps;
-    };
-    ASSERT_TRUE(run()) << printed();
-    EXPECT_GT(steps, 0);
-    EXPECT_EQ(failure_count(), 0) << printed();
+  for (const Solution& s : {Solution{"SLFRWD", SLFRWD}, Solution{"SLMODE", SLMODE}}) {
+    for (const Case& c : {Case{100.0, 1.0e3}, Case{1.0e4, 1.0e6}, Case{1.0, 1.0e2}}) {
+      SCOPED_TRACE(std::string(s.name) + " Q " + std::to_string(c.q) + " g " + std::to_string(c.g));
+      restart();
+      testing::NetworkBuilder b;
+      b.node(1, 'D', 0.0, 1.0);
+      b.node(2, 'D', 0.0, 2.0);
+      b.node(3, 'B', 0.0);
+      b.node(4, 'D', 0.0).QI = c.q;
+      b.node(5, 'D', 0.0);
+      b.gl(1, 2, 1.0);
+      b.gl(1, 3, 1.0);
+      b.gl(4, 5, c.g);
+      b.gr(5, 3, 1.0);
+      b.build();
+      GLOR.TABS = 0.0;
+      GLOR.RELXCA = 1.0e-6;
+      GLOR.TIMEND = 10.0;
+      GLOR.OUTINT = 1.0;
+      GLOR.DTIMEI = 1.0;
+      GLOR.DTMIN = 0.0;
+      GLOR.DTMAX = 1.0e38;
+      GLOR.DTPMAX = 1.0e10;
+      const double T5 = std::sqrt(std::sqrt(c.q / kStefan)), T4 = T5 + c.q / c.g;
+      int steps = 0;
+      testing::test_blocks().variables2 = [&] {
+        ++steps;
+        EXPECT_NEAR(T(4), T4, 1.0e-6) << steps;
+        EXPECT_NEAR(T(5), T5, 1.0e-6) << steps;
+      };
+      EXPECT_EQ(testing::exit_code_of(s.run), -1) << printed();
+      EXPECT_GT(steps, 0);
+      EXPECT_EQ(failure_count(), 0) << printed();
+    }
   }
 }
-
 }  // namespace
 }  // namespace tna

@@ -507,47 +507,6 @@ TEST_F(Modal, ArithmeticNodeSettlesAtItsHeatBalance) {
   }
 }
 
-// Two nodes without capacitance from absolute zero: node 4 takes the load Q
-// and passes it through GL g to node 5, which radiation alone holds (GR 1 to
-// absolute zero), so at balance sigma T5^4 = Q and T4 = T5 + Q / g. The
-// sweeps raise the pair by Q / g a pass, and the joint correction from there,
-// along slopes of radiation that all but vanish, runs to 1e10 K and beyond:
-// each step ends at the closed form, with nothing passing the temperature
-// limit on the way.
-TEST_F(Modal, NodesHeldByRadiationAloneFromAbsoluteZeroSettleAtTheirBalance) {
-  struct Case {
-    double q, g;
-  };
-  for (const Case& c : {Case{100.0, 1.0e3}, Case{1.0e4, 1.0e6}, Case{1.0, 1.0e2}}) {
-    SCOPED_TRACE(c.q);
-    SCOPED_TRACE(c.g);
-    restart();
-    testing::NetworkBuilder b;
-    b.node(1, 'D', 0.0, 1.0);
-    b.node(2, 'D', 0.0, 2.0);
-    b.node(3, 'B', 0.0);
-    b.node(4, 'D', 0.0).QI = c.q;
-    b.node(5, 'D', 0.0);
-    b.gl(1, 2, 1.0);
-    b.gl(1, 3, 1.0);
-    b.gl(4, 5, c.g);
-    b.gr(5, 3, 1.0);
-    b.build();
-    GLOR.TABS = 0.0;
-    GLOR.RELXCA = 1.0e-6;
-    const double T5 = std::sqrt(std::sqrt(c.q / kStefan)), T4 = T5 + c.q / c.g;
-    int steps = 0;
-    testing::test_blocks().variables2 = [&] {
-      ++steps;
-      EXPECT_NEAR(T(4), T4, 1.0e-6) << steps;
-      EXPECT_NEAR(T(5), T5, 1.0e-6) << steps;
-    };
-    ASSERT_TRUE(run()) << printed();
-    EXPECT_GT(steps, 0);
-    EXPECT_EQ(printed().find("FAILURE"), std::string::npos) << printed();
-  }
-}
-
 // A black body of C 1000 radiating through GR 0.01 to absolute zero from
 // 1000 K, tied by GL 1 to a second node of C 1000 at 900 K: the decomposition
 // holds the radiation linearised at the start, the renewed right side the
