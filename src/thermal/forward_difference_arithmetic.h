@@ -418,6 +418,19 @@ BlockSettled settle_arithmetic_block(ArithmeticBlock& block, Slice1<double> T, d
 double bounded_newton_change(double sumG, double sumGTabs, double sumR, double sumRT4, double Q, double T,
                              double TABS);
 
+// The ceiling of the joint balance of the nodes without capacitance: a
+// thousand times the hottest absolute temperature of the network's N nodes
+// (at least 1 K). Near absolute zero the slopes of radiation all but
+// vanish, and the block's Newton correction runs far beyond any balance:
+// beyond the ceiling, or with a node of the block within RELXCA of absolute
+// zero, it takes the secant conductances of radiation, and no node is put
+// above the ceiling (balance_arithmetic_nodes).
+inline double joint_balance_ceiling(Slice1<double> T, std::int32_t N, double TABS) {
+  double hottest = 1.0;
+  for (std::int32_t i = 1; i <= N; ++i) hottest = std::fmax(hottest, std::fabs(T(i) + TABS));
+  return 1.0e3 * hottest;
+}
+
 // The FAILURE text for nodes without capacitance left out of balance after
 // NLOOP passes, their last correction `left` K, for the driver named; the
 // node's reference follows it.

@@ -73,19 +73,11 @@ void S7NEWT(const ThermalNetwork& net, ForwardDifferenceWork& w, Slice1<double> 
   const auto load = [&](std::int32_t i) { return net.heat_load(i); };
   const auto links = [&](std::int32_t i, auto&& f) { for_each_masked_link(net, w.masks, i, f); };
   // The method's own test of the sweeps, converged(RELXCC, RELXCA), is the
-  // block's first: a change within RELXCA. Near absolute zero the slopes of
-  // radiation all but vanish, and the block's Newton correction runs far
-  // beyond any balance: it takes the secant conductances of radiation where
-  // a node of the block lies within RELXCA of absolute zero or the
-  // correction goes beyond a thousand times the hottest temperature, and no
-  // node is put above that.
-  double hottest = 1.0;
-  if (w.block != nullptr) {
-    for (std::int32_t i = 1; i <= net.N; ++i) hottest = std::fmax(hottest, std::fabs(T(i) + TABS));
-  }
+  // block's first: a change within RELXCA.
+  const double ceiling = w.block != nullptr ? joint_balance_ceiling(T, net.N, TABS) : 1.0e3;
   w.unbalanced = !balance_arithmetic_nodes(
       w.block, std::max<std::int64_t>(GLOI.NLOOP, 1), [&] { S7ARTH(net, w, T); }, T, TABS, STEFAN, load, links,
-      1.0e3 * hottest, GLOR.RELXCA);
+      ceiling, GLOR.RELXCA);
   S7SPAN(net, w, T);
 }
 

@@ -223,15 +223,8 @@ bool S8ARTH(const ThermalNetwork& net, Slice1<std::int32_t> map, Slice1<double> 
   };
   // The sweeps repeat while LOOPCT <= NLOOP: NLOOP + 1 passes at most.
   const std::int64_t limit = std::max<std::int64_t>(static_cast<std::int64_t>(GLOI.NLOOP) + 1, 1);
-  // Near absolute zero the slopes of radiation all but vanish, and the joint
-  // balance's Newton correction runs far beyond any balance: it takes the
-  // secant conductances of radiation where a node of the block lies within
-  // RELXCA of absolute zero or the correction goes beyond a thousand times
-  // the hottest temperature, and no node is put above that.
-  double hottest = 1.0;
-  for (std::int32_t i = 1; i <= net.N; ++i) hottest = std::fmax(hottest, std::fabs(T(i) + TABS));
-  return balance_arithmetic_nodes(block, limit, sweep, T, TABS, GLOR.STEFAN, load, links, 1.0e3 * hottest,
-                                  GLOR.RELXCA);
+  return balance_arithmetic_nodes(block, limit, sweep, T, TABS, GLOR.STEFAN, load, links,
+                                  joint_balance_ceiling(T, net.N, TABS), GLOR.RELXCA);
 }
 
 void SRCOMP(Slice1<double> x, Slice1<double> x0, std::int64_t n, double& d) {
