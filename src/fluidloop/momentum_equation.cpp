@@ -131,14 +131,32 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   const bool Q_end = net.status(a.n) == "Q" || net.status(b.n) == "Q";
   const LinkEnd& down = M0 >= 0.0 ? b : a;
   const bool jet = !Q_end && SMINRL(down.L) && !SMINRL(up.L);
+  // Its counterpart: a flow out of a plenum into an end of lower pressure
+  // with length expands on its way. The plenum's fluid is held still, the
+  // end's moves; where the end's own flow is faster than the link's (a tee
+  // that gathers two inflows) its static temperature falls below the
+  // plenum's, and its density may rise above the plenum's at a lower
+  // pressure. Read against the plenum's density, that rise would be a
+  // pressure recovery, Qv^2 (rho2 - rho1) / A^2, that grows with the inflow
+  // that cools the end: an air tee near Mach 0.8 drew some 15 kPa from it,
+  // its passes drifted at every step length, and the run ended on a
+  // pressure below absolute zero. There the link keeps the plenum's density
+  // up to that end and carries its momentum flux there at that density; a
+  // gas that expands as it leaves, or an end above the plenum's pressure,
+  // counts the density change as it is. (The link point lies at the plenum
+  // already, so rhoL is its density.)
+  const bool leaves_plenum =
+      !Q_end && SMINRL(up.L) && !SMINRL(down.L) && down.rho > up.rho && net.P(down.n) < net.P(up.n);
   double zL = net.FZ(a.n), rhoL = a.rho;
   if (!SMINRL(a.L + b.L)) {
     zL = (net.FZ(a.n) * b.L + net.FZ(b.n) * a.L) / (a.L + b.L);
     rhoL = jet ? up.rho : (a.rho * b.L + b.rho * a.L) / (a.L + b.L);
   }
   // The density whose momentum flux each end carries: the node's, but the
-  // jet's own at the plenum it enters.
-  const bool jet1 = jet && M0 < 0.0, jet2 = jet && M0 >= 0.0;
+  // link's own at the downstream end of a jet or of a flow out of a plenum
+  // (that end's term then goes on the constant term, at that density).
+  const bool carried = jet || leaves_plenum;
+  const bool jet1 = carried && M0 < 0.0, jet2 = carried && M0 >= 0.0;
   const double flux_rho1 = jet1 ? rhoL : w.rho(a.n), flux_rho2 = jet2 ? rhoL : w.rho(b.n);
   // A jet that opens into a plenum as wide as its end or wider leaves at the
   // plenum's pressure: the velocity it brings is lost in the plenum (the
@@ -300,7 +318,7 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   // recovery stays lagged: the passes close on it from one side.)
   double Kaccel = 0.0;
   if (net.fixed_pressure(a.n) && net.fixed_pressure(b.n) && !secant && !jet && !q1 && !q2 && M0 != 0.0) {
-    const double accel = Qv * Qv * (w.rho(b.n) / square(b.A) - w.rho(a.n) / square(a.A));
+    const double accel = Qv * Qv * (flux_rho2 / square(b.A) - flux_rho1 / square(a.A));
     const double slope = -2.0 * accel / M0 + (lagged != 0.0 ? Kflux : 0.0);
     if (slope > 0.0 && std::isfinite(slope)) Kaccel = slope;
   }

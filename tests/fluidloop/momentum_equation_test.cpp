@@ -250,6 +250,47 @@ TEST_F(MomentumEquation, FreeEndsKeepTheirConductanceAtFlowsAboveSonic) {
   EXPECT_EQ(slow.k0(1), plain.k0(1));
 }
 
+TEST_F(MomentumEquation, DensityRiseAtAPlenumRecoversNoPressure) {
+  // Smooth walls, a fitting loss of GP 1 (group mass), end 2 at 1 kPa below
+  // end 1 unless said: the drop the link needs at M0 under the ends'
+  // densities, (M0 - k0 - k1 rho1 - k2 rho2) / kp. Between two ends with
+  // length the density change is the momentum flux Qv^2 (rho2 - rho1) / A^2,
+  // a recovery where end 2 is denser. Out of a reservoir of no length, whose
+  // fluid is held still, into an end a fifth denser at the lower pressure (a
+  // node cooled by its own faster outflow), and into the reservoir as a jet,
+  // the link keeps its upstream density and the drop is the fitting loss
+  // alone; into an end that has expanded, or one above the reservoir's
+  // pressure, the density change still counts.
+  struct Case {
+    double L1, M, ratio, P2;
+    bool counts;
+  };
+  for (const Case& c : {Case{0.25, 1e-3, 1.2, 0.99e5, true}, Case{0.0, 1e-3, 1.2, 0.99e5, false},
+                        Case{0.0, -1e-3, 1.2, 0.99e5, false}, Case{0.0, 1e-3, 0.8, 0.99e5, true},
+                        Case{0.0, 1e-3, 1.2, 1.01e5, true}}) {
+    SCOPED_TRACE(::testing::Message() << "L1 " << c.L1 << ", M " << c.M << ", rho2 / rho1 " << c.ratio << ", P2 "
+                                      << c.P2);
+    FluidLoopFixture f("RF", {{1, 2}});
+    pipe(f, c.M);
+    f.group_mass = 1;
+    f.FF(1) = f.FF(2) = 0.0;
+    f.GP(1) = 1.0;
+    f.FL(1) = c.L1;
+    f.VOL(1) = f.FLA(1) * c.L1;
+    f.P(2) = c.P2;
+    const double rho1 = f.rho(1), rho2 = c.ratio * rho1, A = f.FLA(1);
+    f.rho(2) = f.rho0(2) = rho2;
+    FCMOMK(f.net(), f.work());
+    ASSERT_EQ(f.link_flag(1), 1);
+    const double drop = (c.M - f.k0(1) - f.k1(1) * rho1 - f.k2(1) * rho2) / f.kp(1);
+    const double rho_up = c.M > 0.0 ? rho1 : rho2;
+    const double loss = c.M * std::fabs(c.M) / (2.0 * rho_up * A * A);
+    const double Qv = c.M / (c.L1 == 0.0 ? rho1 : 0.5 * (rho1 + rho2));
+    const double expected = c.counts ? loss - Qv * Qv * (rho2 - rho1) / (A * A) : loss;
+    EXPECT_NEAR(drop, expected, 1e-9 * std::fabs(loss));
+  }
+}
+
 TEST_F(MomentumEquation, EvaporativeLinkFlowFollowsTheSaturatedVapourEnthalpy) {
   // Qe evaporates water of enthalpy FE(1) into saturated vapour at node 2.
   FluidLoopFixture f("FF", {{1, 2}});
