@@ -298,7 +298,7 @@ TEST_F(FgenfiChannels, JunctionBranchesEndOnTheSteadyFlowsOfTheirMomentumEquatio
     // Newton's method starts from the run's state (from rest it stalls on
     // the junctions' links, whose losses vanish with the flow).
     testing::SteadySolution s;
-    const testing::SteadyNetwork net = testing::loaded_steady_network(testing::LinkDensity::JetIntoPlenum);
+    const testing::SteadyNetwork net = testing::loaded_steady_network(testing::LinkDensity::KeptAtPlenums);
     std::vector<long double> start;
     for (std::int32_t l = 1; l <= FLAGS.NumMassFlowLinks; ++l) start.push_back(gar_massflowlinkflowrates(l));
     ASSERT_EQ(testing::exit_code_of([&] { s = testing::solve_steady(net, start); }), -1);

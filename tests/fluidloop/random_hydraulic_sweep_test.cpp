@@ -17,8 +17,10 @@
 // hundred times the steps planned: the sweep stops such runs). FGENFI's link
 // density is taken either as the method interpolates it or, for a flow
 // into an end of no length, as the upstream end's (a jet into a plenum,
-// leaving at the plenum's pressure or, choked, at its critical one): the
-// run is judged against the nearer of the two steady states.
+// leaving at the plenum's pressure or, choked, at its critical one), and
+// for a flow out of an end of no length into a denser node as that end's
+// up to the node: the run is judged against the nearer of the two steady
+// states.
 // TNA_SWEEP_TABLE=1 (or "links") prints every run's line (and its
 // flows), TNA_SWEEP_SEED=n runs seed n alone, TNA_SWEEP_SEEDS=a-b seeds a
 // to b instead of the table's, TNA_SWEEP_PATIENT lets crawling runs go on.
@@ -701,9 +703,13 @@ TEST_F(RandomHydraulicSweep, ARunLeavesTheStateStartUpGives) {
 // density term took the pressure rows' conductance of the free ends through
 // zero, and the guess's broken continuity lifted two nodes to 3.1e5 Pa at
 // every step length, the first step stopping at "Negative absolute
-// pressure"). One pass a step ending exit 0 off the steady flows, the
-// network's inputs unchanged from step to step, its last step taken for one
-// lagging a moving answer or closing on it: 15553 (FLTNTS and FLTMTS, an
+// pressure"); 18288 (an air tee near Mach 0.8 fed from two reservoirs of
+// no length: the tee, cooled by its faster outflow, grew denser than the
+// reservoir of one inflow, which read the difference as a pressure
+// recovery growing with that inflow, and the second step stopped at
+// "Negative absolute pressure"). One pass a step ending exit 0 off the
+// steady flows, the network's inputs unchanged from step to step, its last
+// step taken for one lagging a moving answer or closing on it: 15553 (FLTNTS and FLTMTS, an
 // R12 tee at DAMPM 0.5, the laminar branch relaxed half way and continuity
 // off at the tee), 53234 (FLTNTF, R12 reservoirs joined, 25 % off), 100279
 // (FLTNTS, FLTMTS and FLTNTF, a 20-node air pipe still moving 2e-4 a step)
@@ -715,7 +721,7 @@ constexpr unsigned kFoundSeeds[] = {73,  95,  98,  116, 134, 143, 145, 146, 157,
                                     2922, 2962, 3142, 3583, 8046, 8376, 16933,
                                     4215, 6184, 15113, 17918, 4126, 4639, 6661,
                                     9569, 12961, 13559, 18971, 9181, 15553,
-                                    53234, 100279, 100561};
+                                    53234, 100279, 100561, 18288};
 
 // One pass a step from rest at DAMPM 1 (FLTNTF): the flows swing about their
 // answer from step to step, each swing taking back 0.82 to 0.9 of the one
@@ -843,30 +849,31 @@ TEST_F(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTh
         std::vector<long double> guess_P;
         for (const long double p : c.reference.P) guess_P.push_back(p);
         // FGENFI's link density: as the method interpolates it at the link
-        // point, or the upstream end's for a jet into a plenum; the run is
-        // judged against the nearer of the two steady states.
+        // point, or the upstream end's for a jet into a plenum or a flow out
+        // of one; the run is judged against the nearer of the two steady
+        // states.
         testing::SteadySolution ref =
             solve_reference(c, o.T, s.fgenfi, testing::LinkDensity::AtLinkPoint, c.reference.M, guess_P);
         const char* form = "";
         testing::LinkDensity density = testing::LinkDensity::AtLinkPoint;
         if (s.fgenfi && ref.solved) {
           const testing::SteadySolution weighed =
-              solve_reference(c, o.T, true, testing::LinkDensity::JetIntoPlenum, c.reference.M, guess_P);
+              solve_reference(c, o.T, true, testing::LinkDensity::KeptAtPlenums, c.reference.M, guess_P);
           if (weighed.solved && flow_error(o.M, weighed.M, c.MINFLO) < flow_error(o.M, ref.M, c.MINFLO)) {
             ref = weighed;
-            form = " (a jet into a plenum keeps the upstream density)";
-            density = testing::LinkDensity::JetIntoPlenum;
+            form = " (the upstream density kept at plenums)";
+            density = testing::LinkDensity::KeptAtPlenums;
           }
           // A long gas pipe near its choke may have more than one steady
           // state at the run's temperatures: the one Newton's method reaches
           // from the run's own state is judged too.
           const std::vector<long double> run_M(o.M.begin(), o.M.end()), run_P(o.P.begin(), o.P.end());
           const testing::SteadySolution own =
-              solve_reference(c, o.T, true, testing::LinkDensity::JetIntoPlenum, run_M, run_P);
+              solve_reference(c, o.T, true, testing::LinkDensity::KeptAtPlenums, run_M, run_P);
           if (own.solved && flow_error(o.M, own.M, c.MINFLO) < flow_error(o.M, ref.M, c.MINFLO)) {
             ref = own;
-            form = " (a jet into a plenum keeps the upstream density; the steady state next to the run's)";
-            density = testing::LinkDensity::JetIntoPlenum;
+            form = " (the upstream density kept at plenums; the steady state next to the run's)";
+            density = testing::LinkDensity::KeptAtPlenums;
           }
         }
         if (!ref.solved) {

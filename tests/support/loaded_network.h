@@ -20,6 +20,6 @@ long double sound_speed_of(double P, double T, double VQ, std::int32_t FT, std::
 // links in FGENFI's momentum form with link density `density`; each node's
 // density, viscosity and speed of sound at a given pressure and the
 // temperature and quality the run left; the control constant PABS.
-SteadyNetwork loaded_steady_network(LinkDensity density = LinkDensity::JetIntoPlenum);
+SteadyNetwork loaded_steady_network(LinkDensity density = LinkDensity::KeptAtPlenums);
 
 }  // namespace tna::testing

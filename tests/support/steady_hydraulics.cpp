@@ -199,10 +199,21 @@ long double link_residual_at(const SteadyNetwork& net, int j, long double M, lon
     const Real sum = n1.L + n2.L;
     // A flow from an end with length into one of none is a jet into a
     // plenum: its fluid keeps the upstream end's density up to the plenum.
-    const bool into_plenum = forward ? n2.L == 0.0L && n1.L != 0.0L : n1.L == 0.0L && n2.L != 0.0L;
-    const bool jet = net.link_density == LinkDensity::JetIntoPlenum && into_plenum;
-    const Real rhoL = std::fabs(sum) < 1.0e-37L ? rho1 : jet ? rho_u : (rho1 * n2.L + rho2 * n1.L) / sum;
-    const Real flux1 = jet && !forward ? rhoL : rho1, flux2 = jet && forward ? rhoL : rho2;
+    // A flow out of a plenum into an end with length denser than the plenum
+    // at a lower pressure keeps the plenum's density up to that end. Either
+    // carries its momentum flux at the downstream end at the upstream
+    // density.
+    const bool kept = net.link_density == LinkDensity::KeptAtPlenums;
+    const Real L_up = forward ? n1.L : n2.L, L_down = forward ? n2.L : n1.L;
+    const Real rho_down = forward ? rho2 : rho1;
+    const bool jet = kept && L_down == 0.0L && L_up != 0.0L;
+    const Real P_from = forward ? P1 : P2, P_to = forward ? P2 : P1;
+    const bool out_of_plenum = kept && L_up == 0.0L && L_down != 0.0L && rho_down > rho_u && P_to < P_from;
+    const Real rhoL = std::fabs(sum) < 1.0e-37L   ? rho1
+                      : jet || out_of_plenum ? rho_u
+                                             : (rho1 * n2.L + rho2 * n1.L) / sum;
+    const Real flux1 = (jet || out_of_plenum) && !forward ? rhoL : rho1;
+    const Real flux2 = (jet || out_of_plenum) && forward ? rhoL : rho2;
     const Real Qv = M / rhoL;
     const Real inv = 1.0L / (A2 * A2) - 1.0L / (A1 * A1);
     // A jet into a plenum as wide as its end or wider leaves at the plenum's

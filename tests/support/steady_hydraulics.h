@@ -24,11 +24,14 @@ enum class MomentumForm { HydraulicLoop, Fgenfi };
 // their lengths (so an end of no length, a reservoir, gives the whole link
 // its density); or the same but for a flow from an end with length into one
 // of none, a jet into a plenum, which keeps the upstream end's density up to
-// the plenum and carries its momentum flux there at that density; a jet into
-// a plenum as wide as its end or wider leaves at the plenum's pressure, its
-// velocity lost without recovery, or, given the nodes' speeds of sound, at
-// its critical pressure where that is higher (a choked jet).
-enum class LinkDensity { AtLinkPoint, JetIntoPlenum };
+// the plenum and carries its momentum flux there at that density, and for a
+// flow out of an end of none into one with length denser than it at a
+// lower pressure, which keeps the plenum's density up to that end and
+// carries its momentum flux there at that density; a jet into a plenum as
+// wide as its end or wider leaves at the plenum's pressure, its velocity
+// lost without recovery, or, given the nodes' speeds of sound, at its
+// critical pressure where that is higher (a choked jet).
+enum class LinkDensity { AtLinkPoint, KeptAtPlenums };
 
 struct SteadyNode {
   bool fixed = false;                                // status J or R: holds its pressure
