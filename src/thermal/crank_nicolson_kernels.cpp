@@ -147,21 +147,26 @@ struct IterationLargest {
 struct DiffusionStep {
   double r1, d, T, residual, coupling;
 };
+// A radiating node's step d from Ti kept within its balance over the step,
+// lin X + quart X^4 = A (step_within_radiating_balance); inflow is Q + GTabs +
+// RT4.
+[[gnu::always_inline]] inline double radiating_step(double d, double Ti, double inflow, double C, double r0, double T0,
+                                                   double G, double R, const SweepConstants& k) {
+  const double half = 0.5 * k.dt / C;
+  const double A = 0.5 * k.dt * r0 + T0 + k.TABS + half * inflow;
+  return step_within_radiating_balance(Ti, d, A, 1.0 + half * G, half * R);
+}
 template <bool kUnitDamping>
 [[gnu::always_inline]] inline DiffusionStep diffusion_step(double C, double Q, double Tj0, double r0, double t3,
                                                            double T0, const NodeSums& s, const SweepConstants& k) {
   const double Ti = Tj0 + k.TABS;
   const double B = s.R * t3;
-  const double r1 = (Q + s.GTabs + s.RT4 - Ti * (s.G + B)) / C;
+  const double inflow = Q + s.GTabs + s.RT4;
+  const double r1 = (inflow - Ti * (s.G + B)) / C;
   const double residual = 0.5 * (r0 + r1) * k.dt + T0 - Tj0;
   const double coupling = (2.0 * B + 0.5 * s.G) / C * k.dt;
   double d = residual / (coupling + 1.0);
-  if (s.R > 0.0 && (d > 0.0 || Ti < 0.0)) [[unlikely]] {
-    // The node's balance over the step: lin X + quart X^4 = A.
-    const double half = 0.5 * k.dt / C;
-    const double A = 0.5 * k.dt * r0 + T0 + k.TABS + half * (Q + s.GTabs + s.RT4);
-    d = step_within_radiating_balance(Ti, d, A, 1.0 + half * s.G, half * s.R);
-  }
+  if (s.R > 0.0 && (d > 0.0 || Ti < 0.0)) d = radiating_step(d, Ti, inflow, C, r0, T0, s.G, s.R, k);
   return {r1, d, kUnitDamping ? Tj0 + d : Tj0 + k.damp * d, std::fabs(residual), coupling};
 }
 
@@ -333,72 +338,101 @@ double residual_bound(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<do
   double* weight = L.weight.data();
   const std::int32_t* classes[2] = {w.diffusion_nodes.data(), w.arithmetic_nodes.data()};
   const std::int64_t counts[2] = {w.diffusion_count, w.arithmetic_count};
-  std::fill(weight, weight + N, 0.0);
   double largest = 0.0;
   for (int c = 0; c < 2; ++c) {
     for (std::int64_t n = 0; n < counts[c]; ++n) {
       const std::int32_t i0 = classes[c][n] - 1;
       const double change = std::fabs(Tp[i0] - P[i0]);
       if (!(change < kInfinite)) return kInfinite;
-      weight[i0] = change;
       largest = change > largest ? change : largest;
     }
   }
+  // Each node's weight: its change and the floor for the nodes of the two
+  // classes (the status-D nodes), 0 for the others.
   const double floor = largest > 0.0 ? kWeightFloor * largest : 1.0;
-  for (int c = 0; c < 2; ++c) {
-    for (std::int64_t n = 0; n < counts[c]; ++n) weight[classes[c][n] - 1] += floor;
-  }
   largest += floor;
+  const Text<1>* status = net.status.data();
+  const auto weigh = [&](std::int32_t i0) {
+    weight[i0] = status[i0][0] == 'D' ? std::fabs(Tp[i0] - P[i0]) + floor : 0.0;
+  };
   constexpr double eps = std::numeric_limits<double>::epsilon();
   const PairValues v(net, w);
   const NodePairs* at = L.node.data();
   const SweepArrays a(net, w, T);
+  // Row n of class c (0 diffusion, 1 arithmetic): its test added to bound
+  // (lift false), or its weight raised (lift true).
+  const auto row = [&](int c, std::int64_t n, bool lift, ResidualBound& bound) {
+    const std::int32_t j0 = classes[c][n] - 1;
+    const WeightedSums s = weighted_sums(v, at[j0], at[j0 + 1].first, Tp, weight, k, margin);
+    const double X = Tp[j0] + k.TABS, Q = a.Q(j0);
+    const double loss = X * (s.sums.G + s.sums.R * X * X * X);
+    const double scale = (s.terms + 8) * eps;
+    double residual, magnitude, own, coupled;
+    if (c == 0) {
+      // Diffusion rows in K: 0.5 dt (r0 + r1) + T0 - T, r1 = (Q + GTabs +
+      // RT4 - X (G + R X^3)) / C; the row's own derivative 1 + dt (G + 4 R
+      // X^3) / 2C.
+      const double C = a.C[j0], r0 = a.rate0[j0], T0 = a.Tstart[j0];
+      const double r1 = (Q + s.sums.GTabs + s.sums.RT4 - loss) / C;
+      residual = 0.5 * (r0 + r1) * k.dt + T0 - Tp[j0];
+      magnitude =
+          std::fabs(T0) + std::fabs(Tp[j0]) +
+          0.5 * k.dt * (std::fabs(r0) + (std::fabs(Q) + s.GTabs_magnitude + s.sums.RT4 + std::fabs(loss)) / std::fabs(C));
+      const double half = 0.5 * k.dt / C;
+      own = (1.0 + half * (s.sums.G + 4.0 * s.sums.R * least_cube(X, margin))) * weight[j0];
+      coupled = half * s.coupled;
+    } else {
+      // Arithmetic rows in W: Q + GTabs + RT4 - X (G + R X^3).
+      residual = Q + s.sums.GTabs + s.sums.RT4 - loss;
+      magnitude = std::fabs(Q) + s.GTabs_magnitude + s.sums.RT4 + std::fabs(loss);
+      own = (s.sums.G + 4.0 * s.sums.R * least_cube(X, margin)) * weight[j0];
+      coupled = s.coupled;
+    }
+    const double jvr = scale * (std::fabs(own) + std::fabs(coupled));
+    if (lift) {
+      weight[j0] = ResidualBound::lifted(weight[j0], residual, scale * magnitude, own, coupled, jvr);
+      largest = weight[j0] > largest ? weight[j0] : largest;
+    } else {
+      bound.add(residual, scale * magnitude, own - coupled, jvr);
+    }
+  };
   // Every row's test (lift false), or every row's weight raised (lift true).
+  // The test is the largest ratio of any row, whatever their order: the row
+  // that broke it last time goes first, and the first row that breaks it
+  // ends the test, so that a bound that does not hold costs a row or a few.
+  const bool hint = L.breaking_class >= 0 && L.breaking_row < counts[L.breaking_class];
   const auto rows = [&](bool lift) {
     ResidualBound bound(margin);
-    // Diffusion rows in K: 0.5 dt (r0 + r1) + T0 - T, r1 = (Q + GTabs + RT4 -
-    // X (G + R X^3)) / C; the row's own derivative 1 + dt (G + 4 R X^3) / 2C.
-    for (std::int64_t n = 0; n < counts[0]; ++n) {
-      const std::int32_t j0 = classes[0][n] - 1;
-      const WeightedSums s = weighted_sums(v, at[j0], at[j0 + 1].first, Tp, weight, k, margin);
-      const double X = Tp[j0] + k.TABS, C = a.C[j0], Q = a.Q(j0), r0 = a.rate0[j0], T0 = a.Tstart[j0];
-      const double loss = X * (s.sums.G + s.sums.R * X * X * X);
-      const double r1 = (Q + s.sums.GTabs + s.sums.RT4 - loss) / C;
-      const double residual = 0.5 * (r0 + r1) * k.dt + T0 - Tp[j0];
-      const double magnitude = std::fabs(T0) + std::fabs(Tp[j0]) +
-                               0.5 * k.dt * (std::fabs(r0) + (std::fabs(Q) + s.GTabs_magnitude + s.sums.RT4 + std::fabs(loss)) / std::fabs(C));
-      const double half = 0.5 * k.dt / C;
-      const double own = (1.0 + half * (s.sums.G + 4.0 * s.sums.R * least_cube(X, margin))) * weight[j0];
-      const double coupled = half * s.coupled;
-      const double scale = (s.terms + 8) * eps;
-      const double jvr = scale * (std::fabs(own) + std::fabs(coupled));
-      if (lift) {
-        weight[j0] = ResidualBound::lifted(weight[j0], residual, scale * magnitude, own, coupled, jvr);
-        largest = weight[j0] > largest ? weight[j0] : largest;
-      } else {
-        bound.add(residual, scale * magnitude, own - coupled, jvr);
-      }
+    if (!lift && hint) {
+      row(L.breaking_class, L.breaking_row, false, bound);
+      if (bound.beyond(largest)) return kInfinite;
     }
-    // Arithmetic rows in W: Q + GTabs + RT4 - X (G + R X^3).
-    for (std::int64_t n = 0; n < counts[1]; ++n) {
-      const std::int32_t j0 = classes[1][n] - 1;
-      const WeightedSums s = weighted_sums(v, at[j0], at[j0 + 1].first, Tp, weight, k, margin);
-      const double X = Tp[j0] + k.TABS, Q = a.Q(j0);
-      const double loss = X * (s.sums.G + s.sums.R * X * X * X);
-      const double residual = Q + s.sums.GTabs + s.sums.RT4 - loss;
-      const double magnitude = std::fabs(Q) + s.GTabs_magnitude + s.sums.RT4 + std::fabs(loss);
-      const double own = (s.sums.G + 4.0 * s.sums.R * least_cube(X, margin)) * weight[j0];
-      const double scale = (s.terms + 8) * eps;
-      const double jvr = scale * (std::fabs(own) + std::fabs(s.coupled));
-      if (lift) {
-        weight[j0] = ResidualBound::lifted(weight[j0], residual, scale * magnitude, own, s.coupled, jvr);
-        largest = weight[j0] > largest ? weight[j0] : largest;
-      } else {
-        bound.add(residual, scale * magnitude, own - s.coupled, jvr);
+    for (int c = 0; c < 2; ++c) {
+      for (std::int64_t n = 0; n < counts[c]; ++n) {
+        row(c, n, lift, bound);
+        if (!lift && bound.beyond(largest)) {
+          L.breaking_class = c;
+          L.breaking_row = n;
+          return kInfinite;
+        }
       }
     }
     return bound.bound(largest);
   };
+  if (hint && lifts == 0) {
+    // Where the row that broke the test last time breaks it again, the
+    // weights of that row and its partners are all it needs.
+    const std::int32_t j0 = classes[L.breaking_class][L.breaking_row] - 1;
+    weigh(j0);
+    for (std::int32_t e = at[j0].first; e < at[j0 + 1].first; ++e) weigh(v.pairs[e].partner);
+    ResidualBound first(margin);
+    row(L.breaking_class, L.breaking_row, false, first);
+    if (first.beyond(largest)) return kInfinite;
+  }
+  std::fill(weight, weight + N, 0.0);
+  for (int c = 0; c < 2; ++c) {
+    for (std::int64_t n = 0; n < counts[c]; ++n) weigh(classes[c][n] - 1);
+  }
   return bound_with_lifts(rows, lifts);
 }
 
@@ -432,9 +466,13 @@ double group_distance(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<do
 }  // namespace
 
 namespace {
+// Whether a temperature is at half the limit or beyond, or not a number:
+// one plain scan without an early exit, which the compiler vectorises.
 bool near_limit(Slice1<double> T) {
+  const double* t = T.data();
+  const std::int64_t n = T.size();
   bool near = false;
-  for (std::int64_t i = 1; i <= T.size(); ++i) near = near || magnitude_exceeds(T(i), 0.5 * kLimit);
+  for (std::int64_t i = 0; i < n; ++i) near |= !(std::fabs(t[i]) <= 0.5 * kLimit);
   return near;
 }
 }  // namespace

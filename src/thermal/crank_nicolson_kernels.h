@@ -42,6 +42,10 @@ struct SweepLists : ActivePairLists {
   // T at the start of the iteration, the weights of the residual bound, and
   // each node's move in the last iterations before NLOOP.
   Array1<double> pass_start, weight, last_move;
+  // The row that last broke the residual bound's test (its class, 0
+  // diffusion and 1 arithmetic, and its place in it; class -1 none).
+  int breaking_class = -1;
+  std::int64_t breaking_row = 0;
   // The work of arithmetic_group_distance.
   Array1<double> group_v, group_rhs, group_diagonal, group_row;
 
@@ -309,6 +313,9 @@ class ResidualBound {
     const double need = (std::fabs(residual) + residual_rounding + coupled + 2.0 * jv_rounding) / per_unit;
     return per_unit > 0.0 && need > weight && need < std::numeric_limits<double>::infinity() ? need : weight;
   }
+  // Whether the bound for the largest weight is already beyond margin: rows
+  // still to come only raise it.
+  bool beyond(double largest_weight) const { return !(ratio_ * largest_weight <= margin_); }
   // The bound for the largest weight; infinite where it is beyond margin.
   double bound(double largest_weight) const {
     const double b = ratio_ * largest_weight;

@@ -93,10 +93,10 @@ double residual_bound(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<
   largest += floor;
   const double STEFAN = GLOR.STEFAN, TABS = GLOR.TABS, dt = GLOR.DTIMEU;
   constexpr double eps = std::numeric_limits<double>::epsilon();
-  // Every row's test (lift false), or every row's weight raised (lift true).
-  const auto rows = [&](bool lift) {
-    ResidualBound bound(margin);
-    const auto row = [&](std::int32_t j, double residual, double rounding, double own, double coupled, double scale) {
+  // Row j's test added to bound (lift false), or its weight raised (lift
+  // true).
+  const auto row = [&](std::int32_t j, bool lift, ResidualBound& bound) {
+    const auto add = [&](double residual, double rounding, double own, double coupled, double scale) {
       const double jv_rounding = scale * (std::fabs(own) + std::fabs(coupled));
       if (lift) {
         w.weight(j) = ResidualBound::lifted(w.weight(j), residual, rounding, own, coupled, jv_rounding);
@@ -105,54 +105,71 @@ double residual_bound(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<
         bound.add(residual, rounding, own - coupled, jv_rounding);
       }
     };
-    for (std::int32_t j = 1; j <= N; ++j) {
-      if (!net.has_status(j, 'D')) continue;
-      // The row's sums at T, the magnitudes of its GTabs terms and the
-      // partners' derivatives over the box times their weights.
-      double G = 0.0, GTabs = 0.0, R = 0.0, RT4 = 0.0, GTabs_magnitude = 0.0, coupled = 0.0, radiative = 0.0;
-      std::int32_t terms = 0;
-      const auto linear = [&](ConductorKind kind, Slice1<double> values, Slice1<Logical> flags) {
-        net.for_each_pair(j, kind, [&](std::int32_t p, std::int32_t c) {
-          if (c <= 0 || flags(c) == 0 || !w.masks.counts(p)) return;
-          const double X = T(p) + TABS;
-          G += values(c);
-          GTabs += values(c) * X;
-          GTabs_magnitude += std::fabs(values(c) * X);
-          coupled += values(c) * w.weight(p);
-          ++terms;
-        });
-      };
-      linear(kGL, net.GL, w.masks.gl);
-      linear(kGF, net.GF, w.masks.gf);
-      net.for_each_pair(j, kGR, [&](std::int32_t p, std::int32_t c) {
-        if (w.masks.gr(c) == 0 || !w.masks.counts(p)) return;
+    // The row's sums at T, the magnitudes of its GTabs terms and the
+    // partners' derivatives over the box times their weights.
+    double G = 0.0, GTabs = 0.0, R = 0.0, RT4 = 0.0, GTabs_magnitude = 0.0, coupled = 0.0, radiative = 0.0;
+    std::int32_t terms = 0;
+    const auto linear = [&](ConductorKind kind, Slice1<double> values, Slice1<Logical> flags) {
+      net.for_each_pair(j, kind, [&](std::int32_t p, std::int32_t c) {
+        if (c <= 0 || flags(c) == 0 || !w.masks.counts(p)) return;
         const double X = T(p) + TABS;
-        const double square = X * X;
-        R += net.GR(c);
-        RT4 += net.GR(c) * square * square;
-        radiative += net.GR(c) * largest_cube(X, margin) * w.weight(p);
+        G += values(c);
+        GTabs += values(c) * X;
+        GTabs_magnitude += std::fabs(values(c) * X);
+        coupled += values(c) * w.weight(p);
         ++terms;
       });
-      R *= STEFAN;
-      RT4 *= STEFAN;
-      coupled += 4.0 * STEFAN * radiative;
-      const double X = T(j) + TABS, Q = net.heat_load(j);
-      const double backward = GTabs + RT4 - X * (G + R * X * X * X);
-      const double loss_magnitude = std::fabs(X * (G + R * X * X * X));
-      const double scale = (terms + 8) * eps;
-      const double own_derivative = G + 4.0 * R * least_cube(X, margin);
-      if (is_diffusion_node(net, j)) {
-        const double t = net.C(j) / dt, T0 = w.Tstart(j), F = w.forward(j);
-        const double residual = 0.5 * (backward + F) + Q + t * (T0 - T(j));
-        const double magnitude = std::fabs(t) * (std::fabs(T0) + std::fabs(T(j))) + std::fabs(Q) +
-                                 0.5 * (std::fabs(F) + GTabs_magnitude + RT4 + loss_magnitude);
-        const double own = (t + 0.5 * own_derivative) * w.weight(j);
-        row(j, residual, scale * magnitude, own, 0.5 * coupled, scale);
-      } else {
-        const double residual = Q + backward;
-        const double magnitude = std::fabs(Q) + GTabs_magnitude + RT4 + loss_magnitude;
-        const double own = own_derivative * w.weight(j);
-        row(j, residual, scale * magnitude, own, coupled, scale);
+    };
+    linear(kGL, net.GL, w.masks.gl);
+    linear(kGF, net.GF, w.masks.gf);
+    net.for_each_pair(j, kGR, [&](std::int32_t p, std::int32_t c) {
+      if (w.masks.gr(c) == 0 || !w.masks.counts(p)) return;
+      const double X = T(p) + TABS;
+      const double square = X * X;
+      R += net.GR(c);
+      RT4 += net.GR(c) * square * square;
+      radiative += net.GR(c) * largest_cube(X, margin) * w.weight(p);
+      ++terms;
+    });
+    R *= STEFAN;
+    RT4 *= STEFAN;
+    coupled += 4.0 * STEFAN * radiative;
+    const double X = T(j) + TABS, Q = net.heat_load(j);
+    const double backward = GTabs + RT4 - X * (G + R * X * X * X);
+    const double loss_magnitude = std::fabs(X * (G + R * X * X * X));
+    const double scale = (terms + 8) * eps;
+    const double own_derivative = G + 4.0 * R * least_cube(X, margin);
+    if (is_diffusion_node(net, j)) {
+      const double t = net.C(j) / dt, T0 = w.Tstart(j), F = w.forward(j);
+      const double residual = 0.5 * (backward + F) + Q + t * (T0 - T(j));
+      const double magnitude = std::fabs(t) * (std::fabs(T0) + std::fabs(T(j))) + std::fabs(Q) +
+                               0.5 * (std::fabs(F) + GTabs_magnitude + RT4 + loss_magnitude);
+      const double own = (t + 0.5 * own_derivative) * w.weight(j);
+      add(residual, scale * magnitude, own, 0.5 * coupled, scale);
+    } else {
+      const double residual = Q + backward;
+      const double magnitude = std::fabs(Q) + GTabs_magnitude + RT4 + loss_magnitude;
+      const double own = own_derivative * w.weight(j);
+      add(residual, scale * magnitude, own, coupled, scale);
+    }
+  };
+  // Every row's test (lift false), or every row's weight raised (lift true).
+  // The test is the largest ratio of any row, whatever their order: the row
+  // that broke it last time goes first, and the first row that breaks it
+  // ends the test.
+  const auto rows = [&](bool lift) {
+    ResidualBound bound(margin);
+    const std::int32_t first = w.breaking_row;
+    if (!lift && first >= 1 && first <= N && net.has_status(first, 'D')) {
+      row(first, false, bound);
+      if (bound.beyond(largest)) return kInfinite;
+    }
+    for (std::int32_t j = 1; j <= N; ++j) {
+      if (!net.has_status(j, 'D')) continue;
+      row(j, lift, bound);
+      if (!lift && bound.beyond(largest)) {
+        w.breaking_row = j;
+        return kInfinite;
       }
     }
     return bound.bound(largest);

@@ -51,6 +51,8 @@ struct ForwardBackwardWork {
   // Off the dynamic core, N each: T at the start of the pass, the weights
   // of the residual bound, and each node's move in the last pass.
   Slice1<double> pass_start, weight, last_move;
+  // The node whose row last broke the residual bound's test (0 none).
+  std::int32_t breaking_row = 0;
   // Off the dynamic core, the work of arithmetic_group_distance.
   GroupArrays group{};
   Slice1<std::int32_t> group_rows;

@@ -338,11 +338,23 @@ void TransientFrame::outputs_at_start() {
   GLOR.TIMEN = timen;
 }
 
+namespace {
+// Whether any of the n temperatures t is below absolute zero, whatever its
+// node's status: one plain scan without an early exit, which the compiler
+// vectorises, so that the tests by status run only where it finds one.
+bool any_temperature_below(const double* t, std::int64_t n, double TABS) {
+  bool below = false;
+  for (std::int64_t i = 0; i < n; ++i) below |= t[i] + TABS < 0.0;
+  return below;
+}
+}  // namespace
+
 std::int32_t node_below_absolute_zero(Slice1<double> T) {
   const double TABS = GLOR.TABS;
   if (SDUNDF(TABS)) return 0;
   const std::int64_t n = std::min<std::int64_t>(T.size(), gar_thermalnodestatuses.size());
   const double* t = T.data();
+  if (!any_temperature_below(t, n, TABS)) return 0;
   const Text<1>* status = gar_thermalnodestatuses.data();
   for (std::int64_t i0 = 0; i0 < n; ++i0) {
     if (status[i0][0] != 'D') continue;
@@ -401,6 +413,7 @@ bool any_below_absolute_zero(Slice1<double> T) {
   const std::int64_t n = std::min<std::int64_t>(T.size(), gar_thermalnodestatuses.size());
   const Text<1>* status = gar_thermalnodestatuses.data();
   const double* t = T.data();
+  if (!any_temperature_below(t, n, TABS)) return false;
   for (std::int64_t i0 = 0; i0 < n; ++i0) {
     if (status[i0][0] == 'D' && t[i0] + TABS < 0.0) return true;
   }
