@@ -226,7 +226,8 @@ void gear_cold_groups(const ThermalNetwork& net, GearState& g, Slice1<double> T)
       if (j > net.N || j == i) return;
       const bool within = without_capacitance(net, j) && parent(j) == group;
       if (kind == kGR) {
-        if (net.GR_act(c) == "A" && !within) g.group_leak(group) += 4.0 * net.GR(c) * GLOR.STEFAN * Ti * Ti * Ti;
+        // Its magnitude: an iterate below absolute zero has a slope too.
+        if (net.GR_act(c) == "A" && !within) g.group_leak(group) += std::fabs(4.0 * net.GR(c) * GLOR.STEFAN * Ti * Ti * Ti);
         return;
       }
       double G = linear_tie(net, kind, c, i, j);
