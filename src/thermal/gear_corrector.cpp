@@ -118,12 +118,17 @@ void S5JCLC(const ThermalNetwork& net, GearState& g, std::int64_t nD, Slice1<dou
   const std::int64_t N = g.N;
   std::int64_t r = 0;
   g.unbalanced = 0;
+  gear_cold_groups(net, g, T);
   for (std::int32_t i = 1; i <= g.N; ++i) {
     if (!net.has_status(i, 'D')) continue;
     ++r;
     const std::int64_t start = 12 * N + nD * (r - 1);
     for (std::int64_t j = 1; j <= N; ++j) g.W(start + j) = 0.0;
-    S5JROW(net, g, i, r, start, T);
+    if (g.joint_group(i) == i) {
+      gear_joint_row(net, g, i, r, start, T);
+    } else {
+      S5JROW(net, g, i, r, start, T);
+    }
     // Pack the status-D columns, in node order, to the row's first nD words.
     std::int64_t c = 0;
     for (std::int32_t j = 1; j <= g.N; ++j) {
@@ -163,6 +168,137 @@ void S5JROW(const ThermalNetwork& net, GearState& g, std::int32_t i, std::int64_
     }
   }
   g.correction(r) = (g.history_term(i) - Ti) * aC + Q + b.flows_by_difference(Ti);
+}
+
+namespace {
+
+bool without_capacitance(const ThermalNetwork& net, std::int32_t i) {
+  return net.has_status(i, 'D') && SMINDL(net.C(i));
+}
+
+// The conductance of an active GL from i to another node, 0 for any other entry.
+double linear_tie(const ThermalNetwork& net, std::int32_t kind, std::int32_t c, std::int32_t i, std::int32_t j) {
+  if (kind != kGL || j == i || !(net.GL_act(c) == "A")) return 0.0;
+  return net.GL(c);
+}
+
+}  // namespace
+
+void gear_cold_groups(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
+  Array1<std::int32_t>& parent = g.joint_group;  // the forest, then the result
+  const auto root = [&](std::int32_t i) {
+    while (parent(i) != i) {
+      parent(i) = parent(parent(i));
+      i = parent(i);
+    }
+    return i;
+  };
+  for (std::int32_t i = 1; i <= g.N; ++i) parent(i) = i;
+  bool any = false;
+  for (std::int32_t i = 1; i <= g.N; ++i) {
+    if (!without_capacitance(net, i)) continue;
+    for_each_chained_entry(net, i, false, [&](std::int32_t kind, std::int32_t c, std::int32_t j) {
+      if (j > net.N || linear_tie(net, kind, c, i, j) == 0.0 || !without_capacitance(net, j)) return;
+      const std::int32_t a = root(i), b = root(j);
+      if (a != b) parent(a < b ? b : a) = a < b ? a : b;  // the least node is the root
+      any = true;
+    });
+  }
+  if (!any) {
+    parent.fill(0);
+    return;
+  }
+  for (std::int32_t i = 1; i <= g.N; ++i) {
+    parent(i) = root(i);
+    g.group_size(i) = 0;
+    g.group_inner(i) = 0.0;
+    g.group_leak(i) = 0.0;
+  }
+  // Per group, at its root: its size, its last node, the conductance within
+  // and the slope of its flows to the rest.
+  for (std::int32_t i = 1; i <= g.N; ++i) {
+    if (!without_capacitance(net, i)) continue;
+    const std::int32_t group = parent(i);
+    ++g.group_size(group);
+    g.group_last(group) = i;
+    const double Ti = T(i) + GLOR.TABS;
+    for_each_chained_entry(net, i, false, [&](std::int32_t kind, std::int32_t c, std::int32_t j) {
+      if (j > net.N || j == i) return;
+      const bool within = without_capacitance(net, j) && parent(j) == group;
+      if (kind == kGR) {
+        // Its magnitude: an iterate below absolute zero has a slope too.
+        if (net.GR_act(c) == "A" && !within) g.group_leak(group) += std::fabs(4.0 * net.GR(c) * GLOR.STEFAN * Ti * Ti * Ti);
+        return;
+      }
+      double G = linear_tie(net, kind, c, i, j);
+      if (G != 0.0 && within) {
+        g.group_inner(group) += G;
+        return;
+      }
+      if (kind == kGF && c > 0 && net.GF_act(c) == "A") G = net.GF(c);
+      g.group_leak(group) += std::fabs(G);
+    });
+  }
+  // Downwards, so that each root is rewritten after its group's other nodes.
+  for (std::int32_t i = g.N; i >= 1; --i) {
+    const std::int32_t group = parent(i);
+    const bool cold = without_capacitance(net, i) && g.group_size(group) >= 2 &&
+                      !(g.group_leak(group) > 1.0e-8 * g.group_inner(group));
+    parent(i) = cold ? g.group_last(group) : 0;
+  }
+}
+
+void gear_joint_row(const ThermalNetwork& net, GearState& g, std::int32_t L, std::int64_t r, std::int64_t start,
+                    Slice1<double> T) {
+  double residual = 0.0, Q = 0.0;
+  GearBalance outside;  // the radiation to the rest, for the group's own balance
+  for (std::int32_t k = 1; k <= g.N; ++k) {
+    if (g.joint_group(k) != L) continue;
+    const double Tk = T(k) + GLOR.TABS;
+    const double aC = g.alpha * net.C(k);
+    g.W(start + k) += aC;
+    Q += gear_heat_load(net, k);
+    residual += (g.history_term(k) - Tk) * aC + gear_heat_load(net, k);
+    for_each_chained_entry(net, k, false, [&](std::int32_t kind, std::int32_t c, std::int32_t j) {
+      if (j > net.N || j == k) return;
+      const bool within = g.joint_group(j) == L && net.has_status(j, 'D');
+      const double Tj = T(j) + GLOR.TABS;
+      if (kind == kGR) {
+        if (!(net.GR_act(c) == "A") || within) return;
+        const double s = net.GR(c) * GLOR.STEFAN;
+        g.W(start + k) += std::fmax(4.0 * s * Tk * Tk * Tk, s * (Tk * Tk + Tj * Tj) * (Tk + Tj));
+        g.W(start + j) -= 4.0 * s * Tj * Tj * Tj;
+        residual += s * ((Tj * Tj) * (Tj * Tj) - (Tk * Tk) * (Tk * Tk));
+        outside.sumR += s;
+        outside.sumRT4 += s * (Tj * Tj) * (Tj * Tj);
+        return;
+      }
+      double G = 0.0;
+      if (kind == kGL && net.GL_act(c) == "A" && !within) G = net.GL(c);
+      if (kind == kGF && c > 0 && net.GF_act(c) == "A") G = net.GF(c);  // one way: it does not cancel
+      if (G == 0.0) return;
+      g.W(start + k) += G;
+      g.W(start + j) -= G;
+      residual += G * (Tj - Tk);
+    });
+  }
+  g.shortfall(r) = std::numeric_limits<double>::infinity();
+  bool slope = false;
+  for (std::int32_t k = 1; k <= g.N; ++k) {
+    if (g.joint_group(k) == L && !SMINDL(g.W(start + k))) slope = true;
+  }
+  if (!slope) {
+    const GearOwnBalance own = gear_own_balance(outside, Q, T(L) + GLOR.TABS);
+    if (own.joined) {
+      for (std::int64_t j = 1; j <= g.N; ++j) g.W(start + j) = 0.0;
+      g.W(start + L) = 1.0;
+      g.correction(r) = own.correction;
+      g.shortfall(r) = 0.0;
+      if (!own.balanced && g.unbalanced == 0) g.unbalanced = L;
+      return;
+    }
+  }
+  g.correction(r) = residual;
 }
 
 std::int64_t S5FACT(const GearState& g, std::int64_t nD) {
@@ -260,13 +396,16 @@ double gear_remaining_error(const ThermalNetwork& net, GearState& g, Slice1<doub
   for (std::int32_t i = 1; i <= g.N; ++i) {
     if (!net.has_status(i, 'D')) continue;
     ++r;
-    const double c = std::fabs(g.correction(r));
+    const double b = g.correction(r), c = std::fabs(b);
     const double before = g.previous_correction(r);
-    g.previous_correction(r) = c;
+    g.previous_correction(r) = b;
     if (c <= 64.0 * std::numeric_limits<double>::epsilon() * std::fabs(T(i) + GLOR.TABS)) continue;
     double factor = g.shortfall(r);
-    const double ratio = c / before;
-    if (ratio < 1.0) factor = std::fmin(factor, ratio / (1.0 - ratio));
+    // Only two corrections that move the node the same way are terms of one
+    // series: the first step back after a pass that overshot the balance (a
+    // radiating node from below its root) says nothing of the rest.
+    const double ratio = c / std::fabs(before);
+    if (ratio < 1.0 && (b < 0.0) == (before < 0.0)) factor = std::fmin(factor, ratio / (1.0 - ratio));
     const double rest = c * factor;
     if (!(rest <= remaining)) remaining = rest;
   }

@@ -31,7 +31,9 @@ void S5CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int3
 std::int64_t S5JINT(const ThermalNetwork& net, GearState& g, std::int32_t& status);
 
 // Every row of the Jacobian, built N words wide at W(12N + nD (r - 1) + 1)
-// and packed to the status-D columns, and its right side at W(10N + r).
+// and packed to the status-D columns, and its right side at W(10N + r): by
+// S5JROW, or by gear_joint_row for the last node of a group that
+// gear_cold_groups finds.
 void S5JCLC(const ThermalNetwork& net, GearState& g, std::int64_t nD, Slice1<double> T);
 
 // Row r of status-D node i at W(start + 1 .. start + N), node columns: the
@@ -45,6 +47,34 @@ void S5JCLC(const ThermalNetwork& net, GearState& g, std::int64_t nD, Slice1<dou
 // g.unbalanced.
 void S5JROW(const ThermalNetwork& net, GearState& g, std::int32_t i, std::int64_t r, std::int64_t start,
             Slice1<double> T);
+
+// The groups of status-D nodes without capacitance joined by active linear
+// conductors (GL) whose rows are solved through their joint balance: groups
+// of two nodes or more whose conductance to everything outside (radiation by
+// its slope 4 STEFAN GR Ti^3) is at most 1e-8 of the conductance within.
+// Their Newton matrix is the conductance within, singular, plus that leak:
+// eliminated without pivoting it keeps no digit of the leak, and none at
+// all at absolute zero, where a group held by radiation alone has no slope
+// to the rest. Leaves g.joint_group: each such node's group's last node, 0
+// for every other node.
+void gear_cold_groups(const ThermalNetwork& net, GearState& g, Slice1<double> T);
+
+// Row r (at W(start + 1 .. start + N)) of the last node L of such a group:
+// the sum of the group's balances, in which the flows within the group
+// cancel and are left out; the right side the sum of their residuals. Each
+// radiative flow to the rest takes on the group's side the larger of its
+// slope and its secant conductance STEFAN GR (Tk^2 + Tj^2) (Tk + Tj), which
+// is not zero where the partner is warm, and is never less than the slope
+// (so that the group's level closes in on its balance from either side
+// without passing it); the partner's column its slope. Where nothing outside gives the
+// group a slope (it and every node it radiates to at absolute zero), the row
+// puts L at the root of the group's own radiative balance (gear_own_balance
+// on the summed balance; no root: g.unbalanced), and where nothing outside
+// joins the group at all the row stays empty: the matrix is singular. The
+// row's shortfall is infinite: such a row is no Newton step, and only the
+// ratio of its corrections bounds what is left.
+void gear_joint_row(const ThermalNetwork& net, GearState& g, std::int32_t L, std::int64_t r, std::int64_t start,
+                    Slice1<double> T);
 
 // Crout factorisation of the nD x nD matrix in place, without pivoting (L
 // with its diagonal, U with a unit diagonal). Returns the first row whose
@@ -65,11 +95,11 @@ void S5MATS(const GearState& g, std::int64_t nD);
 bool S5CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int32_t& status);
 
 // The remaining error after the pass's corrections (packed by status-D row,
-// magnitudes of the pass before in g.previous_correction, which then takes
-// this pass's): the largest over the rows of the correction times the lesser
-// of the row's shortfall and the rest of a geometric series contracting by
-// the ratio of its last two corrections (no ratio on the first pass, or one
-// of 1 or more). A correction within rounding of the node's temperature
+// those of the pass before in g.previous_correction, which then takes this
+// pass's): the largest over the rows of the correction times the lesser of
+// the row's shortfall and the rest of a geometric series contracting by the
+// ratio of its last two corrections (no ratio on the first pass, one of 1 or
+// more, or two corrections of opposite signs). A correction within rounding of the node's temperature
 // leaves none. Where every row's correction at least halves a pass, or its
 // shortfall is at most 1, the remaining error is at most RELXCC.
 double gear_remaining_error(const ThermalNetwork& net, GearState& g, Slice1<double> T);

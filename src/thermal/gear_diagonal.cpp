@@ -210,7 +210,15 @@ Verdict converge(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arit
   g.arithmetic[0] = std::isnan(arithmetic) ? std::numeric_limits<double>::infinity() : arithmetic;
   gear_apply_corrections(net, g, true, T);
   const double remaining = gear_diagonal_remaining_error(g);
-  if (remaining <= GLOR.RELXCA && gear_arithmetic_remaining_error(g) <= GLOR.RELXCA && g.unbalanced == 0) {
+  // Corrections of the nodes without capacitance within RELXCA whose series
+  // bounds nothing: a group of them joined to each other far more strongly
+  // than to the rest (a pair tied by GL 10 and held by radiation alone near
+  // absolute zero) creeps towards its balance by a few units in the last
+  // place a pass. Their joint balance is then taken where it is further than
+  // RELXCA, but says nothing of convergence.
+  const bool series_within = gear_arithmetic_remaining_error(g) <= GLOR.RELXCA;
+  const bool creeping = !series_within && GLOR.RELXCC <= GLOR.RELXCA && GLOI.LOOPCT < GLOI.NLOOP;
+  if (remaining <= GLOR.RELXCA && (series_within || creeping) && g.unbalanced == 0) {
     // The series of the last corrections can understate what is left where
     // nodes without capacitance converge slowly together (joined to each
     // other more strongly than to the rest, the largest correction passing
@@ -220,27 +228,36 @@ Verdict converge(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arit
     // the joint balance holds its nodes at absolute zero, the passes take
     // them back to their partners, and the step is judged (and taken again
     // shorter) by S5CHCK instead.
-    if (block == nullptr || !block->available() || !(GLOR.RELXCA < 1.0e10) || below_absolute_zero(net, g, T)) {
+    const bool measured =
+        block != nullptr && block->available() && GLOR.RELXCA < 1.0e10 && !below_absolute_zero(net, g, T);
+    if (!measured && !creeping) {
       g.converged = 1;
       return Verdict::kDone;
     }
     const double ceiling = 1.0e3 * std::fmax(hottest, 1.0);
-    const ArithmeticBlock::Correction c = joint_balance(net, *block, T, ceiling);
+    ArithmeticBlock::Correction c;
+    if (measured) c = joint_balance(net, *block, T, ceiling);
+    if (c.trusted) g.joint_distance = c.largest > GLOR.RELXCA ? c.largest : 0.0;
     if (!c.trusted || c.largest <= GLOR.RELXCA) {
-      g.converged = 1;
-      return Verdict::kDone;
-    }
-    g.converged = 0;
-    // A Newton correction a thousand times beyond the hottest temperature is
-    // not applied: from near absolute zero the tangent slopes of radiation
-    // all but vanish, and its step is no measure of the balance. Nor is the
-    // attempt converged: it ends for a shorter step.
-    if (!(c.largest <= ceiling)) return Verdict::kDone;
-    if (GLOI.LOOPCT < GLOI.NLOOP) {
-      block->apply(T);
-      g.arithmetic[0] = c.largest;
-      g.arithmetic[1] = g.arithmetic[2] = -1.0;
-      return Verdict::kRebalanced;
+      if (!creeping) {
+        g.converged = 1;
+        return Verdict::kDone;
+      }
+    } else {
+      g.converged = 0;
+      // A Newton correction a thousand times beyond the hottest temperature
+      // is not applied: from near absolute zero the tangent slopes of
+      // radiation all but vanish, and its step is no measure of the balance.
+      // Nor is the attempt converged: it ends for a shorter step.
+      if (!(c.largest <= ceiling)) {
+        if (!creeping) return Verdict::kDone;
+      } else if (GLOI.LOOPCT < GLOI.NLOOP) {
+        block->apply(T);
+        g.joint_distance = 0.0;  // taken
+        g.arithmetic[0] = c.largest;
+        g.arithmetic[1] = g.arithmetic[2] = -1.0;
+        return Verdict::kRebalanced;
+      }
     }
   }
   g.converged = 0;
@@ -260,7 +277,8 @@ Verdict converge(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arit
     // What the passes left, and the corrector that solves the step jointly.
     SETERX("SLGRDJ: Failed to converge within NLOOP iterations@Its node-by-node passes left a correction of " +
                edit_1PE(GLOR.RELXCC, 9, 3) + " K and a remaining error of " +
-               edit_1PE(std::fmax(remaining, gear_arithmetic_remaining_error(g)), 9, 3) + " K against RELXCA " +
+               edit_1PE(std::fmax(std::fmax(remaining, gear_arithmetic_remaining_error(g)), g.joint_distance), 9, 3) +
+               " K against RELXCA " +
                edit_1PE(GLOR.RELXCA, 9, 3) + " K in a step of " + edit_1PE(GLOR.DTIMEU, 9, 3) +
                " s; SLGEAR solves each step with the network's Jacobian",
            4, 1, "S6CONV");
@@ -282,6 +300,7 @@ void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arithmeti
   GLOI.LOOPCT = 0;
   g.converged = 0;
   g.tied = false;
+  g.joint_distance = 0.0;
   for (double& a : g.arithmetic) a = -1.0;
   // The largest corrections of the nodes with capacitance in the last two
   // passes; the first pass is compared with 1e11.

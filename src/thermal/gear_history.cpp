@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "platform/edit.h"
+#include "platform/text.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
@@ -45,6 +47,11 @@ GearState::GearState(std::int32_t nodes, Slice1<double> work)
       W(work),
       previous_correction(nodes),
       shortfall(nodes),
+      joint_group(nodes),
+      group_size(nodes),
+      group_last(nodes),
+      group_inner(nodes),
+      group_leak(nodes),
       node_coupling(nodes),
       row_form(nodes),
       ring_times(kRingSize),
@@ -213,8 +220,13 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
     if (per_node) g.gave_up = GLOR.DTIMEU;
     const double factor = 0.9 * GLOR.RELXCA / remaining;
     h = GLOR.DTIMEU * (factor > 0.5 ? 0.5 : factor < 0.25 ? 0.25 : factor);
-    if (per_node && !(GLOR.TIMEO + h > GLOR.TIMEO)) {
-      // Given up at every length down to one that no longer moves the time.
+    // The step the retry would take, as the time can hold it: near one
+    // unit in the last place of TIMEO every shorter step rounds to that
+    // unit again, or to none.
+    const double shorter = (GLOR.TIMEO + h) - GLOR.TIMEO;
+    if (per_node && !(shorter > 0.0 && shorter < GLOR.DTIMEU)) {
+      // Given up at every length down to one that no longer moves the time
+      // or can no longer be shortened.
       SETERX("SLGRDJ: Diagonal corrector converges at no step length@Its passes did not converge in a step of " +
                  edit_1PE(GLOR.DTIMEU, 9, 3) + " s from " + edit_1PE(GLOR.TIMEO, 9, 3) +
                  " s, nor in any longer one tried; SLGEAR solves each step with the network's Jacobian",
@@ -229,7 +241,10 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
 void S5TSET(GearState& g, double h, Slice1<double> T) {
   if (!(GLOR.DTIMEU > 1.0001 * dtmin())) {
     g.stop = 1;
-    SETERX("SLGEAR: Required timestep is less than DTMIN", 4, 1, "S5TSET");
+    // Named for the solution running (MODULE), which may be SLGRDJ.
+    std::string driver(trim_right(GLOC.MODULE.str()));
+    if (driver.empty()) driver = "SLGEAR";
+    SETERX(driver + ": Required timestep is less than DTMIN", 4, 1, "S5TSET");
     return;
   }
   g.stop = 0;

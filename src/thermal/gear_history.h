@@ -48,12 +48,23 @@ class GearState {
   // SLGRDJ: the largest correction of a node without capacitance in the
   // last three corrector passes of the step (-1 before a pass has run).
   double arithmetic[3] = {-1.0, -1.0, -1.0};
-  // SLGEAR, per status-D row: the magnitude of the row's correction in the
-  // corrector's pass before (0 before the first pass of an attempt), and how
+  // SLGRDJ: the distance of the nodes without capacitance from their joint
+  // balance that the corrector last measured and did not take, where beyond
+  // RELXCA (0 otherwise), which the NLOOP stop reports with the rest.
+  double joint_distance = 0.0;
+  // SLGEAR, per status-D row: the row's correction in the corrector's pass
+  // before (0 before the first pass of an attempt), and how
   // many times the pass's correction the node may still be from its balance
   // when its flows are concave (S5JROW, gear_newton_shortfall).
   Array1<double> previous_correction;
   Array1<double> shortfall;
+  // SLGEAR, per node, from the last S5JCLC: the group of nodes without
+  // capacitance joined by linear conductors that the node's row belongs to
+  // when that group's rows are solved through its joint balance
+  // (gear_cold_groups), as the group's last node; 0 for every other node.
+  Array1<std::int32_t> joint_group;
+  Array1<std::int32_t> group_size, group_last;  // work of gear_cold_groups, per group
+  Array1<double> group_inner, group_leak;
   // SLGRDJ: the length of the last attempt the diagonal corrector gave up
   // (0 once steps four times as long are accepted), and how many accepted
   // steps in a row the error test would have allowed far longer ones.
@@ -111,7 +122,8 @@ double gear_predictor_distance(const ThermalNetwork& net, const GearState& g, Sl
 // (gear_predictor_distance) against 10 RELXCA; accepted steps run VARIABLES2
 // and S5STUP; a rejected one is retried with the step whose error would be
 // RELXCA. Not converged (SLGRDJ): S5TSET retries with a shorter step, or,
-// where the shorter step would no longer move the time, the run stops
+// where the shorter step would no longer move the time or, rounded to the
+// time, be any shorter (near one unit in the last place of TIMEO), the run stops
 // (FATAL, number 1, "S5CHCK": the corrector converges at no step length).
 // A step within the
 // error test that leaves a node below absolute zero is retried at half its
@@ -125,8 +137,8 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
 
 // Retry of a rejected step with the new step h: not shorter than DTMIN, not
 // beyond TIMEND, the temperatures back to the last accepted level. When the
-// failed step was already within 1.0001 DTMIN: FATAL (number 1, "S5TSET"),
-// stop flag 1.
+// failed step was already within 1.0001 DTMIN: FATAL (number 1, "S5TSET",
+// "<MODULE>: Required timestep is less than DTMIN"), stop flag 1.
 void S5TSET(GearState& g, double h, Slice1<double> T);
 
 // Close of an accepted step (VARIABLES2 has run): the ring advances, outputs

@@ -192,6 +192,69 @@ TEST_F(Gear, NetworksWithExactSolutionsAreFollowed) {
   }
 }
 
+// A pair of nodes without capacitance tied by GL 10 and held by radiation
+// alone (GR 1e-4 from a heated node of C 1, GR 1e-4 to space at 0 K), from
+// absolute zero: there the Newton matrix of the pair is its tie alone, and
+// singular; warm, it keeps no digit of radiation's slopes against the tie.
+// The heated node (300 W, GL 1 to space) follows 300 (1 - exp(-t)) within
+// what the pair takes from it (at most 0.046 W), and at every accepted step
+// the pair lies within RELXCA of its balance with it (solved here by
+// Newton's method in long double). A pair tied to nothing else is singular,
+// and SLGEAR's corrector says so at once.
+TEST_F(Gear, PairHeldByRadiationAloneFollowsItsBalanceFromAbsoluteZero) {
+  for (const Solution& s : kSolutions) {
+    for (const bool floating : {false, true}) {
+      if (floating && s.run != SLGEAR) continue;
+      SCOPED_TRACE(s.name);
+      SCOPED_TRACE(floating ? "floating pair" : "pair held by radiation");
+      restart();
+      GLOI.NLOOP = 200;
+      GLOR.RELXCA = 1.0e-6;
+      constexpr double kG = 10.0, kR = 1.0e-4;
+      testing::NetworkBuilder b;
+      b.node(1, 'D', 0.0, 1.0).QI = floating ? 0.0 : 300.0;
+      b.node(2, 'B', 0.0);
+      b.node(3, 'D', 0.0, 0.0);
+      b.node(4, 'D', 0.0, 0.0);
+      b.gl(1, 2, 1.0);
+      b.gl(3, 4, kG);
+      if (!floating) {
+        b.gr(1, 3, kR);
+        b.gr(4, 2, kR);
+      }
+      b.build();
+      double worst = 0.0;
+      int steps = 0;
+      testing::test_blocks().variables2 = [&] {
+        ++steps;
+        using LD = long double;
+        const LD s4 = LD(kStefan) * kR, T1 = T(1), T1_4 = T1 * T1 * T1 * T1;
+        LD x3 = T1, x4 = T1;
+        for (int k = 0; k < 100; ++k) {
+          const LD f3 = s4 * (T1_4 - x3 * x3 * x3 * x3) + kG * (x4 - x3), f4 = kG * (x3 - x4) - s4 * x4 * x4 * x4 * x4;
+          const LD a = -4 * s4 * x3 * x3 * x3 - kG, d = -kG - 4 * s4 * x4 * x4 * x4, det = a * d - kG * kG;
+          x3 -= (f3 * d - kG * f4) / det;
+          x4 -= (a * f4 - kG * f3) / det;
+        }
+        worst = std::max({worst, static_cast<double>(std::fabs(T(3) - x3)), static_cast<double>(std::fabs(T(4) - x4))});
+      };
+      std::vector<Output>& outputs = record_outputs();
+      if (floating) {
+        EXPECT_FALSE(run(s));
+        EXPECT_NE(printed().find("Singular submatrix"), std::string::npos) << printed();
+        EXPECT_EQ(steps, 0);
+        continue;
+      }
+      ASSERT_TRUE(run(s)) << printed();
+      EXPECT_GT(steps, 0);
+      EXPECT_LE(worst, GLOR.RELXCA);
+      ASSERT_EQ(outputs.size(), 11u);
+      for (const Output& o : outputs) EXPECT_NEAR(o.T1, 300.0 * (1.0 - std::exp(-o.t)), 0.05) << "at " << o.t;
+      EXPECT_GT(T(3), 200.0);
+    }
+  }
+}
+
 // The first attempt is DTIMEI long and starts from the start temperatures
 // (no prediction); the first accepted step, DTIMEI or shorter where the error
 // test retried it, is the backward-Euler step of its length.
@@ -720,7 +783,9 @@ TEST_F(Gear, MessagesCarryTheirTextsNumbersAndRoutines) {
        "FATAL ERROR", "(SLGRDJ,   4)", 1},
       {kNloopReached, gear, "SLGEAR: Failed to converge within NLOOP iterations", "FATAL ERROR", "(S5CONV,   1)", 1},
       {kNloopReached, grdj, grdj_nloop_text, "FATAL ERROR", "(S6CONV,   1)", 1},
-      {kAtDtmin, grdj, "SLGEAR: Required timestep is less than DTMIN", "FATAL ERROR", "(S5TSET,   1)", 1},
+      // The DTMIN stop names the solution running.
+      {kAtDtmin, gear, "SLGEAR: Required timestep is less than DTMIN", "FATAL ERROR", "(S5TSET,   1)", 1},
+      {kAtDtmin, grdj, "SLGRDJ: Required timestep is less than DTMIN", "FATAL ERROR", "(S5TSET,   1)", 1},
       // The NLOOP test comes before the divergence stop.
       {kGrowingAtNloop, grdj, grdj_nloop_text, "FATAL ERROR", "(S6CONV,   1)", 1},
       // A status-D node with neither capacitance nor conductance has no

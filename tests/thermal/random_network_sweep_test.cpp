@@ -932,10 +932,15 @@ Case drawn_case(int k) { return case_drawn_from(static_cast<std::uint64_t>(1000 
 // 1090 and 7498, steady iterations in the lifted and held forms that do
 // reach their solution; 8101, a network near 0 K under TABS 273.15 whose
 // last pass moves nodes by a unit in the last place of T, which once
-// counted as unsettled.
+// counted as unsettled; 6064, 9466, 9582, 9725, 10010 and 10722, nodes
+// without capacitance held by radiation alone near 0 K that SLGEAR once left
+// up to twice RELXCA off their balance (its Newton steps from below passed
+// the balance, and the first correction back was taken for a term of a
+// contracting series), or stopped on as singular.
 const int kDrawnCases[] = {33,   55,   63,   1168, 1268, 1174, 2621, 2670, 2752, 2885, 6164, 6189,
                            4052, 4298, 4670, 6078, 7321, 7165, 5076, 6248, 4246, 6342, 6610, 6827,
-                           7387, 7389, 7522, 7565, 7933, 1040, 1090, 7498, 8101};
+                           7387, 7389, 7522, 7565, 7933, 1040, 1090, 7498, 8101, 6064, 9466, 9582,
+                           9725, 10010, 10722};
 
 // The table, and with TNA_SWEEP_EXTRA=<count> that many more cases drawn
 // from seeds 1001 on. For a wider sweep by hand, TNA_SWEEP_SEEDS=a-b runs the
@@ -981,14 +986,18 @@ const std::vector<OpenRun> kOpenRuns = {};
 // temperature limit or left them off their balance; the SOLVFM runs: steady
 // iterations in another radiative form than Newton's that end on
 // corrections within rounding; 9101: a last pass whose moves of a unit in
-// the last place of T near absolute zero were not rounding).
+// the last place of T near absolute zero were not rounding; the SLGEAR
+// runs: from 0 K, pairs of nodes without capacitance tied by GL and held by
+// radiation alone, whose Newton matrix was singular).
 const std::vector<OpenRun> kSoundRuns = {
     {2174, "SLFWBK"}, {3621, "SLGRDJ"}, {3670, "SLGRDJ"}, {3752, "SLGRDJ"}, {3885, "SLGRDJ"}, {7164, "SLGRDJ"},
     {7189, "SLGRDJ"}, {5052, "SLGRDJ"}, {5298, "SLGRDJ"}, {5670, "SLGRDJ"}, {7078, "SLGRDJ"}, {8321, "SLGRDJ"},
     {8165, "SLGRDJ"}, {6076, "SLGRDJ"}, {7248, "SLGRDJ"}, {5246, "SLMODE"}, {7342, "SLMODE"}, {7610, "SLFRWD"},
     {7610, "SLMODE"}, {7827, "SLFRWD"}, {7827, "SLMODE"}, {8387, "SLFRWD"}, {8387, "SLMODE"}, {8389, "SLFRWD"},
     {8389, "SLMODE"}, {8522, "SLFRWD"}, {8522, "SLMODE"}, {8565, "SLFRWD"}, {8565, "SLMODE"}, {8933, "SLFRWD"},
-    {8933, "SLMODE"}, {2090, "SOLVFM"}, {8498, "SOLVFM"}, {9101, "SLFWBK"}};
+    {8933, "SLMODE"}, {2090, "SOLVFM"}, {8498, "SOLVFM"}, {9101, "SLFWBK"}, {7164, "SLGEAR"}, {7189, "SLGEAR"},
+    {7248, "SLGEAR"}, {7342, "SLGEAR"}, {7610, "SLGEAR"}, {7827, "SLGEAR"}, {8387, "SLGEAR"}, {8389, "SLGEAR"},
+    {8522, "SLGEAR"}, {8565, "SLGEAR"}, {8933, "SLGEAR"}, {11722, "SLGEAR"}};
 // Runs held to exit 2 with their NLOOP FAILURE, which is true: their passes
 // contract by 2 % or less, so nothing bounds what is left within RELXCA,
 // and the steps kept are up to 0.44 (2168) and 0.39 (2268) of RELXCA from
