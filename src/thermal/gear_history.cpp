@@ -241,10 +241,8 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
 void S5TSET(GearState& g, double h, Slice1<double> T) {
   if (!(GLOR.DTIMEU > 1.0001 * dtmin())) {
     g.stop = 1;
-    // Named for the solution running (MODULE), which may be SLGRDJ.
-    std::string driver(trim_right(GLOC.MODULE.str()));
-    if (driver.empty()) driver = "SLGEAR";
-    SETERX(driver + ": Required timestep is less than DTMIN", 4, 1, "S5TSET");
+    // The text is SLGEAR's under SLGRDJ too: the two share this step control.
+    SETERX("SLGEAR: Required timestep is less than DTMIN", 4, 1, "S5TSET");
     return;
   }
   g.stop = 0;

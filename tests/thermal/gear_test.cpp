@@ -783,9 +783,9 @@ TEST_F(Gear, MessagesCarryTheirTextsNumbersAndRoutines) {
        "FATAL ERROR", "(SLGRDJ,   4)", 1},
       {kNloopReached, gear, "SLGEAR: Failed to converge within NLOOP iterations", "FATAL ERROR", "(S5CONV,   1)", 1},
       {kNloopReached, grdj, grdj_nloop_text, "FATAL ERROR", "(S6CONV,   1)", 1},
-      // The DTMIN stop names the solution running.
+      // The DTMIN stop reads the same under both solutions.
       {kAtDtmin, gear, "SLGEAR: Required timestep is less than DTMIN", "FATAL ERROR", "(S5TSET,   1)", 1},
-      {kAtDtmin, grdj, "SLGRDJ: Required timestep is less than DTMIN", "FATAL ERROR", "(S5TSET,   1)", 1},
+      {kAtDtmin, grdj, "SLGEAR: Required timestep is less than DTMIN", "FATAL ERROR", "(S5TSET,   1)", 1},
       // The NLOOP test comes before the divergence stop.
       {kGrowingAtNloop, grdj, grdj_nloop_text, "FATAL ERROR", "(S6CONV,   1)", 1},
       // A status-D node with neither capacitance nor conductance has no
