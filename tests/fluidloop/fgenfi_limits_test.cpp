@@ -600,11 +600,16 @@ TEST_F(FgenfiLimits, PipeAtTinyDrivesReachesItsSteadyFlow) {
 // to 0.029 where a passes 10, so the link's drop jumps up at the flow M*
 // there. Its equation, taken apart from the run by the steady link
 // residual, has no flow for a drive between the drops just below and just
-// above M*: there the run stops within a few steps at DTMIN, naming the
-// link, its rough end and the jump (before, it crawled on by DTMIN with a
-// WARNING a step). With the drive a hundredth above the upper drop it runs
-// to the flow that meets the equation.
-TEST_F(FgenfiLimits, LinkDrivenIntoItsFrictionJumpStopsNamingIt) {
+// above M*: the flow is pushed to M* from both sides and held there, the
+// factor taking the value between its two rows that the drive asks, and
+// once the network has settled so the run stops, naming the link, its rough
+// end, the jump and how far the drive lies from either drop (before, it
+// crawled on by DTMIN with a WARNING a step). With the drive a hundredth
+// above the upper drop it runs to the flow that meets the equation. With
+// the link's inertia (QTRSOL "NO") the flow from rest reaches M* within a
+// step: a step whose end the jump cuts off is held at M* and the next goes
+// on past it.
+TEST_F(FgenfiLimits, LinkDrivenIntoItsFrictionJumpIsHeldThereAndStopsNamingIt) {
   const double D = 0.02, A = kPi * D * D / 4.0, eps = 2.0e-5, P1 = 1.5e5;
   const std::int32_t FT = FTYPEI("AIR");
   testing::SteadyNetwork net;
@@ -637,10 +642,13 @@ TEST_F(FgenfiLimits, LinkDrivenIntoItsFrictionJumpStopsNamingIt) {
 
   struct Case {
     double drive;
+    const char* QTRSOL;
     bool stops;
   };
-  for (const Case& c : {Case{0.5 * (below + above), true}, Case{1.01 * above, false}}) {
-    SCOPED_TRACE(c.drive);
+  const double between = 0.5 * (below + above);
+  for (const Case& c : {Case{between, "YES", true}, Case{between, "NO", true}, Case{1.01 * above, "YES", false},
+                        Case{1.01 * above, "NO", false}}) {
+    SCOPED_TRACE(std::to_string(c.drive) + " Pa, QTRSOL " + c.QTRSOL);
     testing::MdbModel m;
     m.name = "FGJUMP";
     m.main.name = "FGJUMP";
@@ -649,10 +657,10 @@ TEST_F(FgenfiLimits, LinkDrivenIntoItsFrictionJumpStopsNamingIt) {
     m.main.fluid_nodes = {n1, n2};
     m.main.links = {{.node1 = 1, .node2 = 2, .fitting_loss = 1.0e30}};
     control_constants(m.main);
-    const int code = run(m, [] {
-      GLOC.QTRSOL = "YES";
-      GLOR.TIMEND = 0.1;
-      GLOR.OUTINT = 0.1;
+    const int code = run(m, [&] {
+      GLOC.QTRSOL = c.QTRSOL;
+      GLOR.TIMEND = 1.0;
+      GLOR.OUTINT = 1.0;
       GLOR.DTIMEI = 0.01;
       GLOR.DTMIN = 1.0e-5;
     });
@@ -676,12 +684,26 @@ TEST_F(FgenfiLimits, LinkDrivenIntoItsFrictionJumpStopsNamingIt) {
     EXPECT_TRUE(stop.shows("The flow of the link from fluid node        1 to fluid node        2 of model FGJUMP"))
         << stop.text();
     EXPECT_TRUE(stop.shows("at its end at fluid node        1 of model FGJUMP")) << stop.text();
-    EXPECT_TRUE(stop.shows("changes from 4.4000E-02 to 2.9000E-02 at a = 1.0000E+01") ||
-                stop.shows("changes from 2.9000E-02 to 4.4000E-02 at a = 1.0000E+01"))
-        << stop.text();
-    // At most the two steps at DTMIN before the third: no crawl.
-    EXPECT_LE(boxes.size(), 3u) << printed();
-    EXPECT_NEAR(gar_massflowlinkflowrates(1), M_jump, 1.0e-3 * M_jump);
+    EXPECT_TRUE(stop.shows("changes from 4.4000E-02 to 2.9000E-02 at a = 1.0000E+01")) << stop.text();
+    // How far the drive lies from the drops just below and just above the
+    // jump, as the link's equation at the reservoirs' pressures gives them.
+    auto left_at = [&](double M) {
+      const double P2 = P1 - c.drive;
+      return static_cast<double>(
+          testing::link_residual_at(net, 0, M, P1, P2, density(P1), density(P2), viscosity(P1), viscosity(P2)));
+    };
+    const double short_below = std::fabs(left_at(M_jump * (1.0 - 1.0e-9)));
+    const double short_above = std::fabs(left_at(M_jump * (1.0 + 1.0e-9)));
+    auto number_after = [&](const std::string& words) {
+      const std::string text = stop.text();
+      const std::size_t at = text.find(words);
+      return at == std::string::npos ? NAN : std::stod(text.substr(at + words.size(), 12));
+    };
+    EXPECT_NEAR(number_after("drop just below the jump by"), short_below, 1.0e-3 * short_below) << stop.text();
+    EXPECT_NEAR(number_after("drop just above by"), short_above, 1.0e-3 * short_above) << stop.text();
+    // The flow held is the jump's, and the run neither crawled nor warned.
+    EXPECT_EQ(boxes.size(), 1u) << printed();
+    EXPECT_NEAR(gar_massflowlinkflowrates(1), M_jump, 1.0e-6 * M_jump);
   }
 }
 
