@@ -374,34 +374,37 @@ double held_flow(const FluidNetwork& net, const FrictionHold& h) {
   return h.sign * h.Re * net.FLA(n) * mu / net.FD(n);
 }
 
-// Link i, linearised at its held flow with the friction factor FLFRLS gave
+// Link i, linearised at its held flow with the friction factors FLFRLS gave
 // its ends (f1, f2), is taken apart and then held. The drive the link is
 // left with at the held flow is (its linear flow - M) / kp; the end's
 // friction drop is f |M| M L / (D rho A^2), so either row's factor moves it
 // by the difference of the factors. The link then carries the held flow
 // whatever its drop: its coefficients keep a millionth of its conductance,
 // measured from the pressures now, so that no pressure row loses its pivot
-// and the flow comes back to the held one as the passes settle.
+// and the flow comes back to the held one as the passes settle. A link
+// closed (no fitting-loss conductance) or without a momentum balance at the
+// flow is left as it is: the hold does not meet its equation, and the time
+// loop lets go of it.
 void hold_at_jump(const FluidNetwork& net, const FluidIterationWork& w, FrictionHold& h, std::int32_t i, double f1,
                   double f2) {
   const std::int32_t a = net.end1(i), b = net.end2(i), n = h.node;
   const double M = net.M(i), kp = w.kp(i);
   h.M = M;
-  h.balanced = w.link_flag(i) == 1 && kp > 0.0 && std::isfinite(kp) && M != 0.0;
-  if (h.balanced) {
-    const double linear = w.k0(i) + w.k1(i) * w.rho(a) + w.k2(i) * w.rho(b) + kp * (net.P(a) - net.P(b));
-    const double left = (linear - M) / kp;
-    const double D = net.FD(n), eps = net.FF(n);
-    const double f = n == a ? f1 : f2;
-    const double per_factor = std::fabs(M) * M * net.FL(n) / (D * w.rho(n) * square(net.FLA(n)));
-    const double below = friction_factor_of_row(h.Re, D, eps, h.row_below);
-    const double above = friction_factor_of_row(h.Re, D, eps, h.row_above);
-    h.excess_below = h.sign * (left - (below - f) * per_factor);
-    h.excess_above = h.sign * (left - (above - f) * per_factor);
-    h.balanced = std::isfinite(h.excess_below) && std::isfinite(h.excess_above);
-  }
+  h.balanced = false;
+  if (w.link_flag(i) != 1 || !(kp > 0.0) || !std::isfinite(kp) || M == 0.0) return;
+  const double linear = w.k0(i) + w.k1(i) * w.rho(a) + w.k2(i) * w.rho(b) + kp * (net.P(a) - net.P(b));
+  const double left = (linear - M) / kp;
+  const double D = net.FD(n), eps = net.FF(n);
+  const double f = n == a ? f1 : f2;
+  const double per_factor = std::fabs(M) * M * net.FL(n) / (D * w.rho(n) * square(net.FLA(n)));
+  const double below = friction_factor_of_row(h.Re, D, eps, h.row_below);
+  const double above = friction_factor_of_row(h.Re, D, eps, h.row_above);
+  h.excess_below = h.sign * (left - (below - f) * per_factor);
+  h.excess_above = h.sign * (left - (above - f) * per_factor);
+  h.balanced = std::isfinite(h.excess_below) && std::isfinite(h.excess_above);
+  if (!h.balanced) return;
   constexpr double kHeldConductance = 1.0e-6;
-  const double kept = h.balanced ? kHeldConductance * kp : 0.0;
+  const double kept = kHeldConductance * kp;
   w.kp(i) = kept;
   w.k1(i) = w.k2(i) = 0.0;
   w.k0(i) = M - kept * (net.P(a) - net.P(b));
