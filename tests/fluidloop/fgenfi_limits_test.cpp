@@ -604,11 +604,11 @@ TEST_F(FgenfiLimits, PipeAtTinyDrivesReachesItsSteadyFlow) {
 // factor taking the value between its two rows that the drive asks, and
 // once the network has settled so the run stops, naming the link, its rough
 // end, the jump and how far the drive lies from either drop (before, it
-// crawled on by DTMIN with a WARNING a step). With the drive a hundredth
-// above the upper drop it runs to the flow that meets the equation. With
-// the link's inertia (QTRSOL "NO") the flow from rest reaches M* within a
-// step: a step whose end the jump cuts off is held at M* and the next goes
-// on past it.
+// crawled on by DTMIN with a WARNING a step); a run that ends first ends
+// with the same text as a FAILURE. With the drive a hundredth above the
+// upper drop it runs to the flow that meets the equation. With the link's
+// inertia (QTRSOL "NO") the flow accelerates from rest to M*, and the same
+// holds.
 TEST_F(FgenfiLimits, LinkDrivenIntoItsFrictionJumpIsHeldThereAndStopsNamingIt) {
   const double D = 0.02, A = kPi * D * D / 4.0, eps = 2.0e-5, P1 = 1.5e5;
   const std::int32_t FT = FTYPEI("AIR");
@@ -643,12 +643,13 @@ TEST_F(FgenfiLimits, LinkDrivenIntoItsFrictionJumpIsHeldThereAndStopsNamingIt) {
   struct Case {
     double drive;
     const char* QTRSOL;
-    bool stops;
+    double TIMEND;
+    int code;  // -1 ends on the flow that meets the equation; 1 stops; 2 ends with the FAILURE
   };
   const double between = 0.5 * (below + above);
-  for (const Case& c : {Case{between, "YES", true}, Case{between, "NO", true}, Case{1.01 * above, "YES", false},
-                        Case{1.01 * above, "NO", false}}) {
-    SCOPED_TRACE(std::to_string(c.drive) + " Pa, QTRSOL " + c.QTRSOL);
+  for (const Case& c : {Case{between, "YES", 1.0, 1}, Case{between, "NO", 1.0, 1}, Case{between, "YES", 0.02, 2},
+                        Case{1.01 * above, "YES", 1.0, -1}, Case{1.01 * above, "NO", 1.0, -1}}) {
+    SCOPED_TRACE(std::to_string(c.drive) + " Pa, QTRSOL " + c.QTRSOL + ", TIMEND " + std::to_string(c.TIMEND));
     testing::MdbModel m;
     m.name = "FGJUMP";
     m.main.name = "FGJUMP";
@@ -659,13 +660,13 @@ TEST_F(FgenfiLimits, LinkDrivenIntoItsFrictionJumpIsHeldThereAndStopsNamingIt) {
     control_constants(m.main);
     const int code = run(m, [&] {
       GLOC.QTRSOL = c.QTRSOL;
-      GLOR.TIMEND = 1.0;
-      GLOR.OUTINT = 1.0;
+      GLOR.TIMEND = c.TIMEND;
+      GLOR.OUTINT = c.TIMEND;
       GLOR.DTIMEI = 0.01;
       GLOR.DTMIN = 1.0e-5;
     });
     const auto boxes = testing::boxes_in(printed());
-    if (!c.stops) {
+    if (c.code == -1) {
       ASSERT_EQ(code, -1) << printed();
       EXPECT_TRUE(boxes.empty()) << printed();
       const double M = gar_massflowlinkflowrates(1);
@@ -675,11 +676,13 @@ TEST_F(FgenfiLimits, LinkDrivenIntoItsFrictionJumpIsHeldThereAndStopsNamingIt) {
       EXPECT_LT(std::fabs(left), 1.0e-6 * c.drive);
       continue;
     }
-    ASSERT_EQ(code, 1) << printed();
+    // Ended before the network settled (two steps), the run ends with the
+    // text as a FAILURE.
+    ASSERT_EQ(code, c.code == 1 ? 1 : -1) << printed();
     ASSERT_FALSE(boxes.empty());
     const testing::MessageBox& stop = boxes.back();
-    EXPECT_EQ(stop.banner, "FATAL ERROR");
-    EXPECT_EQ(stop.reference, "(FFITST,   8)");
+    EXPECT_EQ(stop.banner, c.code == 1 ? "FATAL ERROR" : "FAILURE");
+    EXPECT_EQ(stop.reference, c.code == 1 ? "(FFITST,   8)" : "(FFITST,   9)");
     EXPECT_TRUE(stop.shows("FGENFI: No flow meets a link's equation at a jump of its friction factor@")) << stop.text();
     EXPECT_TRUE(stop.shows("The flow of the link from fluid node        1 to fluid node        2 of model FGJUMP"))
         << stop.text();
