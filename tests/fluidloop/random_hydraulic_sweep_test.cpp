@@ -708,14 +708,18 @@ TEST_F(RandomHydraulicSweep, ARunLeavesTheStateStartUpGives) {
 // off at the tee), 53234 (FLTNTF, R12 reservoirs joined, 25 % off), 100279
 // (FLTNTS, FLTMTS and FLTNTF, a 20-node air pipe still moving 2e-4 a step)
 // and 100561 (FLTNTS and FLTMTS, the same pipe from a guess, 3.45 times the
-// steady flow).
+// steady flow). FGENFI's 1751 (R12 parallel branches) and 13458 (an air
+// tee): a link's passes took its flow back and forth across the jump of its
+// rough-wall friction factor, and the run stopped after three steps at
+// DTMIN; held at the jump until its drive moves past a drop, each ends on
+// the steady flows at the temperatures the run reaches.
 constexpr unsigned kFoundSeeds[] = {73,  95,  98,  116, 134, 143, 145, 146, 157,
                                     158, 159, 177, 199, 204, 267, 271, 275, 428,
                                     601, 805, 1113, 1403, 1426, 1559, 1745, 1891,
                                     2922, 2962, 3142, 3583, 8046, 8376, 16933,
                                     4215, 6184, 15113, 17918, 4126, 4639, 6661,
                                     9569, 12961, 13559, 18971, 9181, 15553,
-                                    53234, 100279, 100561};
+                                    53234, 100279, 100561, 1751, 13458};
 
 // One pass a step from rest at DAMPM 1 (FLTNTF): the flows swing about their
 // answer from step to step, each swing taking back 0.82 to 0.9 of the one
