@@ -816,16 +816,17 @@ TEST_F(RandomHydraulicSweep, InertialPipeHeldAtAFrictionJumpReachesItsSteadyFlow
 // junctions without friction that ended exit 0 uniformly below the steady
 // flows (4.4e-6 of them against a tolerance of 1e-7 on 100002), each
 // junction standing off the balance of its link by twice the link's flow,
-// as Pa. FGENFI's 106235 and 109697 (R12 pipes of 20 nodes under QTRSOL
-// "NO", from rest): in the transient a link's flow reached the jump of its
-// rough-wall friction factor with its drive between its drops just below
-// and just above, and the run stopped there after three steps at DTMIN,
-// though the steady flows lie past the jump (a 10.07 and 10.06 at the
-// link's end); held at the jump until the drive moves past it, they go on.
+// as Pa. FGENFI's 106235, 109697 and 100175 (R12 pipes of 20 nodes under
+// QTRSOL "NO", from rest): in the transient a link's flow reached the jump
+// of its rough-wall friction factor with its drive between its drops just
+// below and just above, and the run stopped there after three steps at
+// DTMIN, though the steady flows lie past the jump (a 10.07 and 10.06 at
+// the link's end for the first two); held at the jump until the drive
+// moves past it, they go on.
 constexpr unsigned kLateShapeTableSeeds[] = {100001, 100002, 100003, 100004, 100005, 100006,
                                              100009, 100011, 100013, 100019, 107867, 108085,
                                              114449, 116155, 116885, 100297, 100663, 128330,
-                                             128544, 129232, 106235, 109697};
+                                             128544, 129232, 106235, 109697, 100175};
 
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
 // walls and settings drawn; then the seeds found later and the later shapes.
