@@ -209,15 +209,7 @@ std::int32_t fluid_pass(const FluidNetwork& net, const FluidIterationWork& f, Fg
   return converged;
 }
 
-// Whether the attempt under way is at DTMIN (set): there a link whose flow
-// takes its friction factor across a jump of the factor's correction from
-// pass to pass is looked for.
-bool attempt_at_minimum() {
-  const double DTMIN = defined_or(GLOR.DTMIN, 0.0);
-  return DTMIN > 0.0 && GLOR.DTIMEU <= DTMIN * 1.000001;
-}
-
-// After a pass of an attempt at DTMIN: the correction row of the friction
+// After a pass of an attempt: the correction row of the friction
 // factor at each end of each momentum link (w.friction_rows, 6 words a link:
 // per end its row, the row it last left and how often it changed). The
 // first pass only records the rows.
@@ -330,12 +322,14 @@ void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c) {
 
   const double DAMPT = defined_or(GLOR.DAMPT, 1.0);
   const FluidNetwork fluids = fluid_network();
-  const FluidIterationWork f = iteration_work(w, group_mass);
+  FluidIterationWork f = iteration_work(w, group_mass);
+  f.holds = c.holds.data();
+  f.hold_count = c.hold_count;
   Slice1<double> T = gar_thermalnodetemps.all();
   Slice1<double> TF = gar_fluidnodetemps.all();
   GLOI.LOOPCT = 0;
   c.friction_jump = {};
-  const bool follow_rows = w.NM > 0 && attempt_at_minimum();
+  const bool follow_rows = w.NM > 0;
   LoopGuard guard("FGFITR");
   do {
     guard.tick();

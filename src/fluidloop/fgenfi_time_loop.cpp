@@ -31,6 +31,10 @@ constexpr double kCrawlSteps = 1.0e4;
 // Steps in a row at DTMIN that end the run when each failed to converge with
 // the same link end's friction factor taken back and forth across its jump.
 constexpr std::int32_t kJumpStepsLimit = 3;
+// Accepted steps in a row, each with a link's flow held at a jump of its
+// friction factor and no flow moved by more than RELXMA, that end the run:
+// the network has settled with the link held.
+constexpr std::int32_t kHeldSettledSteps = 3;
 
 double lesser(double a, double b) { return a < b ? a : b; }
 // The larger of a and b; b when a is not a number.
@@ -213,6 +217,119 @@ std::string frlxca_cause(const FgenfiWork& w) {
   ERROR("FFITST");  // not reached: severity 4 ends the run
 }
 
+// Holds the flow of the link end that the last attempt took back
+// and forth across the jump of its friction factor at that jump, when the
+// factor jumps up with the flow there: the flow is then pushed towards the
+// jump from both sides wherever the link's drive lies between its drops just
+// below and just above it, and it stays there, the factor taking the value
+// between its two rows that meets the link's equation, until the network
+// around the link moves its drive out of that range. False when the jump
+// cannot be held so (rows not next to each other, no flow at the edge, a
+// factor that falls with the flow).
+bool start_friction_hold(StepControl& c) {
+  const StepControl::FrictionJump& j = c.friction_jump;
+  if (c.hold_count >= StepControl::kMaxHolds) return false;
+  for (std::int32_t k = 0; k < c.hold_count; ++k) {
+    if (c.holds[static_cast<std::size_t>(k)].link == j.link) return false;
+  }
+  const std::int32_t below = j.row_from < j.row_to ? j.row_from : j.row_to;
+  const std::int32_t above = j.row_from < j.row_to ? j.row_to : j.row_from;
+  if (above != below + 1 || below < 1) return false;
+  const double D = gar_fluidnodehydraulicdiameters(j.node), eps = gar_fluidnodewallroughnesses(j.node);
+  const double Re = friction_edge_reynolds(D, eps, friction_correction_edge(below, above));
+  if (!(Re > 0.0)) return false;
+  if (!(friction_factor_of_row(Re, D, eps, above) > friction_factor_of_row(Re, D, eps, below))) return false;
+  const double M = gar_massflowlinkflowrates(j.link);
+  if (M == 0.0 || !std::isfinite(M)) return false;
+  FrictionHold& h = c.holds[static_cast<std::size_t>(c.hold_count++)];
+  h = {};
+  h.link = j.link;
+  h.node = j.node;
+  h.row_below = below;
+  h.row_above = above;
+  h.Re = Re;
+  h.sign = M > 0.0 ? 1.0 : -1.0;
+  c.held_settled_steps = 0;
+  return true;
+}
+
+// Whether the held flow met its link's equation in the attempt: the drive
+// left at the factor below the jump pushes the flow up to it, the one left
+// at the factor above pushes it back (each within MINDP, or a billionth of
+// the jump of the drop).
+double hold_tolerance(const FrictionHold& h) {
+  return greater(defined_or(GLOR.MINDP, 0.0), 1.0e-9 * std::fabs(h.excess_below - h.excess_above));
+}
+bool hold_meets_equation(const FrictionHold& h) {
+  const double tolerance = hold_tolerance(h);
+  return h.balanced && h.excess_below >= -tolerance && h.excess_above <= tolerance;
+}
+// Whether the held link's drive lies between its two drops, off either by
+// more than the tolerance: no flow of the link meets its equation.
+bool hold_strictly_between(const FrictionHold& h) {
+  const double tolerance = hold_tolerance(h);
+  return h.balanced && h.excess_below > tolerance && h.excess_above < -tolerance;
+}
+// Lets go of the holds that no longer meet their links' equations; whether
+// any was let go.
+bool release_holds(StepControl& c) {
+  std::int32_t kept = 0;
+  for (std::int32_t k = 0; k < c.hold_count; ++k) {
+    if (hold_meets_equation(c.holds[static_cast<std::size_t>(k)])) {
+      c.holds[static_cast<std::size_t>(kept++)] = c.holds[static_cast<std::size_t>(k)];
+    }
+  }
+  const bool released = kept != c.hold_count;
+  c.hold_count = kept;
+  return released;
+}
+
+// The largest change of a link flow over the step just converged, relative
+// to the flow (a change within MINFLO counts as none).
+double step_flow_change(const FgenfiWork& w) {
+  const double MINFLO = defined_or(GLOR.MINFLO, 0.0);
+  double worst = 0.0;
+  for (std::int32_t i = 1; i <= w.NM; ++i) {
+    const double M = gar_massflowlinkflowrates(i), change = std::fabs(M - w.M0(i));
+    if (change <= MINFLO) continue;
+    const double scale = greater(std::fabs(M), std::fabs(w.M0(i)));
+    worst = greater(worst, change / scale);
+  }
+  return worst;
+}
+
+// The text of a link's flow held at the jump of its friction factor with its
+// drive between its drops on either side: `how` says when, `so` what follows.
+std::string held_between_text(const FrictionHold& h, const std::string& how, const std::string& so) {
+  const std::int32_t a = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(h.link) - 1);
+  const std::int32_t b = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(h.link));
+  return "FGENFI: No flow meets a link's equation at a jump of its friction factor@The flow of the link from fluid "
+         "node" + edit_I(gar_fluidnodenums(a), 9) + " to fluid node" + edit_I(gar_fluidnodenums(b), 9) +
+         " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(a)).view()) +
+         " is held at the jump of the friction factor at its end at fluid node" + edit_I(gar_fluidnodenums(h.node), 9) +
+         " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(h.node)).view()) +
+         " (the rough-wall correction changes from" + edit_1PE(friction_correction_of_row(h.row_below), 11, 4) +
+         " to" + edit_1PE(friction_correction_of_row(h.row_above), 11, 4) + " at a =" +
+         edit_1PE(friction_correction_edge(h.row_below, h.row_above), 11, 4) + "), at" + edit_1PE(h.M, 12, 4) +
+         " kg/s, " + how +
+         ": every other link and node meets its equation, while the link's drive exceeds its drop just below the "
+         "jump by" + edit_1PE(h.excess_below, 11, 4) + " Pa and falls short of its drop just above by" +
+         edit_1PE(-h.excess_above, 11, 4) + " Pa, so no flow meets its equation " + so +
+         "; check the wall roughness FF, the diameter FD and the drive";
+}
+
+// Ends the run when the network has settled with a link's flow held at the
+// jump of its friction factor, its drive between its drops on either side:
+// the state is no steady solution of the network, and none lies near it.
+[[noreturn]] void friction_hold_stops(const FrictionHold& h, std::int32_t steps) {
+  SETERX(held_between_text(h,
+                           "and the network has settled so in " + std::to_string(steps) +
+                               " steps in a row up to TIMEN =" + edit_1PE(GLOR.TIMEN, 11, 4),
+                           "and the network has no steady flow there"),
+         4, 8, "FFITST");
+  ERROR("FFITST");  // not reached: severity 4 ends the run
+}
+
 }  // namespace
 
 void SFICOU(std::int32_t NM, std::int32_t NT) {
@@ -251,11 +368,29 @@ void FFITST(FgenfiWork& w, StepControl& c) {
     c.impossible_since_accepted = {c.impossible_node, c.impossible_pressure, GLOR.DTIMEU, c.impossible_enthalpy,
                                    c.no_state};
   }
-  if (GLOR.DTIMEU > DTMIN * 1.000001) {
+  // A held flow whose link's drive has left the range between its drops at
+  // the jump leaves the jump: the step is taken again at its length with the
+  // flow free (and the jump is not held again before a step is accepted).
+  bool again = false;
+  if (GLOR.DTIMEU > 0.0 && c.hold_count > 0 && c.converged == 1 && release_holds(c)) {
+    c.hold_released = true;
+    c.held_settled_steps = 0;
+    again = true;
+    accepted = false;
+    dt = GLOR.DTIMEU;
+  }
+  if (again) {
+    // taken again below
+  } else if (GLOR.DTIMEU > DTMIN * 1.000001) {
     c.at_minimum = 0;
     if (c.converged == 1) c.jump_steps = 0;
     if (c.converged == 1) c.unconverged_at_minimum = 0;
-    if (c.converged != 1) {
+    if (c.converged != 1 && c.friction_jump.link != 0 && !c.hold_released && start_friction_hold(c)) {
+      // The step is taken again at its length with the flow held at the jump.
+      again = true;
+      accepted = false;
+      dt = GLOR.DTIMEU;
+    } else if (c.converged != 1) {
       accepted = false;
       dt = greater(0.5 * GLOR.DTIMEU, DTMIN);
       c.halving = 1;
@@ -286,7 +421,13 @@ void FFITST(FgenfiWork& w, StepControl& c) {
     }
     // A state the fluid cannot reach within the step is never kept either.
     if (c.isentrope.node != 0) isentrope_stops(w, c, "the step is at DTMIN");
-    if (c.converged != 1 && c.friction_jump.link != 0) {
+    if (c.converged != 1 && c.friction_jump.link != 0 && !c.hold_released &&
+        start_friction_hold(c)) {
+      // The step is taken again at DTMIN with the flow held at the jump.
+      again = true;
+      accepted = false;
+      dt = GLOR.DTIMEU;
+    } else if (c.converged != 1 && c.friction_jump.link != 0) {
       const bool same = c.friction_jump.link == c.jump_link && c.friction_jump.node == c.jump_node;
       c.jump_steps = same ? c.jump_steps + 1 : 1;
       c.jump_link = c.friction_jump.link;
@@ -295,7 +436,9 @@ void FFITST(FgenfiWork& w, StepControl& c) {
     } else {
       c.jump_steps = 0;
     }
-    if (c.converged != 1) {
+    if (again) {
+      // no verdict on the attempt taken again
+    } else if (c.converged != 1) {
       SETERX("Non-convergence in FGENFI@Timestep at minimum, solution cannot converge within NLOOP iterations", 2, 1,
              "FFITST");
       // Steps that keep failing at a DTMIN far below what the run needs to
@@ -332,6 +475,18 @@ void FFITST(FgenfiWork& w, StepControl& c) {
              4, 3, "FFITST");
     }
     c.rejected_for_frlxca = false;
+    c.hold_released = false;
+    const FrictionHold* between = nullptr;
+    for (std::int32_t k = 0; k < c.hold_count && between == nullptr; ++k) {
+      if (hold_strictly_between(c.holds[static_cast<std::size_t>(k)])) between = &c.holds[static_cast<std::size_t>(k)];
+    }
+    if (between != nullptr && c.converged == 1 && GLOR.DTIMEU > 0.0) {
+      const double RELXMA = defined_or(GLOR.RELXMA, 0.0);
+      c.held_settled_steps = step_flow_change(w) <= RELXMA ? c.held_settled_steps + 1 : 0;
+      if (c.held_settled_steps >= kHeldSettledSteps) friction_hold_stops(*between, c.held_settled_steps);
+    } else {
+      c.held_settled_steps = 0;
+    }
     c.ran_out = {};
     c.impossible_since_accepted = {};
     save_start_of_step(w);
@@ -363,7 +518,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
     }
     GLOR.TIMEO = GLOR.TIMEN;
   } else {
-    if (!(GLOR.FRLXCC < GLOR.FRLXCA)) c.rejected_for_frlxca = true;
+    if (!again && !(GLOR.FRLXCC < GLOR.FRLXCA)) c.rejected_for_frlxca = true;
     restore_start_of_step(w);
   }
 
@@ -375,7 +530,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
   // A step that does not move time on would be attempted again and again; so
   // would a halved one that rounding keeps at the length just rejected (one
   // ulp of TIMEO, whose half rounds back up to it).
-  if (GLOR.TIMEO < GLOR.TIMEND && (!(GLOR.TIMEN > GLOR.TIMEO) || (!accepted && !(GLOR.DTIMEU < attempt)))) {
+  if (GLOR.TIMEO < GLOR.TIMEND && (!(GLOR.TIMEN > GLOR.TIMEO) || (!accepted && !again && !(GLOR.DTIMEU < attempt)))) {
     const std::string cause =
         accepted ? std::string() : unconverged_cause(c.ran_out, c.impossible_since_accepted, attempt);
     SETERX("FGENFI: Time step reduced to zero@" +
@@ -467,6 +622,19 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
         }
       }
     } while (!(GLOR.TIMEND <= GLOR.TIMEO + 0.1 * GLOR.DTIMEU));
+    // A run that ends with a link's flow held at a jump of its friction
+    // factor, its drive between the drops on either side, ends on a state
+    // that meets the link's equation only with the factor between its rows,
+    // none of the table's: a FAILURE for each such link.
+    for (std::int32_t k = 0; k < c.hold_count; ++k) {
+      const FrictionHold& h = c.holds[static_cast<std::size_t>(k)];
+      if (hold_strictly_between(h)) {
+        SETERX(held_between_text(h, "as the run ends at TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4),
+                                 "at the state the run ends on (a transient may yet leave the jump; a network "
+                                 "settled so has no steady flow)"),
+               3, 9, "FFITST");
+      }
+    }
   }
   STSOLT(" ");
 }

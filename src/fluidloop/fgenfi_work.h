@@ -4,11 +4,13 @@
 // and the coupled iteration share it; it owns nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "fluidloop/envelope_solver.h"
 #include "fluidloop/fgenfi_state_checks.h"
 #include "fluidloop/link_bridges.h"
+#include "fluidloop/link_friction.h"
 #include "fluidloop/thermal_iteration.h"
 #include "platform/array1.h"
 #include "thermal/transient_frame.h"
@@ -54,7 +56,7 @@ struct FgenfiWork {
   Slice1<double> HFLOOR, through;  // per node: the enthalpy change rounding leaves, the flow through it
   LinkBridges* bridges = nullptr;  // the links on no closed path, found in each pass that asks
   Slice1<double> link_target, node_carry;  // NM and NF words of the mass-flow update's scratch
-  // Per link, in attempts at DTMIN: the correction row of the friction factor
+  // Per link, in each attempt: the correction row of the friction factor
   // of end 1 and end 2 in the last pass (friction_correction_row), the row
   // each last left and how often each changed (6 words a link).
   Slice1<std::int32_t> friction_rows;
@@ -90,7 +92,7 @@ struct StepControl {
     double pressure = 0.0, step = 0.0, enthalpy = 0.0;
     bool no_state = false;
   } impossible_since_accepted;
-  // The link end of the last attempt at DTMIN whose friction factor's
+  // The link end of the last attempt whose friction factor's
   // correction row changed most often between passes, twice or more (there
   // and back): its link, its node, the two rows and the number of changes.
   struct FrictionJump {
@@ -99,6 +101,14 @@ struct StepControl {
   // Steps in a row at DTMIN that did not converge, each with the same link
   // end's friction factor taken across its jump (friction_jump), and that end.
   std::int32_t jump_steps = 0, jump_link = 0, jump_node = 0;
+  // The link ends whose flows are held at the jump of their friction
+  // factor (the first hold_count); whether a hold was let go since the last
+  // accepted step; accepted steps in a row held with the flows settled.
+  static constexpr std::int32_t kMaxHolds = 8;
+  std::array<FrictionHold, kMaxHolds> holds{};
+  std::int32_t hold_count = 0;
+  bool hold_released = false;
+  std::int32_t held_settled_steps = 0;
   double fH = 0.5, fP = 0.5;     // relaxation factors of enthalpy, pressure
   double next_output = 0.0;      // when OUTPUTS is next due
   double regular_output = 0.0;   // the regular output time, on the OUTINT grid

@@ -108,6 +108,10 @@ struct FluidIterationWork {
   // Scratch of the mass-flow update: each link's flow to come and what the
   // links and source of each fluid node carry (empty: not bounded).
   Slice1<double> link_target, node_carry;
+  // The link ends held at a jump of their friction factor (hold_count of
+  // them).
+  FrictionHold* holds = nullptr;
+  std::int32_t hold_count = 0;
 };
 
 // The text of the fatal message for a link type other than 1 and 2.

@@ -108,6 +108,30 @@ double friction_correction_edge(std::int32_t row_a, std::int32_t row_b) {
   return lower >= 1 && lower < kCorrectionRows ? kCorrectionEdges[lower - 1] : 0.0;
 }
 
+double friction_edge_reynolds(double D, double EPS, double edge) {
+  auto above = [&](double Re) { return rough_parameter(Re, EPS, D) > edge; };
+  double lo = 4000.0;
+  if (!(D > 0.0) || !(EPS > 0.0) || above(lo)) return 0.0;
+  double hi = 2.0 * lo;
+  for (int k = 0; k < 1000 && !above(hi); ++k) {
+    lo = hi;
+    hi *= 2.0;
+  }
+  if (!above(hi)) return 0.0;
+  for (int k = 0; k < 200; ++k) {
+    const double mid = 0.5 * (lo + hi);
+    if (!(mid > lo && mid < hi)) break;
+    (above(mid) ? hi : lo) = mid;
+  }
+  return lo;
+}
+
+double friction_factor_of_row(double Re, double D, double EPS, std::int32_t row) {
+  const double a = rough_parameter(Re, EPS, D);
+  const double s = std::log10(Re / (5.02 * a)) + friction_correction_of_row(row);
+  return 1.0 / (16.0 * (s * s));
+}
+
 void FLFRLS(double A, double D, double M, double EPS, double MU, double& F) {
   if (is_zero(EPS)) {
     F = 0.0;

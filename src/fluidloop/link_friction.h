@@ -33,6 +33,33 @@ double friction_correction(double a);
 std::int32_t friction_correction_row(double A, double D, double M, double EPS, double MU);
 double friction_correction_of_row(std::int32_t row);
 double friction_correction_edge(std::int32_t row_a, std::int32_t row_b);
+// The Reynolds number of 4000 or more at which a wall of roughness EPS and
+// diameter D takes a to `edge` (the largest at which a is still at most
+// `edge`); 0 when a lies above it already at 4000 (no flow crosses it).
+double friction_edge_reynolds(double D, double EPS, double edge);
+// The friction factor of a wall at the Reynolds number Re (4000 or more)
+// taken with the correction of `row`: at an edge's Reynolds number, the
+// factor just below and just above the jump.
+double friction_factor_of_row(double Re, double D, double EPS, std::int32_t row);
+
+// A link end whose flow is held at a jump of its friction factor. There the
+// factor may take any value between its rows below and above the edge: the
+// link carries the flow at the edge, and its drop is whatever its drive asks
+// within those two. The momentum equation holds the flow and reports, pass
+// by pass, the drive the link is left with at the factor of either row (the
+// drive less the drop, in the flow's direction): the hold meets the link's
+// equation while the first is at least 0 and the second at most 0.
+struct FrictionHold {
+  std::int32_t link = 0, node = 0;            // the link, the node of the end (0: none held)
+  std::int32_t row_below = 0, row_above = 0;  // the correction rows either side of the edge
+  double Re = 0.0;                            // the Reynolds number at the edge
+  double sign = 1.0;                          // the flow's direction
+  // Out, each pass: the flow held, the drive left at either row, and whether
+  // the link's equation could be taken apart so (a link under its momentum
+  // balance).
+  double M = 0.0, excess_below = 0.0, excess_above = 0.0;
+  bool balanced = false;
+};
 
 // Fanning friction factor of a link end: flow area A, hydraulic diameter D,
 // mass flow M, wall roughness EPS, viscosity MU. F is left as it is when M is

@@ -384,6 +384,51 @@ void evaporative_link(const FluidNetwork& net, const FluidIterationWork& w, std:
   w.k0(i) = net.M(i) + net.P(N2) * kp;
 }
 
+// The flow of a link end held at a jump of its friction factor: the flow at
+// which its end's Reynolds number is the edge's, at the end's viscosity now.
+double held_flow(const FluidNetwork& net, const FrictionHold& h) {
+  const std::int32_t n = h.node;
+  const double mu = XVISC(net.P(n), net.T(n), net.VQ(n), FTYPEI(net.fluid(n).view()), net.NT + n);
+  return h.sign * h.Re * net.FLA(n) * mu / net.FD(n);
+}
+
+// Link i, linearised at its held flow with the friction factors FLFRLS gave
+// its ends (f1, f2), is taken apart and then held. The drive the link is
+// left with at the held flow is (its linear flow - M) / kp; the end's
+// friction drop is f |M| M L / (D rho A^2), so either row's factor moves it
+// by the difference of the factors. The link then carries the held flow
+// whatever its drop: its coefficients keep a millionth of its conductance,
+// measured from the pressures now, so that no pressure row loses its pivot
+// and the flow comes back to the held one as the passes settle. A link
+// closed (no fitting-loss conductance) or without a momentum balance at the
+// flow is left as it is: the hold does not meet its equation, and the time
+// loop lets go of it.
+void hold_at_jump(const FluidNetwork& net, const FluidIterationWork& w, FrictionHold& h, std::int32_t i, double f1,
+                  double f2) {
+  const std::int32_t a = net.end1(i), b = net.end2(i), n = h.node;
+  const double M = net.M(i), kp = w.kp(i);
+  h.M = M;
+  h.balanced = false;
+  if (w.link_flag(i) != 1 || !(kp > 0.0) || !std::isfinite(kp) || M == 0.0) return;
+  const double linear = w.k0(i) + w.k1(i) * w.rho(a) + w.k2(i) * w.rho(b) + kp * (net.P(a) - net.P(b));
+  const double left = (linear - M) / kp;
+  const double D = net.FD(n), eps = net.FF(n);
+  const double f = n == a ? f1 : f2;
+  const double per_factor = std::fabs(M) * M * net.FL(n) / (D * w.rho(n) * square(net.FLA(n)));
+  const double below = friction_factor_of_row(h.Re, D, eps, h.row_below);
+  const double above = friction_factor_of_row(h.Re, D, eps, h.row_above);
+  h.excess_below = h.sign * (left - (below - f) * per_factor);
+  h.excess_above = h.sign * (left - (above - f) * per_factor);
+  h.balanced = std::isfinite(h.excess_below) && std::isfinite(h.excess_above);
+  if (!h.balanced) return;
+  constexpr double kHeldConductance = 1.0e-6;
+  const double kept = kHeldConductance * kp;
+  w.kp(i) = kept;
+  w.k1(i) = w.k2(i) = 0.0;
+  w.k0(i) = M - kept * (net.P(a) - net.P(b));
+  w.link_flag(i) = 1;
+}
+
 }  // namespace
 
 double LDHSDP(std::int32_t FT, std::int32_t NODE, double P, double X) {
@@ -401,7 +446,13 @@ void FCMOMK(const FluidNetwork& net, const FluidIterationWork& w) {
     if (net.link_status(i) != "A") {
       clear(w, i);
     } else if (net.type(i) == 1) {
+      FrictionHold* held = nullptr;
+      for (std::int32_t k = 0; k < w.hold_count; ++k) {
+        if (w.holds[k].link == i) held = &w.holds[k];
+      }
+      if (held != nullptr) net.M(i) = held_flow(net, *held);
       momentum_link(net, w, i, f1, f2);
+      if (held != nullptr) hold_at_jump(net, w, *held, i, f1, f2);
     } else if (net.type(i) == 2) {
       evaporative_link(net, w, i);
     } else {

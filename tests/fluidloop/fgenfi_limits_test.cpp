@@ -600,11 +600,16 @@ TEST_F(FgenfiLimits, PipeAtTinyDrivesReachesItsSteadyFlow) {
 // to 0.029 where a passes 10, so the link's drop jumps up at the flow M*
 // there. Its equation, taken apart from the run by the steady link
 // residual, has no flow for a drive between the drops just below and just
-// above M*: there the run stops within a few steps at DTMIN, naming the
-// link, its rough end and the jump (before, it crawled on by DTMIN with a
-// WARNING a step). With the drive a hundredth above the upper drop it runs
-// to the flow that meets the equation.
-TEST_F(FgenfiLimits, LinkDrivenIntoItsFrictionJumpStopsNamingIt) {
+// above M*: the flow is pushed to M* from both sides and held there, the
+// factor taking the value between its two rows that the drive asks, and
+// once the network has settled so the run stops, naming the link, its rough
+// end, the jump and how far the drive lies from either drop (before, it
+// crawled on by DTMIN with a WARNING a step); a run that ends first ends
+// with the same text as a FAILURE. With the drive a hundredth above the
+// upper drop it runs to the flow that meets the equation. With the link's
+// inertia (QTRSOL "NO") the flow accelerates from rest to M*, and the same
+// holds.
+TEST_F(FgenfiLimits, LinkDrivenIntoItsFrictionJumpIsHeldThereAndStopsNamingIt) {
   const double D = 0.02, A = kPi * D * D / 4.0, eps = 2.0e-5, P1 = 1.5e5;
   const std::int32_t FT = FTYPEI("AIR");
   testing::SteadyNetwork net;
@@ -637,10 +642,14 @@ TEST_F(FgenfiLimits, LinkDrivenIntoItsFrictionJumpStopsNamingIt) {
 
   struct Case {
     double drive;
-    bool stops;
+    const char* QTRSOL;
+    double TIMEND;
+    int code;  // -1 ends on the flow that meets the equation; 1 stops; 2 ends with the FAILURE
   };
-  for (const Case& c : {Case{0.5 * (below + above), true}, Case{1.01 * above, false}}) {
-    SCOPED_TRACE(c.drive);
+  const double between = 0.5 * (below + above);
+  for (const Case& c : {Case{between, "YES", 1.0, 1}, Case{between, "NO", 1.0, 1}, Case{between, "YES", 0.02, 2},
+                        Case{1.01 * above, "YES", 1.0, -1}, Case{1.01 * above, "NO", 1.0, -1}}) {
+    SCOPED_TRACE(std::to_string(c.drive) + " Pa, QTRSOL " + c.QTRSOL + ", TIMEND " + std::to_string(c.TIMEND));
     testing::MdbModel m;
     m.name = "FGJUMP";
     m.main.name = "FGJUMP";
@@ -649,15 +658,15 @@ TEST_F(FgenfiLimits, LinkDrivenIntoItsFrictionJumpStopsNamingIt) {
     m.main.fluid_nodes = {n1, n2};
     m.main.links = {{.node1 = 1, .node2 = 2, .fitting_loss = 1.0e30}};
     control_constants(m.main);
-    const int code = run(m, [] {
-      GLOC.QTRSOL = "YES";
-      GLOR.TIMEND = 0.1;
-      GLOR.OUTINT = 0.1;
+    const int code = run(m, [&] {
+      GLOC.QTRSOL = c.QTRSOL;
+      GLOR.TIMEND = c.TIMEND;
+      GLOR.OUTINT = c.TIMEND;
       GLOR.DTIMEI = 0.01;
       GLOR.DTMIN = 1.0e-5;
     });
     const auto boxes = testing::boxes_in(printed());
-    if (!c.stops) {
+    if (c.code == -1) {
       ASSERT_EQ(code, -1) << printed();
       EXPECT_TRUE(boxes.empty()) << printed();
       const double M = gar_massflowlinkflowrates(1);
@@ -667,21 +676,37 @@ TEST_F(FgenfiLimits, LinkDrivenIntoItsFrictionJumpStopsNamingIt) {
       EXPECT_LT(std::fabs(left), 1.0e-6 * c.drive);
       continue;
     }
-    ASSERT_EQ(code, 1) << printed();
+    // Ended before the network settled (two steps), the run ends with the
+    // text as a FAILURE.
+    ASSERT_EQ(code, c.code == 1 ? 1 : -1) << printed();
     ASSERT_FALSE(boxes.empty());
     const testing::MessageBox& stop = boxes.back();
-    EXPECT_EQ(stop.banner, "FATAL ERROR");
-    EXPECT_EQ(stop.reference, "(FFITST,   8)");
+    EXPECT_EQ(stop.banner, c.code == 1 ? "FATAL ERROR" : "FAILURE");
+    EXPECT_EQ(stop.reference, c.code == 1 ? "(FFITST,   8)" : "(FFITST,   9)");
     EXPECT_TRUE(stop.shows("FGENFI: No flow meets a link's equation at a jump of its friction factor@")) << stop.text();
     EXPECT_TRUE(stop.shows("The flow of the link from fluid node        1 to fluid node        2 of model FGJUMP"))
         << stop.text();
     EXPECT_TRUE(stop.shows("at its end at fluid node        1 of model FGJUMP")) << stop.text();
-    EXPECT_TRUE(stop.shows("changes from 4.4000E-02 to 2.9000E-02 at a = 1.0000E+01") ||
-                stop.shows("changes from 2.9000E-02 to 4.4000E-02 at a = 1.0000E+01"))
-        << stop.text();
-    // At most the two steps at DTMIN before the third: no crawl.
-    EXPECT_LE(boxes.size(), 3u) << printed();
-    EXPECT_NEAR(gar_massflowlinkflowrates(1), M_jump, 1.0e-3 * M_jump);
+    EXPECT_TRUE(stop.shows("changes from 4.4000E-02 to 2.9000E-02 at a = 1.0000E+01")) << stop.text();
+    // How far the drive lies from the drops just below and just above the
+    // jump, as the link's equation at the reservoirs' pressures gives them.
+    auto left_at = [&](double M) {
+      const double P2 = P1 - c.drive;
+      return static_cast<double>(
+          testing::link_residual_at(net, 0, M, P1, P2, density(P1), density(P2), viscosity(P1), viscosity(P2)));
+    };
+    const double short_below = std::fabs(left_at(M_jump * (1.0 - 1.0e-9)));
+    const double short_above = std::fabs(left_at(M_jump * (1.0 + 1.0e-9)));
+    auto number_after = [&](const std::string& words) {
+      const std::string text = stop.text();
+      const std::size_t at = text.find(words);
+      return at == std::string::npos ? NAN : std::stod(text.substr(at + words.size(), 12));
+    };
+    EXPECT_NEAR(number_after("drop just below the jump by"), short_below, 1.0e-3 * short_below) << stop.text();
+    EXPECT_NEAR(number_after("drop just above by"), short_above, 1.0e-3 * short_above) << stop.text();
+    // The flow held is the jump's, and the run neither crawled nor warned.
+    EXPECT_EQ(boxes.size(), 1u) << printed();
+    EXPECT_NEAR(gar_massflowlinkflowrates(1), M_jump, 1.0e-6 * M_jump);
   }
 }
 

@@ -98,6 +98,32 @@ TEST(LinkFriction, CorrectionRowOfAnEndFollowsItsParameter) {
   EXPECT_GT(f_above, 1.005 * f_below);
 }
 
+// The Reynolds number at which a wall's a reaches a row's edge, and the
+// factor either row gives there: FLFRLS just below and just above that
+// Reynolds number (A = D = MU = 1: Re = |M|). An edge a wall passes below
+// Re 4000 (a of the transition) has none.
+TEST(LinkFriction, EdgeReynoldsNumberAndTheFactorsOfTheRowsAtIt) {
+  struct Case {
+    double eps, edge;
+    std::int32_t below;
+  } cases[] = {{1.0e-9, 10.0, 2}, {1.0e-4, 10.0, 2}, {2.0e-4, 20.0, 3}, {1.0e-3, 40.0, 4}, {1.0e-2, 100.0, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    const double Re = friction_edge_reynolds(1.0, c.eps, c.edge);
+    ASSERT_GT(Re, 4000.0);
+    EXPECT_NEAR(std::log10(Re / 5.02) + c.eps * Re / 18.57, c.edge, 1.0e-12 * c.edge);
+    EXPECT_EQ(friction_correction_row(1.0, 1.0, Re, c.eps, 1.0), c.below);
+    EXPECT_EQ(friction_correction_row(1.0, 1.0, Re * (1.0 + 1.0e-9), c.eps, 1.0), c.below + 1);
+    double f_below = 0.0, f_above = 0.0;
+    FLFRLS(1.0, 1.0, Re, c.eps, 1.0, f_below);
+    FLFRLS(1.0, 1.0, Re * (1.0 + 1.0e-12), c.eps, 1.0, f_above);
+    EXPECT_NEAR(friction_factor_of_row(Re, 1.0, c.eps, c.below), f_below, 1.0e-12 * f_below);
+    EXPECT_NEAR(friction_factor_of_row(Re, 1.0, c.eps, c.below + 1), f_above, 1.0e-9 * f_above);
+  }
+  EXPECT_EQ(friction_edge_reynolds(1.0, 1.0e-9, 2.0), 0.0);  // a is 2.9 at Re 4000
+  EXPECT_EQ(friction_edge_reynolds(1.0, 0.0, 10.0), 0.0);    // a smooth wall
+}
+
 // Fluid nodes joined only by mass-flow links, node after node: the link
 // section, then three empty conductor sections.
 struct Loop {

@@ -440,8 +440,8 @@ struct RunOutcome {
 };
 
 // Runs case c under solution s from the state start-up gives, and leaves
-// that state behind.
-RunOutcome run_case(const SweepCase& c, const SweepSolution& s) {
+// that state behind; `longer` times the planned run time.
+RunOutcome run_case(const SweepCase& c, const SweepSolution& s, int longer = 1) {
   testing::reset_run_state();
   unit_capture(kStdoutUnit);
   testing::set_hydraulic_constants();
@@ -474,7 +474,7 @@ RunOutcome run_case(const SweepCase& c, const SweepSolution& s) {
   PRTINF.PrintUnit = kStdoutUnit;
   GLOI.WIDTH = 80;
   const double tau = residence_time(c);
-  const int planned = s.fgenfi ? (c.inertia ? 40 : 8) : (c.NLOOPH == 1 ? 40 : 8);
+  const int planned = longer * (s.fgenfi ? (c.inertia ? 40 : 8) : (c.NLOOPH == 1 ? 40 : 8));
   GLOR.TIMEO = 0.0;
   GLOR.TIMEND = planned * tau;
   GLOR.OUTINT = GLOR.TIMEND;
@@ -714,14 +714,18 @@ TEST_F(RandomHydraulicSweep, ARunLeavesTheStateStartUpGives) {
 // off at the tee), 53234 (FLTNTF, R12 reservoirs joined, 25 % off), 100279
 // (FLTNTS, FLTMTS and FLTNTF, a 20-node air pipe still moving 2e-4 a step)
 // and 100561 (FLTNTS and FLTMTS, the same pipe from a guess, 3.45 times the
-// steady flow).
+// steady flow). FGENFI's 1751 (R12 parallel branches) and 13458 (an air
+// tee): a link's passes took its flow back and forth across the jump of its
+// rough-wall friction factor, and the run stopped after three steps at
+// DTMIN; held at the jump until its drive moves past a drop, each ends on
+// the steady flows at the temperatures the run reaches.
 constexpr unsigned kFoundSeeds[] = {73,  95,  98,  116, 134, 143, 145, 146, 157,
                                     158, 159, 177, 199, 204, 267, 271, 275, 428,
                                     601, 805, 1113, 1403, 1426, 1559, 1745, 1891,
                                     2922, 2962, 3142, 3583, 8046, 8376, 16933,
                                     4215, 6184, 15113, 17918, 4126, 4639, 6661,
                                     9569, 12961, 13559, 18971, 9181, 15553,
-                                    53234, 100279, 100561, 18288};
+                                    53234, 100279, 100561, 18288, 1751, 13458};
 
 // One pass a step from rest at DAMPM 1 (FLTNTF): the flows swing about their
 // answer from step to step, each swing taking back 0.82 to 0.9 of the one
@@ -785,6 +789,26 @@ TEST_F(RandomHydraulicSweep, OnePassRunsEndingOffTheSteadyFlowsUnderSteadyInputs
   }
 }
 
+// An R12 pipe of 20 nodes under QTRSOL "NO" from rest (106235, in the table
+// below): one link's flow reaches the jump of its rough-wall friction factor
+// in the transient, its drive between its drops just below and just above,
+// while the steady flows lie past it (a 10.07 at the link's end). Held at
+// the jump until the drive moves past it, the run goes on, and given ten
+// times its planned time it ends on the steady flows of the method's link
+// density (a jet into a plenum at the upstream end's).
+TEST_F(RandomHydraulicSweep, InertialPipeHeldAtAFrictionJumpReachesItsSteadyFlows) {
+  const SweepCase c = draw_case(106235);
+  SCOPED_TRACE(c.describe());
+  ASSERT_TRUE(c.inertia);
+  const RunOutcome o = run_case(c, kSweepSolutions[3], 10);
+  ASSERT_EQ(o.code, 0) << o.messages;
+  const std::vector<long double> P(c.reference.P.begin(), c.reference.P.end());
+  const testing::SteadySolution ref =
+      solve_reference(c, o.T, true, testing::LinkDensity::JetIntoPlenum, c.reference.M, P);
+  ASSERT_TRUE(ref.solved) << ref.why;
+  EXPECT_LE(flow_error(o.M, ref.M, c.MINFLO), 10.0 * c.RELXMA);
+}
+
 // Seeds of the later shapes (above 100000): junctions without friction and
 // 20-node pipes at large pressure ratios with each fluid, from rest and from
 // a guess. FGENFI's 107867 (R12), 108085, 114449, 116155 and 116885 (20-node
@@ -798,11 +822,17 @@ TEST_F(RandomHydraulicSweep, OnePassRunsEndingOffTheSteadyFlowsUnderSteadyInputs
 // junctions without friction that ended exit 0 uniformly below the steady
 // flows (4.4e-6 of them against a tolerance of 1e-7 on 100002), each
 // junction standing off the balance of its link by twice the link's flow,
-// as Pa.
+// as Pa. FGENFI's 106235, 109697 and 100175 (R12 pipes of 20 nodes under
+// QTRSOL "NO", from rest): in the transient a link's flow reached the jump
+// of its rough-wall friction factor with its drive between its drops just
+// below and just above, and the run stopped there after three steps at
+// DTMIN, though the steady flows lie past the jump (a 10.07 and 10.06 at
+// the link's end for the first two); held at the jump until the drive
+// moves past it, they go on.
 constexpr unsigned kLateShapeTableSeeds[] = {100001, 100002, 100003, 100004, 100005, 100006,
                                              100009, 100011, 100013, 100019, 107867, 108085,
                                              114449, 116155, 116885, 100297, 100663, 128330,
-                                             128544, 129232};
+                                             128544, 129232, 106235, 109697, 100175};
 
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
 // walls and settings drawn; then the seeds found later and the later shapes.
