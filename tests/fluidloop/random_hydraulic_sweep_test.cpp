@@ -804,7 +804,7 @@ TEST_F(RandomHydraulicSweep, InertialPipeHeldAtAFrictionJumpReachesItsSteadyFlow
   ASSERT_EQ(o.code, 0) << o.messages;
   const std::vector<long double> P(c.reference.P.begin(), c.reference.P.end());
   const testing::SteadySolution ref =
-      solve_reference(c, o.T, true, testing::LinkDensity::JetIntoPlenum, c.reference.M, P);
+      solve_reference(c, o.T, true, testing::LinkDensity::KeptAtPlenums, c.reference.M, P);
   ASSERT_TRUE(ref.solved) << ref.why;
   EXPECT_LE(flow_error(o.M, ref.M, c.MINFLO), 10.0 * c.RELXMA);
 }
