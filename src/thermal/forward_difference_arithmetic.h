@@ -111,6 +111,14 @@ class ArithmeticBlock {
     return c;
   }
 
+  // From here on a node the rounding of its sums leaves below absolute zero
+  // (a modal node a few 1e-15 K under it) radiates as one at absolute zero,
+  // as its slope already has it: by the even power its flow would otherwise
+  // be a gain that no slope answers, and a partner held by radiation alone
+  // near absolute zero is sent to 1e144 K by it, the whole block's
+  // correction refused with it.
+  void cut_radiation_at_absolute_zero() { radiation_from_zero_ = true; }
+
   // While one lives, the block's links stand as they are (no conductor or
   // flag changes): the measurements take them from the walk of the first.
   class LinksHeld {
@@ -255,8 +263,9 @@ class ArithmeticBlock {
       const auto add = [&](std::int32_t p, double g, double gr, std::int64_t e) {
         const double Tj = T(p) + TABS;
         const double s = STEFAN * gr;
-        flow += g * (Tj - Ti) + s * ((Tj * Tj) * (Tj * Tj) - (Ti * Ti) * (Ti * Ti));
         const double tj = Tj > 0.0 ? Tj : 0.0;
+        const double rj = radiation_from_zero_ ? tj : Tj, ri = radiation_from_zero_ ? ti : Ti;
+        flow += g * (Tj - Ti) + s * ((rj * rj) * (rj * rj) - (ri * ri) * (ri * ri));
         const double k = g + s * (floor ? std::max(4.0 * (ti * ti * ti), (ti * ti + tj * tj) * (ti + tj))
                                         : 4.0 * (ti * ti * ti));
         if (!(k >= 0.0)) finite_links = false;
@@ -343,6 +352,7 @@ class ArithmeticBlock {
   std::vector<Link> link_;
   std::vector<std::int64_t> link_start_;
   bool links_kept_ = false, links_held_ = false;
+  bool radiation_from_zero_ = false;  // cut_radiation_at_absolute_zero
 
   // The words of the system as assembled (in the pattern's positions), and
   // those last factorised with their factor.
@@ -460,6 +470,7 @@ bool balance_arithmetic_nodes(ArithmeticBlock* block, std::int64_t limit, Sweep&
                               double cold = -std::numeric_limits<double>::infinity()) {
   const double RELXCA = GLOR.RELXCA;
   const bool judged = block != nullptr && block->available() && RELXCA < 1.0e10;
+  if (judged) block->cut_radiation_at_absolute_zero();
   LoopGuard guard("balance_arithmetic_nodes");
   GLOI.LOOPCT = 0;
   double last = std::numeric_limits<double>::infinity();
