@@ -454,8 +454,10 @@ std::string unbalanced_text(std::string_view driver, double left, double RELXCA)
 // With one, a last change within RELXCA, or sweeps that no longer halve it, is
 // judged by the block's correction: within RELXCA the state stands as the
 // sweeps left it; beyond it the correction is a pass of its own and the
-// sweeps go on; a correction that is not trusted leaves them to the
-// method's own test. Where the limit ends the passes, RELXCC and NRLXCC are
+// sweeps go on; a correction that is not trusted is measured again after
+// more sweeps, and one still not trusted at the limit leaves the nodes out
+// of balance (a block without positive pivots is left to the method's own
+// test). Where the limit ends the passes, RELXCC and NRLXCC are
 // the last pass's change or the correction still due, whichever is larger. Returns true when the nodes were left in balance
 // within RELXCA (or no tolerance was set). ceiling and cold go to the
 // block's measure (the secant conductances of radiation beyond the one or
@@ -488,9 +490,23 @@ bool balance_arithmetic_nodes(ArithmeticBlock* block, std::int64_t limit, Sweep&
       if (within || GLOI.LOOPCT >= limit) return within || !(RELXCA < 1.0e10);
       continue;
     }
+    if (within && alone >= 0 && GLOI.LOOPCT < limit) continue;
     ArithmeticBlock::Correction c = block->measure(T, TABS, STEFAN, load, links, ceiling, cold);
     if (!c.trusted) {
-      if (within || GLOI.LOOPCT >= limit) return within;
+      // A block without positive pivots has no joint balance to measure,
+      // and the method's own test stands. One whose correction was solved
+      // but not trusted is some distance off that nothing measured, which a
+      // last change within RELXCA does not bound (a pair tied 1e3 times more
+      // strongly than it is held stands 1000 RELXCA off it then): the sweeps
+      // go on, and the block is measured again after them.
+      if (!c.solved && (within || GLOI.LOOPCT >= limit)) return within;
+      if (GLOI.LOOPCT >= limit) {
+        if (!(c.largest <= GLOR.RELXCC)) {
+          GLOR.RELXCC = c.largest;
+          GLOI.NRLXCC = c.node;
+        }
+        return false;
+      }
       alone = backoff;
       backoff *= 2;
       continue;
