@@ -111,6 +111,14 @@ class ArithmeticBlock {
     return c;
   }
 
+  // From here on a node the rounding of its sums leaves below absolute zero
+  // (a modal node a few 1e-15 K under it) radiates as one at absolute zero,
+  // as its slope already has it: by the even power its flow would otherwise
+  // be a gain that no slope answers, and a partner held by radiation alone
+  // near absolute zero is sent to 1e144 K by it, the whole block's
+  // correction refused with it.
+  void cut_radiation_at_absolute_zero() { radiation_from_zero_ = true; }
+
   // While one lives, the block's links stand as they are (no conductor or
   // flag changes): the measurements take them from the walk of the first.
   class LinksHeld {
@@ -255,8 +263,9 @@ class ArithmeticBlock {
       const auto add = [&](std::int32_t p, double g, double gr, std::int64_t e) {
         const double Tj = T(p) + TABS;
         const double s = STEFAN * gr;
-        flow += g * (Tj - Ti) + s * ((Tj * Tj) * (Tj * Tj) - (Ti * Ti) * (Ti * Ti));
         const double tj = Tj > 0.0 ? Tj : 0.0;
+        const double rj = radiation_from_zero_ ? tj : Tj, ri = radiation_from_zero_ ? ti : Ti;
+        flow += g * (Tj - Ti) + s * ((rj * rj) * (rj * rj) - (ri * ri) * (ri * ri));
         const double k = g + s * (floor ? std::max(4.0 * (ti * ti * ti), (ti * ti + tj * tj) * (ti + tj))
                                         : 4.0 * (ti * ti * ti));
         if (!(k >= 0.0)) finite_links = false;
@@ -343,6 +352,7 @@ class ArithmeticBlock {
   std::vector<Link> link_;
   std::vector<std::int64_t> link_start_;
   bool links_kept_ = false, links_held_ = false;
+  bool radiation_from_zero_ = false;  // cut_radiation_at_absolute_zero
 
   // The words of the system as assembled (in the pattern's positions), and
   // those last factorised with their factor.
@@ -444,8 +454,10 @@ std::string unbalanced_text(std::string_view driver, double left, double RELXCA)
 // With one, a last change within RELXCA, or sweeps that no longer halve it, is
 // judged by the block's correction: within RELXCA the state stands as the
 // sweeps left it; beyond it the correction is a pass of its own and the
-// sweeps go on; a correction that is not trusted leaves them to the
-// method's own test. Where the limit ends the passes, RELXCC and NRLXCC are
+// sweeps go on; a correction that is not trusted is measured again after
+// more sweeps, and one still not trusted at the limit leaves the nodes out
+// of balance (a block without positive pivots is left to the method's own
+// test). Where the limit ends the passes, RELXCC and NRLXCC are
 // the last pass's change or the correction still due, whichever is larger. Returns true when the nodes were left in balance
 // within RELXCA (or no tolerance was set). ceiling and cold go to the
 // block's measure (the secant conductances of radiation beyond the one or
@@ -460,6 +472,7 @@ bool balance_arithmetic_nodes(ArithmeticBlock* block, std::int64_t limit, Sweep&
                               double cold = -std::numeric_limits<double>::infinity()) {
   const double RELXCA = GLOR.RELXCA;
   const bool judged = block != nullptr && block->available() && RELXCA < 1.0e10;
+  if (judged) block->cut_radiation_at_absolute_zero();
   LoopGuard guard("balance_arithmetic_nodes");
   GLOI.LOOPCT = 0;
   double last = std::numeric_limits<double>::infinity();
@@ -477,9 +490,23 @@ bool balance_arithmetic_nodes(ArithmeticBlock* block, std::int64_t limit, Sweep&
       if (within || GLOI.LOOPCT >= limit) return within || !(RELXCA < 1.0e10);
       continue;
     }
+    if (within && alone >= 0 && GLOI.LOOPCT < limit) continue;
     ArithmeticBlock::Correction c = block->measure(T, TABS, STEFAN, load, links, ceiling, cold);
     if (!c.trusted) {
-      if (within || GLOI.LOOPCT >= limit) return within;
+      // A block without positive pivots has no joint balance to measure,
+      // and the method's own test stands. One whose correction was solved
+      // but not trusted is some distance off that nothing measured, which a
+      // last change within RELXCA does not bound (a pair tied 1e3 times more
+      // strongly than it is held stands 1000 RELXCA off it then): the sweeps
+      // go on, and the block is measured again after them.
+      if (!c.solved && (within || GLOI.LOOPCT >= limit)) return within;
+      if (GLOI.LOOPCT >= limit) {
+        if (!(c.largest <= GLOR.RELXCC)) {
+          GLOR.RELXCC = c.largest;
+          GLOI.NRLXCC = c.node;
+        }
+        return false;
+      }
       alone = backoff;
       backoff *= 2;
       continue;

@@ -837,5 +837,63 @@ TEST_F(ForwardDifference, NodesHeldByRadiationAloneFromAbsoluteZeroSettleAtTheir
     }
   }
 }
+
+// Nodes 5 and 6 without capacitance are joined by GL 1e3 and reach the rest
+// through GL 1 alone, so their sweeps close in by 1/1001 a pass and a last
+// change within RELXCA leaves them about 1000 RELXCA off their joint balance
+// (T5 = 300 + Q, T6 = T5 + Q / 1e3). Beside them a pair held by radiation
+// alone sees a boundary a rounding below absolute zero, as a modal node's sum
+// may leave one: the pair's correction, along slopes of 1e-206 W/K, ran to
+// 1e138 K and was refused, and with it the whole block's, and the run took
+// the sweeps' last change for balance. Each step now ends at the closed form.
+TEST_F(ForwardDifference, PairBesideNodesRadiatingFromBelowAbsoluteZeroEndsAtItsJointBalance) {
+  struct Solution {
+    const char* name;
+    void (*run)();
+  };
+  for (const Solution& s : {Solution{"SLFRWD", SLFRWD}, Solution{"SLMODE", SLMODE}}) {
+    SCOPED_TRACE(s.name);
+    restart();
+    testing::NetworkBuilder b;
+    b.node(1, 'B', 300.0);
+    b.node(2, 'B', -1.0e-15);
+    b.node(3, 'B', 0.0);
+    b.node(4, 'D', 0.0, 1.0);
+    b.node(5, 'D', 0.0);
+    b.node(6, 'D', 0.0).QI = 100.0;
+    b.node(7, 'D', 0.0);
+    b.node(8, 'D', 0.0);
+    b.node(9, 'D', 0.0, 2.0);
+    b.gl(4, 1, 1.0);
+    b.gl(4, 9, 1.0);
+    b.gl(5, 1, 1.0);
+    b.gl(5, 6, 1.0e3);
+    b.gr(7, 2, 1.0);
+    b.gl(7, 8, 0.1);
+    b.gr(8, 3, 1.0);
+    b.build();
+    GLOR.TABS = 0.0;
+    GLOI.NLOOP = 100000;
+    GLOR.RELXCA = 1.0e-6;
+    GLOR.TIMEND = 3.0;
+    GLOR.OUTINT = 1.0;
+    GLOR.DTIMEI = 0.5;
+    GLOR.DTMIN = 0.0;
+    GLOR.DTMAX = 0.5;
+    GLOR.DTPMAX = 1.0e10;
+    int steps = 0;
+    testing::test_blocks().variables2 = [&] {
+      ++steps;
+      EXPECT_NEAR(T(5), 400.0, 1.0e-6) << steps;
+      EXPECT_NEAR(T(6), 400.1, 1.0e-6) << steps;
+      EXPECT_GE(T(7), 0.0) << steps;
+      EXPECT_LT(T(7), 1.0e-6) << steps;
+    };
+    EXPECT_EQ(testing::exit_code_of(s.run), -1) << printed();
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(failure_count(), 0) << printed();
+  }
+}
+
 }  // namespace
 }  // namespace tna

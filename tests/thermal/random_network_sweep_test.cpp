@@ -936,11 +936,17 @@ Case drawn_case(int k) { return case_drawn_from(static_cast<std::uint64_t>(1000 
 // without capacitance held by radiation alone near 0 K that SLGEAR once left
 // up to twice RELXCA off their balance (its Newton steps from below passed
 // the balance, and the first correction back was taken for a term of a
-// contracting series), or stopped on as singular.
+// contracting series), or stopped on as singular; 8501, a pair held by
+// radiation alone near 0 K beside a modal node a rounding below absolute
+// zero, whose correction ran to 1e144 K and took the whole joint balance's
+// with it, so that a tied pair beside it was left 6 RELXCA off its balance;
+// 1080, nodes without capacitance near 0 K whose joint balance under SLMODE
+// once ended in a FAILURE after a correction of 1.6e36 K, then a step
+// reduced to zero.
 const int kDrawnCases[] = {33,   55,   63,   1168, 1268, 1174, 2621, 2670, 2752, 2885, 6164, 6189,
                            4052, 4298, 4670, 6078, 7321, 7165, 5076, 6248, 4246, 6342, 6610, 6827,
                            7387, 7389, 7522, 7565, 7933, 1040, 1090, 7498, 8101, 6064, 9466, 9582,
-                           9725, 10010, 10722};
+                           9725, 10010, 10722, 8501, 1080};
 
 // The table, and with TNA_SWEEP_EXTRA=<count> that many more cases drawn
 // from seeds 1001 on. For a wider sweep by hand, TNA_SWEEP_SEEDS=a-b runs the
@@ -997,7 +1003,8 @@ const std::vector<OpenRun> kSoundRuns = {
     {8389, "SLMODE"}, {8522, "SLFRWD"}, {8522, "SLMODE"}, {8565, "SLFRWD"}, {8565, "SLMODE"}, {8933, "SLFRWD"},
     {8933, "SLMODE"}, {2090, "SOLVFM"}, {8498, "SOLVFM"}, {9101, "SLFWBK"}, {7164, "SLGEAR"}, {7189, "SLGEAR"},
     {7248, "SLGEAR"}, {7342, "SLGEAR"}, {7610, "SLGEAR"}, {7827, "SLGEAR"}, {8387, "SLGEAR"}, {8389, "SLGEAR"},
-    {8522, "SLGEAR"}, {8565, "SLGEAR"}, {8933, "SLGEAR"}, {11722, "SLGEAR"}};
+    {8522, "SLGEAR"}, {8565, "SLGEAR"}, {8933, "SLGEAR"}, {11722, "SLGEAR"}, {9501, "SLFRWD"}, {9501, "SLMODE"},
+    {2080, "SLMODE"}};
 // Runs held to exit 2 with their NLOOP FAILURE, which is true: their passes
 // contract by 2 % or less, so nothing bounds what is left within RELXCA,
 // and the steps kept are up to 0.44 (2168) and 0.39 (2268) of RELXCA from
