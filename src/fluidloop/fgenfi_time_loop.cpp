@@ -196,13 +196,19 @@ std::string frlxca_cause(const FgenfiWork& w) {
 // lies between its drops just below and just above that flow, no flow meets
 // the link's equation: the flow is held at the jump from both sides, and
 // steps at DTMIN accepted unconverged would crawl on at the jump.
-[[noreturn]] void friction_jump_stops(const StepControl::FrictionJump& j, double DTMIN, std::int32_t steps) {
-  const std::int32_t a = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(j.link) - 1);
-  const std::int32_t b = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(j.link));
-  const std::string model = std::string(gar_modelnames(gar_fluidnodemodelnums(j.node)).view());
-  SETERX("FGENFI: No flow meets a link's equation at a jump of its friction factor@The flow of the link from fluid "
+// The head of the texts on a link's flow at a jump of its friction factor,
+// naming the link by its two fluid nodes and its model.
+std::string jump_text_head(std::int32_t link) {
+  const std::int32_t a = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(link) - 1);
+  const std::int32_t b = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(link));
+  return "FGENFI: No flow meets a link's equation at a jump of its friction factor@The flow of the link from fluid "
          "node" + edit_I(gar_fluidnodenums(a), 9) + " to fluid node" + edit_I(gar_fluidnodenums(b), 9) +
-             " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(a)).view()) +
+         " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(a)).view());
+}
+
+[[noreturn]] void friction_jump_stops(const StepControl::FrictionJump& j, double DTMIN, std::int32_t steps) {
+  const std::string model = std::string(gar_modelnames(gar_fluidnodemodelnums(j.node)).view());
+  SETERX(jump_text_head(j.link) +
              " crossed the jump of the friction factor at its end at fluid node" + edit_I(gar_fluidnodenums(j.node), 9) +
              " of model " + model + " (the rough-wall correction changes from" +
              edit_1PE(friction_correction_of_row(j.row_from), 11, 4) + " to" +
@@ -301,12 +307,7 @@ double step_flow_change(const FgenfiWork& w) {
 // The text of a link's flow held at the jump of its friction factor with its
 // drive between its drops on either side: `how` says when, `so` what follows.
 std::string held_between_text(const FrictionHold& h, const std::string& how, const std::string& so) {
-  const std::int32_t a = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(h.link) - 1);
-  const std::int32_t b = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(h.link));
-  return "FGENFI: No flow meets a link's equation at a jump of its friction factor@The flow of the link from fluid "
-         "node" + edit_I(gar_fluidnodenums(a), 9) + " to fluid node" + edit_I(gar_fluidnodenums(b), 9) +
-         " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(a)).view()) +
-         " is held at the jump of the friction factor at its end at fluid node" + edit_I(gar_fluidnodenums(h.node), 9) +
+  return jump_text_head(h.link) + " is held at the jump of the friction factor at its end at fluid node" + edit_I(gar_fluidnodenums(h.node), 9) +
          " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(h.node)).view()) +
          " (the rough-wall correction changes from" + edit_1PE(friction_correction_of_row(h.row_below), 11, 4) +
          " to" + edit_1PE(friction_correction_of_row(h.row_above), 11, 4) + " at a =" +
