@@ -52,11 +52,12 @@ double newton_share(const LinkEnd& end, double D, double eps, double f, double M
 // The pressure at which the flow of one link through the end's node would
 // be sonic, per unit of that flow: P / (rho c A), P absolute; 0 where the
 // node's density slopes give no speed of sound.
-double critical_pressure_per_flow(const FluidNetwork& net, const FluidIterationWork& w, const LinkEnd& end) {
+double critical_pressure_per_flow(const FluidNetwork& net, const FluidIterationWork& w, const LinkEnd& end,
+                                  double throat) {
   const double rho = w.rho(end.n);
   const double compressibility = w.drdP(end.n) + w.drdh(end.n) / rho;  // 1 / c^2
   if (!(compressibility > 0.0) || !std::isfinite(compressibility)) return 0.0;
-  const double per_flow = (net.P(end.n) + GLOR.PABS) * std::sqrt(compressibility) / (rho * end.A);
+  const double per_flow = (net.P(end.n) + GLOR.PABS) * std::sqrt(compressibility) / (rho * throat);
   return std::isfinite(per_flow) && per_flow > 0.0 ? per_flow : 0.0;
 }
 
@@ -167,7 +168,8 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   // plenum, and beneath a back pressure of some three tenths of the bulk's
   // G^2 / rho no pressure of that node met it: the passes ran to pressures
   // below absolute zero.) A jet into a narrower plenum still accelerates
-  // into it at its own density.
+  // into it at its own density, up to the speed of sound in the plenum's
+  // section (below).
   const bool free_jet = jet && !(down.A < up.A);
 
   // A zero flow leaves f1 and f2 as the previous link left them.
@@ -223,10 +225,15 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   // node's speed of sound from its density slopes, 1 / c^2 = drho/dP +
   // (drho/dh) / rho (for a gas at its temperature it grows with the flow
   // alone, |M| c / (gamma A)). Its slope goes into K; the plenum's pressure,
-  // on the drive, takes back its own term of the pressure difference.
+  // on the drive, takes back its own term of the pressure difference. A jet
+  // into a narrower plenum chokes in the plenum's section A, its throat, and
+  // keeps its acceleration into it. (Unchoked, a tee whose outlet jetted into
+  // a plenum 2 % narrower ran past the speed of sound; its inflows then read
+  // the colder, denser tee as a pressure recovery, and the passes of every
+  // step length drifted to pressures below absolute zero.)
   double held = 0.0;
-  if (free_jet && M0 != 0.0) {
-    const double critical = critical_pressure_per_flow(net, w, up);
+  if (jet && M0 != 0.0) {
+    const double critical = critical_pressure_per_flow(net, w, up, free_jet ? up.A : down.A);
     const double P_down = net.P(down.n) + GLOR.PABS;
     if (critical * std::fabs(M0) > P_down) {
       K += critical;

@@ -257,9 +257,9 @@ TEST_F(FgenfiLimits, TankEmptyingWhereNodesStoreNoMassStopsSayingWhy) {
 }
 
 // Air from a reservoir at 1.2e5 Pa and 300 K through `nodes` pipe nodes
-// (FD 2 mm, 1 m in all, FF 1e-7) into a reservoir at `back` Pa (FD 20 mm),
-// every node and link at rest at the inlet's pressure.
-testing::MdbModel air_pipe(std::int32_t nodes, double back) {
+// (FD 2 mm, 1 m in all, FF 1e-7) into a reservoir at `back` Pa (FD 20 mm
+// unless given), every node and link at rest at the inlet's pressure.
+testing::MdbModel air_pipe(std::int32_t nodes, double back, double outlet_D = 0.02) {
   testing::MdbModel m;
   m.name = "FGLONG";
   m.main.name = "FGLONG";
@@ -270,7 +270,7 @@ testing::MdbModel air_pipe(std::int32_t nodes, double back) {
     m.main.fluid_nodes.push_back(pipe);
     m.main.links.push_back({.node1 = k - 1, .node2 = k, .fitting_loss = 1.0e8});
   }
-  m.main.fluid_nodes.push_back(air(nodes + 2, 'R', back, 0.02, 0.0));
+  m.main.fluid_nodes.push_back(air(nodes + 2, 'R', back, outlet_D, 0.0));
   m.main.links.push_back({.node1 = nodes + 1, .node2 = nodes + 2, .fitting_loss = 1.0e8});
   control_constants(m.main);
   return m;
@@ -332,6 +332,40 @@ TEST_F(FgenfiLimits, LongAirPipeChokesBelowItsCriticalBackPressure) {
   EXPECT_GT(choked, fanno);
   EXPECT_LT(choked, 1.05 * fanno);
   EXPECT_LT(flows[3.5e4], 0.99 * choked);
+}
+
+// The same pipe into a reservoir 2 % narrower than it (FD 1.96 mm): the
+// jet accelerates into the narrower section, where it chokes. Into 1 kPa
+// and 100 Pa the flow is the same, each run ends without a message, the
+// jet's link on its steady balance at its critical pressure (within 1e-6 of
+// the last node's pressure) and the last node below its speed of sound.
+// Before, that jet had no choke: the last node ran past the speed of sound
+// and no pressure of it met the back pressure.
+TEST_F(FgenfiLimits, PipeIntoANarrowerReservoirChokesThere) {
+  std::vector<double> flows;
+  for (const double back : {1.0e3, 100.0}) {
+    SCOPED_TRACE(std::to_string(back) + " Pa");
+    ASSERT_EQ(run(air_pipe(20, back, 0.00196),
+                  [] {
+                    GLOC.QTRSOL = "YES";
+                    GLOR.TIMEND = 0.1;
+                    GLOR.OUTINT = GLOR.TIMEND;
+                    GLOR.DTIMEI = 0.01;
+                  }),
+              -1)
+        << printed();
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    const testing::SteadyNetwork net = testing::loaded_steady_network();
+    std::vector<long double> P;
+    for (std::int32_t k = 1; k <= 22; ++k) P.push_back(gar_fluidnodepressures(k));
+    const double M = gar_massflowlinkflowrates(21);
+    EXPECT_NEAR(static_cast<double>(testing::link_residual(net, 20, M, P)), 0.0, 1.0e-6 * gar_fluidnodepressures(21));
+    const double P21 = gar_fluidnodepressures(21), T21 = gar_fluidnodetemps(21);
+    const double rho = XRHO(P21, T21, 1.0, FTYPEI("AIR"), 21);
+    EXPECT_LT(M / (rho * kPi * 0.002 * 0.002 / 4.0), std::sqrt(kGamma * kRair * T21));
+    flows.push_back(M);
+  }
+  EXPECT_NEAR(flows[0], flows[1], 1.0e-9 * flows[1]);
 }
 
 // The long pipe into 20 kPa from a guess that breaks continuity: the free

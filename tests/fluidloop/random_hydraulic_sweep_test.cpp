@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -43,6 +44,7 @@
 #include "fluidloop/fluid_initial_state.h"
 #include "fluidloop/fluid_loop_model.h"
 #include "fluidloop/fluid_transient_frame.h"
+#include "fluidprops/density_derivatives.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "platform/process.h"
@@ -120,6 +122,18 @@ class Draw {
   std::mt19937_64 g_;
 };
 
+// The speed of sound FGENFI gives a node in its choke rule: from the node's
+// density slopes, 1 / c^2 = drho/dP + (drho/dh) / rho (for a vapour, from
+// its Joule-Thomson coefficient and compressibility), which for R12 differs
+// from the slopes of its density and enthalpy functions by a few 1e-4.
+long double method_sound_speed(double P, double T, double VQ, std::int32_t FT, std::int32_t node) {
+  double drdh = 0.0, drdP = 0.0, rho = 0.0;
+  XDRHO(XENTH(P, T, VQ, FT, node), FT, node, GLOR.PABS, P, VQ, GLOR.TABS, T, drdh, drdP, rho);
+  const double compressibility = drdP + drdh / rho;
+  return compressibility > 0.0 ? 1.0L / std::sqrt(static_cast<long double>(compressibility))
+                               : std::numeric_limits<long double>::infinity();
+}
+
 // The densities and viscosities of the case's nodes at temperatures T.
 testing::SteadyNetwork steady_network(const SweepCase& c, const std::vector<double>& T, bool fgenfi,
                                       testing::LinkDensity link_density) {
@@ -137,7 +151,7 @@ testing::SteadyNetwork steady_network(const SweepCase& c, const std::vector<doub
     return static_cast<long double>(XVISC(static_cast<double>(P), T[static_cast<std::size_t>(i)], VQ, FT, i + 1));
   };
   net.sound_speed = [T, VQ, FT](int i, long double P) {
-    return testing::sound_speed_of(static_cast<double>(P), T[static_cast<std::size_t>(i)], VQ, FT, i + 1);
+    return method_sound_speed(static_cast<double>(P), T[static_cast<std::size_t>(i)], VQ, FT, i + 1);
   };
   net.PABS = GLOR.PABS;
   return net;
@@ -718,14 +732,19 @@ TEST_F(RandomHydraulicSweep, ARunLeavesTheStateStartUpGives) {
 // tee): a link's passes took its flow back and forth across the jump of its
 // rough-wall friction factor, and the run stopped after three steps at
 // DTMIN; held at the jump until its drive moves past a drop, each ends on
-// the steady flows at the temperatures the run reaches.
+// the steady flows at the temperatures the run reaches. FGENFI's 27013 (an
+// R12 tee from rest whose outlet jets into a plenum 2 % narrower): the jet,
+// unchoked, carried the tee past the speed of sound, and the first step
+// stopped at "Negative absolute pressure"; choked in the plenum's section,
+// it ends on the steady flows.
 constexpr unsigned kFoundSeeds[] = {73,  95,  98,  116, 134, 143, 145, 146, 157,
                                     158, 159, 177, 199, 204, 267, 271, 275, 428,
                                     601, 805, 1113, 1403, 1426, 1559, 1745, 1891,
                                     2922, 2962, 3142, 3583, 8046, 8376, 16933,
                                     4215, 6184, 15113, 17918, 4126, 4639, 6661,
                                     9569, 12961, 13559, 18971, 9181, 15553,
-                                    53234, 100279, 100561, 18288, 1751, 13458};
+                                    53234, 100279, 100561, 18288, 1751, 13458,
+                                    27013};
 
 // One pass a step from rest at DAMPM 1 (FLTNTF): the flows swing about their
 // answer from step to step, each swing taking back 0.82 to 0.9 of the one
@@ -807,6 +826,33 @@ TEST_F(RandomHydraulicSweep, InertialPipeHeldAtAFrictionJumpReachesItsSteadyFlow
       solve_reference(c, o.T, true, testing::LinkDensity::KeptAtPlenums, c.reference.M, P);
   ASSERT_TRUE(ref.solved) << ref.why;
   EXPECT_LE(flow_error(o.M, ref.M, c.MINFLO), 10.0 * c.RELXMA);
+}
+
+// An R12 tee from rest (27013): two reservoirs with length feed the tee,
+// whose outlet link jets into a plenum 2 % narrower. Unchoked, that jet
+// carried the tee past R12's speed of sound (0.64 kg/s, some 190 m/s at
+// 274 K); the inflows then read the colder, denser tee as a pressure
+// recovery, the passes of every step length drifted away, and the run
+// stopped after one step on a trial pressure below absolute zero. Choked
+// at the plenum's section, the tee stays below sonic; its static
+// temperature settles over some ten residence times, and given ten times
+// its planned time the run ends on the steady flows of the method's link
+// density (the jet choked) at the temperatures it reaches.
+TEST_F(RandomHydraulicSweep, TeeJettingIntoANarrowerPlenumChokesAndReachesItsSteadyFlows) {
+  const SweepCase c = draw_case(27013);
+  SCOPED_TRACE(c.describe());
+  const RunOutcome o = run_case(c, kSweepSolutions[3], 10);
+  ASSERT_EQ(o.code, 0) << o.messages;
+  EXPECT_EQ(o.messages, "");
+  const std::vector<long double> P(c.reference.P.begin(), c.reference.P.end());
+  const std::vector<long double> run_M(o.M.begin(), o.M.end());
+  const testing::SteadySolution ref = solve_reference(c, o.T, true, testing::LinkDensity::KeptAtPlenums, run_M, P);
+  ASSERT_TRUE(ref.solved) << ref.why;
+  EXPECT_LE(flow_error(o.M, ref.M, c.MINFLO), 10.0 * c.RELXMA);
+  // Below the speed of sound in the tee (node 3), the outlet's upstream end.
+  const double c3 = static_cast<double>(method_sound_speed(o.P[2], o.T[2], c.VQ, FTYPEI(c.fluid), 3));
+  const double rho3 = XRHO(o.P[2], o.T[2], c.VQ, FTYPEI(c.fluid), 3);
+  EXPECT_LT(o.M[2] / (rho3 * c.nodes[2].A), c3);
 }
 
 // Seeds of the later shapes (above 100000): junctions without friction and

@@ -223,13 +223,16 @@ long double link_residual_at(const SteadyNetwork& net, int j, long double M, lon
                              : (2.0L / rhoL) * inv * M * M - 0.5L * Qv * inv * M -
                                    Qv * Qv * (flux2 / (A2 * A2) - flux1 / (A1 * A1));
     // Nor below its critical pressure, at which the upstream node's mass flux
-    // would be sonic: there it chokes.
-    if (jet && widens && net.sound_speed) {
+    // would be sonic in the jet's narrowest section (the upstream end, or a
+    // narrower plenum it accelerates into): there it chokes.
+    if (jet && net.sound_speed) {
       const int up = forward ? l.e1 : l.e2;
       const Real P_up = forward ? P1 : P2;
-      const Real critical = (P_up + net.PABS) * std::fabs(M) / (rho_u * net.sound_speed(up, P_up) * A_u) - net.PABS;
-      if (forward && critical > P2) return P1 - critical + l.Ps - loss;
-      if (!forward && critical > P1) return critical - P2 + l.Ps - loss;
+      const Real throat = widens ? A_u : (forward ? A2 : A1);
+      const Real critical =
+          (P_up + net.PABS) * std::fabs(M) / (rho_u * net.sound_speed(up, P_up) * throat) - net.PABS;
+      if (forward && critical > P2) return P1 - critical + l.Ps - (loss + momentum);
+      if (!forward && critical > P1) return critical - P2 + l.Ps - (loss + momentum);
     }
   }
   return P1 - P2 + l.Ps - (loss + momentum);

@@ -29,8 +29,9 @@ enum class MomentumForm { HydraulicLoop, Fgenfi };
 // lower pressure, which keeps the plenum's density up to that end and
 // carries its momentum flux there at that density; a jet into a plenum as
 // wide as its end or wider leaves at the plenum's pressure, its velocity
-// lost without recovery, or, given the nodes' speeds of sound, at its
-// critical pressure where that is higher (a choked jet).
+// lost without recovery; given the nodes' speeds of sound, any jet into a
+// plenum leaves at its critical pressure where that is higher (a choked
+// jet, sonic in its narrowest section: its end, or a narrower plenum).
 enum class LinkDensity { AtLinkPoint, KeptAtPlenums };
 
 struct SteadyNode {
