@@ -143,10 +143,13 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   // pressure below absolute zero. There the link keeps the plenum's density
   // up to that end and carries its momentum flux there at that density; a
   // gas that expands as it leaves, or an end above the plenum's pressure,
-  // counts the density change as it is. (The link point lies at the plenum
-  // already, so rhoL is its density.)
-  const bool leaves_plenum =
-      !Q_end && SMINRL(up.L) && !SMINRL(down.L) && down.rho > up.rho && net.P(down.n) < net.P(up.n);
+  // counts the density change as it is. So does an end that no other flow
+  // runs into: its own flow is the link's, and a pipe's first node colder
+  // than its reservoir (a guess settling) is no such tee; taken so there,
+  // the rule came and went over a pipe's first steps and slowed them.
+  // (The link point lies at the plenum already, so rhoL is its density.)
+  const bool leaves_plenum = !Q_end && SMINRL(up.L) && !SMINRL(down.L) && down.rho > up.rho &&
+                             net.P(down.n) < net.P(up.n) && other_inflow(net.link_flows(), down.n, i) > 0.0;
   double zL = net.FZ(a.n), rhoL = a.rho;
   if (!SMINRL(a.L + b.L)) {
     zL = (net.FZ(a.n) * b.L + net.FZ(b.n) * a.L) / (a.L + b.L);

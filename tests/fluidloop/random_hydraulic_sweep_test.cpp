@@ -18,9 +18,9 @@
 // density is taken either as the method interpolates it or, for a flow
 // into an end of no length, as the upstream end's (a jet into a plenum,
 // leaving at the plenum's pressure or, choked, at its critical one), and
-// for a flow out of an end of no length into a denser node as that end's
-// up to the node: the run is judged against the nearer of the two steady
-// states.
+// for a flow out of an end of no length into a denser node that other
+// flows enter too (a tee) as that end's up to the node: the run is judged
+// against the nearer of the two steady states.
 // TNA_SWEEP_TABLE=1 (or "links") prints every run's line (and its
 // flows), TNA_SWEEP_SEED=n runs seed n alone, TNA_SWEEP_SEEDS=a-b seeds a
 // to b instead of the table's, TNA_SWEEP_PATIENT lets crawling runs go on.
@@ -593,7 +593,7 @@ double flow_error(const std::vector<double>& a, const std::vector<long double>& 
 // The largest error of the other links' flows, as flow_error gives it.
 double judged_error(const SweepCase& c, const RunOutcome& o, const testing::SteadySolution& ref,
                     const testing::SteadyNetwork& net) {
-  const std::vector<long double> P(o.P.begin(), o.P.end());
+  const std::vector<long double> P(o.P.begin(), o.P.end()), M(o.M.begin(), o.M.end());
   double e = 0.0;
   for (std::size_t j = 0; j < o.M.size(); ++j) {
     const double steady = static_cast<double>(ref.M[j]);
@@ -603,7 +603,7 @@ double judged_error(const SweepCase& c, const RunOutcome& o, const testing::Stea
     const double drop = o.P[e1] - o.P[e2];
     const double steady_drop = static_cast<double>(ref.P[e1] - ref.P[e2]);
     long double left = INFINITY;
-    const int code = testing::exit_code_of([&] { left = testing::link_residual(net, static_cast<int>(j), o.M[j], P); });
+    const int code = testing::exit_code_of([&] { left = testing::link_residual(net, static_cast<int>(j), o.M[j], P, &M); });
     if (code == -1 && std::fabs(drop - steady_drop) <= c.MINDP && std::fabs(left) <= c.MINDP) continue;
     e = std::max(e, std::isnan(d) ? INFINITY : (d - c.MINFLO) / std::fabs(steady));
   }
