@@ -209,23 +209,35 @@ std::int32_t fluid_pass(const FluidNetwork& net, const FluidIterationWork& f, Fg
   return converged;
 }
 
-// After a pass of an attempt: the correction row of the friction
-// factor at each end of each momentum link (w.friction_rows, 6 words a link:
-// per end its row, the row it last left and how often it changed). The
-// first pass only records the rows.
-void follow_friction_rows(const FluidNetwork& net, FgenfiWork& w, bool first) {
+// The correction row of the friction factor at each end of each momentum
+// link at the state the passes have reached, as FCMOMK records it
+// (w.friction_row): for the state the last pass of an attempt leaves, which
+// no FCMOMK reads.
+void friction_rows_of_state(const FluidNetwork& net, FgenfiWork& w) {
   for (std::int32_t i = 1; i <= w.NM; ++i) {
-    const std::int64_t base = 6 * static_cast<std::int64_t>(i - 1);
     const bool momentum = net.link_status(i) == "A" && net.type(i) == 1;
     for (std::int32_t e = 0; e < 2; ++e) {
       const std::int32_t n = e == 0 ? net.end1(i) : net.end2(i);
       std::int32_t row = 0;
       // An end without length carries no friction.
       if (momentum && !SMINRL(net.FF(n)) && !SMINRL(net.FL(n))) {
-        const double mu =
-            XVISC(net.P(n), net.T(n), net.VQ(n), FTYPEI(net.fluid(n).view()), net.NT + n);
+        const double mu = XVISC(net.P(n), net.T(n), net.VQ(n), FTYPEI(net.fluid(n).view()), net.NT + n);
         row = friction_correction_row(net.FLA(n), net.FD(n), net.M(i), net.FF(n), mu);
       }
+      w.friction_row(2 * static_cast<std::int64_t>(i) - 1 + e) = row;
+    }
+  }
+}
+
+// Follows the rows of w.friction_row, those of the state one pass of an
+// attempt left, in w.friction_rows (6 words a link: per end its row, the
+// row it last left and how often it changed). The first pass's state only
+// sets the rows.
+void follow_friction_rows(FgenfiWork& w, bool first) {
+  for (std::int32_t i = 1; i <= w.NM; ++i) {
+    const std::int64_t base = 6 * static_cast<std::int64_t>(i - 1);
+    for (std::int32_t e = 0; e < 2; ++e) {
+      const std::int32_t row = w.friction_row(2 * static_cast<std::int64_t>(i) - 1 + e);
       const std::int64_t k = base + 3 * e;
       if (first) {
         w.friction_rows(k + 1) = row;
@@ -325,11 +337,16 @@ void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c) {
   FluidIterationWork f = iteration_work(w, group_mass);
   f.holds = c.holds.data();
   f.hold_count = c.hold_count;
+  f.friction_row = w.friction_row;
   Slice1<double> T = gar_thermalnodetemps.all();
   Slice1<double> TF = gar_fluidnodetemps.all();
   GLOI.LOOPCT = 0;
   c.friction_jump = {};
   const bool follow_rows = w.NM > 0;
+  // Fluid passes made, and whether the last ended the attempt on a state
+  // the fluid cannot have.
+  std::int32_t fluid_passes = 0;
+  bool impossible = false;
   LoopGuard guard("FGFITR");
   do {
     guard.tick();
@@ -349,11 +366,14 @@ void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c) {
       ++GLOI.SUMTHL;
       fluid_converged =
           fluid_pass(fluids, f, w, c, first_pass, dH, dP, dH_previous, dP_previous, enthalpies_met, swings);
+      ++fluid_passes;
+      // FCMOMK read the rows of the state the pass before left.
+      if (follow_rows && fluid_passes > 1) follow_friction_rows(w, fluid_passes == 2);
       if (fluid_converged < 0) {
         c.converged = 0;
+        impossible = true;
         break;
       }
-      if (follow_rows) follow_friction_rows(fluids, w, first_pass);
       // A first pass solves the energy rows with the pressure of the start
       // of the step, so the enthalpy it leaves has not yet felt the pressure
       // it solved (an expanding volume would keep its temperature): with a
@@ -368,7 +388,13 @@ void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c) {
     }
     c.converged = fluid_converged == 1 && thermal_passes <= 1 && thermal_converged == 1 ? 1 : 0;
   } while (c.converged == 0 && GLOI.LOOPCT < GLOI.NLOOP);
-  if (follow_rows && c.converged != 1) c.friction_jump = most_changed_friction_row(fluids, w);
+  if (follow_rows && c.converged != 1) {
+    if (!impossible && fluid_passes > 0) {
+      friction_rows_of_state(fluids, w);
+      follow_friction_rows(w, fluid_passes == 1);
+    }
+    c.friction_jump = most_changed_friction_row(fluids, w);
+  }
   STSOLT(" ");
 }
 

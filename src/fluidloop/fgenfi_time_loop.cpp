@@ -545,7 +545,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
 void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   StatusMaskArrays masks(net);
   Array1<double> tcubed, tfourth, FD0, VOLB, link_target, node_carry, flow_rounding, HFLOOR, through;
-  Array1<std::int32_t> friction_rows;
+  Array1<std::int32_t> friction_rows, friction_row;
   LinkBridges bridges;
   try {
     tcubed.allocate(w.NT > 1 ? w.NT : 1);
@@ -558,6 +558,7 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
     HFLOOR.allocate(w.NF > 1 ? w.NF : 1);
     through.allocate(w.NF > 1 ? w.NF : 1);
     friction_rows.allocate(w.NM > 1 ? 6 * static_cast<std::int64_t>(w.NM) : 6);
+    friction_row.allocate(w.NM > 1 ? 2 * static_cast<std::int64_t>(w.NM) : 2);
     bridges.reserve(w.NF, w.NM);
   } catch (const std::bad_alloc&) {
     SETERX("Allocation would exceed memory limit", 4, 1, "FGFIIT");
@@ -573,6 +574,7 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   w.HFLOOR = HFLOOR.all();
   w.through = through.all();
   w.friction_rows = friction_rows.all();
+  w.friction_row = friction_row.all();
   w.bridges = &bridges;
 
   GLOI.LOOPCT = 0;

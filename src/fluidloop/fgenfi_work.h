@@ -60,6 +60,8 @@ struct FgenfiWork {
   // of end 1 and end 2 in the last pass (friction_correction_row), the row
   // each last left and how often each changed (6 words a link).
   Slice1<std::int32_t> friction_rows;
+  // Per link end (2 words a link): the row of the state FCMOMK last read.
+  Slice1<std::int32_t> friction_row;
 };
 
 // What the time loop carries from pass to pass.

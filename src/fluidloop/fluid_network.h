@@ -112,6 +112,12 @@ struct FluidIterationWork {
   // them).
   FrictionHold* holds = nullptr;
   std::int32_t hold_count = 0;
+  // When given (2 words a link, end 1 first): the row of the roughness
+  // correction (friction_correction_row) that each link end's friction
+  // factor takes at the link's flow and the end's viscosity as FCMOMK finds
+  // them, before any hold; 0 for an end without length or roughness and for
+  // a link that is no active momentum link.
+  Slice1<std::int32_t> friction_row;
 };
 
 // The text of the fatal message for a link type other than 1 and 2.

@@ -163,6 +163,20 @@ void SGFLIN(const LinkFlows& links, std::int32_t n, std::int32_t i, double& G) {
   }
 }
 
+double other_inflow(const LinkFlows& links, std::int32_t n, std::int32_t i) {
+  double G = 0.0;
+  LinkWalk walk(links, n);
+  LoopGuard guard("FCMOMK");
+  for (std::int32_t k = walk.next(); k != 0; k = walk.next()) {
+    guard.tick();
+    if (k == i || (links.link_status(k) != "A" && links.link_status(k) != "P")) continue;
+    const double m = links.M(k);
+    if (end2(links, k) == n && m > 0.0) G += m;
+    if (end1(links, k) == n && m < 0.0) G -= m;
+  }
+  return G;
+}
+
 namespace {
 
 enum class End { Q, S, Other };

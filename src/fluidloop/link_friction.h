@@ -70,6 +70,10 @@ void FLFRLS(double A, double D, double M, double EPS, double MU, double& F);
 // by the direction of reference link i.
 void SGFLIN(const LinkFlows& links, std::int32_t n, std::int32_t i, double& G);
 
+// The flow arriving at fluid node n through its active (A or P) links other
+// than link i, each link's flow counted where it runs into n (0 if none).
+double other_inflow(const LinkFlows& links, std::int32_t n, std::int32_t i);
+
 // Momentum-flux factors G / (rho A A) of the ends of link i with end nodes N1
 // and N2: SMFLX1 for a flow of zero or more, SMFLX2 for a negative flow.
 // Only the Q ends are filled; the other outputs are 0.

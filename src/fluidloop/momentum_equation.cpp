@@ -84,7 +84,24 @@ double keep_conductance(double W, double side, double drdP, double& lagged) {
   return kept;
 }
 
-void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i, double& f1, double& f2) {
+// Records the correction rows of link i's ends at the flow M (FCMOMK's
+// friction_row), from each end's viscosity at its own state (mu1, mu2).
+void record_friction_rows(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i, double M, double mu1,
+                          double mu2) {
+  if (w.friction_row.size() == 0) return;
+  const std::int64_t k = 2 * static_cast<std::int64_t>(i);
+  const std::int32_t n1 = net.end1(i), n2 = net.end2(i);
+  auto row = [&](std::int32_t n, double mu) {
+    // An end without length carries no friction.
+    if (SMINRL(net.FF(n)) || SMINRL(net.FL(n))) return 0;
+    return friction_correction_row(net.FLA(n), net.FD(n), M, net.FF(n), mu);
+  };
+  w.friction_row(k - 1) = row(n1, mu1);
+  w.friction_row(k) = row(n2, mu2);
+}
+
+void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i, double M_found, double& f1,
+                   double& f2) {
   const double dt = GLOR.DTIMEU, GRAVZ = GLOR.GRAVZ, MINDP = GLOR.MINDP;
   LinkEnd a, b;
   a.n = net.end1(i);
@@ -100,21 +117,17 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
 
   // A phase-separating upstream end carries the link's quality.
   const Array2<Logical>& psflag = *net.psflag;
+  a.mu = XVISC(net.P(a.n), net.T(a.n), net.VQ(a.n), FT1, node1);
+  b.mu = XVISC(net.P(b.n), net.T(b.n), net.VQ(b.n), FT2, node2);
+  record_friction_rows(net, w, i, M_found, a.mu, b.mu);
+  a.rho = w.rho(a.n);
+  b.rho = w.rho(b.n);
   if (psflag(1, i) != 0 && M0 >= 0.0 && std::fabs(xL - net.VQ(a.n)) >= 1.0E-37) {
     a.rho = XRHO(net.P(a.n), net.T(a.n), xL, FT1, node1);
     a.mu = XVISC(net.P(a.n), net.T(a.n), xL, FT1, node1);
-    b.rho = w.rho(b.n);
-    b.mu = XVISC(net.P(b.n), net.T(b.n), net.VQ(b.n), FT2, node2);
   } else if (psflag(2, i) != 0 && M0 < 0.0 && std::fabs(xL - net.VQ(b.n)) >= 1.0E-37) {
     b.rho = XRHO(net.P(b.n), net.T(b.n), xL, FT2, node2);
     b.mu = XVISC(net.P(b.n), net.T(b.n), xL, FT2, node2);
-    a.rho = w.rho(a.n);
-    a.mu = XVISC(net.P(a.n), net.T(a.n), net.VQ(a.n), FT1, node1);
-  } else {
-    a.rho = w.rho(a.n);
-    b.rho = w.rho(b.n);
-    a.mu = XVISC(net.P(a.n), net.T(a.n), net.VQ(a.n), FT1, node1);
-    b.mu = XVISC(net.P(b.n), net.T(b.n), net.VQ(b.n), FT2, node2);
   }
   const LinkEnd& up = M0 >= 0.0 ? a : b;
 
@@ -144,10 +157,13 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   // pressure below absolute zero. There the link keeps the plenum's density
   // up to that end and carries its momentum flux there at that density; a
   // gas that expands as it leaves, or an end above the plenum's pressure,
-  // counts the density change as it is. (The link point lies at the plenum
-  // already, so rhoL is its density.)
-  const bool leaves_plenum =
-      !Q_end && SMINRL(up.L) && !SMINRL(down.L) && down.rho > up.rho && net.P(down.n) < net.P(up.n);
+  // counts the density change as it is. So does an end that no other flow
+  // runs into: its own flow is the link's, and a pipe's first node colder
+  // than its reservoir (a guess settling) is no such tee; taken so there,
+  // the rule came and went over a pipe's first steps and slowed them.
+  // (The link point lies at the plenum already, so rhoL is its density.)
+  const bool leaves_plenum = !Q_end && SMINRL(up.L) && !SMINRL(down.L) && down.rho > up.rho &&
+                             net.P(down.n) < net.P(up.n) && other_inflow(net.link_flows(), down.n, i) > 0.0;
   double zL = net.FZ(a.n), rhoL = a.rho;
   if (!SMINRL(a.L + b.L)) {
     zL = (net.FZ(a.n) * b.L + net.FZ(b.n) * a.L) / (a.L + b.L);
@@ -450,6 +466,10 @@ double LDHSDP(std::int32_t FT, std::int32_t NODE, double P, double X) {
 void FCMOMK(const FluidNetwork& net, const FluidIterationWork& w) {
   double f1 = 0.0, f2 = 0.0;
   for (std::int32_t i = 1; i <= net.NM; ++i) {
+    if (w.friction_row.size() != 0) {
+      w.friction_row(2 * static_cast<std::int64_t>(i) - 1) = 0;
+      w.friction_row(2 * static_cast<std::int64_t>(i)) = 0;
+    }
     if (net.link_status(i) != "A") {
       clear(w, i);
     } else if (net.type(i) == 1) {
@@ -457,8 +477,9 @@ void FCMOMK(const FluidNetwork& net, const FluidIterationWork& w) {
       for (std::int32_t k = 0; k < w.hold_count; ++k) {
         if (w.holds[k].link == i) held = &w.holds[k];
       }
+      const double M_found = net.M(i);
       if (held != nullptr) net.M(i) = held_flow(net, *held);
-      momentum_link(net, w, i, f1, f2);
+      momentum_link(net, w, i, M_found, f1, f2);
       if (held != nullptr) hold_at_jump(net, w, *held, i, f1, f2);
     } else if (net.type(i) == 2) {
       evaporative_link(net, w, i);

@@ -251,32 +251,39 @@ TEST_F(MomentumEquation, FreeEndsKeepTheirConductanceAtFlowsAboveSonic) {
 }
 
 TEST_F(MomentumEquation, DensityRiseAtAPlenumRecoversNoPressure) {
-  // Smooth walls, a fitting loss of GP 1 (group mass), end 2 at 1 kPa below
-  // end 1 unless said: the drop the link needs at M0 under the ends'
-  // densities, (M0 - k0 - k1 rho1 - k2 rho2) / kp. Between two ends with
-  // length the density change is the momentum flux Qv^2 (rho2 - rho1) / A^2,
-  // a recovery where end 2 is denser. Out of a reservoir of no length, whose
-  // fluid is held still, into an end a fifth denser at the lower pressure (a
-  // node cooled by its own faster outflow), and into the reservoir as a jet,
-  // the link keeps its upstream density and the drop is the fitting loss
-  // alone; into an end that has expanded, or one above the reservoir's
-  // pressure, the density change still counts.
+  // Link 1 from node 1 into node 2, which a second reservoir (node 3) also
+  // feeds through link 2 with the flow `other`. Smooth walls, a fitting loss
+  // of GP 1 (group mass), end 2 at 1 kPa below end 1 unless said: the drop
+  // link 1 needs at M0 under the ends' densities, (M0 - k0 - k1 rho1 - k2
+  // rho2) / kp. Between two ends with length the density change is the
+  // momentum flux Qv^2 (rho2 - rho1) / A^2, a recovery where end 2 is
+  // denser. Out of a reservoir of no length, whose fluid is held still,
+  // into a tee a fifth denser at the lower pressure (cooled by its outflow,
+  // faster than either inflow), and into the reservoir as a jet, the link
+  // keeps its upstream density and the drop is the fitting loss alone; into
+  // an end that has expanded, one above the reservoir's pressure, or one
+  // that no other flow enters (a pipe's first node), the density change
+  // still counts.
   struct Case {
-    double L1, M, ratio, P2;
+    double L1, M, ratio, P2, other;
     bool counts;
   };
-  for (const Case& c : {Case{0.25, 1e-3, 1.2, 0.99e5, true}, Case{0.0, 1e-3, 1.2, 0.99e5, false},
-                        Case{0.0, -1e-3, 1.2, 0.99e5, false}, Case{0.0, 1e-3, 0.8, 0.99e5, true},
-                        Case{0.0, 1e-3, 1.2, 1.01e5, true}}) {
+  for (const Case& c :
+       {Case{0.25, 1e-3, 1.2, 0.99e5, 1e-3, true}, Case{0.0, 1e-3, 1.2, 0.99e5, 1e-3, false},
+        Case{0.0, 1e-3, 1.2, 0.99e5, 0.0, true}, Case{0.0, 1e-3, 1.2, 0.99e5, -1e-3, true},
+        Case{0.0, -1e-3, 1.2, 0.99e5, 0.0, false}, Case{0.0, 1e-3, 0.8, 0.99e5, 1e-3, true},
+        Case{0.0, 1e-3, 1.2, 1.01e5, 1e-3, true}}) {
     SCOPED_TRACE(::testing::Message() << "L1 " << c.L1 << ", M " << c.M << ", rho2 / rho1 " << c.ratio << ", P2 "
-                                      << c.P2);
-    FluidLoopFixture f("RF", {{1, 2}});
+                                      << c.P2 << ", other inflow " << c.other);
+    FluidLoopFixture f("RFR", {{1, 2}, {3, 2}});
     pipe(f, c.M);
     f.group_mass = 1;
-    f.FF(1) = f.FF(2) = 0.0;
+    f.FF(1) = f.FF(2) = f.FF(3) = 0.0;
     f.GP(1) = 1.0;
     f.FL(1) = c.L1;
     f.VOL(1) = f.FLA(1) * c.L1;
+    f.FL(3) = f.VOL(3) = 0.0;
+    f.M(2) = f.M0(2) = c.other;
     f.P(2) = c.P2;
     const double rho1 = f.rho(1), rho2 = c.ratio * rho1, A = f.FLA(1);
     f.rho(2) = f.rho0(2) = rho2;

@@ -18,9 +18,9 @@
 // density is taken either as the method interpolates it or, for a flow
 // into an end of no length, as the upstream end's (a jet into a plenum,
 // leaving at the plenum's pressure or, choked, at its critical one), and
-// for a flow out of an end of no length into a denser node as that end's
-// up to the node: the run is judged against the nearer of the two steady
-// states.
+// for a flow out of an end of no length into a denser node that other
+// flows enter too (a tee) as that end's up to the node: the run is judged
+// against the nearer of the two steady states.
 // TNA_SWEEP_TABLE=1 (or "links") prints every run's line (and its
 // flows), TNA_SWEEP_SEED=n runs seed n alone, TNA_SWEEP_SEEDS=a-b seeds a
 // to b instead of the table's, TNA_SWEEP_PATIENT lets crawling runs go on.
@@ -607,7 +607,7 @@ double flow_error(const std::vector<double>& a, const std::vector<long double>& 
 // The largest error of the other links' flows, as flow_error gives it.
 double judged_error(const SweepCase& c, const RunOutcome& o, const testing::SteadySolution& ref,
                     const testing::SteadyNetwork& net) {
-  const std::vector<long double> P(o.P.begin(), o.P.end());
+  const std::vector<long double> P(o.P.begin(), o.P.end()), M(o.M.begin(), o.M.end());
   double e = 0.0;
   for (std::size_t j = 0; j < o.M.size(); ++j) {
     const double steady = static_cast<double>(ref.M[j]);
@@ -617,11 +617,26 @@ double judged_error(const SweepCase& c, const RunOutcome& o, const testing::Stea
     const double drop = o.P[e1] - o.P[e2];
     const double steady_drop = static_cast<double>(ref.P[e1] - ref.P[e2]);
     long double left = INFINITY;
-    const int code = testing::exit_code_of([&] { left = testing::link_residual(net, static_cast<int>(j), o.M[j], P); });
+    const int code = testing::exit_code_of([&] { left = testing::link_residual(net, static_cast<int>(j), o.M[j], P, &M); });
     if (code == -1 && std::fabs(drop - steady_drop) <= c.MINDP && std::fabs(left) <= c.MINDP) continue;
     e = std::max(e, std::isnan(d) ? INFINITY : (d - c.MINFLO) / std::fabs(steady));
   }
   return e;
+}
+
+// Whether a run of case c under FGENFI given ten times its planned time ends
+// without a FAILURE within tolerance of the steady flows, judged as the
+// sweep judges a run (the nearer of FGENFI's two link densities, at the
+// long run's temperatures).
+bool settles_later(const SweepCase& c, const SweepSolution& s, double tol) {
+  const RunOutcome o = run_case(c, s, 10);
+  if (o.code != 0) return false;
+  const std::vector<long double> P(c.reference.P.begin(), c.reference.P.end());
+  for (const testing::LinkDensity density : {testing::LinkDensity::AtLinkPoint, testing::LinkDensity::KeptAtPlenums}) {
+    const testing::SteadySolution ref = solve_reference(c, o.T, true, density, c.reference.M, P);
+    if (ref.solved && judged_error(c, o, ref, steady_network(c, o.T, true, density)) <= tol) return true;
+  }
+  return false;
 }
 
 // Runs that still break the rule, each a fault of the solution named (not
@@ -721,7 +736,13 @@ TEST_F(RandomHydraulicSweep, ARunLeavesTheStateStartUpGives) {
 // no length: the tee, cooled by its faster outflow, grew denser than the
 // reservoir of one inflow, which read the difference as a pressure
 // recovery growing with that inflow, and the second step stopped at
-// "Negative absolute pressure"). One pass a step ending exit 0 off the
+// "Negative absolute pressure"); 100595 (an R12 pipe of 20 nodes from a
+// guess: its first node, colder than its reservoir while the guess
+// settled, took that reservoir's density on and off, and the run stopped at
+// a jump of a friction factor); 22441 (air parallel branches under QTRSOL
+// "NO" from a guess: the flow round the loop of the branches settles by 8 %
+// a step and ends the planned time 1.5 times the tolerance off; run ten
+// times as long it ends on the steady flows, a transient). One pass a step ending exit 0 off the
 // steady flows, the network's inputs unchanged from step to step, its last
 // step taken for one lagging a moving answer or closing on it: 15553 (FLTNTS and FLTMTS, an
 // R12 tee at DAMPM 0.5, the laminar branch relaxed half way and continuity
@@ -744,7 +765,7 @@ constexpr unsigned kFoundSeeds[] = {73,  95,  98,  116, 134, 143, 145, 146, 157,
                                     4215, 6184, 15113, 17918, 4126, 4639, 6661,
                                     9569, 12961, 13559, 18971, 9181, 15553,
                                     53234, 100279, 100561, 18288, 1751, 13458,
-                                    27013};
+                                    27013, 100595, 22441};
 
 // One pass a step from rest at DAMPM 1 (FLTNTF): the flows swing about their
 // answer from step to step, each swing taking back 0.82 to 0.9 of the one
@@ -992,6 +1013,13 @@ TEST_F(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTh
               (moving > 0.1 * tol || (!(err_seen <= tol) && moving_below_minflo > 0.1 * tol))) {
             // The inertia of the links: a transient, not yet the steady state.
             verdict = "transient";
+            ++transients;
+          } else if (o.code == 0 && !(err_seen <= tol) && s.fgenfi && c.inertia && settles_later(c, s, tol)) {
+            // A slow mode of the links' inertia (the flow round a loop of
+            // parallel branches) still on its way when the planned time
+            // ends: each step moves the flows by little, the steps left to
+            // go are many.
+            verdict = "transient (within tolerance when run ten times as long)";
             ++transients;
           } else if (o.code == 0 && !(err_seen <= tol)) {
             verdict = "FAULT: exit 0 with flows off the steady solution";

@@ -102,7 +102,7 @@ class Newton {
       const auto e1 = static_cast<std::size_t>(l.e1), e2 = static_cast<std::size_t>(l.e2);
       r[free_.size() + j] = l.GP == 0.0L ? s.M[j] / flow_scale
                                          : link_residual_at(net_, static_cast<int>(j), s.M[j], s.P[e1], s.P[e2],
-                                                            s.rho[e1], s.rho[e2], s.mu[e1], s.mu[e2]) /
+                                                            s.rho[e1], s.rho[e2], s.mu[e1], s.mu[e2], &s.M) /
                                                pressure_scale;
     }
     return r;
@@ -120,6 +120,17 @@ Real largest(const std::vector<Real>& v) {
   return m;
 }
 
+// The flow the links other than j carry into node n.
+Real inflow_of_others(const SteadyNetwork& net, int j, int n, const std::vector<Real>& flows) {
+  Real G = 0.0L;
+  for (std::size_t k = 0; k < net.links.size() && k < flows.size(); ++k) {
+    if (static_cast<int>(k) == j || net.links[k].GP == 0.0L) continue;
+    if (net.links[k].e2 == n && flows[k] > 0.0L) G += flows[k];
+    if (net.links[k].e1 == n && flows[k] < 0.0L) G -= flows[k];
+  }
+  return G;
+}
+
 // The flow of link j under the state's pressures alone: a root of its
 // residual, which falls as the flow grows, bracketed by doubling and then
 // bisected.
@@ -127,7 +138,7 @@ Real flow_under(const SteadyNetwork& net, int j, const State& s, Real start) {
   const SteadyLink& l = net.links[static_cast<std::size_t>(j)];
   const auto e1 = static_cast<std::size_t>(l.e1), e2 = static_cast<std::size_t>(l.e2);
   auto r = [&](Real M) {
-    return link_residual_at(net, j, M, s.P[e1], s.P[e2], s.rho[e1], s.rho[e2], s.mu[e1], s.mu[e2]);
+    return link_residual_at(net, j, M, s.P[e1], s.P[e2], s.rho[e1], s.rho[e2], s.mu[e1], s.mu[e2], &s.M);
   };
   const Real r0 = r(0.0L);
   if (r0 == 0.0L) return 0.0L;
@@ -169,15 +180,17 @@ long double fanning_friction(long double A, long double D, long double M, long d
   return F;
 }
 
-long double link_residual(const SteadyNetwork& net, int j, long double M, const std::vector<long double>& P) {
+long double link_residual(const SteadyNetwork& net, int j, long double M, const std::vector<long double>& P,
+                          const std::vector<long double>* flows) {
   const SteadyLink& l = net.links[static_cast<std::size_t>(j)];
   const Real P1 = P[static_cast<std::size_t>(l.e1)], P2 = P[static_cast<std::size_t>(l.e2)];
   return link_residual_at(net, j, M, P1, P2, net.density(l.e1, P1), net.density(l.e2, P2), net.viscosity(l.e1, P1),
-                          net.viscosity(l.e2, P2));
+                          net.viscosity(l.e2, P2), flows);
 }
 
 long double link_residual_at(const SteadyNetwork& net, int j, long double M, long double P1, long double P2,
-                             long double rho1, long double rho2, long double mu1, long double mu2) {
+                             long double rho1, long double rho2, long double mu1, long double mu2,
+                             const std::vector<long double>* flows) {
   const SteadyLink& l = net.links[static_cast<std::size_t>(j)];
   const SteadyNode& n1 = net.nodes[static_cast<std::size_t>(l.e1)];
   const SteadyNode& n2 = net.nodes[static_cast<std::size_t>(l.e2)];
@@ -200,15 +213,16 @@ long double link_residual_at(const SteadyNetwork& net, int j, long double M, lon
     // A flow from an end with length into one of none is a jet into a
     // plenum: its fluid keeps the upstream end's density up to the plenum.
     // A flow out of a plenum into an end with length denser than the plenum
-    // at a lower pressure keeps the plenum's density up to that end. Either
-    // carries its momentum flux at the downstream end at the upstream
-    // density.
+    // at a lower pressure, which other flows run into too (a tee), keeps the
+    // plenum's density up to that end. Either carries its momentum flux at
+    // the downstream end at the upstream density.
     const bool kept = net.link_density == LinkDensity::KeptAtPlenums;
     const Real L_up = forward ? n1.L : n2.L, L_down = forward ? n2.L : n1.L;
     const Real rho_down = forward ? rho2 : rho1;
     const bool jet = kept && L_down == 0.0L && L_up != 0.0L;
     const Real P_from = forward ? P1 : P2, P_to = forward ? P2 : P1;
-    const bool out_of_plenum = kept && L_up == 0.0L && L_down != 0.0L && rho_down > rho_u && P_to < P_from;
+    const bool out_of_plenum = kept && L_up == 0.0L && L_down != 0.0L && rho_down > rho_u && P_to < P_from &&
+                               flows != nullptr && inflow_of_others(net, j, forward ? l.e2 : l.e1, *flows) > 0.0L;
     const Real rhoL = std::fabs(sum) < 1.0e-37L   ? rho1
                       : jet || out_of_plenum ? rho_u
                                              : (rho1 * n2.L + rho2 * n1.L) / sum;

@@ -26,8 +26,9 @@ enum class MomentumForm { HydraulicLoop, Fgenfi };
 // of none, a jet into a plenum, which keeps the upstream end's density up to
 // the plenum and carries its momentum flux there at that density, and for a
 // flow out of an end of none into one with length denser than it at a
-// lower pressure, which keeps the plenum's density up to that end and
-// carries its momentum flux there at that density; a jet into a plenum as
+// lower pressure that other flows run into too (a tee), which keeps the
+// plenum's density up to that end and carries its momentum flux there at
+// that density; a jet into a plenum as
 // wide as its end or wider leaves at the plenum's pressure, its velocity
 // lost without recovery; given the nodes' speeds of sound, any jet into a
 // plenum leaves at its critical pressure where that is higher (a choked
@@ -75,10 +76,14 @@ struct SteadySolution {
 long double fanning_friction(long double A, long double D, long double M, long double eps, long double mu);
 
 // P1 - P2 + Ps less the link's pressure drop at flow M: zero at steady state.
-long double link_residual(const SteadyNetwork& net, int j, long double M, const std::vector<long double>& P);
+// `flows`, every link's flow, tells what the other links carry into the
+// link's ends (none given: nothing).
+long double link_residual(const SteadyNetwork& net, int j, long double M, const std::vector<long double>& P,
+                          const std::vector<long double>* flows = nullptr);
 // The same with the ends' pressures, densities and viscosities given.
 long double link_residual_at(const SteadyNetwork& net, int j, long double M, long double P1, long double P2,
-                             long double rho1, long double rho2, long double mu1, long double mu2);
+                             long double rho1, long double rho2, long double mu1, long double mu2,
+                             const std::vector<long double>* flows = nullptr);
 
 // Solves the network from the flows M_guess (or, when empty, from the flows
 // each link carries under the pressures of a linear network of the same
