@@ -96,7 +96,7 @@ struct SweepCase {
   double DAMPM = 1.0, RELXMA = 1.0e-6, MINDP = 1.0e-3, MINFLO = 0.0;
   std::int32_t NLOOPH = 200;
   std::vector<double> start_P, start_M;  // the run's start state
-  // FGENFI's start from a guess on the later shapes, when it differs: the
+  // FGENFI's start from a guess on the later pipes (see fgenfi_guess): the
   // same offsets about FGENFI's own steady state (empty: start_P, start_M).
   std::vector<double> fgenfi_start_P, fgenfi_start_M;
   std::string fgenfi_start;              // what that start is drawn about
