@@ -396,6 +396,20 @@ void FFITST(FgenfiWork& w, StepControl& c) {
       dt = greater(0.5 * GLOR.DTIMEU, DTMIN);
       c.halving = 1;
     }
+  } else if (c.converged != 1 && c.hold_count > 0 && !c.hold_released) {
+    // An attempt at DTMIN that did not converge with flows held at jumps of
+    // their friction factors is neither kept nor taken for the network's
+    // own: a held flow the rest of the network cannot carry (in a series
+    // pipe each flow is every other's) leaves the pressures about it to the
+    // held links' vanishing conductance, and the passes drive them anywhere
+    // (to 1e9 Pa, or below absolute zero, in a pipe between plenums of 3e5
+    // and 8e4 Pa). The step is taken again at DTMIN with every flow free.
+    c.at_minimum = 1;
+    c.hold_count = 0;
+    c.hold_released = true;
+    again = true;
+    accepted = false;
+    dt = GLOR.DTIMEU;
   } else {
     c.at_minimum = 1;
     // A state the fluid cannot have is never kept, not even at DTMIN.

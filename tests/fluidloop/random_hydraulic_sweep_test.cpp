@@ -23,7 +23,8 @@
 // against the nearer of the two steady states.
 // TNA_SWEEP_TABLE=1 (or "links") prints every run's line (and its
 // flows), TNA_SWEEP_SEED=n runs seed n alone, TNA_SWEEP_SEEDS=a-b seeds a
-// to b instead of the table's, TNA_SWEEP_PATIENT lets crawling runs go on.
+// to b instead of the table's, TNA_SWEEP_ONLY=<solution> runs that solution
+// alone, TNA_SWEEP_PATIENT lets crawling runs go on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,6 +98,10 @@ struct SweepCase {
   double DAMPM = 1.0, RELXMA = 1.0e-6, MINDP = 1.0e-3, MINFLO = 0.0;
   std::int32_t NLOOPH = 200;
   std::vector<double> start_P, start_M;  // the run's start state
+  // FGENFI's start from a guess on the later pipes (see fgenfi_guess): the
+  // same offsets about FGENFI's own steady state (empty: start_P, start_M).
+  std::vector<double> fgenfi_start_P, fgenfi_start_M;
+  std::string fgenfi_start;              // what that start is drawn about
   testing::SteadySolution reference;     // at the fluid's set temperature
 
   std::string describe() const {
@@ -374,6 +379,65 @@ testing::SteadySolution solve_by_continuation(SweepCase c) {
   return s;
 }
 
+// FGENFI's steady state of a pipe at a large pressure ratio, followed from
+// the reference's flows and pressures over the part of the drive the pipe
+// reaches so; unsolved when no part does.
+testing::SteadySolution fgenfi_by_continuation(SweepCase c) {
+  const double Pin = c.nodes.front().P, Pout = c.nodes.back().P;
+  testing::SteadySolution s = c.reference;
+  for (const double part : {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0}) {
+    c.nodes.back().P = Pin - part * (Pin - Pout);
+    s = solve_reference(c, std::vector<double>(c.nodes.size(), c.T), true, testing::LinkDensity::KeptAtPlenums, s.M,
+                        s.P);
+    if (!s.solved) break;
+  }
+  return s;
+}
+
+// Whether the pressures P fall (or stay) from each node of a pipe to the
+// next, its inlet to its outlet.
+bool falling_along(const std::vector<long double>& P) {
+  for (std::size_t i = 1; i < P.size(); ++i) {
+    if (!(P[i] <= P[i - 1])) return false;
+  }
+  return true;
+}
+
+// The guess FGENFI starts from on the pipes of the later shapes. The
+// reference takes the link density at the link point, and for a gas pipe at
+// a large pressure ratio it puts the last node far below its outlet (566 Pa
+// beside 57.5 kPa): a guess about it starts with flows out of that node at
+// km/s, no state a user would give. FGENFI's own steady state (the density
+// of a jet kept at the plenums) takes its place, each pressure and flow off
+// it by the ratio drawn. Where that state is not found, or its pressures do
+// not fall along the pipe (Newton's method may land on a state with a node
+// at 14 kPa before one at 49 kPa), the pressures fall linearly from the
+// inlet to the outlet, each off by its ratio, and the flows are the
+// reference's, off by theirs.
+void fgenfi_guess(SweepCase& c) {
+  const std::vector<double> T(c.nodes.size(), c.T);
+  testing::SteadySolution own =
+      solve_reference(c, T, true, testing::LinkDensity::KeptAtPlenums, c.reference.M, c.reference.P);
+  if (!own.solved) own = fgenfi_by_continuation(c);
+  if (own.solved && !falling_along(own.P)) own.solved = false;
+  const std::size_t n = c.nodes.size();
+  c.fgenfi_start_P = c.start_P;
+  c.fgenfi_start_M = c.start_M;
+  c.fgenfi_start = own.solved ? "FGENFI's steady state" : "pressures falling linearly";
+  for (std::size_t i = 0; i < n; ++i) {
+    if (c.nodes[i].status != 'F') continue;
+    const double ratio = c.start_P[i] / static_cast<double>(c.reference.P[i]);
+    const double linear = c.nodes.front().P + (c.nodes.back().P - c.nodes.front().P) * static_cast<double>(i) /
+                                                  static_cast<double>(n - 1);
+    c.fgenfi_start_P[i] = ratio * (own.solved ? static_cast<double>(own.P[i]) : linear);
+  }
+  if (own.solved) {
+    for (std::size_t j = 0; j < c.links.size(); ++j) {
+      c.fgenfi_start_M[j] = c.start_M[j] * static_cast<double>(own.M[j] / c.reference.M[j]);
+    }
+  }
+}
+
 // Draws the case of a seed: a network whose steady solution exists and is
 // found, and the run settings.
 SweepCase draw_case(unsigned seed) {
@@ -418,6 +482,7 @@ SweepCase draw_case(unsigned seed) {
   for (const long double m : c.reference.M) {
     c.start_M.push_back(c.from_rest ? 0.0 : static_cast<double>(m) * d.log_uniform(0.5, 2.0));
   }
+  if (c.seed > kLateShapeSeeds && c.seed % 2 == 1 && !c.from_rest) fgenfi_guess(c);  // the pipes
   return c;
 }
 
@@ -461,11 +526,12 @@ RunOutcome run_case(const SweepCase& c, const SweepSolution& s, int longer = 1) 
   testing::set_hydraulic_constants();
   testing::FluidLoopModel m;
   m.dynamic_core(20000);
+  const bool own_start = s.fgenfi && !c.fgenfi_start_P.empty();
   for (std::size_t i = 0; i < c.nodes.size(); ++i) {
     const SweepNode& n = c.nodes[i];
     testing::FluidNodeSpec& f = m.node(n.status);
     f.fluid = c.fluid;
-    f.P = c.start_P[i];
+    f.P = own_start ? c.fgenfi_start_P[i] : c.start_P[i];
     f.T = c.T;
     f.VQ = c.VQ;
     f.FL = n.L;
@@ -475,7 +541,7 @@ RunOutcome run_case(const SweepCase& c, const SweepSolution& s, int longer = 1) 
   }
   for (std::size_t j = 0; j < c.links.size(); ++j) {
     const SweepLink& l = c.links[j];
-    testing::LinkSpec& k = m.link(l.e1 + 1, l.e2 + 1, c.start_M[j], l.GP);
+    testing::LinkSpec& k = m.link(l.e1 + 1, l.e2 + 1, own_start ? c.fgenfi_start_M[j] : c.start_M[j], l.GP);
     k.PS = l.Ps;
   }
   m.build();
@@ -895,11 +961,18 @@ TEST_F(RandomHydraulicSweep, TeeJettingIntoANarrowerPlenumChokesAndReachesItsSte
 // below and just above, and the run stopped there after three steps at
 // DTMIN, though the steady flows lie past the jump (a 10.07 and 10.06 at
 // the link's end for the first two); held at the jump until the drive
-// moves past it, they go on.
+// moves past it, they go on. FGENFI's 145579 (a 20-node air pipe at
+// 2.16e5 Pa from a guess, DAMPM 0.5): in the transient the pipe's flow
+// reached the jumps of its nodes' friction factors, each node carrying the
+// rough end of two links in series; held at the jump, the attempts at DTMIN
+// drove the pressures of the nodes about the held links to 1e9 Pa and
+// 500 K, and kept that state unconverged, or stopped below absolute zero.
+// Taken again free where the held attempt fails at DTMIN, it ends on the
+// steady flows.
 constexpr unsigned kLateShapeTableSeeds[] = {100001, 100002, 100003, 100004, 100005, 100006,
                                              100009, 100011, 100013, 100019, 107867, 108085,
                                              114449, 116155, 116885, 100297, 100663, 128330,
-                                             128544, 129232, 106235, 109697, 100175};
+                                             128544, 129232, 106235, 109697, 100175, 145579};
 
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
 // walls and settings drawn; then the seeds found later and the later shapes.
@@ -907,6 +980,7 @@ TEST_F(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTh
   const char* const table_env = std::getenv("TNA_SWEEP_TABLE");
   const bool table = table_env != nullptr, table_detail = table && std::string(table_env) == "links";
   const char* const only = std::getenv("TNA_SWEEP_SEED");
+  const char* const only_solution = std::getenv("TNA_SWEEP_ONLY");
   std::vector<unsigned> seeds;
   if (const char* range = std::getenv("TNA_SWEEP_SEEDS")) {
     unsigned a = 0, b = 0;
@@ -926,6 +1000,7 @@ TEST_F(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTh
     for (const SweepSolution& s : kSweepSolutions) {
       if (c.inertia && !s.fgenfi) continue;  // QTRSOL touches FGENFI only
       if (open_run(seed, s.name)) continue;
+      if (only_solution != nullptr && std::string(only_solution) != s.name) continue;
       ++runs;
       const auto started = std::chrono::steady_clock::now();
       const RunOutcome o = run_case(c, s);
@@ -933,6 +1008,7 @@ TEST_F(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTh
       std::ostringstream line;
       line << c.describe() << " | " << s.name << ": exit " << o.code << ", " << o.steps << " steps, the last "
            << o.last_dt << " s of " << residence_time(c) << " s planned";
+      if (s.fgenfi && !c.fgenfi_start.empty()) line << " (the guess about " << c.fgenfi_start << ")";
       std::string verdict = "ok", detail;
       if (o.code == 1) {
         verdict = "FAULT: a sound network stopped";
