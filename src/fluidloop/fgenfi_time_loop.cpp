@@ -99,17 +99,24 @@ void restore_start_of_step(FgenfiWork& w) {
 // followed its links at once while the mass it held left with no flow to
 // carry it (a tank emptying through a pipe empties within the step), and its
 // gas expanded alone.
+// An attempt that ended on a trial state the fluid has no state at names
+// that trial enthalpy in place of an end temperature.
 [[noreturn]] void isentrope_stops(const FgenfiWork& w, const StepControl& c, const std::string& why) {
-  const std::int32_t k = c.isentrope.node;
+  const IsentropeShortfall& s = c.isentrope;
+  const std::int32_t k = s.node;
   const bool stores_no_mass = GLOC.QTRSOL == "YES";
+  const std::string end_state =
+      s.no_state ? " on a trial enthalpy of" + edit_1PE(s.h, 12, 4) + " J/kg, where the properties of " +
+                       std::string(trim_right(gar_fluidnodefluidtypes(k).view())) + " give no state of the fluid"
+                 : " at" + edit_1PE(gar_fluidnodetemps(k), 12, 4);
   SETERX("FGENFI: Fluid node below its isentrope@Fluid node" + edit_I(gar_fluidnodenums(k), 9) + " of model " +
              std::string(gar_modelnames(gar_fluidnodemodelnums(k)).view()) +
              (stores_no_mass ? std::string(", with no link carrying fluid into it, ended a step of")
                              : std::string(", taking in neither fluid nor heat, ended a step of")) +
-             edit_1PE(GLOR.DTIMEU, 11, 4) + " s from TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) + " at" +
-             edit_1PE(gar_fluidnodetemps(k), 12, 4) + ", below the isentropic temperature" +
-             edit_1PE(c.isentrope.T_isentrope, 12, 4) + " of its pressure change from" + edit_1PE(w.P0(k), 12, 4) +
-             " to" + edit_1PE(gar_fluidnodepressures(k), 12, 4) + ", and " + why +
+             edit_1PE(GLOR.DTIMEU, 11, 4) + " s from TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) + end_state +
+             ", below the isentropic temperature" + edit_1PE(s.T_isentrope, 12, 4) + " of its pressure change from" +
+             edit_1PE(w.P0(k), 12, 4) + " to" + edit_1PE(s.no_state ? s.P : gar_fluidnodepressures(k), 12, 4) +
+             ", and " + why +
              (stores_no_mass
                   ? "; under QTRSOL \"YES\" the fluid nodes store no mass, so its pressure followed its links "
                     "within the step while the mass it held left with no flow to carry it (as when a tank empties "
@@ -612,6 +619,12 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
         // and the run ends.
         c.isentrope = {};
         if (c.converged == 1 && w.NF > 0) c.isentrope = node_below_isentrope(w);
+        // Under QTRSOL "YES" an attempt can also end on a trial state the
+        // fluid has no state at, below the isentrope of a gas node that
+        // expanded alone: the same shortfall, too deep for the properties.
+        if (c.no_state && GLOC.QTRSOL == "YES") {
+          c.isentrope = trial_below_isentrope(w, c.impossible_node, c.impossible_pressure, c.impossible_enthalpy);
+        }
         if (c.isentrope.node != 0) {
           if (c.rejected_isentrope_part > 0.0 && c.isentrope.part > 0.7 * c.rejected_isentrope_part) {
             isentrope_stops(w, c, "a shorter step does not bring it nearer");
