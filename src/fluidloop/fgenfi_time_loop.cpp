@@ -2,6 +2,7 @@
 #include "fluidloop/fgenfi_time_loop.h"
 
 #include <cmath>
+#include <limits>
 #include <new>
 #include <string>
 
@@ -537,8 +538,16 @@ void FFITST(FgenfiWork& w, StepControl& c) {
   GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
   // A step that does not move time on would be attempted again and again; so
   // would a halved one that rounding keeps at the length just rejected (one
-  // ulp of TIMEO, whose half rounds back up to it).
-  if (GLOR.TIMEO < GLOR.TIMEND && (!(GLOR.TIMEN > GLOR.TIMEO) || (!accepted && !again && !(GLOR.DTIMEU < attempt)))) {
+  // ulp of TIMEO, whose half rounds back up to it). With DTMIN 0 near TIMEO =
+  // 0, where the time's rounding is finer, halving would go on to the
+  // smallest double, a thousand attempts and more: a halved step below the
+  // rounding of the run's times (of TIMEND, or TIMEO beyond it) is one the
+  // run can no longer tell from nothing, and ends it as a step of no length.
+  const double time_rounding =
+      std::numeric_limits<double>::epsilon() * greater(std::fabs(GLOR.TIMEO), std::fabs(GLOR.TIMEND));
+  const bool halved_below_rounding = !accepted && !again && !(DTMIN > 0.0) && GLOR.DTIMEU < time_rounding;
+  if (GLOR.TIMEO < GLOR.TIMEND && (!(GLOR.TIMEN > GLOR.TIMEO) || (!accepted && !again && !(GLOR.DTIMEU < attempt)) ||
+                                   halved_below_rounding)) {
     const std::string cause =
         accepted ? std::string() : unconverged_cause(c.ran_out, c.impossible_since_accepted, attempt);
     SETERX("FGENFI: Time step reduced to zero@" +
