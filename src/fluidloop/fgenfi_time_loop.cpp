@@ -406,7 +406,10 @@ void FFITST(FgenfiWork& w, StepControl& c) {
     }
   } else {
     c.at_minimum = 1;
-    // A state the fluid cannot have is never kept, not even at DTMIN.
+    // A state the fluid cannot reach within the step is never kept, nor one
+    // it cannot have, not even at DTMIN; a trial state without properties
+    // below a node's isentrope is named for that cause.
+    if (c.isentrope.node != 0) isentrope_stops(w, c, "the step is at DTMIN");
     if (c.impossible_node != 0 && c.no_state) {
       const std::int32_t k = c.impossible_node;
       SETERX("FGENFI: Fluid state out of range@Fluid node" + edit_I(gar_fluidnodenums(k), 9) + " of model " +
@@ -428,8 +431,6 @@ void FFITST(FgenfiWork& w, StepControl& c) {
                  edit_1PE(GLOR.TIMEO, 11, 4) + "; check the links, the step and PABS",
              4, 4, "FFITST");
     }
-    // A state the fluid cannot reach within the step is never kept either.
-    if (c.isentrope.node != 0) isentrope_stops(w, c, "the step is at DTMIN");
     if (c.converged != 1 && c.friction_jump.link != 0 && !c.hold_released &&
         start_friction_hold(c)) {
       // The step is taken again at DTMIN with the flow held at the jump.

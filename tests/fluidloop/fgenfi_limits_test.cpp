@@ -261,20 +261,25 @@ void yes_for_a_tenth() {
 // it, and the build before that ended with every flow 0 and exit 0. Into
 // 5 kPa the expansion lands where air has no properties: that trial state
 // is named with the same cause, where the steps were halved to 5e-324 s
-// (over a thousand attempts) and the stop blamed the trial state.
+// (over a thousand attempts) and the stop blamed the trial state; at DTMIN
+// it is named so too, not as a state out of range.
 TEST_F(FgenfiLimits, TankEmptyingWhereNodesStoreNoMassStopsSayingWhy) {
   struct Case {
     double back;
     std::int32_t nodes;
-    double step;
+    double step, DTMIN;
+    bool no_state;  // the attempt ends where air has no properties
   };
-  for (const Case& t : {Case{5.0e4, 1, 1.0e-2}, Case{5.0e3, 1, 1.0e-2}, Case{5.0e3, 5, 1.0e-3},
-                        Case{5.0e3, 20, 1.0e-4}}) {
-    SCOPED_TRACE(std::to_string(t.back) + " Pa, " + std::to_string(t.nodes) + " nodes, " + std::to_string(t.step));
+  for (const Case& t : {Case{5.0e4, 1, 1.0e-2, 0.0, false}, Case{5.0e3, 1, 1.0e-2, 0.0, true},
+                        Case{5.0e3, 5, 1.0e-3, 0.0, true}, Case{5.0e3, 20, 1.0e-4, 0.0, true},
+                        Case{2.0e3, 1, 1.0e-3, 1.0e-3, true}}) {
+    SCOPED_TRACE(std::to_string(t.back) + " Pa, " + std::to_string(t.nodes) + " nodes, " + std::to_string(t.step) +
+                 " s, DTMIN " + std::to_string(t.DTMIN));
     ASSERT_EQ(run(exhaust(t.back, t.nodes),
                   [&] {
                     yes_for_a_tenth();
                     GLOR.DTIMEI = t.step;
+                    GLOR.DTMIN = t.DTMIN;
                   }),
               1);
     const auto boxes = testing::boxes_in(printed());
@@ -286,8 +291,13 @@ TEST_F(FgenfiLimits, TankEmptyingWhereNodesStoreNoMassStopsSayingWhy) {
     EXPECT_TRUE(boxes[0].shows("QTRSOL \"NO\" stores the mass of such a network")) << text;
     EXPECT_FALSE(boxes[0].shows("neither fluid nor heat")) << text;
     // The shorter step it was taken again in is the first halving.
-    EXPECT_TRUE(boxes[0].shows("a shorter step does not bring it nearer")) << text;
-    EXPECT_DOUBLE_EQ(number_after(text, "ended a step of"), t.step / 2.0) << text;
+    if (t.DTMIN > 0.0) {
+      EXPECT_TRUE(boxes[0].shows("the step is at DTMIN")) << text;
+      EXPECT_DOUBLE_EQ(number_after(text, "ended a step of"), t.step) << text;
+    } else {
+      EXPECT_TRUE(boxes[0].shows("a shorter step does not bring it nearer")) << text;
+      EXPECT_DOUBLE_EQ(number_after(text, "ended a step of"), t.step / 2.0) << text;
+    }
     // The isentrope it names is the ideal gas's from the tank's state to the
     // pressure reached (air's own properties, within 3 %).
     const double P = number_after(text, " to ");
@@ -295,7 +305,7 @@ TEST_F(FgenfiLimits, TankEmptyingWhereNodesStoreNoMassStopsSayingWhy) {
     EXPECT_NEAR(number_after(text, "isentropic temperature"), 300.0 * std::pow(P / 1.2e5, (kGamma - 1.0) / kGamma),
                 0.03 * 300.0 * std::pow(P / 1.2e5, (kGamma - 1.0) / kGamma))
         << text;
-    if (t.back < 1.0e4) {
+    if (t.no_state) {
       EXPECT_TRUE(boxes[0].shows("on a trial enthalpy of")) << text;
       EXPECT_TRUE(boxes[0].shows("where the properties of AIR give no state of the fluid")) << text;
     }
