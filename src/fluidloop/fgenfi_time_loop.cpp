@@ -539,13 +539,21 @@ void FFITST(FgenfiWork& w, StepControl& c) {
   GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
   // A step that does not move time on would be attempted again and again; so
   // would a halved one that rounding keeps at the length just rejected (one
-  // ulp of TIMEO, whose half rounds back up to it). With DTMIN 0 near TIMEO =
-  // 0, where the time's rounding is finer, halving would go on to the
-  // smallest double, a thousand attempts and more: a halved step below the
-  // rounding of the run's times (of TIMEND, or TIMEO beyond it) is one the
-  // run can no longer tell from nothing, and ends it as a step of no length.
-  const double time_rounding =
-      std::numeric_limits<double>::epsilon() * greater(std::fabs(GLOR.TIMEO), std::fabs(GLOR.TIMEND));
+  // ulp of TIMEO, whose half rounds back up to it). From TIMEO = 0, which has
+  // no such rounding, halving with DTMIN 0 would go on to the smallest
+  // double, a thousand attempts and more: there a step halved below the
+  // rounding of the time the first rejected attempt aimed at (2^-53 of that
+  // attempt) is one the run can no longer tell from nothing, and ends it as
+  // a step of no length. Held to half the rounding of a TIMEO that is not 0,
+  // this floor is never reached before TIMEO's own rounding ends the run.
+  if (accepted) {
+    c.halved_from = 0.0;
+  } else if (!again && c.halved_from == 0.0) {
+    c.halved_from = attempt;
+  }
+  constexpr double kHalfEpsilon = 0.5 * std::numeric_limits<double>::epsilon();
+  double time_rounding = kHalfEpsilon * c.halved_from;
+  if (GLOR.TIMEO != 0.0) time_rounding = lesser(time_rounding, 0.5 * kHalfEpsilon * std::fabs(GLOR.TIMEO));
   const bool halved_below_rounding = !accepted && !again && !(DTMIN > 0.0) && GLOR.DTIMEU < time_rounding;
   if (GLOR.TIMEO < GLOR.TIMEND && (!(GLOR.TIMEN > GLOR.TIMEO) || (!accepted && !again && !(GLOR.DTIMEU < attempt)) ||
                                    halved_below_rounding)) {

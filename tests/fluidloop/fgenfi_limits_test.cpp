@@ -458,12 +458,12 @@ TEST_F(FgenfiLimits, StepsHalvedToNothingOnImpossiblePressuresNameThem) {
   EXPECT_TRUE(boxes[0].shows("at fluid node        2 of model FGSUCK")) << boxes[0].text();
   EXPECT_TRUE(boxes[0].shows("in a step of 1.0000E-02 s")) << boxes[0].text();
   EXPECT_FALSE(boxes[0].shows("time-event arrays")) << boxes[0].text();
-  // With TIMEO at 0 only the rounding of the run's times (of TIMEND = 0.1
-  // s) bounds the halving: it stops at the first step below it, where it
-  // went on to the smallest double.
-  const double rounding = 0.1 * std::numeric_limits<double>::epsilon();
+  // With TIMEO at 0 only the rounding of the time the first attempt aimed
+  // at (0.01 s, times 2^-53) bounds the halving: it stops at the first step
+  // below it, where it went on to the smallest double.
+  const double rounding = 0.5 * 0.01 * std::numeric_limits<double>::epsilon();
   const double last = number_after(boxes[0].text(), "Steps were halved to");
-  EXPECT_GE(last, rounding) << boxes[0].text();
+  EXPECT_GT(last, 0.9999 * rounding) << boxes[0].text();  // five digits printed
   EXPECT_LT(last, 2.0 * rounding) << boxes[0].text();
 }
 
