@@ -8,6 +8,7 @@
 #include "fluidloop/fgenfi_work.h"
 #include "fluidloop/fluid_network.h"
 #include "fluidprops/density_derivatives.h"
+#include "fluidprops/property_callbacks.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "store/control_constants.h"
@@ -40,9 +41,9 @@ bool takes_in_fluid(const FluidNetwork& net, std::int32_t k) {
   return enters;
 }
 
-// The heat node k takes in at its present temperature: its heat source and
-// its active wall conductors, as its energy row counts them.
-double heat_in(const FluidNetwork& net, std::int32_t k) {
+// The heat node k takes in at temperature T: its heat source and its active
+// wall conductors, as its energy row counts them.
+double heat_in(const FluidNetwork& net, std::int32_t k, double T) {
   const double TABS = GLOR.TABS, STEFAN = GLOR.STEFAN;
   double q = net.Q(k);
   std::int32_t section = 0, c = 0, j = 0;
@@ -52,11 +53,11 @@ double heat_in(const FluidNetwork& net, std::int32_t k) {
     guard.tick();
     SFUNPK(0, k, net.thermal_status, net.fpcs, net.fheads, section, cursor, c, j);
     if (section > 4) break;
-    if (section == 2 && net.GL_act(c) == "A") q += net.GL(c) * (net.Tw(j) - net.T(k));
+    if (section == 2 && net.GL_act(c) == "A") q += net.GL(c) * (net.Tw(j) - T);
     if (section == 3 && net.GR_act(c) == "A") {
-      q += net.GR(c) * STEFAN * (fourth(net.Tw(j) + TABS) - fourth(net.T(k) + TABS));
+      q += net.GR(c) * STEFAN * (fourth(net.Tw(j) + TABS) - fourth(T + TABS));
     }
-    if (section == 4 && c > 0 && net.GF_act(c) == "A") q += net.GF(c) * (net.Tw(j) - net.T(k));
+    if (section == 4 && c > 0 && net.GF_act(c) == "A") q += net.GF(c) * (net.Tw(j) - T);
   }
   return q;
 }
@@ -66,8 +67,10 @@ double heat_in(const FluidNetwork& net, std::int32_t k) {
 // absolute pressure. An expansion whose enthalpy falls below h_floor (the
 // node's own end state, one the property routines have taken) is stopped
 // there and gives -infinity: the node lies above the isentrope, and colder
-// states along it need not be asked for.
-double isentropic_temperature(double P0, double h0, double P1, double h_floor, std::int32_t ft, std::int32_t node) {
+// states along it need not be asked for. `h_end` takes the isentrope's
+// enthalpy at P1.
+double isentropic_temperature(double P0, double h0, double P1, double h_floor, std::int32_t ft, std::int32_t node,
+                              double& h_end) {
   const double PABS = GLOR.PABS;
   const double span = std::log((P1 + PABS) / (P0 + PABS));
   std::int32_t n = static_cast<std::int32_t>(std::ceil(std::fabs(span) / 0.05));
@@ -85,6 +88,7 @@ double isentropic_temperature(double P0, double h0, double P1, double h_floor, s
     if (dP < 0.0 && h < h_floor) return -std::numeric_limits<double>::infinity();
   }
   state_at(P1, h, ft, node, T, rho);
+  h_end = h;
   return T;
 }
 
@@ -97,12 +101,13 @@ IsentropeShortfall node_below_isentrope(const FgenfiWork& w) {
   for (std::int32_t k = 1; k <= w.NF; ++k) {
     if (net.status(k) != "F" || net.P(k) == w.P0(k)) continue;
     if (!(w.VQ0(k) == 1.0 && net.VQ(k) == 1.0)) continue;
-    if (takes_in_fluid(net, k) || heat_in(net, k) < 0.0) continue;
+    if (takes_in_fluid(net, k) || heat_in(net, k, net.T(k)) < 0.0) continue;
     // Along the isentrope v dP lies beyond v0 dP: an end enthalpy at least
     // h0 + (P - P0) / rho0 is above it.
     if (net.FE(k) >= w.H0(k) + (net.P(k) - w.P0(k)) / w.RHO0(k)) continue;
     const std::int32_t ft = FTYPEI(net.fluid(k).view());
-    const double Ts = isentropic_temperature(w.P0(k), w.H0(k), net.P(k), net.FE(k), ft, net.NT + k);
+    double hs = 0.0;
+    const double Ts = isentropic_temperature(w.P0(k), w.H0(k), net.P(k), net.FE(k), ft, net.NT + k, hs);
     if (std::isinf(Ts)) continue;
     const double change = std::fabs(Ts - w.TF0(k));
     if (!(change > 1.0e-6 * (w.TF0(k) + TABS))) continue;
@@ -110,6 +115,26 @@ IsentropeShortfall node_below_isentrope(const FgenfiWork& w) {
     if (part > kIsentropeTolerance && part > worst.part) worst = {k, Ts, part};
   }
   return worst;
+}
+
+IsentropeShortfall trial_below_isentrope(const FgenfiWork& w, std::int32_t k, double P, double h) {
+  const FluidNetwork net = fluid_network();
+  if (k < 1 || k > w.NF || net.status(k) != "F" || !(P < w.P0(k)) || w.VQ0(k) != 1.0) return {};
+  if (takes_in_fluid(net, k) || !(heat_in(net, k, w.TF0(k)) >= 0.0)) return {};
+  if (!(h < w.H0(k) + (P - w.P0(k)) / w.RHO0(k))) return {};
+  const std::int32_t ft = FTYPEI(net.fluid(k).view());
+  double Ts = 0.0, hs = 0.0;
+  try {
+    const StateProbe probe;
+    Ts = isentropic_temperature(w.P0(k), w.H0(k), P, h, ft, net.NT + k, hs);
+  } catch (const NoFluidState&) {
+    return {};
+  }
+  const double change = w.H0(k) - hs;
+  if (std::isinf(Ts) || !(change > 0.0)) return {};
+  const double part = (hs - h) / change;
+  if (!(part > kIsentropeTolerance)) return {};
+  return {k, Ts, part, true, P, h};
 }
 
 DensityAgainstDerivatives density_against_derivatives(const FgenfiWork& w) {

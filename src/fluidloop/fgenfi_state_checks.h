@@ -22,6 +22,10 @@ struct IsentropeShortfall {
   std::int32_t node = 0;      // the fluid node; 0 when none
   double T_isentrope = 0.0;   // its isentropic end temperature (model units)
   double part = 0.0;          // the shortfall as a part of the isentropic change
+  // Where the attempt ended on a trial state the fluid has no state at: that
+  // pressure and specific enthalpy (the shortfall is then one of enthalpy).
+  bool no_state = false;
+  double P = 0.0, h = 0.0;
 };
 
 // A gas node of status F (quality 1 at the start and the end of the step)
@@ -33,6 +37,17 @@ struct IsentropeShortfall {
 // by more than kIsentropeTolerance of the isentropic change; none when the
 // change is below 1e-6 of the absolute temperature.
 IsentropeShortfall node_below_isentrope(const FgenfiWork& w);
+
+// The same for an attempt that ended on node k's trial pressure P and
+// specific enthalpy h, where the fluid has no state: a gas node of status F
+// (quality 1 at the start of the step) expanding (P below its start
+// pressure) that takes in no fluid by the link flows of the attempt's last
+// pass and no heat at its start temperature (the heat its walls give rises
+// as it cools). Its enthalpy lies below that of the isentrope from its
+// start-of-step state to P by `part` of the isentropic enthalpy change, more
+// than kIsentropeTolerance; none otherwise, or when the isentrope itself
+// leaves the fluid's states.
+IsentropeShortfall trial_below_isentrope(const FgenfiWork& w, std::int32_t k, double P, double h);
 
 // A fluid node whose density, as the property routines give it from its
 // pressure and specific enthalpy, rises by less than a tenth of what its

@@ -2,6 +2,7 @@
 #include "fluidloop/fgenfi_time_loop.h"
 
 #include <cmath>
+#include <limits>
 #include <new>
 #include <string>
 
@@ -99,17 +100,24 @@ void restore_start_of_step(FgenfiWork& w) {
 // followed its links at once while the mass it held left with no flow to
 // carry it (a tank emptying through a pipe empties within the step), and its
 // gas expanded alone.
+// An attempt that ended on a trial state the fluid has no state at names
+// that trial enthalpy in place of an end temperature.
 [[noreturn]] void isentrope_stops(const FgenfiWork& w, const StepControl& c, const std::string& why) {
-  const std::int32_t k = c.isentrope.node;
+  const IsentropeShortfall& s = c.isentrope;
+  const std::int32_t k = s.node;
   const bool stores_no_mass = GLOC.QTRSOL == "YES";
+  const std::string end_state =
+      s.no_state ? " on a trial enthalpy of" + edit_1PE(s.h, 12, 4) + " J/kg, where the properties of " +
+                       std::string(trim_right(gar_fluidnodefluidtypes(k).view())) + " give no state of the fluid"
+                 : " at" + edit_1PE(gar_fluidnodetemps(k), 12, 4);
   SETERX("FGENFI: Fluid node below its isentrope@Fluid node" + edit_I(gar_fluidnodenums(k), 9) + " of model " +
              std::string(gar_modelnames(gar_fluidnodemodelnums(k)).view()) +
              (stores_no_mass ? std::string(", with no link carrying fluid into it, ended a step of")
                              : std::string(", taking in neither fluid nor heat, ended a step of")) +
-             edit_1PE(GLOR.DTIMEU, 11, 4) + " s from TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) + " at" +
-             edit_1PE(gar_fluidnodetemps(k), 12, 4) + ", below the isentropic temperature" +
-             edit_1PE(c.isentrope.T_isentrope, 12, 4) + " of its pressure change from" + edit_1PE(w.P0(k), 12, 4) +
-             " to" + edit_1PE(gar_fluidnodepressures(k), 12, 4) + ", and " + why +
+             edit_1PE(GLOR.DTIMEU, 11, 4) + " s from TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) + end_state +
+             ", below the isentropic temperature" + edit_1PE(s.T_isentrope, 12, 4) + " of its pressure change from" +
+             edit_1PE(w.P0(k), 12, 4) + " to" + edit_1PE(s.no_state ? s.P : gar_fluidnodepressures(k), 12, 4) +
+             ", and " + why +
              (stores_no_mass
                   ? "; under QTRSOL \"YES\" the fluid nodes store no mass, so its pressure followed its links "
                     "within the step while the mass it held left with no flow to carry it (as when a tank empties "
@@ -412,7 +420,10 @@ void FFITST(FgenfiWork& w, StepControl& c) {
     dt = GLOR.DTIMEU;
   } else {
     c.at_minimum = 1;
-    // A state the fluid cannot have is never kept, not even at DTMIN.
+    // A state the fluid cannot reach within the step is never kept, nor one
+    // it cannot have, not even at DTMIN; a trial state without properties
+    // below a node's isentrope is named for that cause.
+    if (c.isentrope.node != 0) isentrope_stops(w, c, "the step is at DTMIN");
     if (c.impossible_node != 0 && c.no_state) {
       const std::int32_t k = c.impossible_node;
       SETERX("FGENFI: Fluid state out of range@Fluid node" + edit_I(gar_fluidnodenums(k), 9) + " of model " +
@@ -434,8 +445,6 @@ void FFITST(FgenfiWork& w, StepControl& c) {
                  edit_1PE(GLOR.TIMEO, 11, 4) + "; check the links, the step and PABS",
              4, 4, "FFITST");
     }
-    // A state the fluid cannot reach within the step is never kept either.
-    if (c.isentrope.node != 0) isentrope_stops(w, c, "the step is at DTMIN");
     if (c.converged != 1 && c.friction_jump.link != 0 && !c.hold_released &&
         start_friction_hold(c)) {
       // The step is taken again at DTMIN with the flow held at the jump.
@@ -544,8 +553,24 @@ void FFITST(FgenfiWork& w, StepControl& c) {
   GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
   // A step that does not move time on would be attempted again and again; so
   // would a halved one that rounding keeps at the length just rejected (one
-  // ulp of TIMEO, whose half rounds back up to it).
-  if (GLOR.TIMEO < GLOR.TIMEND && (!(GLOR.TIMEN > GLOR.TIMEO) || (!accepted && !again && !(GLOR.DTIMEU < attempt)))) {
+  // ulp of TIMEO, whose half rounds back up to it). From TIMEO = 0, which has
+  // no such rounding, halving with DTMIN 0 would go on to the smallest
+  // double, a thousand attempts and more: there a step halved below the
+  // rounding of the time the first rejected attempt aimed at (2^-53 of that
+  // attempt) is one the run can no longer tell from nothing, and ends it as
+  // a step of no length. Held to half the rounding of a TIMEO that is not 0,
+  // this floor is never reached before TIMEO's own rounding ends the run.
+  if (accepted) {
+    c.halved_from = 0.0;
+  } else if (!again && c.halved_from == 0.0) {
+    c.halved_from = attempt;
+  }
+  constexpr double kHalfEpsilon = 0.5 * std::numeric_limits<double>::epsilon();
+  double time_rounding = kHalfEpsilon * c.halved_from;
+  if (GLOR.TIMEO != 0.0) time_rounding = lesser(time_rounding, 0.5 * kHalfEpsilon * std::fabs(GLOR.TIMEO));
+  const bool halved_below_rounding = !accepted && !again && !(DTMIN > 0.0) && GLOR.DTIMEU < time_rounding;
+  if (GLOR.TIMEO < GLOR.TIMEND && (!(GLOR.TIMEN > GLOR.TIMEO) || (!accepted && !again && !(GLOR.DTIMEU < attempt)) ||
+                                   halved_below_rounding)) {
     const std::string cause =
         accepted ? std::string() : unconverged_cause(c.ran_out, c.impossible_since_accepted, attempt);
     SETERX("FGENFI: Time step reduced to zero@" +
@@ -628,6 +653,12 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
         // and the run ends.
         c.isentrope = {};
         if (c.converged == 1 && w.NF > 0) c.isentrope = node_below_isentrope(w);
+        // Under QTRSOL "YES" an attempt can also end on a trial state the
+        // fluid has no state at, below the isentrope of a gas node that
+        // expanded alone: the same shortfall, too deep for the properties.
+        if (c.no_state && GLOC.QTRSOL == "YES") {
+          c.isentrope = trial_below_isentrope(w, c.impossible_node, c.impossible_pressure, c.impossible_enthalpy);
+        }
         if (c.isentrope.node != 0) {
           if (c.rejected_isentrope_part > 0.0 && c.isentrope.part > 0.7 * c.rejected_isentrope_part) {
             isentrope_stops(w, c, "a shorter step does not bring it nearer");

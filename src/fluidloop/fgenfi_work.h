@@ -79,6 +79,7 @@ struct StepControl {
   bool no_state = false;
   IsentropeShortfall isentrope;     // the attempt's node furthest below its isentrope
   double rejected_isentrope_part = 0.0;  // that shortfall of the attempt rejected for it, else 0
+  double halved_from = 0.0;  // the first attempt rejected since the last accepted step, else 0
   // The last attempt since the last accepted step that ran its passes out
   // (not one ended by an impossible state): what it missed.
   struct RanOut {

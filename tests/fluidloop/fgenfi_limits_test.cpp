@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -77,20 +79,34 @@ testing::MdbFluidNode air(std::int32_t number, char status, double P, double FD,
 }
 
 // A 1 dm3 AIR tank (FL 1 m, FLA 1e-3 m2) at 1.2e5 Pa and 300 K emptying
-// through the pipe node 2 (FD 2 mm, FL 1 m, FF 1e-7) into the reservoir 3
-// at `back` Pa, of no length (its flow area from FD 0.02 m); links of GP
-// 1e8, all at rest.
-testing::MdbModel exhaust(double back) {
+// through a pipe (FD 2 mm, FL 1 m, FF 1e-7) of `nodes` nodes 2.. into the
+// reservoir after them at `back` Pa, of no length (its flow area from FD
+// 0.02 m); links of GP 1e8, all at rest.
+testing::MdbModel exhaust(double back, std::int32_t nodes = 1) {
   testing::MdbModel m;
   m.name = "FGEXHST";
   m.main.name = "FGEXHST";
-  testing::MdbFluidNode tank = air(1, 'F', 1.2e5, 0.0357, 1.0), pipe = air(2, 'F', 1.2e5, 0.002, 1.0);
+  testing::MdbFluidNode tank = air(1, 'F', 1.2e5, 0.0357, 1.0);
   tank.FLA = 1.0e-3;
-  pipe.FF = 1.0e-7;
-  m.main.fluid_nodes = {tank, pipe, air(3, 'R', back, 0.02, 0.0)};
-  m.main.links = {{.node1 = 1, .node2 = 2, .fitting_loss = 1.0e8}, {.node1 = 2, .node2 = 3, .fitting_loss = 1.0e8}};
+  m.main.fluid_nodes = {tank};
+  for (std::int32_t k = 2; k <= nodes + 1; ++k) {
+    testing::MdbFluidNode pipe = air(k, 'F', 1.2e5, 0.002, 1.0 / nodes);
+    pipe.FF = 1.0e-7;
+    m.main.fluid_nodes.push_back(pipe);
+  }
+  m.main.fluid_nodes.push_back(air(nodes + 2, 'R', back, 0.02, 0.0));
+  for (std::int32_t k = 1; k <= nodes + 1; ++k) {
+    m.main.links.push_back({.node1 = k, .node2 = k + 1, .fitting_loss = 1.0e8});
+  }
   control_constants(m.main);
   return m;
+}
+
+// The number written after `key` in `text`; not a number when key is absent.
+double number_after(const std::string& text, const std::string& key) {
+  const std::size_t at = text.find(key);
+  if (at == std::string::npos) return std::nan("");
+  return std::strtod(text.c_str() + at + key.size(), nullptr);
 }
 
 // The Fanno (adiabatic, frictional) choked flow of a smooth pipe of diameter
@@ -236,24 +252,64 @@ void yes_for_a_tenth() {
   GLOR.DTIMEI = 0.01;
 }
 
-// The tank emptying through its pipe into 50 kPa under QTRSOL "YES", whose
-// nodes store no mass: the pipe node's pressure follows the reservoir's
-// within the first step while its links carry nothing, and its gas expands
+// The tank emptying through its pipe under QTRSOL "YES", whose nodes store
+// no mass: the pipe's pressures follow the reservoir's within the first
+// step while its links carry nothing, and the gas of each node expands
 // alone below its isentrope. The run ends at once, and the text says why
 // and what solves the network (under "NO" it empties, as above); before, it
 // said the node took in neither fluid nor heat, as if the tank did not feed
-// it, and the build before that ended with every flow 0 and exit 0.
+// it, and the build before that ended with every flow 0 and exit 0. Into
+// 5 kPa the expansion lands where air has no properties: that trial state
+// is named with the same cause, where the steps were halved to 5e-324 s
+// (over a thousand attempts) and the stop blamed the trial state; at DTMIN
+// it is named so too, not as a state out of range.
 TEST_F(FgenfiLimits, TankEmptyingWhereNodesStoreNoMassStopsSayingWhy) {
-  ASSERT_EQ(run(exhaust(5.0e4),
-                yes_for_a_tenth),
-            1);
-  const auto boxes = testing::boxes_in(printed());
-  ASSERT_EQ(boxes.size(), 1u) << printed();
-  EXPECT_EQ(boxes[0].reference, "(FFITST,   5)");
-  EXPECT_TRUE(boxes[0].shows("FGENFI: Fluid node below its isentrope@")) << boxes[0].text();
-  EXPECT_TRUE(boxes[0].shows("under QTRSOL \"YES\" the fluid nodes store no mass")) << boxes[0].text();
-  EXPECT_TRUE(boxes[0].shows("QTRSOL \"NO\" stores the mass of such a network")) << boxes[0].text();
-  EXPECT_FALSE(boxes[0].shows("neither fluid nor heat")) << boxes[0].text();
+  struct Case {
+    double back;
+    std::int32_t nodes;
+    double step, DTMIN;
+    bool no_state;  // the attempt ends where air has no properties
+  };
+  for (const Case& t : {Case{5.0e4, 1, 1.0e-2, 0.0, false}, Case{5.0e3, 1, 1.0e-2, 0.0, true},
+                        Case{5.0e3, 5, 1.0e-3, 0.0, true}, Case{5.0e3, 20, 1.0e-4, 0.0, true},
+                        Case{2.0e3, 1, 1.0e-3, 1.0e-3, true}}) {
+    SCOPED_TRACE(std::to_string(t.back) + " Pa, " + std::to_string(t.nodes) + " nodes, " + std::to_string(t.step) +
+                 " s, DTMIN " + std::to_string(t.DTMIN));
+    ASSERT_EQ(run(exhaust(t.back, t.nodes),
+                  [&] {
+                    yes_for_a_tenth();
+                    GLOR.DTIMEI = t.step;
+                    GLOR.DTMIN = t.DTMIN;
+                  }),
+              1);
+    const auto boxes = testing::boxes_in(printed());
+    ASSERT_EQ(boxes.size(), 1u) << printed();
+    const std::string text = boxes[0].text();
+    EXPECT_EQ(boxes[0].reference, "(FFITST,   5)");
+    EXPECT_TRUE(boxes[0].shows("FGENFI: Fluid node below its isentrope@")) << text;
+    EXPECT_TRUE(boxes[0].shows("under QTRSOL \"YES\" the fluid nodes store no mass")) << text;
+    EXPECT_TRUE(boxes[0].shows("QTRSOL \"NO\" stores the mass of such a network")) << text;
+    EXPECT_FALSE(boxes[0].shows("neither fluid nor heat")) << text;
+    // The shorter step it was taken again in is the first halving.
+    if (t.DTMIN > 0.0) {
+      EXPECT_TRUE(boxes[0].shows("the step is at DTMIN")) << text;
+      EXPECT_DOUBLE_EQ(number_after(text, "ended a step of"), t.step) << text;
+    } else {
+      EXPECT_TRUE(boxes[0].shows("a shorter step does not bring it nearer")) << text;
+      EXPECT_DOUBLE_EQ(number_after(text, "ended a step of"), t.step / 2.0) << text;
+    }
+    // The isentrope it names is the ideal gas's from the tank's state to the
+    // pressure reached (air's own properties, within 3 %).
+    const double P = number_after(text, " to ");
+    EXPECT_NEAR(P, t.back, 0.05 * t.back) << text;
+    EXPECT_NEAR(number_after(text, "isentropic temperature"), 300.0 * std::pow(P / 1.2e5, (kGamma - 1.0) / kGamma),
+                0.03 * 300.0 * std::pow(P / 1.2e5, (kGamma - 1.0) / kGamma))
+        << text;
+    if (t.no_state) {
+      EXPECT_TRUE(boxes[0].shows("on a trial enthalpy of")) << text;
+      EXPECT_TRUE(boxes[0].shows("where the properties of AIR give no state of the fluid")) << text;
+    }
+  }
 }
 
 // Air from a reservoir at 1.2e5 Pa and 300 K through `nodes` pipe nodes
@@ -436,6 +492,13 @@ TEST_F(FgenfiLimits, StepsHalvedToNothingOnImpossiblePressuresNameThem) {
   EXPECT_TRUE(boxes[0].shows("at fluid node        2 of model FGSUCK")) << boxes[0].text();
   EXPECT_TRUE(boxes[0].shows("in a step of 1.0000E-02 s")) << boxes[0].text();
   EXPECT_FALSE(boxes[0].shows("time-event arrays")) << boxes[0].text();
+  // With TIMEO at 0 only the rounding of the time the first attempt aimed
+  // at (0.01 s, times 2^-53) bounds the halving: it stops at the first step
+  // below it, where it went on to the smallest double.
+  const double rounding = 0.5 * 0.01 * std::numeric_limits<double>::epsilon();
+  const double last = number_after(boxes[0].text(), "Steps were halved to");
+  EXPECT_GT(last, 0.9999 * rounding) << boxes[0].text();  // five digits printed
+  EXPECT_LT(last, 2.0 * rounding) << boxes[0].text();
 }
 
 // Five pipe nodes into 1 kPa and 100 Pa under QTRSOL "YES" in steps of
@@ -746,3 +809,4 @@ TEST_F(FgenfiLimits, LinkDrivenIntoItsFrictionJumpIsHeldThereAndStopsNamingIt) {
 
 }  // namespace
 }  // namespace tna
+
