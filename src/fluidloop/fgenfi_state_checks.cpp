@@ -1,5 +1,5 @@
-// The isentrope check of an FGENFI step's end state, and the slope of a
-// node's density that a stop's text names.
+// The isentrope check of an FGENFI step's end state, and the density slope
+// a liquid node's stored mass adds in the pressure rows.
 #include "fluidloop/fgenfi_state_checks.h"
 
 #include <cmath>
@@ -112,27 +112,21 @@ IsentropeShortfall node_below_isentrope(const FgenfiWork& w) {
   return worst;
 }
 
-DensityAgainstDerivatives density_against_derivatives(const FgenfiWork& w) {
+void stored_density_slopes(FgenfiWork& w) {
   const FluidNetwork net = fluid_network();
-  DensityAgainstDerivatives worst;
-  double worst_part = 0.1;
   for (std::int32_t k = 1; k <= w.NF; ++k) {
-    if (net.status(k) != "F" || !(w.RHO(k) > 0.0)) continue;
-    const double derivative = w.DRDP(k) + w.DRDH(k) / w.RHO(k);
-    if (!(derivative > 0.0)) continue;
-    const std::int32_t ft = FTYPEI(net.fluid(k).view());
+    w.store_slope(k) = 0.0;
+    if (net.fixed_pressure(k) || net.status(k) == "H" || net.VQ(k) != 0.0) continue;
+    const double wanted = kStoredSlopePart * w.DRDP(k);
     const double d = 1.0e-3 * (net.P(k) + GLOR.PABS);
-    if (!(d > 0.0)) continue;
+    if (!(wanted > 0.0) || !(d > 0.0)) continue;
+    const std::int32_t ft = FTYPEI(net.fluid(k).view());
     double T = 0.0, above = 0.0, below = 0.0;
-    state_at(net.P(k) + d, net.FE(k) + d / w.RHO(k), ft, net.NT + k, T, above);
-    state_at(net.P(k) - d, net.FE(k) - d / w.RHO(k), ft, net.NT + k, T, below);
+    state_at(net.P(k) + d, net.FE(k), ft, net.NT + k, T, above);
+    state_at(net.P(k) - d, net.FE(k), ft, net.NT + k, T, below);
     const double slope = (above - below) / (2.0 * d);
-    if (slope / derivative < worst_part) {
-      worst_part = slope / derivative;
-      worst = {k, slope, derivative};
-    }
+    if (slope < wanted) w.store_slope(k) = wanted - slope;
   }
-  return worst;
 }
 
 }  // namespace tna

@@ -168,26 +168,6 @@ std::string unconverged_cause(const StepControl::RanOut& r, const StepControl::I
   return t;
 }
 
-// Why steps halved for FRLXCA could not meet it, for the end of the stop's
-// text. Under QTRSOL "NO" a node whose fluid's density, by its property
-// routines, hardly rises or falls as it is compressed without heat stores
-// mass against its density derivatives: in steps short enough for that
-// storage to outweigh its links, the passes hardly settle or move away from
-// their answer whatever FRLXCA, and halving only makes it worse.
-std::string frlxca_cause(const FgenfiWork& w) {
-  const DensityAgainstDerivatives d =
-      GLOC.QTRSOL == "YES" ? DensityAgainstDerivatives{} : density_against_derivatives(w);
-  if (d.node == 0) return "; check FRLXCA, NLOOP and DTMIN";
-  return ": the density the fluid properties give at fluid node" + edit_I(gar_fluidnodenums(d.node), 9) +
-         " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(d.node)).view()) +
-         " changes by" + edit_1PE(d.slope, 11, 4) +
-         " kg/m3 per Pa as the node is compressed without heat, where its density derivatives give" +
-         edit_1PE(d.derivative, 11, 4) +
-         ", so in steps where the mass the node stores outweighs what its links carry the passes hardly settle or "
-         "move away from their answer; longer steps (DTIMEI), where the links prevail, or QTRSOL \"YES\", which "
-         "stores no mass, avoid this";
-}
-
 // Ends the run after `steps` attempts in a row at DTMIN whose passes each
 // took the same link's flow back and forth across a jump of its end's
 // friction factor without converging. The rough-wall law takes its
@@ -471,8 +451,8 @@ void FFITST(FgenfiWork& w, StepControl& c) {
     if (c.converged == 1 && c.rejected_for_frlxca && w.NF > 0 &&
         !(attempt * static_cast<double>(LoopGuard::kLimit) > GLOR.TIMEND - GLOR.TIMEO)) {
       SETERX("FGENFI: FRLXCA cannot be met@Steps rejected for FRLXCA were halved to" + edit_1PE(attempt, 11, 4) +
-                 " s at TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) + ", too short to carry the run to TIMEND" +
-                 frlxca_cause(w),
+                 " s at TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) +
+                 ", too short to carry the run to TIMEND; check FRLXCA, NLOOP and DTMIN",
              4, 3, "FFITST");
     }
     c.rejected_for_frlxca = false;
@@ -544,7 +524,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
 
 void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   StatusMaskArrays masks(net);
-  Array1<double> tcubed, tfourth, FD0, VOLB, link_target, node_carry, flow_rounding, HFLOOR, through;
+  Array1<double> tcubed, tfourth, FD0, VOLB, link_target, node_carry, flow_rounding, HFLOOR, through, store_slope;
   Array1<std::int32_t> friction_rows;
   LinkBridges bridges;
   try {
@@ -557,6 +537,7 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
     flow_rounding.allocate(w.NM > 1 ? w.NM : 1);
     HFLOOR.allocate(w.NF > 1 ? w.NF : 1);
     through.allocate(w.NF > 1 ? w.NF : 1);
+    store_slope.allocate(w.NF > 1 ? w.NF : 1);
     friction_rows.allocate(w.NM > 1 ? 6 * static_cast<std::int64_t>(w.NM) : 6);
     bridges.reserve(w.NF, w.NM);
   } catch (const std::bad_alloc&) {
@@ -572,6 +553,7 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   w.flow_rounding = flow_rounding.all();
   w.HFLOOR = HFLOOR.all();
   w.through = through.all();
+  w.store_slope = store_slope.all();
   w.friction_rows = friction_rows.all();
   w.bridges = &bridges;
 

@@ -112,6 +112,9 @@ struct FluidIterationWork {
   // them).
   FrictionHold* holds = nullptr;
   std::int32_t hold_count = 0;
+  // When given (NF words): what each node's stored mass adds to its density's
+  // rise with pressure (see FSUMGP), else none.
+  Slice1<double> store_slope;
 };
 
 // The text of the fatal message for a link type other than 1 and 2.

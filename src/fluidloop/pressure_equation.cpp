@@ -34,6 +34,15 @@ void FSUMGP(const FluidNetwork& net, const FluidIterationWork& w, const Envelope
   } else {
     store(dg) = compliance + w.drdP(n) * net.VOL(n) / dt;
     rhs(r) = net.FM(n) + (net.VOL(n) / dt) * (w.rho0(n) - RLn) + compliance * w.P0(n) - net.VDT(n) * w.rho(n);
+    // Where the density the fluid properties give rises with the pressure
+    // by much less than its derivatives say, the node stores besides
+    // store_slope (P' - P_old) per unit volume (see the caller): nothing
+    // once the pressure holds, as in a steady state.
+    if (w.store_slope.size() >= n && w.store_slope(n) > 0.0) {
+      const double added = w.store_slope(n) * net.VOL(n) / dt;
+      store(dg) += added;
+      rhs(r) += added * w.P0(n);
+    }
   }
 
   net.for_each_link(n, "FSUMGP", [&](std::int32_t L, std::int32_t m) {

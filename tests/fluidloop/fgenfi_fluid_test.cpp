@@ -1,7 +1,7 @@
 // FGENFI on fluid models loaded from data bases written by the test writer:
 // the fluid connection lists the writer's lists give, the work-space
-// messages, the step from the links' Courant time, and the stop of a water
-// pipe whose short steps cannot settle.
+// messages, the step from the links' Courant time, and a water pipe at
+// short steps.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,10 +18,12 @@
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
+#include "support/loaded_network.h"
 #include "support/mdb_models.h"
 #include "support/mdb_writer.h"
 #include "support/message_boxes.h"
 #include "support/run_state.h"
+#include "support/steady_hydraulics.h"
 #include "thermal/connection_walkers.h"
 
 namespace tna {
@@ -215,17 +217,16 @@ TEST_F(FgenfiFluid, FluidModelWithoutThermalNodesNeedsNoThermalCriterion) {
 
 // WATER at 300 K from a reservoir at 3e5 Pa through five pipe nodes (FD 2
 // mm, 1 m in all, FF 1e-7) into a reservoir at 5e4 Pa, from rest, QTRSOL
-// "NO", criteria 1e-9. The property routines give the liquid an enthalpy
-// that follows the saturation enthalpy of its pressure, so near the outlet
-// (0.5 bar) its density falls as it is compressed without heat, where its
-// density derivatives say it rises. Steps of 1 ms, where the links carry
-// the pressure, run to the end with the pipe's flow through every link;
-// steps of 0.1 ms,
-// where the mass the last node stores outweighs its links, take passes that
-// move away from their answer, and halving them only makes it worse. The
-// stop names that node and the slope, where it said to check FRLXCA, NLOOP
-// and DTMIN (which change nothing).
-TEST_F(FgenfiFluid, WaterPipeWhoseShortStepsCannotSettleSaysWhy) {
+// "NO", to 0.3 s. The property routines give the liquid an enthalpy that
+// follows the saturation enthalpy of its pressure, so near the outlet (0.5
+// bar) its density at a fixed enthalpy falls as the pressure rises, where
+// its derivatives say it rises; at steps of 0.1 ms from rest the mass the
+// last nodes store outweighs what their links carry, and the passes moved
+// away from their answer until the steps were halved to nothing. At steps
+// of 1 and 0.1 ms, criteria 1e-6 and 1e-9, each run ends without a message
+// on the pipe's steady flow: every link carries the same flow and holds its
+// steady momentum balance within 1 Pa of the 2.5e5 Pa drive.
+TEST_F(FgenfiFluid, WaterPipeReachesItsSteadyFlowAtShortSteps) {
   testing::MdbModel m;
   m.name = "FGWATER";
   m.main.name = "FGWATER";
@@ -241,41 +242,34 @@ TEST_F(FgenfiFluid, WaterPipeWhoseShortStepsCannotSettleSaysWhy) {
   }
   m.main.fluid_nodes.push_back(node(7, 'R', 5.0e4, 0.02, 0.0));
   m.main.links.push_back({.node1 = 6, .node2 = 7, .fitting_loss = 1.0e8});
-  m.main.control_constants = {{"TABS", 0},      {"PABS", 0},       {"TIMEO", 0},     {"NLOOP", 100},
-                              {"RELXCA", 1e-9}, {"FRLXCA", 1e-9},  {"RELXMA", 1e-9}, {"MINDP", 1e-3},
-                              {"MINFLO", 1e-7}, {"DAMPT", 1},      {"DTMIN", 0},     {"DTMAX", 1.0e38},
-                              {"STEFAN", 5.670374419e-8}};
-  for (const double step : {1.0e-3, 1.0e-4}) {
+  struct Case {
+    double step, criterion;
+  };
+  for (const Case c : {Case{1.0e-3, 1.0e-6}, Case{1.0e-4, 1.0e-6}, Case{1.0e-4, 1.0e-9}}) {
+    SCOPED_TRACE(::testing::Message() << "step " << c.step << " criteria " << c.criterion);
+    const double x = c.criterion;
+    m.main.control_constants = {{"TABS", 0},      {"PABS", 0},      {"TIMEO", 0},     {"NLOOP", 100},
+                                {"RELXCA", x},    {"FRLXCA", x},    {"RELXMA", x},    {"MINDP", 1e-3},
+                                {"MINFLO", 1e-7}, {"DAMPT", 1},     {"DTMIN", 0},     {"DTMAX", 1.0e38},
+                                {"STEFAN", 5.670374419e-8}};
     testing::reset_run_state();
     unit_capture(kStdoutUnit);
     load(m);
     GLOC.QTRSOL = "NO";
-    GLOR.TIMEND = 0.1;
-    GLOR.OUTINT = 0.1;
-    GLOR.DTIMEI = step;
-    const int code = testing::exit_code_of(FGENFI);
-    const auto boxes = testing::boxes_in(printed());
-    if (step > 5.0e-4) {
-      ASSERT_EQ(code, -1) << printed();
-      EXPECT_TRUE(boxes.empty()) << printed();
-      const double M = gar_massflowlinkflowrates(1);
-      EXPECT_GT(M, 0.0);
-      for (std::int32_t l = 2; l <= 6; ++l) EXPECT_NEAR(gar_massflowlinkflowrates(l), M, 1.0e-4 * M) << l;
-      continue;
+    GLOR.TIMEND = 0.3;
+    GLOR.OUTINT = 0.3;
+    GLOR.DTIMEI = c.step;
+    ASSERT_EQ(testing::exit_code_of(FGENFI), -1) << printed();
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    const testing::SteadyNetwork net = testing::loaded_steady_network();
+    std::vector<long double> P;
+    for (std::int32_t k = 1; k <= 7; ++k) P.push_back(gar_fluidnodepressures(k));
+    const double M = gar_massflowlinkflowrates(1);
+    EXPECT_GT(M, 0.0);
+    for (int l = 0; l <= 5; ++l) {
+      EXPECT_NEAR(gar_massflowlinkflowrates(l + 1), M, 1.0e-5 * M) << l;
+      EXPECT_NEAR(static_cast<double>(testing::link_residual(net, l, M, P)), 0.0, 1.0) << l;
     }
-    ASSERT_EQ(code, 1) << printed();
-    ASSERT_EQ(boxes.size(), 1u) << printed();
-    EXPECT_EQ(boxes[0].reference, "(FFITST,   3)");
-    EXPECT_TRUE(boxes[0].shows("FGENFI: FRLXCA cannot be met@")) << boxes[0].text();
-    bool names_a_pipe_node = false;
-    for (const char* n : {"2", "3", "4", "5", "6"}) {
-      const std::string named = std::string("fluid node        ") + n + " of model FGWATER";
-      names_a_pipe_node = names_a_pipe_node || boxes[0].shows(named);
-    }
-    EXPECT_TRUE(names_a_pipe_node) << boxes[0].text();
-    EXPECT_TRUE(boxes[0].shows("kg/m3 per Pa as the node is compressed without heat")) << boxes[0].text();
-    EXPECT_TRUE(boxes[0].shows("changes by-")) << boxes[0].text();
-    EXPECT_FALSE(boxes[0].shows("check FRLXCA, NLOOP and DTMIN")) << boxes[0].text();
   }
 }
 
