@@ -36,8 +36,8 @@ void FSUMGP(const FluidNetwork& net, const FluidIterationWork& w, const Envelope
     rhs(r) = net.FM(n) + (net.VOL(n) / dt) * (w.rho0(n) - RLn) + compliance * w.P0(n) - net.VDT(n) * w.rho(n);
     // Where the density the fluid properties give rises with the pressure
     // by much less than its derivatives say, the node stores besides
-    // store_slope (P' - P_old) per unit volume (see the caller): nothing
-    // once the pressure holds, as in a steady state.
+    // store_slope (P' - P_old) per unit volume (stored_density_slopes):
+    // nothing once the pressure holds, as in a steady state.
     if (w.store_slope.size() >= n && w.store_slope(n) > 0.0) {
       const double added = w.store_slope(n) * net.VOL(n) / dt;
       store(dg) += added;
