@@ -105,7 +105,7 @@ FluidIterationWork iteration_work(const FgenfiWork& w, bool group_mass) {
   f.bridges = w.bridges;
   f.link_target = w.link_target;
   f.node_carry = w.node_carry;
-  if (!group_mass) f.store_slope = w.store_slope;
+  if (!group_mass) f.slope_shortfall = w.slope_shortfall;
   return f;
 }
 

@@ -1,5 +1,5 @@
-// The isentrope check of an FGENFI step's end state, and the density slope
-// a liquid node's stored mass adds in the pressure rows.
+// The isentrope check of an FGENFI step's end state, and how far a liquid
+// node's density falls short of rising with pressure as DRDP says.
 #include "fluidloop/fgenfi_state_checks.h"
 
 #include <cmath>
@@ -115,17 +115,17 @@ IsentropeShortfall node_below_isentrope(const FgenfiWork& w) {
 void stored_density_slopes(FgenfiWork& w) {
   const FluidNetwork net = fluid_network();
   for (std::int32_t k = 1; k <= w.NF; ++k) {
-    w.store_slope(k) = 0.0;
+    w.slope_shortfall(k) = 0.0;
     if (net.fixed_pressure(k) || net.status(k) == "H" || net.VQ(k) != 0.0) continue;
-    const double wanted = kStoredSlopePart * w.DRDP(k);
+    const double half = 0.5 * w.DRDP(k);
     const double d = 1.0e-3 * (net.P(k) + GLOR.PABS);
-    if (!(wanted > 0.0) || !(d > 0.0)) continue;
+    if (!(half > 0.0) || !(d > 0.0)) continue;
     const std::int32_t ft = FTYPEI(net.fluid(k).view());
     double T = 0.0, above = 0.0, below = 0.0;
     state_at(net.P(k) + d, net.FE(k), ft, net.NT + k, T, above);
     state_at(net.P(k) - d, net.FE(k), ft, net.NT + k, T, below);
     const double slope = (above - below) / (2.0 * d);
-    if (slope < wanted) w.store_slope(k) = wanted - slope;
+    if (slope < half) w.slope_shortfall(k) = w.DRDP(k) - slope;
   }
 }
 

@@ -1,7 +1,8 @@
 // Checks of the end state of an FGENFI step attempt that the coupled
 // iteration's criteria cannot see: a state that satisfies the discretised
-// equations and yet is one the fluid cannot reach within the step; and the
-// density slope a liquid node's stored mass needs beside its properties'.
+// equations and yet is one the fluid cannot reach within the step; and how
+// far a liquid node's density falls short of rising with pressure as its
+// derivative DRDP says.
 #pragma once
 
 #include <cstdint>
@@ -34,15 +35,11 @@ struct IsentropeShortfall {
 // change is below 1e-6 of the absolute temperature.
 IsentropeShortfall node_below_isentrope(const FgenfiWork& w);
 
-// The part of its density derivative DRDP that a liquid node's stored mass
-// keeps of the rise of its density with pressure at constant enthalpy.
-inline constexpr double kStoredSlopePart = 0.5;
-
 // For the pressure rows of a step attempt with mass storage (QTRSOL "NO"):
-// w.store_slope(k) := kStoredSlopePart x DRDP(k) less the rise of node k's
-// density with pressure at its present enthalpy, as the property routines
-// give it (a central difference of 1e-3 of its absolute pressure), where
-// that rise falls short of it; else 0. Only single-phase liquid nodes whose
+// w.slope_shortfall(k) := DRDP(k) less the rise of node k's density with
+// pressure at its present enthalpy, as the property routines give it (a
+// central difference of 1e-3 of its absolute pressure), where that rise is
+// less than half of DRDP(k); else 0. Only single-phase liquid nodes whose
 // pressure has a row of its own (not R, J or H) are asked.
 //
 // A liquid's enthalpy at a given temperature follows the saturation
@@ -56,9 +53,8 @@ inline constexpr double kStoredSlopePart = 0.5;
 // coefficient) say it rises by 5e-7. In steps so short that the mass a
 // node stores outweighs what its links carry, each pass's pressure
 // correction, made with DRDP, then overshoots its answer by more than all of
-// it, and the passes move away at any relaxation. The added slope restores
-// a stored mass that rises with the pressure; it stores nothing once the
-// pressure holds, so a steady state is the same.
+// it, and the passes move away at any relaxation. FSUMGP adds storage there
+// so that the row's slope with the properties stays half of the pass's.
 void stored_density_slopes(FgenfiWork& w);
 
 }  // namespace tna

@@ -524,7 +524,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
 
 void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   StatusMaskArrays masks(net);
-  Array1<double> tcubed, tfourth, FD0, VOLB, link_target, node_carry, flow_rounding, HFLOOR, through, store_slope;
+  Array1<double> tcubed, tfourth, FD0, VOLB, link_target, node_carry, flow_rounding, HFLOOR, through, slope_shortfall;
   Array1<std::int32_t> friction_rows;
   LinkBridges bridges;
   try {
@@ -537,7 +537,7 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
     flow_rounding.allocate(w.NM > 1 ? w.NM : 1);
     HFLOOR.allocate(w.NF > 1 ? w.NF : 1);
     through.allocate(w.NF > 1 ? w.NF : 1);
-    store_slope.allocate(w.NF > 1 ? w.NF : 1);
+    slope_shortfall.allocate(w.NF > 1 ? w.NF : 1);
     friction_rows.allocate(w.NM > 1 ? 6 * static_cast<std::int64_t>(w.NM) : 6);
     bridges.reserve(w.NF, w.NM);
   } catch (const std::bad_alloc&) {
@@ -553,7 +553,7 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   w.flow_rounding = flow_rounding.all();
   w.HFLOOR = HFLOOR.all();
   w.through = through.all();
-  w.store_slope = store_slope.all();
+  w.slope_shortfall = slope_shortfall.all();
   w.friction_rows = friction_rows.all();
   w.bridges = &bridges;
 

@@ -112,9 +112,10 @@ struct FluidIterationWork {
   // them).
   FrictionHold* holds = nullptr;
   std::int32_t hold_count = 0;
-  // When given (NF words): what each node's stored mass adds to its density's
-  // rise with pressure (see FSUMGP), else none.
-  Slice1<double> store_slope;
+  // When given (NF words): how far the rise of each node's density with
+  // pressure, as the fluid properties give it, falls short of drdP where it
+  // falls below half of it (see FSUMGP), else none.
+  Slice1<double> slope_shortfall;
 };
 
 // The text of the fatal message for a link type other than 1 and 2.

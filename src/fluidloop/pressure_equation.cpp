@@ -34,15 +34,6 @@ void FSUMGP(const FluidNetwork& net, const FluidIterationWork& w, const Envelope
   } else {
     store(dg) = compliance + w.drdP(n) * net.VOL(n) / dt;
     rhs(r) = net.FM(n) + (net.VOL(n) / dt) * (w.rho0(n) - RLn) + compliance * w.P0(n) - net.VDT(n) * w.rho(n);
-    // Where the density the fluid properties give rises with the pressure
-    // by much less than its derivatives say, the node stores besides
-    // store_slope (P' - P_old) per unit volume (stored_density_slopes):
-    // nothing once the pressure holds, as in a steady state.
-    if (w.store_slope.size() >= n && w.store_slope(n) > 0.0) {
-      const double added = w.store_slope(n) * net.VOL(n) / dt;
-      store(dg) += added;
-      rhs(r) += added * w.P0(n);
-    }
   }
 
   net.for_each_link(n, "FSUMGP", [&](std::int32_t L, std::int32_t m) {
@@ -89,6 +80,23 @@ void FSUMGP(const FluidNetwork& net, const FluidIterationWork& w, const Envelope
       SETERX(padded(kUnrecognisedLinkType, 100), 4, 1, "FSUMGP");
     }
   });
+
+  // Where the density the fluid properties give rises with the pressure by
+  // less than half of what drdP says (slope_shortfall, from
+  // stored_density_slopes), the row's slope as the properties make it falls
+  // short of the one the pass solves with by VOL / dt times the shortfall.
+  // Where that is more than half of the row's slope, its correction would
+  // overshoot by as much or more, so the node stores besides
+  // added (P' - P_old), which keeps the properties' slope of the row at half
+  // of the pass's. Nothing once the pressure holds, as in a steady state;
+  // nothing where the links outweigh the shortfall.
+  if (net.status(n) != "H" && w.group_mass != 1 && w.slope_shortfall.size() >= n && w.slope_shortfall(n) > 0.0) {
+    const double added = 2.0 * w.slope_shortfall(n) * net.VOL(n) / dt - store(dg);
+    if (added > 0.0) {
+      store(dg) += added;
+      rhs(r) += added * w.P0(n);
+    }
+  }
 }
 
 void FGFIPS(const FluidNetwork& net, const FluidIterationWork& w, const EnvelopeIndex& index, std::int32_t NBLK,
