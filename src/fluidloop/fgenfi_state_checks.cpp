@@ -8,6 +8,7 @@
 #include "fluidloop/fgenfi_work.h"
 #include "fluidloop/fluid_network.h"
 #include "fluidprops/density_derivatives.h"
+#include "fluidprops/property_callbacks.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "store/control_constants.h"
@@ -127,6 +128,29 @@ void stored_density_slopes(FgenfiWork& w) {
     const double slope = (above - below) / (2.0 * d);
     if (slope < half) w.slope_shortfall(k) = w.DRDP(k) - slope;
   }
+}
+
+double saturation_pressure(const FluidNetwork& net, std::int32_t k) {
+  try {
+    const StateProbe probe;
+    return XPRESS(net.T(k), FTYPEI(net.fluid(k).view()), net.NT + k);
+  } catch (const NoFluidState&) {
+    return -std::numeric_limits<double>::infinity();
+  }
+}
+
+std::int32_t flashed_liquid_node(const FgenfiWork& w) {
+  const FluidNetwork net = fluid_network();
+  for (std::int32_t k = 1; k <= w.NF; ++k) {
+    if (net.status(k) != "F" || !(net.VQ(k) < 1.0)) continue;
+    if (!(net.P(k) + GLOR.PABS <= 1.1 * (saturation_pressure(net, k) + GLOR.PABS))) continue;
+    bool by_liquid = false;
+    net.for_each_link(k, "FFITST", [&](std::int32_t L, std::int32_t m) {
+      if (net.link_status(L) == "A" && net.VQ(m) == 0.0) by_liquid = true;
+    });
+    if (by_liquid) return k;
+  }
+  return 0;
 }
 
 }  // namespace tna

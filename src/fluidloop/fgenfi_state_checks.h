@@ -10,6 +10,7 @@
 namespace tna {
 
 struct FgenfiWork;
+struct FluidNetwork;
 
 // The largest shortfall of a node's end temperature below its isentrope
 // that a step may leave, as a part of the isentropic temperature change of
@@ -56,5 +57,17 @@ IsentropeShortfall node_below_isentrope(const FgenfiWork& w);
 // it, and the passes move away at any relaxation. FSUMGP adds storage there
 // so that the row's slope with the properties stays half of the pass's.
 void stored_density_slopes(FgenfiWork& w);
+
+// The first fluid node of status F, liquid or two-phase (quality below 1),
+// whose absolute pressure is at most 1.1 times the saturation pressure of
+// its temperature, and that an active link joins to a node of single-phase
+// liquid; 0 when none. Steps short enough to follow the swings of the
+// pressures along a line of liquid nodes can take a node down to its
+// vapour pressure, and the liquid flashes there.
+std::int32_t flashed_liquid_node(const FgenfiWork& w);
+
+// The saturation pressure of node k's fluid at its temperature; -infinity
+// where the fluid has none.
+double saturation_pressure(const FluidNetwork& net, std::int32_t k);
 
 }  // namespace tna

@@ -168,6 +168,22 @@ std::string unconverged_cause(const StepControl::RanOut& r, const StepControl::I
   return t;
 }
 
+// The end of the FRLXCA stop's text. A liquid node that has flashed beside
+// its liquid neighbours is named: steps short enough to follow the swings
+// of the pressures along a line of lumped liquid nodes can take one down to
+// its vapour pressure, where the vapour forms and collapses faster than
+// any step meets FRLXCA; longer steps damp those swings.
+std::string flashed_cause(const FgenfiWork& w) {
+  const std::int32_t k = flashed_liquid_node(w);
+  if (k == 0) return "; check FRLXCA, NLOOP and DTMIN";
+  const FluidNetwork net = fluid_network();
+  const double Psat = saturation_pressure(net, k);
+  return ", with fluid node" + edit_I(gar_fluidnodenums(k), 9) + " of model " +
+         std::string(gar_modelnames(gar_fluidnodemodelnums(k)).trimmed()) + " at P =" + edit_1PE(net.P(k), 11, 4) +
+         " Pa, its vapour pressure being" + edit_1PE(Psat, 11, 4) + " Pa (quality" + edit_1PE(net.VQ(k), 11, 4) +
+         "): the pressures swung down to where the liquid flashes, and steps that short cannot follow the vapour; longer steps (DTIMEI), which damp the swings, or QTRSOL \"YES\" may keep it liquid";
+}
+
 // Ends the run after `steps` attempts in a row at DTMIN whose passes each
 // took the same link's flow back and forth across a jump of its end's
 // friction factor without converging. The rough-wall law takes its
@@ -451,8 +467,8 @@ void FFITST(FgenfiWork& w, StepControl& c) {
     if (c.converged == 1 && c.rejected_for_frlxca && w.NF > 0 &&
         !(attempt * static_cast<double>(LoopGuard::kLimit) > GLOR.TIMEND - GLOR.TIMEO)) {
       SETERX("FGENFI: FRLXCA cannot be met@Steps rejected for FRLXCA were halved to" + edit_1PE(attempt, 11, 4) +
-                 " s at TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) +
-                 ", too short to carry the run to TIMEND; check FRLXCA, NLOOP and DTMIN",
+                 " s at TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) + ", too short to carry the run to TIMEND" +
+                 flashed_cause(w),
              4, 3, "FFITST");
     }
     c.rejected_for_frlxca = false;

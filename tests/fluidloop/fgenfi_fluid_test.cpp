@@ -1,7 +1,8 @@
 // FGENFI on fluid models loaded from data bases written by the test writer:
 // the fluid connection lists the writer's lists give, the work-space
 // messages, the step from the links' Courant time, and a water pipe at
-// short steps.
+// short steps, and its stop where the outlet node reaches its vapour
+// pressure.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -215,38 +216,46 @@ TEST_F(FgenfiFluid, FluidModelWithoutThermalNodesNeedsNoThermalCriterion) {
   EXPECT_EQ(GLOR.TIMEO, 2.0);
 }
 
-// WATER at 300 K from a reservoir at 3e5 Pa through five pipe nodes (FD 2
-// mm, 1 m in all, FF 1e-7) into a reservoir at 5e4 Pa, from rest, QTRSOL
-// "NO", to 0.3 s. The property routines give the liquid an enthalpy that
-// follows the saturation enthalpy of its pressure, so near the outlet (0.5
-// bar) its density at a fixed enthalpy falls as the pressure rises, where
-// its derivatives say it rises; at steps of 0.1 ms from rest the mass the
-// last nodes store outweighs what their links carry, and the passes moved
-// away from their answer until the steps were halved to nothing. At steps
-// of 1 and 0.1 ms, criteria 1e-6 and 1e-9, each run ends without a message
-// on the pipe's steady flow: every link carries the same flow and holds its
-// steady momentum balance within 1 Pa of the 2.5e5 Pa drive.
-TEST_F(FgenfiFluid, WaterPipeReachesItsSteadyFlowAtShortSteps) {
-  testing::MdbModel m;
-  m.name = "FGWATER";
-  m.main.name = "FGWATER";
-  auto node = [](std::int32_t n, char status, double P, double FD, double FL) {
-    return testing::MdbFluidNode{.number = n, .status = status, .FD = FD, .FL = FL, .P = P, .T = 300.0,
-                                 .FF = FL > 0.0 ? 1.0e-7 : 0.0, .fluid = "WATER", .regime = "LIQ",
-                                 .FLA = undefined_real(), .state = "P&T"};
-  };
-  m.main.fluid_nodes.push_back(node(1, 'R', 3.0e5, 0.002, 0.0));
-  for (std::int32_t k = 2; k <= 6; ++k) {
-    m.main.fluid_nodes.push_back(node(k, 'F', 3.0e5, 0.002, 0.2));
-    m.main.links.push_back({.node1 = k - 1, .node2 = k, .fitting_loss = 1.0e8});
-  }
-  m.main.fluid_nodes.push_back(node(7, 'R', 5.0e4, 0.02, 0.0));
-  m.main.links.push_back({.node1 = 6, .node2 = 7, .fitting_loss = 1.0e8});
+// WATER from a reservoir at 3e5 Pa through five pipe nodes (FD 2 mm, 1 m in
+// all, FF 1e-7) into a reservoir at 5e4 or 1e4 Pa, from rest, QTRSOL "NO",
+// to 0.3 s. The property routines give the liquid an enthalpy that follows
+// the saturation enthalpy of its pressure, so near and below 1 bar its
+// density at a fixed enthalpy falls as the pressure rises, where its
+// derivatives say it rises; at steps of 0.1 ms from rest the mass the last
+// nodes store outweighs what their links carry, and the passes moved away
+// from their answer until the steps were halved to nothing. Each run of the
+// table ends without a message on the pipe's steady flow: every link
+// carries the same flow and holds its steady momentum balance within 1 Pa
+// of the drive. At criteria of 1e-9 into 1e4 Pa the steps follow the
+// pressures' swings down to the vapour pressure at the outlet node, where
+// the liquid flashes; that run stops, and its text names the node at its
+// vapour pressure.
+TEST_F(FgenfiFluid, WaterPipeReachesItsSteadyFlowAtShortStepsOrSaysItFlashed) {
   struct Case {
-    double step, criterion;
+    double T, outlet, step, criterion;
+    bool flashes;
   };
-  for (const Case c : {Case{1.0e-3, 1.0e-6}, Case{1.0e-4, 1.0e-6}, Case{1.0e-4, 1.0e-9}}) {
-    SCOPED_TRACE(::testing::Message() << "step " << c.step << " criteria " << c.criterion);
+  const Case cases[] = {{300.0, 5.0e4, 1.0e-3, 1.0e-6, false}, {300.0, 5.0e4, 1.0e-4, 1.0e-6, false},
+                        {300.0, 5.0e4, 1.0e-4, 1.0e-9, false}, {323.15, 5.0e4, 1.0e-4, 1.0e-6, false},
+                        {300.0, 1.0e4, 1.0e-4, 1.0e-6, false}, {300.0, 1.0e4, 1.0e-4, 1.0e-9, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.T << " K into " << c.outlet << " Pa, step " << c.step << " criteria "
+                                      << c.criterion);
+    testing::MdbModel m;
+    m.name = "FGWATER";
+    m.main.name = "FGWATER";
+    auto node = [&](std::int32_t n, char status, double P, double FD, double FL) {
+      return testing::MdbFluidNode{.number = n, .status = status, .FD = FD, .FL = FL, .P = P, .T = c.T,
+                                   .FF = FL > 0.0 ? 1.0e-7 : 0.0, .fluid = "WATER", .regime = "LIQ",
+                                   .FLA = undefined_real(), .state = "P&T"};
+    };
+    m.main.fluid_nodes.push_back(node(1, 'R', 3.0e5, 0.002, 0.0));
+    for (std::int32_t k = 2; k <= 6; ++k) {
+      m.main.fluid_nodes.push_back(node(k, 'F', 3.0e5, 0.002, 0.2));
+      m.main.links.push_back({.node1 = k - 1, .node2 = k, .fitting_loss = 1.0e8});
+    }
+    m.main.fluid_nodes.push_back(node(7, 'R', c.outlet, 0.02, 0.0));
+    m.main.links.push_back({.node1 = 6, .node2 = 7, .fitting_loss = 1.0e8});
     const double x = c.criterion;
     m.main.control_constants = {{"TABS", 0},      {"PABS", 0},      {"TIMEO", 0},     {"NLOOP", 100},
                                 {"RELXCA", x},    {"FRLXCA", x},    {"RELXMA", x},    {"MINDP", 1e-3},
@@ -259,7 +268,24 @@ TEST_F(FgenfiFluid, WaterPipeReachesItsSteadyFlowAtShortSteps) {
     GLOR.TIMEND = 0.3;
     GLOR.OUTINT = 0.3;
     GLOR.DTIMEI = c.step;
-    ASSERT_EQ(testing::exit_code_of(FGENFI), -1) << printed();
+    const int code = testing::exit_code_of(FGENFI);
+    if (c.flashes) {
+      ASSERT_EQ(code, 1) << printed();
+      const auto boxes = testing::boxes_in(printed());
+      ASSERT_EQ(boxes.size(), 1u) << printed();
+      EXPECT_EQ(boxes[0].reference, "(FFITST,   3)");
+      EXPECT_TRUE(boxes[0].shows("FGENFI: FRLXCA cannot be met@")) << boxes[0].text();
+      EXPECT_TRUE(boxes[0].shows("with fluid node        6 of model FGWATER at P =")) << boxes[0].text();
+      EXPECT_TRUE(boxes[0].shows("its vapour pressure being")) << boxes[0].text();
+      EXPECT_FALSE(boxes[0].shows("check FRLXCA, NLOOP and DTMIN")) << boxes[0].text();
+      // The node it names is where the text says: at its temperature's
+      // saturation pressure, far below the outlet's 1e4 Pa.
+      const double Psat = XPRESS(gar_fluidnodetemps(6), FTYPEI("WATER"), 0);
+      EXPECT_LE(gar_fluidnodepressures(6), 1.1 * Psat);
+      EXPECT_LT(Psat, 5.0e3);
+      continue;
+    }
+    ASSERT_EQ(code, -1) << printed();
     EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
     const testing::SteadyNetwork net = testing::loaded_steady_network();
     std::vector<long double> P;
