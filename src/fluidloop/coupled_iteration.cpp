@@ -8,6 +8,7 @@
 #include "fluidloop/compliant_volumes.h"
 #include "fluidloop/energy_equation.h"
 #include "fluidloop/envelope_solver.h"
+#include "fluidloop/fgenfi_state_checks.h"
 #include "fluidloop/fluid_network.h"
 #include "fluidloop/link_friction.h"
 #include "fluidloop/mass_flow_update.h"
@@ -104,6 +105,7 @@ FluidIterationWork iteration_work(const FgenfiWork& w, bool group_mass) {
   f.bridges = w.bridges;
   f.link_target = w.link_target;
   f.node_carry = w.node_carry;
+  if (!group_mass) f.slope_shortfall = w.slope_shortfall;
   return f;
 }
 
@@ -130,6 +132,7 @@ std::int32_t fluid_pass(const FluidNetwork& net, const FluidIterationWork& f, Fg
   STSOLT("FLUID");
   V10001();
   if (w.NM > 0) FCMOMK(net, f);
+  if (f.group_mass != 1) stored_density_slopes(w);
   FGFIPS(net, f, w.index, w.NBLK, w.store, w.rhs);
   FHSKS1(w.store, w.index, NF, w.ENV, w.rhs, w.PTRIAL, dP, failing, routine);
   if (failing != 0) zero_pivot_stops(2, routine, failing);

@@ -1,5 +1,5 @@
-// The isentrope check of an FGENFI step's end state, and the slope of a
-// node's density that a stop's text names.
+// The isentrope check of an FGENFI step's end state, and how far a liquid
+// node's density falls short of rising with pressure as DRDP says.
 #include "fluidloop/fgenfi_state_checks.h"
 
 #include <cmath>
@@ -137,27 +137,44 @@ IsentropeShortfall trial_below_isentrope(const FgenfiWork& w, std::int32_t k, do
   return {k, Ts, part, true, P, h};
 }
 
-DensityAgainstDerivatives density_against_derivatives(const FgenfiWork& w) {
+void stored_density_slopes(FgenfiWork& w) {
   const FluidNetwork net = fluid_network();
-  DensityAgainstDerivatives worst;
-  double worst_part = 0.1;
   for (std::int32_t k = 1; k <= w.NF; ++k) {
-    if (net.status(k) != "F" || !(w.RHO(k) > 0.0)) continue;
-    const double derivative = w.DRDP(k) + w.DRDH(k) / w.RHO(k);
-    if (!(derivative > 0.0)) continue;
-    const std::int32_t ft = FTYPEI(net.fluid(k).view());
+    w.slope_shortfall(k) = 0.0;
+    if (net.fixed_pressure(k) || net.status(k) == "H" || net.VQ(k) != 0.0) continue;
+    const double half = 0.5 * w.DRDP(k);
     const double d = 1.0e-3 * (net.P(k) + GLOR.PABS);
-    if (!(d > 0.0)) continue;
+    if (!(half > 0.0) || !(d > 0.0)) continue;
+    const std::int32_t ft = FTYPEI(net.fluid(k).view());
     double T = 0.0, above = 0.0, below = 0.0;
-    state_at(net.P(k) + d, net.FE(k) + d / w.RHO(k), ft, net.NT + k, T, above);
-    state_at(net.P(k) - d, net.FE(k) - d / w.RHO(k), ft, net.NT + k, T, below);
+    state_at(net.P(k) + d, net.FE(k), ft, net.NT + k, T, above);
+    state_at(net.P(k) - d, net.FE(k), ft, net.NT + k, T, below);
     const double slope = (above - below) / (2.0 * d);
-    if (slope / derivative < worst_part) {
-      worst_part = slope / derivative;
-      worst = {k, slope, derivative};
-    }
+    if (slope < half) w.slope_shortfall(k) = w.DRDP(k) - slope;
   }
-  return worst;
+}
+
+double saturation_pressure(const FluidNetwork& net, std::int32_t k) {
+  try {
+    const StateProbe probe;
+    return XPRESS(net.T(k), FTYPEI(net.fluid(k).view()), net.NT + k);
+  } catch (const NoFluidState&) {
+    return -std::numeric_limits<double>::infinity();
+  }
+}
+
+std::int32_t flashed_liquid_node(const FgenfiWork& w) {
+  const FluidNetwork net = fluid_network();
+  for (std::int32_t k = 1; k <= w.NF; ++k) {
+    if (net.status(k) != "F" || !(net.VQ(k) < 1.0)) continue;
+    if (!(net.P(k) + GLOR.PABS <= 1.1 * (saturation_pressure(net, k) + GLOR.PABS))) continue;
+    bool by_liquid = false;
+    net.for_each_link(k, "FFITST", [&](std::int32_t L, std::int32_t m) {
+      if (net.link_status(L) == "A" && net.VQ(m) == 0.0) by_liquid = true;
+    });
+    if (by_liquid) return k;
+  }
+  return 0;
 }
 
 }  // namespace tna

@@ -1,7 +1,8 @@
 // Checks of the end state of an FGENFI step attempt that the coupled
 // iteration's criteria cannot see: a state that satisfies the discretised
-// equations and yet is one the fluid cannot reach within the step; and, for
-// the text of a stop, a fluid whose properties make short steps unsettleable.
+// equations and yet is one the fluid cannot reach within the step; and how
+// far a liquid node's density falls short of rising with pressure as its
+// derivative DRDP says.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 namespace tna {
 
 struct FgenfiWork;
+struct FluidNetwork;
 
 // The largest shortfall of a node's end temperature below its isentrope
 // that a step may leave, as a part of the isentropic temperature change of
@@ -49,27 +51,38 @@ IsentropeShortfall node_below_isentrope(const FgenfiWork& w);
 // leaves the fluid's states.
 IsentropeShortfall trial_below_isentrope(const FgenfiWork& w, std::int32_t k, double P, double h);
 
-// A fluid node whose density, as the property routines give it from its
-// pressure and specific enthalpy, rises by less than a tenth of what its
-// density derivatives (which the pressure rows use, DRDP + DRDH / rho) say,
-// or falls, as the node is compressed without heat (dh = dP / rho). Liquid
-// water near and below 1 bar does so: its enthalpy at a given temperature
-// follows the saturation enthalpy of its pressure, so the temperature the
-// routines find for a fixed enthalpy climbs with the pressure (by 2.3e-6
-// K/Pa at 0.5 bar), and along dh = dP / rho the density falls by 2.6e-7
-// kg/m3 per Pa where the derivatives say it rises by 4.4e-7. In steps so
-// short that the mass a node stores outweighs what its links carry, each
-// pass's pressure correction then overshoots its answer by nearly all of
-// it or more, and the passes hardly settle or move away at any relaxation.
-struct DensityAgainstDerivatives {
-  std::int32_t node = 0;    // the fluid node; 0 when none
-  double slope = 0.0;       // d rho / d P along dh = dP / rho, by the property routines
-  double derivative = 0.0;  // the same by the node's density derivatives
-};
+// For the pressure rows of a step attempt with mass storage (QTRSOL "NO"):
+// w.slope_shortfall(k) := DRDP(k) less the rise of node k's density with
+// pressure at its present enthalpy, as the property routines give it (a
+// central difference of 1e-3 of its absolute pressure), where that rise is
+// less than half of DRDP(k); else 0. Only single-phase liquid nodes whose
+// pressure has a row of its own (not R, J or H) are asked.
+//
+// A liquid's enthalpy at a given temperature follows the saturation
+// enthalpy of its pressure, so the temperature the routines find for a
+// fixed enthalpy moves with the pressure by as much as the saturated
+// enthalpy's slope differs from the specific heat, times the slope of the
+// saturation temperature. For water near and below 1 bar that difference
+// outweighs the liquid's compressibility: at 0.55 bar the density at a
+// fixed enthalpy falls as the pressure rises (by some 1e-7 kg/m3 per Pa),
+// where the derivatives (from the compressibility and the Joule-Thomson
+// coefficient) say it rises by 5e-7. In steps so short that the mass a
+// node stores outweighs what its links carry, each pass's pressure
+// correction, made with DRDP, then overshoots its answer by more than all of
+// it, and the passes move away at any relaxation. FSUMGP adds storage there
+// so that the row's slope with the properties stays half of the pass's.
+void stored_density_slopes(FgenfiWork& w);
 
-// The node of status F whose slope is the smallest part of its derivative,
-// by a central difference of 1e-3 of its absolute pressure; none when every
-// node's slope is a tenth of its derivative or more.
-DensityAgainstDerivatives density_against_derivatives(const FgenfiWork& w);
+// The first fluid node of status F, liquid or two-phase (quality below 1),
+// whose absolute pressure is at most 1.1 times the saturation pressure of
+// its temperature, and that an active link joins to a node of single-phase
+// liquid; 0 when none. Steps short enough to follow the swings of the
+// pressures along a line of liquid nodes can take a node down to its
+// vapour pressure, and the liquid flashes there.
+std::int32_t flashed_liquid_node(const FgenfiWork& w);
+
+// The saturation pressure of node k's fluid at its temperature; -infinity
+// where the fluid has none.
+double saturation_pressure(const FluidNetwork& net, std::int32_t k);
 
 }  // namespace tna

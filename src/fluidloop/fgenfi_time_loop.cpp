@@ -176,24 +176,20 @@ std::string unconverged_cause(const StepControl::RanOut& r, const StepControl::I
   return t;
 }
 
-// Why steps halved for FRLXCA could not meet it, for the end of the stop's
-// text. Under QTRSOL "NO" a node whose fluid's density, by its property
-// routines, hardly rises or falls as it is compressed without heat stores
-// mass against its density derivatives: in steps short enough for that
-// storage to outweigh its links, the passes hardly settle or move away from
-// their answer whatever FRLXCA, and halving only makes it worse.
-std::string frlxca_cause(const FgenfiWork& w) {
-  const DensityAgainstDerivatives d =
-      GLOC.QTRSOL == "YES" ? DensityAgainstDerivatives{} : density_against_derivatives(w);
-  if (d.node == 0) return "; check FRLXCA, NLOOP and DTMIN";
-  return ": the density the fluid properties give at fluid node" + edit_I(gar_fluidnodenums(d.node), 9) +
-         " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(d.node)).view()) +
-         " changes by" + edit_1PE(d.slope, 11, 4) +
-         " kg/m3 per Pa as the node is compressed without heat, where its density derivatives give" +
-         edit_1PE(d.derivative, 11, 4) +
-         ", so in steps where the mass the node stores outweighs what its links carry the passes hardly settle or "
-         "move away from their answer; longer steps (DTIMEI), where the links prevail, or QTRSOL \"YES\", which "
-         "stores no mass, avoid this";
+// The end of the FRLXCA stop's text. A liquid node that has flashed beside
+// its liquid neighbours is named: steps short enough to follow the swings
+// of the pressures along a line of lumped liquid nodes can take one down to
+// its vapour pressure, where the vapour forms and collapses faster than
+// any step meets FRLXCA; longer steps damp those swings.
+std::string flashed_cause(const FgenfiWork& w) {
+  const std::int32_t k = flashed_liquid_node(w);
+  if (k == 0) return "; check FRLXCA, NLOOP and DTMIN";
+  const FluidNetwork net = fluid_network();
+  const double Psat = saturation_pressure(net, k);
+  return ", with fluid node" + edit_I(gar_fluidnodenums(k), 9) + " of model " +
+         std::string(gar_modelnames(gar_fluidnodemodelnums(k)).trimmed()) + " at P =" + edit_1PE(net.P(k), 11, 4) +
+         " Pa, its vapour pressure being" + edit_1PE(Psat, 11, 4) + " Pa (quality" + edit_1PE(net.VQ(k), 11, 4) +
+         "): the pressures swung down to where the liquid flashes, and steps that short cannot follow the vapour; longer steps (DTIMEI), which damp the swings, or QTRSOL \"YES\" may keep it liquid";
 }
 
 // Ends the run after `steps` attempts in a row at DTMIN whose passes each
@@ -495,7 +491,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
         !(attempt * static_cast<double>(LoopGuard::kLimit) > GLOR.TIMEND - GLOR.TIMEO)) {
       SETERX("FGENFI: FRLXCA cannot be met@Steps rejected for FRLXCA were halved to" + edit_1PE(attempt, 11, 4) +
                  " s at TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) + ", too short to carry the run to TIMEND" +
-                 frlxca_cause(w),
+                 flashed_cause(w),
              4, 3, "FFITST");
     }
     c.rejected_for_frlxca = false;
@@ -583,7 +579,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
 
 void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   StatusMaskArrays masks(net);
-  Array1<double> tcubed, tfourth, FD0, VOLB, link_target, node_carry, flow_rounding, HFLOOR, through;
+  Array1<double> tcubed, tfourth, FD0, VOLB, link_target, node_carry, flow_rounding, HFLOOR, through, slope_shortfall;
   Array1<std::int32_t> friction_rows, friction_row;
   LinkBridges bridges;
   try {
@@ -596,6 +592,7 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
     flow_rounding.allocate(w.NM > 1 ? w.NM : 1);
     HFLOOR.allocate(w.NF > 1 ? w.NF : 1);
     through.allocate(w.NF > 1 ? w.NF : 1);
+    slope_shortfall.allocate(w.NF > 1 ? w.NF : 1);
     friction_rows.allocate(w.NM > 1 ? 6 * static_cast<std::int64_t>(w.NM) : 6);
     friction_row.allocate(w.NM > 1 ? 2 * static_cast<std::int64_t>(w.NM) : 2);
     bridges.reserve(w.NF, w.NM);
@@ -612,6 +609,7 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   w.flow_rounding = flow_rounding.all();
   w.HFLOOR = HFLOOR.all();
   w.through = through.all();
+  w.slope_shortfall = slope_shortfall.all();
   w.friction_rows = friction_rows.all();
   w.friction_row = friction_row.all();
   w.bridges = &bridges;

@@ -54,6 +54,7 @@ struct FgenfiWork {
   Slice1<double> VOLB;           // volumes at the start after the imposed change
   Slice1<double> flow_rounding;  // per link: its flow's change within rounding in the pass, else 0
   Slice1<double> HFLOOR, through;  // per node: the enthalpy change rounding leaves, the flow through it
+  Slice1<double> slope_shortfall;  // per node: how far its density's rise falls short of DRDP (pressure rows)
   LinkBridges* bridges = nullptr;  // the links on no closed path, found in each pass that asks
   Slice1<double> link_target, node_carry;  // NM and NF words of the mass-flow update's scratch
   // Per link, in each attempt: the correction row of the friction factor

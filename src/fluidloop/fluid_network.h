@@ -118,6 +118,10 @@ struct FluidIterationWork {
   // them, before any hold; 0 for an end without length or roughness and for
   // a link that is no active momentum link.
   Slice1<std::int32_t> friction_row;
+  // When given (NF words): how far the rise of each node's density with
+  // pressure, as the fluid properties give it, falls short of drdP where it
+  // falls below half of it (see FSUMGP), else none.
+  Slice1<double> slope_shortfall;
 };
 
 // The text of the fatal message for a link type other than 1 and 2.

@@ -80,6 +80,23 @@ void FSUMGP(const FluidNetwork& net, const FluidIterationWork& w, const Envelope
       SETERX(padded(kUnrecognisedLinkType, 100), 4, 1, "FSUMGP");
     }
   });
+
+  // Where the density the fluid properties give rises with the pressure by
+  // less than half of what drdP says (slope_shortfall, from
+  // stored_density_slopes), the row's slope as the properties make it falls
+  // short of the one the pass solves with by VOL / dt times the shortfall.
+  // Where that is more than half of the row's slope, its correction would
+  // overshoot by as much or more, so the node stores besides
+  // added (P' - P_old), which keeps the properties' slope of the row at half
+  // of the pass's. Nothing once the pressure holds, as in a steady state;
+  // nothing where the links outweigh the shortfall.
+  if (net.status(n) != "H" && w.group_mass != 1 && w.slope_shortfall.size() >= n && w.slope_shortfall(n) > 0.0) {
+    const double added = 2.0 * w.slope_shortfall(n) * net.VOL(n) / dt - store(dg);
+    if (added > 0.0) {
+      store(dg) += added;
+      rhs(r) += added * w.P0(n);
+    }
+  }
 }
 
 void FGFIPS(const FluidNetwork& net, const FluidIterationWork& w, const EnvelopeIndex& index, std::int32_t NBLK,

@@ -1,7 +1,8 @@
 // FGENFI on fluid models loaded from data bases written by the test writer:
 // the fluid connection lists the writer's lists give, the work-space
-// messages, the step from the links' Courant time, and the stop of a water
-// pipe whose short steps cannot settle.
+// messages, the step from the links' Courant time, and a water pipe at
+// short steps, and its stop where the outlet node reaches its vapour
+// pressure.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,10 +19,12 @@
 #include "store/global_arrays.h"
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
+#include "support/loaded_network.h"
 #include "support/mdb_models.h"
 #include "support/mdb_writer.h"
 #include "support/message_boxes.h"
 #include "support/run_state.h"
+#include "support/steady_hydraulics.h"
 #include "thermal/connection_walkers.h"
 
 namespace tna {
@@ -213,69 +216,86 @@ TEST_F(FgenfiFluid, FluidModelWithoutThermalNodesNeedsNoThermalCriterion) {
   EXPECT_EQ(GLOR.TIMEO, 2.0);
 }
 
-// WATER at 300 K from a reservoir at 3e5 Pa through five pipe nodes (FD 2
-// mm, 1 m in all, FF 1e-7) into a reservoir at 5e4 Pa, from rest, QTRSOL
-// "NO", criteria 1e-9. The property routines give the liquid an enthalpy
-// that follows the saturation enthalpy of its pressure, so near the outlet
-// (0.5 bar) its density falls as it is compressed without heat, where its
-// density derivatives say it rises. Steps of 1 ms, where the links carry
-// the pressure, run to the end with the pipe's flow through every link;
-// steps of 0.1 ms,
-// where the mass the last node stores outweighs its links, take passes that
-// move away from their answer, and halving them only makes it worse. The
-// stop names that node and the slope, where it said to check FRLXCA, NLOOP
-// and DTMIN (which change nothing).
-TEST_F(FgenfiFluid, WaterPipeWhoseShortStepsCannotSettleSaysWhy) {
-  testing::MdbModel m;
-  m.name = "FGWATER";
-  m.main.name = "FGWATER";
-  auto node = [](std::int32_t n, char status, double P, double FD, double FL) {
-    return testing::MdbFluidNode{.number = n, .status = status, .FD = FD, .FL = FL, .P = P, .T = 300.0,
-                                 .FF = FL > 0.0 ? 1.0e-7 : 0.0, .fluid = "WATER", .regime = "LIQ",
-                                 .FLA = undefined_real(), .state = "P&T"};
+// WATER from a reservoir at 3e5 Pa through five pipe nodes (FD 2 mm, 1 m in
+// all, FF 1e-7) into a reservoir at 5e4 or 1e4 Pa, from rest, QTRSOL "NO",
+// to 0.3 s. The property routines give the liquid an enthalpy that follows
+// the saturation enthalpy of its pressure, so near and below 1 bar its
+// density at a fixed enthalpy falls as the pressure rises, where its
+// derivatives say it rises; at steps of 0.1 ms from rest the mass the last
+// nodes store outweighs what their links carry, and the passes moved away
+// from their answer until the steps were halved to nothing. Each run of the
+// table ends without a message on the pipe's steady flow: every link
+// carries the same flow and holds its steady momentum balance within 1 Pa
+// of the drive. At criteria of 1e-9 into 1e4 Pa the steps follow the
+// pressures' swings down to the vapour pressure at the outlet node, where
+// the liquid flashes; that run stops, and its text names the node at its
+// vapour pressure.
+TEST_F(FgenfiFluid, WaterPipeReachesItsSteadyFlowAtShortStepsOrSaysItFlashed) {
+  struct Case {
+    double T, outlet, step, criterion;
+    bool flashes;
   };
-  m.main.fluid_nodes.push_back(node(1, 'R', 3.0e5, 0.002, 0.0));
-  for (std::int32_t k = 2; k <= 6; ++k) {
-    m.main.fluid_nodes.push_back(node(k, 'F', 3.0e5, 0.002, 0.2));
-    m.main.links.push_back({.node1 = k - 1, .node2 = k, .fitting_loss = 1.0e8});
-  }
-  m.main.fluid_nodes.push_back(node(7, 'R', 5.0e4, 0.02, 0.0));
-  m.main.links.push_back({.node1 = 6, .node2 = 7, .fitting_loss = 1.0e8});
-  m.main.control_constants = {{"TABS", 0},      {"PABS", 0},       {"TIMEO", 0},     {"NLOOP", 100},
-                              {"RELXCA", 1e-9}, {"FRLXCA", 1e-9},  {"RELXMA", 1e-9}, {"MINDP", 1e-3},
-                              {"MINFLO", 1e-7}, {"DAMPT", 1},      {"DTMIN", 0},     {"DTMAX", 1.0e38},
-                              {"STEFAN", 5.670374419e-8}};
-  for (const double step : {1.0e-3, 1.0e-4}) {
+  const Case cases[] = {{300.0, 5.0e4, 1.0e-3, 1.0e-6, false}, {300.0, 5.0e4, 1.0e-4, 1.0e-6, false},
+                        {300.0, 5.0e4, 1.0e-4, 1.0e-9, false}, {323.15, 5.0e4, 1.0e-4, 1.0e-6, false},
+                        {300.0, 1.0e4, 1.0e-4, 1.0e-6, false}, {300.0, 1.0e4, 1.0e-4, 1.0e-9, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.T << " K into " << c.outlet << " Pa, step " << c.step << " criteria "
+                                      << c.criterion);
+    testing::MdbModel m;
+    m.name = "FGWATER";
+    m.main.name = "FGWATER";
+    auto node = [&](std::int32_t n, char status, double P, double FD, double FL) {
+      return testing::MdbFluidNode{.number = n, .status = status, .FD = FD, .FL = FL, .P = P, .T = c.T,
+                                   .FF = FL > 0.0 ? 1.0e-7 : 0.0, .fluid = "WATER", .regime = "LIQ",
+                                   .FLA = undefined_real(), .state = "P&T"};
+    };
+    m.main.fluid_nodes.push_back(node(1, 'R', 3.0e5, 0.002, 0.0));
+    for (std::int32_t k = 2; k <= 6; ++k) {
+      m.main.fluid_nodes.push_back(node(k, 'F', 3.0e5, 0.002, 0.2));
+      m.main.links.push_back({.node1 = k - 1, .node2 = k, .fitting_loss = 1.0e8});
+    }
+    m.main.fluid_nodes.push_back(node(7, 'R', c.outlet, 0.02, 0.0));
+    m.main.links.push_back({.node1 = 6, .node2 = 7, .fitting_loss = 1.0e8});
+    const double x = c.criterion;
+    m.main.control_constants = {{"TABS", 0},      {"PABS", 0},      {"TIMEO", 0},     {"NLOOP", 100},
+                                {"RELXCA", x},    {"FRLXCA", x},    {"RELXMA", x},    {"MINDP", 1e-3},
+                                {"MINFLO", 1e-7}, {"DAMPT", 1},     {"DTMIN", 0},     {"DTMAX", 1.0e38},
+                                {"STEFAN", 5.670374419e-8}};
     testing::reset_run_state();
     unit_capture(kStdoutUnit);
     load(m);
     GLOC.QTRSOL = "NO";
-    GLOR.TIMEND = 0.1;
-    GLOR.OUTINT = 0.1;
-    GLOR.DTIMEI = step;
+    GLOR.TIMEND = 0.3;
+    GLOR.OUTINT = 0.3;
+    GLOR.DTIMEI = c.step;
     const int code = testing::exit_code_of(FGENFI);
-    const auto boxes = testing::boxes_in(printed());
-    if (step > 5.0e-4) {
-      ASSERT_EQ(code, -1) << printed();
-      EXPECT_TRUE(boxes.empty()) << printed();
-      const double M = gar_massflowlinkflowrates(1);
-      EXPECT_GT(M, 0.0);
-      for (std::int32_t l = 2; l <= 6; ++l) EXPECT_NEAR(gar_massflowlinkflowrates(l), M, 1.0e-4 * M) << l;
+    if (c.flashes) {
+      ASSERT_EQ(code, 1) << printed();
+      const auto boxes = testing::boxes_in(printed());
+      ASSERT_EQ(boxes.size(), 1u) << printed();
+      EXPECT_EQ(boxes[0].reference, "(FFITST,   3)");
+      EXPECT_TRUE(boxes[0].shows("FGENFI: FRLXCA cannot be met@")) << boxes[0].text();
+      EXPECT_TRUE(boxes[0].shows("with fluid node        6 of model FGWATER at P =")) << boxes[0].text();
+      EXPECT_TRUE(boxes[0].shows("its vapour pressure being")) << boxes[0].text();
+      EXPECT_FALSE(boxes[0].shows("check FRLXCA, NLOOP and DTMIN")) << boxes[0].text();
+      // The node it names is where the text says: at its temperature's
+      // saturation pressure, far below the outlet's 1e4 Pa.
+      const double Psat = XPRESS(gar_fluidnodetemps(6), FTYPEI("WATER"), 0);
+      EXPECT_LE(gar_fluidnodepressures(6), 1.1 * Psat);
+      EXPECT_LT(Psat, 5.0e3);
       continue;
     }
-    ASSERT_EQ(code, 1) << printed();
-    ASSERT_EQ(boxes.size(), 1u) << printed();
-    EXPECT_EQ(boxes[0].reference, "(FFITST,   3)");
-    EXPECT_TRUE(boxes[0].shows("FGENFI: FRLXCA cannot be met@")) << boxes[0].text();
-    bool names_a_pipe_node = false;
-    for (const char* n : {"2", "3", "4", "5", "6"}) {
-      const std::string named = std::string("fluid node        ") + n + " of model FGWATER";
-      names_a_pipe_node = names_a_pipe_node || boxes[0].shows(named);
+    ASSERT_EQ(code, -1) << printed();
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    const testing::SteadyNetwork net = testing::loaded_steady_network();
+    std::vector<long double> P;
+    for (std::int32_t k = 1; k <= 7; ++k) P.push_back(gar_fluidnodepressures(k));
+    const double M = gar_massflowlinkflowrates(1);
+    EXPECT_GT(M, 0.0);
+    for (int l = 0; l <= 5; ++l) {
+      EXPECT_NEAR(gar_massflowlinkflowrates(l + 1), M, 1.0e-5 * M) << l;
+      EXPECT_NEAR(static_cast<double>(testing::link_residual(net, l, M, P)), 0.0, 1.0) << l;
     }
-    EXPECT_TRUE(names_a_pipe_node) << boxes[0].text();
-    EXPECT_TRUE(boxes[0].shows("kg/m3 per Pa as the node is compressed without heat")) << boxes[0].text();
-    EXPECT_TRUE(boxes[0].shows("changes by-")) << boxes[0].text();
-    EXPECT_FALSE(boxes[0].shows("check FRLXCA, NLOOP and DTMIN")) << boxes[0].text();
   }
 }
 
