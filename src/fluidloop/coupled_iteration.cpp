@@ -222,10 +222,9 @@ void friction_rows_of_state(const FluidNetwork& net, FgenfiWork& w) {
     for (std::int32_t e = 0; e < 2; ++e) {
       const std::int32_t n = e == 0 ? net.end1(i) : net.end2(i);
       std::int32_t row = 0;
-      // An end without length carries no friction.
-      if (momentum && !SMINRL(net.FF(n)) && !SMINRL(net.FL(n))) {
+      if (momentum && end_has_friction(net, n)) {
         const double mu = XVISC(net.P(n), net.T(n), net.VQ(n), FTYPEI(net.fluid(n).view()), net.NT + n);
-        row = friction_correction_row(net.FLA(n), net.FD(n), net.M(i), net.FF(n), mu);
+        row = end_friction_row(net, n, net.M(i), mu);
       }
       w.friction_row(2 * static_cast<std::int64_t>(i) - 1 + e) = row;
     }

@@ -189,7 +189,8 @@ std::string flashed_cause(const FgenfiWork& w) {
   return ", with fluid node" + edit_I(gar_fluidnodenums(k), 9) + " of model " +
          std::string(gar_modelnames(gar_fluidnodemodelnums(k)).trimmed()) + " at P =" + edit_1PE(net.P(k), 11, 4) +
          " Pa, its vapour pressure being" + edit_1PE(Psat, 11, 4) + " Pa (quality" + edit_1PE(net.VQ(k), 11, 4) +
-         "): the pressures swung down to where the liquid flashes, and steps that short cannot follow the vapour; longer steps (DTIMEI), which damp the swings, or QTRSOL \"YES\" may keep it liquid";
+         "): the pressures swung down to where the liquid flashes, and steps that short cannot follow the vapour; "
+         "longer steps (DTIMEI), which damp the swings, or QTRSOL \"YES\" may keep it liquid";
 }
 
 // Ends the run after `steps` attempts in a row at DTMIN whose passes each

@@ -90,14 +90,8 @@ void record_friction_rows(const FluidNetwork& net, const FluidIterationWork& w, 
                           double mu2) {
   if (w.friction_row.size() == 0) return;
   const std::int64_t k = 2 * static_cast<std::int64_t>(i);
-  const std::int32_t n1 = net.end1(i), n2 = net.end2(i);
-  auto row = [&](std::int32_t n, double mu) {
-    // An end without length carries no friction.
-    if (SMINRL(net.FF(n)) || SMINRL(net.FL(n))) return 0;
-    return friction_correction_row(net.FLA(n), net.FD(n), M, net.FF(n), mu);
-  };
-  w.friction_row(k - 1) = row(n1, mu1);
-  w.friction_row(k) = row(n2, mu2);
+  w.friction_row(k - 1) = end_friction_row(net, net.end1(i), M, mu1);
+  w.friction_row(k) = end_friction_row(net, net.end2(i), M, mu2);
 }
 
 void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i, double M_found, double& f1,
@@ -453,6 +447,13 @@ void hold_at_jump(const FluidNetwork& net, const FluidIterationWork& w, Friction
 }
 
 }  // namespace
+
+bool end_has_friction(const FluidNetwork& net, std::int32_t n) { return !SMINRL(net.FF(n)) && !SMINRL(net.FL(n)); }
+
+std::int32_t end_friction_row(const FluidNetwork& net, std::int32_t n, double M, double mu) {
+  if (!end_has_friction(net, n)) return 0;
+  return friction_correction_row(net.FLA(n), net.FD(n), M, net.FF(n), mu);
+}
 
 double LDHSDP(std::int32_t FT, std::int32_t NODE, double P, double X) {
   const double Ts = XTEMPS(P, FT, NODE);

@@ -19,4 +19,13 @@ void FCMOMK(const FluidNetwork& net, const FluidIterationWork& work);
 // Joule-Thomson coefficient). NODE is the node reference for messages.
 double LDHSDP(std::int32_t FT, std::int32_t NODE, double P, double X);
 
+// Whether a link end at fluid node n carries friction: an end without
+// length or roughness does not.
+bool end_has_friction(const FluidNetwork& net, std::int32_t n);
+
+// The correction row (friction_correction_row) the friction factor of a
+// link end at fluid node n takes at flow M and viscosity mu; 0 for an end
+// that carries no friction.
+std::int32_t end_friction_row(const FluidNetwork& net, std::int32_t n, double M, double mu);
+
 }  // namespace tna
