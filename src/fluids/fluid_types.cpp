@@ -3,6 +3,8 @@
 #include "fluids/fluid_types.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "fluids/property_functions.h"
 #include "platform/process.h"
@@ -17,8 +19,21 @@ constexpr std::array<std::string_view, 10> kNames = {"AMMONIA", "WATER", "AIR", 
 }  // namespace
 
 std::int32_t FTYPEI(std::string_view NAME) {
+  // Every property call of a fluid node converts its name of 24 characters
+  // here, so the trailing blanks go eight at a time where they can, and only
+  // names of the table's lengths are compared.
+  const char* s = NAME.data();
+  std::size_t n = NAME.size();
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
+  while (n >= 8) {
+    std::uint64_t last;
+    std::memcpy(&last, s + n - 8, 8);
+    if (last != kEightBlanks) break;
+    n -= 8;
+  }
+  while (n > 0 && s[n - 1] == ' ') --n;
   for (std::size_t i = 0; i < kNames.size(); ++i) {
-    if (text_equal(NAME, kNames[i])) return static_cast<std::int32_t>(i + 1);
+    if (kNames[i].size() == n && std::memcmp(kNames[i].data(), s, n) == 0) return static_cast<std::int32_t>(i + 1);
   }
   return 0;
 }
