@@ -43,6 +43,60 @@ void FLTNEX(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& p
   GLOR.DTIMEI = stability_and_courant_step();
 }
 
+namespace {
+
+// The balance passes of FSTNEW: VARIABLES1 and FSTARH until RELXCA or NLOOPT
+// passes, then VARIABLES1 and FSTARF until FRLXCA or NLOOPT; returns the
+// passes made, largest := the step's largest change.
+std::int32_t balance_passes(const FluidLoopNetwork& net, NodeTemperatureWork& w, double& largest) {
+  auto passes_until = [](auto pass, const double& change, double criterion) {
+    std::int32_t k = 0;
+    LoopGuard guard("FSTNEW");
+    do {
+      guard.tick();
+      ++k;
+      V10001();
+      pass();
+    } while (k < thermal_pass_limit() && !converged(change, criterion));
+    return k;
+  };
+  std::int32_t passes = 0;
+  if (net.NT() > 0) passes = passes_until([&] { FSTARH(net, w.Tend, w.fluid.Tend); }, GLOR.RELXCC, GLOR.RELXCA);
+  if (net.NF > 0) passes += passes_until([&] { FSTARF(net, w); }, GLOR.FRLXCC, GLOR.FRLXCA);
+  largest = largest_node_change(net, w);
+  return passes;
+}
+
+}  // namespace
+
+void explicit_step_taken_again(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes,
+                               double& largest) {
+  const std::int32_t NT = net.NT();
+  std::int32_t status = 0;
+  passes = 0;
+  largest = 0.0;
+  // The nodes without storage start again where FLTNEX starts them: the
+  // thermal ones (and the rest, which the step does not move) from the
+  // global temperatures, the H fluid nodes from theirs.
+  copy_into(net.T, NT, w.Tend);
+  LoopGuard guard("FSTNEW");
+  for (std::int32_t i = 1; i <= net.NF; ++i) {
+    guard.tick();
+    if (net.has_status(i, 'H')) w.fluid.Tend(i) = net.TF(i);
+  }
+  AADDR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
+  STSOLT("THERMAL");
+  const double csgmin = GLOR.CSGMIN;
+  const std::int32_t ncsgmn = GLOI.NCSGMN;
+  if (NT > 0) FSTDIF(net, w);
+  GLOR.CSGMIN = csgmin;
+  GLOI.NCSGMN = ncsgmn;
+  passes = balance_passes(net, w, largest);
+  STSOLT("");
+  ASUBR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
+  GLOR.DTIMEI = stability_and_courant_step();
+}
+
 double stability_and_courant_step() {
   // DTCOUR stands at 1e38 while nothing limits the flow's transit.
   const double courant = GLOR.DTCOUR < SRLMAX() ? GLOR.RLCOUR * GLOR.DTCOUR : SRLMAX();
@@ -65,22 +119,7 @@ void FSTNEW(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& p
     GLOR.CSGMIN = SRLMAX();
   }
   if (net.NF > 0) FSFDIF(net, w);
-  // Passes of VARIABLES1 and one balance pass until the pass's largest
-  // change meets its criterion or NLOOPT passes are made.
-  auto passes_until = [](auto pass, const double& change, double criterion) {
-    std::int32_t k = 0;
-    LoopGuard guard("FSTNEW");
-    do {
-      guard.tick();
-      ++k;
-      V10001();
-      pass();
-    } while (k < thermal_pass_limit() && !converged(change, criterion));
-    return k;
-  };
-  if (NT > 0) passes = passes_until([&] { FSTARH(net, w.Tend, w.fluid.Tend); }, GLOR.RELXCC, GLOR.RELXCA);
-  if (net.NF > 0) passes += passes_until([&] { FSTARF(net, w); }, GLOR.FRLXCC, GLOR.FRLXCA);
-  largest = largest_node_change(net, w);
+  passes = balance_passes(net, w, largest);
   STSOLT("");
 }
 

@@ -17,6 +17,18 @@ namespace tna {
 // stability_and_courant_step().
 void FLTNEX(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes, double& largest);
 
+// FLTNEX taken again within the same step with other condensation heats in
+// QR (the walls' heats of humid air, see ArithmeticWallHeats). The heats
+// load thermal nodes only, and the explicit step of the fluid nodes reads
+// those at the step's start: that step (FSFDIF, its time-lag records and
+// its share of CSGMIN) stands as the first take left it, the thermal nodes
+// with capacitance are stepped again from the step's start with their new
+// loads, and the nodes without storage are balanced anew from the global
+// temperatures. Gives what FLTNEX gives from the same state with the new
+// heats; passes and largest as FLTNEX's.
+void explicit_step_taken_again(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes,
+                               double& largest);
+
 // The next explicit step before DTMIN and DTMAX: 0.95 CSGMIN, or RLCOUR
 // DTCOUR when that is smaller or 0.95 CSGMIN is not a number; a DTCOUR of
 // 1e38 (no flow limits the step) puts no limit.

@@ -110,16 +110,16 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
     }
     balance_end = HumidBalanceResult();
     walls.begin(balance);
-    const double lag_elapsed = a.nodes.lag.elapsed;
-    const std::int32_t lag_record = a.nodes.lag.record;
     // The explicit step and its balance are taken again, the walls given
     // other heats, until those agree with the balance's (as FLTNTS does).
+    // The heats move only the thermal nodes: a take again keeps the fluid
+    // nodes' explicit step (and the time-lag ring's record of it).
     for (std::int32_t take = 1;; ++take) {
-      if (take > 1) {
-        a.nodes.lag.elapsed = lag_elapsed;
-        a.nodes.lag.record = lag_record;
+      if (take == 1) {
+        FLTNEX(net, a.nodes, passes, largest);
+      } else {
+        explicit_step_taken_again(net, a.nodes, passes, largest);
       }
-      FLTNEX(net, a.nodes, passes, largest);
       GLOI.SUMTHL += passes;
       if (humid == nullptr) break;
       humid_air_after_node_kernel(*humid, false, a.nodes.fluid.Tend);
