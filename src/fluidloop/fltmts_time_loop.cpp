@@ -6,6 +6,7 @@
 // indicator.
 #include "fluidloop/fltmts_time_loop.h"
 
+#include <cmath>
 #include <string>
 
 #include "fluidloop/compliant_volumes.h"
@@ -16,8 +17,11 @@
 #include "fluidloop/fluid_node_properties.h"
 #include "fluidloop/humid_air.h"
 #include "fluidloop/hydraulic_loop.h"
+#include "fluidloop/pass_limits.h"
 #include "fluidloop/step_loop_work.h"
 #include "fluidloop/step_start_limits.h"
+#include "fluids/fluid_types.h"
+#include "fluids/property_functions.h"
 #include "platform/array1.h"
 #include "run/model_program.h"
 #include "store/array_fills.h"
@@ -27,7 +31,6 @@
 #include "store/messages.h"
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
-#include "thermal/connection_walkers.h"
 
 namespace tna {
 namespace {
@@ -130,69 +133,217 @@ std::int32_t hydraulic_sub_step(const LoopArrays& a, FluidLoopWork& work, const 
   return converged;
 }
 
-// The walls of humid-air nodes with capacitance (wall_at_step_end): each is
-// stepped implicitly over the sub-step from its
-// temperature at the sub-step's start (w.Tstart) with its partners held at
-// their sub-step temperatures (Tsub, the fluid sub-step start), so that it
-// condenses at, and takes the heat of, its own sub-step's balance as a wall
-// without capacitance does. The thermal step interpolated such a wall with
-// the heat of the balance before, to which it answers with the opposite of
-// the next.
-void step_light_walls(const HumidAirBalance& h, const FluidLoopNetwork& net, NodeTemperatureWork& w,
-                      Slice1<std::int8_t> walls) {
+// The nodes a sub-step of a model with humid air solves besides its fluid:
+// those without capacitance (FSTARH's one pass) and the walls of humid air
+// stepped with it. A wall with capacitance is stepped implicitly over the
+// sub-step from its temperature at the sub-step's start (w.Tstart) with its
+// partners held at their sub-step temperatures (Tsub, the fluid sub-step
+// start), so that it condenses at, and takes the heat of, its own
+// sub-step's balance, as a wall without capacitance does: the thermal step
+// interpolated it with the heat of the balance before, to which a wall
+// near its air's dew point answers with the opposite of the next. A wall is
+// stepped so where its conductances outweigh its capacitance over the
+// sub-step (C below DTIMEU times its conductance: it keeps too little of its
+// heat from sub-step to sub-step to follow the thermal step's line), and
+// where it condenses or may: it has been given a condensation heat, or the
+// vapour pressure of its air lies above the saturation pressure at its
+// temperature at the sub-step's start or at the end of the thermal step's
+// line, or it was stepped in an earlier take of the same sub-step. Any other
+// wall has no heat to take and follows the thermal step's line, as every
+// node with capacitance does in a model without humid air.
+//
+// Where such nodes are joined to each other (a stepped wall to another
+// stepped wall or to a node without capacitance, and on through those), one
+// pass over them would take a neighbour's value from the thermal step's line
+// (Crank-Nicolson over a step that may be many times the wall's time
+// constant, so far outside the range of what drives it) into the wall, and
+// each such group is solved together instead: its stepped walls start from
+// their sub-step-start temperatures, and Gauss-Seidel sweeps follow until
+// what the sweeps to come would still move is within RELXCA, at most NLOOPT
+// sweeps. Each sweep leaves every node within the range of its partners,
+// its start and its heats, whether the sweeps end converged or not.
+class SubStepWalls {
+ public:
+  // Room for the model's nodes and the marks of the walls of humid air.
+  void reserve(const FluidLoopNetwork& net);
+  bool on() const { return on_; }
+  // Before FSTARH's pass: chooses the walls stepped with the sub-step
+  // (first: the first take of a sub-step) and the groups solved together,
+  // whose stepped walls start from w.Tstart.
+  void choose(const HumidAirBalance& h, const FluidLoopNetwork& net, NodeTemperatureWork& w, bool first);
+  // After FSTARH's pass: steps the chosen walls and solves the groups.
+  // Returns false where a group's sweeps ended at NLOOPT unconverged.
+  bool solve(const FluidLoopNetwork& net, NodeTemperatureWork& w);
+
+ private:
+  bool on_ = false;
+  Array1<std::int8_t> wall_;     // 1: a wall of humid air
+  Array1<std::int8_t> stepped_;  // 1: stepped with the sub-step (kept through its takes)
+  Array1<std::int8_t> joined_;   // 1: in a group solved together
+  Array1<std::int32_t> queue_;   // the nodes of the groups, each group in the order its joins reach them
+  Array1<double> pv_;            // the largest vapour pressure of a wall's humid air
+  std::int32_t joined_count_ = 0;
+};
+
+void SubStepWalls::reserve(const FluidLoopNetwork& net) {
+  const ThermalNetwork& th = net.thermal;
+  on_ = th.N > 0 && net.NF > 0;
+  if (!on_) return;
+  wall_.allocate(th.N);
+  stepped_.allocate(th.N);
+  joined_.allocate(th.N);
+  queue_.allocate(th.N);
+  pv_.allocate(th.N);
+  for (std::int32_t n = 1; n <= th.N; ++n) wall_(n) = 0;
+  LoopGuard guard("FLSITM");
+  for (std::int32_t i = 1; i <= net.NF; ++i) {
+    if (!is_humid_air(net.fluid(i))) continue;
+    for_each_fluid_entry(net, i, [&](std::int32_t section, std::int32_t, std::int32_t wall) {
+      guard.tick();
+      if (section == 2 && wall >= 1 && wall <= th.N) wall_(wall) = 1;
+    });
+  }
+}
+
+void SubStepWalls::choose(const HumidAirBalance& h, const FluidLoopNetwork& net, NodeTemperatureWork& w,
+                          bool first) {
+  if (!on_) return;
+  const ThermalNetwork& th = net.thermal;
+  const double dt = GLOR.DTIMEU, PABS = GLOR.PABS;
+  const double STEFAN = std::isfinite(GLOR.STEFAN) ? GLOR.STEFAN : 0.0;
+  const double TABS = std::isfinite(GLOR.TABS) ? GLOR.TABS : 0.0;
+  const std::int32_t water = FTYPEI("WATER");
+  LoopGuard guard("FLSITM");
+  // The vapour pressure of each wall's humid air (the largest of its nodes).
+  for (std::int32_t n = 1; n <= th.N; ++n) pv_(n) = 0.0;
+  for (std::int32_t i = 1; i <= net.NF; ++i) {
+    if (!is_humid_air(net.fluid(i)) || !(h.w(i) > 0.0)) continue;
+    const double P = net.P(i) + PABS;
+    const double pv = h.w(i) * P / (h.w(i) + kVapourMassRatio) - PABS;
+    for_each_fluid_entry(net, i, [&](std::int32_t section, std::int32_t, std::int32_t wall) {
+      guard.tick();
+      if (section == 2 && wall >= 1 && wall <= th.N && pv > pv_(wall)) pv_(wall) = pv;
+    });
+  }
+  for (std::int32_t n = 1; n <= th.N; ++n) {
+    guard.tick();
+    if (first) stepped_(n) = 0;
+    joined_(n) = 0;
+    if (wall_(n) == 0 || !th.has_status(n, 'D') || SMINRL(th.C(n)) || !(dt > 0.0)) continue;
+    if (stepped_(n) != 0) continue;
+    bool step = h.heats(n) > 0.0 || std::fabs(th.C(n)) < dt * wall_conductance(net, n, net.T(n), STEFAN, TABS);
+    if (!step && pv_(n) > 0.0) {
+      const double coldest = std::fmin(w.Tstart(n), w.Tsub(n));
+      step = pv_(n) > XPRESS(coldest, water, n);
+    }
+    stepped_(n) = step ? 1 : 0;
+  }
+  // The groups: from every stepped wall joined to another node the sub-step
+  // solves (a stepped wall or one without capacitance), all such nodes
+  // reached through such joins.
+  auto solved = [&](std::int32_t p) {
+    return p >= 1 && p <= th.N && th.has_status(p, 'D') && (stepped_(p) != 0 || SMINRL(th.C(p)));
+  };
+  auto for_each_partner = [&](std::int32_t n, auto&& f) {
+    for_each_thermal_entry(*net.thermal_entries, th.status, th.N, n,
+                           [&](std::int32_t, std::int32_t, std::int32_t p) { f(p); });
+  };
+  std::int32_t count = 0;
+  for (std::int32_t n = 1; n <= th.N; ++n) {
+    if (stepped_(n) == 0 || joined_(n) != 0) continue;
+    bool joins = false;
+    for_each_partner(n, [&](std::int32_t p) { joins = joins || (p != n && solved(p)); });
+    if (!joins) continue;
+    joined_(n) = 1;
+    queue_(++count) = n;
+    for (std::int32_t k = count; k <= count; ++k) {
+      guard.tick();
+      for_each_partner(queue_(k), [&](std::int32_t p) {
+        if (solved(p) && joined_(p) == 0) {
+          joined_(p) = 1;
+          queue_(++count) = p;
+        }
+      });
+    }
+  }
+  joined_count_ = count;
+  // The groups' stepped walls start from where the sub-step starts them.
+  for (std::int32_t k = 1; k <= count; ++k) {
+    const std::int32_t n = queue_(k);
+    if (stepped_(n) != 0) w.Tsub(n) = w.Tstart(n);
+  }
+}
+
+// Solves thermal node i in w.Tsub with its partners held at their sub-step
+// temperatures (thermal) and the fluid sub-step start; a node with
+// capacitance implicitly over the sub-step from w.Tstart. Returns its change.
+double solve_node(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t i) {
   const ThermalNetwork& th = net.thermal;
   const double TABS = GLOR.TABS, dt = GLOR.DTIMEU;
-  if (!(dt > 0.0) || walls.size() < th.N) return;
-  for (std::int32_t i = 1; i <= th.N; ++i) {
-    if (walls(i) == 0 || SMINRL(th.C(i)) || !wall_at_step_end(h, i)) continue;
-    NodeSums s;
-    SFGSUM(net, 0, i, w.Tsub, w.fluid.Tstart, GLOR.STEFAN, TABS, s);
-    // The capacitance over the sub-step acts as a conductance to the wall's
-    // start temperature.
+  NodeSums s;
+  SFGSUM(net, 0, i, w.Tsub, w.fluid.Tstart, GLOR.STEFAN, TABS, s);
+  if (!SMINRL(th.C(i))) {
+    // The capacitance over the sub-step acts as a conductance to the
+    // node's start temperature.
     const double k = th.C(i) / dt;
     s.G += k;
     s.GTabs += k * (w.Tstart(i) + TABS);
-    // Linear conductors settle in one pass; radiation in a few Newton steps.
-    for (std::int32_t pass = 0; pass < 50; ++pass) {
-      const double d = arithmetic_change(s, th.heat_load(i), w.Tsub(i) + TABS);
-      w.Tsub(i) += d;
-      if (!(std::fabs(d) > 1.0e-12 * std::fmax(1.0, std::fabs(w.Tsub(i) + TABS)))) break;
-    }
-    temperature_check(w.Tsub(i), i, "FSTARH", false);
   }
+  const double before = w.Tsub(i);
+  // Linear conductors settle in one pass; radiation in a few Newton steps.
+  for (std::int32_t pass = 0; pass < 50; ++pass) {
+    const double d = arithmetic_change(s, th.heat_load(i), w.Tsub(i) + TABS);
+    w.Tsub(i) += d;
+    if (!(std::fabs(d) > 1.0e-12 * std::fmax(1.0, std::fabs(w.Tsub(i) + TABS)))) break;
+  }
+  temperature_check(w.Tsub(i), i, "FSTARH", false);
+  return std::fabs(w.Tsub(i) - before);
+}
+
+bool SubStepWalls::solve(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
+  if (!on_ || !(GLOR.DTIMEU > 0.0)) return true;
+  const ThermalNetwork& th = net.thermal;
+  for (std::int32_t i = 1; i <= th.N; ++i) {
+    if (stepped_(i) != 0) solve_node(net, w, i);
+  }
+  if (joined_count_ == 0) return true;
+  // Gauss-Seidel sweeps over the groups until what the
+  // sweeps to come would still move (the last change c leaves c q / (1 - q),
+  // q its ratio to the change before) is within RELXCA.
+  const double criterion = GLOR.RELXCA;
+  const std::int32_t limit = thermal_pass_limit();
+  double before = 0.0;
+  LoopGuard guard("FLSITM");
+  for (std::int32_t sweep = 1; sweep <= limit; ++sweep) {
+    double change = 0.0;
+    for (std::int32_t k = 1; k <= joined_count_; ++k) {
+      guard.tick();
+      const double d = solve_node(net, w, queue_(k));
+      if (!(d <= change)) change = d;
+    }
+    const double q = before > 0.0 ? change / before : 1.0;
+    before = change;
+    if (change == 0.0) return true;
+    if (q < 1.0 && converged(change * q / (1.0 - q), criterion) && converged(change, criterion)) return true;
+  }
+  return false;
 }
 
 // The pass that sets the nodes without capacitance of a sub-step (in Tsub,
 // from their partners there and the fluid sub-step start), and with humid
-// air the light walls (step_light_walls): their loads hold the condensation
-// heats, as in FLTNMT.
-void set_arithmetic_nodes(const FluidLoopNetwork& net, NodeTemperatureWork& w, const HumidAirBalance* humid,
-                          Slice1<std::int8_t> walls) {
+// air the walls stepped with the sub-step (SubStepWalls): their loads hold
+// the condensation heats, as in FLTNMT. Returns false where joined walls
+// ended their sweeps unconverged.
+bool set_arithmetic_nodes(const FluidLoopNetwork& net, NodeTemperatureWork& w, const HumidAirBalance* humid,
+                          SubStepWalls& walls, bool first) {
   std::int32_t status = 0;
   const std::int32_t NT = net.NT();
   AADDR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
+  if (humid != nullptr) walls.choose(*humid, net, w, first);
   FSTARH(net, w.Tsub, w.fluid.Tstart);
-  if (humid != nullptr) step_light_walls(*humid, net, w, walls);
+  const bool settled = humid == nullptr || walls.solve(net, w);
   ASUBR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
-}
-
-// Marks (1) the thermal nodes that are walls of humid-air nodes, on which
-// vapour may condense.
-void mark_condensing_walls(const FluidLoopNetwork& net, Slice1<std::int8_t> walls) {
-  const ThermalNetwork& th = net.thermal;
-  for (std::int32_t n = 1; n <= th.N; ++n) walls(n) = 0;
-  LoopGuard guard("FLSITM");
-  for (std::int32_t i = 1; i <= net.NF; ++i) {
-    if (!is_humid_air(net.fluid(i))) continue;
-    std::int32_t section = 0, k = 0, wall = 0;
-    std::int64_t cursor = 0;
-    for (;;) {
-      guard.tick();
-      SFUNPK(0, i, th.status, net.fpcs, net.fheads, section, cursor, k, wall);
-      if (section >= 3) break;
-      if (section == 2 && wall >= 1 && wall <= th.N) walls(wall) = 1;
-    }
-  }
+  return settled;
 }
 
 // The thermal step from TIMEO to the end of the planned sub-step.
@@ -233,8 +384,8 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
     balance.given = given.all();
     humid = &balance;
     humid_air_at_loop_start(balance);
-    // From here on the walls without capacitance condense at the
-    // temperatures each sub-step gives them.
+    // From here on the walls condense at the temperatures each sub-step
+    // gives them.
     balance.wall_end = w.Tsub;
     walls.reserve(balance);
   }
@@ -242,13 +393,9 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
   // nodes without capacitance: a take again of the sub-step starts there.
   Array1<double> before_arithmetic;
   if (walls.on()) before_arithmetic.allocate(NT);
-  // The walls of humid-air nodes: those with capacitance are stepped with
-  // each sub-step.
-  Array1<std::int8_t> condensing_walls;
-  if (walls.on()) {
-    condensing_walls.allocate(NT);
-    mark_condensing_walls(net, condensing_walls.all());
-  }
+  // The walls of humid-air nodes stepped with each sub-step.
+  SubStepWalls sub_step_walls;
+  if (walls.on()) sub_step_walls.reserve(net);
 
   HydraulicStepStart step_start;
   step_start.reserve(hydraulics, humid, &w.lag);
@@ -292,11 +439,12 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
       }
       GLOI.SUMFLL = 0;
       GLOI.SUMTHL = thermal_passes;
+      bool walls_settled = true;
       if (NT > 0) {
         variables1();
         SETTMP(NT, gar_thermalnodecapacitances.all(), gar_thermalnodestatuses.all(), gar_thermalnodetemps.all(), temps);
         if (walls.on()) copy(w.Tsub, NT, before_arithmetic.all());
-        set_arithmetic_nodes(net, w, humid, condensing_walls.all());
+        walls_settled = set_arithmetic_nodes(net, w, humid, sub_step_walls, true);
       }
       GLOR.DTCOUR = SRLMAX();
       refresh_enthalpies(a.quality);
@@ -314,13 +462,13 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
       walls.begin(balance);
       const double lag_elapsed = w.lag.elapsed;
       const std::int32_t lag_record = w.lag.record;
-      // The fluid sub-step and its balance are taken again, the walls without
-      // capacitance set anew with other heats, until those agree with the
-      // balance's (as FLTNTS does with its steps).
+      // The fluid sub-step and its balance are taken again, the walls set
+      // anew with other heats, until those agree with the balance's (as
+      // FLTNTS does with its steps).
       for (std::int32_t take = 1;; ++take) {
         if (take > 1) {
           copy(before_arithmetic.all(), NT, w.Tsub);
-          set_arithmetic_nodes(net, w, humid, condensing_walls.all());
+          walls_settled = set_arithmetic_nodes(net, w, humid, sub_step_walls, false);
           // The time-lag ring records the sub-step once.
           w.lag.elapsed = lag_elapsed;
           w.lag.record = lag_record;
@@ -341,8 +489,9 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
         const double length = GLOR.DTIMEU;
         const std::int64_t relxca_counted = counts.relxca;
         FMTIME(frame, work.kinds, largest_change, hydraulic_converged, temps, counts, complete, accepted);
-        // Every accepted sub-step of a thermal step left unconverged counts.
-        counts.relxca = relxca_counted + (accepted == 1 && thermal_unconverged ? 1 : 0);
+        // Every accepted sub-step of a thermal step left unconverged counts,
+        // and every one whose joined walls ended their sweeps so.
+        counts.relxca = relxca_counted + (accepted == 1 && (thermal_unconverged || !walls_settled) ? 1 : 0);
         if (accepted == 1) {
           grow_back_after_retakes(frame, retakes, length, GLOR.DTIMIF);
           // While the sub-steps grow back, each thermal step is one sub-step

@@ -507,25 +507,20 @@ HumidBalanceResult humid_air_after_node_kernel(const HumidAirBalance& h, bool it
   return result;
 }
 
-namespace {
-
-// The conductance of thermal node n to its partners (GL and GF active, GR
-// linearised at its temperature T): how much heat it takes to move it by 1
-// K with its partners held.
-double wall_conductance(const ThermalNetwork& th, std::int32_t n, double T, double STEFAN, double TABS) {
+double wall_conductance(const FluidLoopNetwork& net, std::int32_t n, double T, double STEFAN, double TABS) {
+  const ThermalNetwork& th = net.thermal;
   double D = 0.0;
-  th.for_each_pair(n, kGL, [&](std::int32_t, std::int32_t q) {
-    if (q > 0 && th.GL_act(q) == "A") D += std::fabs(th.GL(q));
-  });
-  th.for_each_pair(n, kGF, [&](std::int32_t, std::int32_t q) {
-    if (q > 0 && th.GF_act(q) == "A") D += std::fabs(th.GF(q));
-  });
   const double Ta = T + TABS;
-  th.for_each_pair(n, kGR, [&](std::int32_t, std::int32_t q) {
-    if (q > 0 && th.GR_act(q) == "A") D += 4.0 * std::fabs(STEFAN * th.GR(q)) * Ta * Ta * Ta;
+  for_each_thermal_entry(*net.thermal_entries, th.status, th.N, n, [&](std::int32_t section, std::int32_t q,
+                                                                      std::int32_t) {
+    if (section == kGL && q > 0 && th.GL_act(q) == "A") D += std::fabs(th.GL(q));
+    if (section == kGF && q > 0 && th.GF_act(q) == "A") D += std::fabs(th.GF(q));
+    if (section == kGR && q > 0 && th.GR_act(q) == "A") D += 4.0 * std::fabs(STEFAN * th.GR(q)) * Ta * Ta * Ta;
   });
   return std::isfinite(D) ? D : 0.0;
 }
+
+namespace {
 
 constexpr std::int8_t kLoKnown = 1, kHiKnown = 2, kLastLo = 4, kLastHi = 8;
 
@@ -598,7 +593,7 @@ ArithmeticWallHeats::Verdict ArithmeticWallHeats::after_balance(const HumidAirBa
       return Verdict::kApart;
     }
     if (r == 0.0) continue;
-    const double D = wall_conductance(th, n, h.net.T(n), STEFAN, TABS);
+    const double D = wall_conductance(h.net, n, h.net.T(n), STEFAN, TABS);
     const double tolerance = std::fmax(relxca * D, 1.0e-5 * std::fmax(std::fabs(H), std::fabs(G)));
     const std::int8_t s = sides_(n);
     const bool narrow = (s & kLoKnown) != 0 && (s & kHiKnown) != 0 && std::fabs(hi_G_(n) - lo_G_(n)) <= tolerance;

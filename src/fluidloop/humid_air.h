@@ -54,6 +54,12 @@ struct HumidAirBalance {
 // switch it keeps it out of that.
 bool wall_at_step_end(const HumidAirBalance& h, std::int32_t n);
 
+// The conductance of thermal node n to its partners (GL and GF active, GR
+// linearised at its temperature T; partners of status X or C passed over):
+// how much heat it takes to move it by 1 K with its partners held; 0 where
+// it is not finite.
+double wall_conductance(const FluidLoopNetwork& net, std::int32_t n, double T, double STEFAN, double TABS);
+
 // The balance over the global arrays with the time loop's arrays.
 HumidAirBalance humid_air_balance(Slice1<double> rates, Slice1<double> heats, Slice1<double> rho, Slice1<double> Vd,
                                   Slice1<double> x0, Slice1<double> x);
