@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "fluidloop/loop_model.h"
 #include "platform/units.h"
@@ -137,6 +138,60 @@ TEST_F(FltntfKernels, ArithmeticNodeWithoutBalanceStopsTheRun) {
                             "(FSTARH,   1)");
     restart();
   }
+}
+
+// A step taken again with other condensation heats in the walls' loads
+// (FLTNTF's humid air) gives what the whole step gives from the same state
+// with those heats, to the last bit: on the heated channel with wall 2
+// without capacitance and fluid node 4 of status H, which the heats reach
+// through the walls; the fluid nodes' explicit step does not depend on them.
+// QR is as before either way.
+TEST_F(FltntfKernels, StepTakenAgainWithOtherHeatsGivesTheWholeStep) {
+  struct Result {
+    std::vector<double> T, TF, QR;
+    std::int32_t passes = 0, ncsgmn = 0;
+    double largest = 0.0, csgmin = 0.0, dtimei = 0.0;
+  };
+  const double first[] = {0.5, 2.0, 0.0}, other[] = {1.5, 0.2, 3.0};
+  // again: the step with the first heats, then taken again with the others;
+  // else the whole step with `heats`.
+  auto run = [&](bool again, const double* heats) {
+    restart();
+    LoopModel m(3, 5);
+    testing::build_heated_channel(m);
+    gar_thermalnodecapacitances(2) = 0.0;
+    gar_fluidnodestatuses(4) = "H";
+    GLOR.DTIMEU = 0.01;
+    GLOR.RLCOUR = 1.0;
+    NodeTemperatureWork w = m.work();
+    Result r;
+    const FluidLoopNetwork net = fluid_loop_network();
+    for (std::int32_t k = 1; k <= 3; ++k) w.condensation(k) = again ? first[k - 1] : heats[k - 1];
+    FLTNEX(net, w, r.passes, r.largest);
+    if (again) {
+      for (std::int32_t k = 1; k <= 3; ++k) w.condensation(k) = other[k - 1];
+      explicit_step_taken_again(net, w, r.passes, r.largest);
+    }
+    for (std::int32_t k = 1; k <= 3; ++k) r.T.push_back(w.Tend(k));
+    for (std::int32_t k = 1; k <= 5; ++k) r.TF.push_back(w.fluid.Tend(k));
+    for (std::int32_t k = 1; k <= 3; ++k) r.QR.push_back(gar_thermalnodeheatsourcesother(k));
+    r.ncsgmn = GLOI.NCSGMN;
+    r.csgmin = GLOR.CSGMIN;
+    r.dtimei = GLOR.DTIMEI;
+    return r;
+  };
+  const Result before = run(false, first), whole = run(false, other), again = run(true, other);
+  // The heats move both walls and the H node.
+  for (std::size_t k : {0, 1}) EXPECT_NE(before.T[k], whole.T[k]);
+  EXPECT_NE(before.TF[3], whole.TF[3]);
+  EXPECT_EQ(again.T, whole.T);
+  EXPECT_EQ(again.TF, whole.TF);
+  EXPECT_EQ(again.QR, std::vector<double>(3, 0.0));
+  EXPECT_EQ(again.passes, whole.passes);
+  EXPECT_EQ(again.largest, whole.largest);
+  EXPECT_EQ(again.csgmin, whole.csgmin);
+  EXPECT_EQ(again.ncsgmn, whole.ncsgmn);
+  EXPECT_EQ(again.dtimei, whole.dtimei);
 }
 
 // Explicit steps of 0.95 CSGMIN bring the heated channel to its steady state:

@@ -432,6 +432,138 @@ TEST_F(StepLoopsTest, WallWithoutCapacitanceReceivesTheCondensationHeat) {
   }
 }
 
+// An AIRW channel at 2e4 Pa fed from R at 305 K through F -> J (3e-4 kg/s),
+// its F node joined by GL 3 W/K to a wall (D, 290 K, capacitance C), which
+// GL 10 W/K joins to a boundary at 278 K; one FLTMTS step of 0.5 s (FSTEPS
+// 1). The thermal step moves the wall by Crank-Nicolson against the air of
+// its start (305 K): (C/dt + 6.5) T = (C/dt - 6.5) 290 + 3695. A wall whose
+// conductances outweigh its capacitance over the step is stepped with the
+// sub-step instead, implicitly: (C/dt + 13) T = C/dt 290 + 3695; and so is a
+// heavy wall its air's vapour condenses on (PHI 0.5, dew point 293.3 K),
+// taking the latent heat of the step's balance at the temperature it ends
+// with. A wall of dry air (PHI 0) that its conductances do not outweigh has
+// no heat to take and keeps the thermal step's line.
+TEST_F(StepLoopsTest, HumidWallsFollowTheirThermalStepUnlessLightOrCondensing) {
+  struct Case {
+    double C, phi;
+    bool implicit;
+  };
+  for (const Case c : {Case{200.0, 0.0, false}, Case{0.01, 0.0, true}, Case{200.0, 0.5, true}}) {
+    SCOPED_TRACE("C " + std::to_string(c.C) + " PHI " + std::to_string(c.phi));
+    restart();
+    testing::FluidLoopModel m;
+    m.thermal_node('B', 278.0, 0.0);
+    m.thermal_node('D', 290.0, c.C);
+    const char status[] = {'R', 'F', 'J'};
+    for (const char letter : status) {
+      testing::FluidNodeSpec& n = m.node(letter);
+      n.fluid = "AIRW";
+      n.P = 2.0e4;
+      n.T = 305.0;
+      n.FD = 0.05;
+      n.FLA = 1.9635e-3;
+    }
+    m.link(1, 2, 3.0e-4, 1.0e8);
+    m.link(2, 3, 3.0e-4, 1.0e8);
+    m.conductor(testing::FluidLoopModel::GL, testing::fluid(2), testing::thermal(2), 3.0);
+    m.conductor(testing::FluidLoopModel::GL, testing::thermal(2), testing::thermal(1), 10.0);
+    m.build();
+    for (std::int32_t k = 1; k <= 3; ++k) gar_fluidnoderelhumidities(k) = c.phi;
+    GLOR.TIMEND = 0.5;
+    GLOR.OUTINT = 0.5;
+    GLOR.DTIMEI = 0.5;
+    GLOR.DTMAX = 0.5;
+    GLOR.RELXCA = 1.0e-12;
+    GLOR.RLCOUR = 1.0;
+    GLOI.FSTEPS = 1;
+    EXPECT_EQ(testing::exit_code_of(FLTMTS), -1) << printed();
+    ASSERT_EQ(steps, std::vector<double>{0.5});
+    const double k = c.C / 0.5, wall = gar_thermalnodetemps(2);
+    if (!c.implicit) {
+      EXPECT_NEAR(wall, ((k - 6.5) * 290.0 + 3695.0) / (k + 6.5), 1.0e-9);
+      continue;
+    }
+    // The latent heat of the balance the step ended with, at the wall's
+    // end temperature (0 for dry air).
+    double latent = 0.0;
+    const double w = gar_fluidnodespechumidities(2), P = gar_fluidnodepressures(2), TF = gar_fluidnodetemps(2);
+    const double pv = w * P / (w + kVapourMassRatio), below = pv - saturation_pressure(wall);
+    if (below > 0.0) {
+      const std::int32_t water = FTYPEI("WATER");
+      const double rate = 3.0 * below / (P * XCP(P, TF, w, FTYPEI("AIRW"), 0));
+      latent = (XENTHS(pv, TF, 1.0, water, 0) - XENTHS(pv, TF, 0.0, water, 0)) * rate;
+    }
+    EXPECT_EQ(latent > 1.0, c.phi > 0.0);
+    EXPECT_NEAR(wall, (k * 290.0 + 3695.0 + latent) / (k + 13.0), 1.0e-4);
+  }
+}
+
+// An AIRW channel at 2e4 Pa and 305 K, PHI 0.9, fed by a source of 3e-4
+// kg/s at 305 K and PHI 0.95 (FW 0.181104): F 1 -> F 2 -> F 3 -> R 4, each F
+// node on a wall of its own (D, 290 K, C 0.01 J/K: far lighter than its
+// conductances over a step) joined to the next wall by GL `chain` and to a
+// boundary at 278 K by GL 10 W/K, the air by GL 3 W/K. Vapour condenses on
+// every wall, whose latent heat may warm it at most to its air's dew point:
+// nothing in the channel is driven above 305 K or below 278 K, and under
+// every solution no node or wall leaves that range at any step, from the
+// first on (FLTMTS once put a wall 8 K above 305 K at its first 0.04 s step,
+// and 140 K above with GL 50 between the walls: the thermal step's
+// Crank-Nicolson line of a neighbouring wall taken into a wall's own step).
+TEST_F(StepLoopsTest, ChainedCondensingWallsStayWithinTheirDrivesFromTheFirstStep) {
+  for (const double chain : {5.0, 50.0}) {
+    for (Solution solution : {FLTMTS, FLTNTS, FLTNTF}) {
+      restart();
+      testing::FluidLoopModel m;
+      for (std::int32_t k = 1; k <= 4; ++k) {
+        testing::FluidNodeSpec& n = m.node(k == 4 ? 'R' : 'F');
+        n.fluid = "AIRW";
+        n.P = 2.0e4;
+        n.T = 305.0;
+        n.FD = 0.05;
+        n.FLA = 1.9635e-3;
+        if (k == 1) {
+          n.FM = 3.0e-4;
+          n.FR = 305.0;
+        }
+        if (k < 4) m.link(k, k + 1, 3.0e-4, 1.0e8);
+      }
+      for (std::int32_t k = 1; k <= 3; ++k) {
+        m.thermal_node('D', 290.0, 0.01);
+        m.conductor(testing::FluidLoopModel::GL, testing::fluid(k), testing::thermal(k), 3.0);
+        if (k > 1) m.conductor(testing::FluidLoopModel::GL, testing::thermal(k - 1), testing::thermal(k), chain);
+      }
+      m.thermal_node('B', 278.0, 0.0);
+      for (std::int32_t k = 1; k <= 3; ++k) {
+        m.conductor(testing::FluidLoopModel::GL, testing::thermal(k), testing::thermal(4), 10.0);
+      }
+      m.build();
+      gar_fluidnodemasssourcespechumidities(1) = 0.181104;
+      for (std::int32_t k = 1; k <= 4; ++k) gar_fluidnoderelhumidities(k) = 0.9;
+      GLOR.TIMEND = 0.4;
+      GLOR.OUTINT = 0.4;
+      GLOR.DTIMEI = 0.04;
+      GLOR.DTMAX = 0.04;
+      GLOR.RELXCA = 1.0e-8;
+      GLOR.FRLXCA = 1.0e-8;
+      GLOR.DAMPM = 1.0;
+      GLOR.RLCOUR = 1.0;
+      GLOI.FSTEPS = 1;
+      double highest = 0.0, lowest = 1.0e9;
+      testing::test_blocks().variables2 = [&] {
+        for (std::int32_t k = 1; k <= 3; ++k) {
+          highest = std::fmax(highest, std::fmax(gar_thermalnodetemps(k), gar_fluidnodetemps(k)));
+          lowest = std::fmin(lowest, std::fmin(gar_thermalnodetemps(k), gar_fluidnodetemps(k)));
+        }
+      };
+      EXPECT_EQ(testing::exit_code_of(solution), -1) << printed();
+      SCOPED_TRACE(GLOC.MODULE.str() + " chain " + std::to_string(chain));
+      EXPECT_EQ(GLOR.TIMEO, 0.4);
+      EXPECT_LE(highest, 305.0 + 1.0e-9);
+      EXPECT_GE(lowest, 278.0 - 1.0e-9);
+    }
+  }
+}
+
 // A closed AIRW node loaded at PHI 0.5 and 1e5 Pa (w from PHI there, as
 // FINITS leaves it), joined by a link without flow to a reservoir of the
 // same air at 2e5 Pa: the start takes the node to 2e5 Pa. From the output
