@@ -238,6 +238,11 @@ TEST(FluidTypeNames, NamesCompareBlankPadded) {
   EXPECT_EQ(FTYPEI("AIR"), 3);
   EXPECT_EQ(FTYPEI(""), 0);
   EXPECT_EQ(FTYPEI("    "), 0);
+  // Blanks are dropped eight at a time from the end: a letter past a row of
+  // them still counts, and a text of blanks alone names nothing.
+  EXPECT_EQ(FTYPEI(std::string(24, ' ')), 0);
+  EXPECT_EQ(FTYPEI("AIR" + std::string(13, ' ') + "W" + std::string(7, ' ')), 0);
+  EXPECT_EQ(FTYPEI("AMMONIA" + std::string(17, ' ')), 1);
   EXPECT_EQ(FTYPEC(0), std::string(24, ' '));
   EXPECT_EQ(FTYPEC(11), std::string(24, ' '));
   EXPECT_EQ(FTYPEC(-1), std::string(24, ' '));
