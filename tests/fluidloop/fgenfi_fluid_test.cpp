@@ -307,7 +307,7 @@ TEST_P(FgenfiWaterPipe, WaterPipeReachesItsSteadyFlowAtShortStepsOrSaysItFlashed
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FgenfiWaterPipe, ::testing::ValuesIn(kWaterPipes));
+INSTANTIATE_TEST_SUITE_P(, FgenfiWaterPipe, ::testing::ValuesIn(kWaterPipes));
 
 }  // namespace
 }  // namespace tna

@@ -308,7 +308,7 @@ std::vector<ShapeRun> shape_runs() {
   return runs;
 }
 // Named as valve_opening_FLTNTS.
-INSTANTIATE_TEST_SUITE_P(Runs, HydraulicTransientShapes, ::testing::ValuesIn(shape_runs()),
+INSTANTIATE_TEST_SUITE_P(, HydraulicTransientShapes, ::testing::ValuesIn(shape_runs()),
                          [](const ::testing::TestParamInfo<ShapeRun>& info) {
                            std::string name = shapes()[info.param.shape].name;
                            std::replace(name.begin(), name.end(), ' ', '_');

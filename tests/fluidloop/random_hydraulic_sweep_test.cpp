@@ -1149,7 +1149,7 @@ TEST_P(RandomHydraulicSweepSeed, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWi
 
 // Each seed's test is named by it (seed73), and a seed that comes again by
 // its turn as well (seed73_2).
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomHydraulicSweepSeed, ::testing::ValuesIn(sweep_seeds()),
+INSTANTIATE_TEST_SUITE_P(, RandomHydraulicSweepSeed, ::testing::ValuesIn(sweep_seeds()),
                          [](const ::testing::TestParamInfo<unsigned>& info) {
                            static const std::vector<unsigned> seeds = sweep_seeds();
                            int turn = 0;

@@ -1112,7 +1112,7 @@ std::vector<std::string> case_names(const std::vector<Case>& cases) {
   }
   return names;
 }
-INSTANTIATE_TEST_SUITE_P(Cases, RandomNetworkSweep, ::testing::ValuesIn(sweep_cases()),
+INSTANTIATE_TEST_SUITE_P(, RandomNetworkSweep, ::testing::ValuesIn(sweep_cases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
                            static const std::vector<std::string> names = case_names(sweep_cases());
                            return names[info.index];
