@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -230,15 +231,22 @@ TEST_F(FgenfiFluid, FluidModelWithoutThermalNodesNeedsNoThermalCriterion) {
 // pressures' swings down to the vapour pressure at the outlet node, where
 // the liquid flashes; that run stops, and its text names the node at its
 // vapour pressure.
-TEST_F(FgenfiFluid, WaterPipeReachesItsSteadyFlowAtShortStepsOrSaysItFlashed) {
-  struct Case {
-    double T, outlet, step, criterion;
-    bool flashes;
-  };
-  const Case cases[] = {{300.0, 5.0e4, 1.0e-3, 1.0e-6, false}, {300.0, 5.0e4, 1.0e-4, 1.0e-6, false},
-                        {300.0, 5.0e4, 1.0e-4, 1.0e-9, false}, {323.15, 5.0e4, 1.0e-4, 1.0e-6, false},
-                        {300.0, 1.0e4, 1.0e-4, 1.0e-6, false}, {300.0, 1.0e4, 1.0e-4, 1.0e-9, true}};
-  for (const Case& c : cases) {
+struct WaterPipe {
+  double T, outlet, step, criterion;
+  bool flashes;
+};
+const WaterPipe kWaterPipes[] = {{300.0, 5.0e4, 1.0e-3, 1.0e-6, false}, {300.0, 5.0e4, 1.0e-4, 1.0e-6, false},
+                                 {300.0, 5.0e4, 1.0e-4, 1.0e-9, false}, {323.15, 5.0e4, 1.0e-4, 1.0e-6, false},
+                                 {300.0, 1.0e4, 1.0e-4, 1.0e-6, false}, {300.0, 1.0e4, 1.0e-4, 1.0e-9, true}};
+// A test a case, so that the cases can run side by side.
+class FgenfiWaterPipe : public FgenfiFluid, public ::testing::WithParamInterface<WaterPipe> {};
+void PrintTo(const WaterPipe& c, std::ostream* out) {
+  *out << c.T << " K into " << c.outlet << " Pa, step " << c.step << " criteria " << c.criterion;
+}
+
+TEST_P(FgenfiWaterPipe, WaterPipeReachesItsSteadyFlowAtShortStepsOrSaysItFlashed) {
+  {
+    const WaterPipe& c = GetParam();
     SCOPED_TRACE(::testing::Message() << c.T << " K into " << c.outlet << " Pa, step " << c.step << " criteria "
                                       << c.criterion);
     testing::MdbModel m;
@@ -283,7 +291,7 @@ TEST_F(FgenfiFluid, WaterPipeReachesItsSteadyFlowAtShortStepsOrSaysItFlashed) {
       const double Psat = XPRESS(gar_fluidnodetemps(6), FTYPEI("WATER"), 0);
       EXPECT_LE(gar_fluidnodepressures(6), 1.1 * Psat);
       EXPECT_LT(Psat, 5.0e3);
-      continue;
+      return;
     }
     ASSERT_EQ(code, -1) << printed();
     EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
@@ -298,6 +306,8 @@ TEST_F(FgenfiFluid, WaterPipeReachesItsSteadyFlowAtShortStepsOrSaysItFlashed) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(, FgenfiWaterPipe, ::testing::ValuesIn(kWaterPipes));
 
 }  // namespace
 }  // namespace tna

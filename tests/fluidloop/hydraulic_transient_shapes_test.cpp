@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -243,53 +245,75 @@ std::string first_stray_output(const Shape& shape, const Printed& run, const Pri
   return "";
 }
 
-class HydraulicTransientShapes : public ::testing::Test {
+std::vector<Shape> shapes() { return {valve_opening(), pump_start(), draining_tank(true), draining_tank(false)}; }
+struct Solution {
+  void (*run)();
+  const char* name;
+};
+const Solution kSolutions[] = {{FLTNTS, "FLTNTS"}, {FLTMTS, "FLTMTS"}, {FLTNTF, "FLTNTF"}};
+
+// A test for each shape under each solution (its index in shapes() and
+// kSolutions), so that they can run side by side.
+struct ShapeRun {
+  std::size_t shape, solution;
+};
+class HydraulicTransientShapes : public ::testing::TestWithParam<ShapeRun> {
  protected:
   void TearDown() override { testing::reset_run_state(); }
 };
+void PrintTo(const ShapeRun& r, std::ostream* out) {
+  *out << shapes()[r.shape].name << ", " << kSolutions[r.solution].name;
+}
 
-TEST_F(HydraulicTransientShapes, EveryOutputKeepsContinuityAndFollowsTheConvergedRunOrTheRunFails) {
-  const Shape shapes[] = {valve_opening(), pump_start(), draining_tank(true), draining_tank(false)};
-  struct Solution {
-    void (*run)();
-    const char* name;
-  };
-  const Solution solutions[] = {{FLTNTS, "FLTNTS"}, {FLTMTS, "FLTMTS"}, {FLTNTF, "FLTNTF"}};
-  for (const Shape& shape : shapes) {
-    for (const Solution& sol : solutions) {
-      const Printed converged = run_shape(shape, {sol.run, sol.name, 200, 0.5, 1.0e-10});
-      ASSERT_EQ(converged.code, 0) << shape.name << ", " << sol.name << " converged:\n" << converged.messages;
-      int one_pass_code[2] = {0, 0};
-      for (const std::int32_t NLOOPH : {1, 5}) {
-        for (const double DAMPM : {1.0, 0.5}) {
-          const Settings s{sol.run, sol.name, NLOOPH, DAMPM, 1.0e-6};
-          const Printed run = run_shape(shape, s);
-          SCOPED_TRACE(std::string(shape.name) + ", " + sol.name + " NLOOPH " + std::to_string(NLOOPH) +
-                       " DAMPM " + std::to_string(DAMPM));
-          ASSERT_EQ(run.t.size(), converged.t.size());
-          EXPECT_TRUE(run.code == 0 || run.code == 2) << run.messages;
-          const std::string stray = first_stray_output(shape, run, converged, s.RELXMA);
-          if (run.code == 0) {
-            EXPECT_EQ(stray, "") << run.messages;
-          }
-          // More passes a step never judge a run worse; a loop that
-          // follows its tank at DAMPM 0.5 ends without the FAILURE.
-          if (NLOOPH == 1) one_pass_code[DAMPM == 1.0 ? 0 : 1] = run.code;
-          if (NLOOPH > 1 && stray.empty()) {
-            EXPECT_LE(run.code, one_pass_code[DAMPM == 1.0 ? 0 : 1]) << run.messages;
-          }
-          if (std::string(shape.name) == "draining tank from its steady flow" && DAMPM == 0.5) {
-            EXPECT_EQ(run.code, 0) << run.messages << stray;
-          }
-          if (std::getenv("TNA_SHAPES_TABLE") != nullptr) {
-            std::printf("%s, %s NLOOPH %d DAMPM %g: exit %d%s%s\n", shape.name, sol.name, NLOOPH, DAMPM, run.code,
-                        stray.empty() ? "" : "; first off: ", stray.c_str());
-          }
-        }
+TEST_P(HydraulicTransientShapes, EveryOutputKeepsContinuityAndFollowsTheConvergedRunOrTheRunFails) {
+  const Shape shape = shapes()[GetParam().shape];
+  const Solution& sol = kSolutions[GetParam().solution];
+  const Printed converged = run_shape(shape, {sol.run, sol.name, 200, 0.5, 1.0e-10});
+  ASSERT_EQ(converged.code, 0) << shape.name << ", " << sol.name << " converged:\n" << converged.messages;
+  int one_pass_code[2] = {0, 0};
+  for (const std::int32_t NLOOPH : {1, 5}) {
+    for (const double DAMPM : {1.0, 0.5}) {
+      const Settings s{sol.run, sol.name, NLOOPH, DAMPM, 1.0e-6};
+      const Printed run = run_shape(shape, s);
+      SCOPED_TRACE(std::string(shape.name) + ", " + sol.name + " NLOOPH " + std::to_string(NLOOPH) +
+                   " DAMPM " + std::to_string(DAMPM));
+      ASSERT_EQ(run.t.size(), converged.t.size());
+      EXPECT_TRUE(run.code == 0 || run.code == 2) << run.messages;
+      const std::string stray = first_stray_output(shape, run, converged, s.RELXMA);
+      if (run.code == 0) {
+        EXPECT_EQ(stray, "") << run.messages;
+      }
+      // More passes a step never judge a run worse; a loop that
+      // follows its tank at DAMPM 0.5 ends without the FAILURE.
+      if (NLOOPH == 1) one_pass_code[DAMPM == 1.0 ? 0 : 1] = run.code;
+      if (NLOOPH > 1 && stray.empty()) {
+        EXPECT_LE(run.code, one_pass_code[DAMPM == 1.0 ? 0 : 1]) << run.messages;
+      }
+      if (std::string(shape.name) == "draining tank from its steady flow" && DAMPM == 0.5) {
+        EXPECT_EQ(run.code, 0) << run.messages << stray;
+      }
+      if (std::getenv("TNA_SHAPES_TABLE") != nullptr) {
+        std::printf("%s, %s NLOOPH %d DAMPM %g: exit %d%s%s\n", shape.name, sol.name, NLOOPH, DAMPM, run.code,
+                    stray.empty() ? "" : "; first off: ", stray.c_str());
       }
     }
   }
 }
+
+std::vector<ShapeRun> shape_runs() {
+  std::vector<ShapeRun> runs;
+  for (std::size_t shape = 0; shape < shapes().size(); ++shape) {
+    for (std::size_t solution = 0; solution < std::size(kSolutions); ++solution) runs.push_back({shape, solution});
+  }
+  return runs;
+}
+// Named as valve_opening_FLTNTS.
+INSTANTIATE_TEST_SUITE_P(, HydraulicTransientShapes, ::testing::ValuesIn(shape_runs()),
+                         [](const ::testing::TestParamInfo<ShapeRun>& info) {
+                           std::string name = shapes()[info.param.shape].name;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           return name + "_" + kSolutions[info.param.solution].name;
+                         });
 
 }  // namespace
 }  // namespace tna

@@ -976,25 +976,53 @@ constexpr unsigned kLateShapeTableSeeds[] = {100001, 100002, 100003, 100004, 100
 
 // Seeds 1 to 60: every shape with every fluid four times over, the drive,
 // walls and settings drawn; then the seeds found later and the later shapes.
-TEST_F(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTheFailure) {
-  const char* const table_env = std::getenv("TNA_SWEEP_TABLE");
-  const bool table = table_env != nullptr, table_detail = table && std::string(table_env) == "links";
-  const char* const only = std::getenv("TNA_SWEEP_SEED");
-  const char* const only_solution = std::getenv("TNA_SWEEP_ONLY");
+std::vector<unsigned> sweep_seeds() {
   std::vector<unsigned> seeds;
   if (const char* range = std::getenv("TNA_SWEEP_SEEDS")) {
     unsigned a = 0, b = 0;
-    ASSERT_EQ(std::sscanf(range, "%u-%u", &a, &b), 2) << "TNA_SWEEP_SEEDS=" << range << ": expected a-b";
+    if (std::sscanf(range, "%u-%u", &a, &b) != 2 || a > b) {
+      ADD_FAILURE() << "TNA_SWEEP_SEEDS=" << range << ": expected a-b";
+      return {};
+    }
     for (unsigned seed = a; seed <= b; ++seed) seeds.push_back(seed);
-  } else if (only != nullptr) {
+  } else if (const char* only = std::getenv("TNA_SWEEP_SEED")) {
     seeds.push_back(static_cast<unsigned>(std::atoi(only)));
   } else {
     for (unsigned seed = 1; seed <= 60; ++seed) seeds.push_back(seed);
     seeds.insert(seeds.end(), std::begin(kFoundSeeds), std::end(kFoundSeeds));
     seeds.insert(seeds.end(), std::begin(kLateShapeTableSeeds), std::end(kLateShapeTableSeeds));
   }
-  int runs = 0, judged = 0, faults = 0, failures_fair = 0, transients = 0;
-  for (const unsigned seed : seeds) {
+  return seeds;
+}
+
+// A test a seed, so that the seeds can run side by side; with
+// TNA_SWEEP_TABLE, the tally of the seeds run is printed after the last.
+class RandomHydraulicSweepSeed : public RandomHydraulicSweep, public ::testing::WithParamInterface<unsigned> {
+ protected:
+  struct Tally {
+    int runs = 0, judged = 0, faults = 0, failures_fair = 0, transients = 0;
+  };
+  static Tally& tally() {
+    static Tally t;
+    return t;
+  }
+  static void TearDownTestSuite() {
+    const Tally& t = tally();
+    if (std::getenv("TNA_SWEEP_TABLE") != nullptr && t.runs > 0) {
+      std::printf("%d runs, %d judged against the steady solution, %d faults, %d fair FAILUREs, %d transients\n",
+                  t.runs, t.judged, t.faults, t.failures_fair, t.transients);
+    }
+  }
+};
+
+TEST_P(RandomHydraulicSweepSeed, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTheFailure) {
+  const char* const table_env = std::getenv("TNA_SWEEP_TABLE");
+  const bool table = table_env != nullptr, table_detail = table && std::string(table_env) == "links";
+  const char* const only_solution = std::getenv("TNA_SWEEP_ONLY");
+  int &runs = tally().runs, &judged = tally().judged, &faults = tally().faults,
+      &failures_fair = tally().failures_fair, &transients = tally().transients;
+  {
+    const unsigned seed = GetParam();
     const SweepCase c = draw_case(seed);
     ASSERT_TRUE(c.reference.solved && !c.reference.near_jump) << c.describe() << ": " << c.reference.why;
     for (const SweepSolution& s : kSweepSolutions) {
@@ -1117,11 +1145,17 @@ TEST_F(RandomHydraulicSweep, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWithTh
       }
     }
   }
-  if (table) {
-    std::printf("%d runs, %d judged against the steady solution, %d faults, %d fair FAILUREs, %d transients\n", runs,
-                judged, faults, failures_fair, transients);
-  }
 }
+
+// Each seed's test is named by it (seed73), and a seed that comes again by
+// its turn as well (seed73_2).
+INSTANTIATE_TEST_SUITE_P(, RandomHydraulicSweepSeed, ::testing::ValuesIn(sweep_seeds()),
+                         [](const ::testing::TestParamInfo<unsigned>& info) {
+                           static const std::vector<unsigned> seeds = sweep_seeds();
+                           int turn = 0;
+                           for (std::size_t k = 0; k <= info.index; ++k) turn += seeds[k] == info.param ? 1 : 0;
+                           return "seed" + std::to_string(info.param) + (turn > 1 ? "_" + std::to_string(turn) : "");
+                         });
 
 }  // namespace
 }  // namespace tna

@@ -217,12 +217,36 @@ TEST_F(StartUp, KillFileOfAShortModelNameHasNoPadding) {
   EXPECT_EQ(testing::exit_code_of(CHKTRM), -1);
 }
 
+// The stop signals at their default action for as long as it lives, and back
+// as they were after: a process started under nohup, or as a background job,
+// ignores SIGHUP or SIGINT on entry, and a run keeps a signal ignored so.
+class StopSignalsAtDefault {
+ public:
+  StopSignalsAtDefault() {
+    struct sigaction at_default {};
+    at_default.sa_handler = SIG_DFL;
+    sigemptyset(&at_default.sa_mask);
+    for (int k = 0; k < 3; ++k) sigaction(kSignals[k], &at_default, &entry_[k]);
+  }
+  ~StopSignalsAtDefault() {
+    for (int k = 0; k < 3; ++k) sigaction(kSignals[k], &entry_[k], nullptr);
+  }
+  StopSignalsAtDefault(const StopSignalsAtDefault&) = delete;
+  StopSignalsAtDefault& operator=(const StopSignalsAtDefault&) = delete;
+
+ private:
+  static constexpr int kSignals[3] = {SIGTERM, SIGINT, SIGHUP};
+  struct sigaction entry_[3];
+};
+
 // A stop signal is taken as the kill file: the run goes on to its next
 // kill-file test, then closes as for the kill file and names the signal.
+// Each signal starts at its default action, whatever the process inherited.
 TEST_F(StartUp, StopSignalEndsTheRunAtTheNextKillFileTest) {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(stop_signal_name(signal));
     testing::reset_run_state();
+    const StopSignalsAtDefault at_default;
     SetUp();
     write_inputs(true, true);
     bool went_on = false, after = false;
@@ -240,6 +264,8 @@ TEST_F(StartUp, StopSignalEndsTheRunAtTheNextKillFileTest) {
     EXPECT_FALSE(fs::exists("RADIATOR.DMP"));
     const std::string mon = testing::read_file("RADIATOR.MON");
     EXPECT_NE(mon.find(",  EXIT\n"), std::string::npos);
+    // The run's handlers go before the dispositions on entry come back.
+    testing::reset_run_state();
   }
 }
 
@@ -266,6 +292,7 @@ TEST_F(StartUp, SignalIgnoredOnEntryStaysIgnored) {
 TEST(StopSignals, SecondSignalOfAKindEndsAtOnce) {
   EXPECT_EXIT(
       {
+        const StopSignalsAtDefault at_default;
         stop_signals_install();
         std::raise(SIGTERM);
         std::raise(SIGINT);

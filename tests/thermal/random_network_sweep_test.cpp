@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -327,17 +328,22 @@ class Reference {
   // Node i's own balance with every other node held as in `start`; false
   // when it has none above 0 K.
   bool own_balance(const std::vector<LD>& start, int i, LD& balance) const {
-    // Node i's inflow at x, from its own links only.
-    const auto g = [&](LD x) {
-      LD f = net_.Q[i];
-      for (int k : incident_[i]) {
-        const Network::Link& l = net_.links[k];
-        const int a = net_.master[l.a], b = net_.master[l.b];
-        const LD other = a == i ? start[b] : start[a];
-        f += l.radiative ? kStefan * l.value * (other * other * other * other - x * x * x * x) : l.value * (other - x);
+    // Node i's inflow at x, from its own links only: held - linear x -
+    // radiative x^4, the sums over its links taken once.
+    LD held = net_.Q[i], linear = 0.0L, radiative = 0.0L;
+    for (int k : incident_[i]) {
+      const Network::Link& l = net_.links[k];
+      const int a = net_.master[l.a], b = net_.master[l.b];
+      const LD other = a == i ? start[b] : start[a];
+      if (l.radiative) {
+        held += kStefan * l.value * (other * other * other * other);
+        radiative += kStefan * l.value;
+      } else {
+        held += l.value * other;
+        linear += l.value;
       }
-      return f;
-    };
+    }
+    const auto g = [&](LD x) { return held - linear * x - radiative * (x * x * x * x); };
     LD lo = 0.0L, hi = std::max<LD>(start[i], 1.0L);
     if (g(lo) <= 0.0L) return false;
     while (g(hi) > 0.0L) {
@@ -625,10 +631,12 @@ struct Finding {
   std::string unsolved_where;
 };
 
-class RandomNetworkSweep : public ::testing::Test {
+// One test a case of the sweep, so that the cases can run side by side.
+class RandomNetworkSweep : public ::testing::TestWithParam<Case> {
  protected:
   void TearDown() override { testing::reset_run_state(); }
 };
+void PrintTo(const Case& c, std::ostream* out) { *out << "seed " << c.seed; }
 
 std::string where(int step, double time, int node, LD error, LD value, LD reference) {
   std::ostringstream out;
@@ -1019,10 +1027,11 @@ bool open_run(std::uint64_t seed, const char* solution) {
   return std::getenv("TNA_SWEEP_OPEN") == nullptr && listed(kOpenRuns, seed, solution);
 }
 
-TEST_F(RandomNetworkSweep, EveryRunEndsWithinItsToleranceOrSaysWhyAndNeverBelowAbsoluteZero) {
+TEST_P(RandomNetworkSweep, EveryRunEndsWithinItsToleranceOrSaysWhyAndNeverBelowAbsoluteZero) {
   const bool verbose = std::getenv("TNA_SWEEP_VERBOSE") != nullptr;
   const char* only = std::getenv("TNA_SWEEP_ONLY");
-  for (const Case& c : sweep_cases()) {
+  {
+    const Case& c = GetParam();
     const Network net = random_network(c);
     for (const SolutionEntry& solution : kSolutions) {
       if (only && std::string(only) != solution.name) continue;
@@ -1091,6 +1100,23 @@ TEST_F(RandomNetworkSweep, EveryRunEndsWithinItsToleranceOrSaysWhyAndNeverBelowA
     }
   }
 }
+
+// Each case's test is named by its seed (seed1014), and a seed that comes
+// again in the cases by its turn as well (seed1014_2).
+std::vector<std::string> case_names(const std::vector<Case>& cases) {
+  std::vector<std::string> names;
+  std::map<std::uint64_t, int> seen;
+  for (const Case& c : cases) {
+    const int turn = ++seen[c.seed];
+    names.push_back("seed" + std::to_string(c.seed) + (turn > 1 ? "_" + std::to_string(turn) : ""));
+  }
+  return names;
+}
+INSTANTIATE_TEST_SUITE_P(, RandomNetworkSweep, ::testing::ValuesIn(sweep_cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           static const std::vector<std::string> names = case_names(sweep_cases());
+                           return names[info.index];
+                         });
 
 }  // namespace
 }  // namespace tna

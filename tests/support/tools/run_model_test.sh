@@ -8,6 +8,42 @@ set -u
 model_dir=$1 prog=$2 scratch=$3 fixture=$4
 model=$(basename "$model_dir")
 
+# The fixture writer through a store of the files it wrote: each data base
+# or analysis-case file is written once, by the same arguments, into the
+# store, and copied from there wherever it is asked for again. A start of
+# the sanitized writer costs the better part of a second, and the tests ask
+# for the same files again and again (hundreds of times in all). Sizes
+# (flags) and failures come from the writer itself every time.
+store="$scratch.fixture"
+rm -rf "$store" && mkdir -p "$store" || { echo "FAIL ($model): no folder $store"; exit 1; }
+{
+  echo '#!/usr/bin/env bash'
+  printf 'writer=%q store=%q\n' "$fixture" "$store"
+  cat << 'WRAPPER'
+# tna_fixture acd FILE [DESCRIPTION] | mdb DESCRIPTION FILE [LIST N] | flags DESCRIPTION
+case "${1:-}" in
+  acd) at=2 ;;
+  mdb) at=3 ;;
+  *) exec "$writer" "$@" ;;
+esac
+[ $# -ge "$at" ] || exec "$writer" "$@"
+file=${!at}
+args=("$@")
+args[at - 1]=${file##*/}
+# The folder of these arguments in the store: the arguments joined, a slash
+# written as %.
+printf -v key '%s|' "${args[@]}"
+key=${key//\//%}
+if [ ! -d "$store/$key" ]; then
+  rm -rf "$store/$key.new" && mkdir "$store/$key.new" || exit 1
+  (cd "$store/$key.new" && exec "$writer" "${args[@]}") || { rc=$?; rm -rf "$store/$key.new"; exit "$rc"; }
+  mv "$store/$key.new" "$store/$key" || exit 1
+fi
+cp -- "$store/$key/${args[at - 1]}" "$file"
+WRAPPER
+} > "$store/tna_fixture" && chmod +x "$store/tna_fixture" || { echo "FAIL ($model): no $store/tna_fixture"; exit 1; }
+fixture="$store/tna_fixture"
+
 fail() {
   echo "FAIL ($model): $*"
   if [ -f "$scratch/out.txt" ]; then sed 's/^/  | /' "$scratch/out.txt"; fi
