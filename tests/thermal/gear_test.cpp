@@ -829,7 +829,10 @@ TEST_F(Gear, MessagesCarryTheirTextsNumbersAndRoutines) {
         GLOR.RELXCA = undefined_real();
         break;
       case kNloopReached:
+        // SLGEAR stops at NLOOP on a step of DTMIN; a longer one is taken
+        // again shorter.
         GLOI.NLOOP = 1;
+        if (c.solution == gear) GLOR.DTMIN = GLOR.DTMAX = GLOR.DTIMEI;
         break;
       case kAtDtmin:
       case kGrowingAtNloop:
