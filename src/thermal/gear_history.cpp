@@ -235,12 +235,16 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
   double h = 0.0;
   if (g.converged == 1) {
     const double E = gear_predictor_distance(net, g, T);
-    if (10.0 * GLOR.RELXCA >= E && frame.retake_below_absolute_zero(T, "S5CHCK")) {
+    // The first step, which no order review has set (DTIMEI, kept until the
+    // first review), is held to the error the review aims at, RELXCA, while
+    // it can still be shortened; every other step to 10 RELXCA.
+    const double allowed = (g.history == 0 && gear_step_can_shrink() ? 1.0 : 10.0) * GLOR.RELXCA;
+    if (allowed >= E && frame.retake_below_absolute_zero(T, "S5CHCK")) {
       // A node below absolute zero: the step again at half its length.
       S5TSET(g, 0.5 * GLOR.DTIMEU, T);
       return;
     }
-    if (10.0 * GLOR.RELXCA >= E) {
+    if (allowed >= E) {
       take_to_absolute_zero(frame.driver(), net, T, "S5CHCK");
       V20001();
       g.keep_thermostats();
@@ -261,8 +265,11 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
       return;
     }
     // The error of order K falls with the step's (K + 1)-th power. The new
-    // step is the one whose error the order review would aim at, RELXCA.
-    h = GLOR.DTIMEU * std::pow(GLOR.RELXCA / E, 1.0 / error_power(g));
+    // step is the one whose error the order review would aim at, RELXCA; the
+    // first step, held to RELXCA itself, aims at half of it, so that each
+    // retry is shorter by a factor of 0.7 at least.
+    const double aim = allowed < 10.0 * GLOR.RELXCA ? 0.5 * GLOR.RELXCA : GLOR.RELXCA;
+    h = GLOR.DTIMEU * std::pow(aim / E, 1.0 / error_power(g));
   } else {
     // Against the remaining error the corrector left, which may be above
     // RELXCA while its last correction is not.
