@@ -147,9 +147,23 @@ double first_step_weight(double w, double Ta) { return Ta > w ? Ta : w; }
 // step), weighted. f0 is each node's rate at the start temperatures of the
 // nodes with capacitance, the nodes without it (which move to their balance
 // at once, however short the step) and the boundaries as the step leaves
-// them, under the step's heat loads. Nodes without capacitance are left out.
-double first_step_error(const ThermalNetwork& net, const GearState& g, Slice1<double> T) {
+// them, under the step's heat loads; nodes without capacitance have no
+// error of their own.
+//
+// A step that can no longer be shortened (DTMIN, as in a run of fixed
+// steps) may be as long as the network's time constants or longer, where
+// h (f1 - f0) / 2 measures the trapezoidal step's error more than the
+// backward-Euler step's, which damps each node's approach to its balance
+// (at twice a time constant the step's error is 0.20 of the distance, the
+// estimate 0.67): there the estimate is taken through (I - h J)^-1, the
+// corrector's last matrix (its diagonal under SLGRDJ), which leaves it as
+// it is in steps far shorter than the time constants and, where the matrix
+// is whole, within 10 % of the step's own error or above it for a decaying
+// mode at any step. A step that can still be shortened is judged by the
+// estimate itself.
+double first_step_error(const ThermalNetwork& net, const GearState& g, Slice1<double> T, bool per_node) {
   const double TABS = GLOR.TABS, h = GLOR.TIMEN - GLOR.TIMEO;
+  const bool filter = !gear_step_can_shrink();
   // The start temperatures in W(1..N), words no step quantity uses outside
   // a corrector pass.
   const Slice1<double> start = g.W.slice(1, g.N);
@@ -157,24 +171,44 @@ double first_step_error(const ThermalNetwork& net, const GearState& g, Slice1<do
     const bool held = net.has_status(k, 'D') && !SMINDL(net.C(k));
     start(k) = held ? g.ring_word(g.ring, k) - TABS : T(k);
   }
+  // Each status-D node's error, times alpha C where it is filtered, in the
+  // corrector's layout of its right side.
   const auto none = [](std::int32_t, double) {};
-  double E = 0.0;
+  std::int64_t r = 0;
   LoopGuard guard("S5CHCK");
   for (std::int32_t j = 1; j <= g.N; ++j) {
     guard.tick();
-    if (!net.has_status(j, 'D') || SMINDL(net.C(j))) continue;
+    if (!net.has_status(j, 'D')) continue;
+    double& e = g.correction(per_node ? j : ++r);
+    e = 0.0;
+    if (SMINDL(net.C(j))) continue;
     const GearBalance b = gear_node_balance(net, j, start, TABS, GLOR.STEFAN, "S5CHCK", none, false, true);
     const double T0 = g.ring_word(g.ring, j);
     const double rate = (gear_heat_load(net, j) + b.flows_by_difference(T0)) / net.C(j);
-    E = larger_magnitude(E, 0.5 * (T(j) + TABS - T0 - h * rate) / first_step_weight(g.weight(j), T(j) + TABS));
+    e = 0.5 * (T(j) + TABS - T0 - h * rate);
+    if (filter) e *= g.alpha * net.C(j);
+  }
+  if (filter && per_node) {
+    for (std::int32_t j = 1; j <= g.N; ++j) {
+      if (net.has_status(j, 'D')) g.correction(j) /= g.W(12 * std::int64_t{g.N} + j);
+    }
+  } else if (filter) {
+    S5MATS(g, r);
+  }
+  double E = 0.0;
+  r = 0;
+  for (std::int32_t j = 1; j <= g.N; ++j) {
+    if (!net.has_status(j, 'D')) continue;
+    const double e = g.correction(per_node ? j : ++r);
+    E = larger_magnitude(E, e / first_step_weight(g.weight(j), T(j) + TABS));
   }
   return E;
 }
 
 }  // namespace
 
-double gear_predictor_distance(const ThermalNetwork& net, const GearState& g, Slice1<double> T) {
-  if (g.history == 0) return first_step_error(net, g, T);
+double gear_predictor_distance(const ThermalNetwork& net, const GearState& g, Slice1<double> T, bool per_node) {
+  if (g.history == 0) return first_step_error(net, g, T, per_node);
   double E = 0.0;
   LoopGuard guard("S5CHCK");
   for (std::int32_t j = 1; j <= g.N; ++j) {
@@ -234,7 +268,7 @@ void diagonal_corrector_stops(GearState& g, double E, double h, double t, double
 void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool per_node, Slice1<double> T) {
   double h = 0.0;
   if (g.converged == 1) {
-    const double E = gear_predictor_distance(net, g, T);
+    const double E = gear_predictor_distance(net, g, T, per_node);
     // The first step, which no order review has set (DTIMEI, kept until the
     // first review), is held to the error the review aims at, RELXCA, while
     // it can still be shortened; every other step to 10 RELXCA.

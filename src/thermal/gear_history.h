@@ -131,8 +131,12 @@ void S5PRED(const ThermalNetwork& net, GearState& g, Slice1<double> T);
 // (TIMEN - the time K levels back), as the order review scales it. The first
 // step, which has no polynomial, is measured from the start's explicit
 // extrapolation T0 + h f0 over 2 (the backward-Euler step's error h (f1 -
-// f0) / 2), its nodes without capacitance left out.
-double gear_predictor_distance(const ThermalNetwork& net, const GearState& g, Slice1<double> T);
+// f0) / 2, none for the nodes without capacitance), weighed by the larger
+// of each node's weight and its temperature at the step's end; on a step
+// that can no longer be shortened, taken through the corrector's last
+// matrix, (I - h J)^-1 (its diagonal where `per_node`, SLGRDJ). It uses the
+// corrector's right side.
+double gear_predictor_distance(const ThermalNetwork& net, const GearState& g, Slice1<double> T, bool per_node);
 
 // The step judgement after the corrector. Converged: the local error
 // (gear_predictor_distance) against 10 RELXCA; accepted steps run VARIABLES2
