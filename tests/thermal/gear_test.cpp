@@ -396,19 +396,25 @@ TEST_F(Gear, OversizedFirstStepIsRetriedUntilItsErrorIsWithinTolerance) {
 // within 10 RELXCA (T + TABS) of the exact solution. The first step's error,
 // h^2 T'' / 2 = 2.5e-4 K at 5 W, was once measured by its whole change in
 // kelvin (weights of 1) and every such run stopped at DTMIN. With DTMIN 0
-// the same runs take no more steps.
+// the same runs take no more steps. The bare node at 5 W also in ten fixed
+// steps of 200 s, twice its time constant: each step's error, 0.2 of the
+// distance still to go (0.99 K in the first), is a third of the allowed 3 K,
+// though h (f1 - f0) / 2 measures 3.3 K there.
 TEST_F(Gear, FixedStepsRunToTheEndWithinTolerance) {
   struct Case {
     double load, tabs;
     bool insulated;
+    double step;
   };
-  const Case cases[] = {{5.0, 0.0, false}, {500.0, 0.0, false}, {5.0, 273.15, false}, {500.0, 273.15, false},
-                        {5.0, 0.0, true}};
+  const Case cases[] = {{5.0, 0.0, false, 1.0},    {500.0, 0.0, false, 1.0}, {5.0, 273.15, false, 1.0},
+                        {500.0, 273.15, false, 1.0}, {5.0, 0.0, true, 1.0},    {5.0, 0.0, false, 200.0}};
   for (const Solution& s : kSolutions) {
     for (const Case& c : cases) {
-      for (const double dtmin : {1.0, 0.0}) {
+      for (const double dtmin : {c.step, 0.0}) {
+        if (dtmin == 0.0 && c.step != 1.0) continue;
         SCOPED_TRACE(std::string(s.name) + " QI " + std::to_string(c.load) + " TABS " + std::to_string(c.tabs) +
-                     (c.insulated ? " insulated" : "") + " DTMIN " + std::to_string(dtmin));
+                     (c.insulated ? " insulated" : "") + " step " + std::to_string(c.step) + " DTMIN " +
+                     std::to_string(dtmin));
         restart();
         testing::NetworkBuilder b;
         b.node(1, 'D', 300.0 - c.tabs, 100.0).QI = c.load;
@@ -424,10 +430,10 @@ TEST_F(Gear, FixedStepsRunToTheEndWithinTolerance) {
         GLOR.TABS = c.tabs;
         GLOI.NLOOP = 100;
         GLOR.RELXCA = 1.0e-3;
-        GLOR.DTIMEI = GLOR.DTMAX = 1.0;
+        GLOR.DTIMEI = GLOR.DTMAX = c.step;
         GLOR.DTMIN = dtmin;
-        GLOR.TIMEND = 10.0;
-        GLOR.OUTINT = 1.0;
+        GLOR.TIMEND = 10.0 * c.step;
+        GLOR.OUTINT = c.step;
         const double G = c.insulated ? 1.0 / 70.0 : 1.0, sink = c.insulated ? 3.0 : 300.0;
         const auto exact = [&](double t) {
           const double balance = sink + c.load / G;
