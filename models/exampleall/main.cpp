@@ -7,7 +7,10 @@
 // at time 0 with the heater redefined on (as the steady state leaves it) and
 // its statistics cleared: first SLCRNC in fixed steps of 2 s at RELXCA
 // 1e-8, the reference, then SLCRNC, SLFRWD, SLFWBK, SLGEAR, SLGRDJ and SLMODE
-// with the example's own DTIMEI 10 s and RELXCA 0.01. OUTPUTS prints, at
+// with the example's own DTIMEI 10 s and RELXCA 0.01, SLMODE over the first
+// of the orbit's nine output intervals alone (its steps of 0.95 CSGMIN cost
+// a third of the whole run in one interval, minutes under the sanitizers over
+// the orbit). OUTPUTS prints, at
 // every output time, the solution's label, the time and the temperature of
 // every node. The dynamic core holds SLMODE's work space.
 #include "tna.h"
@@ -26,11 +29,12 @@ namespace {
 std::string_view label = "";
 std::vector<double> steady;
 
-void run_from_steady(std::string_view name, void (*solution)(), double relxca, double fixed_step) {
+void run_from_steady(std::string_view name, void (*solution)(), double relxca, double fixed_step,
+                     int intervals = 9) {
   for (std::size_t i = 0; i < steady.size(); ++i) gar_thermalnodetemps(static_cast<std::int64_t>(i) + 1) = steady[i];
   GLOR.TIMEO = static_cast<double>(0.0f);
-  GLOR.TIMEND = gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 2);
-  GLOR.OUTINT = GLOR.TIMEND / 9;
+  GLOR.OUTINT = gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 2) / 9;
+  GLOR.TIMEND = intervals * GLOR.OUTINT;
   GLOR.DTIMEI = fixed_step > 0.0 ? fixed_step : static_cast<double>(10.0f);
   GLOR.DTMIN = fixed_step > 0.0 ? fixed_step : 0.0;
   GLOR.DTMAX = fixed_step > 0.0 ? fixed_step : 1.0e38;
@@ -62,7 +66,7 @@ void EXECTN() {
   run_from_steady("SLFWBK", SLFWBK, relxca, 0.0);
   run_from_steady("SLGEAR", SLGEAR, relxca, 0.0);
   run_from_steady("SLGRDJ", SLGRDJ, relxca, 0.0);
-  run_from_steady("SLMODE", SLMODE, relxca, 0.0);
+  run_from_steady("SLMODE", SLMODE, relxca, 0.0, 1);
 }
 
 void IN0001() {

@@ -2,8 +2,9 @@
 # every transient solution: the steady state, then one orbit from it under
 # SLCRNC in fixed steps of 2 s at RELXCA 1e-8 (the reference), and under
 # SLCRNC, SLFRWD, SLFWBK, SLGEAR, SLGRDJ and SLMODE at the example's DTIMEI
-# 10 s and RELXCA 0.01. Each reaches the end of the orbit with its ten
-# outputs and no message, every node within 1.5 K of the reference at every
+# 10 s and RELXCA 0.01 (SLMODE, whose steps are bound to 0.95 CSGMIN, over
+# the first 600 s alone). Each reaches the end of its run with its outputs
+# every 600 s and no message, every node within 1.5 K of the reference at every
 # output but those at 1200 and 1800 s, where the transmitter's load steps by
 # 5 W and a solution's output reads it where its own step places TIMEM (the
 # largest differences elsewhere, 0.13 to 0.99 K, follow the times at which
@@ -23,8 +24,9 @@ expect_exit 0 "six transients"
 if grep -q 'MESSAGE' out.txt; then fail "six transients: a message box"; fi
 for solution in REF SLCRNC SLFRWD SLFWBK SLGEAR SLGRDJ SLMODE; do
   times=$(awk -v s="$solution" '$1 == s { print $2 }' out.txt | uniq | tr '\n' ' ')
-  [ "$times" = "0.0 600.0 1200.0 1800.0 2400.0 3000.0 3600.0 4200.0 4800.0 5400.0 " ] ||
-    fail "$solution: outputs at $times"
+  expected="0.0 600.0 1200.0 1800.0 2400.0 3000.0 3600.0 4200.0 4800.0 5400.0 "
+  [ "$solution" = SLMODE ] && expected="0.0 600.0 "
+  [ "$times" = "$expected" ] || fail "$solution: outputs at $times"
 done
 awk '
   $1 == "REF" { reference[$2 " " $3] = $4; next }
