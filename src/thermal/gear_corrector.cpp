@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/edit.h"
 #include "platform/text.h"
@@ -48,6 +49,52 @@ void gear_singular_matrix(std::string_view driver, std::string_view routine, std
   text += " of submodel ";
   text += trim_right(SUBMDN(node, "ALL"));
   SETERX(text, 4, 1, routine);
+}
+
+bool gear_isolated_group(const ThermalNetwork& net, std::int32_t node) {
+  const auto cold = [&](std::int32_t i) { return net.has_status(i, 'D') && SMINDL(net.C(i)); };
+  if (!cold(node)) return false;
+  // The nodes without capacitance that conductors join to node, walked until
+  // one of them is joined to any other node.
+  std::vector<char> seen(static_cast<std::size_t>(net.N) + 1, 0);
+  std::vector<std::int32_t> open{node};
+  seen[static_cast<std::size_t>(node)] = 1;
+  bool held = false;
+  while (!open.empty() && !held) {
+    const std::int32_t i = open.back();
+    open.pop_back();
+    for_each_chained_entry(net, i, false, [&](std::int32_t kind, std::int32_t c, std::int32_t j) {
+      if (held || j > net.N || j == i) return;
+      double G = 0.0;
+      if (kind == kGL && net.GL_act(c) == "A") G = net.GL(c);
+      if (kind == kGR && net.GR_act(c) == "A") G = net.GR(c);
+      if (kind == kGF && net.GF_act(c) == "A") G = net.GF(c < 0 ? -c : c);
+      if (G == 0.0) return;
+      if (!cold(j)) {
+        held = true;
+      } else if (seen[static_cast<std::size_t>(j)] == 0) {
+        seen[static_cast<std::size_t>(j)] = 1;
+        open.push_back(j);
+      }
+    });
+  }
+  return !held;
+}
+
+void gear_singular_iterate(std::int32_t node) {
+  std::string text =
+      "SLGEAR: Singular submatrix encountered - run aborted@The corrector's matrix has no pivot at the temperatures "
+      "its iterations reached, in a step of DTMIN - node";
+  text += edit_I(NODNUM(node), 10);
+  text += " of submodel ";
+  text += trim_right(SUBMDN(node, "ALL"));
+  SETERX(text, 4, 1, "S5FACT");
+}
+
+void gear_no_step_length(double step) {
+  SETERX("SLGEAR: Corrector converges at no step length@Its iterations did not converge in a step of " +
+             edit_1PE(step, 9, 3) + " s from " + edit_1PE(GLOR.TIMEO, 9, 3) + " s, nor in any longer one tried",
+         4, 1, "S5CHCK");
 }
 
 void gear_no_balance(std::string_view driver, std::string_view routine, std::int32_t node) {
@@ -412,6 +459,17 @@ double gear_remaining_error(const ThermalNetwork& net, GearState& g, Slice1<doub
   return remaining;
 }
 
+bool gear_step_can_shrink() { return GLOR.DTIMEU > 1.0001 * defined_or(GLOR.DTMIN, 0.0); }
+
+bool gear_iterates_ran_away(const ThermalNetwork& net, Slice1<double> T) {
+  if (!std::isfinite(GLOR.RELXCC)) return true;
+  bool beyond = false;
+  for (std::int32_t i = 1; i <= net.N; ++i) {
+    if (net.has_status(i, 'D')) beyond |= magnitude_exceeds(T(i) + GLOR.TABS, 1.0e10);
+  }
+  return beyond;
+}
+
 bool S5CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int32_t& status) {
   status = 0;
   gear_apply_corrections(net, g, false, T);
@@ -421,6 +479,16 @@ bool S5CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int3
     return true;
   }
   g.converged = 0;
+  // Passes that ran away (an iterate beyond 1e10 K, or a correction that is
+  // not a number), or NLOOP passes without convergence, on a step that can
+  // still be shortened: the step judgement takes it again shorter. Passes
+  // that swing between two states for good (a thermostat that each pass's
+  // temperatures switch the other way, where the step is too long for its
+  // band) settle on a shorter step.
+  if (gear_step_can_shrink() && g.unbalanced == 0 &&
+      (gear_iterates_ran_away(net, T) || GLOI.LOOPCT >= GLOI.NLOOP)) {
+    return true;
+  }
   if (std::isfinite(GLOR.RELXCC) && GLOI.LOOPCT < GLOI.NLOOP) return false;
   status = 1;
   if (std::isfinite(GLOR.RELXCC) && g.unbalanced != 0) {
@@ -429,6 +497,19 @@ bool S5CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int3
     gear_convergence_fails("SLGEAR", "S5CONV");
   }
   return true;
+}
+
+bool gear_loads_swing(const ThermalNetwork& net, GearState& g) {
+  bool changed = false, back = GLOI.LOOPCT >= 3;
+  for (std::int32_t i = 1; i <= g.N; ++i) {
+    if (!net.has_status(i, 'D')) continue;
+    const double q = gear_heat_load(net, i);
+    if (q != g.pass_loads_before(i)) back = false;
+    if (q != g.pass_loads(i)) changed = true;
+    g.pass_loads_before(i) = g.pass_loads(i);
+    g.pass_loads(i) = q;
+  }
+  return back && changed;
 }
 
 void S5CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int32_t& status) {
@@ -441,14 +522,30 @@ void S5CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int3
     guard.tick();
     ++GLOI.LOOPCT;
     V10001();
+    // Loads switched back to those of the pass before last (a thermostat
+    // that each pass's temperatures switch the other way, the step being too
+    // long for its band): no pass can converge on this step. The step
+    // judgement takes it again shorter, where it can be shortened.
+    if (gear_loads_swing(net, g) && gear_step_can_shrink()) return;
     const std::int64_t nD = S5JINT(net, g, status);
     if (status != 0) return;
     S5JCLC(net, g, nD, T);
-    // A zero pivot leaves the correction undefined: no step can be taken.
+    // A zero pivot leaves the correction undefined. Where a group of nodes
+    // without capacitance is joined to nothing else, no step can be taken;
+    // otherwise the pivot was lost at the temperatures the iterations
+    // reached (far beyond the step's solution, from a cold start), and a
+    // shorter step is tried where there is one.
     if (const std::int64_t row = S5FACT(g, nD); row != 0) {
       g.converged = 0;
+      const std::int32_t node = status_d_node(net, row);
+      const bool isolated = gear_isolated_group(net, node);
+      if (!isolated && gear_step_can_shrink()) return;
       status = 1;
-      gear_singular_matrix("SLGEAR", "S5FACT", status_d_node(net, row));
+      if (isolated) {
+        gear_singular_matrix("SLGEAR", "S5FACT", node);
+      } else {
+        gear_singular_iterate(node);
+      }
       return;
     }
     S5MATS(g, nD);

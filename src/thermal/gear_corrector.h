@@ -22,7 +22,10 @@ namespace tna {
 // One corrector call for the step from TIMEO to TIMEN: VARIABLES1 at every
 // pass, then S5JINT, S5JCLC, S5FACT, S5MATS and S5CONV until RELXCC <=
 // RELXCA. status 1 after a FATAL message (work space, a singular matrix, no
-// convergence).
+// convergence). On a step longer than DTMIN the attempt is given up,
+// unconverged and without a message, where the heat loads swing between two
+// sets from pass to pass (gear_loads_swing) or the matrix loses a pivot
+// that no isolated group of nodes without capacitance explains.
 void S5CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int32_t& status);
 
 // The history term W(9N + i) of the status-D nodes (0 for the others) and the
@@ -89,10 +92,19 @@ void S5MATS(const GearState& g, std::int64_t nD);
 // Adds correction r to the r-th status-D node; RELXCC := the largest magnitude
 // (the first node of it in NRLXCC). Returns true when the corrector is done:
 // converged (RELXCC and the remaining error gear_remaining_error within
-// RELXCA, and no node unbalanced), or FATAL (number 1, "S5CONV", status 1) at
-// NLOOP passes (gear_no_balance while a node is unbalanced) or on a
-// correction that is not a number, which is not applied.
+// RELXCA, and no node unbalanced); unconverged at NLOOP passes, or where the
+// passes ran away (gear_iterates_ran_away), on a step longer than DTMIN (the
+// step judgement shortens it); or FATAL (number 1, "S5CONV", status 1) at
+// NLOOP passes on a step of DTMIN (gear_no_balance while a node is
+// unbalanced, at any step) or on a correction that is not a number there,
+// which is not applied.
 bool S5CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int32_t& status);
+
+// After VARIABLES1 at corrector pass LOOPCT: whether the status-D nodes'
+// heat loads are back at those of two passes before (from the third pass on)
+// and not those of the pass before: the passes swing between two sets of
+// loads. Keeps this pass's loads (GearState::pass_loads).
+bool gear_loads_swing(const ThermalNetwork& net, GearState& g);
 
 // The remaining error after the pass's corrections (packed by status-D row,
 // those of the pass before in g.previous_correction, which then takes this
@@ -212,6 +224,31 @@ struct GearOwnBalance {
   double correction = 0.0;
 };
 GearOwnBalance gear_own_balance(const GearBalance& b, double Q, double Ti);
+
+// Whether status-D node `node` lies in a group of nodes without capacitance
+// that no active conductor joins to a boundary or to a node with
+// capacitance (a node with capacitance is in no such group): the matrix is
+// singular whatever the temperatures.
+bool gear_isolated_group(const ThermalNetwork& net, std::int32_t node);
+
+// The FATAL "SLGEAR: Singular submatrix encountered - run aborted" (number 1,
+// "S5FACT") naming node, for a pivot lost at the temperatures the iterations
+// reached in a step of DTMIN, the node being joined to a boundary or a node
+// with capacitance.
+void gear_singular_iterate(std::int32_t node);
+
+// The FATAL "SLGEAR: Corrector converges at no step length" (number 1,
+// "S5CHCK"): the corrector was given up at every step length from the first
+// tried down to one that no longer moves the time, the last `step` long.
+void gear_no_step_length(double step);
+
+// Whether the step being attempted can be taken again shorter: DTIMEU above
+// 1.0001 DTMIN.
+bool gear_step_can_shrink();
+
+// After a pass's corrections: whether they are not a number, or have taken
+// a status-D node beyond 1e10 K in magnitude.
+bool gear_iterates_ran_away(const ThermalNetwork& net, Slice1<double> T);
 
 // The FATAL "<driver>: No temperature balances a node without capacitance"
 // (number 1, under routine) naming node: at NLOOP passes, with the node's

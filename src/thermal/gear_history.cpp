@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "boundary/heaters.h"
 #include "platform/edit.h"
 #include "platform/text.h"
 #include "run/model_program.h"
@@ -47,6 +48,8 @@ GearState::GearState(std::int32_t nodes, Slice1<double> work)
       W(work),
       previous_correction(nodes),
       shortfall(nodes),
+      pass_loads(nodes),
+      pass_loads_before(nodes),
       joint_group(nodes),
       group_size(nodes),
       group_last(nodes),
@@ -62,9 +65,13 @@ GearState::GearState(std::int32_t nodes, Slice1<double> work)
 }
 
 void GearState::start(Slice1<double> T, double TABS, double TIMEO) {
+  // The start is the first accepted level: its absolute temperatures weigh
+  // the first step's error as every accepted level weighs the steps after
+  // it (a weight of 1 would hold the first step's error in kelvin, hundreds
+  // of times tighter than every later step's).
   for (std::int32_t i = 1; i <= N; ++i) {
     ring_word(1, i) = T(i) + TABS;
-    weight(i) = 1.0;
+    weight(i) = T(i) + TABS > 1.0 ? T(i) + TABS : 1.0;
   }
   for (std::int32_t lev = 2; lev <= kRingSize; ++lev) {
     for (std::int32_t i = 1; i <= N; ++i) ring_word(lev, i) = 0.0;
@@ -86,6 +93,20 @@ void GearState::start(Slice1<double> T, double TABS, double TIMEO) {
   tie_groups = 0;
   tied = false;
   last_step = 0.0;
+  keep_thermostats();
+}
+
+void GearState::keep_thermostats() {
+  thermostats.clear();
+  for (const Heater& h : heater_list()) thermostats.push_back(h.thermostatState);
+}
+
+void GearState::restore_thermostats() const {
+  std::size_t k = 0;
+  for (Heater& h : heater_list()) {
+    if (k == thermostats.size()) break;  // defined since: its own state
+    h.thermostatState = thermostats[k++];
+  }
 }
 
 void S5PRED(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
@@ -112,19 +133,89 @@ void S5PRED(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
   }
 }
 
-double gear_predictor_distance(const ThermalNetwork& net, const GearState& g, Slice1<double> T) {
+namespace {
+
+// The weight the first step's error is judged by: the node's start
+// temperature (at least 1), or its absolute temperature at the attempt's end
+// where that is larger (a node heated from absolute zero is judged against
+// the temperature it reaches, not against 1 K).
+double first_step_weight(double w, double Ta) { return Ta > w ? Ta : w; }
+
+// The first step's local error: its distance from the start's explicit
+// extrapolation over the step, T0 + h f0, half of it (the backward-Euler
+// step's error h (f(T1) - f0) / 2, its difference from the trapezoidal
+// step), weighted. f0 is each node's rate at the start temperatures of the
+// nodes with capacitance, the nodes without it (which move to their balance
+// at once, however short the step) and the boundaries as the step leaves
+// them, under the step's heat loads; nodes without capacitance have no
+// error of their own.
+//
+// A step that can no longer be shortened (DTMIN, as in a run of fixed
+// steps) may be as long as the network's time constants or longer, where
+// h (f1 - f0) / 2 measures the trapezoidal step's error more than the
+// backward-Euler step's, which damps each node's approach to its balance
+// (at twice a time constant the step's error is 0.20 of the distance, the
+// estimate 0.67): there the estimate is taken through (I - h J)^-1, the
+// corrector's last matrix (its diagonal under SLGRDJ), which leaves it as
+// it is in steps far shorter than the time constants and, where the matrix
+// is whole, within 10 % of the step's own error or above it for a decaying
+// mode at any step. A step that can still be shortened is judged by the
+// estimate itself.
+double first_step_error(const ThermalNetwork& net, const GearState& g, Slice1<double> T, bool per_node) {
+  const double TABS = GLOR.TABS, h = GLOR.TIMEN - GLOR.TIMEO;
+  const bool filter = !gear_step_can_shrink();
+  // The start temperatures in W(1..N), words no step quantity uses outside
+  // a corrector pass.
+  const Slice1<double> start = g.W.slice(1, g.N);
+  for (std::int32_t k = 1; k <= g.N; ++k) {
+    const bool held = net.has_status(k, 'D') && !SMINDL(net.C(k));
+    start(k) = held ? g.ring_word(g.ring, k) - TABS : T(k);
+  }
+  // Each status-D node's error, times alpha C where it is filtered, in the
+  // corrector's layout of its right side.
+  const auto none = [](std::int32_t, double) {};
+  std::int64_t r = 0;
+  LoopGuard guard("S5CHCK");
+  for (std::int32_t j = 1; j <= g.N; ++j) {
+    guard.tick();
+    if (!net.has_status(j, 'D')) continue;
+    double& e = g.correction(per_node ? j : ++r);
+    e = 0.0;
+    if (SMINDL(net.C(j))) continue;
+    const GearBalance b = gear_node_balance(net, j, start, TABS, GLOR.STEFAN, "S5CHCK", none, false, true);
+    const double T0 = g.ring_word(g.ring, j);
+    const double rate = (gear_heat_load(net, j) + b.flows_by_difference(T0)) / net.C(j);
+    e = 0.5 * (T(j) + TABS - T0 - h * rate);
+    if (filter) e *= g.alpha * net.C(j);
+  }
+  if (filter && per_node) {
+    for (std::int32_t j = 1; j <= g.N; ++j) {
+      if (net.has_status(j, 'D')) g.correction(j) /= g.W(12 * std::int64_t{g.N} + j);
+    }
+  } else if (filter) {
+    S5MATS(g, r);
+  }
+  double E = 0.0;
+  r = 0;
+  for (std::int32_t j = 1; j <= g.N; ++j) {
+    if (!net.has_status(j, 'D')) continue;
+    const double e = g.correction(per_node ? j : ++r);
+    E = larger_magnitude(E, e / first_step_weight(g.weight(j), T(j) + TABS));
+  }
+  return E;
+}
+
+}  // namespace
+
+double gear_predictor_distance(const ThermalNetwork& net, const GearState& g, Slice1<double> T, bool per_node) {
+  if (g.history == 0) return first_step_error(net, g, T, per_node);
   double E = 0.0;
   LoopGuard guard("S5CHCK");
   for (std::int32_t j = 1; j <= g.N; ++j) {
     guard.tick();
     if (!net.has_status(j, 'D')) continue;
-    // Before the first accepted step a node without capacitance moves from
-    // its start to its balance, however short the step.
-    if (g.history == 0 && SMINDL(net.C(j))) continue;
     double predicted = g.ring_word(g.ring, j);
-    if (g.history != 0) {
-      for (std::int32_t i = 1; i <= g.order; ++i) predicted += g.beta(i + 1) * g.ring_word(g.level(i), j);
-    }
+    for (std::int32_t i = 1; i <= g.order; ++i) predicted += g.beta(i + 1) * g.ring_word(g.level(i), j);
     E = larger_magnitude(E, (T(j) + GLOR.TABS - predicted) / g.weight(j));
   }
   return E / (g.alpha * (GLOR.TIMEN - g.time_back(g.order)));
@@ -133,8 +224,8 @@ double gear_predictor_distance(const ThermalNetwork& net, const GearState& g, Sl
 namespace {
 
 // The power of the step that a converged attempt's error falls with: its
-// order + 1, and 1 on the first step (its distance from the start).
-double error_power(const GearState& g) { return g.history == 0 ? 1.0 : g.order + 1.0; }
+// order + 1 (2 on the first step, of order 1).
+double error_power(const GearState& g) { return g.order + 1.0; }
 
 // SLGRDJ, an accepted step of length h to time t with the local error E:
 // whether its diagonal corrector holds the steps far below what the
@@ -177,15 +268,20 @@ void diagonal_corrector_stops(GearState& g, double E, double h, double t, double
 void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool per_node, Slice1<double> T) {
   double h = 0.0;
   if (g.converged == 1) {
-    const double E = gear_predictor_distance(net, g, T);
-    if (10.0 * GLOR.RELXCA >= E && frame.retake_below_absolute_zero(T, "S5CHCK")) {
+    const double E = gear_predictor_distance(net, g, T, per_node);
+    // The first step, which no order review has set (DTIMEI, kept until the
+    // first review), is held to the error the review aims at, RELXCA, while
+    // it can still be shortened; every other step to 10 RELXCA.
+    const double allowed = (g.history == 0 && gear_step_can_shrink() ? 1.0 : 10.0) * GLOR.RELXCA;
+    if (allowed >= E && frame.retake_below_absolute_zero(T, "S5CHCK")) {
       // A node below absolute zero: the step again at half its length.
       S5TSET(g, 0.5 * GLOR.DTIMEU, T);
       return;
     }
-    if (10.0 * GLOR.RELXCA >= E) {
+    if (allowed >= E) {
       take_to_absolute_zero(frame.driver(), net, T, "S5CHCK");
       V20001();
+      g.keep_thermostats();
       // The first step's jump of a node without capacitance from its start
       // to its balance is no part of its course: the ring takes it as
       // having been at the step's end value from the start, so that the
@@ -202,10 +298,12 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
       if (per_node) diagonal_corrector_stops(g, E, step, reached, power);
       return;
     }
-    // The error of order K falls with the step's (K + 1)-th power; the first
-    // step's distance from its start, with the step itself. The new step is
-    // the one whose error the order review would aim at, RELXCA.
-    h = GLOR.DTIMEU * std::pow(GLOR.RELXCA / E, 1.0 / error_power(g));
+    // The error of order K falls with the step's (K + 1)-th power. The new
+    // step is the one whose error the order review would aim at, RELXCA; the
+    // first step, held to RELXCA itself, aims at half of it, so that each
+    // retry is shorter by a factor of 0.7 at least.
+    const double aim = allowed < 10.0 * GLOR.RELXCA ? 0.5 * GLOR.RELXCA : GLOR.RELXCA;
+    h = GLOR.DTIMEU * std::pow(aim / E, 1.0 / error_power(g));
   } else {
     // Against the remaining error the corrector left, which may be above
     // RELXCA while its last correction is not.
@@ -224,6 +322,13 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
     // unit in the last place of TIMEO every shorter step rounds to that
     // unit again, or to none.
     const double shorter = (GLOR.TIMEO + h) - GLOR.TIMEO;
+    if (!per_node && !(shorter > 0.0 && shorter < GLOR.DTIMEU)) {
+      // SLGEAR's corrector, given up at every length down to one that no
+      // longer moves the time.
+      g.stop = 1;
+      gear_no_step_length(GLOR.DTIMEU);
+      return;
+    }
     if (per_node && !(shorter > 0.0 && shorter < GLOR.DTIMEU)) {
       // Given up at every length down to one that no longer moves the time
       // or can no longer be shortened.
@@ -253,6 +358,7 @@ void S5TSET(GearState& g, double h, Slice1<double> T) {
   GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
   GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
   restore_accepted(g, T);
+  g.restore_thermostats();
 }
 
 void S5STUP(TransientFrame& frame, const ThermalNetwork& net, GearState& g, Slice1<double> T) {
@@ -327,6 +433,7 @@ void S5OUTP(TransientFrame& frame, const ThermalNetwork& net, GearState& g, Slic
   }
   GLOR.TIMEN = timen;
   restore_accepted(g, T);
+  g.restore_thermostats();
 }
 
 void S5ORDR(const ThermalNetwork& net, GearState& g) {

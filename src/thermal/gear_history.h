@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/array1.h"
 #include "thermal/thermal_network.h"
@@ -58,6 +59,9 @@ class GearState {
   // when its flows are concave (S5JROW, gear_newton_shortfall).
   Array1<double> previous_correction;
   Array1<double> shortfall;
+  // SLGEAR, per node: the heat loads VARIABLES1 set at the corrector's last
+  // pass and at the pass before it (status-D nodes only).
+  Array1<double> pass_loads, pass_loads_before;
   // SLGEAR, per node, from the last S5JCLC: the group of nodes without
   // capacitance joined by linear conductors that the node's row belongs to
   // when that group's rows are solved through its joint balance
@@ -81,6 +85,12 @@ class GearState {
   bool tied = false;
   Array1<double> node_coupling;
   Array1<std::int32_t> row_form;
+  // The heaters' thermostat states (ON or OFF) as the last accepted step,
+  // or the start, left them. VARIABLES1 switches a thermostat on whatever
+  // temperatures it is given: those of an attempt that is then rejected, or
+  // of an output interpolated between accepted steps, are no state the run
+  // passed through, so each attempt and each output starts from these.
+  std::vector<std::int32_t> thermostats;
   double alpha = 0.0;               // alpha sum of the current attempt
   double last_step = 0.0;           // length of the last accepted step
   Array1<double> ring_times;        // time of each level
@@ -100,9 +110,14 @@ class GearState {
   double& weight(std::int64_t i) const { return W(11 * std::int64_t{N} + i); }
 
   // Start of a solution: level 1 := T + TABS, levels 2 to 8 := 0, weights
-  // 1, order 1, p 1, no history, beta 0; every level's time TIMEO (a level
-  // not yet written counts as lying at the start of the solution).
+  // T + TABS (at least 1), order 1, p 1, no history, beta 0; every level's
+  // time TIMEO (a level not yet written counts as lying at the start of the
+  // solution).
   void start(Slice1<double> T, double TABS, double TIMEO);
+
+  // The heaters' thermostat states kept as the accepted ones, and put back.
+  void keep_thermostats();
+  void restore_thermostats() const;
 };
 
 // The predictor: beta of the step from TIMEO to TIMEN and the status-D
@@ -112,19 +127,26 @@ class GearState {
 void S5PRED(const ThermalNetwork& net, GearState& g, Slice1<double> T);
 
 // The local error of a converged attempt: the weighted norm of the step's
-// whole change from the predictor's polynomial, Phi_(K+2)(n+1) (from the
-// start temperatures on the first step, whose nodes without capacitance are
-// left out), over alpha (TIMEN - the time K levels back), as the order
-// review scales it.
-double gear_predictor_distance(const ThermalNetwork& net, const GearState& g, Slice1<double> T);
+// whole change from the predictor's polynomial, Phi_(K+2)(n+1), over alpha
+// (TIMEN - the time K levels back), as the order review scales it. The first
+// step, which has no polynomial, is measured from the start's explicit
+// extrapolation T0 + h f0 over 2 (the backward-Euler step's error h (f1 -
+// f0) / 2, none for the nodes without capacitance), weighed by the larger
+// of each node's weight and its temperature at the step's end; on a step
+// that can no longer be shortened, taken through the corrector's last
+// matrix, (I - h J)^-1 (its diagonal where `per_node`, SLGRDJ). It uses the
+// corrector's right side.
+double gear_predictor_distance(const ThermalNetwork& net, const GearState& g, Slice1<double> T, bool per_node);
 
 // The step judgement after the corrector. Converged: the local error
 // (gear_predictor_distance) against 10 RELXCA; accepted steps run VARIABLES2
 // and S5STUP; a rejected one is retried with the step whose error would be
-// RELXCA. Not converged (SLGRDJ): S5TSET retries with a shorter step, or,
-// where the shorter step would no longer move the time or, rounded to the
-// time, be any shorter (near one unit in the last place of TIMEO), the run stops
-// (FATAL, number 1, "S5CHCK": the corrector converges at no step length).
+// RELXCA. Not converged (SLGRDJ, and SLGEAR after NLOOP passes on a step
+// longer than DTMIN): S5TSET retries with a shorter step (a quarter to a
+// half), or, where the shorter step would no longer move the time or,
+// rounded to the time, be any shorter (near one unit in the last place of
+// TIMEO), the run stops (FATAL, number 1: "S5CHCK", the diagonal corrector
+// converges at no step length; "S5CONV", SLGEAR's NLOOP text).
 // A step within the
 // error test that leaves a node below absolute zero is retried at half its
 // length, or ends the run (TransientFrame::retake_below_absolute_zero); a

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -210,6 +211,63 @@ TEST_F(Cyclic, SinusoidalLoadReachesTheAnalyticPeriodicState) {
   ASSERT_TRUE(returns([] { SOLCYC("SLCRNC", 1.0e-4, 1.0e10, 100.0, 100, " ", "NONE"); })) << printed();
   EXPECT_NEAR(gar_thermalnodetemps(1), 0.844776903865 * 100.0, 1e-3 * 100.0);
   EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+}
+
+// Three nodes (C 4000 and 1000 J/K, 20 W on the second, a boundary at 10 C;
+// GL 1-2 4, 2-3 8, 1-3 2 W/K, time constants of about 700 s) with a load of
+// 60 + 80 sin(wt) + 30 cos(2wt) W, w = 2 pi / 2000 s, read at TIMEM on the
+// first node, cycled from 0 C over periods of 2000 s from 300 s under SLGEAR
+// and SLGRDJ (RELXCA 1e-8): the network's own decay shrinks each cycle's
+// change about tenfold, so they converge to 2^-16 within ten cycles, near
+// the analytic periodic state (within the lag of the load read at the middle
+// of each step). The cycles' first steps used to be cut to lengths that
+// followed the start state, the half-step lag of the load changed with
+// them, and the cycles went on 0.011 K apart until MAXCYC.
+TEST_F(Cyclic, GearCyclesReachTheAnalyticPeriodicState) {
+  using Complex = std::complex<double>;
+  const double w = 2.0 * M_PI / 2000.0;
+  // (i omega C + K) A = F for a load F e^(i omega t) on the first node.
+  const auto response = [](double omega, double F) {
+    const Complex a11(6.0, omega * 4000.0), a22(12.0, omega * 1000.0), a12(-4.0, 0.0);
+    const Complex det = a11 * a22 - a12 * a12;
+    return std::pair<Complex, Complex>{F * a22 / det, -F * a12 / det};
+  };
+  const double steady1 = (80.0 * 12.0 + 4.0 * 100.0) / (6.0 * 12.0 - 16.0);  // K Ts = (80, 100)
+  const double steady2 = (6.0 * 100.0 + 4.0 * 80.0) / (6.0 * 12.0 - 16.0);
+  const auto [s1, s2] = response(w, 80.0);
+  const auto [c1, c2] = response(2.0 * w, 30.0);
+  const double t = 2300.0;
+  const Complex e1 = std::exp(Complex(0.0, w * t)), e2 = std::exp(Complex(0.0, 2.0 * w * t));
+  const double periodic[2] = {steady1 + (s1 * e1).imag() + (c1 * e2).real(), steady2 + (s2 * e1).imag() + (c2 * e2).real()};
+  for (const char* solution : {"SLGEAR", "SLGRDJ"}) {
+    SCOPED_TRACE(solution);
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 0.0, 4000.0);
+    b.node(2, 'D', 0.0, 1000.0).QI = 20.0;
+    b.node(3, 'B', 10.0);
+    b.gl(1, 2, 4.0);
+    b.gl(2, 3, 8.0);
+    b.gl(1, 3, 2.0);
+    b.build();
+    testing::test_blocks().variables1 = [w] {
+      const double at = GLOR.TIMEM;
+      gar_thermalnodeheatsourcesinternal(1) = 60.0 + 80.0 * std::sin(w * at) + 30.0 * std::cos(2.0 * w * at);
+    };
+    GLOR.TIMEO = 300.0;
+    GLOR.TIMEND = 2300.0;
+    GLOR.DTIMEI = 1.0;
+    GLOR.RELXCA = 1.0e-8;
+    GLOI.NLOOP = 200;
+    ASSERT_TRUE(returns([solution] { SOLCYC(solution, std::ldexp(1.0, -16), 1.0e10, 2000.0, 40, " ", "NONE"); }))
+        << printed();
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    EXPECT_LE(reported(printed(), "T").size(), 10u);
+    EXPECT_NEAR(gar_thermalnodetemps(1), periodic[0], 0.05);
+    EXPECT_NEAR(gar_thermalnodetemps(2), periodic[1], 0.05);
+    testing::test_blocks() = {};
+    testing::reset_run_state();
+    SetUp();
+  }
 }
 
 TEST_F(Cyclic, ReportLinesOfACycle) {

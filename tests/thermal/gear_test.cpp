@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "boundary/heaters.h"
+#include "boundary/heaters_update.h"
 #include "platform/units.h"
 #include "run/startup.h"
 #include "store/control_constants.h"
@@ -383,6 +385,140 @@ TEST_F(Gear, OversizedFirstStepIsRetriedUntilItsErrorIsWithinTolerance) {
   }
 }
 
+
+// Fixed steps (DTIMEI = DTMIN = DTMAX = 1 s, RELXCA 1e-3) on networks whose
+// time constants allow them: a node of C 100 heated by QI 5 or 500 W through
+// GL 1 to a boundary at its start, 300 K (TABS 0, or 273.15 with the node
+// at 26.85), T = 300 + QI (1 - exp(-t / 100)); and the node joined through
+// a node without capacitance (GL 0.02 to it, GL 0.05 from it, 1 / 70 W/K in
+// series) to a boundary at 3 K instead, from 300 K with 5 W, whose start is
+// out of balance. Each run reaches TIMEND in its ten steps, every output
+// within 10 RELXCA (T + TABS) of the exact solution. The first step's error,
+// h^2 T'' / 2 = 2.5e-4 K at 5 W, was once measured by its whole change in
+// kelvin (weights of 1) and every such run stopped at DTMIN. With DTMIN 0
+// the same runs take no more steps. The bare node at 5 W also in ten fixed
+// steps of 200 s, twice its time constant: each step's error, 0.2 of the
+// distance still to go (0.99 K in the first), is a third of the allowed 3 K,
+// though h (f1 - f0) / 2 measures 3.3 K there.
+TEST_F(Gear, FixedStepsRunToTheEndWithinTolerance) {
+  struct Case {
+    double load, tabs;
+    bool insulated;
+    double step;
+  };
+  const Case cases[] = {{5.0, 0.0, false, 1.0},    {500.0, 0.0, false, 1.0}, {5.0, 273.15, false, 1.0},
+                        {500.0, 273.15, false, 1.0}, {5.0, 0.0, true, 1.0},    {5.0, 0.0, false, 200.0}};
+  for (const Solution& s : kSolutions) {
+    for (const Case& c : cases) {
+      for (const double dtmin : {c.step, 0.0}) {
+        if (dtmin == 0.0 && c.step != 1.0) continue;
+        SCOPED_TRACE(std::string(s.name) + " QI " + std::to_string(c.load) + " TABS " + std::to_string(c.tabs) +
+                     (c.insulated ? " insulated" : "") + " step " + std::to_string(c.step) + " DTMIN " +
+                     std::to_string(dtmin));
+        restart();
+        testing::NetworkBuilder b;
+        b.node(1, 'D', 300.0 - c.tabs, 100.0).QI = c.load;
+        b.node(2, 'B', (c.insulated ? 3.0 : 300.0) - c.tabs);
+        if (c.insulated) {
+          b.node(3, 'D', 300.0 - c.tabs, 0.0);
+          b.gl(1, 3, 0.02);
+          b.gl(3, 2, 0.05);
+        } else {
+          b.gl(1, 2, 1.0);
+        }
+        b.build();
+        GLOR.TABS = c.tabs;
+        GLOI.NLOOP = 100;
+        GLOR.RELXCA = 1.0e-3;
+        GLOR.DTIMEI = GLOR.DTMAX = c.step;
+        GLOR.DTMIN = dtmin;
+        GLOR.TIMEND = 10.0 * c.step;
+        GLOR.OUTINT = c.step;
+        const double G = c.insulated ? 1.0 / 70.0 : 1.0, sink = c.insulated ? 3.0 : 300.0;
+        const auto exact = [&](double t) {
+          const double balance = sink + c.load / G;
+          return balance + (300.0 - balance) * std::exp(-G * t / 100.0);
+        };
+        std::vector<Output>& outputs = record_outputs();
+        int& steps = count_steps();
+        ASSERT_TRUE(run(s)) << printed();
+        EXPECT_EQ(steps, 10);
+        ASSERT_EQ(outputs.size(), 11u);
+        for (const Output& o : outputs) {
+          const double T = exact(o.t);
+          EXPECT_NEAR(o.T1 + c.tabs, T, 10.0 * GLOR.RELXCA * T) << "at " << o.t;
+        }
+        EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+      }
+    }
+  }
+}
+
+// A thermostat on its own node (C 1000 from 20, GL 1 to 0, 100 W while on;
+// on at 20, off at 20.5), steps free to grow: the node heats for 1000
+// ln(80 / 79.5) = 6.27 s and cools for 1000 ln(20.5 / 20) = 24.69 s, over
+// and over. An attempt whose passes see the node beyond a threshold
+// switches the heater for that attempt; a retried attempt and an output
+// interpolated between steps start from the state the last accepted step
+// left, so each heating and cooling lasts as long as the exact one to
+// within a fraction of a step. (A long attempt whose passes switched the
+// heater off left it off for the retry, and the run drifted hundreds of
+// seconds ahead of the exact cycle; where an attempt's step is so long that
+// its end with the heater off lies below 20 and with it on beyond 20.5, its
+// passes switch the heater each time: SLGEAR takes it again shorter, where
+// it used to stop at NLOOP.)
+TEST_F(Gear, ThermostatSwitchesAtItsThresholds) {
+  const double heating = 1000.0 * std::log(80.0 / 79.5), cooling = 1000.0 * std::log(20.5 / 20.0);
+  for (const Solution& s : kSolutions) {
+    SCOPED_TRACE(s.name);
+    restart();
+    heaters_forget();
+    testing::NetworkBuilder b;
+    b.node(1, 'D', 20.0, 1000.0);
+    b.node(2, 'B', 0.0);
+    b.gl(1, 2, 1.0);
+    b.build();
+    GLOR.TABS = 273.15;
+    GLOR.TIMEND = 480.0;
+    GLOR.OUTINT = 7.0;
+    GLOR.DTIMEI = 1.0;
+    GLOR.DTMIN = 0.0;
+    GLOR.DTMAX = 1.0e38;
+    GLOR.RELXCA = 1.0e-6;
+    GLOI.NLOOP = 100;
+    GLOI.MODEL = 1;
+    htr_define("H1", "#1", 20.0, 20.5, 1, "#1", 0, 0, 100.0, 0, 0.0, 1.0, 1, 1, 1, 0.5, 1.0, 50.0);
+    std::vector<double> switches;  // the start of each accepted step with the other state
+    std::int32_t last = 1;
+    testing::test_blocks().variables1 = [] {
+      GLOC.OPBLOK = "VARIABLES1";
+      htr_update();
+      GLOC.OPBLOK = "";
+    };
+    testing::test_blocks().variables2 = [&] {
+      GLOC.OPBLOK = "VARIABLES2";
+      htr_update();
+      GLOC.OPBLOK = "";
+      const std::int32_t on = heater_list().front().onFlag;
+      if (on != last) switches.push_back(GLOR.TIMEO);
+      last = on;
+    };
+    ASSERT_TRUE(run(s)) << printed();
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    // Switches at 6.27, 30.96, 37.23, ...: 31 before 480 s, each early by a
+    // part of the step that crossed its threshold, but never by more than 3
+    // s in all.
+    ASSERT_EQ(switches.size(), 31u);
+    for (std::size_t k = 0; k < switches.size(); ++k) {
+      const double exact = static_cast<double>((k + 1) / 2) * (heating + cooling) + (k % 2 == 0 ? heating : 0.0);
+      EXPECT_NEAR(switches[k], exact, 3.0) << "switch " << k;
+      if (k > 0) {
+        EXPECT_NEAR(switches[k] - switches[k - 1], k % 2 == 1 ? cooling : heating, 0.75) << "interval " << k;
+      }
+    }
+    heaters_forget();
+  }
+}
 
 // A solution polynomial in time of degree up to the order, pushed into the
 // ring at uneven steps over two turns of the ring: once order + 1 levels are
@@ -829,7 +965,10 @@ TEST_F(Gear, MessagesCarryTheirTextsNumbersAndRoutines) {
         GLOR.RELXCA = undefined_real();
         break;
       case kNloopReached:
+        // SLGEAR stops at NLOOP on a step of DTMIN; a longer one is taken
+        // again shorter.
         GLOI.NLOOP = 1;
+        if (c.solution == gear) GLOR.DTMIN = GLOR.DTMAX = GLOR.DTIMEI;
         break;
       case kAtDtmin:
       case kGrowingAtNloop:

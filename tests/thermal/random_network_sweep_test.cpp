@@ -950,11 +950,14 @@ Case drawn_case(int k) { return case_drawn_from(static_cast<std::uint64_t>(1000 
 // with it, so that a tied pair beside it was left 6 RELXCA off its balance;
 // 1080, nodes without capacitance near 0 K whose joint balance under SLMODE
 // once ended in a FAILURE after a correction of 1.6e36 K, then a step
-// reduced to zero.
+// reduced to zero; 4390, 9449 and 12246, networks from 0 K whose first
+// SLGEAR steps were cut to where the Newton passes ran away (4390 and 9449:
+// "Singular submatrix", a group without capacitance said to have no
+// conductance out, though radiation holds it) or reached NLOOP.
 const int kDrawnCases[] = {33,   55,   63,   1168, 1268, 1174, 2621, 2670, 2752, 2885, 6164, 6189,
                            4052, 4298, 4670, 6078, 7321, 7165, 5076, 6248, 4246, 6342, 6610, 6827,
                            7387, 7389, 7522, 7565, 7933, 1040, 1090, 7498, 8101, 6064, 9466, 9582,
-                           9725, 10010, 10722, 8501, 1080};
+                           9725, 10010, 10722, 8501, 1080, 4390, 9449, 12246};
 
 // The table, and with TNA_SWEEP_EXTRA=<count> that many more cases drawn
 // from seeds 1001 on. For a wider sweep by hand, TNA_SWEEP_SEEDS=a-b runs the
@@ -1002,7 +1005,8 @@ const std::vector<OpenRun> kOpenRuns = {};
 // corrections within rounding; 9101: a last pass whose moves of a unit in
 // the last place of T near absolute zero were not rounding; the SLGEAR
 // runs: from 0 K, pairs of nodes without capacitance tied by GL and held by
-// radiation alone, whose Newton matrix was singular).
+// radiation alone, whose Newton matrix was singular; 5390, 10449 and 13246,
+// first steps cut until the passes ran away or reached NLOOP).
 const std::vector<OpenRun> kSoundRuns = {
     {2174, "SLFWBK"}, {3621, "SLGRDJ"}, {3670, "SLGRDJ"}, {3752, "SLGRDJ"}, {3885, "SLGRDJ"}, {7164, "SLGRDJ"},
     {7189, "SLGRDJ"}, {5052, "SLGRDJ"}, {5298, "SLGRDJ"}, {5670, "SLGRDJ"}, {7078, "SLGRDJ"}, {8321, "SLGRDJ"},
@@ -1012,7 +1016,7 @@ const std::vector<OpenRun> kSoundRuns = {
     {8933, "SLMODE"}, {2090, "SOLVFM"}, {8498, "SOLVFM"}, {9101, "SLFWBK"}, {7164, "SLGEAR"}, {7189, "SLGEAR"},
     {7248, "SLGEAR"}, {7342, "SLGEAR"}, {7610, "SLGEAR"}, {7827, "SLGEAR"}, {8387, "SLGEAR"}, {8389, "SLGEAR"},
     {8522, "SLGEAR"}, {8565, "SLGEAR"}, {8933, "SLGEAR"}, {11722, "SLGEAR"}, {9501, "SLFRWD"}, {9501, "SLMODE"},
-    {2080, "SLMODE"}};
+    {2080, "SLMODE"}, {5390, "SLGEAR"}, {10449, "SLGEAR"}, {13246, "SLGEAR"}};
 // Runs held to exit 2 with their NLOOP FAILURE, which is true: their passes
 // contract by 2 % or less, so nothing bounds what is left within RELXCA,
 // and the steps kept are up to 0.44 (2168) and 0.39 (2268) of RELXCA from
