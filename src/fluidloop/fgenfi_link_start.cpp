@@ -60,6 +60,8 @@ double drop_at_flow(const FluidNetwork& net, const FluidIterationWork& w, std::i
 
 double sonic_flow(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i, double direction) {
   const std::int32_t n = direction >= 0.0 ? net.end1(i) : net.end2(i);
+  // The steady hydraulic solutions give densities alone: no speed of sound.
+  if (w.drdP.size() < n || w.drdh.size() < n || w.rho.size() < n) return HUGE_VAL;
   const double compressibility = w.drdP(n) + w.drdh(n) / w.rho(n);
   const double A = net.FLA(net.end1(i)) < net.FLA(net.end2(i)) ? net.FLA(net.end1(i)) : net.FLA(net.end2(i));
   const double flow = w.rho(n) * A / std::sqrt(compressibility);

@@ -27,7 +27,7 @@ double drop_at_flow(const FluidNetwork& net, const FluidIterationWork& work, std
 // the sign of `direction`, would pass the link's narrower end section at
 // the speed of sound of that end's state (rho c A, 1 / c^2 = drho/dP +
 // (drho/dh) / rho from work): no nozzle from that state passes more. Infinite
-// where the state gives no speed of sound.
+// where the state gives no speed of sound or work holds no slopes of density.
 double sonic_flow(const FluidNetwork& net, const FluidIterationWork& work, std::int32_t i, double direction);
 
 // Whether a flow of the sign of `direction` through link i leaves an end

@@ -171,10 +171,15 @@ JetChoke jet_choke(const FluidNetwork& net, const FluidIterationWork& w, const L
 // link's drop jumped between the rows pass by pass with the node's
 // pressure, and the held link's drive with it: a node between two links has
 // a band of drives no flow meets twice as wide as one link's, and a drive
-// in its upper half released the hold and crossed the jump for ever.
+// in its upper half released the hold and crossed the jump for ever. Only
+// where the nodes store no mass (QTRSOL "YES"), where continuity gives the
+// links at the node one flow within each pass: with storage the flows of a
+// node's links part in every transient, and a link passing in and out of
+// the thousandth about the held flow had its factor jump there, a kink of
+// its own (a 20-node R12 pipe started from rest halved its steps to DTMIN).
 void shared_hold_factor(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i, const LinkEnd& end,
                         double M0, double& f) {
-  if (M0 == 0.0 || f == 0.0) return;
+  if (M0 == 0.0 || f == 0.0 || w.group_mass != 1) return;
   for (std::int32_t k = 0; k < w.hold_count; ++k) {
     const FrictionHold& h = w.holds[k];
     if (h.link == i || h.node != end.n || !(h.factor > 0.0) || M0 * h.sign <= 0.0) continue;
