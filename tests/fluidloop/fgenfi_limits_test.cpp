@@ -575,8 +575,8 @@ testing::MdbModel short_pipe(double inlet, double ratio, double back) {
   return m;
 }
 
-// The short pipe into plenums as wide as it and narrower, across back
-// pressures, in steps of 0.01 s. Every run ends without a message, both
+// The short pipe into plenums as wide as it, narrower and wider, across
+// back pressures, in steps of 0.01 s. Every run ends without a message, both
 // links on the same flow, and QTRSOL "YES" on the flow "NO" reaches. From
 // the wide inlet (FD 0.2 m, the air at rest in it) the flow is choked from
 // 60 kPa down (the same at 20 kPa), at no more than the isentropic limit
@@ -599,6 +599,7 @@ TEST_F(FgenfiLimits, ShortPipeIntoAPlenumRunsUnderBothSettingsAndChokesWithinIts
                         {0.2, 0.5, 2.0e4, 0.3, "NO"},   {0.2, 0.98, 2.0e4, 0.3, "YES"}, {0.2, 0.98, 6.0e4, 0.3, "YES"},
                         {0.2, 0.98, 1.0e5, 0.3, "YES"}, {0.2, 0.98, 2.0e4, 0.3, "NO"},  {0.2, 1.0, 2.0e4, 0.3, "YES"},
                         {0.2, 1.0, 6.0e4, 0.3, "YES"},  {0.2, 1.0, 1.0e5, 0.3, "YES"},  {0.2, 1.0, 2.0e4, 0.3, "NO"},
+                        {0.2, 4.0, 2.0e4, 0.3, "YES"},  {0.2, 4.0, 1.0e5, 0.3, "YES"},  {0.2, 4.0, 2.0e4, 0.3, "NO"},
                         {0.02, 0.8, 4.0e4, 1.0, "YES"}, {0.02, 0.8, 8.0e4, 1.0, "YES"}, {0.02, 0.8, 8.0e4, 1.0, "NO"},
                         {0.02, 1.0, 1.0e5, 1.0, "YES"}, {0.02, 1.0, 1.0e5, 1.0, "NO"}};
   std::map<std::pair<double, double>, std::map<double, double>> flows;  // (inlet, ratio) -> back -> flow
@@ -633,6 +634,11 @@ TEST_F(FgenfiLimits, ShortPipeIntoAPlenumRunsUnderBothSettingsAndChokesWithinIts
     EXPECT_LT(by_back[2.0e4], (ratio < 1.0 ? 1.02 : 1.06) * limit) << ratio;
     EXPECT_GT(by_back[2.0e4], 0.98 * limit) << ratio;
   }
+  // Into a plenum wider than the node the jet's throat is the node's own
+  // end: the flows of the plenum of its section, choked or not.
+  std::map<double, double>& wide = flows[{0.2, 4.0}];
+  std::map<double, double>& own = flows[{0.2, 1.0}];
+  for (const double back : {2.0e4, 1.0e5}) EXPECT_NEAR(wide[back], own[back], 1.0e-6 * own[back]) << back;
   std::map<double, double>& narrow = flows[{0.02, 0.8}];
   EXPECT_NEAR(narrow[4.0e4], narrow[8.0e4], 1.0e-6 * narrow[8.0e4]);
 }
