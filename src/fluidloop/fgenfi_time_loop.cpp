@@ -193,6 +193,17 @@ std::string flashed_cause(const FgenfiWork& w) {
          "longer steps (DTIMEI), which damp the swings, or QTRSOL \"YES\" may keep it liquid";
 }
 
+// The end of the text of the stop on a trial pressure below absolute zero:
+// the flashed liquid node as flashed_cause names it, whose vapour collapsing
+// under its liquid neighbours drives such trials (a line of five lumped
+// water nodes into 10 kPa, at steps short enough to follow its swings, which
+// take every node below its vapour pressure within a millisecond); else the
+// links, the step and PABS.
+std::string flashed_pressure_cause(const FgenfiWork& w) {
+  if (flashed_liquid_node(w) == 0) return "; check the links, the step and PABS";
+  return flashed_cause(w);
+}
+
 // Ends the run after `steps` attempts in a row at DTMIN whose passes each
 // took the same link's flow back and forth across a jump of its end's
 // friction factor without converging. The rough-wall law takes its
@@ -478,7 +489,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
                  " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(c.impossible_node)).view()) +
                  " reached a trial pressure of" + edit_1PE(c.impossible_pressure, 12, 4) +
                  " at the minimum step" + edit_1PE(GLOR.DTIMEU, 11, 4) + " s from TIMEO =" +
-                 edit_1PE(GLOR.TIMEO, 11, 4) + "; check the links, the step and PABS",
+                 edit_1PE(GLOR.TIMEO, 11, 4) + flashed_pressure_cause(w),
              4, 4, "FFITST");
     }
     if (c.converged != 1 && c.friction_jump.link != 0 && !c.hold_released &&
