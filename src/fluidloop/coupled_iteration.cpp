@@ -106,7 +106,39 @@ FluidIterationWork iteration_work(const FgenfiWork& w, bool group_mass) {
   f.link_target = w.link_target;
   f.node_carry = w.node_carry;
   if (!group_mass) f.slope_shortfall = w.slope_shortfall;
+  f.choked_flow = w.choked_flow;
+  f.take_choked = w.take_choked;
   return f;
+}
+
+// Marks in f.take_choked the jets into plenums that FCMOMK took below their
+// choke and whose flows the pressures just solved carry past it (the flow
+// of each link's equation at the trial state, beyond f.choked_flow in the
+// jet's direction); whether there are any. Without the fluid's inertia
+// (QTRSOL "YES"), a jet nearly without losses (a short pipe into a plenum)
+// linearised at a flow below its choke is wide open: the pressures solved
+// with it would carry it several times past the speed of sound, where the
+// passes that follow run away. Such a pass is Newton's step across the kink
+// of the choke, and is taken again from the choked side. (A link with
+// inertia moves by what its drive accelerates in a step.)
+bool jets_past_their_choke(const FluidNetwork& net, const FluidIterationWork& f) {
+  if (f.choked_flow.size() < net.NM || f.take_choked.size() < net.NM) return false;
+  auto trial_density = [&](std::int32_t n) {
+    return f.rho(n) + f.drdh(n) * (f.h_trial(n) - net.FE(n)) + f.drdP(n) * (f.P_trial(n) - net.P(n));
+  };
+  bool any = false;
+  for (std::int32_t i = 1; i <= net.NM; ++i) {
+    const double choked = f.choked_flow(i);
+    if (!(choked > 0.0) || f.link_flag(i) != 1) continue;
+    const std::int32_t a = net.end1(i), b = net.end2(i);
+    const double flow = f.k0(i) + f.k1(i) * trial_density(a) + f.kp(i) * (f.P_trial(a) - f.P_trial(b)) +
+                        f.k2(i) * trial_density(b);
+    if (flow * net.M(i) > 0.0 && std::fabs(flow) > choked) {
+      f.take_choked(i) = 1;
+      any = true;
+    }
+  }
+  return any;
 }
 
 // Whether the last pass's pressure and enthalpy changes each reversed the
@@ -136,6 +168,14 @@ std::int32_t fluid_pass(const FluidNetwork& net, const FluidIterationWork& f, Fg
   FGFIPS(net, f, w.index, w.NBLK, w.store, w.rhs);
   FHSKS1(w.store, w.index, NF, w.ENV, w.rhs, w.PTRIAL, dP, failing, routine);
   if (failing != 0) zero_pivot_stops(2, routine, failing);
+  if (w.NM > 0 && jets_past_their_choke(net, f)) {
+    for (std::int32_t k = 1; k <= NF; ++k) w.PTRIAL(k) = net.P(k);  // the change is the pass's
+    FCMOMK(net, f);
+    FGFIPS(net, f, w.index, w.NBLK, w.store, w.rhs);
+    FHSKS1(w.store, w.index, NF, w.ENV, w.rhs, w.PTRIAL, dP, failing, routine);
+    if (failing != 0) zero_pivot_stops(2, routine, failing);
+    for (std::int32_t i = 1; i <= w.NM; ++i) f.take_choked(i) = 0;
+  }
 
   // A trial pressure at or below absolute zero (or not a number) is no
   // state the fluid can have: the attempt ends here, before the property

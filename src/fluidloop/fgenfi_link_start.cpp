@@ -58,6 +58,22 @@ double drop_at_flow(const FluidNetwork& net, const FluidIterationWork& w, std::i
   return sign * losses_of(net, w, i, sign)(std::fabs(m));
 }
 
+double sonic_flow(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i, double direction) {
+  const std::int32_t n = direction >= 0.0 ? net.end1(i) : net.end2(i);
+  // The steady hydraulic solutions give densities alone: no speed of sound.
+  if (w.drdP.size() < n || w.drdh.size() < n || w.rho.size() < n) return HUGE_VAL;
+  const double compressibility = w.drdP(n) + w.drdh(n) / w.rho(n);
+  const double A = net.FLA(net.end1(i)) < net.FLA(net.end2(i)) ? net.FLA(net.end1(i)) : net.FLA(net.end2(i));
+  const double flow = w.rho(n) * A / std::sqrt(compressibility);
+  return compressibility > 0.0 && flow > 0.0 && std::isfinite(flow) ? flow : HUGE_VAL;
+}
+
+bool jet_into_plenum(const FluidNetwork& net, std::int32_t i, double direction) {
+  const std::int32_t up = direction >= 0.0 ? net.end1(i) : net.end2(i);
+  const std::int32_t down = direction >= 0.0 ? net.end2(i) : net.end1(i);
+  return net.status(up) != "Q" && net.status(down) != "Q" && SMINRL(net.FL(down)) && !SMINRL(net.FL(up));
+}
+
 double flow_for_drop(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i, double drive) {
   const double target = std::fabs(drive);
   if (!(target > 0.0) || !std::isfinite(target) || SMINRL(net.GP(i))) return 0.0;
@@ -92,7 +108,13 @@ double flow_for_drop(const FluidNetwork& net, const FluidIterationWork& w, std::
       hi = mid;
     }
   }
-  return sign * std::sqrt(lo * hi);
+  // Losses alone say nothing of how fast the fluid can go: a short pipe
+  // nearly without friction under a drive of a fifth of its pressure would
+  // start several times past the speed of sound, where the passes that
+  // follow run away (its pressure rows change sign there). No flow from the
+  // end's state passes its narrower section faster than sound.
+  const double found = std::sqrt(lo * hi), sonic = sonic_flow(net, w, i, sign);
+  return sign * (found < sonic ? found : sonic);
 }
 
 }  // namespace tna

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "fluidloop/fgenfi_work.h"
 #include "fluidloop/fluid_network.h"
@@ -175,6 +176,55 @@ std::int32_t flashed_liquid_node(const FgenfiWork& w) {
     if (by_liquid) return k;
   }
   return 0;
+}
+
+HeldUnderMindp links_held_under_mindp(const FgenfiWork& w) {
+  HeldUnderMindp found;
+  const double MINDP = defined_or(GLOR.MINDP, 0.0), MINFLO = defined_or(GLOR.MINFLO, 0.0);
+  if (!(MINDP > 0.0) || w.NM < 1 || w.NF < 1) return found;
+  const FluidNetwork net = fluid_network();
+  auto at_rest = [&](std::int32_t L) {
+    return net.link_status(L) == "A" && net.type(L) == 1 && w.link_flag(L) == -1 && std::fabs(net.M(L)) <= MINFLO;
+  };
+  // The drive of link L from end 1 to end 2 at the present state.
+  auto drive = [&](std::int32_t L) {
+    const std::int32_t a = net.end1(L), b = net.end2(L);
+    return w.k0(L) + w.k1(L) * w.RHO(a) + (net.P(a) - net.P(b)) + w.k2(L) * w.RHO(b);
+  };
+  // Run once as the run ends: its words are its own.
+  std::vector<double> potential(static_cast<std::size_t>(w.NF) + 1, 0.0);
+  std::vector<std::int32_t> order;
+  std::vector<char> reached(static_cast<std::size_t>(w.NF) + 1, 0);
+  order.reserve(static_cast<std::size_t>(w.NF));
+  for (std::int32_t L = 1; L <= w.NM; ++L) found.links += at_rest(L) ? 1 : 0;
+  for (std::int32_t start = 1; start <= w.NF; ++start) {
+    if (reached[static_cast<std::size_t>(start)] != 0) continue;
+    order.assign(1, start);
+    reached[static_cast<std::size_t>(start)] = 1;
+    potential[static_cast<std::size_t>(start)] = 0.0;
+    std::int32_t high = start, low = start;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      const std::int32_t n = order[k];
+      net.for_each_link(n, "FGFIMD", [&](std::int32_t L, std::int32_t m) {
+        if (!at_rest(L) || reached[static_cast<std::size_t>(m)] != 0) return;
+        const double y = drive(L);
+        if (!std::isfinite(y)) return;
+        reached[static_cast<std::size_t>(m)] = 1;
+        potential[static_cast<std::size_t>(m)] =
+            potential[static_cast<std::size_t>(n)] + (net.end1(L) == n ? -y : y);
+        if (potential[static_cast<std::size_t>(m)] > potential[static_cast<std::size_t>(high)]) high = m;
+        if (potential[static_cast<std::size_t>(m)] < potential[static_cast<std::size_t>(low)]) low = m;
+        order.push_back(m);
+      });
+    }
+    const double spread = potential[static_cast<std::size_t>(high)] - potential[static_cast<std::size_t>(low)];
+    if (spread > MINDP && spread > found.drive) {
+      found.drive = spread;
+      found.from = high;
+      found.to = low;
+    }
+  }
+  return found;
 }
 
 }  // namespace tna

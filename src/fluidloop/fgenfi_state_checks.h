@@ -85,4 +85,22 @@ std::int32_t flashed_liquid_node(const FgenfiWork& w);
 // where the fluid has none.
 double saturation_pressure(const FluidNetwork& net, std::int32_t k);
 
+// A path of links at rest below MINDP whose drives add up past it.
+struct HeldUnderMindp {
+  double drive = 0.0;                // the largest such sum of drives (Pa); 0 when none passes MINDP
+  std::int32_t from = 0, to = 0;     // the fluid nodes at its ends, the drive running from `from`
+  std::int32_t links = 0;            // the links at rest below MINDP in all
+};
+
+// The active momentum links at rest (flow within MINFLO) that the last pass
+// took as indeterminate, their drive below MINDP (the momentum residual y
+// of their coefficients at the present state, 1 kg/s per Pa): where such
+// links join into paths, their drives add up like the pressures of a
+// network of unit conductances, and a path whose sum passes MINDP is a
+// network driven by more than MINDP in which no link's share of the drive
+// starts a flow. Returns the path of the largest sum (over each connected
+// set of such links, the spread of the potentials their drives give the
+// nodes), when it passes MINDP.
+HeldUnderMindp links_held_under_mindp(const FgenfiWork& w);
+
 }  // namespace tna

@@ -193,6 +193,17 @@ std::string flashed_cause(const FgenfiWork& w) {
          "longer steps (DTIMEI), which damp the swings, or QTRSOL \"YES\" may keep it liquid";
 }
 
+// The end of the text of the stop on a trial pressure below absolute zero:
+// the flashed liquid node as flashed_cause names it, whose vapour collapsing
+// under its liquid neighbours drives such trials (a line of five lumped
+// water nodes into 10 kPa, at steps short enough to follow its swings, which
+// take every node below its vapour pressure within a millisecond); else the
+// links, the step and PABS.
+std::string flashed_pressure_cause(const FgenfiWork& w) {
+  if (flashed_liquid_node(w) == 0) return "; check the links, the step and PABS";
+  return flashed_cause(w);
+}
+
 // Ends the run after `steps` attempts in a row at DTMIN whose passes each
 // took the same link's flow back and forth across a jump of its end's
 // friction factor without converging. The rough-wall law takes its
@@ -266,10 +277,17 @@ bool start_friction_hold(StepControl& c) {
 
 // Whether the held flow met its link's equation in the attempt: the drive
 // left at the factor below the jump pushes the flow up to it, the one left
-// at the factor above pushes it back (each within MINDP, or a billionth of
-// the jump of the drop).
+// at the factor above pushes it back, each within MINDP, a billionth of the
+// jump of the drop, or what moves the flow by RELXMA (twice RELXMA of the
+// end's friction drop): a drive past either drop by less leaves a steady
+// flow within RELXMA of the jump's, where the passes of a free flow cross
+// the jump back and forth (a pipe node whose temperature settles moves the
+// band of drives slowly past the drive, and the flow let go at the first
+// step past it crossed the jump until DTMIN).
 double hold_tolerance(const FrictionHold& h) {
-  return greater(defined_or(GLOR.MINDP, 0.0), 1.0e-9 * std::fabs(h.excess_below - h.excess_above));
+  const double converged = 2.0 * defined_or(GLOR.RELXMA, 0.0) * h.drop;
+  return greater(greater(defined_or(GLOR.MINDP, 0.0), 1.0e-9 * std::fabs(h.excess_below - h.excess_above)),
+                 converged);
 }
 bool hold_meets_equation(const FrictionHold& h) {
   const double tolerance = hold_tolerance(h);
@@ -309,6 +327,14 @@ double step_flow_change(const FgenfiWork& w) {
   return worst;
 }
 
+// The largest change of a fluid node's temperature over the step just
+// converged (the measure of FRLXCA).
+double step_temperature_change(const FgenfiWork& w) {
+  double worst = 0.0;
+  for (std::int32_t k = 1; k <= w.NF; ++k) worst = greater(worst, std::fabs(gar_fluidnodetemps(k) - w.TF0(k)));
+  return worst;
+}
+
 // The text of a link's flow held at the jump of its friction factor with its
 // drive between its drops on either side: `how` says when, `so` what follows.
 std::string held_between_text(const FrictionHold& h, const std::string& how, const std::string& so) {
@@ -334,6 +360,30 @@ std::string held_between_text(const FrictionHold& h, const std::string& how, con
                            "and the network has no steady flow there"),
          4, 8, "FFITST");
   ERROR("FFITST");  // not reached: severity 4 ends the run
+}
+
+// A run that ends with links at rest below MINDP along a path whose drives
+// add up past MINDP ends on a state that meets every link's test but not
+// the network's: each link takes its flow from continuity, none starts, and
+// the network is driven (under QTRSOL "YES" a link at rest has no inertia
+// to start it; three laminar air pipes between junctions without friction
+// at 50 Pa ended with every flow 0 at MINDP 10 Pa, where their flow is
+// 3.9e-5 kg/s). A FAILURE naming the path.
+void held_under_mindp_fails(const FgenfiWork& w) {
+  const HeldUnderMindp h = links_held_under_mindp(w);
+  if (!(h.drive > 0.0)) return;
+  auto node = [](std::int32_t k) {
+    return "fluid node" + edit_I(gar_fluidnodenums(k), 9) + " of model " +
+           std::string(gar_modelnames(gar_fluidnodemodelnums(k)).trimmed());
+  };
+  SETERX("FGENFI: Link flows held under MINDP@" + std::to_string(h.links) +
+             " links end the run at rest, each with its drive below MINDP =" + edit_1PE(GLOR.MINDP, 11, 4) +
+             " Pa, so that each takes its flow from continuity and none starts, while their drives from " +
+             node(h.from) + " to " + node(h.to) + " add up to" + edit_1PE(h.drive, 11, 4) +
+             " Pa: the state without flow meets each link's test but not the network's; lower MINDP below each "
+             "link's share of the drive, or run the network under QTRSOL \"NO\", whose links' inertia starts "
+             "their flows",
+         3, 10, "FFITST");
 }
 
 }  // namespace
@@ -439,7 +489,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
                  " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(c.impossible_node)).view()) +
                  " reached a trial pressure of" + edit_1PE(c.impossible_pressure, 12, 4) +
                  " at the minimum step" + edit_1PE(GLOR.DTIMEU, 11, 4) + " s from TIMEO =" +
-                 edit_1PE(GLOR.TIMEO, 11, 4) + "; check the links, the step and PABS",
+                 edit_1PE(GLOR.TIMEO, 11, 4) + flashed_pressure_cause(w),
              4, 4, "FFITST");
     }
     if (c.converged != 1 && c.friction_jump.link != 0 && !c.hold_released &&
@@ -502,8 +552,19 @@ void FFITST(FgenfiWork& w, StepControl& c) {
       if (hold_strictly_between(c.holds[static_cast<std::size_t>(k)])) between = &c.holds[static_cast<std::size_t>(k)];
     }
     if (between != nullptr && c.converged == 1 && GLOR.DTIMEU > 0.0) {
-      const double RELXMA = defined_or(GLOR.RELXMA, 0.0);
-      c.held_settled_steps = step_flow_change(w) <= RELXMA ? c.held_settled_steps + 1 : 0;
+      // Settled: a step of the run's own length (not one growing back from
+      // halving) that moved no flow by more than RELXMA and no fluid node's
+      // temperature by more than FRLXCA. A step halved towards DTMIN moves
+      // nothing whatever the network still has to do: a pipe's node whose
+      // temperature settles over a second after the start moves the edge
+      // of the jump, and with it the band of drives no flow meets, by
+      // hundreds of pascals; held steps of DTMIN from the start had read
+      // its first state as the network's own, and the run stopped where its
+      // steady flow lies below the jump.
+      const double RELXMA = defined_or(GLOR.RELXMA, 0.0), FRLXCA = defined_or(GLOR.FRLXCA, 0.0);
+      const bool settled =
+          c.halving == 0 && step_flow_change(w) <= RELXMA && step_temperature_change(w) <= FRLXCA;
+      c.held_settled_steps = settled ? c.held_settled_steps + 1 : 0;
       if (c.held_settled_steps >= kHeldSettledSteps) friction_hold_stops(*between, c.held_settled_steps);
     } else {
       c.held_settled_steps = 0;
@@ -581,14 +642,15 @@ void FFITST(FgenfiWork& w, StepControl& c) {
 void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   StatusMaskArrays masks(net);
   Array1<double> tcubed, tfourth, FD0, VOLB, link_target, node_carry, flow_rounding, HFLOOR, through, slope_shortfall;
-  Array1<std::int32_t> friction_rows, friction_row;
+  Array1<std::int32_t> friction_rows, friction_row, take_choked;
+  Array1<double> choked_flow;
   LinkBridges bridges;
   try {
     tcubed.allocate(w.NT > 1 ? w.NT : 1);
     tfourth.allocate(w.NT > 1 ? w.NT : 1);
     FD0.allocate(w.NF > 1 ? w.NF : 1);
     VOLB.allocate(w.NF > 1 ? w.NF : 1);
-    link_target.allocate(w.NM > 1 ? w.NM : 1);
+    link_target.allocate(w.NM > 1 ? 2 * static_cast<std::int64_t>(w.NM) : 2);
     node_carry.allocate(w.NF > 1 ? w.NF : 1);
     flow_rounding.allocate(w.NM > 1 ? w.NM : 1);
     HFLOOR.allocate(w.NF > 1 ? w.NF : 1);
@@ -596,6 +658,8 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
     slope_shortfall.allocate(w.NF > 1 ? w.NF : 1);
     friction_rows.allocate(w.NM > 1 ? 6 * static_cast<std::int64_t>(w.NM) : 6);
     friction_row.allocate(w.NM > 1 ? 2 * static_cast<std::int64_t>(w.NM) : 2);
+    choked_flow.allocate(w.NM > 1 ? w.NM : 1);
+    take_choked.allocate(w.NM > 1 ? w.NM : 1);
     bridges.reserve(w.NF, w.NM);
   } catch (const std::bad_alloc&) {
     SETERX("Allocation would exceed memory limit", 4, 1, "FGFIIT");
@@ -613,6 +677,9 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   w.slope_shortfall = slope_shortfall.all();
   w.friction_rows = friction_rows.all();
   w.friction_row = friction_row.all();
+  w.choked_flow = choked_flow.all();
+  w.take_choked = take_choked.all();
+  for (std::int64_t i = 1; i <= take_choked.size(); ++i) take_choked(i) = 0;
   w.bridges = &bridges;
 
   GLOI.LOOPCT = 0;
@@ -682,6 +749,7 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
                3, 9, "FFITST");
       }
     }
+    held_under_mindp_fails(w);
   }
   STSOLT(" ");
 }

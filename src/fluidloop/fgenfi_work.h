@@ -56,13 +56,18 @@ struct FgenfiWork {
   Slice1<double> HFLOOR, through;  // per node: the enthalpy change rounding leaves, the flow through it
   Slice1<double> slope_shortfall;  // per node: how far its density's rise falls short of DRDP (pressure rows)
   LinkBridges* bridges = nullptr;  // the links on no closed path, found in each pass that asks
-  Slice1<double> link_target, node_carry;  // NM and NF words of the mass-flow update's scratch
+  Slice1<double> link_target, node_carry;  // 2 NM and NF words of the mass-flow update's scratch
   // Per link, in each attempt: the correction row of the friction factor
   // of end 1 and end 2 in the last pass (friction_correction_row), the row
   // each last left and how often each changed (6 words a link).
   Slice1<std::int32_t> friction_rows;
   // Per link end (2 words a link): the row of the state FCMOMK last read.
   Slice1<std::int32_t> friction_row;
+  // Per link: the flow at which a jet into a plenum that FCMOMK took below
+  // its choke would choke (0 for any other link), and the links it is to
+  // take choked (1) when it forms their coefficients again in the pass.
+  Slice1<double> choked_flow;
+  Slice1<std::int32_t> take_choked;
 };
 
 // What the time loop carries from pass to pass.

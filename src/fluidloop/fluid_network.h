@@ -105,8 +105,9 @@ struct FluidIterationWork {
   Slice1<double> flow_rounding;
   std::int32_t group_mass = 0;  // 1 when QTRSOL is "YES"
   LinkBridges* bridges = nullptr;  // the solution's words for the links on no closed path
-  // Scratch of the mass-flow update: each link's flow to come and what the
-  // links and source of each fluid node carry (empty: not bounded).
+  // Scratch of the mass-flow update: each link's flow to come (NM words) and
+  // that flow bounded by continuity (NM more), and what the links and source
+  // of each fluid node carry (empty: not bounded).
   Slice1<double> link_target, node_carry;
   // The link ends held at a jump of their friction factor (hold_count of
   // them).
@@ -118,6 +119,12 @@ struct FluidIterationWork {
   // them, before any hold; 0 for an end without length or roughness and for
   // a link that is no active momentum link.
   Slice1<std::int32_t> friction_row;
+  // When given (NM words each): the flow at which each jet into a plenum
+  // that FCMOMK takes below its choke would choke (0 for any other link);
+  // and which links FCMOMK takes choked, jets or not at their flow (1), as
+  // the pass asks once its flows came out past the choke.
+  Slice1<double> choked_flow;
+  Slice1<std::int32_t> take_choked;
   // When given (NF words): how far the rise of each node's density with
   // pressure, as the fluid properties give it, falls short of drdP where it
   // falls below half of it (see FSUMGP), else none.

@@ -56,9 +56,22 @@ struct FrictionHold {
   double sign = 1.0;                          // the flow's direction
   // Out, each pass: the flow held, the drive left at either row, and whether
   // the link's equation could be taken apart so (a link under its momentum
-  // balance).
+  // balance). The drive is the node's: the other link ends at the node that
+  // carry the held flow take the factor between the rows too (below), and
+  // either row's drop counts theirs.
   double M = 0.0, excess_below = 0.0, excess_above = 0.0;
   bool balanced = false;
+  // The factor between the two rows that meets the link's equation at the
+  // held flow (0 before the first pass): the node's wall has it, so every
+  // other link end at the node that carries the held flow takes it too.
+  double factor = 0.0;
+  // The friction drop at the node at the held flow (the held end's and the
+  // ends that share its factor), at the factors taken.
+  double drop = 0.0;
+  // Within a pass: the held link's drive left at its end's factor, that
+  // factor and the end's drop per unit of factor; the drop per unit of
+  // factor of the ends that share the factor, and their drop.
+  double left = 0.0, end_factor = 0.0, per_factor = 0.0, shared_per_factor = 0.0, shared_drop = 0.0;
 };
 
 // Fanning friction factor of a link end: flow area A, hydraulic diameter D,

@@ -171,7 +171,20 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
         const double matched = std::fabs(y) < MINDP ? 0.0 : flow_for_drop(net, w, i, y);
         flow = std::fabs(y) < MINDP ? net.M(i) : matched != 0.0 ? matched : std::copysign(1.0E10, y);
       }
-      if (sweep == 10) MFCHK(i, MINFLO, flow, net.M(i), worst_link, worst);
+      // The sweeps' last change says little of what is left: a chain of
+      // such links (junctions without friction in series) takes each the
+      // mean of its ends' continuity, and its flows close on the flow of
+      // the links beside it like heat along a rod, a few parts in a
+      // hundred a sweep; the run ended on ten of them off continuity by
+      // 35 times RELXMA. What counts is how far the flow lies from either
+      // end's continuity.
+      if (sweep == 10) {
+        const double far = w1 > 0.0 && (w2 == 0.0 || std::fabs(G1 - flow) > std::fabs(-G2 - flow)) ? G1
+                           : w2 > 0.0                                                                ? -G2
+                                                                                                     : flow;
+        MFCHK(i, MINFLO, far, flow, worst_link, worst);
+        MFCHK(i, MINFLO, flow, net.M(i), worst_link, worst);
+      }
       net.M(i) = flow;
     }
   }
@@ -179,7 +192,8 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
   bool bridges_found = false;
   // Under QTRSOL "YES" the flows to come of the free links are first
   // gathered, then bounded by continuity and moved (see below).
-  const bool bounded = w.group_mass == 1 && w.link_target.size() >= net.NM && w.node_carry.size() >= net.NF;
+  const bool bounded = w.group_mass == 1 && w.link_target.size() >= 2 * static_cast<std::int64_t>(net.NM) &&
+                       w.node_carry.size() >= net.NF;
   for (std::int32_t i = 1; i <= net.NM; ++i) {
     if (!indeterminate(net, w, i)) continue;
     // Without storage in the nodes (QTRSOL "YES") the first pass of an
@@ -237,34 +251,56 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
   // not one its losses answer, and its matched flow can be a hundred
   // thousand times what the path passes. Its flow to come is bounded by its
   // ends' continuity, and only the bounded ones are moved.
-  auto target = [&](std::int32_t L) {
-    if (!indeterminate(net, w, L)) return net.M(L);
-    return std::fabs(indeterminate_residual(net, w, L)) < MINDP ? net.M(L) : w.link_target(L);
+  // A free link's bound is what the other links at its ends carry, each as
+  // bounded in its turn: along a chain of such links (junctions without
+  // friction in series) the bound of the link beside the narrow branch
+  // passes to the next, sweep by sweep. (Bounded once by the others' flows
+  // to come, the second junction link from a laminar branch kept the flow
+  // its fitting loss passes under the first pressures, some 0.3 kg/s against
+  // the branch's 4e-5, and the passes that followed ran to pressures below
+  // absolute zero.) A bound passes one link a sweep, so the sweeps end after
+  // as many as there are links, or once no bound falls by more than the
+  // rounding of the sums.
+  const std::int64_t NM = net.NM;
+  auto free_and_driven = [&](std::int32_t L) {
+    return indeterminate(net, w, L) && std::fabs(indeterminate_residual(net, w, L)) >= MINDP &&
+           !w.bridges->bridge(L);
   };
-  for (std::int32_t n = 1; n <= net.NF; ++n) w.node_carry(n) = std::fabs(net.FM(n)) + std::fabs(displaced(n));
   for (std::int32_t L = 1; L <= net.NM; ++L) {
-    if (net.link_status(L) != "A") continue;
-    const double carried = std::fabs(target(L));
-    w.node_carry(net.end1(L)) += carried;
-    w.node_carry(net.end2(L)) += carried;
+    const bool moves = indeterminate(net, w, L) && std::fabs(indeterminate_residual(net, w, L)) >= MINDP;
+    w.link_target(NM + L) = moves ? w.link_target(L) : net.M(L);
+  }
+  constexpr double kSumRounding = 1.0e-12;
+  bool lowered = true;
+  for (std::int32_t sweep = 0; lowered && sweep <= net.NM; ++sweep) {
+    lowered = false;
+    for (std::int32_t n = 1; n <= net.NF; ++n) w.node_carry(n) = std::fabs(net.FM(n)) + std::fabs(displaced(n));
+    for (std::int32_t L = 1; L <= net.NM; ++L) {
+      if (net.link_status(L) != "A") continue;
+      const double carried = std::fabs(w.link_target(NM + L));
+      w.node_carry(net.end1(L)) += carried;
+      w.node_carry(net.end2(L)) += carried;
+    }
+    for (std::int32_t i = 1; i <= net.NM; ++i) {
+      if (!free_and_driven(i)) continue;
+      double& flow = w.link_target(NM + i);
+      for (const std::int32_t n : {net.end1(i), net.end2(i)}) {
+        if (net.fixed_pressure(n)) continue;
+        const double most = w.node_carry(n) - std::fabs(flow);
+        if (std::fabs(flow) > most) {
+          lowered = lowered || std::fabs(flow) - most > kSumRounding * w.node_carry(n);
+          flow = std::copysign(most > 0.0 ? most : 0.0, flow);
+        }
+      }
+    }
   }
   for (std::int32_t i = 1; i <= net.NM; ++i) {
     if (!indeterminate(net, w, i)) continue;
     const double y = indeterminate_residual(net, w, i);
     if (std::fabs(y) < MINDP) continue;
     const bool free = !w.bridges->bridge(i);
-    double flow = w.link_target(i);
-    bool within = true;
-    if (free) {
-      for (const std::int32_t n : {net.end1(i), net.end2(i)}) {
-        if (net.fixed_pressure(n)) continue;
-        const double most = w.node_carry(n) - std::fabs(w.link_target(i));
-        if (std::fabs(flow) > most) {
-          flow = std::copysign(most > 0.0 ? most : 0.0, flow);
-          within = false;
-        }
-      }
-    }
+    const double flow = w.link_target(NM + i);
+    const bool within = flow == w.link_target(i);
     move_free_link(net, w, i, y, flow, free && within, worst, worst_link);
   }
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "fluidloop/fgenfi_link_start.h"
 #include "fluidloop/link_friction.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
@@ -49,16 +50,31 @@ double newton_share(const LinkEnd& end, double D, double eps, double f, double M
   return share > kSnap ? (share < 1.0 - kSnap ? share : 1.0) : 0.0;
 }
 
-// The pressure at which the flow of one link through the end's node would
-// be sonic, per unit of that flow: P / (rho c A), P absolute; 0 where the
-// node's density slopes give no speed of sound.
-double critical_pressure_per_flow(const FluidNetwork& net, const FluidIterationWork& w, const LinkEnd& end,
-                                  double throat) {
-  const double rho = w.rho(end.n);
-  const double compressibility = w.drdP(end.n) + w.drdh(end.n) / rho;  // 1 / c^2
-  if (!(compressibility > 0.0) || !std::isfinite(compressibility)) return 0.0;
-  const double per_flow = (net.P(end.n) + GLOR.PABS) * std::sqrt(compressibility) / (rho * throat);
-  return std::isfinite(per_flow) && per_flow > 0.0 ? per_flow : 0.0;
+// The Mach number at which a fluid of isentropic exponent n flows in a
+// section 1 / `ratio` times its throat's when the throat is sonic: the
+// subsonic root of A / A* = (1 / Ma) ((2 / (n + 1)) (1 + (n - 1) Ma^2 / 2))
+// ^ ((n + 1) / (2 (n - 1))), by bisection on log Ma (A / A* falls from
+// infinity to 1 as Ma rises to 1); 1 for a ratio of 1 or less. For a liquid
+// (n large) it is ratio sqrt(2 / (n (1 - ratio^2))), the throat's flow at
+// zero pressure.
+double throat_sonic_mach(double n, double ratio) {
+  if (!(ratio < 1.0)) return 1.0;
+  const double target = -std::log(ratio);
+  auto log_area = [n](double log_Ma) {
+    const double Ma2 = std::exp(2.0 * log_Ma);
+    constexpr double kNearOne = 1.0e-6;
+    const double expansion = std::fabs(n - 1.0) < kNearOne
+                                 ? 0.5 * (Ma2 - 1.0)
+                                 : (n + 1.0) / (2.0 * (n - 1.0)) *
+                                       (std::log(2.0 / (n + 1.0)) + std::log1p(0.5 * (n - 1.0) * Ma2));
+    return -log_Ma + expansion;
+  };
+  double lo = -60.0, hi = 0.0;  // log Ma: the area ratio falls as it rises
+  for (int k = 0; k < 100; ++k) {
+    const double mid = 0.5 * (lo + hi);
+    (log_area(mid) > target ? lo : hi) = mid;
+  }
+  return std::exp(0.5 * (lo + hi));
 }
 
 // What of an end's density term W rho' the link keeps on the coming density.
@@ -92,6 +108,95 @@ void record_friction_rows(const FluidNetwork& net, const FluidIterationWork& w, 
   const std::int64_t k = 2 * static_cast<std::int64_t>(i);
   w.friction_row(k - 1) = end_friction_row(net, net.end1(i), M, mu1);
   w.friction_row(k) = end_friction_row(net, net.end2(i), M, mu2);
+}
+
+// Where a jet into a plenum chokes, from the state of its upstream end (the
+// node's absolute pressure P, density rho and speed of sound c from its
+// density slopes, 1 / c^2 = drho/dP + (drho/dh) / rho): `critical`, its
+// critical pressure per unit of flow, and `throat`, the absolute pressure it
+// leaves at when choked. A jet chokes where its narrowest section, the end's
+// own or a narrower plenum's (its throat), would pass it at the speed of
+// sound. Into a plenum as wide as the end or wider (a free jet) the end's
+// mass flux is then sonic at the pressure it leaves at: P |M| / (rho c A)
+// per unit flow (for a gas at its temperature, |M| c / (gamma A)). Into a
+// narrower plenum the fluid flows on isentropically from the end's state,
+// with n = rho c^2 / P the exponent its density slopes give (gamma for a
+// perfect gas), and the end then flows at the Mach number of that section
+// ratio (throat_sonic_mach) at the state its losses leave; with the
+// acceleration to the throat at the end's density, as the link's equation
+// has it, the pressure left there is the throat's. Either way the choked
+// flow Mc (`flow`) is the one that meets the link's steady drop at the
+// end's losses (K_losses |M| at their secant, with the pump and the height,
+// `rise`), and the throat pressure is the critical one times Mc. (The sonic
+// flux at the end's own density through a narrower plenum's section, with
+// the acceleration at that density, passed 6 to 15 % more than the throat
+// allows from a plenum at rest into sections of 0.98 to 0.5 of a short
+// pipe's.) All 0 where the state gives no speed of sound.
+struct JetChoke {
+  double critical = 0.0, throat = 0.0, flow = 0.0;
+};
+JetChoke jet_choke(const FluidNetwork& net, const FluidIterationWork& w, const LinkEnd& up, const LinkEnd& down,
+                   bool free_jet, double K_losses, double rise) {
+  const double P = net.P(up.n) + GLOR.PABS, rho = w.rho(up.n);
+  const double compressibility = w.drdP(up.n) + w.drdh(up.n) / rho;  // 1 / c^2
+  if (!(P > 0.0) || !(rho > 0.0) || !(compressibility > 0.0) || !std::isfinite(compressibility)) return {};
+  const double c = 1.0 / std::sqrt(compressibility);
+  // The flow per unit of exit pressure at which the end's mass flux takes
+  // the throat to the speed of sound.
+  double per_pressure = rho * c * up.A / P;
+  double acceleration = 0.0;  // per unit flow squared
+  if (!free_jet) {
+    const double n = rho * c * c / P;
+    if (!(n > 0.0) || !std::isfinite(n)) return {};
+    per_pressure *= throat_sonic_mach(n, down.A / up.A);
+    acceleration = 0.5 / up.rho * (1.0 / square(down.A) - 1.0 / square(up.A));
+  }
+  // Mc = per_pressure (P + rise - K_losses Mc): the losses by their secant
+  // at M0, exact once the flow is Mc. (Grown with the square of the flow from
+  // a link nearly at rest, laminar friction put the choke at a flow far
+  // below the speed of sound.)
+  const double head = P + rise;
+  const double Mc = per_pressure * head / (1.0 + per_pressure * K_losses);
+  const double throat = head - K_losses * Mc - acceleration * Mc * Mc;
+  if (!(Mc > 0.0) || !std::isfinite(Mc) || !(throat > 0.0) || !std::isfinite(throat)) return {};
+  return {throat / Mc, throat, Mc};
+}
+
+// The friction factor f of link i's end `end` where another link's flow is
+// held at a jump of the factor at that end's node and link i carries the
+// same flow (its Reynolds number at the edge within a thousandth, as a
+// series pipe's second link does): the wall of the node has one factor, the
+// value between the rows that the held link's equation asks, held within
+// the two rows. Taken at its own table row by rounding instead, the second
+// link's drop jumped between the rows pass by pass with the node's
+// pressure, and the held link's drive with it: a node between two links has
+// a band of drives no flow meets twice as wide as one link's, and a drive
+// in its upper half released the hold and crossed the jump for ever. Only
+// where the nodes store no mass (QTRSOL "YES"), where continuity gives the
+// links at the node one flow within each pass: with storage the flows of a
+// node's links part in every transient, and a link passing in and out of
+// the thousandth about the held flow had its factor jump there, a kink of
+// its own (a 20-node R12 pipe started from rest halved its steps to DTMIN).
+void shared_hold_factor(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i, const LinkEnd& end,
+                        double M0, double& f) {
+  if (M0 == 0.0 || f == 0.0 || w.group_mass != 1) return;
+  for (std::int32_t k = 0; k < w.hold_count; ++k) {
+    const FrictionHold& h = w.holds[k];
+    if (h.link == i || h.node != end.n || !(h.factor > 0.0) || M0 * h.sign <= 0.0) continue;
+    const double Re = std::fabs(M0) * net.FD(end.n) / (end.A * end.mu);
+    constexpr double kAtEdge = 1.0e-3;
+    if (!(std::fabs(Re - h.Re) <= kAtEdge * h.Re)) continue;
+    const double D = net.FD(end.n), eps = net.FF(end.n);
+    const double below = friction_factor_of_row(h.Re, D, eps, h.row_below);
+    const double above = friction_factor_of_row(h.Re, D, eps, h.row_above);
+    const double low = below < above ? below : above, high = below < above ? above : below;
+    f = h.factor < low ? low : h.factor > high ? high : h.factor;
+    FrictionHold& shared = w.holds[k];
+    const double per_factor = std::fabs(M0) * M0 * net.FL(end.n) / (D * w.rho(end.n) * square(end.A));
+    shared.shared_per_factor += per_factor;
+    shared.shared_drop += f * per_factor;
+    return;
+  }
 }
 
 void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i, double M_found, double& f1,
@@ -138,7 +243,7 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   // of times its dynamic pressure.)
   const bool Q_end = net.status(a.n) == "Q" || net.status(b.n) == "Q";
   const LinkEnd& down = M0 >= 0.0 ? b : a;
-  const bool jet = !Q_end && SMINRL(down.L) && !SMINRL(up.L);
+  const bool jet = jet_into_plenum(net, i, M0);
   // Its counterpart: a flow out of a plenum into an end of lower pressure
   // with length expands on its way. The plenum's fluid is held still, the
   // end's moves; where the end's own flow is faster than the link's (a tee
@@ -185,6 +290,8 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   // A zero flow leaves f1 and f2 as the previous link left them.
   FLFRLS(a.A, net.FD(a.n), M0, net.FF(a.n), a.mu, f1);
   FLFRLS(b.A, net.FD(b.n), M0, net.FF(b.n), b.mu, f2);
+  shared_hold_factor(net, w, i, a, M0, f1);
+  shared_hold_factor(net, w, i, b, M0, f2);
   const double Kf = M0 == 0.0 ? 0.0
                               : std::fabs(M0) * (friction_term(f1, a.L, net.FD(a.n), a.rho, a.A) +
                                                  friction_term(f2, b.L, net.FD(b.n), b.rho, b.A));
@@ -243,11 +350,19 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   // step length drifted to pressures below absolute zero.)
   double held = 0.0;
   if (jet && M0 != 0.0) {
-    const double critical = critical_pressure_per_flow(net, w, up, free_jet ? up.A : down.A);
+    const double sign = M0 > 0.0 ? 1.0 : -1.0;
+    const double rise =
+        sign * (net.Ps(i) + GRAVZ * ((net.FZ(a.n) - zL) * w.rho(a.n) - (net.FZ(b.n) - zL) * w.rho(b.n)));
+    const JetChoke choke = jet_choke(net, w, up, down, free_jet, Kf + Kgp, rise);
     const double P_down = net.P(down.n) + GLOR.PABS;
-    if (critical * std::fabs(M0) > P_down) {
-      K += critical;
-      held = M0 > 0.0 ? P_down : -P_down;
+    const bool taken_choked = w.take_choked.size() >= i && w.take_choked(i) == 1;
+    if (choke.critical * std::fabs(M0) > P_down || (taken_choked && choke.critical > 0.0)) {
+      K += choke.critical;
+      held = sign * P_down;
+    } else if (w.choked_flow.size() >= i && F0 * I / dt == 0.0) {
+      // Without the fluid's inertia (QTRSOL "YES") the pass below its choke
+      // carries the flow its steady drop gives at once (see FGFITR).
+      w.choked_flow(i) = choke.flow;
     }
   }
   // The momentum fluxes enter K by their slope at M0 and the drive (W1, W2
@@ -409,6 +524,25 @@ double held_flow(const FluidNetwork& net, const FrictionHold& h) {
   return h.sign * h.Re * net.FLA(n) * mu / net.FD(n);
 }
 
+// How far the drive across the held node lies past its drop at the row
+// below and at the row above the jump: the held link's drive left at its
+// end's factor, less what either row's factor adds to its end's drop and to
+// the drops of the ends that share the factor.
+void node_excess(const FluidNetwork& net, FrictionHold& h) {
+  if (!h.balanced) return;
+  const double D = net.FD(h.node), eps = net.FF(h.node);
+  const double below = friction_factor_of_row(h.Re, D, eps, h.row_below);
+  const double above = friction_factor_of_row(h.Re, D, eps, h.row_above);
+  auto excess = [&](double row_factor) {
+    return h.sign * (h.left - (row_factor - h.end_factor) * h.per_factor -
+                     (row_factor * h.shared_per_factor - h.shared_drop));
+  };
+  h.excess_below = excess(below);
+  h.excess_above = excess(above);
+  h.drop = std::fabs(h.end_factor * h.per_factor) + std::fabs(h.shared_drop);
+  h.balanced = std::isfinite(h.excess_below) && std::isfinite(h.excess_above);
+}
+
 // Link i, linearised at its held flow with the friction factors FLFRLS gave
 // its ends (f1, f2), is taken apart and then held. The drive the link is
 // left with at the held flow is (its linear flow - M) / kp; the end's
@@ -429,14 +563,15 @@ void hold_at_jump(const FluidNetwork& net, const FluidIterationWork& w, Friction
   if (w.link_flag(i) != 1 || !(kp > 0.0) || !std::isfinite(kp) || M == 0.0) return;
   const double linear = w.k0(i) + w.k1(i) * w.rho(a) + w.k2(i) * w.rho(b) + kp * (net.P(a) - net.P(b));
   const double left = (linear - M) / kp;
-  const double D = net.FD(n), eps = net.FF(n);
+  const double D = net.FD(n);
   const double f = n == a ? f1 : f2;
   const double per_factor = std::fabs(M) * M * net.FL(n) / (D * w.rho(n) * square(net.FLA(n)));
-  const double below = friction_factor_of_row(h.Re, D, eps, h.row_below);
-  const double above = friction_factor_of_row(h.Re, D, eps, h.row_above);
-  h.excess_below = h.sign * (left - (below - f) * per_factor);
-  h.excess_above = h.sign * (left - (above - f) * per_factor);
-  h.balanced = std::isfinite(h.excess_below) && std::isfinite(h.excess_above);
+  h.left = left;
+  h.end_factor = f;
+  h.per_factor = per_factor;
+  const double factor = f + left / per_factor;
+  if (std::isfinite(factor) && factor > 0.0) h.factor = factor;
+  h.balanced = std::isfinite(left) && std::isfinite(per_factor) && per_factor != 0.0;
   if (!h.balanced) return;
   constexpr double kHeldConductance = 1.0e-6;
   const double kept = kHeldConductance * kp;
@@ -466,7 +601,9 @@ double LDHSDP(std::int32_t FT, std::int32_t NODE, double P, double X) {
 
 void FCMOMK(const FluidNetwork& net, const FluidIterationWork& w) {
   double f1 = 0.0, f2 = 0.0;
+  for (std::int32_t k = 0; k < w.hold_count; ++k) w.holds[k].shared_per_factor = w.holds[k].shared_drop = 0.0;
   for (std::int32_t i = 1; i <= net.NM; ++i) {
+    if (w.choked_flow.size() >= i) w.choked_flow(i) = 0.0;
     if (w.friction_row.size() != 0) {
       w.friction_row(2 * static_cast<std::int64_t>(i) - 1) = 0;
       w.friction_row(2 * static_cast<std::int64_t>(i)) = 0;
@@ -488,6 +625,7 @@ void FCMOMK(const FluidNetwork& net, const FluidIterationWork& w) {
       SETERX(padded(kUnrecognisedLinkType, 100), 4, 1, "FCMOMK");
     }
   }
+  for (std::int32_t k = 0; k < w.hold_count; ++k) node_excess(net, w.holds[k]);
 }
 
 }  // namespace tna

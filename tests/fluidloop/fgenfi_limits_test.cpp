@@ -546,6 +546,103 @@ TEST_F(FgenfiLimits, ShortStepsIntoNearVacuumKeepThePipeAboveItsIsentrope) {
   }
 }
 
+// The isentropic choked flow of a throat of area A fed by air at rest at P0
+// and T0: A P0 sqrt(gamma / (R T0)) (2 / (gamma + 1))^((gamma + 1) / (2
+// (gamma - 1))).
+double throat_limit(double A, double P0, double T0) {
+  return A * P0 * std::sqrt(kGamma / (kRair * T0)) *
+         std::pow(2.0 / (kGamma + 1.0), (kGamma + 1.0) / (2.0 * (kGamma - 1.0)));
+}
+
+// AIR from a reservoir at 1.2e5 Pa (FD `inlet`, FL 0) through one pipe node
+// (FD 20 mm, FL 0.05 m, FF 1e-6 m, from 1.2e5 Pa) into a reservoir (FL 0) of
+// `ratio` times the node's section at `back` Pa; links of GP 1e8 from rest.
+testing::MdbModel short_pipe(double inlet, double ratio, double back) {
+  testing::MdbModel m;
+  m.name = "FGSHORT";
+  m.main.name = "FGSHORT";
+  testing::MdbFluidNode pipe = air(2, 'F', 1.2e5, 0.02, 0.05);
+  pipe.FF = 1.0e-6;
+  m.main.fluid_nodes = {air(1, 'R', 1.2e5, inlet, 0.0), pipe, air(3, 'R', back, 0.02 * std::sqrt(ratio), 0.0)};
+  m.main.links = {{.node1 = 1, .node2 = 2, .fitting_loss = 1.0e8}, {.node1 = 2, .node2 = 3, .fitting_loss = 1.0e8}};
+  control_constants(m.main);
+  std::map<std::string, double>& c = m.main.control_constants;
+  c["NLOOP"] = 200;
+  c["RELXMA"] = c["FRLXCA"] = c["RELXCA"] = 1.0e-6;
+  c["MINDP"] = 1.0e-4;
+  c["MINFLO"] = 1.0e-8;
+  c["DTMIN"] = 1.0e-9;
+  return m;
+}
+
+// The short pipe into plenums as wide as it, narrower and wider, across
+// back pressures, in steps of 0.01 s. Every run ends without a message, both
+// links on the same flow, and QTRSOL "YES" on the flow "NO" reaches. From
+// the wide inlet (FD 0.2 m, the air at rest in it) the flow is choked from
+// 60 kPa down (the same at 20 kPa), at no more than the isentropic limit
+// of the plenum's section from the reservoir's state and within 2 % of it;
+// into the node's own section the one lumped node carries its own excess of
+// some 5 % (its stagnation pressure comes out above the reservoir's, its
+// link from the reservoir accelerating the gas at the reservoir's density).
+// At 100 kPa the flow is below the plateau. Before, "YES" stopped at the
+// first step on gas past the speed of sound (the links started at the flows
+// their losses pass, several times sonic), and the narrower plenums passed
+// 6 to 15 % more than their throat allows. From the narrow inlet (FD 20 mm,
+// the reservoir's gas moving at the pipe's speed) the flow is choked at
+// every back pressure up to 100 kPa, and the runs that stopped so end on it.
+TEST_F(FgenfiLimits, ShortPipeIntoAPlenumRunsUnderBothSettingsAndChokesWithinItsThroat) {
+  struct Case {
+    double inlet, ratio, back, TIMEND;
+    const char* qtrsol;
+  };
+  const Case cases[] = {{0.2, 0.5, 2.0e4, 0.3, "YES"},  {0.2, 0.5, 6.0e4, 0.3, "YES"},  {0.2, 0.5, 1.0e5, 0.3, "YES"},
+                        {0.2, 0.5, 2.0e4, 0.3, "NO"},   {0.2, 0.98, 2.0e4, 0.3, "YES"}, {0.2, 0.98, 6.0e4, 0.3, "YES"},
+                        {0.2, 0.98, 1.0e5, 0.3, "YES"}, {0.2, 0.98, 2.0e4, 0.3, "NO"},  {0.2, 1.0, 2.0e4, 0.3, "YES"},
+                        {0.2, 1.0, 6.0e4, 0.3, "YES"},  {0.2, 1.0, 1.0e5, 0.3, "YES"},  {0.2, 1.0, 2.0e4, 0.3, "NO"},
+                        {0.2, 4.0, 2.0e4, 0.3, "YES"},  {0.2, 4.0, 1.0e5, 0.3, "YES"},  {0.2, 4.0, 2.0e4, 0.3, "NO"},
+                        {0.02, 0.8, 4.0e4, 1.0, "YES"}, {0.02, 0.8, 8.0e4, 1.0, "YES"}, {0.02, 0.8, 8.0e4, 1.0, "NO"},
+                        {0.02, 1.0, 1.0e5, 1.0, "YES"}, {0.02, 1.0, 1.0e5, 1.0, "NO"}};
+  std::map<std::pair<double, double>, std::map<double, double>> flows;  // (inlet, ratio) -> back -> flow
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "inlet " << c.inlet << " m, plenum " << c.ratio << " of the section, "
+                                      << c.back << " Pa, QTRSOL " << c.qtrsol);
+    ASSERT_EQ(run(short_pipe(c.inlet, c.ratio, c.back),
+                  [&] {
+                    GLOC.QTRSOL = c.qtrsol;
+                    GLOR.TIMEND = c.TIMEND;
+                    GLOR.OUTINT = c.TIMEND;
+                    GLOR.DTIMEI = 0.01;
+                    GLOR.DTMAX = 0.01;
+                  }),
+              -1)
+        << printed();
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    const double M = gar_massflowlinkflowrates(2);
+    EXPECT_NEAR(gar_massflowlinkflowrates(1), M, 1.0e-8 * M);
+    std::map<double, double>& by_back = flows[{c.inlet, c.ratio}];
+    if (std::string(c.qtrsol) == "YES") {
+      by_back[c.back] = M;
+    } else {
+      EXPECT_NEAR(M, by_back[c.back], 1.0e-6 * M);
+    }
+  }
+  for (const double ratio : {0.5, 0.98, 1.0}) {
+    std::map<double, double>& by_back = flows[{0.2, ratio}];
+    EXPECT_NEAR(by_back[2.0e4], by_back[6.0e4], 1.0e-6 * by_back[6.0e4]) << ratio;
+    EXPECT_LT(by_back[1.0e5], 0.9 * by_back[6.0e4]) << ratio;
+    const double limit = throat_limit(ratio * kPi * 0.01 * 0.01, 1.2e5, 300.0);
+    EXPECT_LT(by_back[2.0e4], (ratio < 1.0 ? 1.02 : 1.06) * limit) << ratio;
+    EXPECT_GT(by_back[2.0e4], 0.98 * limit) << ratio;
+  }
+  // Into a plenum wider than the node the jet's throat is the node's own
+  // end: the flows of the plenum of its section, choked or not.
+  std::map<double, double>& wide = flows[{0.2, 4.0}];
+  std::map<double, double>& own = flows[{0.2, 1.0}];
+  for (const double back : {2.0e4, 1.0e5}) EXPECT_NEAR(wide[back], own[back], 1.0e-6 * own[back]) << back;
+  std::map<double, double>& narrow = flows[{0.02, 0.8}];
+  EXPECT_NEAR(narrow[4.0e4], narrow[8.0e4], 1.0e-6 * narrow[8.0e4]);
+}
+
 // A closed WATER loop of four nodes at z 0, 0.5, 1 and 0.5 m (FL 1 m, FLA
 // 1e-3 m2; node 3 an R pressuriser) heated by 2 kW at node 1 and cooled by
 // GL 500 W/K to 290 K at node 4, from rest at 2e5 Pa and 300 K, GRAVZ 9.81,
@@ -807,6 +904,132 @@ TEST_F(FgenfiLimits, LinkDrivenIntoItsFrictionJumpIsHeldThereAndStopsNamingIt) {
   }
 }
 
+
+// WATER from a reservoir at 1e5 Pa + `drive` (FD 20 mm, FL 0) through one
+// rough pipe node (FD 10 mm, FL 1 m, FF 3.6778e-3 m: a = 1000 near Re 5e4,
+// where the rough-wall correction jumps from 1.3e-3 to 8e-5) into a
+// reservoir at 1e5 Pa (FD 20 mm, FL 0), from rest; both links carry half of
+// the node's friction.
+testing::MdbModel rough_water_node(double drive) {
+  testing::MdbModel m;
+  m.name = "FGROUGH";
+  m.main.name = "FGROUGH";
+  auto water = [](std::int32_t number, char status, double P, double FD, double FL) {
+    return testing::MdbFluidNode{.number = number, .status = status, .FD = FD, .FL = FL, .P = P, .T = 300.0,
+                                 .fluid = "WATER", .VQ = 0.0, .regime = "LIQ", .FLA = undefined_real(),
+                                 .state = "P&T"};
+  };
+  testing::MdbFluidNode node = water(2, 'F', 1.0e5, 0.01, 1.0);
+  node.FF = 3.6778e-3;
+  m.main.fluid_nodes = {water(1, 'R', 1.0e5 + drive, 0.02, 0.0), node, water(3, 'R', 1.0e5, 0.02, 0.0)};
+  m.main.links = {{.node1 = 1, .node2 = 2, .fitting_loss = 1.0e8}, {.node1 = 2, .node2 = 3, .fitting_loss = 1.0e8}};
+  control_constants(m.main);
+  std::map<std::string, double>& c = m.main.control_constants;
+  c["NLOOP"] = 200;
+  c["RELXMA"] = c["FRLXCA"] = c["RELXCA"] = 1.0e-6;
+  c["MINDP"] = 1.0e-4;
+  c["MINFLO"] = 1.0e-8;
+  c["DTMIN"] = 1.0e-9;
+  return m;
+}
+
+// The drive that carries flow M through the loaded rough node (node index 1)
+// between its reservoirs by the steady momentum balance of both links at
+// the run's temperatures: the node's pressure from the outlet link, then
+// the inlet's from the first.
+double steady_drive(const testing::SteadyNetwork& net, double M) {
+  std::vector<long double> P = {2.0e5L, 1.0e5L, 1.0e5L};
+  for (int k = 0; k < 8; ++k) P[1] -= testing::link_residual(net, 1, M, P);
+  for (int k = 0; k < 8; ++k) P[0] -= testing::link_residual(net, 0, M, P);
+  return static_cast<double>(P[0] - P[2]);
+}
+
+// The flow at which the rough node's parameter a reaches 1000, at its
+// viscosity by the steady state at flow M.
+double edge_flow(const testing::SteadyNetwork& net, double M) {
+  const testing::SteadyNode& n = net.nodes[1];
+  const double D = static_cast<double>(n.D), eps = static_cast<double>(n.eps);
+  double lo = 4000.0, hi = 1.0e7;
+  for (int k = 0; k < 200; ++k) {
+    const double mid = 0.5 * (lo + hi);
+    (std::log10(mid / 5.02) + eps * mid / (18.57 * D) < 1000.0 ? lo : hi) = mid;
+  }
+  std::vector<long double> P = {2.0e5L, 1.0e5L, 1.0e5L};
+  for (int k = 0; k < 8; ++k) P[1] -= testing::link_residual(net, 1, M, P);
+  return 0.5 * (lo + hi) * static_cast<double>(n.A * net.viscosity(1, P[1]) / n.D);
+}
+
+// The rough node driven just below, inside and above the band of drives for
+// which no steady flow meets both links' equations at once (the drops at
+// the jump's flow with the rows below and above, some 560 Pa apart, both
+// links sharing the node's factor), under QTRSOL "YES" and "NO", to 2 s in
+// steps of 0.01 s. The node's temperature settles over its first second,
+// moving the jump's flow and the band by hundreds of pascals. Below the band
+// and above it the run ends without a message on the steady flow of the
+// links' momentum balance at the run's temperatures, on the row of its
+// side; inside it the run stops once the network has settled, after that
+// transient, and the stop's distances of the drive from either drop are
+// the node's. Before, drives 150 to 400 Pa below the band stopped at the
+// first step on "No flow meets a link's equation", the steps of DTMIN at the
+// start passing for a settled network; inside the band the second link's
+// factor took either row by rounding, and the held link crossed the jump.
+TEST_F(FgenfiLimits, RoughNodeBesideItsFrictionJumpEndsOnItsSteadyFlowOrStopsWithinTheBand) {
+  auto constants = [](const char* qtrsol) {
+    return [qtrsol] {
+      GLOC.QTRSOL = qtrsol;
+      GLOR.TIMEND = 2.0;
+      GLOR.OUTINT = 2.0;
+      GLOR.DTIMEI = 0.01;
+      GLOR.DTMAX = 0.01;
+    };
+  };
+  // The band at the temperatures of a run well below it.
+  ASSERT_EQ(run(rough_water_node(2.36e5), constants("YES")), -1) << printed();
+  double M_edge = 0.0, below = 0.0, above = 0.0;
+  auto band_of_the_run = [&] {
+    const testing::SteadyNetwork net = testing::loaded_steady_network();
+    M_edge = edge_flow(net, gar_massflowlinkflowrates(1));
+    M_edge = edge_flow(net, M_edge);
+    below = steady_drive(net, M_edge * (1.0 - 1.0e-9));
+    above = steady_drive(net, M_edge * (1.0 + 1.0e-9));
+  };
+  band_of_the_run();
+  ASSERT_GT(above - below, 400.0);
+  struct Case {
+    double offset;  // from the band's lower drop, Pa
+    const char* qtrsol;
+  };
+  const double width = above - below;
+  for (const Case c : {Case{-400.0, "YES"}, Case{-150.0, "YES"}, Case{-150.0, "NO"}, Case{0.5 * width, "YES"},
+                       Case{width + 150.0, "YES"}}) {
+    const double drive = below + c.offset;
+    SCOPED_TRACE(::testing::Message() << drive << " Pa (" << c.offset << " from the band), QTRSOL " << c.qtrsol);
+    double stopped_at = -1.0;
+    const int code = run(rough_water_node(drive), constants(c.qtrsol));
+    const auto boxes = testing::boxes_in(printed());
+    band_of_the_run();
+    if (c.offset > 0.0 && c.offset < width) {
+      ASSERT_EQ(code, 1) << printed();
+      ASSERT_EQ(boxes.size(), 1u) << printed();
+      const testing::MessageBox& stop = boxes[0];
+      EXPECT_EQ(stop.reference, "(FFITST,   8)");
+      EXPECT_TRUE(stop.shows("the network has settled so")) << stop.text();
+      stopped_at = number_after(stop.text(), "up to TIMEN =");
+      EXPECT_GT(stopped_at, 1.0) << stop.text();
+      EXPECT_NEAR(number_after(stop.text(), "drop just below the jump by"), drive - below, 0.01 * width)
+          << stop.text();
+      EXPECT_NEAR(number_after(stop.text(), "drop just above by"), above - drive, 0.01 * width) << stop.text();
+      continue;
+    }
+    ASSERT_EQ(code, -1) << printed();
+    EXPECT_TRUE(boxes.empty()) << printed();
+    const double M = gar_massflowlinkflowrates(1);
+    EXPECT_NEAR(gar_massflowlinkflowrates(2), M, 1.0e-8 * M);
+    EXPECT_EQ(M > M_edge, c.offset > 0.0) << M << " against the jump's " << M_edge;
+    const testing::SteadyNetwork net = testing::loaded_steady_network();
+    EXPECT_NEAR(steady_drive(net, M), drive, 1.0e-6 * drive);
+  }
+}
+
 }  // namespace
 }  // namespace tna
-

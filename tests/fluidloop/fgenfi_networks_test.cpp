@@ -310,6 +310,90 @@ TEST_F(FgenfiChannels, JunctionBranchesEndOnTheSteadyFlowsOfTheirMomentumEquatio
   }
 }
 
+// `fluid` at 300 K from a reservoir at 1e5 + `drive` Pa (FD 30 mm, FL 0)
+// through k junctions without friction (FD 30 mm, FL 0.01 m), two laminar
+// pipe nodes (FD 4 mm, FL 0.25 m, FF 1e-6 m) and k junctions more into a
+// reservoir at 1e5 Pa; links of GP 1e8 at rest.
+testing::MdbModel junction_chain(const char* fluid, std::int32_t k, double drive) {
+  testing::MdbModel m;
+  m.name = "FGCHAIN";
+  m.main.name = "FGCHAIN";
+  std::int32_t n = 1;
+  m.main.fluid_nodes.push_back(network_node(n++, 'R', fluid, 1.0e5 + drive, 300.0, 0.03, 0.0, 0.0));
+  for (std::int32_t j = 0; j < k; ++j) m.main.fluid_nodes.push_back(network_node(n++, 'F', fluid, 1.0e5, 300.0, 0.03, 0.01, 0.0));
+  for (std::int32_t j = 0; j < 2; ++j) m.main.fluid_nodes.push_back(network_node(n++, 'F', fluid, 1.0e5, 300.0, 0.004, 0.25, 1e-6));
+  for (std::int32_t j = 0; j < k; ++j) m.main.fluid_nodes.push_back(network_node(n++, 'F', fluid, 1.0e5, 300.0, 0.03, 0.01, 0.0));
+  m.main.fluid_nodes.push_back(network_node(n, 'R', fluid, 1.0e5, 300.0, 0.03, 0.0, 0.0));
+  std::vector<std::pair<std::int32_t, std::int32_t>> ends;
+  for (std::int32_t j = 1; j < n; ++j) ends.push_back({j, j + 1});
+  links_at_rest(m, ends);
+  m.main.control_constants = network_constants();
+  m.main.control_constants["RELXMA"] = 1.0e-8;
+  m.main.control_constants["FRLXCA"] = 1.0e-8;
+  return m;
+}
+
+// Junction chains of 1, 3 and 10 junctions each side of a laminar pipe, air
+// at 50 Pa and water at 100 Pa, under QTRSOL "YES" in steps of 1/16 s to
+// 4 s: every run ends without a message, every link on the flow of the
+// laminar law through 0.5 m of 4 mm pipe at the mean pressure (within 3e-4:
+// the contraction into the pipe and the expansion out of it take the rest
+// of the drive) and of the one-junction chain (within 1e-5: each junction
+// heats a little with the kinetic energy the run's energy balance gives it),
+// each link within 1e-7 of its neighbours (continuity; the chain's links
+// without losses take their flows from it). Before, 3 and 10 junctions
+// stopped at the first step with "Negative absolute pressure": the
+// continuity bound of a free link reached only the junction next to the
+// pipe, and the others started at the flow their fitting loss passes, some
+// 0.3 kg/s against 4e-5. With MINDP 10 Pa every link's share of the drive
+// lies below MINDP: the run ends on the state without flow, with the
+// FAILURE that says so (before, without a word); at a drive of 5 Pa, below
+// MINDP as a whole, it ends at rest without one.
+TEST_F(FgenfiChannels, JunctionChainsCarryTheLaminarFlowOfTheirPipe) {
+  struct Case {
+    const char* fluid;
+    std::int32_t k;
+  };
+  std::map<std::string, double> single;
+  for (const Case c : {Case{"AIR", 1}, Case{"AIR", 3}, Case{"AIR", 10}, Case{"WATER", 1}, Case{"WATER", 10}}) {
+    SCOPED_TRACE(::testing::Message() << c.fluid << ", " << c.k << " junctions");
+    const bool air = std::string(c.fluid) == "AIR";
+    const double drive = air ? 50.0 : 100.0;
+    ASSERT_EQ(run(junction_chain(c.fluid, c.k, drive), 4.0, 1.0 / 16.0), -1) << printed();
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    const std::int32_t FT = FTYPEI(c.fluid);
+    const double P = 1.0e5 + 0.5 * drive, rho = XRHO(P, 300.0, air ? 1.0 : 0.0, FT, 1);
+    const double mu = XVISC(P, 300.0, air ? 1.0 : 0.0, FT, 1), D = 0.004;
+    const double laminar = rho * drive * std::numbers::pi * D * D * D * D / (128.0 * mu * 0.5);
+    const double M = gar_massflowlinkflowrates(1);
+    EXPECT_NEAR(M, laminar, 3.0e-4 * laminar);
+    for (std::int32_t l = 2; l <= FLAGS.NumMassFlowLinks; ++l) {
+      EXPECT_NEAR(gar_massflowlinkflowrates(l), gar_massflowlinkflowrates(l - 1), 1.0e-7 * M) << l;
+    }
+    if (c.k == 1) single[c.fluid] = M;
+    EXPECT_NEAR(M, single[c.fluid], 1.0e-5 * M);
+  }
+  for (const double drive : {50.0, 5.0}) {
+    SCOPED_TRACE(::testing::Message() << drive << " Pa at MINDP 10 Pa");
+    testing::MdbModel m = junction_chain("AIR", 3, drive);
+    m.main.control_constants["MINDP"] = 10.0;
+    ASSERT_EQ(run(m, 4.0, 1.0 / 16.0), -1) << printed();
+    for (std::int32_t l = 1; l <= FLAGS.NumMassFlowLinks; ++l) EXPECT_EQ(gar_massflowlinkflowrates(l), 0.0) << l;
+    const auto boxes = testing::boxes_in(printed());
+    if (drive < 10.0) {
+      EXPECT_TRUE(boxes.empty()) << printed();
+      continue;
+    }
+    ASSERT_EQ(boxes.size(), 1u) << printed();
+    EXPECT_EQ(boxes[0].banner, "FAILURE");
+    EXPECT_EQ(boxes[0].reference, "(FFITST,  10)");
+    EXPECT_TRUE(boxes[0].shows("FGENFI: Link flows held under MINDP@9 links end the run at rest")) << boxes[0].text();
+    EXPECT_TRUE(boxes[0].shows("from fluid node        1 of model FGCHAIN to fluid node       10 of model FGCHAIN add up "
+                               "to 5.0000E+01 Pa"))
+        << boxes[0].text();
+  }
+}
+
 // Two branches, 10 Pa across, 0.08 W on the last node of the first, steps
 // of 0.25 s to 20 s: the unheated branch carries its D^4 / L flow within
 // 5e-4, and the outlet carries the heat away (its enthalpy above the

@@ -131,6 +131,23 @@ Real inflow_of_others(const SteadyNetwork& net, int j, int n, const std::vector<
   return G;
 }
 
+// The subsonic Mach number of a nozzle's section `ratio` times wider than
+// its sonic throat, for an isentropic exponent n: the root of (1 / Ma)
+// ((2 + (n - 1) Ma^2) / (n + 1))^((n + 1) / (2 (n - 1))) = ratio, by
+// bisection on Ma (the left side falls as Ma rises to 1).
+Real throat_sonic_mach(Real n, Real ratio_throat_to_section) {
+  const Real ratio = 1.0L / ratio_throat_to_section;
+  auto area = [n](Real Ma) {
+    return std::pow((2.0L + (n - 1.0L) * Ma * Ma) / (n + 1.0L), (n + 1.0L) / (2.0L * (n - 1.0L))) / Ma;
+  };
+  Real lo = 1.0e-12L, hi = 1.0L;
+  for (int k = 0; k < 200; ++k) {
+    const Real mid = 0.5L * (lo + hi);
+    (area(mid) > ratio ? lo : hi) = mid;
+  }
+  return 0.5L * (lo + hi);
+}
+
 // The flow of link j under the state's pressures alone: a root of its
 // residual, which falls as the flow grows, bracketed by doubling and then
 // bisected.
@@ -236,15 +253,20 @@ long double link_residual_at(const SteadyNetwork& net, int j, long double M, lon
     momentum = jet && widens ? 0.0L
                              : (2.0L / rhoL) * inv * M * M - 0.5L * Qv * inv * M -
                                    Qv * Qv * (flux2 / (A2 * A2) - flux1 / (A1 * A1));
-    // Nor below its critical pressure, at which the upstream node's mass flux
-    // would be sonic in the jet's narrowest section (the upstream end, or a
-    // narrower plenum it accelerates into): there it chokes.
+    // Nor below its critical pressure, at which it is sonic in its narrowest
+    // section: into a plenum as wide as its end or wider, the pressure at
+    // which the end's mass flux would be sonic; into a narrower plenum, the
+    // pressure the throat is left at, the end flowing at the Mach number of
+    // the isentropic nozzle from its section to the plenum's (with the
+    // exponent n = rho c^2 / P of its state) at the state its losses leave.
     if (jet && net.sound_speed) {
       const int up = forward ? l.e1 : l.e2;
       const Real P_up = forward ? P1 : P2;
-      const Real throat = widens ? A_u : (forward ? A2 : A1);
-      const Real critical =
-          (P_up + net.PABS) * std::fabs(M) / (rho_u * net.sound_speed(up, P_up) * throat) - net.PABS;
+      const Real c = net.sound_speed(up, P_up), P_abs = P_up + net.PABS;
+      const Real A_down = forward ? A2 : A1;
+      const Real Ma = widens ? 1.0L : throat_sonic_mach(rho_u * c * c / P_abs, A_down / A_u);
+      const Real acceleration = widens ? 0.0L : M * M / (2.0L * rho_u) * (1.0L / (A_down * A_down) - 1.0L / (A_u * A_u));
+      const Real critical = P_abs * std::fabs(M) / (rho_u * c * Ma * A_u) - net.PABS - acceleration;
       if (forward && critical > P2) return P1 - critical + l.Ps - (loss + momentum);
       if (!forward && critical > P1) return critical - P2 + l.Ps - (loss + momentum);
     }

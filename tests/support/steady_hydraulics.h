@@ -32,7 +32,8 @@ enum class MomentumForm { HydraulicLoop, Fgenfi };
 // wide as its end or wider leaves at the plenum's pressure, its velocity
 // lost without recovery; given the nodes' speeds of sound, any jet into a
 // plenum leaves at its critical pressure where that is higher (a choked
-// jet, sonic in its narrowest section: its end, or a narrower plenum).
+// jet, sonic in its narrowest section: its end, or a narrower plenum, which
+// it reaches as an isentropic nozzle from the end's state).
 enum class LinkDensity { AtLinkPoint, KeptAtPlenums };
 
 struct SteadyNode {
