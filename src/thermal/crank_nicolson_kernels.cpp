@@ -912,7 +912,7 @@ bool settle_block(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double
     set_powers(w, i, T(i));
     w.rate0(i) = (T(i) - w.Tstart(i)) / k.dt;
     if (over == 0 && exceeds(T(i), kLimit)) over = i;
-  });
+  }, joint_balance_ceiling(T, net.N, k.TABS), k.RELXCA);
   w.block_distance = s.distance;
   return over == 0 || !w.limit.reached(kDriver, limit_text(), over, 1, "S9Arth");
 }

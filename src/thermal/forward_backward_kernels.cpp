@@ -209,7 +209,8 @@ bool settle_block(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<doub
   const auto load = [&](std::int32_t i) { return net.heat_load(i); };
   const auto links = [&](std::int32_t i, auto&& f) { for_each_masked_link(net, w.masks, i, f); };
   const BlockSettled s = settle_arithmetic_block(*w.block, T, GLOR.TABS, GLOR.STEFAN, kSettled * GLOR.RELXCA, load, links,
-                                                 [](std::int32_t) {});
+                                                 [](std::int32_t) {}, joint_balance_ceiling(T, net.N, GLOR.TABS),
+                                                 GLOR.RELXCA);
   w.block_distance = s.distance;
   if (s.node == 0) return true;
   if (exceeds(s.largest_move, GLOR.RELXCC)) {

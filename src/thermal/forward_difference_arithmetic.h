@@ -376,7 +376,11 @@ struct BlockSettled {
 // Brings the block to within `within` of its joint balance by Newton
 // corrections, each applied only where it is trusted and beyond that, at
 // most kSettleSteps of them; moved(i) is called for each of its nodes after
-// each. A block within it already is left as it stands.
+// each. A block within it already is left as it stands. ceiling and cold go
+// to the block's measure (the secant conductances of radiation beyond the
+// one or within the other), and no correction puts a node above ceiling:
+// from absolute zero the tangent correction of nodes that radiation alone
+// holds runs to 1e20 K and beyond, at every step length.
 inline constexpr std::int32_t kSettleSteps = 20;
 // How close to their joint balance the implicit steps put the nodes without
 // capacitance, as a part of RELXCA: left up to RELXCA off it, they hold the
@@ -385,7 +389,8 @@ inline constexpr std::int32_t kSettleSteps = 20;
 inline constexpr double kSettled = 1.0e-3;
 template <class Load, class Links, class Moved>
 BlockSettled settle_arithmetic_block(ArithmeticBlock& block, Slice1<double> T, double TABS, double STEFAN,
-                                     double within, Load&& load, Links&& links, Moved&& moved) {
+                                     double within, Load&& load, Links&& links, Moved&& moved, double ceiling,
+                                     double cold) {
   BlockSettled s;
   if (!block.available()) return s;
   // A pass that has taken a node of the block or a neighbour below absolute
@@ -402,13 +407,14 @@ BlockSettled settle_arithmetic_block(ArithmeticBlock& block, Slice1<double> T, d
   }
   const ArithmeticBlock::LinksHeld held(block);
   for (std::int32_t k = 0;; ++k) {
-    const ArithmeticBlock::Correction c = block.measure(T, TABS, STEFAN, load, links);
+    const ArithmeticBlock::Correction c = block.measure(T, TABS, STEFAN, load, links, ceiling, cold);
     if (!c.trusted) return s;
     s.distance = c.largest;
     if (c.largest <= within || k == kSettleSteps) return s;
     for (const std::int32_t i : block.nodes()) {
       const double before = T(i);
       block.apply_to(i, T);
+      if (T(i) + TABS > ceiling) T(i) = ceiling - TABS;
       if (!(std::fabs(T(i) - before) <= s.largest_move)) {
         s.largest_move = std::fabs(T(i) - before);
         s.node = i;

@@ -1073,8 +1073,8 @@ TEST_F(RandomNetworkSweep, EveryRunEndsWithinItsToleranceOrSaysWhyAndNeverBelowA
       } else {
         // A FAILURE or a stop must say something true of this network: every
         // node reaches a boundary and every reference stays finite.
-        for (const char* untrue : {"not to a boundary", "Temperature > 1.0", "Time step reduced to zero",
-                                   "less than DTMIN"}) {
+        for (const char* untrue : {"not to a boundary", "Temperature > 1.0", "temperature > 1.0",
+                                   "Time step reduced to zero", "less than DTMIN"}) {
           if (f.messages.find(untrue) != std::string::npos) {
             ADD_FAILURE() << label.str() << ": exit " << f.exit << " with \"" << untrue << "\"\n" << summary.str();
           }
