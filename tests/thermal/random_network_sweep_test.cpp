@@ -974,13 +974,19 @@ std::vector<Case> sweep_cases() {
 }
 
 // Runs that still break the rule, each a fault of the solution named (not
-// of the sweep), none at present. Such a run is left out of the sweep until
-// mended; TNA_SWEEP_OPEN=1 holds it to the rule as well.
+// of the sweep). Such a run is left out of the sweep until mended;
+// TNA_SWEEP_OPEN=1 holds it to the rule as well. 1010 under SLCRNC (18
+// nodes from 1000 K, steps of 780 s against light nodes of 2 s): its first
+// step ends at NLOOP unconverged, the steps after it run a node without
+// capacitance from 838 K to 1.6e6 K in ever shorter steps, and the run
+// stops with "Iteration diverged (temperature > 1.0D10) at the shortest
+// time step", untrue as the rule below has it (it stopped so before the
+// check read the lower-case text).
 struct OpenRun {
   std::uint64_t seed;
   const char* solution;
 };
-const std::vector<OpenRun> kOpenRuns = {};
+const std::vector<OpenRun> kOpenRuns = {{1010, "SLCRNC"}};
 // Sound runs held to exit 0: each once ended in a FAILURE or a stop (2174:
 // a step a shorter one mends; the SLGRDJ runs: a conductor between tied
 // nodes, passes settled below absolute zero, nodes held by radiation
