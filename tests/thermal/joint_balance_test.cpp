@@ -62,10 +62,11 @@ std::vector<LD> flows(const RNet& net, const std::vector<LD>& X, LD tabs, LD ste
 
 // The trapezoidal step from T0 over dt solved by Newton's method in long
 // double (dt <= 0: the nodes without capacitance alone, every other node
-// held at T0).
-std::vector<LD> exact_step(const RNet& net, const std::vector<LD>& T0, LD dt, LD tabs, LD stefan) {
+// held at T0), from guess where one is given.
+std::vector<LD> exact_step(const RNet& net, const std::vector<LD>& T0, LD dt, LD tabs, LD stefan,
+                           const std::vector<LD>* guess = nullptr) {
   const std::size_t n = net.n.size();
-  std::vector<LD> X = T0;
+  std::vector<LD> X = guess != nullptr ? *guess : T0;
   const std::vector<LD> f0 = flows(net, T0, tabs, stefan);
   std::vector<int> unk;
   for (std::size_t i = 0; i < n; ++i) {
@@ -261,6 +262,48 @@ TEST_F(JointBalance, CopperPlaneBoardsFollowTheExactlySolvedStep) {
       EXPECT_LE(worst, 1.0e-3);
       EXPECT_LE(most, 20);
     }
+  }
+}
+
+// From absolute zero (TABS 273.15), a pair of nodes without capacitance
+// tied by GL 4.2e5 W/K, their loads held by radiation alone to two nodes
+// with capacitance that start at 0 K too: the slopes of radiation vanish
+// there, and the pair's joint Newton correction ran to 1e20 K at every step
+// length, so that SLCRNC and SLFWBK stopped with "Iteration diverged
+// (temperature > 1.0D10) at the shortest time step". Every step ends within
+// RELXCA of its exactly solved step.
+TEST_F(JointBalance, TiedPairHeldByRadiationFromAbsoluteZeroFollowsTheExactlySolvedStep) {
+  constexpr LD kTabs = 273.15L;
+  RNet net;
+  net.n = {{'B', 269.407 - 273.15, 0, 0},      {'D', -273.15, 990.5, 113.5}, {'D', -273.15, 78.5, 3.48},
+           {'D', -273.15, 0, 0.0186},          {'D', -273.15, 0, 0.0668}};
+  net.c = {{1, 0, 21.74, false}, {2, 0, 0.5, false}, {3, 1, 0.3936, true}, {4, 2, 0.0159, true},
+           {3, 4, 418746.2, false}};
+  for (void (*solution)() : {SLCRNC, SLFWBK}) {
+    SCOPED_TRACE(solution == SLCRNC ? "SLCRNC" : "SLFWBK");
+    restart();
+    set_run(2.149, 8 * 2.149, 0.01, 500);
+    GLOR.TABS = static_cast<double>(kTabs);
+    build(net);
+    std::vector<LD> previous = temperatures(net.n.size());
+    double worst = 0.0, before = 0.0;
+    std::int32_t steps = 0;
+    testing::test_blocks().variables2 = [&] {
+      ++steps;
+      const std::vector<LD> T = temperatures(net.n.size());
+      std::vector<LD> guess = T;
+      for (LD& x : guess) x = std::max(x, 1.0L - kTabs);
+      const std::vector<LD> exact = exact_step(net, previous, GLOR.TIMEN - before, kTabs, testing::kStefan, &guess);
+      for (std::size_t i = 0; i < exact.size(); ++i) {
+        worst = std::max(worst, static_cast<double>(std::fabs(exact[i] - T[i])));
+      }
+      previous = T;
+      before = GLOR.TIMEN;
+    };
+    EXPECT_EQ(testing::exit_code_of(solution), -1) << printed();
+    EXPECT_EQ(failure_count(), 0) << printed();
+    EXPECT_EQ(steps, 8);
+    EXPECT_LE(worst, 0.01);
   }
 }
 
