@@ -437,12 +437,14 @@ double residual_bound(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<do
 }
 
 // The distance of the arithmetic nodes from their joint balance: the block's
-// where it measured it and holds every arithmetic node, otherwise
+// where it measured it and it and the nodes settled on their own beside it
+// hold every arithmetic node, otherwise
 // arithmetic_group_distance over the arithmetic nodes and their active pairs.
 double group_distance(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 double arithmetic_distance(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
+  const std::size_t lone = w.lone != nullptr ? w.lone->nodes.size() : 0;
   if (w.block != nullptr && w.block_distance < std::numeric_limits<double>::infinity() &&
-      static_cast<std::int64_t>(w.block->nodes().size()) == w.arithmetic_count) {
+      static_cast<std::int64_t>(w.block->nodes().size() + lone) == w.arithmetic_count) {
     return w.block_distance;
   }
   return group_distance(net, w, T);
@@ -879,10 +881,10 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
 
 namespace {
 
-// Whether every node of the block is an arithmetic node of the step (a user
+// Whether every node of the list is an arithmetic node of the step (a user
 // block may have changed a status or a capacitance).
-bool block_is_arithmetic(const ThermalNetwork& net, const ArithmeticBlock& block) {
-  for (const std::int32_t i : block.nodes()) {
+bool all_arithmetic(const ThermalNetwork& net, const std::vector<std::int32_t>& nodes) {
+  for (const std::int32_t i : nodes) {
     if (!net.has_status(i, 'D') || !SMINRL(net.C(i))) return false;
   }
   return true;
@@ -892,8 +894,10 @@ bool block_is_arithmetic(const ThermalNetwork& net, const ArithmeticBlock& block
 
 bool settle_block(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   w.block_distance = std::numeric_limits<double>::infinity();
-  if (w.block == nullptr || !w.block->available() || !(GLOR.RELXCA < kUnlimited) ||
-      !block_is_arithmetic(net, *w.block)) {
+  const bool with_block = w.block != nullptr && w.block->available();
+  const bool with_lone = w.lone != nullptr && !w.lone->nodes.empty();
+  if ((!with_block && !with_lone) || !(GLOR.RELXCA < kUnlimited) ||
+      (with_block && !all_arithmetic(net, w.block->nodes())) || (with_lone && !all_arithmetic(net, w.lone->nodes))) {
     return true;
   }
   const SweepConstants k;
@@ -908,12 +912,25 @@ bool settle_block(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double
     for (std::int32_t e = p.gf; e < p.gr; ++e) f(v.pairs[e].partner + 1, v.GF[v.pairs[e].conductor], 0.0);
   };
   std::int32_t over = 0;
-  const BlockSettled s = settle_arithmetic_block(*w.block, T, k.TABS, k.STEFAN, kSettled * k.RELXCA, load, links, [&](std::int32_t i) {
+  const auto moved = [&](std::int32_t i) {
     set_powers(w, i, T(i));
     w.rate0(i) = (T(i) - w.Tstart(i)) / k.dt;
     if (over == 0 && exceeds(T(i), kLimit)) over = i;
-  }, joint_balance_ceiling(T, net.N, k.TABS), k.RELXCA);
-  w.block_distance = s.distance;
+  };
+  const double ceiling = joint_balance_ceiling(T, net.N, k.TABS);
+  double distance = 0.0;
+  if (with_block) {
+    distance = settle_arithmetic_block(*w.block, T, k.TABS, k.STEFAN, kSettled * k.RELXCA, load, links, moved, ceiling,
+                                       k.RELXCA)
+                   .distance;
+  }
+  if (with_lone) {
+    const double lone = settle_lone_nodes(*w.lone, T, k.TABS, k.STEFAN, kSettled * k.RELXCA, load, links, moved,
+                                          ceiling, k.RELXCA, radiating_balance)
+                            .distance;
+    if (!(lone <= distance)) distance = lone;
+  }
+  w.block_distance = distance;
   return over == 0 || !w.limit.reached(kDriver, limit_text(), over, 1, "S9Arth");
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 #include "platform/array1.h"
 #include "store/control_constants.h"
@@ -148,6 +149,10 @@ struct CrankNicolsonWork {
   // balance there (infinite where it was not measured).
   ArithmeticBlock* block = nullptr;
   double block_distance = std::numeric_limits<double>::infinity();
+  // The nodes without capacitance where none is joined to another, settled
+  // each on its own in place of the block (settle_lone_nodes); their
+  // distance is then block_distance.
+  LoneNodes* lone = nullptr;
 
   void attach(SweepLists& store);
   void classify(const ThermalNetwork& net);

@@ -202,23 +202,44 @@ double contraction_tail(double move, double before, double rounding) {
 bool settle_block(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T, std::int32_t number,
                   const char* routine) {
   w.block_distance = std::numeric_limits<double>::infinity();
-  if (w.block == nullptr || !(GLOR.RELXCA < 1.0e10)) return true;
-  for (const std::int32_t i : w.block->nodes()) {
-    if (!is_arithmetic_node(net, i)) return true;
+  const bool with_lone = w.lone != nullptr && !w.lone->nodes.empty();
+  if ((w.block == nullptr && !with_lone) || !(GLOR.RELXCA < 1.0e10)) return true;
+  const std::vector<std::int32_t> none;
+  const std::vector<std::int32_t>& block_nodes = w.block != nullptr ? w.block->nodes() : none;
+  const std::vector<std::int32_t>& lone = with_lone ? w.lone->nodes : none;
+  for (const std::vector<std::int32_t>* nodes : {&block_nodes, &lone}) {
+    for (const std::int32_t i : *nodes) {
+      if (!is_arithmetic_node(net, i)) return true;
+    }
   }
   const auto load = [&](std::int32_t i) { return net.heat_load(i); };
   const auto links = [&](std::int32_t i, auto&& f) { for_each_masked_link(net, w.masks, i, f); };
-  const BlockSettled s = settle_arithmetic_block(*w.block, T, GLOR.TABS, GLOR.STEFAN, kSettled * GLOR.RELXCA, load, links,
-                                                 [](std::int32_t) {}, joint_balance_ceiling(T, net.N, GLOR.TABS),
-                                                 GLOR.RELXCA);
+  const double ceiling = joint_balance_ceiling(T, net.N, GLOR.TABS);
+  BlockSettled s;
+  s.distance = 0.0;
+  if (w.block != nullptr) {
+    s = settle_arithmetic_block(*w.block, T, GLOR.TABS, GLOR.STEFAN, kSettled * GLOR.RELXCA, load, links,
+                                [](std::int32_t) {}, ceiling, GLOR.RELXCA);
+  }
+  if (with_lone) {
+    const BlockSettled l = settle_lone_nodes(*w.lone, T, GLOR.TABS, GLOR.STEFAN, kSettled * GLOR.RELXCA, load, links,
+                                             [](std::int32_t) {}, ceiling, GLOR.RELXCA, radiating_balance);
+    if (!(l.distance <= s.distance)) s.distance = l.distance;
+    if (l.node != 0 && !(l.largest_move <= s.largest_move)) {
+      s.largest_move = l.largest_move;
+      s.node = l.node;
+    }
+  }
   w.block_distance = s.distance;
   if (s.node == 0) return true;
   if (exceeds(s.largest_move, GLOR.RELXCC)) {
     GLOR.RELXCC = s.largest_move;
     GLOI.NRLXCC = s.node;
   }
-  for (const std::int32_t i : w.block->nodes()) {
-    if (exceeds(T(i), kLimit) && w.limit.reached("SLFWBK", kLimitText, i, number, routine)) return false;
+  for (const std::vector<std::int32_t>* nodes : {&block_nodes, &lone}) {
+    for (const std::int32_t i : *nodes) {
+      if (exceeds(T(i), kLimit) && w.limit.reached("SLFWBK", kLimitText, i, number, routine)) return false;
+    }
   }
   return true;
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "platform/array1.h"
 #include "thermal/conductance_sums.h"
@@ -63,6 +64,10 @@ struct ForwardBackwardWork {
   // (infinite where it was not measured).
   ArithmeticBlock* block = nullptr;
   double block_distance = std::numeric_limits<double>::infinity();
+  // The nodes without capacitance where none is joined to another, settled
+  // each on its own in place of the block (settle_lone_nodes); their
+  // distance is then block_distance.
+  LoneNodes* lone = nullptr;
 };
 
 // The accepted steps that broke a criterion, for the end report.

@@ -364,6 +364,21 @@ class ArithmeticBlock {
   bool available_ = false;
 };
 
+// Whether node i has a conductor of the model (GL, GR or GF, whatever its
+// flag) to another node for which arithmetic holds. A node without
+// capacitance that has none balances on its own: its own balance is the
+// joint one (settle_lone_nodes).
+template <class IsArithmetic>
+bool joined_to_another(const ThermalNetwork& net, std::int32_t i, IsArithmetic&& arithmetic) {
+  bool joined = false;
+  for (const ConductorKind kind : {ConductorKind::kGL, ConductorKind::kGR, ConductorKind::kGF}) {
+    net.for_each_pair(i, kind, [&](std::int32_t p, std::int32_t) {
+      if (!joined && p != i && p >= 1 && p <= net.N && arithmetic(p)) joined = true;
+    });
+  }
+  return joined;
+}
+
 // What settle_arithmetic_block left: the distance of the block from its
 // joint balance (infinite where no trusted correction measured it), and the
 // largest change it made and that node (0 where it moved none).
@@ -414,6 +429,130 @@ BlockSettled settle_arithmetic_block(ArithmeticBlock& block, Slice1<double> T, d
     for (const std::int32_t i : block.nodes()) {
       const double before = T(i);
       block.apply_to(i, T);
+      if (T(i) + TABS > ceiling) T(i) = ceiling - TABS;
+      if (!(std::fabs(T(i) - before) <= s.largest_move)) {
+        s.largest_move = std::fabs(T(i) - before);
+        s.node = i;
+      }
+      moved(i);
+    }
+  }
+}
+
+// Nodes without capacitance none of which is joined to another (each one's
+// own balance with its partners held is the joint one), with the work of
+// settle_lone_nodes.
+struct LoneNodes {
+  std::vector<std::int32_t> nodes;
+  std::vector<double> saved, step;
+  std::vector<double> inflow, linear, radiative;  // each node's a, G and R (see settle_lone_nodes)
+  void set(std::vector<std::int32_t> n) {
+    nodes = std::move(n);
+    for (std::vector<double>* v : {&saved, &step, &inflow, &linear, &radiative}) v->assign(nodes.size(), 0.0);
+  }
+};
+
+// settle_arithmetic_block for the block of such nodes, its matrix diagonal:
+// the same tangent corrections (radiation by 4 STEFAN GR Ti^3, a node they
+// would take below absolute zero put at absolute zero), measured again at
+// the corrected state and trusted as the block's are, applied to every node
+// while the distance they measure is beyond `within`, at most kSettleSteps
+// times, no node above ceiling; moved(i) after each node's. Each node's
+// correction is its own, and no system is assembled. Where a node lies
+// within cold of absolute zero (where the slope of radiation all but
+// vanishes) or a correction would take it above ceiling, its balance itself
+// is taken (balance(a, G, R): the absolute temperature X at which G X + R
+// X^4 = a for G, R > 0). Nodes that stand below absolute zero or beside a
+// node that does, or a node whose flows have no positive slope, leave them
+// as they stand with their distance unknown, as the block's settle does.
+template <class Load, class Links, class Moved, class Balance>
+BlockSettled settle_lone_nodes(LoneNodes& lone, Slice1<double> T, double TABS, double STEFAN, double within,
+                               Load&& load, Links&& links, Moved&& moved, double ceiling, double cold,
+                               Balance&& balance) {
+  BlockSettled s;
+  const std::size_t m = lone.nodes.size();
+  if (m == 0) {
+    s.distance = 0.0;
+    return s;
+  }
+  // Each node's flows with its partners held (they are no nodes of the
+  // list, so they stay as they are through the call): the inflow a = Q +
+  // GT + RT4 at absolute zero, G and R (with STEFAN).
+  bool below = false;
+  for (std::size_t r = 0; r < m; ++r) {
+    const std::int32_t i = lone.nodes[r];
+    double G = 0.0, GT = 0.0, R = 0.0, RT4 = 0.0;
+    below = below || T(i) + TABS < 0.0;
+    links(i, [&](std::int32_t p, double g, double gr) {
+      if (p == i) return;
+      const double Tj = T(p) + TABS;
+      below = below || Tj < 0.0;
+      G += g;
+      GT += g * Tj;
+      R += STEFAN * gr;
+      RT4 += STEFAN * gr * ((Tj * Tj) * (Tj * Tj));
+    });
+    lone.inflow[r] = load(i) + GT + RT4;
+    lone.linear[r] = G;
+    lone.radiative[r] = R;
+  }
+  if (below) return s;
+  // Node r's correction from the absolute temperature X; not finite where
+  // it has none.
+  const auto correction = [&](std::size_t r, double X) {
+    const double a = lone.inflow[r], G = lone.linear[r], R = lone.radiative[r];
+    if (!(G >= 0.0) || !(R >= 0.0) || !(G + R > 0.0)) return std::numeric_limits<double>::infinity();
+    const double t = X > 0.0 ? X : 0.0;
+    double d = (a - G * X - R * ((X * X) * (X * X))) / (G + 4.0 * R * (t * t * t));
+    if (R > 0.0 && (X <= cold || !std::isfinite(d) || X + d > ceiling)) {
+      d = (G == 0.0 ? (a > 0.0 ? std::sqrt(std::sqrt(a / R)) : 0.0) : balance(a, G, R)) - X;
+    }
+    if (X + d < 0.0) d = -X;
+    return d;
+  };
+  // The corrections at T into step, their largest.
+  const auto solve = [&]() {
+    double largest = 0.0;
+    for (std::size_t r = 0; r < m; ++r) {
+      lone.step[r] = correction(r, T(lone.nodes[r]) + TABS);
+      if (!(std::fabs(lone.step[r]) <= largest)) largest = std::fabs(lone.step[r]);
+    }
+    return largest;
+  };
+  for (std::int32_t k = 0;; ++k) {
+    const double largest = solve();
+    if (!(largest < std::numeric_limits<double>::infinity())) return s;
+    double scale = 1.0;
+    for (std::size_t r = 0; r < m; ++r) {
+      lone.saved[r] = T(lone.nodes[r]);
+      scale = std::fmax(scale, std::fabs(lone.saved[r] + TABS));
+    }
+    // The distance as the block's measure has it: corrections within the
+    // rounding of the temperatures are none; otherwise the largest over
+    // one less the ratio of the next corrections to them.
+    const double rounding = 1.0e-12 * scale;
+    double distance = largest;
+    if (largest > rounding) {
+      double next = 0.0;
+      for (std::size_t r = 0; r < m; ++r) {
+        const double d = std::fabs(correction(r, (lone.saved[r] + lone.step[r]) + TABS));
+        if (!(d <= next)) next = d;
+      }
+      const double ratio = next / largest;
+      if (next <= rounding) {
+        distance = largest;
+      } else if (ratio < 1.0) {
+        distance = largest / (1.0 - ratio);
+      } else {
+        return s;
+      }
+    }
+    s.distance = distance;
+    if (distance <= within || k == kSettleSteps) return s;
+    for (std::size_t r = 0; r < m; ++r) {
+      const std::int32_t i = lone.nodes[r];
+      const double before = T(i);
+      T(i) = lone.saved[r] + lone.step[r];
       if (T(i) + TABS > ceiling) T(i) = ceiling - TABS;
       if (!(std::fabs(T(i) - before) <= s.largest_move)) {
         s.largest_move = std::fabs(T(i) - before);
