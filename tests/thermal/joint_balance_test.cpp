@@ -271,16 +271,26 @@ TEST_F(JointBalance, CopperPlaneBoardsFollowTheExactlySolvedStep) {
 // there, and the pair's joint Newton correction ran to 1e20 K at every step
 // length, so that SLCRNC and SLFWBK stopped with "Iteration diverged
 // (temperature > 1.0D10) at the shortest time step". Every step ends within
-// RELXCA of its exactly solved step.
+// RELXCA of its exactly solved step; so too where the pair is not tied
+// (each node then settled on its own, no block), and where each also has a
+// GL of 0.01 W/K to its partner's node with capacitance.
 TEST_F(JointBalance, TiedPairHeldByRadiationFromAbsoluteZeroFollowsTheExactlySolvedStep) {
   constexpr LD kTabs = 273.15L;
-  RNet net;
-  net.n = {{'B', 269.407 - 273.15, 0, 0},      {'D', -273.15, 990.5, 113.5}, {'D', -273.15, 78.5, 3.48},
-           {'D', -273.15, 0, 0.0186},          {'D', -273.15, 0, 0.0668}};
-  net.c = {{1, 0, 21.74, false}, {2, 0, 0.5, false}, {3, 1, 0.3936, true}, {4, 2, 0.0159, true},
-           {3, 4, 418746.2, false}};
-  for (void (*solution)() : {SLCRNC, SLFWBK}) {
-    SCOPED_TRACE(solution == SLCRNC ? "SLCRNC" : "SLFWBK");
+  struct Run {
+    int shape;  // 0 the tied pair, 1 untied, 2 untied with GL to the other's node with capacitance
+    void (*solution)();
+  };
+  for (const Run& run : {Run{0, SLCRNC}, Run{0, SLFWBK}, Run{1, SLCRNC}, Run{1, SLFWBK}, Run{2, SLCRNC},
+                         Run{2, SLFWBK}}) {
+    const int shape = run.shape;
+    void (*const solution)() = run.solution;
+    SCOPED_TRACE(std::string(solution == SLCRNC ? "SLCRNC" : "SLFWBK") + " shape " + std::to_string(shape));
+    RNet net;
+    net.n = {{'B', 269.407 - 273.15, 0, 0}, {'D', -273.15, 990.5, 113.5}, {'D', -273.15, 78.5, 3.48},
+             {'D', -273.15, 0, 0.0186},     {'D', -273.15, 0, 0.0668}};
+    net.c = {{1, 0, 21.74, false}, {2, 0, 0.5, false}, {3, 1, 0.3936, true}, {4, 2, 0.0159, true}};
+    if (shape == 0) net.c.push_back({3, 4, 418746.2, false});
+    if (shape == 2) net.c.insert(net.c.end(), {{3, 2, 0.01, false}, {4, 1, 0.01, false}});
     restart();
     set_run(2.149, 8 * 2.149, 0.01, 500);
     GLOR.TABS = static_cast<double>(kTabs);
