@@ -980,8 +980,8 @@ std::vector<Case> sweep_cases() {
 // step ends at NLOOP unconverged, the steps after it run a node without
 // capacitance from 838 K to 1.6e6 K in ever shorter steps, and the run
 // stops with "Iteration diverged (temperature > 1.0D10) at the shortest
-// time step", untrue as the rule below has it (it stopped so before the
-// check read the lower-case text).
+// time step", untrue: its steady state's hottest node is at 4,976 K (it
+// stopped so before the check read the lower-case text).
 struct OpenRun {
   std::uint64_t seed;
   const char* solution;
