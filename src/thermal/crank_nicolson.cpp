@@ -116,6 +116,8 @@ void SLCRNC() {
   ArithmeticBlock block(net, [&](std::int32_t i) { return joined && without_capacitance(i); });
   w.block = &block;
   w.lone = &lone;
+  JointStep joint;
+  w.joint = &joint;
 
   frame.first_step(Timem::kStepStart);
   V10001();

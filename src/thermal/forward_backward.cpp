@@ -106,6 +106,8 @@ void SLFWBK() {
   ArithmeticBlock block(net, [&](std::int32_t i) { return joined && arithmetic(i); });
   if (block.available()) w.block = &block;
   w.lone = &lone;
+  JointStep joint;
+  w.joint = &joint;
 
   frame.first_step(Timem::kMidpoint);
   V10001();

@@ -61,6 +61,26 @@ class ArithmeticBlock {
   // The block's nodes, in row order.
   const std::vector<std::int32_t>& nodes() const { return node_; }
 
+  // The block as the implicit step of a transient: node i, one with
+  // capacitance, is also joined by g (W/K, its capacitance over a part of
+  // the step) to the held temperature anchor that the step's start gives
+  // it, so that its row is the balance of its step, g (anchor - T) plus its
+  // net inflow, and the block's correction is the step's Newton correction.
+  // Rows never given one have none.
+  // anchor_rounding (W) is the rounding g anchor carries from the flows it
+  // was formed from (measure_rounding).
+  void hold_to(std::int32_t i, double g, double anchor, double anchor_rounding = 0.0) {
+    if (capacity_.empty()) {
+      capacity_.assign(node_.size(), 0.0);
+      anchor_.assign(node_.size(), 0.0);
+      anchor_rounding_.assign(node_.size(), 0.0);
+    }
+    const std::size_t r = static_cast<std::size_t>(row_of_[i - 1] - 1);
+    capacity_[r] = g;
+    anchor_[r] = anchor;
+    anchor_rounding_[r] = anchor_rounding;
+  }
+
   // What a correction found: the largest change it makes to a node (after a
   // node it would take below absolute zero is put at absolute zero instead)
   // and that node. solved is false when the system has no positive pivots (a
@@ -72,7 +92,30 @@ class ArithmeticBlock {
     bool trusted = false;
     double largest = 0.0;
     std::int32_t node = 0;
+    // The least absolute temperature the correction aimed a node at before
+    // it was put at absolute zero instead (below zero: the balance the block
+    // reaches from there lies below absolute zero), and that node.
+    double lowest = std::numeric_limits<double>::infinity();
+    std::int32_t lowest_node = 0;
+    // Where asked for (measure_rounding): how far from the block's balance
+    // the rounding of its balances may leave a state whose correction is
+    // none. A conductor between two nodes of the block carries the same
+    // flow, rounded or not, out of the one and into the other: its rounding
+    // moves the two apart by about a unit in the last place of their
+    // temperatures, not the block from its balance. The loads, the flows
+    // from held nodes and the terms of hold_to (with the rounding given for
+    // the anchor) are not so balanced: J^-1 (no negative words) applied to
+    // each row's rounding of those bounds where they leave it. A cluster at
+    // 1e5 K whose start flows are differences of terms of 1e13 W, held by a
+    // tenth of a W/K, is uncertain by a tenth of a kelvin.
+    double rounding = 0.0;
   };
+
+  // Each later measure also gives Correction::rounding.
+  void measure_rounding() {
+    rounding_wanted_ = true;
+    rounding_.assign(node_.size(), 0.0);
+  }
 
   // The correction at the temperatures T (TABS added for radiation), kept
   // for apply. load(i) is node i's heat load; links(i, f) calls f(partner, g,
@@ -159,6 +202,8 @@ class ArithmeticBlock {
     Correction c;
     if (!solve(T, TABS, STEFAN, load, links, floor)) return c;
     c.solved = true;
+    c.lowest = lowest_;
+    c.lowest_node = lowest_node_;
     const std::size_t m = node_.size();
     for (std::size_t r = 0; r < m; ++r) {
       const std::int32_t i = node_[r];
@@ -168,6 +213,18 @@ class ArithmeticBlock {
         c.largest = std::fabs(x_[r]);
         c.node = i;
       }
+    }
+    if (rounding_wanted_) {
+      // The same factor, the rows' rounding for the flows.
+      b_ = rounding_;
+      if (!eliminate()) {
+        c.rounding = std::numeric_limits<double>::infinity();
+      } else {
+        for (std::size_t r = 0; r < m; ++r) c.rounding = std::max(c.rounding, std::fabs(x_[r]));
+      }
+      double hottest = 0.0;
+      for (std::size_t r = 0; r < m; ++r) hottest = std::max(hottest, std::fabs(saved_[r] + TABS));
+      c.rounding += (internal_terms_ + 8) * std::numeric_limits<double>::epsilon() * 2.0 * hottest;
     }
     // Corrections within the rounding of the temperatures are none.
     double scale = 1.0;
@@ -214,9 +271,15 @@ class ArithmeticBlock {
     }
     if (!analysed_ || !eliminate()) return false;
     const std::int32_t m = static_cast<std::int32_t>(node_.size());
+    lowest_ = std::numeric_limits<double>::infinity();
     for (std::int32_t r = 0; r < m; ++r) {
       const std::int32_t i = node_[r];
-      if (T(i) + x_[r] + TABS < 0.0) x_[r] = -TABS - T(i);
+      const double aimed = T(i) + x_[r] + TABS;
+      if (aimed < lowest_) {
+        lowest_ = aimed;
+        lowest_node_ = i;
+      }
+      if (aimed < 0.0) x_[r] = -TABS - T(i);
     }
     return true;
   }
@@ -244,6 +307,7 @@ class ArithmeticBlock {
     std::fill(lower_.begin(), lower_.end(), 0.0);
     std::fill(upper_.begin(), upper_.end(), 0.0);
     std::fill(held_.begin(), held_.end(), 0.0);
+    internal_terms_ = 0;
     const std::int32_t m = static_cast<std::int32_t>(node_.size());
     const bool kept = links_kept_;
     if (!kept) {
@@ -256,6 +320,8 @@ class ArithmeticBlock {
       const double Ti = T(i) + TABS;
       const double ti = Ti > 0.0 ? Ti : 0.0;
       double flow = load(i);
+      double magnitude = std::fabs(flow);
+      std::int32_t terms = 0;
       bool finite_links = true;
       // The flow of one conductor into row r and its derivative by Ti, in
       // column r: on the diagonal, and negated in the partner's row (entry
@@ -266,6 +332,13 @@ class ArithmeticBlock {
         const double tj = Tj > 0.0 ? Tj : 0.0;
         const double rj = radiation_from_zero_ ? tj : Tj, ri = radiation_from_zero_ ? ti : Ti;
         flow += g * (Tj - Ti) + s * ((rj * rj) * (rj * rj) - (ri * ri) * (ri * ri));
+        if (rounding_wanted_ && e < 0) {
+          magnitude += std::fabs(g) * (std::fabs(Tj) + std::fabs(Ti)) +
+                       s * ((rj * rj) * (rj * rj) + (ri * ri) * (ri * ri));
+          ++terms;
+        } else if (rounding_wanted_) {
+          ++internal_terms_;
+        }
         const double k = g + s * (floor ? std::max(4.0 * (ti * ti * ti), (ti * ti + tj * tj) * (ti + tj))
                                         : 4.0 * (ti * ti * ti));
         if (!(k >= 0.0)) finite_links = false;
@@ -297,6 +370,16 @@ class ArithmeticBlock {
         link_start_[r + 1] = static_cast<std::int64_t>(link_.size());
       }
       if (outside) return Assembly::kOutside;
+      if (!capacity_.empty() && capacity_[r] != 0.0) {
+        flow += capacity_[r] * (anchor_[r] - T(i));
+        held_[r] += capacity_[r];
+        magnitude += capacity_[r] * (std::fabs(anchor_[r]) + std::fabs(T(i)));
+        ++terms;
+      }
+      if (rounding_wanted_) {
+        rounding_[r] = (terms + 8) * std::numeric_limits<double>::epsilon() * magnitude +
+                       (anchor_rounding_.empty() ? 0.0 : anchor_rounding_[r]);
+      }
       if (!finite_links || !std::isfinite(flow)) return Assembly::kBad;
       b_[r] = flow;
     }
@@ -322,6 +405,12 @@ class ArithmeticBlock {
   std::vector<double> held_;          // each row's conductance to held nodes
   std::vector<double> b_, x_;         // the flows into each row, then the correction
   std::vector<double> saved_, step_;  // the temperatures the correction was measured at, and it
+  std::vector<double> capacity_, anchor_, anchor_rounding_;  // hold_to, by row (empty: none)
+  double lowest_ = 0.0;                    // Correction::lowest of the last solve
+  std::int32_t lowest_node_ = 0;           // and its node
+  bool rounding_wanted_ = false;           // measure_rounding
+  std::vector<double> rounding_;           // each row's rounding of its flows, in W
+  std::int64_t internal_terms_ = 0;        // conductors between nodes of the block, each way
 
   // The pattern. The rows are eliminated in the order order_ (position k
   // eliminates row order_[k]; position_[r] is row r's position). Column k

@@ -317,6 +317,49 @@ TEST_F(JointBalance, TiedPairHeldByRadiationFromAbsoluteZeroFollowsTheExactlySol
   }
 }
 
+// Nodes with capacitance tied far more strongly than their capacitance holds
+// them over a step (GL 6.7e8 W/K beside C of 0.08 and 100 J/K, steps of
+// 0.25 s): the node-by-node passes move the pair by a part in a million a
+// pass, and no pass count reaches the step's solution. Such steps were kept
+// at NLOOP far off (with the FAILURE), and from 1000 K under radiation the
+// steps after them ran away to the temperature limit. Every step ends within
+// RELXCA of its exactly solved step, linear and radiating.
+TEST_F(JointBalance, NodesWithCapacitanceTiedFarBeyondItFollowTheExactlySolvedStep) {
+  struct Case {
+    double start;
+    bool radiation;
+  };
+  for (const Case& c : {Case{300.0, false}, Case{1000.0, true}}) {
+    RNet net;
+    net.n = {{'D', c.start, 0.08, 0.0}, {'D', c.start, 100.0, 500.0}, {'D', c.start, 5.0, 0.0}, {'B', 250.0, 0, 0}};
+    net.c = {{0, 1, 6.7e8, false}, {1, 2, 2.0, false}, {2, 3, 1.0, false}};
+    if (c.radiation) net.c.push_back({0, 3, 0.5, true});
+    for (void (*solution)() : {SLCRNC, SLFWBK}) {
+      SCOPED_TRACE(std::string(solution == SLCRNC ? "SLCRNC" : "SLFWBK") + " from " + std::to_string(c.start));
+      restart();
+      set_run(0.25, 2.0, 1.0e-3, 100);
+      build(net);
+      std::vector<LD> previous = temperatures(net.n.size());
+      double worst = 0.0, before = 0.0;
+      std::int32_t steps = 0;
+      testing::test_blocks().variables2 = [&] {
+        ++steps;
+        const std::vector<LD> T = temperatures(net.n.size());
+        const std::vector<LD> exact = exact_step(net, previous, GLOR.TIMEN - before, 0, testing::kStefan);
+        for (std::size_t i = 0; i < exact.size(); ++i) {
+          worst = std::max(worst, static_cast<double>(std::fabs(exact[i] - T[i])));
+        }
+        previous = T;
+        before = GLOR.TIMEN;
+      };
+      EXPECT_EQ(testing::exit_code_of(solution), -1) << printed();
+      EXPECT_EQ(failure_count(), 0) << printed();
+      EXPECT_EQ(steps, 8);
+      EXPECT_LE(worst, 1.0e-3);
+    }
+  }
+}
+
 // A pair without capacitance tied by GL 9.4e6 W/K, one heated by 3.6 kW and
 // radiating from far above its balance: the first Newton correction of the
 // pair shrank by less than half (0.51) and was not trusted, so the sweeps'
