@@ -301,9 +301,16 @@ class ArithmeticBlock {
   enum class Assembly { kDone, kBad, kOutside };
   // The words of the system at T into lower_, upper_, held_ and b_. The
   // first assembly while the links are kept walks them through links and
-  // keeps what it met (link_); the later ones read that.
+  // keeps what it met (link_); the later ones read that. The terms of
+  // hold_to and the rounding of measure_rounding are assembled only in the
+  // blocks that ask for them: the others keep the plain loop.
   template <class Load, class Links>
   Assembly assemble(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links, bool floor) {
+    if (rounding_wanted_ || !capacity_.empty()) return assemble_rows<true>(T, TABS, STEFAN, load, links, floor);
+    return assemble_rows<false>(T, TABS, STEFAN, load, links, floor);
+  }
+  template <bool kHeldOrRounded, class Load, class Links>
+  Assembly assemble_rows(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links, bool floor) {
     std::fill(lower_.begin(), lower_.end(), 0.0);
     std::fill(upper_.begin(), upper_.end(), 0.0);
     std::fill(held_.begin(), held_.end(), 0.0);
@@ -320,8 +327,8 @@ class ArithmeticBlock {
       const double Ti = T(i) + TABS;
       const double ti = Ti > 0.0 ? Ti : 0.0;
       double flow = load(i);
-      double magnitude = std::fabs(flow);
-      std::int32_t terms = 0;
+      [[maybe_unused]] double magnitude = std::fabs(flow);
+      [[maybe_unused]] std::int32_t terms = 0;
       bool finite_links = true;
       // The flow of one conductor into row r and its derivative by Ti, in
       // column r: on the diagonal, and negated in the partner's row (entry
@@ -332,12 +339,14 @@ class ArithmeticBlock {
         const double tj = Tj > 0.0 ? Tj : 0.0;
         const double rj = radiation_from_zero_ ? tj : Tj, ri = radiation_from_zero_ ? ti : Ti;
         flow += g * (Tj - Ti) + s * ((rj * rj) * (rj * rj) - (ri * ri) * (ri * ri));
-        if (rounding_wanted_ && e < 0) {
-          magnitude += std::fabs(g) * (std::fabs(Tj) + std::fabs(Ti)) +
-                       s * ((rj * rj) * (rj * rj) + (ri * ri) * (ri * ri));
-          ++terms;
-        } else if (rounding_wanted_) {
-          ++internal_terms_;
+        if constexpr (kHeldOrRounded) {
+          if (rounding_wanted_ && e < 0) {
+            magnitude += std::fabs(g) * (std::fabs(Tj) + std::fabs(Ti)) +
+                         s * ((rj * rj) * (rj * rj) + (ri * ri) * (ri * ri));
+            ++terms;
+          } else if (rounding_wanted_) {
+            ++internal_terms_;
+          }
         }
         const double k = g + s * (floor ? std::max(4.0 * (ti * ti * ti), (ti * ti + tj * tj) * (ti + tj))
                                         : 4.0 * (ti * ti * ti));
@@ -370,15 +379,17 @@ class ArithmeticBlock {
         link_start_[r + 1] = static_cast<std::int64_t>(link_.size());
       }
       if (outside) return Assembly::kOutside;
-      if (!capacity_.empty() && capacity_[r] != 0.0) {
-        flow += capacity_[r] * (anchor_[r] - T(i));
-        held_[r] += capacity_[r];
-        magnitude += capacity_[r] * (std::fabs(anchor_[r]) + std::fabs(T(i)));
-        ++terms;
-      }
-      if (rounding_wanted_) {
-        rounding_[r] = (terms + 8) * std::numeric_limits<double>::epsilon() * magnitude +
-                       (anchor_rounding_.empty() ? 0.0 : anchor_rounding_[r]);
+      if constexpr (kHeldOrRounded) {
+        if (!capacity_.empty() && capacity_[r] != 0.0) {
+          flow += capacity_[r] * (anchor_[r] - T(i));
+          held_[r] += capacity_[r];
+          magnitude += capacity_[r] * (std::fabs(anchor_[r]) + std::fabs(T(i)));
+          ++terms;
+        }
+        if (rounding_wanted_) {
+          rounding_[r] = (terms + 8) * std::numeric_limits<double>::epsilon() * magnitude +
+                         (anchor_rounding_.empty() ? 0.0 : anchor_rounding_[r]);
+        }
       }
       if (!finite_links || !std::isfinite(flow)) return Assembly::kBad;
       b_[r] = flow;
