@@ -5,8 +5,8 @@
 // only), then both again with the pair's GL at 1e3 (to 20 s), each from the
 // start state, and prints
 // the temperatures and the accepted steps after each run for comparison with
-// the exactly solved trapezoidal steps (399.9955 K and 400.0950 K for A at
-// 20 s). A last Crank-Nicolson run of 2 s switches on the GL 1e9 of the hot
+// the exactly solved trapezoidal steps (363.2198 K for A at 2 s with GL
+// 1e6, 400.0950 K at 20 s with GL 1e3). A last Crank-Nicolson run of 2 s switches on the GL 1e9 of the hot
 // node (C 1, from 1000 K, to the boundary) with DTROCA 1e10: a step of dt
 // changes the node's rate by about 1.4e12 dt, far more than DTROCA at any
 // step above 7e-3 s, so every step is shortened to that. (Its time constant

@@ -2,8 +2,10 @@
 # 300 K, steps of 0.1 s to 20 s, RELXCA 0.01, NLOOP 1000) under SLCRNC and
 # SLFWBK, against the exactly solved trapezoidal steps: with GL 1e3 A ends
 # within 0.25 K of 400.0950 K; with GL 1e6 (run to 2 s) the node-by-node
-# passes cannot reach a step's solution within NLOOP and every step says so
-# (a FAILURE), instead of moving on 4.9 K short of it without a word. Then SLCRNC with DTROCA 1e10
+# passes cannot reach a step's solution within NLOOP (they once moved on 4.9
+# K short of it without a word, then kept each step far off with a FAILURE,
+# 59 K short at 2 s): each step's balances are then solved jointly, and A
+# and B end at the exactly solved steps without a FAILURE. Then SLCRNC with DTROCA 1e10
 # on a node whose rate changes by 1e10 in 7e-3 s: the steps are shortened
 # and the run reaches its end. Sourced by tests/support/tools/run_model_test.sh,
 # which gives the helpers.
@@ -13,7 +15,7 @@ fresh
 acd STIFPAIR
 mdb stiffpair STIFPAIR
 run
-expect_exit 2 "stiffpair"
+expect_exit 0 "stiffpair"
 # A at 20 s within 0.25 K of the exactly solved steps, 200 steps of 0.1 s
 # each ended within RELXCA of its own solution: the passes approach it from
 # one side, and what each step leaves (about 1e-3 K) adds up over the steps.
@@ -22,13 +24,14 @@ for solution in SLCRNC SLFWBK; do
   awk '{ d = $5 - 400.0950; if (d < 0) d = -d; exit !(d < 0.25 && $11 == 200) }' <<< "$line" ||
     fail "$solution GL 1e3: $line"
 done
-# GL 1e6: a FAILURE in every one of the 20 steps of each solution.
-[ "$(joined | grep -c 'SLCRNC: Solution failed to converge NLOOP exceeded')" -eq 20 ] || fail "SLCRNC GL 1e6: 20 FAILUREs"
-[ "$(joined | grep -c 'SLFWBK: Solution failed to converge for this time step NLOOP count exceeded')" -eq 20 ] ||
-  fail "SLFWBK GL 1e6: 20 FAILUREs"
+# GL 1e6: A and B at 2 s within RELXCA of the exactly solved trapezoidal
+# steps (363.219760 K and 363.219729 K), in 20 steps, and no message.
 for solution in SLCRNC SLFWBK; do
-  joined | grep -qF "$solution: RELXCA exceeded in more than 10% of time steps" || fail "$solution: RELXCA end report"
+  line=$(grep "^ $solution GL 1E6 " out.txt) || fail "$solution GL 1e6: no line"
+  awk '{ a = $5 - 363.219760; b = $7 - 363.219729; if (a < 0) a = -a; if (b < 0) b = -b
+         exit !(a < 0.01 && b < 0.01 && $11 == 20) }' <<< "$line" || fail "$solution GL 1e6: $line"
 done
+if grep -q 'MESSAGE' out.txt; then fail "stiffpair: a message box"; fi
 # DTROCA 1e10: the run advances to its end in steps shorter than DTMAX (more
 # than 20; a step of dt accepted with the node swinging by s about the
 # boundary changes its rate by 2e9 s dt: s dt at most 5), the hot

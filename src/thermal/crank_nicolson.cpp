@@ -2,6 +2,7 @@
 #include "thermal/crank_nicolson.h"
 
 #include <cmath>
+#include <vector>
 
 #include "run/model_program.h"
 #include "store/control_constants.h"
@@ -99,8 +100,24 @@ void SLCRNC() {
     *slot = frame.real_words(N);
   }
   if (!frame.runs()) return;
-  ArithmeticBlock block(net, [&](std::int32_t i) { return net.has_status(i, 'D') && SMINRL(net.C(i)); });
+  // The nodes without capacitance are solved jointly in the block where one
+  // is joined to another; where none is, each balances on its own and they
+  // are settled alone at a fraction of the cost (lone).
+  const auto without_capacitance = [&](std::int32_t i) { return net.has_status(i, 'D') && SMINRL(net.C(i)); };
+  bool joined = false;
+  std::vector<std::int32_t> alone;
+  for (std::int32_t i = 1; i <= net.N && !joined; ++i) {
+    if (!without_capacitance(i)) continue;
+    joined = joined_to_another(net, i, without_capacitance);
+    alone.push_back(i);
+  }
+  LoneNodes lone;
+  if (!joined) lone.set(std::move(alone));
+  ArithmeticBlock block(net, [&](std::int32_t i) { return joined && without_capacitance(i); });
   w.block = &block;
+  w.lone = &lone;
+  JointStep joint;
+  w.joint = &joint;
 
   frame.first_step(Timem::kStepStart);
   V10001();

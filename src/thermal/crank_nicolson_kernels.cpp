@@ -22,6 +22,13 @@ namespace tna {
 // attempt.
 bool settle_block(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 
+// The step's balances solved for all its nodes at once (JointStep) from
+// the state the passes left at NLOOP (solve_jointly). Solved or rounded:
+// RELXCC, DTROCC and the remaining error of the state reached, LOOPCT
+// counting each correction. Failed: the passes' state put back. Without a
+// block the passes' state stands.
+JointStepResult solve_step_jointly(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
+
 namespace {
 
 constexpr std::string_view kDriver = "SLCRNC";
@@ -437,12 +444,14 @@ double residual_bound(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<do
 }
 
 // The distance of the arithmetic nodes from their joint balance: the block's
-// where it measured it and holds every arithmetic node, otherwise
+// where it measured it and it and the nodes settled on their own beside it
+// hold every arithmetic node, otherwise
 // arithmetic_group_distance over the arithmetic nodes and their active pairs.
 double group_distance(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 double arithmetic_distance(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
+  const std::size_t lone = w.lone != nullptr ? w.lone->nodes.size() : 0;
   if (w.block != nullptr && w.block_distance < std::numeric_limits<double>::infinity() &&
-      static_cast<std::int64_t>(w.block->nodes().size()) == w.arithmetic_count) {
+      static_cast<std::int64_t>(w.block->nodes().size() + lone) == w.arithmetic_count) {
     return w.block_distance;
   }
   return group_distance(net, w, T);
@@ -497,6 +506,32 @@ bool LimitWatch::reached(std::string_view driver, std::string_view text, std::in
   if (action_ == Action::kStop) node_message_stops(text, node, number, routine);
   node_message_stops(std::string(driver) + ": Iteration diverged (temperature > 1.0D10) at the shortest time step@",
                      node, number, routine);
+}
+
+bool LimitWatch::unconverged(std::string_view driver, std::int32_t below_absolute_zero, std::int32_t node,
+                             std::int32_t number, std::string_view routine) {
+  if (action_ == Action::kRetake) {
+    node_ = below_absolute_zero != 0 ? below_absolute_zero : node;
+    shortened_ = true;
+    return true;
+  }
+  if (below_absolute_zero != 0) below_absolute_zero_stops(driver, below_absolute_zero, routine);
+  node_message_stops(std::string(driver) + ": Solution failed to converge at the shortest time step@", node, number,
+                     routine);
+}
+
+double LimitWatch::grown(double dt, double candidate) {
+  if (shortened_) {
+    ceiling_ = 2.0 * dt;
+  } else if (ceiling_ < std::numeric_limits<double>::infinity()) {
+    ceiling_ *= 2.0;
+  }
+  shortened_ = false;
+  if (!(candidate > ceiling_)) {
+    ceiling_ = std::numeric_limits<double>::infinity();
+    return candidate;
+  }
+  return ceiling_;
 }
 
 void LimitWatch::observe(Slice1<double> T) { near_ = near_ || near_limit(T); }
@@ -779,6 +814,17 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
       // Where the passes stop still contracting steadily, the tail of
       // their moves judges the step; a stalled iteration is not judged so.
       w.remaining_error = std::fmax(std::fmax(settled, GLOR.RELXCC), w.arithmetic_residual);
+    } else if (last_pass && over_limit == 0) {
+      // The step's balances measured jointly judge it: within RELXCA of
+      // their solution it stands with its FAILURE; further off they are
+      // solved jointly, and where that fails the attempt is no state of the
+      // model.
+      const JointStepResult joint = solve_step_jointly(net, w, T);
+      if (joint.outcome != JointOutcome::kSolved) w.unconverged = true;
+      if (joint.outcome == JointOutcome::kFailed) {
+        w.limit.unconverged(kDriver, joint.below_absolute_zero, GLOI.NRLXCC, 2, "S9NewT");
+      }
+      if (w.limit.node() != 0) return;
     } else if (last_pass) {
       w.unconverged = true;
     } else if (GLOR.RELXCC < 10.0 * RELXCA && GLOR.DTROCC > dtroca()) {
@@ -879,10 +925,10 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
 
 namespace {
 
-// Whether every node of the block is an arithmetic node of the step (a user
+// Whether every node of the list is an arithmetic node of the step (a user
 // block may have changed a status or a capacitance).
-bool block_is_arithmetic(const ThermalNetwork& net, const ArithmeticBlock& block) {
-  for (const std::int32_t i : block.nodes()) {
+bool all_arithmetic(const ThermalNetwork& net, const std::vector<std::int32_t>& nodes) {
+  for (const std::int32_t i : nodes) {
     if (!net.has_status(i, 'D') || !SMINRL(net.C(i))) return false;
   }
   return true;
@@ -892,8 +938,10 @@ bool block_is_arithmetic(const ThermalNetwork& net, const ArithmeticBlock& block
 
 bool settle_block(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   w.block_distance = std::numeric_limits<double>::infinity();
-  if (w.block == nullptr || !w.block->available() || !(GLOR.RELXCA < kUnlimited) ||
-      !block_is_arithmetic(net, *w.block)) {
+  const bool with_block = w.block != nullptr && w.block->available();
+  const bool with_lone = w.lone != nullptr && !w.lone->nodes.empty();
+  if ((!with_block && !with_lone) || !(GLOR.RELXCA < kUnlimited) ||
+      (with_block && !all_arithmetic(net, w.block->nodes())) || (with_lone && !all_arithmetic(net, w.lone->nodes))) {
     return true;
   }
   const SweepConstants k;
@@ -908,13 +956,100 @@ bool settle_block(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double
     for (std::int32_t e = p.gf; e < p.gr; ++e) f(v.pairs[e].partner + 1, v.GF[v.pairs[e].conductor], 0.0);
   };
   std::int32_t over = 0;
-  const BlockSettled s = settle_arithmetic_block(*w.block, T, k.TABS, k.STEFAN, kSettled * k.RELXCA, load, links, [&](std::int32_t i) {
+  const auto moved = [&](std::int32_t i) {
     set_powers(w, i, T(i));
     w.rate0(i) = (T(i) - w.Tstart(i)) / k.dt;
     if (over == 0 && exceeds(T(i), kLimit)) over = i;
-  });
-  w.block_distance = s.distance;
+  };
+  const double ceiling = joint_balance_ceiling(T, net.N, k.TABS);
+  double distance = 0.0;
+  if (with_block) {
+    distance = settle_arithmetic_block(*w.block, T, k.TABS, k.STEFAN, kSettled * k.RELXCA, load, links, moved, ceiling,
+                                       k.RELXCA)
+                   .distance;
+  }
+  if (with_lone) {
+    const double lone = settle_lone_nodes(*w.lone, T, k.TABS, k.STEFAN, kSettled * k.RELXCA, load, links, moved,
+                                          ceiling, k.RELXCA, radiating_balance)
+                            .distance;
+    if (!(lone <= distance)) distance = lone;
+  }
+  w.block_distance = distance;
   return over == 0 || !w.limit.reached(kDriver, limit_text(), over, 1, "S9Arth");
+}
+
+JointStepResult solve_step_jointly(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
+  JointStepResult stands;
+  stands.outcome = JointOutcome::kStands;
+  if (w.joint == nullptr || !(GLOR.RELXCA < kUnlimited)) return stands;
+  const SweepConstants k;
+  const std::int32_t N = net.N;
+  ArithmeticBlock& block = w.joint->block_for(net, [&](std::int32_t i) { return net.has_status(i, 'D'); });
+  if (!block.available()) return stands;
+  // Each node with capacitance is a row of the trapezoidal balance
+  // 2 C / dt (T0 - T) + F(T0) + F(T) = 0.
+  for (std::int64_t n = 1; n <= w.arithmetic_count; ++n) block.hold_to(w.arithmetic_nodes(n), 0.0, 0.0);
+  const PairValues v(net, w);
+  const NodePairs* at = w.lists->node.data();
+  const auto load = [&](std::int32_t i) { return net.heat_load(i); };
+  const auto links = [&](std::int32_t i, auto&& f) {
+    const NodePairs p = at[i - 1];
+    const std::int32_t end = at[i].first;
+    for (std::int32_t e = p.gr; e < end; ++e) f(v.pairs[e].partner + 1, 0.0, v.GR[v.pairs[e].conductor]);
+    for (std::int32_t e = p.first; e < p.gf; ++e) f(v.pairs[e].partner + 1, v.GL[v.pairs[e].conductor], 0.0);
+    for (std::int32_t e = p.gf; e < p.gr; ++e) f(v.pairs[e].partner + 1, v.GF[v.pairs[e].conductor], 0.0);
+  };
+  for (std::int64_t n = 1; n <= w.diffusion_count; ++n) {
+    const std::int32_t i = w.diffusion_nodes(n);
+    hold_to_step_start(block, i, net.C(i), k.dt, net.heat_load(i), w.Tstart, k.TABS, k.STEFAN, links);
+  }
+  w.joint->save(T);
+  // The class of each node, as the step fixed it: an arithmetic node's
+  // rate follows it.
+  const double limit = k.dt * arith();
+  const auto diffusion = [&](std::int32_t i) { return w.tau(i) > limit && !SMINRL(net.C(i)); };
+  const auto moved = [&](std::int32_t i) {
+    set_powers(w, i, T(i));
+    if (!diffusion(i)) w.rate0(i) = (T(i) - w.Tstart(i)) / k.dt;
+  };
+  const JointStepResult r = solve_jointly(block, T, k.TABS, k.STEFAN, kSettled * k.RELXCA, k.RELXCA, load, links,
+                                          moved, joint_balance_ceiling(T, N, k.TABS), k.RELXCA);
+  if (r.outcome == JointOutcome::kStands) return r;
+  if (r.outcome == JointOutcome::kFailed) {
+    w.joint->restore(T);
+    for (std::int32_t i = 1; i <= N; ++i) {
+      if (net.has_status(i, 'D')) moved(i);
+    }
+    return r;
+  }
+  GLOI.LOOPCT += r.corrections;
+  w.remaining_error = r.distance;
+  // The correction still due is the change an iteration more would make.
+  GLOR.RELXCC = r.distance;
+  GLOI.NRLXCC = r.node;
+  // The change of rate over the step at the state solved.
+  double DTROCC = 0.0;
+  std::int32_t NDTROC = 0;
+  for (std::int64_t n = 1; n <= w.diffusion_count; ++n) {
+    const std::int32_t i = w.diffusion_nodes(n);
+    const NodeSums s = node_sums(v, *w.lists, i - 1, T.data(), k);
+    const double Ta = T(i) + k.TABS;
+    const double r1 = (net.heat_load(i) + s.GTabs + s.RT4 - Ta * (s.G + s.R * w.t3(i))) / net.C(i);
+    const double change = k.dt * std::fabs(r1 - w.rate0(i));
+    if (change > DTROCC) {
+      DTROCC = change;
+      NDTROC = i;
+    }
+  }
+  GLOR.DTROCC = DTROCC;
+  GLOI.NDTROC = NDTROC;
+  for (std::int32_t i = 1; i <= N; ++i) {
+    if (net.has_status(i, 'D') && magnitude_exceeds(T(i), kLimit)) {
+      w.limit.reached(kDriver, limit_text(), i, 1, "S9NewT");
+      break;
+    }
+  }
+  return r;
 }
 
 void S9EXTR(std::int32_t P, std::int32_t q, std::int32_t k, std::int32_t N, double threshold, Slice1<double> A,
@@ -947,7 +1082,7 @@ void take_step_again(TransientFrame& frame, CrankNicolsonWork& w, Slice1<double>
   w.limit.retake(frame);
 }
 
-bool S9TIME(TransientFrame& frame, const CrankNicolsonWork& w, double largest_change, ExceedanceCounts& counts,
+bool S9TIME(TransientFrame& frame, CrankNicolsonWork& w, double largest_change, ExceedanceCounts& counts,
             Slice1<double> T) {
   const double DTPMAX = dtpmax();
   const double DTROCA = dtroca();
@@ -1003,7 +1138,7 @@ bool S9TIME(TransientFrame& frame, const CrankNicolsonWork& w, double largest_ch
   if (accept) {
     if (w.unconverged) SETERX(std::string(kDriver) + ": Solution failed to converge@NLOOP exceeded", 3, 2, "S9NewT");
     if (!(candidate < kUnlimited)) candidate = GLOR.DTIMEI;
-    frame.after_step(candidate, Timem::kUnchanged);
+    frame.after_step(w.limit.grown(dt, candidate), Timem::kUnchanged);
     if (relxca_missed) ++counts.relxca;
     return false;
   }

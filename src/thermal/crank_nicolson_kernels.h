@@ -18,11 +18,13 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 #include "platform/array1.h"
 #include "store/control_constants.h"
 #include "thermal/conductance_sums.h"
 #include "thermal/forward_difference_arithmetic.h"
+#include "thermal/joint_step.h"
 #include "thermal/thermal_network.h"
 #include "thermal/transient_frame.h"
 
@@ -63,6 +65,15 @@ struct SweepLists : ActivePairLists {
 // the limit but was rejected for another reason had such a node), or a step
 // that cannot be shortened (at DTMIN, or after kRetakes retakes in a row; a
 // message that says so).
+//
+// An attempt whose iterations end at NLOOP further than RELXCA from the
+// step's solution where the step's balances solved jointly do not reach it
+// either (JointStep) is no state of the model (nodes driven on from there
+// run away): it is taken again at half its length in the same way, and
+// where the step cannot be shortened the run stops saying that the solution
+// does not converge at the shortest step (or that it lies below absolute
+// zero). The steps after one so shortened grow back by at most a factor of
+// 2 a step (grown): leaping back to DTIMEI would meet the same wall at once.
 class LimitWatch {
  public:
   static constexpr std::int32_t kRetakes = 30;
@@ -75,6 +86,21 @@ class LimitWatch {
   // shortest-step message of driver otherwise.
   bool reached(std::string_view driver, std::string_view text, std::int32_t node, std::int32_t number,
                std::string_view routine);
+  // An attempt that ended unconverged beyond RELXCA of its solution, node
+  // the one of its largest correction, below_absolute_zero the node whose
+  // balance lies below absolute zero from there (0 none). Returns true when
+  // it is to be taken again (the node noted in node()); otherwise stops the
+  // run: with a node below absolute zero as a step that leaves one there
+  // does (below_absolute_zero_stops), else with FATAL "<driver>: Solution
+  // failed to converge at the shortest time step@" and the node (number,
+  // routine).
+  bool unconverged(std::string_view driver, std::int32_t below_absolute_zero, std::int32_t node, std::int32_t number,
+                   std::string_view routine);
+  // The next step's candidate after an accepted step of length dt: within
+  // twice dt where attempts of it were taken again for want of
+  // convergence, and doubling from there at each step until the candidate
+  // is within.
+  double grown(double dt, double candidate);
   // Whether an iterate beyond the limit would stop the run (and warnings
   // of it are due).
   bool stops() const { return action_ != Action::kRetake; }
@@ -97,6 +123,8 @@ class LimitWatch {
   std::int32_t node_ = 0;
   std::int32_t retakes_ = 0;
   bool near_ = false;  // an attempt of this step had a node at half the limit
+  bool shortened_ = false;  // an attempt of this step was taken again unconverged
+  double ceiling_ = std::numeric_limits<double>::infinity();  // of the steps growing back
 };
 
 // What the kernels work on: the status masks and the nine real slots of the
@@ -148,6 +176,13 @@ struct CrankNicolsonWork {
   // balance there (infinite where it was not measured).
   ArithmeticBlock* block = nullptr;
   double block_distance = std::numeric_limits<double>::infinity();
+  // The nodes without capacitance where none is joined to another, settled
+  // each on its own in place of the block (settle_lone_nodes); their
+  // distance is then block_distance.
+  LoneNodes* lone = nullptr;
+  // The step solved for all its nodes at once where the passes end at
+  // NLOOP far from its solution (none: not tried).
+  JointStep* joint = nullptr;
 
   void attach(SweepLists& store);
   void classify(const ThermalNetwork& net);
@@ -212,7 +247,12 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 // (number 1, "S9NewT"; PRTWAR first where the run stops); the call returns
 // at once where the attempt is to be taken again. It also converges only
 // where the arithmetic nodes are within RELXCA of the balance they reach
-// together (arithmetic_group_distance).
+// together (arithmetic_group_distance). Where the passes end at NLOOP
+// otherwise unconverged, the step's balances measured jointly judge it
+// (solve_step_jointly): within RELXCA of their solution the step stands
+// with its FAILURE; further off they are solved jointly (no FAILURE where
+// that reaches RELXCA), and where that fails too the attempt goes to
+// w.limit as unconverged (LimitWatch::unconverged: number 2, "S9NewT").
 void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 
 // One damped Newton update of diffusion node j towards the trapezoidal
@@ -500,7 +540,7 @@ void take_step_again(TransientFrame& frame, CrankNicolsonWork& w, Slice1<double>
 // A step that would be accepted but leaves a node below absolute zero is
 // rejected at half its length with every temperature back at its start
 // value, or ends the run (TransientFrame::retake_below_absolute_zero).
-bool S9TIME(TransientFrame& frame, const CrankNicolsonWork& w, double largest_change, ExceedanceCounts& counts,
+bool S9TIME(TransientFrame& frame, CrankNicolsonWork& w, double largest_change, ExceedanceCounts& counts,
             Slice1<double> T);
 
 }  // namespace tna

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "run/model_program.h"
 #include "store/control_constants.h"
@@ -89,8 +90,24 @@ void SLFWBK() {
   frame.take_real(2);
   w.masks = take_status_masks(frame, sizes);
   if (!frame.runs()) return;
-  ArithmeticBlock block(net, [&](std::int32_t i) { return is_arithmetic_node(net, i); });
+  // The nodes without capacitance are solved jointly in the block where one
+  // is joined to another; where none is, each balances on its own and they
+  // are settled alone at a fraction of the cost (lone).
+  const auto arithmetic = [&](std::int32_t i) { return is_arithmetic_node(net, i); };
+  bool joined = false;
+  std::vector<std::int32_t> alone;
+  for (std::int32_t i = 1; i <= net.N && !joined; ++i) {
+    if (!arithmetic(i)) continue;
+    joined = joined_to_another(net, i, arithmetic);
+    alone.push_back(i);
+  }
+  LoneNodes lone;
+  if (!joined) lone.set(std::move(alone));
+  ArithmeticBlock block(net, [&](std::int32_t i) { return joined && arithmetic(i); });
   if (block.available()) w.block = &block;
+  w.lone = &lone;
+  JointStep joint;
+  w.joint = &joint;
 
   frame.first_step(Timem::kMidpoint);
   V10001();

@@ -202,22 +202,44 @@ double contraction_tail(double move, double before, double rounding) {
 bool settle_block(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T, std::int32_t number,
                   const char* routine) {
   w.block_distance = std::numeric_limits<double>::infinity();
-  if (w.block == nullptr || !(GLOR.RELXCA < 1.0e10)) return true;
-  for (const std::int32_t i : w.block->nodes()) {
-    if (!is_arithmetic_node(net, i)) return true;
+  const bool with_lone = w.lone != nullptr && !w.lone->nodes.empty();
+  if ((w.block == nullptr && !with_lone) || !(GLOR.RELXCA < 1.0e10)) return true;
+  const std::vector<std::int32_t> none;
+  const std::vector<std::int32_t>& block_nodes = w.block != nullptr ? w.block->nodes() : none;
+  const std::vector<std::int32_t>& lone = with_lone ? w.lone->nodes : none;
+  for (const std::vector<std::int32_t>* nodes : {&block_nodes, &lone}) {
+    for (const std::int32_t i : *nodes) {
+      if (!is_arithmetic_node(net, i)) return true;
+    }
   }
   const auto load = [&](std::int32_t i) { return net.heat_load(i); };
   const auto links = [&](std::int32_t i, auto&& f) { for_each_masked_link(net, w.masks, i, f); };
-  const BlockSettled s = settle_arithmetic_block(*w.block, T, GLOR.TABS, GLOR.STEFAN, kSettled * GLOR.RELXCA, load, links,
-                                                 [](std::int32_t) {});
+  const double ceiling = joint_balance_ceiling(T, net.N, GLOR.TABS);
+  BlockSettled s;
+  s.distance = 0.0;
+  if (w.block != nullptr) {
+    s = settle_arithmetic_block(*w.block, T, GLOR.TABS, GLOR.STEFAN, kSettled * GLOR.RELXCA, load, links,
+                                [](std::int32_t) {}, ceiling, GLOR.RELXCA);
+  }
+  if (with_lone) {
+    const BlockSettled l = settle_lone_nodes(*w.lone, T, GLOR.TABS, GLOR.STEFAN, kSettled * GLOR.RELXCA, load, links,
+                                             [](std::int32_t) {}, ceiling, GLOR.RELXCA, radiating_balance);
+    if (!(l.distance <= s.distance)) s.distance = l.distance;
+    if (l.node != 0 && !(l.largest_move <= s.largest_move)) {
+      s.largest_move = l.largest_move;
+      s.node = l.node;
+    }
+  }
   w.block_distance = s.distance;
   if (s.node == 0) return true;
   if (exceeds(s.largest_move, GLOR.RELXCC)) {
     GLOR.RELXCC = s.largest_move;
     GLOI.NRLXCC = s.node;
   }
-  for (const std::int32_t i : w.block->nodes()) {
-    if (exceeds(T(i), kLimit) && w.limit.reached("SLFWBK", kLimitText, i, number, routine)) return false;
+  for (const std::vector<std::int32_t>* nodes : {&block_nodes, &lone}) {
+    for (const std::int32_t i : *nodes) {
+      if (exceeds(T(i), kLimit) && w.limit.reached("SLFWBK", kLimitText, i, number, routine)) return false;
+    }
   }
   return true;
 }
@@ -247,6 +269,49 @@ double arithmetic_distance(const ThermalNetwork& net, ForwardBackwardWork& w, Sl
     });
   };
   return arithmetic_group_distance(net, rows, count, T.data(), pairs, w.group, GLOR.RELXCA);
+}
+
+// The step's balances solved for all its nodes at once (JointStep) from
+// the state the passes left at NLOOP (solve_jointly). Solved or rounded:
+// RELXCC and the remaining error the distance still due, LOOPCT counting
+// each correction. Failed: the passes' state put back. Without a block the
+// passes' state stands.
+JointStepResult solve_step_jointly(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T) {
+  JointStepResult stands;
+  stands.outcome = JointOutcome::kStands;
+  if (w.joint == nullptr || !(GLOR.RELXCA < 1.0e10)) return stands;
+  const std::int32_t N = net.N;
+  ArithmeticBlock& block = w.joint->block_for(net, [&](std::int32_t i) { return net.has_status(i, 'D'); });
+  if (!block.available()) return stands;
+  // Each node with capacitance is a row of the balance 2 C / dt (T0 - T) +
+  // Q + forward + Q + backward(T) = 0.
+  const double dt = GLOR.DTIMEU;
+  const auto load = [&](std::int32_t i) { return net.heat_load(i); };
+  const auto links = [&](std::int32_t i, auto&& f) { for_each_masked_link(net, w.masks, i, f); };
+  for (const std::int32_t i : block.nodes()) {
+    if (is_diffusion_node(net, i)) {
+      hold_to_step_start(block, i, net.C(i), dt, net.heat_load(i), w.Tstart, GLOR.TABS, GLOR.STEFAN, links);
+    } else {
+      block.hold_to(i, 0.0, 0.0);
+    }
+  }
+  w.joint->save(T);
+  const JointStepResult r =
+      solve_jointly(block, T, GLOR.TABS, GLOR.STEFAN, kSettled * GLOR.RELXCA, GLOR.RELXCA, load, links,
+                    [](std::int32_t) {}, joint_balance_ceiling(T, N, GLOR.TABS), GLOR.RELXCA);
+  if (r.outcome == JointOutcome::kFailed) w.joint->restore(T);
+  if (r.outcome == JointOutcome::kStands || r.outcome == JointOutcome::kFailed) return r;
+  GLOI.LOOPCT += r.corrections;
+  w.remaining_error = r.distance;
+  // The correction still due is the change an iteration more would make.
+  GLOR.RELXCC = r.distance;
+  GLOI.NRLXCC = r.node;
+  for (std::int32_t i = 1; i <= N; ++i) {
+    if (net.has_status(i, 'D') && exceeds(T(i), kLimit) && w.limit.reached("SLFWBK", kNodeLimitText, i, 1, "S4TCLC")) {
+      break;
+    }
+  }
+  return r;
 }
 
 }  // namespace
@@ -366,7 +431,15 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
           return;
         }
       }
-      w.unconverged = true;
+      // The step's balances measured jointly judge it: within RELXCA of
+      // their solution it stands with its FAILURE; further off they are
+      // solved jointly, and where that fails the attempt is no state of the
+      // model.
+      const JointStepResult joint = solve_step_jointly(net, w, T);
+      w.unconverged = joint.outcome != JointOutcome::kSolved;
+      if (joint.outcome == JointOutcome::kFailed) {
+        w.limit.unconverged("SLFWBK", joint.below_absolute_zero, GLOI.NRLXCC, 2, "S4NEWT");
+      }
       return;
     }
     S9EXTR(4, 1, k, N, GLOR.RELXCA, w.extrap_a, w.extrap_b, T);
@@ -421,26 +494,6 @@ double update_node(const ForwardBackwardNode& n, double step, std::int32_t loop_
 
 }  // namespace
 
-namespace {
-// The candidate within the ceiling of the steps that grow back after an
-// attempt taken again for want of convergence: twice the step kept, then
-// doubled at every step until the candidate is within it.
-double within_growth_ceiling(ForwardBackwardWork& w, double dt, double candidate) {
-  if (w.convergence_retakes > 0 && w.unconverged) w.retakes_futile = true;
-  if (w.convergence_retakes > 0 && !w.unconverged) {
-    w.growth_ceiling = 2.0 * dt;
-  } else if (w.growth_ceiling < std::numeric_limits<double>::infinity()) {
-    w.growth_ceiling *= 2.0;
-  }
-  w.convergence_retakes = 0;
-  if (!(candidate > w.growth_ceiling)) {
-    w.growth_ceiling = std::numeric_limits<double>::infinity();
-    return candidate;
-  }
-  return w.growth_ceiling;
-}
-}  // namespace
-
 bool S4TIME(TransientFrame& frame, ForwardBackwardWork& w, double largest_change, ForwardBackwardCounts& counts,
             Slice1<double> T) {
   const double DTPMAX = dtpmax();
@@ -465,17 +518,6 @@ bool S4TIME(TransientFrame& frame, ForwardBackwardWork& w, double largest_change
     }
   }
 
-  // An attempt that ran out of its passes far from its solution is no state
-  // of the model: nodes driven from there run away. A shorter step brings
-  // the implicit balance nearer its start and converges.
-  if (accept && w.unconverged && !w.retakes_futile &&
-      exceeds(w.remaining_error, kFarFromSolution * GLOR.RELXCA) &&
-      w.convergence_retakes < kConvergenceRetakes && TransientFrame::step_may_be_rejected() &&
-      !((GLOR.TIMEND - GLOR.TIMEO) > kAffordableSteps * 0.5 * dt)) {
-    accept = false;
-    ++w.convergence_retakes;
-    candidate = 0.5 * dt;
-  }
   // A step that leaves a node below absolute zero is taken again at half
   // its length, or ends the run.
   if (accept && frame.retake_below_absolute_zero(T, "S4TIME")) {
@@ -486,8 +528,7 @@ bool S4TIME(TransientFrame& frame, ForwardBackwardWork& w, double largest_change
     if (w.unconverged) {
       SETERX("SLFWBK: Solution failed to converge for this time step@NLOOP count exceeded", 3, 2, "S4NEWT");
     }
-    candidate = within_growth_ceiling(w, dt, candidate);
-    frame.after_step(candidate, Timem::kMidpoint);
+    frame.after_step(w.limit.grown(dt, candidate), Timem::kMidpoint);
     if (relxca_missed) ++counts.relxca;
     return false;
   }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "platform/array1.h"
 #include "thermal/conductance_sums.h"
@@ -41,13 +42,6 @@ struct ForwardBackwardWork {
   // where S4TIME keeps the step: an attempt taken again shorter is not the
   // step's solution, and the shorter one may converge.
   bool unconverged = false;
-  // Step control after an attempt that ran out of its passes far from its
-  // solution (see S4TIME): the attempts of this step taken again for it,
-  // whether such a shortening has once ended unconverged in this run, and
-  // the ceiling of the next steps while they grow back (infinite when free).
-  std::int32_t convergence_retakes = 0;
-  bool retakes_futile = false;
-  double growth_ceiling = std::numeric_limits<double>::infinity();
   // Off the dynamic core, N each: T at the start of the pass, the weights
   // of the residual bound, and each node's move in the last pass.
   Slice1<double> pass_start, weight, last_move;
@@ -63,6 +57,13 @@ struct ForwardBackwardWork {
   // (infinite where it was not measured).
   ArithmeticBlock* block = nullptr;
   double block_distance = std::numeric_limits<double>::infinity();
+  // The nodes without capacitance where none is joined to another, settled
+  // each on its own in place of the block (settle_lone_nodes); their
+  // distance is then block_distance.
+  LoneNodes* lone = nullptr;
+  // The step solved for all its nodes at once where the passes end at
+  // NLOOP far from its solution (none: not tried).
+  JointStep* joint = nullptr;
 };
 
 // The accepted steps that broke a criterion, for the end report.
@@ -89,10 +90,15 @@ void S4LOP1(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
 // step@NLOOP count exceeded" (number 2, "S4NEWT"), the step standing,
 // unless the passes stop still contracting steadily and the tail of every
 // node's moves (settled_tail) is within RELXCA; between passes S9EXTR
-// (period 4). A radiating node counts as converged
-// only where the tail of its own contracting moves is within RELXCA as well
-// (contraction_tail). The nodes without capacitance count as
-// converged only within RELXCA of the balance they reach together
+// (period 4). Where the passes end at NLOOP unconverged, the step's
+// balances measured jointly judge it (solve_jointly): within RELXCA of
+// their solution the step stands with its FAILURE; further off they are
+// solved jointly (no FAILURE where that reaches RELXCA), and where that
+// fails too the attempt goes to w.limit as unconverged
+// (LimitWatch::unconverged: number 2, "S4NEWT"). A radiating node counts
+// as converged only where the tail of its own contracting moves is within
+// RELXCA as well (contraction_tail). The nodes without capacitance count
+// as converged only within RELXCA of the balance they reach together
 // (arithmetic_group_distance). A node above 1e10 (or not a number) goes to
 // w.limit with S4TCLC's text and reference, the call ending there where the
 // attempt is to be taken again.
@@ -128,25 +134,10 @@ double S4TCLC(const ForwardBackwardNode& n, double step, std::int32_t loop_limit
 // after-step rule with TIMEM at the midpoint and the counts; returns false.
 // Rejected: the shorter step from TIMEO, every temperature back to its start
 // value; returns true. The candidate is DTPMAX x 0.95 x DTIMEU / change when
-// DTPMAX < 1e9 (without bound when nothing changed), else DTIMEI. A step
-// that leaves a node below absolute zero is rejected at half its length, or
+// DTPMAX < 1e9 (without bound when nothing changed), else DTIMEI, and after
+// attempts taken again unconverged within LimitWatch::grown. A step that
+// leaves a node below absolute zero is rejected at half its length, or
 // ends the run (TransientFrame::retake_below_absolute_zero).
-//
-// An attempt that ended at NLOOP with a remaining error beyond
-// kFarFromSolution x RELXCA is no state of the model (nodes driven on from
-// there run away): while the step may be rejected it is taken again at half
-// its length, up to kConvergenceRetakes times in a row and while the half
-// step leaves at most kAffordableSteps such steps to TIMEND. Where a step
-// so shortened converges, the steps after it grow back by at most a factor
-// of 2 each until they reach their candidate (leaping back to DTIMEI would
-// meet the same wall at once). Where the shortening ends unconverged, the
-// step stands with its FAILURE, as any step at NLOOP, and no attempt of the
-// rest of the run is taken again for it: the iteration then converges only
-// in steps the run cannot afford, and halving every later step in vain
-// would crawl.
-inline constexpr double kFarFromSolution = 1.0e3;
-inline constexpr std::int32_t kConvergenceRetakes = 10;
-inline constexpr double kAffordableSteps = 1.0e4;
 bool S4TIME(TransientFrame& frame, ForwardBackwardWork& w, double largest_change, ForwardBackwardCounts& counts,
             Slice1<double> T);
 

@@ -61,6 +61,26 @@ class ArithmeticBlock {
   // The block's nodes, in row order.
   const std::vector<std::int32_t>& nodes() const { return node_; }
 
+  // The block as the implicit step of a transient: node i, one with
+  // capacitance, is also joined by g (W/K, its capacitance over a part of
+  // the step) to the held temperature anchor that the step's start gives
+  // it, so that its row is the balance of its step, g (anchor - T) plus its
+  // net inflow, and the block's correction is the step's Newton correction.
+  // Rows never given one have none.
+  // anchor_rounding (W) is the rounding g anchor carries from the flows it
+  // was formed from (measure_rounding).
+  void hold_to(std::int32_t i, double g, double anchor, double anchor_rounding = 0.0) {
+    if (capacity_.empty()) {
+      capacity_.assign(node_.size(), 0.0);
+      anchor_.assign(node_.size(), 0.0);
+      anchor_rounding_.assign(node_.size(), 0.0);
+    }
+    const std::size_t r = static_cast<std::size_t>(row_of_[i - 1] - 1);
+    capacity_[r] = g;
+    anchor_[r] = anchor;
+    anchor_rounding_[r] = anchor_rounding;
+  }
+
   // What a correction found: the largest change it makes to a node (after a
   // node it would take below absolute zero is put at absolute zero instead)
   // and that node. solved is false when the system has no positive pivots (a
@@ -72,7 +92,30 @@ class ArithmeticBlock {
     bool trusted = false;
     double largest = 0.0;
     std::int32_t node = 0;
+    // The least absolute temperature the correction aimed a node at before
+    // it was put at absolute zero instead (below zero: the balance the block
+    // reaches from there lies below absolute zero), and that node.
+    double lowest = std::numeric_limits<double>::infinity();
+    std::int32_t lowest_node = 0;
+    // Where asked for (measure_rounding): how far from the block's balance
+    // the rounding of its balances may leave a state whose correction is
+    // none. A conductor between two nodes of the block carries the same
+    // flow, rounded or not, out of the one and into the other: its rounding
+    // moves the two apart by about a unit in the last place of their
+    // temperatures, not the block from its balance. The loads, the flows
+    // from held nodes and the terms of hold_to (with the rounding given for
+    // the anchor) are not so balanced: J^-1 (no negative words) applied to
+    // each row's rounding of those bounds where they leave it. A cluster at
+    // 1e5 K whose start flows are differences of terms of 1e13 W, held by a
+    // tenth of a W/K, is uncertain by a tenth of a kelvin.
+    double rounding = 0.0;
   };
+
+  // Each later measure also gives Correction::rounding.
+  void measure_rounding() {
+    rounding_wanted_ = true;
+    rounding_.assign(node_.size(), 0.0);
+  }
 
   // The correction at the temperatures T (TABS added for radiation), kept
   // for apply. load(i) is node i's heat load; links(i, f) calls f(partner, g,
@@ -159,6 +202,8 @@ class ArithmeticBlock {
     Correction c;
     if (!solve(T, TABS, STEFAN, load, links, floor)) return c;
     c.solved = true;
+    c.lowest = lowest_;
+    c.lowest_node = lowest_node_;
     const std::size_t m = node_.size();
     for (std::size_t r = 0; r < m; ++r) {
       const std::int32_t i = node_[r];
@@ -168,6 +213,18 @@ class ArithmeticBlock {
         c.largest = std::fabs(x_[r]);
         c.node = i;
       }
+    }
+    if (rounding_wanted_) {
+      // The same factor, the rows' rounding for the flows.
+      b_ = rounding_;
+      if (!eliminate()) {
+        c.rounding = std::numeric_limits<double>::infinity();
+      } else {
+        for (std::size_t r = 0; r < m; ++r) c.rounding = std::max(c.rounding, std::fabs(x_[r]));
+      }
+      double hottest = 0.0;
+      for (std::size_t r = 0; r < m; ++r) hottest = std::max(hottest, std::fabs(saved_[r] + TABS));
+      c.rounding += (internal_terms_ + 8) * std::numeric_limits<double>::epsilon() * 2.0 * hottest;
     }
     // Corrections within the rounding of the temperatures are none.
     double scale = 1.0;
@@ -214,9 +271,15 @@ class ArithmeticBlock {
     }
     if (!analysed_ || !eliminate()) return false;
     const std::int32_t m = static_cast<std::int32_t>(node_.size());
+    lowest_ = std::numeric_limits<double>::infinity();
     for (std::int32_t r = 0; r < m; ++r) {
       const std::int32_t i = node_[r];
-      if (T(i) + x_[r] + TABS < 0.0) x_[r] = -TABS - T(i);
+      const double aimed = T(i) + x_[r] + TABS;
+      if (aimed < lowest_) {
+        lowest_ = aimed;
+        lowest_node_ = i;
+      }
+      if (aimed < 0.0) x_[r] = -TABS - T(i);
     }
     return true;
   }
@@ -238,12 +301,20 @@ class ArithmeticBlock {
   enum class Assembly { kDone, kBad, kOutside };
   // The words of the system at T into lower_, upper_, held_ and b_. The
   // first assembly while the links are kept walks them through links and
-  // keeps what it met (link_); the later ones read that.
+  // keeps what it met (link_); the later ones read that. The terms of
+  // hold_to and the rounding of measure_rounding are assembled only in the
+  // blocks that ask for them: the others keep the plain loop.
   template <class Load, class Links>
   Assembly assemble(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links, bool floor) {
+    if (rounding_wanted_ || !capacity_.empty()) return assemble_rows<true>(T, TABS, STEFAN, load, links, floor);
+    return assemble_rows<false>(T, TABS, STEFAN, load, links, floor);
+  }
+  template <bool kHeldOrRounded, class Load, class Links>
+  Assembly assemble_rows(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links, bool floor) {
     std::fill(lower_.begin(), lower_.end(), 0.0);
     std::fill(upper_.begin(), upper_.end(), 0.0);
     std::fill(held_.begin(), held_.end(), 0.0);
+    internal_terms_ = 0;
     const std::int32_t m = static_cast<std::int32_t>(node_.size());
     const bool kept = links_kept_;
     if (!kept) {
@@ -256,6 +327,8 @@ class ArithmeticBlock {
       const double Ti = T(i) + TABS;
       const double ti = Ti > 0.0 ? Ti : 0.0;
       double flow = load(i);
+      [[maybe_unused]] double magnitude = std::fabs(flow);
+      [[maybe_unused]] std::int32_t terms = 0;
       bool finite_links = true;
       // The flow of one conductor into row r and its derivative by Ti, in
       // column r: on the diagonal, and negated in the partner's row (entry
@@ -266,6 +339,15 @@ class ArithmeticBlock {
         const double tj = Tj > 0.0 ? Tj : 0.0;
         const double rj = radiation_from_zero_ ? tj : Tj, ri = radiation_from_zero_ ? ti : Ti;
         flow += g * (Tj - Ti) + s * ((rj * rj) * (rj * rj) - (ri * ri) * (ri * ri));
+        if constexpr (kHeldOrRounded) {
+          if (rounding_wanted_ && e < 0) {
+            magnitude += std::fabs(g) * (std::fabs(Tj) + std::fabs(Ti)) +
+                         s * ((rj * rj) * (rj * rj) + (ri * ri) * (ri * ri));
+            ++terms;
+          } else if (rounding_wanted_) {
+            ++internal_terms_;
+          }
+        }
         const double k = g + s * (floor ? std::max(4.0 * (ti * ti * ti), (ti * ti + tj * tj) * (ti + tj))
                                         : 4.0 * (ti * ti * ti));
         if (!(k >= 0.0)) finite_links = false;
@@ -297,6 +379,18 @@ class ArithmeticBlock {
         link_start_[r + 1] = static_cast<std::int64_t>(link_.size());
       }
       if (outside) return Assembly::kOutside;
+      if constexpr (kHeldOrRounded) {
+        if (!capacity_.empty() && capacity_[r] != 0.0) {
+          flow += capacity_[r] * (anchor_[r] - T(i));
+          held_[r] += capacity_[r];
+          magnitude += capacity_[r] * (std::fabs(anchor_[r]) + std::fabs(T(i)));
+          ++terms;
+        }
+        if (rounding_wanted_) {
+          rounding_[r] = (terms + 8) * std::numeric_limits<double>::epsilon() * magnitude +
+                         (anchor_rounding_.empty() ? 0.0 : anchor_rounding_[r]);
+        }
+      }
       if (!finite_links || !std::isfinite(flow)) return Assembly::kBad;
       b_[r] = flow;
     }
@@ -322,6 +416,12 @@ class ArithmeticBlock {
   std::vector<double> held_;          // each row's conductance to held nodes
   std::vector<double> b_, x_;         // the flows into each row, then the correction
   std::vector<double> saved_, step_;  // the temperatures the correction was measured at, and it
+  std::vector<double> capacity_, anchor_, anchor_rounding_;  // hold_to, by row (empty: none)
+  double lowest_ = 0.0;                    // Correction::lowest of the last solve
+  std::int32_t lowest_node_ = 0;           // and its node
+  bool rounding_wanted_ = false;           // measure_rounding
+  std::vector<double> rounding_;           // each row's rounding of its flows, in W
+  std::int64_t internal_terms_ = 0;        // conductors between nodes of the block, each way
 
   // The pattern. The rows are eliminated in the order order_ (position k
   // eliminates row order_[k]; position_[r] is row r's position). Column k
@@ -364,6 +464,21 @@ class ArithmeticBlock {
   bool available_ = false;
 };
 
+// Whether node i has a conductor of the model (GL, GR or GF, whatever its
+// flag) to another node for which arithmetic holds. A node without
+// capacitance that has none balances on its own: its own balance is the
+// joint one (settle_lone_nodes).
+template <class IsArithmetic>
+bool joined_to_another(const ThermalNetwork& net, std::int32_t i, IsArithmetic&& arithmetic) {
+  bool joined = false;
+  for (const ConductorKind kind : {ConductorKind::kGL, ConductorKind::kGR, ConductorKind::kGF}) {
+    net.for_each_pair(i, kind, [&](std::int32_t p, std::int32_t) {
+      if (!joined && p != i && p >= 1 && p <= net.N && arithmetic(p)) joined = true;
+    });
+  }
+  return joined;
+}
+
 // What settle_arithmetic_block left: the distance of the block from its
 // joint balance (infinite where no trusted correction measured it), and the
 // largest change it made and that node (0 where it moved none).
@@ -376,7 +491,11 @@ struct BlockSettled {
 // Brings the block to within `within` of its joint balance by Newton
 // corrections, each applied only where it is trusted and beyond that, at
 // most kSettleSteps of them; moved(i) is called for each of its nodes after
-// each. A block within it already is left as it stands.
+// each. A block within it already is left as it stands. ceiling and cold go
+// to the block's measure (the secant conductances of radiation beyond the
+// one or within the other), and no correction puts a node above ceiling:
+// from absolute zero the tangent correction of nodes that radiation alone
+// holds runs to 1e20 K and beyond, at every step length.
 inline constexpr std::int32_t kSettleSteps = 20;
 // How close to their joint balance the implicit steps put the nodes without
 // capacitance, as a part of RELXCA: left up to RELXCA off it, they hold the
@@ -385,7 +504,8 @@ inline constexpr std::int32_t kSettleSteps = 20;
 inline constexpr double kSettled = 1.0e-3;
 template <class Load, class Links, class Moved>
 BlockSettled settle_arithmetic_block(ArithmeticBlock& block, Slice1<double> T, double TABS, double STEFAN,
-                                     double within, Load&& load, Links&& links, Moved&& moved) {
+                                     double within, Load&& load, Links&& links, Moved&& moved, double ceiling,
+                                     double cold) {
   BlockSettled s;
   if (!block.available()) return s;
   // A pass that has taken a node of the block or a neighbour below absolute
@@ -402,13 +522,138 @@ BlockSettled settle_arithmetic_block(ArithmeticBlock& block, Slice1<double> T, d
   }
   const ArithmeticBlock::LinksHeld held(block);
   for (std::int32_t k = 0;; ++k) {
-    const ArithmeticBlock::Correction c = block.measure(T, TABS, STEFAN, load, links);
+    const ArithmeticBlock::Correction c = block.measure(T, TABS, STEFAN, load, links, ceiling, cold);
     if (!c.trusted) return s;
     s.distance = c.largest;
     if (c.largest <= within || k == kSettleSteps) return s;
     for (const std::int32_t i : block.nodes()) {
       const double before = T(i);
       block.apply_to(i, T);
+      if (T(i) + TABS > ceiling) T(i) = ceiling - TABS;
+      if (!(std::fabs(T(i) - before) <= s.largest_move)) {
+        s.largest_move = std::fabs(T(i) - before);
+        s.node = i;
+      }
+      moved(i);
+    }
+  }
+}
+
+// Nodes without capacitance none of which is joined to another (each one's
+// own balance with its partners held is the joint one), with the work of
+// settle_lone_nodes.
+struct LoneNodes {
+  std::vector<std::int32_t> nodes;
+  std::vector<double> saved, step;
+  std::vector<double> inflow, linear, radiative;  // each node's a, G and R (see settle_lone_nodes)
+  void set(std::vector<std::int32_t> n) {
+    nodes = std::move(n);
+    for (std::vector<double>* v : {&saved, &step, &inflow, &linear, &radiative}) v->assign(nodes.size(), 0.0);
+  }
+};
+
+// settle_arithmetic_block for the block of such nodes, its matrix diagonal:
+// the same tangent corrections (radiation by 4 STEFAN GR Ti^3, a node they
+// would take below absolute zero put at absolute zero), measured again at
+// the corrected state and trusted as the block's are, applied to every node
+// while the distance they measure is beyond `within`, at most kSettleSteps
+// times, no node above ceiling; moved(i) after each node's. Each node's
+// correction is its own, and no system is assembled. Where a node lies
+// within cold of absolute zero (where the slope of radiation all but
+// vanishes) or a correction would take it above ceiling, its balance itself
+// is taken (balance(a, G, R): the absolute temperature X at which G X + R
+// X^4 = a for G, R > 0). Nodes that stand below absolute zero or beside a
+// node that does, or a node whose flows have no positive slope, leave them
+// as they stand with their distance unknown, as the block's settle does.
+template <class Load, class Links, class Moved, class Balance>
+BlockSettled settle_lone_nodes(LoneNodes& lone, Slice1<double> T, double TABS, double STEFAN, double within,
+                               Load&& load, Links&& links, Moved&& moved, double ceiling, double cold,
+                               Balance&& balance) {
+  BlockSettled s;
+  const std::size_t m = lone.nodes.size();
+  if (m == 0) {
+    s.distance = 0.0;
+    return s;
+  }
+  // Each node's flows with its partners held (they are no nodes of the
+  // list, so they stay as they are through the call): the inflow a = Q +
+  // GT + RT4 at absolute zero, G and R (with STEFAN).
+  bool below = false;
+  for (std::size_t r = 0; r < m; ++r) {
+    const std::int32_t i = lone.nodes[r];
+    double G = 0.0, GT = 0.0, R = 0.0, RT4 = 0.0;
+    below = below || T(i) + TABS < 0.0;
+    links(i, [&](std::int32_t p, double g, double gr) {
+      if (p == i) return;
+      const double Tj = T(p) + TABS;
+      below = below || Tj < 0.0;
+      G += g;
+      GT += g * Tj;
+      R += STEFAN * gr;
+      RT4 += STEFAN * gr * ((Tj * Tj) * (Tj * Tj));
+    });
+    lone.inflow[r] = load(i) + GT + RT4;
+    lone.linear[r] = G;
+    lone.radiative[r] = R;
+  }
+  if (below) return s;
+  // Node r's correction from the absolute temperature X; not finite where
+  // it has none.
+  const auto correction = [&](std::size_t r, double X) {
+    const double a = lone.inflow[r], G = lone.linear[r], R = lone.radiative[r];
+    if (!(G >= 0.0) || !(R >= 0.0) || !(G + R > 0.0)) return std::numeric_limits<double>::infinity();
+    const double t = X > 0.0 ? X : 0.0;
+    double d = (a - G * X - R * ((X * X) * (X * X))) / (G + 4.0 * R * (t * t * t));
+    if (R > 0.0 && (X <= cold || !std::isfinite(d) || X + d > ceiling)) {
+      d = (G == 0.0 ? (a > 0.0 ? std::sqrt(std::sqrt(a / R)) : 0.0) : balance(a, G, R)) - X;
+    }
+    if (X + d < 0.0) d = -X;
+    return d;
+  };
+  // The corrections at T into step, their largest.
+  const auto solve = [&]() {
+    double largest = 0.0;
+    for (std::size_t r = 0; r < m; ++r) {
+      lone.step[r] = correction(r, T(lone.nodes[r]) + TABS);
+      if (!(std::fabs(lone.step[r]) <= largest)) largest = std::fabs(lone.step[r]);
+    }
+    return largest;
+  };
+  for (std::int32_t k = 0;; ++k) {
+    const double largest = solve();
+    if (!(largest < std::numeric_limits<double>::infinity())) return s;
+    double scale = 1.0;
+    for (std::size_t r = 0; r < m; ++r) {
+      lone.saved[r] = T(lone.nodes[r]);
+      scale = std::fmax(scale, std::fabs(lone.saved[r] + TABS));
+    }
+    // The distance as the block's measure has it: corrections within the
+    // rounding of the temperatures are none; otherwise the largest over
+    // one less the ratio of the next corrections to them.
+    const double rounding = 1.0e-12 * scale;
+    double distance = largest;
+    if (largest > rounding) {
+      double next = 0.0;
+      for (std::size_t r = 0; r < m; ++r) {
+        const double d = std::fabs(correction(r, (lone.saved[r] + lone.step[r]) + TABS));
+        if (!(d <= next)) next = d;
+      }
+      const double ratio = next / largest;
+      if (next <= rounding) {
+        distance = largest;
+      } else if (ratio < 1.0) {
+        distance = largest / (1.0 - ratio);
+      } else {
+        return s;
+      }
+    }
+    s.distance = distance;
+    if (distance <= within || k == kSettleSteps) return s;
+    for (std::size_t r = 0; r < m; ++r) {
+      const std::int32_t i = lone.nodes[r];
+      const double before = T(i);
+      T(i) = lone.saved[r] + lone.step[r];
+      if (T(i) + TABS > ceiling) T(i) = ceiling - TABS;
       if (!(std::fabs(T(i) - before) <= s.largest_move)) {
         s.largest_move = std::fabs(T(i) - before);
         s.node = i;

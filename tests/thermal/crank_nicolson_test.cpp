@@ -469,17 +469,19 @@ TEST_F(CrankNicolson, RunWithDtrocaFrom1e10UpAdvances) {
 // one step of 0.1 s with RELXCA 0.01. Each node-by-node pass moves A by
 // little more than 100 W against dt G / 2C, below RELXCA, while the step's
 // solution (solved exactly) is 4.9 K away: the step ends within RELXCA of
-// that solution, or with the NLOOP FAILURE when NLOOP passes cannot reach it.
-TEST_F(CrankNicolson, StiffPairEndsItsStepAtItsSolutionOrFails) {
+// that solution, without a FAILURE. With G 1e6 no pass count reaches it,
+// nor do 20 passes with G 1e3 (such steps were kept short of it with the
+// NLOOP FAILURE, 4.9 K off with G 1e6): the step's balances are then solved
+// for both nodes at once.
+TEST_F(CrankNicolson, StiffPairEndsItsStepAtItsSolution) {
   struct Case {
     double G;
     std::int32_t nloop;
     double A, B;  // the exactly solved step
-    bool fails;
   };
-  for (const Case& c : {Case{1.0e3, 1000, 304.92998551424, 304.82858522453, false},
-                        Case{1.0e6, 1000, 304.87810124872, 304.87799881074, true},
-                        Case{1.0e3, 20, 304.92998551424, 304.82858522453, true}}) {
+  for (const Case& c : {Case{1.0e3, 1000, 304.92998551424, 304.82858522453},
+                        Case{1.0e6, 1000, 304.87810124872, 304.87799881074},
+                        Case{1.0e3, 20, 304.92998551424, 304.82858522453}}) {
     SCOPED_TRACE(c.G);
     SCOPED_TRACE(c.nloop);
     restart();
@@ -497,15 +499,9 @@ TEST_F(CrankNicolson, StiffPairEndsItsStepAtItsSolutionOrFails) {
     GLOR.RELXCA = 0.01;
     GLOI.NLOOP = c.nloop;
     ASSERT_TRUE(run()) << printed();
-    const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
-    if (c.fails) {
-      ASSERT_FALSE(boxes.empty());
-      EXPECT_TRUE(boxes[0].shows("SLCRNC: Solution failed to converge@NLOOP exceeded")) << printed();
-    } else {
-      EXPECT_TRUE(boxes.empty()) << printed();
-      EXPECT_NEAR(T(1), c.A, 0.01);
-      EXPECT_NEAR(T(2), c.B, 0.01);
-    }
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    EXPECT_NEAR(T(1), c.A, 0.01);
+    EXPECT_NEAR(T(2), c.B, 0.01);
   }
 }
 

@@ -62,10 +62,11 @@ std::vector<LD> flows(const RNet& net, const std::vector<LD>& X, LD tabs, LD ste
 
 // The trapezoidal step from T0 over dt solved by Newton's method in long
 // double (dt <= 0: the nodes without capacitance alone, every other node
-// held at T0).
-std::vector<LD> exact_step(const RNet& net, const std::vector<LD>& T0, LD dt, LD tabs, LD stefan) {
+// held at T0), from guess where one is given.
+std::vector<LD> exact_step(const RNet& net, const std::vector<LD>& T0, LD dt, LD tabs, LD stefan,
+                           const std::vector<LD>* guess = nullptr) {
   const std::size_t n = net.n.size();
-  std::vector<LD> X = T0;
+  std::vector<LD> X = guess != nullptr ? *guess : T0;
   const std::vector<LD> f0 = flows(net, T0, tabs, stefan);
   std::vector<int> unk;
   for (std::size_t i = 0; i < n; ++i) {
@@ -260,6 +261,101 @@ TEST_F(JointBalance, CopperPlaneBoardsFollowTheExactlySolvedStep) {
       EXPECT_EQ(steps, 50);
       EXPECT_LE(worst, 1.0e-3);
       EXPECT_LE(most, 20);
+    }
+  }
+}
+
+// From absolute zero (TABS 273.15), a pair of nodes without capacitance
+// tied by GL 4.2e5 W/K, their loads held by radiation alone to two nodes
+// with capacitance that start at 0 K too: the slopes of radiation vanish
+// there, and the pair's joint Newton correction ran to 1e20 K at every step
+// length, so that SLCRNC and SLFWBK stopped with "Iteration diverged
+// (temperature > 1.0D10) at the shortest time step". Every step ends within
+// RELXCA of its exactly solved step; so too where the pair is not tied
+// (each node then settled on its own, no block), and where each also has a
+// GL of 0.01 W/K to its partner's node with capacitance.
+TEST_F(JointBalance, TiedPairHeldByRadiationFromAbsoluteZeroFollowsTheExactlySolvedStep) {
+  constexpr LD kTabs = 273.15L;
+  struct Run {
+    int shape;  // 0 the tied pair, 1 untied, 2 untied with GL to the other's node with capacitance
+    void (*solution)();
+  };
+  for (const Run& run : {Run{0, SLCRNC}, Run{0, SLFWBK}, Run{1, SLCRNC}, Run{1, SLFWBK}, Run{2, SLCRNC},
+                         Run{2, SLFWBK}}) {
+    const int shape = run.shape;
+    void (*const solution)() = run.solution;
+    SCOPED_TRACE(std::string(solution == SLCRNC ? "SLCRNC" : "SLFWBK") + " shape " + std::to_string(shape));
+    RNet net;
+    net.n = {{'B', 269.407 - 273.15, 0, 0}, {'D', -273.15, 990.5, 113.5}, {'D', -273.15, 78.5, 3.48},
+             {'D', -273.15, 0, 0.0186},     {'D', -273.15, 0, 0.0668}};
+    net.c = {{1, 0, 21.74, false}, {2, 0, 0.5, false}, {3, 1, 0.3936, true}, {4, 2, 0.0159, true}};
+    if (shape == 0) net.c.push_back({3, 4, 418746.2, false});
+    if (shape == 2) net.c.insert(net.c.end(), {{3, 2, 0.01, false}, {4, 1, 0.01, false}});
+    restart();
+    set_run(2.149, 8 * 2.149, 0.01, 500);
+    GLOR.TABS = static_cast<double>(kTabs);
+    build(net);
+    std::vector<LD> previous = temperatures(net.n.size());
+    double worst = 0.0, before = 0.0;
+    std::int32_t steps = 0;
+    testing::test_blocks().variables2 = [&] {
+      ++steps;
+      const std::vector<LD> T = temperatures(net.n.size());
+      std::vector<LD> guess = T;
+      for (LD& x : guess) x = std::max(x, 1.0L - kTabs);
+      const std::vector<LD> exact = exact_step(net, previous, GLOR.TIMEN - before, kTabs, testing::kStefan, &guess);
+      for (std::size_t i = 0; i < exact.size(); ++i) {
+        worst = std::max(worst, static_cast<double>(std::fabs(exact[i] - T[i])));
+      }
+      previous = T;
+      before = GLOR.TIMEN;
+    };
+    EXPECT_EQ(testing::exit_code_of(solution), -1) << printed();
+    EXPECT_EQ(failure_count(), 0) << printed();
+    EXPECT_EQ(steps, 8);
+    EXPECT_LE(worst, 0.01);
+  }
+}
+
+// Nodes with capacitance tied far more strongly than their capacitance holds
+// them over a step (GL 6.7e8 W/K beside C of 0.08 and 100 J/K, steps of
+// 0.25 s): the node-by-node passes move the pair by a part in a million a
+// pass, and no pass count reaches the step's solution. Such steps were kept
+// at NLOOP far off (with the FAILURE), and from 1000 K under radiation the
+// steps after them ran away to the temperature limit. Every step ends within
+// RELXCA of its exactly solved step, linear and radiating.
+TEST_F(JointBalance, NodesWithCapacitanceTiedFarBeyondItFollowTheExactlySolvedStep) {
+  struct Case {
+    double start;
+    bool radiation;
+  };
+  for (const Case& c : {Case{300.0, false}, Case{1000.0, true}}) {
+    RNet net;
+    net.n = {{'D', c.start, 0.08, 0.0}, {'D', c.start, 100.0, 500.0}, {'D', c.start, 5.0, 0.0}, {'B', 250.0, 0, 0}};
+    net.c = {{0, 1, 6.7e8, false}, {1, 2, 2.0, false}, {2, 3, 1.0, false}};
+    if (c.radiation) net.c.push_back({0, 3, 0.5, true});
+    for (void (*solution)() : {SLCRNC, SLFWBK}) {
+      SCOPED_TRACE(std::string(solution == SLCRNC ? "SLCRNC" : "SLFWBK") + " from " + std::to_string(c.start));
+      restart();
+      set_run(0.25, 2.0, 1.0e-3, 100);
+      build(net);
+      std::vector<LD> previous = temperatures(net.n.size());
+      double worst = 0.0, before = 0.0;
+      std::int32_t steps = 0;
+      testing::test_blocks().variables2 = [&] {
+        ++steps;
+        const std::vector<LD> T = temperatures(net.n.size());
+        const std::vector<LD> exact = exact_step(net, previous, GLOR.TIMEN - before, 0, testing::kStefan);
+        for (std::size_t i = 0; i < exact.size(); ++i) {
+          worst = std::max(worst, static_cast<double>(std::fabs(exact[i] - T[i])));
+        }
+        previous = T;
+        before = GLOR.TIMEN;
+      };
+      EXPECT_EQ(testing::exit_code_of(solution), -1) << printed();
+      EXPECT_EQ(failure_count(), 0) << printed();
+      EXPECT_EQ(steps, 8);
+      EXPECT_LE(worst, 1.0e-3);
     }
   }
 }

@@ -953,11 +953,17 @@ Case drawn_case(int k) { return case_drawn_from(static_cast<std::uint64_t>(1000 
 // reduced to zero; 4390, 9449 and 12246, networks from 0 K whose first
 // SLGEAR steps were cut to where the Newton passes ran away (4390 and 9449:
 // "Singular submatrix", a group without capacitance said to have no
-// conductance out, though radiation holds it) or reached NLOOP.
-const int kDrawnCases[] = {33,   55,   63,   1168, 1268, 1174, 2621, 2670, 2752, 2885, 6164, 6189,
-                           4052, 4298, 4670, 6078, 7321, 7165, 5076, 6248, 4246, 6342, 6610, 6827,
-                           7387, 7389, 7522, 7565, 7933, 1040, 1090, 7498, 8101, 6064, 9466, 9582,
-                           9725, 10010, 10722, 8501, 1080, 4390, 9449, 12246};
+// conductance out, though radiation holds it) or reached NLOOP; 10449 (from
+// 0 K), 12010, 12086, 12169 and 12185 (from 1000 K), steps whose
+// node-by-node passes do not reach their solution at NLOOP (light nodes tied
+// far beyond their capacitance over the step, radiation at 1e3-1e5 K), kept
+// far off, after which SLCRNC and SLFWBK ran away and stopped with
+// "Iteration diverged (temperature > 1.0D10) at the shortest time step",
+// untrue.
+const int kDrawnCases[] = {33,   55,   63,   1168, 1268, 1174,  2621,  2670,  2752,  2885,  6164, 6189,
+                           4052, 4298, 4670, 6078, 7321, 7165,  5076,  6248,  4246,  6342,  6610, 6827,
+                           7387, 7389, 7522, 7565, 7933, 1040,  1090,  7498,  8101,  6064,  9466, 9582,
+                           9725, 10010, 10722, 8501, 1080, 4390, 9449, 12246, 11010, 11086, 11169, 11185};
 
 // The table, and with TNA_SWEEP_EXTRA=<count> that many more cases drawn
 // from seeds 1001 on. For a wider sweep by hand, TNA_SWEEP_SEEDS=a-b runs the
@@ -985,8 +991,8 @@ std::vector<Case> sweep_cases() {
 }
 
 // Runs that still break the rule, each a fault of the solution named (not
-// of the sweep), none at present. Such a run is left out of the sweep until
-// mended; TNA_SWEEP_OPEN=1 holds it to the rule as well.
+// of the sweep). Such a run is left out of the sweep until mended;
+// TNA_SWEEP_OPEN=1 holds it to the rule as well.
 struct OpenRun {
   std::uint64_t seed;
   const char* solution;
@@ -1006,7 +1012,11 @@ const std::vector<OpenRun> kOpenRuns = {};
 // the last place of T near absolute zero were not rounding; the SLGEAR
 // runs: from 0 K, pairs of nodes without capacitance tied by GL and held by
 // radiation alone, whose Newton matrix was singular; 5390, 10449 and 13246,
-// first steps cut until the passes ran away or reached NLOOP).
+// first steps cut until the passes ran away or reached NLOOP; the SLCRNC and
+// SLFWBK runs from 1010 on: steps whose passes end at NLOOP far from their
+// solution, which is then solved for all the step's nodes at once, and
+// 2168 and 2268, whose passes contract by 2 % or less, so that only that
+// solve bounds what is left).
 const std::vector<OpenRun> kSoundRuns = {
     {2174, "SLFWBK"}, {3621, "SLGRDJ"}, {3670, "SLGRDJ"}, {3752, "SLGRDJ"}, {3885, "SLGRDJ"}, {7164, "SLGRDJ"},
     {7189, "SLGRDJ"}, {5052, "SLGRDJ"}, {5298, "SLGRDJ"}, {5670, "SLGRDJ"}, {7078, "SLGRDJ"}, {8321, "SLGRDJ"},
@@ -1016,13 +1026,13 @@ const std::vector<OpenRun> kSoundRuns = {
     {8933, "SLMODE"}, {2090, "SOLVFM"}, {8498, "SOLVFM"}, {9101, "SLFWBK"}, {7164, "SLGEAR"}, {7189, "SLGEAR"},
     {7248, "SLGEAR"}, {7342, "SLGEAR"}, {7610, "SLGEAR"}, {7827, "SLGEAR"}, {8387, "SLGEAR"}, {8389, "SLGEAR"},
     {8522, "SLGEAR"}, {8565, "SLGEAR"}, {8933, "SLGEAR"}, {11722, "SLGEAR"}, {9501, "SLFRWD"}, {9501, "SLMODE"},
-    {2080, "SLMODE"}, {5390, "SLGEAR"}, {10449, "SLGEAR"}, {13246, "SLGEAR"}};
-// Runs held to exit 2 with their NLOOP FAILURE, which is true: their passes
-// contract by 2 % or less, so nothing bounds what is left within RELXCA,
-// and the steps kept are up to 0.44 (2168) and 0.39 (2268) of RELXCA from
-// the reference; 2040 under SOLVFM, whose tied pair drifts from 0.21 K by a
-// few units in its last place an iteration, so its corrections bound nothing.
-const std::vector<OpenRun> kFailingRuns = {{2168, "SLCRNC"}, {2268, "SLCRNC"}, {2040, "SOLVFM"}};
+    {2080, "SLMODE"}, {5390, "SLGEAR"}, {10449, "SLGEAR"}, {13246, "SLGEAR"}, {1010, "SLCRNC"}, {2168, "SLCRNC"},
+    {2268, "SLCRNC"}, {10449, "SLCRNC"}, {10449, "SLFWBK"}, {12010, "SLCRNC"}, {12010, "SLFWBK"}, {12086, "SLCRNC"},
+    {12086, "SLFWBK"}, {12169, "SLCRNC"}, {12169, "SLFWBK"}, {12185, "SLCRNC"}, {12185, "SLFWBK"}};
+// Runs held to exit 2 with their NLOOP FAILURE, which is true: 2040 under
+// SOLVFM, whose tied pair drifts from 0.21 K by a few units in its last
+// place an iteration, so its corrections bound nothing.
+const std::vector<OpenRun> kFailingRuns = {{2040, "SOLVFM"}};
 bool listed(const std::vector<OpenRun>& runs, std::uint64_t seed, const char* solution) {
   return std::any_of(runs.begin(), runs.end(),
                      [&](const OpenRun& r) { return r.seed == seed && std::string(r.solution) == solution; });
@@ -1086,8 +1096,8 @@ TEST_P(RandomNetworkSweep, EveryRunEndsWithinItsToleranceOrSaysWhyAndNeverBelowA
       } else {
         // A FAILURE or a stop must say something true of this network: every
         // node reaches a boundary and every reference stays finite.
-        for (const char* untrue : {"not to a boundary", "Temperature > 1.0", "Time step reduced to zero",
-                                   "less than DTMIN"}) {
+        for (const char* untrue : {"not to a boundary", "Temperature > 1.0", "temperature > 1.0",
+                                   "Time step reduced to zero", "less than DTMIN"}) {
           if (f.messages.find(untrue) != std::string::npos) {
             ADD_FAILURE() << label.str() << ": exit " << f.exit << " with \"" << untrue << "\"\n" << summary.str();
           }
