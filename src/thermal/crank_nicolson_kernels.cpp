@@ -79,6 +79,17 @@ struct PairValues {
   const double *GL, *GF, *GR;
   PairValues(const ThermalNetwork& net, const CrankNicolsonWork& w)
       : pairs(w.lists->active.data()), GL(net.GL.data()), GF(net.GF.data()), GR(w.grold.data()) {}
+
+  // Calls f(partner, GL or GF, GR) for each of node i's active pairs (1-based
+  // partners): radiative pairs first, then linear and fluid ones.
+  template <class F>
+  void for_each_link(const NodePairs* at, std::int32_t i, F&& f) const {
+    const NodePairs p = at[i - 1];
+    const std::int32_t end = at[i].first;
+    for (std::int32_t e = p.gr; e < end; ++e) f(pairs[e].partner + 1, 0.0, GR[pairs[e].conductor]);
+    for (std::int32_t e = p.first; e < p.gf; ++e) f(pairs[e].partner + 1, GL[pairs[e].conductor], 0.0);
+    for (std::int32_t e = p.gf; e < p.gr; ++e) f(pairs[e].partner + 1, GF[pairs[e].conductor], 0.0);
+  }
 };
 
 // The sums of SCondSumsAbsTempGrT4 over a node's active pairs, at..end, from
@@ -948,13 +959,7 @@ bool settle_block(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double
   const PairValues v(net, w);
   const NodePairs* at = w.lists->node.data();
   const auto load = [&](std::int32_t i) { return net.heat_load(i); };
-  const auto links = [&](std::int32_t i, auto&& f) {
-    const NodePairs p = at[i - 1];
-    const std::int32_t end = at[i].first;
-    for (std::int32_t e = p.gr; e < end; ++e) f(v.pairs[e].partner + 1, 0.0, v.GR[v.pairs[e].conductor]);
-    for (std::int32_t e = p.first; e < p.gf; ++e) f(v.pairs[e].partner + 1, v.GL[v.pairs[e].conductor], 0.0);
-    for (std::int32_t e = p.gf; e < p.gr; ++e) f(v.pairs[e].partner + 1, v.GF[v.pairs[e].conductor], 0.0);
-  };
+  const auto links = [&](std::int32_t i, auto&& f) { v.for_each_link(at, i, f); };
   std::int32_t over = 0;
   const auto moved = [&](std::int32_t i) {
     set_powers(w, i, T(i));
@@ -992,13 +997,7 @@ JointStepResult solve_step_jointly(const ThermalNetwork& net, CrankNicolsonWork&
   const PairValues v(net, w);
   const NodePairs* at = w.lists->node.data();
   const auto load = [&](std::int32_t i) { return net.heat_load(i); };
-  const auto links = [&](std::int32_t i, auto&& f) {
-    const NodePairs p = at[i - 1];
-    const std::int32_t end = at[i].first;
-    for (std::int32_t e = p.gr; e < end; ++e) f(v.pairs[e].partner + 1, 0.0, v.GR[v.pairs[e].conductor]);
-    for (std::int32_t e = p.first; e < p.gf; ++e) f(v.pairs[e].partner + 1, v.GL[v.pairs[e].conductor], 0.0);
-    for (std::int32_t e = p.gf; e < p.gr; ++e) f(v.pairs[e].partner + 1, v.GF[v.pairs[e].conductor], 0.0);
-  };
+  const auto links = [&](std::int32_t i, auto&& f) { v.for_each_link(at, i, f); };
   for (std::int64_t n = 1; n <= w.diffusion_count; ++n) {
     const std::int32_t i = w.diffusion_nodes(n);
     hold_to_step_start(block, i, net.C(i), k.dt, net.heat_load(i), w.Tstart, k.TABS, k.STEFAN, links);
