@@ -514,15 +514,23 @@ void FFITST(FgenfiWork& w, StepControl& c) {
              "FFITST");
       // Steps that keep failing at a DTMIN far below what the run needs to
       // reach TIMEND make no progress it can use: each state kept is one the
-      // equations do not hold, and time crawls on by DTMIN.
-      if (GLOR.DTIMEU > 0.0 && ++c.unconverged_at_minimum >= kUnconvergedAtMinimumLimit &&
+      // equations do not hold, and time crawls on by DTMIN. With a liquid
+      // node flashed beside its liquid neighbours the first such step ends
+      // the run: the vapour forms and collapses faster than any step meets
+      // the criteria, and each collapse strikes its neighbours with pressures
+      // the passes cannot follow either (a line of five lumped water nodes
+      // into 10 kPa went on so for a tenth of a second, thousands of steps,
+      // to a trial pressure below absolute zero).
+      const bool flashed = GLOR.DTIMEU > 0.0 && flashed_liquid_node(w) != 0;
+      if (GLOR.DTIMEU > 0.0 && ++c.unconverged_at_minimum >= (flashed ? 1 : kUnconvergedAtMinimumLimit) &&
           GLOR.TIMEND - GLOR.TIMEN > kCrawlSteps * DTMIN) {
-        SETERX("FGENFI: Steps at the minimum do not converge@" + std::to_string(kUnconvergedAtMinimumLimit) +
-                   " steps in a row of DTMIN =" + edit_1PE(DTMIN, 11, 4) + " s up to TIMEN =" +
-                   edit_1PE(GLOR.TIMEN, 11, 4) + " did not converge within NLOOP passes, and TIMEND =" +
-                   edit_1PE(GLOR.TIMEND, 11, 4) +
-                   " lies more than 10,000 such steps on; check NLOOP, the criteria FRLXCA and RELXMA, DTMIN and the "
-                   "model",
+        SETERX("FGENFI: Steps at the minimum do not converge@" +
+                   (flashed ? std::string("A step") : std::to_string(kUnconvergedAtMinimumLimit) + " steps in a row") +
+                   " of DTMIN =" + edit_1PE(DTMIN, 11, 4) + " s up to TIMEN =" + edit_1PE(GLOR.TIMEN, 11, 4) +
+                   " did not converge within NLOOP passes, and TIMEND =" + edit_1PE(GLOR.TIMEND, 11, 4) +
+                   " lies more than 10,000 such steps on" +
+                   (flashed ? flashed_cause(w)
+                            : std::string("; check NLOOP, the criteria FRLXCA and RELXMA, DTMIN and the model")),
                4, 6, "FFITST");
       }
     } else {

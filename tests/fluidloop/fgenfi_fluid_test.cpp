@@ -309,5 +309,75 @@ TEST_P(FgenfiWaterPipe, WaterPipeReachesItsSteadyFlowAtShortStepsOrSaysItFlashed
 
 INSTANTIATE_TEST_SUITE_P(, FgenfiWaterPipe, ::testing::ValuesIn(kWaterPipes));
 
+// The same line of five lumped water nodes from 3e5 Pa into 1e4 Pa with
+// DTMIN 1e-9 s and NLOOP 200: at FRLXCA 1e-6 it ends on its steady flow; at
+// 1e-9 its steps follow the pressures' swings down to the outlet node's
+// vapour pressure within two milliseconds (as the lumped line's own
+// equations, integrated exactly, do within a fifth of one), where the
+// vapour forms and collapses faster than any step meets the criterion. It
+// stops there, at the first step of DTMIN that does not converge, naming
+// the node; it had gone on for a tenth of a second through thousands of
+// steps to a trial pressure below absolute zero.
+TEST_F(FgenfiFluid, WaterLineThatFlashesAtTightCriteriaStopsAtOnceSayingSo) {
+  for (const double criterion : {1.0e-6, 1.0e-9}) {
+    SCOPED_TRACE(::testing::Message() << "FRLXCA " << criterion);
+    testing::MdbModel m;
+    m.name = "FGWATER";
+    m.main.name = "FGWATER";
+    auto node = [](std::int32_t n, char status, double P, double FD, double FL) {
+      return testing::MdbFluidNode{.number = n, .status = status, .FD = FD, .FL = FL, .P = P, .T = 300.0,
+                                   .FF = FL > 0.0 ? 1.0e-7 : 0.0, .fluid = "WATER", .regime = "LIQ",
+                                   .FLA = undefined_real(), .state = "P&T"};
+    };
+    m.main.fluid_nodes.push_back(node(1, 'R', 3.0e5, 0.02, 0.0));
+    for (std::int32_t k = 2; k <= 6; ++k) {
+      m.main.fluid_nodes.push_back(node(k, 'F', 3.0e5, 0.002, 0.2));
+      m.main.links.push_back({.node1 = k - 1, .node2 = k, .fitting_loss = 1.0e8});
+    }
+    m.main.fluid_nodes.push_back(node(7, 'R', 1.0e4, 0.02, 0.0));
+    m.main.links.push_back({.node1 = 6, .node2 = 7, .fitting_loss = 1.0e8});
+    m.main.control_constants = {{"TABS", 0},      {"PABS", 0},         {"TIMEO", 0},      {"NLOOP", 200},
+                                {"RELXCA", 1e-6}, {"FRLXCA", criterion}, {"RELXMA", 1e-6}, {"MINDP", 1e-4},
+                                {"MINFLO", 1e-8}, {"DAMPT", 1},        {"DTMIN", 1e-9},   {"DTMAX", 1.0e38},
+                                {"STEFAN", 5.670374419e-8}};
+    testing::reset_run_state();
+    unit_capture(kStdoutUnit);
+    load(m);
+    GLOC.QTRSOL = "NO";
+    GLOR.TIMEND = 0.3;
+    GLOR.OUTINT = 0.3;
+    GLOR.DTIMEI = 1.0e-4;
+    const int code = testing::exit_code_of(FGENFI);
+    const auto boxes = testing::boxes_in(printed());
+    if (criterion < 1.0e-6) {
+      ASSERT_EQ(code, 1) << printed();
+      ASSERT_FALSE(boxes.empty());
+      EXPECT_LT(boxes.size(), 200u);
+      EXPECT_LT(GLOR.TIMEO, 0.01);
+      const auto& last = boxes.back();
+      EXPECT_EQ(last.reference, "(FFITST,   6)") << last.text();
+      EXPECT_TRUE(last.shows("FGENFI: Steps at the minimum do not converge@A step of DTMIN")) << last.text();
+      EXPECT_TRUE(last.shows("with fluid node        6 of model FGWATER at P =")) << last.text();
+      EXPECT_TRUE(last.shows("its vapour pressure being")) << last.text();
+      const double Psat = XPRESS(gar_fluidnodetemps(6), FTYPEI("WATER"), 0);
+      EXPECT_LE(gar_fluidnodepressures(6), 1.1 * Psat);
+      continue;
+    }
+    ASSERT_EQ(code, -1) << printed();
+    EXPECT_TRUE(boxes.empty()) << printed();
+    // Every link carries the line's steady flow, each holding its momentum
+    // balance within 1 Pa of the drive.
+    const testing::SteadyNetwork net = testing::loaded_steady_network();
+    std::vector<long double> P;
+    for (std::int32_t k = 1; k <= 7; ++k) P.push_back(gar_fluidnodepressures(k));
+    const double M = gar_massflowlinkflowrates(1);
+    EXPECT_NEAR(M, 0.019316, 1.0e-5);
+    for (int l = 0; l <= 5; ++l) {
+      EXPECT_NEAR(gar_massflowlinkflowrates(l + 1), M, 1.0e-5 * M) << l;
+      EXPECT_NEAR(static_cast<double>(testing::link_residual(net, l, M, P)), 0.0, 1.0) << l;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tna
