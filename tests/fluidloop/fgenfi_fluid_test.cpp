@@ -318,9 +318,12 @@ INSTANTIATE_TEST_SUITE_P(, FgenfiWaterPipe, ::testing::ValuesIn(kWaterPipes));
 // stops there, at the first step of DTMIN that does not converge, naming
 // the node; it had gone on for a tenth of a second through thousands of
 // steps to a trial pressure below absolute zero.
-TEST_F(FgenfiFluid, WaterLineThatFlashesAtTightCriteriaStopsAtOnceSayingSo) {
-  for (const double criterion : {1.0e-6, 1.0e-9}) {
-    SCOPED_TRACE(::testing::Message() << "FRLXCA " << criterion);
+// A test a criterion, so that the two can run side by side.
+class FgenfiWaterLine : public FgenfiFluid, public ::testing::WithParamInterface<double> {};
+
+TEST_P(FgenfiWaterLine, ThatFlashesAtTightCriteriaStopsAtOnceSayingSo) {
+  {
+    const double criterion = GetParam();
     testing::MdbModel m;
     m.name = "FGWATER";
     m.main.name = "FGWATER";
@@ -361,7 +364,7 @@ TEST_F(FgenfiFluid, WaterLineThatFlashesAtTightCriteriaStopsAtOnceSayingSo) {
       EXPECT_TRUE(last.shows("its vapour pressure being")) << last.text();
       const double Psat = XPRESS(gar_fluidnodetemps(6), FTYPEI("WATER"), 0);
       EXPECT_LE(gar_fluidnodepressures(6), 1.1 * Psat);
-      continue;
+      return;
     }
     ASSERT_EQ(code, -1) << printed();
     EXPECT_TRUE(boxes.empty()) << printed();
@@ -378,6 +381,8 @@ TEST_F(FgenfiFluid, WaterLineThatFlashesAtTightCriteriaStopsAtOnceSayingSo) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(, FgenfiWaterLine, ::testing::Values(1.0e-6, 1.0e-9));
 
 }  // namespace
 }  // namespace tna
