@@ -6,6 +6,7 @@
 // indicator.
 #include "fluidloop/fltmts_time_loop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -31,6 +32,8 @@
 #include "store/messages.h"
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
+#include "thermal/forward_difference_arithmetic.h"
+#include "thermal/joint_step.h"
 
 namespace tna {
 namespace {
@@ -133,46 +136,55 @@ std::int32_t hydraulic_sub_step(const LoopArrays& a, FluidLoopWork& work, const 
   return converged;
 }
 
-// The nodes a sub-step of a model with humid air solves besides its fluid:
-// those without capacitance (FSTARH's one pass) and the walls of humid air
-// stepped with it. A wall with capacitance is stepped implicitly over the
-// sub-step from its temperature at the sub-step's start (w.Tstart) with its
-// partners held at their sub-step temperatures (Tsub, the fluid sub-step
-// start), so that it condenses at, and takes the heat of, its own
-// sub-step's balance, as a wall without capacitance does: the thermal step
-// interpolated it with the heat of the balance before, to which a wall
-// near its air's dew point answers with the opposite of the next. A wall is
-// stepped so where its conductances outweigh its capacitance over the
-// sub-step (C below DTIMEU times its conductance: it keeps too little of its
-// heat from sub-step to sub-step to follow the thermal step's line), and
-// where it condenses or may: it has been given a condensation heat, or the
-// vapour pressure of its air lies above the saturation pressure at its
-// temperature at the sub-step's start or at the end of the thermal step's
-// line, or it was stepped in an earlier take of the same sub-step. Any other
-// wall has no heat to take and follows the thermal step's line, as every
-// node with capacitance does in a model without humid air.
+// The nodes a sub-step solves besides its fluid: those without capacitance
+// (FSTARH's one pass) and, with humid air, the walls of humid air stepped
+// with it. A wall with capacitance is stepped implicitly over the sub-step
+// from its temperature at the sub-step's start (w.Tstart) with its partners
+// held at their sub-step temperatures (Tsub, the fluid sub-step start), so
+// that it condenses at, and takes the heat of, its own sub-step's balance,
+// as a wall without capacitance does: the thermal step interpolated it with
+// the heat of the balance before, to which a wall near its air's dew point
+// answers with the opposite of the next. A wall is stepped so where its
+// conductances outweigh its capacitance over the sub-step (C below DTIMEU
+// times its conductance: it keeps too little of its heat from sub-step to
+// sub-step to follow the thermal step's line), and where it condenses or
+// may: it has been given a condensation heat, or the vapour pressure of its
+// air lies above the saturation pressure at its temperature at the
+// sub-step's start or at the end of the thermal step's line, or it was
+// stepped in an earlier take of the same sub-step. Any other wall has no
+// heat to take and follows the thermal step's line, as every node with
+// capacitance does in a model without humid air.
 //
-// Where such nodes are joined to each other (a stepped wall to another
-// stepped wall or to a node without capacitance, and on through those), one
-// pass over them would take a neighbour's value from the thermal step's line
-// (Crank-Nicolson over a step that may be many times the wall's time
-// constant, so far outside the range of what drives it) into the wall, and
-// each such group is solved together instead: its stepped walls start from
-// their sub-step-start temperatures, and Gauss-Seidel sweeps follow until
-// what the sweeps to come would still move is within RELXCA, at most NLOOPT
-// sweeps. Each sweep leaves every node within the range of its partners,
-// its start and its heats, whether the sweeps end converged or not.
+// Where such nodes are joined to each other (a node without capacitance to
+// another, or a stepped wall to another stepped wall or to a node without
+// capacitance, and on through those), one pass over them leaves each at
+// the balance of neighbours that have not yet moved: a chain of walls
+// without capacitance tied to each other far more strongly than to their air
+// and sink then closes on its balance by a part in a hundred a sub-step, and
+// printed its walls kelvins off it. A stepped wall would take a neighbour's
+// value from the thermal step's line (Crank-Nicolson over a step that may be
+// many times the wall's time constant, so far outside the range of what
+// drives it). Each such group is solved together instead, as the thermal
+// transients solve their nodes without capacitance: its stepped walls start
+// from their sub-step-start temperatures, and Gauss-Seidel sweeps, judged
+// by the group's joint correction (a Newton step on all its balances, every
+// other node held; for linear conductors the remaining error itself) and
+// taking that correction where they close slowly, go on until it is within
+// RELXCA, at most NLOOPT passes. A sub-step left further off counts towards
+// "RELXCA exceeded".
 class SubStepWalls {
  public:
-  // Room for the model's nodes and the marks of the walls of humid air.
-  void reserve(const FluidLoopNetwork& net);
+  // Room for the model's nodes and, with humid air, the marks of the walls
+  // of humid air.
+  void reserve(const FluidLoopNetwork& net, bool humid);
   bool on() const { return on_; }
-  // Before FSTARH's pass: chooses the walls stepped with the sub-step
-  // (first: the first take of a sub-step) and the groups solved together,
-  // whose stepped walls start from w.Tstart.
-  void choose(const HumidAirBalance& h, const FluidLoopNetwork& net, NodeTemperatureWork& w, bool first);
+  // Before FSTARH's pass: chooses the walls stepped with the sub-step (h:
+  // the humid-air balance, null without humid air; first: the first take of
+  // a sub-step) and the groups solved together, whose stepped walls start
+  // from w.Tstart.
+  void choose(const HumidAirBalance* h, const FluidLoopNetwork& net, NodeTemperatureWork& w, bool first);
   // After FSTARH's pass: steps the chosen walls and solves the groups.
-  // Returns false where a group's sweeps ended at NLOOPT unconverged.
+  // Returns false where a group was left beyond RELXCA of its balance.
   bool solve(const FluidLoopNetwork& net, NodeTemperatureWork& w);
 
  private:
@@ -182,19 +194,23 @@ class SubStepWalls {
   Array1<std::int8_t> joined_;   // 1: in a group solved together
   Array1<std::int32_t> queue_;   // the nodes of the groups, each group in the order its joins reach them
   Array1<double> pv_;            // the largest vapour pressure of a wall's humid air
+  Array1<double> all_;           // thermal sub-step temperatures, then the fluid sub-step start
+  JointStep joint_;              // the groups' block
   std::int32_t joined_count_ = 0;
 };
 
-void SubStepWalls::reserve(const FluidLoopNetwork& net) {
+void SubStepWalls::reserve(const FluidLoopNetwork& net, bool humid) {
   const ThermalNetwork& th = net.thermal;
-  on_ = th.N > 0 && net.NF > 0;
+  on_ = th.N > 0;
   if (!on_) return;
   wall_.allocate(th.N);
   stepped_.allocate(th.N);
   joined_.allocate(th.N);
   queue_.allocate(th.N);
   pv_.allocate(th.N);
+  all_.allocate(std::int64_t{th.N} + net.NF);
   for (std::int32_t n = 1; n <= th.N; ++n) wall_(n) = 0;
+  if (!humid) return;
   LoopGuard guard("FLSITM");
   for (std::int32_t i = 1; i <= net.NF; ++i) {
     if (!is_humid_air(net.fluid(i))) continue;
@@ -205,41 +221,44 @@ void SubStepWalls::reserve(const FluidLoopNetwork& net) {
   }
 }
 
-void SubStepWalls::choose(const HumidAirBalance& h, const FluidLoopNetwork& net, NodeTemperatureWork& w,
+void SubStepWalls::choose(const HumidAirBalance* h, const FluidLoopNetwork& net, NodeTemperatureWork& w,
                           bool first) {
   if (!on_) return;
   const ThermalNetwork& th = net.thermal;
   const double dt = GLOR.DTIMEU, PABS = GLOR.PABS;
   const double STEFAN = std::isfinite(GLOR.STEFAN) ? GLOR.STEFAN : 0.0;
   const double TABS = std::isfinite(GLOR.TABS) ? GLOR.TABS : 0.0;
-  const std::int32_t water = FTYPEI("WATER");
   LoopGuard guard("FLSITM");
-  // The vapour pressure of each wall's humid air (the largest of its nodes).
-  for (std::int32_t n = 1; n <= th.N; ++n) pv_(n) = 0.0;
-  for (std::int32_t i = 1; i <= net.NF; ++i) {
-    if (!is_humid_air(net.fluid(i)) || !(h.w(i) > 0.0)) continue;
-    const double P = net.P(i) + PABS;
-    const double pv = h.w(i) * P / (h.w(i) + kVapourMassRatio) - PABS;
-    for_each_fluid_entry(net, i, [&](std::int32_t section, std::int32_t, std::int32_t wall) {
-      guard.tick();
-      if (section == 2 && wall >= 1 && wall <= th.N && pv > pv_(wall)) pv_(wall) = pv;
-    });
-  }
-  for (std::int32_t n = 1; n <= th.N; ++n) {
-    guard.tick();
-    if (first) stepped_(n) = 0;
-    joined_(n) = 0;
-    if (wall_(n) == 0 || !th.has_status(n, 'D') || SMINRL(th.C(n)) || !(dt > 0.0)) continue;
-    if (stepped_(n) != 0) continue;
-    bool step = h.heats(n) > 0.0 || std::fabs(th.C(n)) < dt * wall_conductance(net, n, net.T(n), STEFAN, TABS);
-    if (!step && pv_(n) > 0.0) {
-      const double coldest = std::fmin(w.Tstart(n), w.Tsub(n));
-      step = pv_(n) > XPRESS(coldest, water, n);
+  if (h != nullptr) {
+    const std::int32_t water = FTYPEI("WATER");
+    // The vapour pressure of each wall's humid air (the largest of its nodes).
+    for (std::int32_t n = 1; n <= th.N; ++n) pv_(n) = 0.0;
+    for (std::int32_t i = 1; i <= net.NF; ++i) {
+      if (!is_humid_air(net.fluid(i)) || !(h->w(i) > 0.0)) continue;
+      const double P = net.P(i) + PABS;
+      const double pv = h->w(i) * P / (h->w(i) + kVapourMassRatio) - PABS;
+      for_each_fluid_entry(net, i, [&](std::int32_t section, std::int32_t, std::int32_t wall) {
+        guard.tick();
+        if (section == 2 && wall >= 1 && wall <= th.N && pv > pv_(wall)) pv_(wall) = pv;
+      });
     }
-    stepped_(n) = step ? 1 : 0;
+    for (std::int32_t n = 1; n <= th.N; ++n) {
+      guard.tick();
+      if (first) stepped_(n) = 0;
+      if (wall_(n) == 0 || !th.has_status(n, 'D') || SMINRL(th.C(n)) || !(dt > 0.0)) continue;
+      if (stepped_(n) != 0) continue;
+      bool step = h->heats(n) > 0.0 || std::fabs(th.C(n)) < dt * wall_conductance(net, n, net.T(n), STEFAN, TABS);
+      if (!step && pv_(n) > 0.0) {
+        const double coldest = std::fmin(w.Tstart(n), w.Tsub(n));
+        step = pv_(n) > XPRESS(coldest, water, n);
+      }
+      stepped_(n) = step ? 1 : 0;
+    }
+  } else {
+    for (std::int32_t n = 1; n <= th.N; ++n) stepped_(n) = 0;
   }
-  // The groups: from every stepped wall joined to another node the sub-step
-  // solves (a stepped wall or one without capacitance), all such nodes
+  // The groups: from every node the sub-step solves (a stepped wall or one
+  // without capacitance) joined to another such node, all such nodes
   // reached through such joins.
   auto solved = [&](std::int32_t p) {
     return p >= 1 && p <= th.N && th.has_status(p, 'D') && (stepped_(p) != 0 || SMINRL(th.C(p)));
@@ -248,9 +267,10 @@ void SubStepWalls::choose(const HumidAirBalance& h, const FluidLoopNetwork& net,
     for_each_thermal_entry(*net.thermal_entries, th.status, th.N, n,
                            [&](std::int32_t, std::int32_t, std::int32_t p) { f(p); });
   };
+  for (std::int32_t n = 1; n <= th.N; ++n) joined_(n) = 0;
   std::int32_t count = 0;
   for (std::int32_t n = 1; n <= th.N; ++n) {
-    if (stepped_(n) == 0 || joined_(n) != 0) continue;
+    if (joined_(n) != 0 || !solved(n)) continue;
     bool joins = false;
     for_each_partner(n, [&](std::int32_t p) { joins = joins || (p != n && solved(p)); });
     if (!joins) continue;
@@ -274,74 +294,115 @@ void SubStepWalls::choose(const HumidAirBalance& h, const FluidLoopNetwork& net,
   }
 }
 
-// Solves thermal node i in w.Tsub with its partners held at their sub-step
-// temperatures (thermal) and the fluid sub-step start; a node with
-// capacitance implicitly over the sub-step from w.Tstart. Returns its change.
-double solve_node(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t i) {
+// Solves thermal node i in T with its partners held at their temperatures
+// in T (thermal) and TF (fluid); a node with capacitance implicitly over the
+// sub-step from Tstart. Returns its change.
+double solve_node(const FluidLoopNetwork& net, Slice1<double> T, Slice1<double> TF, Slice1<double> Tstart,
+                  std::int32_t i) {
   const ThermalNetwork& th = net.thermal;
   const double TABS = GLOR.TABS, dt = GLOR.DTIMEU;
   NodeSums s;
-  SFGSUM(net, 0, i, w.Tsub, w.fluid.Tstart, GLOR.STEFAN, TABS, s);
+  SFGSUM(net, 0, i, T, TF, GLOR.STEFAN, TABS, s);
   if (!SMINRL(th.C(i))) {
     // The capacitance over the sub-step acts as a conductance to the
     // node's start temperature.
     const double k = th.C(i) / dt;
     s.G += k;
-    s.GTabs += k * (w.Tstart(i) + TABS);
+    s.GTabs += k * (Tstart(i) + TABS);
   }
-  const double before = w.Tsub(i);
+  const double before = T(i);
   // Linear conductors settle in one pass; radiation in a few Newton steps.
   for (std::int32_t pass = 0; pass < 50; ++pass) {
-    const double d = arithmetic_change(s, th.heat_load(i), w.Tsub(i) + TABS);
-    w.Tsub(i) += d;
-    if (!(std::fabs(d) > 1.0e-12 * std::fmax(1.0, std::fabs(w.Tsub(i) + TABS)))) break;
+    const double d = arithmetic_change(s, th.heat_load(i), T(i) + TABS);
+    T(i) += d;
+    if (!(std::fabs(d) > 1.0e-12 * std::fmax(1.0, std::fabs(T(i) + TABS)))) break;
   }
-  temperature_check(w.Tsub(i), i, "FSTARH", false);
-  return std::fabs(w.Tsub(i) - before);
+  temperature_check(T(i), i, "FSTARH", false);
+  return std::fabs(T(i) - before);
 }
 
 bool SubStepWalls::solve(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
   if (!on_ || !(GLOR.DTIMEU > 0.0)) return true;
   const ThermalNetwork& th = net.thermal;
-  for (std::int32_t i = 1; i <= th.N; ++i) {
-    if (stepped_(i) != 0) solve_node(net, w, i);
+  const std::int32_t NT = th.N;
+  for (std::int32_t i = 1; i <= NT; ++i) {
+    if (stepped_(i) != 0) solve_node(net, w.Tsub, w.fluid.Tstart, w.Tstart, i);
   }
   if (joined_count_ == 0) return true;
-  // Gauss-Seidel sweeps over the groups until what the
-  // sweeps to come would still move (the last change c leaves c q / (1 - q),
-  // q its ratio to the change before) is within RELXCA.
-  const double criterion = GLOR.RELXCA;
-  const std::int32_t limit = thermal_pass_limit();
-  double before = 0.0;
+  // The groups are solved in one array of the thermal sub-step temperatures
+  // followed by the fluid sub-step start, so that the block reads a fluid
+  // partner (internal index NT + its number) where the sums do.
+  for (std::int32_t i = 1; i <= NT; ++i) all_(i) = w.Tsub(i);
+  for (std::int32_t k = 1; k <= net.NF; ++k) all_(NT + k) = w.fluid.Tstart(k);
+  const Slice1<double> T = all_.all();
+  const Slice1<double> Tsub = T.slice(1, NT), TF = T.slice(std::int64_t{NT} + 1, net.NF);
+  const double TABS = GLOR.TABS, STEFAN = GLOR.STEFAN;
+  ArithmeticBlock& block = joint_.block_for(th, [&](std::int32_t i) { return joined_(i) != 0; });
+  // A stepped wall's row holds it by C / DTIMEU to its sub-step start, as
+  // solve_node does; the others hold no capacitance.
+  for (std::int32_t k = 1; k <= joined_count_; ++k) {
+    const std::int32_t i = queue_(k);
+    if (stepped_(i) != 0) {
+      block.hold_to(i, th.C(i) / GLOR.DTIMEU, w.Tstart(i));
+    } else {
+      block.hold_to(i, 0.0, 0.0);
+    }
+  }
   LoopGuard guard("FLSITM");
-  for (std::int32_t sweep = 1; sweep <= limit; ++sweep) {
-    double change = 0.0;
+  const auto sweep = [&] {
+    GLOR.RELXCC = 0.0;
     for (std::int32_t k = 1; k <= joined_count_; ++k) {
       guard.tick();
-      const double d = solve_node(net, w, queue_(k));
-      if (!(d <= change)) change = d;
+      const std::int32_t i = queue_(k);
+      const double d = solve_node(net, Tsub, TF, w.Tstart, i);
+      if (!(d <= GLOR.RELXCC)) {
+        GLOR.RELXCC = d;
+        GLOI.NRLXCC = i;
+      }
     }
-    const double q = before > 0.0 ? change / before : 1.0;
-    before = change;
-    if (change == 0.0) return true;
-    if (q < 1.0 && converged(change * q / (1.0 - q), criterion) && converged(change, criterion)) return true;
+  };
+  const auto load = [&](std::int32_t i) { return th.heat_load(i); };
+  const auto links = [&](std::int32_t i, auto&& f) {
+    for_each_thermal_entry(*net.thermal_entries, th.status, NT, i, [&](std::int32_t section, std::int32_t q,
+                                                                        std::int32_t p) {
+      guard.tick();
+      if (section == kGL) {
+        if (th.GL_act(q) == "A") f(p, th.GL(q), 0.0);
+      } else if (section == kGR) {
+        if (th.GR_act(q) == "A") f(p, 0.0, th.GR(q));
+      } else if (q > 0 && th.GF_act(q) == "A") {
+        f(p, th.GF(q), 0.0);
+      }
+    });
+  };
+  // The passes count in LOOPCT there; FLTMTS leaves it as it was.
+  const std::int32_t loopct = GLOI.LOOPCT;
+  const bool settled = balance_arithmetic_nodes(&block, std::max<std::int64_t>(thermal_pass_limit(), 1), sweep, T,
+                                                TABS, STEFAN, load, links,
+                                                joint_balance_ceiling(T, NT + net.NF, TABS), GLOR.RELXCA);
+  GLOI.LOOPCT = loopct;
+  for (std::int32_t k = 1; k <= joined_count_; ++k) {
+    const std::int32_t i = queue_(k);
+    temperature_check(Tsub(i), i, "FSTARH", false);
+    w.Tsub(i) = Tsub(i);
   }
-  return false;
+  return settled;
 }
 
 // The pass that sets the nodes without capacitance of a sub-step (in Tsub,
-// from their partners there and the fluid sub-step start), and with humid
-// air the walls stepped with the sub-step (SubStepWalls): their loads hold
-// the condensation heats, as in FLTNMT. Returns false where joined walls
-// ended their sweeps unconverged.
+// from their partners there and the fluid sub-step start), the groups of
+// such nodes joined to each other solved together, and with humid air the
+// walls stepped with the sub-step (SubStepWalls): their loads hold the
+// condensation heats, as in FLTNMT. Returns false where a group was left
+// beyond RELXCA of its balance.
 bool set_arithmetic_nodes(const FluidLoopNetwork& net, NodeTemperatureWork& w, const HumidAirBalance* humid,
                           SubStepWalls& walls, bool first) {
   std::int32_t status = 0;
   const std::int32_t NT = net.NT();
   AADDR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
-  if (humid != nullptr) walls.choose(*humid, net, w, first);
+  walls.choose(humid, net, w, first);
   FSTARH(net, w.Tsub, w.fluid.Tstart);
-  const bool settled = humid == nullptr || walls.solve(net, w);
+  const bool settled = walls.solve(net, w);
   ASUBR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
   return settled;
 }
@@ -393,9 +454,10 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
   // nodes without capacitance: a take again of the sub-step starts there.
   Array1<double> before_arithmetic;
   if (walls.on()) before_arithmetic.allocate(NT);
-  // The walls of humid-air nodes stepped with each sub-step.
+  // The walls of humid-air nodes stepped with each sub-step, and the
+  // groups of nodes each sub-step solves together.
   SubStepWalls sub_step_walls;
-  if (walls.on()) sub_step_walls.reserve(net);
+  sub_step_walls.reserve(net, humid != nullptr);
 
   HydraulicStepStart step_start;
   step_start.reserve(hydraulics, humid, &w.lag);

@@ -423,6 +423,56 @@ MdbModel condchan(double solution) {
   return m;
 }
 
+// condchan's channel at 0.2 bar with a chain of walls without capacitance:
+// AIRW F nodes 1 to 12 (FD 0.05 m, FL 1 m, 2e4 Pa, 305 K) and the R outlet
+// 13, links 1 -> ... -> 13 of 3e-4 kg/s (GP 1e8), node 1 fed by a mass
+// source of 3e-4 kg/s at 305 K; nodes 4 to 12 each GL 3 W/K to a wall
+// without capacitance of their own (101 to 109, from 290 K), each wall GL
+// 10 W/K to the boundary 999 at 278 K and 1000 W/K to the next. Dry, or
+// with `humid` air and source at PHI 0.95 (FW 0.181104). NLOOP and NLOOPT
+// 200, DAMPM 1, RELXCA = FRLXCA = RELXMA = 1e-8, DTIMEI = DTMAX = 0.25 s,
+// DTMIN 0, FSTEPS 1, 20 s printed every second; the real user constant SOLN
+// names the solution: 1 FLTMTS, 2 FLTNTS.
+MdbModel wallchain(bool humid, double solution) {
+  MdbModel m;
+  m.name = "WALLCHAIN";
+  m.main.name = "WALLCHAIN";
+  const double FD = 0.05, FLA = kPi * FD * FD / 4.0;
+  for (std::int32_t k = 1; k <= 13; ++k) {
+    MdbFluidNode n = air_node(k, k == 13 ? 'R' : 'F', 2.0e4, FD, FLA, 1.0, 0.0);
+    n.fluid = "AIRW";
+    n.T = 305.0;
+    n.PHI = humid ? 0.95 : 0.0;
+    m.main.fluid_nodes.push_back(n);
+    if (k < 13) m.main.links.push_back(link(k, k + 1, 3.0e-4, 1.0e8));
+  }
+  m.main.fluid_nodes[0].FM = 3.0e-4;
+  m.main.fluid_nodes[0].FR = 305.0;
+  m.main.fluid_nodes[0].FW = humid ? 0.181104 : 0.0;
+  for (std::int32_t k = 1; k <= 9; ++k) {
+    m.main.nodes.push_back(thermal_node(100 + k, 'D', 290.0, 0.0));
+    m.main.gl.push_back({k + 3, 100 + k, 3.0});
+    m.main.gl.push_back({100 + k, 999, 10.0});
+    if (k < 9) m.main.gl.push_back({100 + k, 101 + k, 1000.0});
+  }
+  m.main.nodes.push_back(thermal_node(999, 'B', 278.0, 0.0));
+  m.main.real_constants = {{"SOLN", solution}};
+  std::map<std::string, double>& c = m.main.control_constants;
+  c = run_constants(20, 1);
+  c["NLOOP"] = 200;
+  c["NLOOPT"] = 200;
+  c["DAMPM"] = 1;
+  c["RELXCA"] = 1.0e-8;
+  c["FRLXCA"] = 1.0e-8;
+  c["RELXMA"] = 1.0e-8;
+  c["DTIMEI"] = 0.25;
+  c["DTMAX"] = 0.25;
+  c["DTMIN"] = 0;
+  c["FSTEPS"] = 1;
+  c["RLCOUR"] = 1;
+  return m;
+}
+
 // A humid channel at 1 bar (TABS = PABS = 0): AIRW F nodes 1 to 6 (FD 0.05
 // m, FL 1 m, 1e5 Pa, 300 K, PHI 0.5, dew point 288.6 K) and the R outlet
 // 7, links 1 -> ... -> 7 of 2e-4 kg/s (GP 1e8); node 1 fed by a mass source
@@ -926,6 +976,10 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "condchan") return condchan(1.0);
   if (name == "condchan_fltnts") return condchan(2.0);
   if (name == "condchan_fltntf") return condchan(3.0);
+  if (name == "wallchain") return wallchain(false, 1.0);
+  if (name == "wallchain_fltnts") return wallchain(false, 2.0);
+  if (name == "wallchain_humid") return wallchain(true, 1.0);
+  if (name == "wallchain_humid_fltnts") return wallchain(true, 2.0);
   if (name == "humidcold") return humidcold(2.0);
   if (name == "humidcold_fltmts") return humidcold(1.0);
   if (name == "humidcond_t400") {
@@ -1024,6 +1078,7 @@ std::vector<std::string_view> fluid_transient_model_names() {
           "waterchan_cool_fltmts", "waterchan_cool_fltnts", "waterchan_cool_fltntf", "fltsolid_fltmts", "fltsolid_fltnts", "fltsolid_fltntf", "waterchan_vapour_fltmts",
           "fltnolinks", "humidcond_source", "fltarithwall", "fltsinkchan", "lagfront", "fltheattank", "fltmtsrelx",
           "condchan", "condchan_fltnts", "condchan_fltntf", "humidcold", "humidcold_fltmts",
+          "wallchain", "wallchain_fltnts", "wallchain_humid", "wallchain_humid_fltnts",
           "waterchan_vapour_fltnts", "waterchan_vapour_fltntf", "fgriser", "fgriser_fr320",
           "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350", "boilchan", "boilchan_vq3", "boilchan_fe2",
           "fltloss", "r114chan", "r114chan_1mpa", "critchan", "critchan_r12", "critchan_feed", "critchan_iso", "critchan_r12_iso", "critchan_r12_mindp0", "fltfollow"};

@@ -52,7 +52,10 @@ namespace tna::testing {
 // "condchan_fltnts": condchan under FLTNTS. "humidcold": a humid channel of
 // six nodes at 1 bar whose last three lose heat to an arithmetic wall held
 // by a boundary at 283 K, in 20 s steps without DTPMAX, under FLTNTS;
-// "humidcold_fltmts" under FLTMTS.
+// "humidcold_fltmts" under FLTMTS. "wallchain": condchan's channel, dry,
+// whose nodes 4 to 12 lose heat to a chain of walls without capacitance
+// tied to each other by GL 1000 W/K, under FLTMTS; "wallchain_fltnts" under
+// FLTNTS; "wallchain_humid" and "wallchain_humid_fltnts" with humid air.
 std::optional<MdbModel> fluid_transient_model(std::string_view name);
 std::vector<std::string_view> fluid_transient_model_names();
 
