@@ -423,32 +423,20 @@ MdbModel condchan(double solution) {
   return m;
 }
 
-// condchan's channel at 0.2 bar with a chain of walls without capacitance:
-// AIRW F nodes 1 to 12 (FD 0.05 m, FL 1 m, 2e4 Pa, 305 K) and the R outlet
-// 13, links 1 -> ... -> 13 of 3e-4 kg/s (GP 1e8), node 1 fed by a mass
-// source of 3e-4 kg/s at 305 K; nodes 4 to 12 each GL 3 W/K to a wall
-// without capacitance of their own (101 to 109, from 290 K), each wall GL
-// 10 W/K to the boundary 999 at 278 K and 1000 W/K to the next. Dry, or
-// with `humid` air and source at PHI 0.95 (FW 0.181104). NLOOP and NLOOPT
-// 200, DAMPM 1, RELXCA = FRLXCA = RELXMA = 1e-8, DTIMEI = DTMAX = 0.25 s,
-// DTMIN 0, FSTEPS 1, 20 s printed every second; the real user constant SOLN
-// names the solution: 1 FLTMTS, 2 FLTNTS.
+// condchan's channel with a chain of walls without capacitance in place of
+// its walls: nodes 4 to 12 each GL 3 W/K to a wall of their own (101 to 109,
+// from 290 K), each wall GL 10 W/K to the boundary 999 at 278 K and 1000 W/K
+// to the next. Dry (PHI 0 and FW 0), or with `humid` air at PHI 0.95 and its
+// source as humid. NLOOPT 200, DTIMEI = DTMAX = 0.25 s, no DTPMAX, 20 s
+// printed every second; SOLN as condchan's.
 MdbModel wallchain(bool humid, double solution) {
-  MdbModel m;
+  MdbModel m = condchan(solution);
   m.name = "WALLCHAIN";
   m.main.name = "WALLCHAIN";
-  const double FD = 0.05, FLA = kPi * FD * FD / 4.0;
-  for (std::int32_t k = 1; k <= 13; ++k) {
-    MdbFluidNode n = air_node(k, k == 13 ? 'R' : 'F', 2.0e4, FD, FLA, 1.0, 0.0);
-    n.fluid = "AIRW";
-    n.T = 305.0;
-    n.PHI = humid ? 0.95 : 0.0;
-    m.main.fluid_nodes.push_back(n);
-    if (k < 13) m.main.links.push_back(link(k, k + 1, 3.0e-4, 1.0e8));
-  }
-  m.main.fluid_nodes[0].FM = 3.0e-4;
-  m.main.fluid_nodes[0].FR = 305.0;
-  m.main.fluid_nodes[0].FW = humid ? 0.181104 : 0.0;
+  for (MdbFluidNode& n : m.main.fluid_nodes) n.PHI = humid ? 0.95 : 0.0;
+  if (!humid) m.main.fluid_nodes[0].FW = 0.0;
+  m.main.nodes.clear();
+  m.main.gl.clear();
   for (std::int32_t k = 1; k <= 9; ++k) {
     m.main.nodes.push_back(thermal_node(100 + k, 'D', 290.0, 0.0));
     m.main.gl.push_back({k + 3, 100 + k, 3.0});
@@ -456,20 +444,13 @@ MdbModel wallchain(bool humid, double solution) {
     if (k < 9) m.main.gl.push_back({100 + k, 101 + k, 1000.0});
   }
   m.main.nodes.push_back(thermal_node(999, 'B', 278.0, 0.0));
-  m.main.real_constants = {{"SOLN", solution}};
   std::map<std::string, double>& c = m.main.control_constants;
-  c = run_constants(20, 1);
-  c["NLOOP"] = 200;
+  c["TIMEND"] = 20;
+  c["OUTINT"] = 1;
   c["NLOOPT"] = 200;
-  c["DAMPM"] = 1;
-  c["RELXCA"] = 1.0e-8;
-  c["FRLXCA"] = 1.0e-8;
-  c["RELXMA"] = 1.0e-8;
   c["DTIMEI"] = 0.25;
   c["DTMAX"] = 0.25;
-  c["DTMIN"] = 0;
-  c["FSTEPS"] = 1;
-  c["RLCOUR"] = 1;
+  c.erase("DTPMAX");
   return m;
 }
 
