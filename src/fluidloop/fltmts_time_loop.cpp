@@ -189,6 +189,7 @@ class SubStepWalls {
 
  private:
   bool on_ = false;
+  bool humid_ = false;
   Array1<std::int8_t> wall_;     // 1: a wall of humid air
   Array1<std::int8_t> stepped_;  // 1: stepped with the sub-step (kept through its takes)
   Array1<std::int8_t> joined_;   // 1: in a group solved together
@@ -202,6 +203,7 @@ class SubStepWalls {
 void SubStepWalls::reserve(const FluidLoopNetwork& net, bool humid) {
   const ThermalNetwork& th = net.thermal;
   on_ = th.N > 0;
+  humid_ = humid;
   if (!on_) return;
   wall_.allocate(th.N);
   stepped_.allocate(th.N);
@@ -209,7 +211,12 @@ void SubStepWalls::reserve(const FluidLoopNetwork& net, bool humid) {
   queue_.allocate(th.N);
   pv_.allocate(th.N);
   all_.allocate(std::int64_t{th.N} + net.NF);
-  for (std::int32_t n = 1; n <= th.N; ++n) wall_(n) = 0;
+  for (std::int32_t n = 1; n <= th.N; ++n) {
+    wall_(n) = 0;
+    stepped_(n) = 0;
+    joined_(n) = 0;
+  }
+  joined_count_ = 0;
   if (!humid) return;
   LoopGuard guard("FLSITM");
   for (std::int32_t i = 1; i <= net.NF; ++i) {
@@ -254,20 +261,20 @@ void SubStepWalls::choose(const HumidAirBalance* h, const FluidLoopNetwork& net,
       }
       stepped_(n) = step ? 1 : 0;
     }
-  } else {
-    for (std::int32_t n = 1; n <= th.N; ++n) stepped_(n) = 0;
   }
   // The groups: from every node the sub-step solves (a stepped wall or one
   // without capacitance) joined to another such node, all such nodes
   // reached through such joins.
   auto solved = [&](std::int32_t p) {
-    return p >= 1 && p <= th.N && th.has_status(p, 'D') && (stepped_(p) != 0 || SMINRL(th.C(p)));
+    return p >= 1 && p <= th.N && (stepped_(p) != 0 || SMINRL(th.C(p))) && th.has_status(p, 'D');
   };
   auto for_each_partner = [&](std::int32_t n, auto&& f) {
     for_each_thermal_entry(*net.thermal_entries, th.status, th.N, n,
                            [&](std::int32_t, std::int32_t, std::int32_t p) { f(p); });
   };
-  for (std::int32_t n = 1; n <= th.N; ++n) joined_(n) = 0;
+  // Only the nodes of the last groups are marked.
+  for (std::int32_t k = 1; k <= joined_count_; ++k) joined_(queue_(k)) = 0;
+  joined_count_ = 0;
   std::int32_t count = 0;
   for (std::int32_t n = 1; n <= th.N; ++n) {
     if (joined_(n) != 0 || !solved(n)) continue;
@@ -325,8 +332,10 @@ bool SubStepWalls::solve(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
   if (!on_ || !(GLOR.DTIMEU > 0.0)) return true;
   const ThermalNetwork& th = net.thermal;
   const std::int32_t NT = th.N;
-  for (std::int32_t i = 1; i <= NT; ++i) {
-    if (stepped_(i) != 0) solve_node(net, w.Tsub, w.fluid.Tstart, w.Tstart, i);
+  if (humid_) {
+    for (std::int32_t i = 1; i <= NT; ++i) {
+      if (stepped_(i) != 0) solve_node(net, w.Tsub, w.fluid.Tstart, w.Tstart, i);
+    }
   }
   if (joined_count_ == 0) return true;
   // The groups are solved in one array of the thermal sub-step temperatures
