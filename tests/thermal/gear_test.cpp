@@ -628,7 +628,9 @@ TEST_F(Gear, ThermostatRunsFollowTheExactHysteresis) {
         htr_update();
         GLOC.OPBLOK = "";
       };
-      ASSERT_TRUE(run(s)) << printed();
+      // A run that stops says why; the other cases still run.
+      const bool ran = run(s);
+      EXPECT_TRUE(ran) << printed();
       EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
       EXPECT_EQ(GLOR.TIMEO, c.tend);
       const Heater& h = heater_list().front();
