@@ -559,7 +559,7 @@ Hysteresis exact_hysteresis(double C, double G, double P, double T0, double t_on
 // node the passes reach a pass late switches every two passes. The
 // diagonal corrector had given up at the first switch (its correction grew)
 // and, its passes still swinging at every shorter step, stopped at NLOOP
-// (one node from 89 s on, the tied pair from 104 s) or, at fixed steps,
+// (one node at 89 s, the tied pair at 66 s) or, at fixed steps,
 // where its retry with the tie groups met DTMIN. On one node its diagonal
 // is the whole Jacobian: it switches as SLGEAR does. At RELXCA 1e-4 (a step
 // may err by 2.9 K against a band of 1 K) and at fixed steps of 1 s and
