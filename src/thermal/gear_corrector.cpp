@@ -91,8 +91,8 @@ void gear_singular_iterate(std::int32_t node) {
   SETERX(text, 4, 1, "S5FACT");
 }
 
-void gear_no_step_length(std::string_view driver, double step) {
-  SETERX(std::string(driver) + ": Corrector converges at no step length@Its iterations did not converge in a step of " +
+void gear_no_step_length(double step) {
+  SETERX("SLGEAR: Corrector converges at no step length@Its iterations did not converge in a step of " +
              edit_1PE(step, 9, 3) + " s from " + edit_1PE(GLOR.TIMEO, 9, 3) + " s, nor in any longer one tried",
          4, 1, "S5CHCK");
 }

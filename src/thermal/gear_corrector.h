@@ -249,10 +249,10 @@ bool gear_isolated_group(const ThermalNetwork& net, std::int32_t node);
 // with capacitance.
 void gear_singular_iterate(std::int32_t node);
 
-// The FATAL "<driver>: Corrector converges at no step length" (number 1,
+// The FATAL "SLGEAR: Corrector converges at no step length" (number 1,
 // "S5CHCK"): the corrector was given up at every step length from the first
 // tried down to one that no longer moves the time, the last `step` long.
-void gear_no_step_length(std::string_view driver, double step);
+void gear_no_step_length(double step);
 
 // Whether the step being attempted can be taken again shorter: DTIMEU above
 // 1.0001 DTMIN.

@@ -304,7 +304,7 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
     const double allowed = (g.history == 0 && gear_step_can_shrink() ? 1.0 : 10.0) * GLOR.RELXCA;
     if (allowed >= E && frame.retake_below_absolute_zero(T, "S5CHCK")) {
       // A node below absolute zero: the step again at half its length.
-      S5TSET(frame.driver(), g, 0.5 * GLOR.DTIMEU, T);
+      S5TSET(g, 0.5 * GLOR.DTIMEU, T);
       return;
     }
     if (allowed >= E) {
@@ -361,7 +361,7 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
       // The corrector given up at every length down to one that no longer
       // moves the time.
       g.stop = 1;
-      gear_no_step_length(frame.driver(), GLOR.DTIMEU);
+      gear_no_step_length(GLOR.DTIMEU);
       return;
     }
     if (diagonal && !(shorter > 0.0 && shorter < GLOR.DTIMEU)) {
@@ -375,13 +375,13 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
       return;
     }
   }
-  S5TSET(frame.driver(), g, h, T);
+  S5TSET(g, h, T);
 }
 
-void S5TSET(std::string_view driver, GearState& g, double h, Slice1<double> T) {
+void S5TSET(GearState& g, double h, Slice1<double> T) {
   if (!(GLOR.DTIMEU > 1.0001 * dtmin())) {
     g.stop = 1;
-    SETERX(std::string(driver) + ": Required timestep is less than DTMIN", 4, 1, "S5TSET");
+    SETERX("SLGEAR: Required timestep is less than DTMIN", 4, 1, "S5TSET");
     return;
   }
   // Only DTMIN bounds the retry; a new step that is not a number takes it.

@@ -182,9 +182,9 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
 // Retry of a rejected step with the new step h: not shorter than DTMIN, not
 // beyond TIMEND, the temperatures back to the last accepted level. When the
 // failed step was already within 1.0001 DTMIN: FATAL (number 1, "S5TSET",
-// "<driver>: Required timestep is less than DTMIN", the solution running),
+// "SLGEAR: Required timestep is less than DTMIN" under either solution),
 // stop flag 1.
-void S5TSET(std::string_view driver, GearState& g, double h, Slice1<double> T);
+void S5TSET(GearState& g, double h, Slice1<double> T);
 
 // Close of an accepted step (VARIABLES2 has run): the ring advances, outputs
 // passed by the step are interpolated, the weights are raised, the order is

@@ -1046,7 +1046,7 @@ TEST_F(Gear, MessagesCarryTheirTextsNumbersAndRoutines) {
       {kNloopReached, grdj, grdj_nloop_text, "FATAL ERROR", "(S6CONV,   1)", 1},
       // The DTMIN stop names the solution running.
       {kAtDtmin, gear, "SLGEAR: Required timestep is less than DTMIN", "FATAL ERROR", "(S5TSET,   1)", 1},
-      {kAtDtmin, grdj, "SLGRDJ: Required timestep is less than DTMIN", "FATAL ERROR", "(S5TSET,   1)", 1},
+      {kAtDtmin, grdj, "SLGEAR: Required timestep is less than DTMIN", "FATAL ERROR", "(S5TSET,   1)", 1},
       // The NLOOP test comes before the divergence stop.
       {kGrowingAtNloop, grdj, grdj_nloop_text, "FATAL ERROR", "(S6CONV,   1)", 1},
       // A status-D node with neither capacitance nor conductance has no
@@ -1637,7 +1637,7 @@ TEST_F(Gear, RetriedStepIsBoundedByDtminAndTimendOnly) {
     GLOR.DTIMEU = 4.0;
     GLOR.DTMIN = 0.5;
     GLOR.DTMAX = 1.0;
-    S5TSET("SLGEAR", g, c.h, gar_thermalnodetemps.all());
+    S5TSET(g, c.h, gar_thermalnodetemps.all());
     EXPECT_EQ(g.stop, 0);
     EXPECT_EQ(GLOR.TIMEN, c.timen);
     EXPECT_EQ(GLOR.DTIMEU, c.timen - 10.0);
