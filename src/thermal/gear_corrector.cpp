@@ -509,7 +509,14 @@ bool gear_loads_swing(const ThermalNetwork& net, GearState& g) {
     g.pass_loads_before(i) = g.pass_loads(i);
     g.pass_loads(i) = q;
   }
-  return back && changed;
+  g.loads_swing = back && changed;
+  return g.loads_swing;
+}
+
+bool gear_attempt_swings(const ThermalNetwork& net, GearState& g) {
+  gear_loads_swing(net, g);
+  g.thermostats_switched();
+  return g.passes_swing() && gear_step_can_shrink();
 }
 
 void S5CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int32_t& status) {
@@ -522,11 +529,7 @@ void S5CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int3
     guard.tick();
     ++GLOI.LOOPCT;
     V10001();
-    // Loads switched back to those of the pass before last (a thermostat
-    // that each pass's temperatures switch the other way, the step being too
-    // long for its band): no pass can converge on this step. The step
-    // judgement takes it again shorter, where it can be shortened.
-    if (gear_loads_swing(net, g) && gear_step_can_shrink()) return;
+    if (gear_attempt_swings(net, g)) return;
     const std::int64_t nD = S5JINT(net, g, status);
     if (status != 0) return;
     S5JCLC(net, g, nD, T);

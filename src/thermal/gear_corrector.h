@@ -23,8 +23,8 @@ namespace tna {
 // pass, then S5JINT, S5JCLC, S5FACT, S5MATS and S5CONV until RELXCC <=
 // RELXCA. status 1 after a FATAL message (work space, a singular matrix, no
 // convergence). On a step longer than DTMIN the attempt is given up,
-// unconverged and without a message, where the heat loads swing between two
-// sets from pass to pass (gear_loads_swing) or the matrix loses a pivot
+// unconverged and without a message, where the passes swing between two
+// sets of loads (gear_attempt_swings) or the matrix loses a pivot
 // that no isolated group of nodes without capacitance explains.
 void S5CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int32_t& status);
 
@@ -103,8 +103,20 @@ bool S5CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T, std::int3
 // After VARIABLES1 at corrector pass LOOPCT: whether the status-D nodes'
 // heat loads are back at those of two passes before (from the third pass on)
 // and not those of the pass before: the passes swing between two sets of
-// loads. Keeps this pass's loads (GearState::pass_loads).
+// loads. Keeps this pass's loads (GearState::pass_loads) and the answer
+// (GearState::loads_swing).
 bool gear_loads_swing(const ThermalNetwork& net, GearState& g);
+
+// After VARIABLES1 at every pass of either corrector: whether the attempt is
+// given up, unconverged, because its passes swing (GearState::passes_swing:
+// the loads back at those of two passes before, or a thermostat switched
+// back, the step being too long for its band) on a step that can be
+// shortened. No pass converges on such a step; a shorter one does. The step
+// judgement (S5CHCK) takes it again shorter under either corrector alike.
+// Node by node, a thermostat measuring a node that the passes reach a pass
+// late swings every two passes, its loads every four, which the loads' test
+// does not see.
+bool gear_attempt_swings(const ThermalNetwork& net, GearState& g);
 
 // The remaining error after the pass's corrections (packed by status-D row,
 // those of the pass before in g.previous_correction, which then takes this

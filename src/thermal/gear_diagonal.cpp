@@ -273,6 +273,10 @@ Verdict converge(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arit
   if (GLOI.LOOPCT < GLOI.NLOOP) return Verdict::kGoOn;
   if (std::isfinite(GLOR.RELXCC) && g.unbalanced != 0) {
     gear_no_balance("SLGRDJ", "S6CONV", g.unbalanced);
+  } else if (g.passes_swing()) {
+    // Loads that the passes still switch back and forth, on a step that
+    // cannot be shortened: no corrector converges on it, SLGEAR's neither.
+    gear_convergence_fails("SLGRDJ", "S6CONV");
   } else {
     // What the passes left, and the corrector that solves the step jointly.
     SETERX("SLGRDJ: Failed to converge within NLOOP iterations@Its node-by-node passes left a correction of " +
@@ -310,6 +314,12 @@ void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arithmeti
     guard.tick();
     ++GLOI.LOOPCT;
     V10001();
+    if (gear_attempt_swings(net, g)) return;
+    // A thermostat the pass's temperatures switched (the first time in the
+    // attempt) changes the loads the corrections answer to: their growth at
+    // this pass is no sign that the passes diverge, and the next pass is
+    // compared with this one afresh.
+    const bool switched = g.thermostat_switched && !g.thermostats_swung;
     S6JINT(net, g);
     S6JCLC(net, g, T);
     for (std::int32_t i = 1; i <= g.N; ++i) {
@@ -354,14 +364,14 @@ void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arithmeti
     // shortened for its sake would be shortened to nothing. A growth within
     // rounding (a node following another by the same correction) is none.
     const PassGrowth p = pass_growth(net, g, T);
-    if (!std::isfinite(GLOR.RELXCC) || gives_up(p, previous, before, g)) {
+    if (!std::isfinite(GLOR.RELXCC) || (!switched && gives_up(p, previous, before, g))) {
       done = true;
     } else {
       // With tie groups a pass may move the nodes without capacitance and
       // the groups far (from their start to their balance at the first
       // pass), and the nodes with capacitance answer in the next: their
       // growth is judged against the whole pass's largest correction.
-      before = previous;
+      before = switched ? 1.0e11 : previous;
       previous = g.tied ? std::fmax(p.largest, GLOR.RELXCC) : p.largest;
     }
     if (done) return;

@@ -22,9 +22,12 @@ namespace tna {
 // while it keeps the pass from converging (the first pass is compared with
 // 1e11; the second gives up only where it more than doubles the first,
 // later ones where they exceed the last two), which leaves the corrector
-// unconverged. A node whose diagonal
-// counts as zero has no conductance at all: the FATAL singular-matrix
-// message (number 1, "S6CORR") names it and the run ends. With a block of
+// unconverged; unconverged too, as SLGEAR's, where the passes swing between
+// two sets of loads on a step that can be shortened (gear_attempt_swings).
+// A pass at which a thermostat first switches is not judged by its growth,
+// and the next is compared with it afresh. A node whose diagonal counts as
+// zero has no conductance at all: the FATAL singular-matrix message (number
+// 1, "S6CORR") names it and the run ends. With a block of
 // the nodes without capacitance (gear_arithmetic_block) those nodes are
 // judged by their joint balance (S6CONV); after the block's correction the
 // next pass's corrections are compared with 1e11 again.
@@ -79,7 +82,9 @@ double gear_arithmetic_remaining_error(const GearState& g);
 // trusted); unconverged, for a shorter step, where the corrections are
 // within RELXCA but the remaining error is not and NLOOP passes (or ten
 // times the passes left) cannot contract it to RELXCA; or FATAL (number 1,
-// "S6CONV") at NLOOP passes (gear_no_balance while a node is unbalanced).
+// "S6CONV") at NLOOP passes (gear_no_balance while a node is unbalanced;
+// the plain text, as SLGEAR gives it, while the passes swing on a step that
+// cannot be shortened).
 // Where the joint balance is further than RELXCA before NLOOP passes, the
 // block's correction is applied and the passes go on.
 bool S6CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T, ArithmeticBlock* block = nullptr);

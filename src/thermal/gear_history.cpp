@@ -41,6 +41,14 @@ void restore_accepted(const GearState& g, Slice1<double> T) {
   for (std::int32_t i = 1; i <= g.N; ++i) T(i) = g.ring_word(g.ring, i) - GLOR.TABS;
 }
 
+// The step attempted again from the last accepted state (its temperatures
+// and thermostats), at the TIMEN, TIMEM and DTIMEU set for it.
+void retake(GearState& g, Slice1<double> T) {
+  g.stop = 0;
+  restore_accepted(g, T);
+  g.restore_thermostats();
+}
+
 }  // namespace
 
 GearState::GearState(std::int32_t nodes, Slice1<double> work)
@@ -99,6 +107,27 @@ void GearState::start(Slice1<double> T, double TABS, double TIMEO) {
 void GearState::keep_thermostats() {
   thermostats.clear();
   for (const Heater& h : heater_list()) thermostats.push_back(h.thermostatState);
+}
+
+bool GearState::thermostats_switched() {
+  if (GLOI.LOOPCT <= 1) {
+    pass_thermostats = thermostats;
+    thermostats_swung = false;
+  }
+  thermostat_switched = false;
+  std::size_t k = 0;
+  for (const Heater& h : heater_list()) {
+    if (k == pass_thermostats.size()) {
+      pass_thermostats.push_back(h.thermostatState);  // defined since
+    } else if (pass_thermostats[k] != h.thermostatState) {
+      thermostat_switched = true;
+      // Two states: back at the accepted one, it has switched twice.
+      if (k < thermostats.size() && h.thermostatState == thermostats[k] && GLOI.LOOPCT >= 3) thermostats_swung = true;
+      pass_thermostats[k] = h.thermostatState;
+    }
+    ++k;
+  }
+  return thermostat_switched;
 }
 
 void GearState::restore_thermostats() const {
@@ -305,31 +334,37 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
     const double aim = allowed < 10.0 * GLOR.RELXCA ? 0.5 * GLOR.RELXCA : GLOR.RELXCA;
     h = GLOR.DTIMEU * std::pow(aim / E, 1.0 / error_power(g));
   } else {
+    // An attempt whose passes swing (gear_attempt_swings) is taken again
+    // shorter alike under either corrector: no corrector converges on it,
+    // so it neither turns SLGRDJ's tie groups on nor counts as an attempt
+    // its diagonal corrector gave up.
+    const bool diagonal = per_node && !g.passes_swing();
     // Against the remaining error the corrector left, which may be above
     // RELXCA while its last correction is not.
-    if (per_node && g.tie_groups == 0) {
+    if (diagonal && g.tie_groups == 0) {
       // The first attempt the diagonal corrector gives up: the same step
-      // again with the tie groups solved together.
+      // again with the tie groups solved together. It is no shorter, so
+      // that DTMIN does not stop it (a run of fixed steps).
       g.tie_groups = 1;
-      S5TSET(g, GLOR.DTIMEU, T);
+      retake(g, T);
       return;
     }
-    const double remaining = per_node ? gear_diagonal_remaining_error(g) : GLOR.RELXCC;
-    if (per_node) g.gave_up = GLOR.DTIMEU;
+    const double remaining = diagonal ? gear_diagonal_remaining_error(g) : GLOR.RELXCC;
+    if (diagonal) g.gave_up = GLOR.DTIMEU;
     const double factor = 0.9 * GLOR.RELXCA / remaining;
     h = GLOR.DTIMEU * (factor > 0.5 ? 0.5 : factor < 0.25 ? 0.25 : factor);
     // The step the retry would take, as the time can hold it: near one
     // unit in the last place of TIMEO every shorter step rounds to that
     // unit again, or to none.
     const double shorter = (GLOR.TIMEO + h) - GLOR.TIMEO;
-    if (!per_node && !(shorter > 0.0 && shorter < GLOR.DTIMEU)) {
-      // SLGEAR's corrector, given up at every length down to one that no
-      // longer moves the time.
+    if (!diagonal && !(shorter > 0.0 && shorter < GLOR.DTIMEU)) {
+      // The corrector given up at every length down to one that no longer
+      // moves the time.
       g.stop = 1;
       gear_no_step_length(GLOR.DTIMEU);
       return;
     }
-    if (per_node && !(shorter > 0.0 && shorter < GLOR.DTIMEU)) {
+    if (diagonal && !(shorter > 0.0 && shorter < GLOR.DTIMEU)) {
       // Given up at every length down to one that no longer moves the time
       // or can no longer be shortened.
       SETERX("SLGRDJ: Diagonal corrector converges at no step length@Its passes did not converge in a step of " +
@@ -346,19 +381,16 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
 void S5TSET(GearState& g, double h, Slice1<double> T) {
   if (!(GLOR.DTIMEU > 1.0001 * dtmin())) {
     g.stop = 1;
-    // The text is SLGEAR's under SLGRDJ too: the two share this step control.
     SETERX("SLGEAR: Required timestep is less than DTMIN", 4, 1, "S5TSET");
     return;
   }
-  g.stop = 0;
   // Only DTMIN bounds the retry; a new step that is not a number takes it.
   GLOR.DTIMEU = h > dtmin() ? h : dtmin();
   const double end = GLOR.TIMEO + GLOR.DTIMEU;
   GLOR.TIMEN = end < GLOR.TIMEND ? end : GLOR.TIMEND;
   GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
   GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
-  restore_accepted(g, T);
-  g.restore_thermostats();
+  retake(g, T);
 }
 
 void S5STUP(TransientFrame& frame, const ThermalNetwork& net, GearState& g, Slice1<double> T) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/array1.h"
@@ -59,9 +60,12 @@ class GearState {
   // when its flows are concave (S5JROW, gear_newton_shortfall).
   Array1<double> previous_correction;
   Array1<double> shortfall;
-  // SLGEAR, per node: the heat loads VARIABLES1 set at the corrector's last
-  // pass and at the pass before it (status-D nodes only).
+  // Per node: the heat loads VARIABLES1 set at the corrector's last pass and
+  // at the pass before it (status-D nodes only); and whether the last pass's
+  // loads are back at those of two passes before and not those of the pass
+  // before (gear_loads_swing).
   Array1<double> pass_loads, pass_loads_before;
+  bool loads_swing = false;
   // SLGEAR, per node, from the last S5JCLC: the group of nodes without
   // capacitance joined by linear conductors that the node's row belongs to
   // when that group's rows are solved through its joint balance
@@ -91,6 +95,12 @@ class GearState {
   // of an output interpolated between accepted steps, are no state the run
   // passed through, so each attempt and each output starts from these.
   std::vector<std::int32_t> thermostats;
+  // The thermostat states as the corrector's last pass left them; whether
+  // that pass switched one (thermostats_switched), and whether a pass of
+  // the attempt from the third on switched one back to its accepted state:
+  // switched twice, it swings with the passes.
+  std::vector<std::int32_t> pass_thermostats;
+  bool thermostat_switched = false, thermostats_swung = false;
   double alpha = 0.0;               // alpha sum of the current attempt
   double last_step = 0.0;           // length of the last accepted step
   Array1<double> ring_times;        // time of each level
@@ -118,6 +128,17 @@ class GearState {
   // The heaters' thermostat states kept as the accepted ones, and put back.
   void keep_thermostats();
   void restore_thermostats() const;
+  // After VARIABLES1 at a corrector pass: whether it switched a thermostat
+  // from the state of the pass before (at the first pass, from the accepted
+  // one), kept in thermostat_switched with this pass's states; and
+  // thermostats_swung. (A switch back at the second pass undoes one the
+  // predicted temperatures made at the first, as the loads' test of two
+  // passes leaves it too.)
+  bool thermostats_switched();
+  // Whether the passes of the attempt swing: the loads of the last pass
+  // back at those of two passes before (gear_loads_swing), or a thermostat
+  // switched back (thermostats_swung).
+  bool passes_swing() const { return loads_swing || thermostats_swung; }
 };
 
 // The predictor: beta of the step from TIMEO to TIMEN and the status-D
@@ -141,12 +162,13 @@ double gear_predictor_distance(const ThermalNetwork& net, const GearState& g, Sl
 // The step judgement after the corrector. Converged: the local error
 // (gear_predictor_distance) against 10 RELXCA; accepted steps run VARIABLES2
 // and S5STUP; a rejected one is retried with the step whose error would be
-// RELXCA. Not converged (SLGRDJ, and SLGEAR after NLOOP passes on a step
-// longer than DTMIN): S5TSET retries with a shorter step (a quarter to a
-// half), or, where the shorter step would no longer move the time or,
-// rounded to the time, be any shorter (near one unit in the last place of
-// TIMEO), the run stops (FATAL, number 1: "S5CHCK", the diagonal corrector
-// converges at no step length; "S5CONV", SLGEAR's NLOOP text).
+// RELXCA. Not converged (SLGRDJ, SLGEAR after NLOOP passes on a step
+// longer than DTMIN, and either where the passes swing,
+// gear_attempt_swings): S5TSET retries with a shorter step (a quarter to a half), or,
+// where the shorter step would no longer move the time or, rounded to the
+// time, be any shorter (near one unit in the last place of TIMEO), the run
+// stops (FATAL, number 1, "S5CHCK": the diagonal corrector, or the
+// corrector, converges at no step length).
 // A step within the
 // error test that leaves a node below absolute zero is retried at half its
 // length, or ends the run (TransientFrame::retake_below_absolute_zero); a
@@ -160,8 +182,8 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
 // Retry of a rejected step with the new step h: not shorter than DTMIN, not
 // beyond TIMEND, the temperatures back to the last accepted level. When the
 // failed step was already within 1.0001 DTMIN: FATAL (number 1, "S5TSET",
-// "SLGEAR: Required timestep is less than DTMIN" under either solution), stop
-// flag 1.
+// "SLGEAR: Required timestep is less than DTMIN" under either solution),
+// stop flag 1.
 void S5TSET(GearState& g, double h, Slice1<double> T);
 
 // Close of an accepted step (VARIABLES2 has run): the ring advances, outputs

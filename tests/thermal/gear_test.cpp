@@ -520,6 +520,131 @@ TEST_F(Gear, ThermostatSwitchesAtItsThresholds) {
   }
 }
 
+// The exact hysteresis of a thermostat on one node of capacitance C joined
+// by G to 0 (a lumped network), from T0, heated by P while on (on at or
+// below t_on, off at or above t_off): its switch-ons and on-time to tend.
+struct Hysteresis {
+  int switch_ons = 0;
+  double on_time = 0.0;
+};
+Hysteresis exact_hysteresis(double C, double G, double P, double T0, double t_on, double t_off, double tend) {
+  Hysteresis h;
+  const double tau = C / G, hot = P / G;
+  double t = 0.0, T = T0;
+  bool on = T0 <= t_on;
+  if (on) ++h.switch_ons;
+  while (t < tend) {
+    // The time to the other threshold along the node's exponential.
+    const double d = on ? tau * std::log((hot - T) / (hot - t_off)) : tau * std::log(T / t_on);
+    if (t + d >= tend) {
+      if (on) h.on_time += tend - t;
+      break;
+    }
+    t += d;
+    if (on) h.on_time += d;
+    T = on ? t_off : t_on;
+    on = !on;
+    if (on) ++h.switch_ons;
+  }
+  return h;
+}
+
+// Thermostat runs against the exact hysteresis: one node (C from 50 to 200
+// J/K, GL 1 W/K to 0 degC, from 20 degC, 60 or 100 W while on, on at 14,
+// off at 15, DTIMEI 10 s, NLOOP 200), a light node carrying the heater tied
+// by GL 1e6 to the node measured, a node measured through a node without
+// capacitance (on at 7, off at 7.5 there), and fixed steps of 1 s. An
+// attempt whose passes switch a thermostat back and forth is taken again
+// shorter under either corrector; node by node, a thermostat measuring a
+// node the passes reach a pass late switches every two passes. The
+// diagonal corrector had given up at the first switch (its correction grew)
+// and, its passes still swinging at every shorter step, stopped at NLOOP
+// (one node at 89 s, the tied pair at 66 s) or, at fixed steps,
+// where its retry with the tie groups met DTMIN. On one node its diagonal
+// is the whole Jacobian: it switches as SLGEAR does. At RELXCA 1e-4 (a step
+// may err by 2.9 K against a band of 1 K) and at fixed steps of 1 s and
+// RELXCA 1e-3 the switches come early by up to a step, which both
+// correctors share.
+TEST_F(Gear, ThermostatRunsFollowTheExactHysteresis) {
+  struct Case {
+    const char* what;
+    double C, P, relxca, step, tend;
+    double light;       // C of a node tied by GL 1e6 that carries the heater, or 0
+    bool through_cold;  // the heater measures a node without capacitance halfway to the sink
+    double count_tol, time_tol;
+  };
+  const Case cases[] = {
+      {"C 50 J/K, 60 W", 50.0, 60.0, 1.0e-5, 0.0, 1000.0, 0.0, false, 0.02, 0.01},
+      {"C 50 J/K, 60 W, RELXCA 1e-4", 50.0, 60.0, 1.0e-4, 0.0, 1000.0, 0.0, false, 0.25, 0.04},
+      {"C 100 J/K, 60 W", 100.0, 60.0, 1.0e-5, 0.0, 1000.0, 0.0, false, 0.02, 0.01},
+      {"C 200 J/K, 100 W", 200.0, 100.0, 1.0e-5, 0.0, 1000.0, 0.0, false, 0.02, 0.025},
+      {"tied pair", 100.0, 150.0, 1.0e-5, 0.0, 200.0, 1.0, false, 0.02, 0.01},
+      {"measured through a node without capacitance", 50.0, 60.0, 1.0e-5, 0.0, 1000.0, 0.0, true, 0.02, 0.01},
+      {"fixed steps of 1 s", 50.0, 20.0, 1.0e-3, 1.0, 300.0, 0.0, false, 0.35, 0.03},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double G = c.through_cold ? 0.5 : 1.0;
+    const Hysteresis exact = exact_hysteresis(c.C + c.light, G, c.P, 20.0, 14.0, 15.0, c.tend);
+    int counts[2] = {0, 0};
+    for (const Solution& s : kSolutions) {
+      SCOPED_TRACE(s.name);
+      restart();
+      heaters_forget();
+      testing::NetworkBuilder b;
+      b.node(1, 'D', 20.0, c.C);
+      b.node(2, 'B', 0.0);
+      if (c.through_cold) {
+        b.node(3, 'D', 10.0, 0.0);
+        b.gl(1, 3, 1.0);
+        b.gl(3, 2, 1.0);
+      } else {
+        b.gl(1, 2, 1.0);
+      }
+      if (c.light > 0.0) {
+        b.node(3, 'D', 20.0, c.light);
+        b.gl(1, 3, 1.0e6);
+      }
+      b.build();
+      GLOR.TABS = 273.15;
+      GLOR.TIMEND = c.tend;
+      GLOR.OUTINT = c.tend;
+      GLOR.DTIMEI = c.step > 0.0 ? c.step : 10.0;
+      GLOR.DTMIN = c.step;
+      GLOR.DTMAX = c.step > 0.0 ? c.step : 1.0e38;
+      GLOR.RELXCA = c.relxca;
+      GLOI.NLOOP = 200;
+      GLOI.MODEL = 1;
+      const double scale = c.through_cold ? 0.5 : 1.0;
+      htr_define("H1", c.through_cold ? "#3" : "#1", 14.0 * scale, 15.0 * scale, 1, c.light > 0.0 ? "#3" : "#1", 0,
+                 0, c.P, 0, 0.0, 1.0, 1, 0, 1, 0.5, 1.0, 0.0);
+      testing::test_blocks().variables1 = [] {
+        GLOC.OPBLOK = "VARIABLES1";
+        htr_update();
+        GLOC.OPBLOK = "";
+      };
+      testing::test_blocks().variables2 = [] {
+        GLOC.OPBLOK = "VARIABLES2";
+        htr_update();
+        GLOC.OPBLOK = "";
+      };
+      // A run that stops says why; the other cases still run.
+      const bool ran = run(s);
+      EXPECT_TRUE(ran) << printed();
+      EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+      EXPECT_EQ(GLOR.TIMEO, c.tend);
+      const Heater& h = heater_list().front();
+      EXPECT_NEAR(h.switchOnCount, exact.switch_ons, c.count_tol * exact.switch_ons);
+      EXPECT_NEAR(h.onTime, exact.on_time, c.time_tol * exact.on_time);
+      counts[&s == &kSolutions[0] ? 0 : 1] = h.switchOnCount;
+      heaters_forget();
+    }
+    if (c.light == 0.0 && !c.through_cold) {
+      EXPECT_EQ(counts[1], counts[0]);
+    }
+  }
+}
+
 // A solution polynomial in time of degree up to the order, pushed into the
 // ring at uneven steps over two turns of the ring: once order + 1 levels are
 // known, S5PRED extrapolates it exactly to the next time and S5OUTP
@@ -919,7 +1044,7 @@ TEST_F(Gear, MessagesCarryTheirTextsNumbersAndRoutines) {
        "FATAL ERROR", "(SLGRDJ,   4)", 1},
       {kNloopReached, gear, "SLGEAR: Failed to converge within NLOOP iterations", "FATAL ERROR", "(S5CONV,   1)", 1},
       {kNloopReached, grdj, grdj_nloop_text, "FATAL ERROR", "(S6CONV,   1)", 1},
-      // The DTMIN stop reads the same under both solutions.
+      // The DTMIN stop names the solution running.
       {kAtDtmin, gear, "SLGEAR: Required timestep is less than DTMIN", "FATAL ERROR", "(S5TSET,   1)", 1},
       {kAtDtmin, grdj, "SLGEAR: Required timestep is less than DTMIN", "FATAL ERROR", "(S5TSET,   1)", 1},
       // The NLOOP test comes before the divergence stop.
