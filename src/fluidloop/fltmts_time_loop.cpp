@@ -371,6 +371,11 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
   copy(gar_fluidnodetemps.all(), NF, w.fluid.Tend);
   for (std::int32_t k = 1; k <= NF; ++k) work.condensation_rates(k) = 0.0;
   for (std::int32_t k = 1; k <= NT; ++k) work.condensation_heats(k) = 0.0;
+  Array1<double> flows;
+  if (NF > 0) {
+    flows.allocate(NF);
+    w.fluid.Tflows = flows.all();
+  }
   HumidAirBalance balance;
   const HumidAirBalance* humid = nullptr;
   Array1<double> carried, given;

@@ -30,6 +30,11 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
   // SNFE's qualities give way to the specific heats once SCPRHO has run.
   Slice1<double> cp = a.qualities;
   a.nodes.fluid.cp = cp;
+  Array1<double> flows;
+  if (NF > 0) {
+    flows.allocate(NF);
+    a.nodes.fluid.Tflows = flows.all();
+  }
   HumidAirBalance balance;
   const HumidAirBalance* humid = nullptr;
   Array1<double> carried, given;
