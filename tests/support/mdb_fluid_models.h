@@ -52,7 +52,9 @@ namespace tna::testing {
 // "condchan_fltnts": condchan under FLTNTS. "humidcold": a humid channel of
 // six nodes at 1 bar whose last three lose heat to an arithmetic wall held
 // by a boundary at 283 K, in 20 s steps without DTPMAX, under FLTNTS;
-// "humidcold_fltmts" under FLTMTS.
+// "humidcold_fltmts" under FLTMTS. "rack": an air-cooled electronics rack,
+// three boards on a chassis cooled by air a fan draws through a coil of
+// chilled water, a thermostat heater on a pad, 5 s steps.
 std::optional<MdbModel> fluid_transient_model(std::string_view name);
 std::vector<std::string_view> fluid_transient_model_names();
 
