@@ -50,16 +50,21 @@ timed FLTMTS
 balances FLTMTS
 [ "$(grep -o 'MESSAGE *[0-9*]*' out.txt | head -1)" = "MESSAGE    1" ] || fail "FLTMTS: the first box is not MESSAGE 1"
 
-# DTMIN 20: the first step may not be shortened. The FATAL is the first box;
-# the passes of the step give no messages (they once gave 916 boxes, 500 kB,
-# then 915 WARNINGs of the saturation-temperature function counted in the
-# FATAL: a dew point looked up for nodes the swinging passes had dried).
+# DTMIN 20: the first step may not be shortened. Its balance does not
+# settle; taken again at its length as the balance's last resort (each
+# node's condensation at its new vapour fraction) it settles, but FLTMTS's
+# thermal step gave the walls the condensation heats of the step's start
+# over all of its 20 s, 6.1 g of vapour's worth where node 4 held and
+# received 1.0 g: the run ends with the FATAL, the first box; the passes of
+# the step give no messages (they once gave 916 boxes, 500 kB, then 915
+# WARNINGs of the saturation-temperature function counted in the FATAL: a
+# dew point looked up for nodes the swinging passes had dried).
 channel 'CHANGE DTMIN = 20'
 timed "DTMIN 20"
 expect_exit 1 "DTMIN 20"
 [ "$(stat -c %s out.txt)" -lt 10000 ] || fail "DTMIN 20: $(stat -c %s out.txt) bytes printed"
-joined | grep -qE 'FLTMTS: Humid-air balance did not settle .* and the step cannot be shortened further \(DTMIN\)' ||
-  fail "DTMIN 20: no FATAL of the unsettled balance"
+joined | grep -qE "FLTMTS: Humid-air balance: walls given more latent heat than the air's vapour holds .* and the step cannot be shortened further \(DTMIN\)" ||
+  fail "DTMIN 20: no FATAL of the heats beyond the vapour"
 if grep -q 'messages of its passes were not printed' out.txt; then fail "DTMIN 20: messages of the passes"; fi
 [ "$(grep -c 'MESSAGE' out.txt)" -eq 1 ] || fail "DTMIN 20: boxes before the FATAL"
 

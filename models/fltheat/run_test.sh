@@ -27,11 +27,17 @@ printf '%s\n' '$PARAMETERS' "!INITIAL = 'Enthalpy'" 'CHANGE FE12 = 363217.54' "!
   "!INITIAL = 'Enthalpy then temperature'" 'CHANGE FE12 = 1' 'CHANGE T12 = 350' > FLTHEAT.PAR
 run
 expect_exit 0 "cases"
-# Each case starts node 12 at 350 K in a stream at 300 K: its first 0.05 s
-# step overshoots to 265.03 K, which one WARNING per case names; no other box.
+# Each case starts node 12 at 350 K in a stream at 300 K. Its first 0.05 s
+# step, some eight times the node's time constant, once turned its departure
+# from balance round to 265.03 K (300.81 K with 1e-4 s steps); the node is
+# now taken at the start of the step at the balance it turns to, and ends
+# the step at 300.74 K. Its heat reaches the outlet node 15 within the step,
+# which ends 0.08 K above the range of what it exchanges heat with (301.66
+# K, where 1e-4 s steps give 301.25 K): one WARNING per case names it; no
+# other box.
 [ "$(grep -c 'MESSAGE' out.txt)" -eq 4 ] || fail "cases: not four message boxes"
-[ "$(joined | grep -c 'FLTNTS: Fluid node left outside the temperatures it exchanges heat with.*T = 2.65031E+02.*Node=12')" -eq 4 ] ||
-  fail "cases: not one WARNING per case naming node 12 at 265.03 K"
+[ "$(joined | grep -c 'FLTNTS: Fluid node left outside the temperatures it exchanges heat with.*T = 3.01659E+02.*Node=15')" -eq 4 ] ||
+  fail "cases: not one WARNING per case naming node 15 at 301.66 K"
 
 if [ "$(case_outputs 0)" = "$fe" ] || [ "$(case_outputs 0)" = "$t350" ]; then
   fail "a data-base change leaves the outputs as they were"

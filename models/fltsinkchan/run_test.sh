@@ -5,7 +5,9 @@
 # what the boundary takes plus what walls and air store, within 1e-3 of it
 # under FLTNTS in 2 s steps. FLTMTS's walls see the air of each thermal
 # step's start, so its balance closes only as the thermal step shrinks: with
-# 0.2 s steps within 2e-3, and at least five times better than with 2 s.
+# 0.2 s steps within 2e-3, with 2 s within 5e-3 and worse than with 0.2 s
+# (1.2 % once, when the walls took each air node at its start temperature,
+# which a node of 1.5 s residence leaves within the step's first moments).
 # Sourced by tests/support/tools/run_model_test.sh, which gives the helpers.
 check_flags fltsinkchan
 
@@ -23,4 +25,4 @@ given=$(value FLTNTS GIVEN) nts=$(value FLTNTS MISS) short=$(value FLTMTS_0.2 MI
 check "the flow gives up $given J, not about 440 J" "$given > 400 && $given < 460"
 check "FLTNTS: the balance misses by $nts of the heat given up" "$nts < 1e-3 && $nts > -1e-3"
 check "FLTMTS, 0.2 s steps: the balance misses by $short of the heat given up" "$short < 2e-3 && $short > -2e-3"
-check "FLTMTS: a miss of $long with 2 s steps and $short with 0.2 s" "$long / $short > 5"
+check "FLTMTS: a miss of $long with 2 s steps and $short with 0.2 s" "$long < 5e-3 && $long / $short > 2"

@@ -4,14 +4,17 @@
 # colder than 283 K, but a 20 s step is long against a node's 11 s of
 # residence. With the air drier (PHI 0.25, dew point 278.3 K, so that the
 # wall takes no vapour until the source opens) the first step under FLTNTS
-# leaves nodes 4 to 6 near 276.28, 274.3 and 274.1 K, the wall at 281.13 K:
-# node 4 lies below its wall and its upstream node alike; under FLTMTS it
-# leaves node 4 at 281.04 K, below the wall's 286.92 K. Such a step is kept,
-# but one WARNING per solution names the first node it left outside the
-# temperatures it exchanges heat with, the range and the remedies (DTPMAX,
-# shorter steps). The hydraulic loop (RELXMA 1e-8) ends some steps on
-# changes within the rounding of the links' equations at 1 bar, above
-# RELXMA: the WARNING alone, so the exit code is 0.
+# once left nodes 4 to 6 near 276.28, 274.3 and 274.1 K, the wall at 281.13
+# K (node 4 below its wall and its upstream node alike), and under FLTMTS
+# node 4 at 281.04 K, below the wall's 286.92 K: a step's start half took
+# each node at its start temperature, which the node leaves within the
+# first seconds, and the step turned its departure from balance round. A
+# node whose conductances outweigh its capacitance over the step is now
+# taken there at the balance it turns to, and no node or wall is printed
+# below 283 K, nor named by the WARNING "Fluid node left outside the
+# temperatures it exchanges heat with". The hydraulic loop (RELXMA 1e-8)
+# ends some steps on changes within the rounding of the links' equations at
+# 1 bar, above RELXMA: the WARNING alone, so the exit code is 0.
 # At PHI 0.5 the wall without capacitance lies below the dew point from the
 # first step on (281.13 K by the end of a 20 s step under FLTNTS, 283.25 K
 # at 20 s under FLTMTS): under both solutions it condenses at the
@@ -32,16 +35,9 @@ for solution in FLTNTS FLTMTS; do
   expect_exit 0 "$solution"
   expect_text "RELXMA exceeded" "$solution: the hydraulic loop's WARNING"
   expect_line ' END  160.000' "$solution: the solution reaches TIMEND"
-  stream=$(joined)
-  case "$solution" in
-    FLTNTS) node=4 T='2.76278E+02' range='2.81132E+02 to 3.00000E+02' ;;
-    *) node=4 T='2.81037E+02' range='2.86923E+02 to 3.00000E+02' ;;
-  esac
-  case "$stream" in
-    *"$solution: Fluid node left outside the temperatures it exchanges heat with"*"ends with the node at T = $T, outside $range"*"DTPMAX"*"Model=HUMIDCOLD, Node=$node"*) ;;
-    *) fail "$solution: no WARNING naming node $node below the temperatures it exchanges heat with" ;;
-  esac
-  [ "$(grep -c 'Fluid node left outside' out.txt)" -eq 1 ] || fail "$solution: the WARNING not once"
+  if grep -q 'Fluid node left outside' out.txt; then fail "$solution: a node left outside its range"; fi
+  awk '($1 == "NODE" || $1 == "WALL") && !($4 >= 283.0) { print; bad = 1 } END { exit bad }' out.txt ||
+    fail "$solution: a node or the wall below 283 K"
 done
 
 # PHI 0.5: the wall condenses from the first step on, which is taken again

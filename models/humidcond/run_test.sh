@@ -7,9 +7,9 @@
 # for the iterated balance to settle: each such step is taken again at half
 # its length, so every run ends at 160 s within seconds, with no negative
 # humidity ratio, near the 0.25 s answer; a step that may not be shortened
-# (DTMIN) ends the run with a FATAL message. A step whose air is replaced
-# more than twice may settle on a state no step can give (more vapour than
-# flows in): it is taken again shorter as well. The steps after one taken
+# (DTMIN) is taken again at its length as the balance's last resort. A step
+# whose air is replaced more than twice may settle on a state no step can
+# give (more vapour than flows in): it is taken again shorter as well. The steps after one taken
 # again grow back from the one that settled, the messages of the passes
 # thrown away are not printed, and one WARNING counts both. NLOOP 1 gives
 # the balance the passes it needs. States that humid air cannot have, or
@@ -131,23 +131,28 @@ for run in humidcond_1s humidcond_fltmts_1s humidcond_low humidcond_low_fltmts; 
   esac
 done
 
-# A step that may not be shortened: with DTMIN 1 the first 1 s step ends the
-# run, naming the balance, the time, the pass limit and the remedies; with
-# NLOOP 1 the limit is the least the balance is always given.
+# A step that may not be shortened: with DTMIN 1 a 1 s step whose balance
+# does not settle is taken again at its length as the balance's last resort,
+# each node's condensation taken at its new vapour fraction, and kept (such
+# steps once ended the run with the FATAL "Humid-air balance did not
+# settle"); NLOOP 1 gives the balance the passes it always has. The runs end
+# at TIMEND with one WARNING counting those steps, at 160 s within 1e-5 of
+# the 0.25 s steps' humidity ratios (the wall within 1e-4 K).
 for nloop in 200 1; do
   fresh
   acd HUMIDCOND
   mdb humidcond_1s HUMIDCOND
   printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Shortest step'" 'CHANGE DTMIN = 1' "CHANGE NLOOP = $nloop" > HUMIDCON.PAR
   timed "DTMIN 1 s, NLOOP $nloop"
-  expect_exit 1 "DTMIN 1 s, NLOOP $nloop"
-  if [ "$nloop" = 200 ]; then limit='NLOOP = 200 passes' most=200; else limit='100 passes (the least the balance is given; NLOOP = 1)' most=100; fi
-  stream=$(joined)
-  case "$stream" in
-    *"FATAL ERROR"*"FLTNTS: Humid-air balance did not settle The water vapour balance of the step from TIME = 0.00000E+00 with DTIMEU = 1.00000E+00 changed by more than 1E-5 relative after $limit, and the step cannot be shortened further (DTMIN)"*"Take a smaller time step (DTIMEI, DTMAX) or blend the condensation rates with DAMPM below 1, or allow more passes with NLOOP above $most"*"(HMDIPT,   1)"*) ;;
-    *) fail "DTMIN 1 s, NLOOP $nloop: no FATAL message of the unsettled balance" ;;
-  esac
-  if grep -q '^ END' out.txt; then fail "DTMIN 1 s, NLOOP $nloop: the solution returned"; fi
+  expect_exit 0 "DTMIN 1 s, NLOOP $nloop"
+  expect_line ' END  160.000' "DTMIN 1 s, NLOOP $nloop: the solution reaches TIMEND"
+  physical "DTMIN 1 s, NLOOP $nloop"
+  joined | grep -qE "FLTNTS: Steps kept at their length as the humid-air balance's last resort: [1-9][0-9]* The humid-air balance of a step did not settle, or settled on a state the step cannot give; [0-9]* such steps that could not be shortened further were kept with each node's condensation taken at its new vapour fraction" ||
+    fail "DTMIN 1 s, NLOOP $nloop: no WARNING of the steps kept as the last resort"
+  if grep -q 'FATAL ERROR' out.txt; then fail "DTMIN 1 s, NLOOP $nloop: the run stopped"; fi
+  within "$(last 3 4)" "$w3" 1e-5 || fail "DTMIN 1 s, NLOOP $nloop: node 3 humidity ratio $(last 3 4), with 0.25 s steps $w3"
+  within "$(last 5 4)" "$w5" 1e-5 || fail "DTMIN 1 s, NLOOP $nloop: node 5 humidity ratio $(last 5 4), with 0.25 s steps $w5"
+  within "$(last WALL)" "$wall" 3.5e-7 || fail "DTMIN 1 s, NLOOP $nloop: wall $(last WALL), with 0.25 s steps $wall"
 done
 
 # NLOOP 1 (0.25 s, 1 bar) is an ordinary setting: the balance still has the
@@ -214,9 +219,14 @@ done
 # condensation): the balance is linear and settles in two passes, but a 20 s
 # step overshoots the inflow's humidity ratio. Such steps are taken again
 # shorter: no node ever holds more vapour than flows in. Where the step may
-# not be shortened the FATAL message says that this test stopped the run
-# and names the node (10 s steps at DTMIN 10: the first one settles at node
-# 1, the source's, on 0.1198 kg/kg, the inflow's humidity ratio 0.08785).
+# not be shortened (10 s steps at DTMIN 10: the first once settled at node
+# 1, the source's, on 0.1198 kg/kg, the inflow's humidity ratio 0.08785, and
+# the FATAL "Humid-air balance settled on a state the step cannot give"
+# ended the run) the step is taken again at its length as the balance's
+# last resort, each node's outflow and what its downstream nodes receive
+# taken at the start at the fraction the node turns to within the first
+# moments of the step: no node holds more vapour than flows in, and at
+# 160 s the nodes hold what the shortened steps give within 1e-6.
 dry=('CHANGE PHI:* = 0.1' 'CHANGE T104 = 300')
 for solution in FLTNTS FLTMTS; do
   channel "$solution" "${long[@]}" "${dry[@]}" 'CHANGE DTMIN = 0'
@@ -225,16 +235,16 @@ for solution in FLTNTS FLTMTS; do
   expect_line ' END  160.000' "$solution overshoot: the solution reaches TIMEND"
   bounded "$solution overshoot" 0.0878532 283
   [ "$(retaken)" -ge 1 ] || fail "$solution overshoot: no step taken again"
+  [ "$solution" = FLTNTS ] && shortened=$(last 3 4)
 done
 channel FLTNTS "${long[@]}" "${dry[@]}" 'CHANGE DTIMEI = 10' 'CHANGE DTMAX = 10' 'CHANGE DTMIN = 10'
 timed "overshoot at DTMIN"
-expect_exit 1 "overshoot at DTMIN"
-joined | grep -qF 'FLTNTS: Humid-air balance settled on a state the step cannot give The water vapour balance of the step from TIME = 0.00000E+00 with DTIMEU = 1.00000E+01 settled on a humidity ratio of 1.19813E-01, above 8.78532E-02, ' ||
-  fail "overshoot at DTMIN: no FATAL message of the state"
-joined | grep -qF 'the most its start value, inflows and mass source allow, and the step cannot be shortened further (DTMIN) This test of the settled state stopped the run: take a smaller time step (DTIMEI, DTMAX), one in which no node'"'"'s air is replaced more than twice : Model=HUMIDCOND, Node=1' ||
-  fail "overshoot at DTMIN: the FATAL message does not name the test and the node"
-expect_text "(HMDIPT,   2)" "overshoot at DTMIN"
-if grep -q '^ END' out.txt; then fail "overshoot at DTMIN: the solution returned"; fi
+expect_exit 0 "overshoot at DTMIN"
+expect_line ' END  160.000' "overshoot at DTMIN: the solution reaches TIMEND"
+bounded "overshoot at DTMIN" 0.0878532 283
+joined | grep -qE "FLTNTS: Steps kept at their length as the humid-air balance's last resort: [1-9]" ||
+  fail "overshoot at DTMIN: no WARNING of the steps kept as the last resort"
+within "$(last 3 4)" "$shortened" 1e-6 || fail "overshoot at DTMIN: node 3 humidity ratio $(last 3 4), with shortened steps $shortened"
 
 # States humid air cannot have or that are not given, from the data base or
 # from a case: each ends the run in FINITS with a FATAL message naming node

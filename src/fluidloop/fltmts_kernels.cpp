@@ -125,6 +125,8 @@ void FLTNMT(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& p
   passes = 0;
   copy_into(net.T, NT, w.Tend);
   AADDR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
+  // The thermal step holds the fluid where its explicit heat flows take it.
+  if (net.NF > 0) relax_fast_fluid_nodes(net, w, w.Tstart, GLOR.DTIMUT);
   FSTSTB(net, w);
   SFWBKT(net, w, passes);
   ASUBR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
@@ -141,7 +143,7 @@ void explicit_thermal_step(const FluidLoopNetwork& net, NodeTemperatureWork& w, 
   for (std::int32_t i = 1; i <= th.N; ++i) {
     if (!th.has_status(i, 'D') || SMINRL(th.C(i))) continue;
     double sumG = 0.0, sumGT = 0.0;
-    FSTGSM(net, i, w.Tstart, w.fluid.Tstart, GLOR.STEFAN, GLOR.TABS, sumG, sumGT);
+    FSTGSM(net, i, w.Tstart, w.fluid.flow_start(), GLOR.STEFAN, GLOR.TABS, sumG, sumGT);
     const double T0 = w.Tstart(i);
     if (keep_flows) w.Qexplicit(i) = sumGT - T0 * sumG;
     w.Tend(i) = T0 + dt / th.C(i) * (sumGT - sumG * T0 + th.heat_load(i));
@@ -180,16 +182,45 @@ void SFWBKT(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& p
     ++passes;
     V10001();
     for (std::int32_t i = 1; i <= th.N; ++i) {
-      if (th.has_status(i, 'D')) thermal_node_correction(net, w, i, w.fluid.Tstart, GLOR.DTIMUT);
+      if (th.has_status(i, 'D')) thermal_node_correction(net, w, i, w.fluid.flow_start(), GLOR.DTIMUT);
     }
   } while (passes < thermal_pass_limit() && !converged(GLOR.RELXCC, GLOR.RELXCA));
   STSOLT("");
 }
 
 double SNEWTF(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes) {
+  relax_fast_fluid_nodes(net, w, w.Tstart, GLOR.DTIMEU);
   SFSTAB(net, w, GLOR.DTIMEU, GLOR.FCSGMN, GLOI.FNCSGM, w.Tstart, w.Tsub, passes);
   SFWBKF(net, w, passes);
   return largest_fluid_change(net, w.fluid);
+}
+
+void relax_fast_fluid_nodes(const FluidLoopNetwork& net, NodeTemperatureWork& w, Slice1<double> T_storage,
+                            double dt) {
+  FluidStepState& f = w.fluid;
+  if (f.Tflows.size() == 0) return;
+  const double TABS = GLOR.TABS;
+  for (std::int32_t i = 1; i <= net.NF; ++i) f.Tflows(i) = f.Tstart(i);
+  if (time_lag_on(w.lag) || !(dt > 0.0)) return;
+  LoopGuard guard("SFSTAB");
+  for (std::int32_t i = 1; i <= net.NF; ++i) {
+    guard.tick();
+    if (net.has_status(i, 'R') || net.has_status(i, 'K') || net.has_status(i, 'H')) continue;
+    double sumG = 0.0, sumGT = 0.0;
+    FSFGSM(net, i, T_storage, f.Tflows, GLOR.STEFAN, TABS, sumG, sumGT);
+    // FLTMTS's first thermal step comes before any sub-step has set the
+    // specific heats and densities.
+    const bool known = f.cp(i) > 0.0 && f.rho(i) > 0.0;
+    const double cp = known ? f.cp(i) : net.cp_at(i, f.Tstart(i));
+    const double rho = known ? f.rho(i) : net.rho_at(i, f.Tstart(i));
+    const double Mc = cp * net.FL(i) * rho * net.FLA(i);
+    if (!(sumG > 0.0) || !(Mc > 0.0)) continue;
+    const double z = dt * sumG / Mc;
+    if (!(z > 2.0)) continue;
+    const double balance = (net.FQ(i) + sumGT) / sumG - TABS;
+    const double relaxed = f.Tstart(i) + (1.0 - 2.0 / z) * (balance - f.Tstart(i));
+    if (std::isfinite(relaxed)) f.Tflows(i) = relaxed;
+  }
 }
 
 void SFSTAB(const FluidLoopNetwork& net, NodeTemperatureWork& w, double dt, double& limit, std::int32_t& limit_node,
@@ -207,7 +238,7 @@ void SFSTAB(const FluidLoopNetwork& net, NodeTemperatureWork& w, double dt, doub
     if (lag) w.lag.lagged(i) = 0;
     if (net.has_status(i, 'R') || net.has_status(i, 'K') || net.has_status(i, 'H')) continue;
     double sumG = 0.0, sumGT = 0.0;
-    FSFGSM(net, i, T_storage, f.Tstart, STEFAN, TABS, sumG, sumGT);
+    FSFGSM(net, i, T_storage, f.flow_start(), STEFAN, TABS, sumG, sumGT);
     // A node without conductances still takes its heat load into what it
     // stores; only one with neither keeps its temperature.
     const bool conducts = !SMINRL(sumG);
@@ -215,6 +246,7 @@ void SFSTAB(const FluidLoopNetwork& net, NodeTemperatureWork& w, double dt, doub
     const double rho = f.rho(i), cp = f.cp(i), Vd = f.Vd(i);
     const double mass = net.FL(i) * rho * net.FLA(i);
     const double Ts = f.Tstart(i) + TABS;
+    const double Tf = f.flow_start()(i) + TABS;
     bool lagged = false;
     if (lag) {
       if (conducts) {
@@ -236,7 +268,8 @@ void SFSTAB(const FluidLoopNetwork& net, NodeTemperatureWork& w, double dt, doub
       }
     }
     if (!lagged) {
-      f.Qexplicit(i) = sumGT + Ts * (rho * cp * Vd - sumG);
+      // (A node taken at its start keeps the form, and rounding, it had.)
+      f.Qexplicit(i) = Tf == Ts ? sumGT + Ts * (rho * cp * Vd - sumG) : sumGT + Ts * rho * cp * Vd - Tf * sumG;
       f.Tend(i) = (net.FQ(i) + sumGT + cp * (mass - rho * Vd * dt) / dt * Ts) /
                       (sumG + cp * mass / dt - rho * cp * Vd) -
                   TABS;

@@ -96,6 +96,15 @@ void SFWBKT(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& p
 // the largest change over the F, J, Q and S nodes.
 double SNEWTF(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes);
 
+// The start temperatures of the step's explicit heat flows (w.fluid.Tflows,
+// when given): each fluid node's start temperature, but a node whose
+// conductances outweigh its capacitance over the step (z = dt sumG / (cp m)
+// above 2) is taken 1 - 2 / z of the way to its balance with its partners'
+// (thermal partners at T_storage, fluid ones at their own start or, where
+// relaxed before them in node order, there).
+void relax_fast_fluid_nodes(const FluidLoopNetwork& net, NodeTemperatureWork& w, Slice1<double> T_storage,
+                            double dt);
+
 // SFSTAB: passes := 1; the time-lag record keeping; the implicit step of dt
 // of every fluid node with storage (not R, K or H) with partners from
 // T_storage and the fluid step-start temperatures: its explicit heat flow and

@@ -441,9 +441,14 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
   copy(gar_fluidnodetemps.all(), NF, w.fluid.Tend);
   for (std::int32_t k = 1; k <= NF; ++k) work.condensation_rates(k) = 0.0;
   for (std::int32_t k = 1; k <= NT; ++k) work.condensation_heats(k) = 0.0;
+  Array1<double> flows;
+  if (NF > 0) {
+    flows.allocate(NF);
+    w.fluid.Tflows = flows.all();
+  }
   HumidAirBalance balance;
   const HumidAirBalance* humid = nullptr;
-  Array1<double> carried, given;
+  Array1<double> carried, given, starts, saturation;
   ArithmeticWallHeats walls;
   if (work.humid_air != 0) {
     balance = humid_air_balance(work.condensation_rates, work.condensation_heats, w.fluid.rho, w.fluid.Vd,
@@ -452,6 +457,10 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
     given.allocate(NF);
     balance.carried = carried.all();
     balance.given = given.all();
+    starts.allocate(NF);
+    saturation.allocate(NT);
+    balance.xs = starts.all();
+    balance.wall_ps = saturation.all();
     humid = &balance;
     humid_air_at_loop_start(balance);
     // From here on the walls condense at the temperatures each sub-step
@@ -530,6 +539,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
         refresh_specific_heats_and_densities(w.fluid);
       }
       HumidBalanceResult balance_end;
+      if (humid != nullptr) balance.last_resort = retakes.last_resort;
       walls.begin(balance);
       const double lag_elapsed = w.lag.elapsed;
       const std::int32_t lag_record = w.lag.record;

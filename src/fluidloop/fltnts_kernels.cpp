@@ -39,6 +39,7 @@ void FLTNIM(const FluidLoopNetwork& net, NodeTemperatureWork& w, SweepFlags& fla
     copy_into(net.TF, NF, w.fluid.Tend);
     copy_into(net.TF, NF, w.fluid.Tstart);
   }
+  if (NF > 0) relax_fast_fluid_nodes(net, w, w.Tstart, GLOR.DTIMEU);
   if (NT > 0) STSTAB(net, w);
   if (NF > 0) {
     std::int32_t passes = 0;
@@ -100,7 +101,7 @@ void STSTAB(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
   for (std::int32_t i = 1; i <= th.N; ++i) {
     if (!th.has_status(i, 'D') || SMINRL(th.C(i))) continue;
     double sumG = 0.0, sumGT = 0.0;
-    FSTGSM(net, i, w.Tstart, w.fluid.Tstart, GLOR.STEFAN, TABS, sumG, sumGT);
+    FSTGSM(net, i, w.Tstart, w.fluid.flow_start(), GLOR.STEFAN, TABS, sumG, sumGT);
     const double T0 = w.Tstart(i);
     const double a = th.C(i) / dt;
     w.Qexplicit(i) = sumGT - T0 * sumG;

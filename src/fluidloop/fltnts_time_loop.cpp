@@ -30,9 +30,14 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
   // SNFE's qualities give way to the specific heats once SCPRHO has run.
   Slice1<double> cp = a.qualities;
   a.nodes.fluid.cp = cp;
+  Array1<double> flows;
+  if (NF > 0) {
+    flows.allocate(NF);
+    a.nodes.fluid.Tflows = flows.all();
+  }
   HumidAirBalance balance;
   const HumidAirBalance* humid = nullptr;
-  Array1<double> carried, given;
+  Array1<double> carried, given, starts, saturation;
   ArithmeticWallHeats walls;
   if (work.humid_air != 0) {
     balance = humid_air_balance(work.condensation_rates, work.condensation_heats, a.hydraulic.density,
@@ -41,6 +46,10 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
     given.allocate(NF);
     balance.carried = carried.all();
     balance.given = given.all();
+    starts.allocate(NF);
+    saturation.allocate(NT);
+    balance.xs = starts.all();
+    balance.wall_ps = saturation.all();
     humid = &balance;
     humid_air_at_loop_start(balance);
     // From here on the balance follows the thermal layer's step ends.
@@ -89,7 +98,15 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
       refresh_cp_and_density();
     }
     std::int32_t sweeps = 0;
-    if (humid != nullptr) humid_air_heats_given(*humid, true);
+    if (humid != nullptr) {
+      humid_air_heats_given(*humid, true);
+      // Every wall is stepped with the step and given other heats until its
+      // heat and the balance's agree, so the walls keep only the heat of
+      // vapour the balance condensed: the heats a step starts from are a
+      // first guess. As the last resort no balance is judged on them.
+      balance.last_resort = counts.humid.last_resort;
+      balance.given = balance.last_resort ? Slice1<double>() : given.all();
+    }
     walls.begin(balance);
     const double lag_elapsed = a.nodes.lag.elapsed;
     const std::int32_t lag_record = a.nodes.lag.record;

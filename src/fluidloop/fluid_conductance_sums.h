@@ -93,6 +93,12 @@ struct FluidStepState {
   Slice1<double> rho, cp, Vd;     // density, specific heat, step volume change rate
   Slice1<double> Qexplicit;       // explicit heat flow at the step start
   Slice1<double> Tstart, Tend;    // step-start and step-end temperatures
+  // The temperatures the step's explicit heat flows take at its start, each
+  // node's and its partners' (empty: Tstart). A node whose capacitance its
+  // conductances outweigh over the step is taken there at the balance it
+  // relaxes to within its first moments (relax_fast_fluid_nodes).
+  Slice1<double> Tflows;
+  Slice1<double> flow_start() const { return Tflows.size() > 0 ? Tflows : Tstart; }
 };
 
 // SFCALC: one correction of fluid node i over the step dt from its SFGSUM

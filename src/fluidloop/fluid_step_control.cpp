@@ -57,6 +57,13 @@ double shortened_step(double change) {
 // prevails for a sub-step, DTMIN for a step), TIMEN and TIMEM follow, and
 // the step's end temperatures are set back to its start ones. A candidate
 // that rounding keeps at DTIMEU ends the run as a step of zero does.
+// The step's end temperatures set back to its start ones.
+void set_back(const NodeKinds& kinds, const StepTemperatures& temps, bool sub_step) {
+  const Slice1<double> thermal_end = sub_step ? temps.thermal_substep : temps.thermal_end;
+  if (kinds.thermal) copy(temps.thermal_start, FLAGS.NumThermalNodes, thermal_end);
+  if (kinds.fluid) copy(temps.fluid_start, FLAGS.NumFluidNodes, temps.fluid_end);
+}
+
 void retake_shorter(const TransientFrame& frame, const NodeKinds& kinds, const StepTemperatures& temps, bool sub_step,
                     double candidate) {
   const double rejected = GLOR.DTIMEU;
@@ -65,9 +72,7 @@ void retake_shorter(const TransientFrame& frame, const NodeKinds& kinds, const S
   GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
   frame.stop_when_step_vanishes();
   frame.stop_unless_shorter(rejected);
-  const Slice1<double> thermal_end = sub_step ? temps.thermal_substep : temps.thermal_end;
-  if (kinds.thermal) copy(temps.thermal_start, FLAGS.NumThermalNodes, thermal_end);
-  if (kinds.fluid) copy(temps.fluid_start, FLAGS.NumFluidNodes, temps.fluid_end);
+  set_back(kinds, temps, sub_step);
 }
 
 // The model's temperatures := the step's new ones, then VARIABLES2.
@@ -349,7 +354,18 @@ void retry_unsettled_humid_step(const TransientFrame& frame, const NodeKinds& ki
                                 bool sub_step, const HumidBalanceResult& result, HumidRetakes& retakes) {
   // Passes that a shorter step would not make settle end the run at once.
   const bool out_of_reach = result.end == HumidBalanceEnd::kOutOfReach;
-  if (out_of_reach || retakes.in_a_row >= kHumidHalvings || !TransientFrame::step_may_be_rejected()) {
+  const bool shortest = retakes.in_a_row >= kHumidHalvings || !TransientFrame::step_may_be_rejected();
+  if (shortest && !out_of_reach && !retakes.last_resort) {
+    // The step is taken again at its length, its balance solved as the
+    // last resort.
+    const DroppedMessages dropped = drop_held_messages();
+    retakes.dropped += dropped.boxes;
+    retakes.dropped_failures += dropped.failures;
+    retakes.last_resort = true;
+    set_back(kinds, temps, sub_step);
+    return;
+  }
+  if (out_of_reach || shortest) {
     // The step is not kept: the messages its passes gave are counted in the
     // FATAL, which comes right after the last kept step's output.
     const DroppedMessages dropped = drop_held_messages();
@@ -374,10 +390,15 @@ void retry_unsettled_humid_step(const TransientFrame& frame, const NodeKinds& ki
   if (retakes.in_a_row == 0) retakes.patience = std::min<std::int64_t>(2 * retakes.patience, kLongestPatience);
   ++retakes.in_a_row;
   ++retakes.steps;
+  if (result.end == HumidBalanceEnd::kPassLimit && !(GLOR.DAMPM > 0.0 && GLOR.DAMPM < 1.0)) ++retakes.undamped;
   retake_shorter(frame, kinds, temps, sub_step, GLOR.DTIMEU / 2.0);
 }
 
 void grow_back_after_retakes(const TransientFrame& frame, HumidRetakes& retakes, double length, double planned) {
+  if (retakes.last_resort) {
+    retakes.last_resort = false;
+    ++retakes.last_resorts;
+  }
   bool grown = false;
   if (retakes.in_a_row > 0) {
     // The step that settled after its retakes: the next ones are no longer.
@@ -412,18 +433,36 @@ void grow_back_after_retakes(const TransientFrame& frame, HumidRetakes& retakes,
 }
 
 void report_humid_retakes(const TransientFrame& frame, std::string_view routine, const HumidRetakes& retakes) {
-  if (retakes.steps == 0) return;
-  std::string text = frame.driver() + ": Steps taken again shorter: " + std::to_string(retakes.steps) +
-                     "@The humid-air balance of a step did not settle, or settled on a state the step cannot give, " +
-                     std::to_string(retakes.steps) + " times; each such step was taken again at half its length";
-  if (retakes.shortest > 0.0) {
-    text += "; the shortest step that settled after being taken again was " +
-            fluid_message_number(retakes.shortest) + " long";
+  if (retakes.steps == 0 && retakes.last_resorts == 0) return;
+  const std::string kept =
+      " that could not be shortened further were kept with each node's condensation taken at its new vapour fraction";
+  std::string text;
+  if (retakes.steps > 0) {
+    text = frame.driver() + ": Steps taken again shorter: " + std::to_string(retakes.steps) +
+           "@The humid-air balance of a step did not settle, or settled on a state the step cannot give, " +
+           std::to_string(retakes.steps) + " times; each such step was taken again at half its length";
+    if (retakes.shortest > 0.0) {
+      text += "; the shortest step that settled after being taken again was " +
+              fluid_message_number(retakes.shortest) + " long";
+    }
+    if (retakes.last_resorts > 0) text += "; " + std::to_string(retakes.last_resorts) + " steps" + kept;
+  } else {
+    text = frame.driver() + ": Steps kept at their length as the humid-air balance's last resort: " +
+           std::to_string(retakes.last_resorts) +
+           "@The humid-air balance of a step did not settle, or settled on a state the step cannot give; " +
+           std::to_string(retakes.last_resorts) + " such steps" + kept;
   }
   text += ". The " + std::to_string(retakes.dropped) + " messages of the passes thrown away were not printed";
   if (retakes.dropped_failures > 0) {
     text += "; " + std::to_string(retakes.dropped_failures) +
             " FAILUREs among their messages do not count towards the exit code";
+  }
+  if (retakes.undamped > 0) {
+    text += "<NL>" + std::to_string(retakes.undamped) +
+            " of the steps taken again did not settle with undamped condensation rates (DAMPM 1): where a node's "
+            "condensation outweighs what flows through it, undamped passes swing and settle only on steps shorter "
+            "than the time the condensation takes to change its vapour. Blend the condensation rates with DAMPM "
+            "below 1 (0.5, say) to keep the planned steps";
   }
   SETERX(text, 2, 9, routine);
 }

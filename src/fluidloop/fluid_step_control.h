@@ -85,6 +85,9 @@ struct HumidRetakes {
   std::int64_t patience = 1;          // steps kept at the ceiling after a retake before it doubles
   std::int64_t wait = 0;              // of them still to come
   bool doubled = false;               // whether the next step is one the ceiling's doubling allows
+  bool last_resort = false;           // the step is taken again at its length as the balance's last resort
+  std::int64_t last_resorts = 0;      // steps kept so
+  std::int64_t undamped = 0;          // of the steps taken again, undamped balances not settled within their passes
 };
 inline constexpr std::int64_t kLongestPatience = 1024;
 
@@ -94,10 +97,14 @@ inline constexpr std::int64_t kLongestPatience = 1024;
 // the step's temperatures are set back, and the messages its passes gave
 // (held by the time loop) are dropped and counted. This is done while the
 // step is longer than DTMIN and has been halved fewer than kHumidHalvings
-// times in a row; beyond that the run ends with a FATAL message naming the
-// solution, the time, the step, what the test found (the pass limit and how
-// to raise it, a fraction that is not finite, or the node holding a state
-// the step cannot give) and the remedies, after the held messages.
+// times in a row; beyond that it is taken again once at its length as the
+// balance's last resort (retakes.last_resort, until a step is kept: see
+// HumidAirBalance), and where that does not settle either (or where damped
+// passes cannot settle within their limit) the run ends with a FATAL
+// message naming the solution, the time, the step, what the test found (the
+// pass limit and how to raise it, a fraction that is not finite, or the
+// node holding a state the step cannot give) and the remedies, after the
+// held messages.
 inline constexpr std::int32_t kHumidHalvings = 20;
 void retry_unsettled_humid_step(const TransientFrame& frame, const NodeKinds& kinds, const StepTemperatures& temps,
                                 bool sub_step, const HumidBalanceResult& result, HumidRetakes& retakes);
@@ -117,8 +124,11 @@ void grow_back_after_retakes(const TransientFrame& frame, HumidRetakes& retakes,
 
 // At the end of a time loop with retakes (`routine` the loop's name): one
 // WARNING (number 9) saying how many steps were taken again, the shortest
-// step accepted after one, and how many messages of their passes were not
-// printed (and how many of those were FAILUREs). Nothing without retakes.
+// step accepted after one, how many steps were kept as the balance's last
+// resort, how many messages of their passes were not printed (and how many
+// of those were FAILUREs), and, where undamped balances did not settle within
+// their passes, the remedy of blending the rates with DAMPM below 1.
+// Nothing without retakes.
 void report_humid_retakes(const TransientFrame& frame, std::string_view routine, const HumidRetakes& retakes);
 
 // Before a sub-step TIMEO to TIMEN inside the thermal step ending at TIMENT:

@@ -3,6 +3,7 @@
 #include "fluidloop/humid_air.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "fluidloop/fluid_entry_checks.h"
@@ -118,11 +119,17 @@ namespace {
 // What the links and the mass source of fluid node i (status s, not R) bring
 // to its vapour balance: the vapour in (In, before condensation and sinks),
 // the mass out (Out) and the greatest vapour mass fraction that enters,
-// upstream (x0 and x of each node flowing in) or from the source (-1 when
-// nothing enters). half: the upstream fractions are taken semi-implicitly.
+// upstream (the start, x0 or h.xs, and x of each node flowing in) or from
+// the source (-1 when nothing enters). half: the upstream fractions are
+// taken semi-implicitly. in_start: the vapour in at the upstream start
+// fractions alone; mass_in: the mass in (links and source).
 struct NodeFlows {
-  double in = 0.0, out = 0.0, most_in = -1.0;
+  double in = 0.0, out = 0.0, most_in = -1.0, in_start = 0.0, mass_in = 0.0;
 };
+
+// The fraction fluid node j's outflow starts the step with in the
+// semi-implicit balance.
+double start_fraction(const HumidAirBalance& h, std::int32_t j) { return h.xs.size() > 0 ? h.xs(j) : h.x0(j); }
 
 NodeFlows node_flows(const HumidAirBalance& h, std::int32_t i, char s, bool half, LoopGuard& guard) {
   const FluidLoopNetwork& net = h.net;
@@ -139,26 +146,99 @@ NodeFlows node_flows(const HumidAirBalance& h, std::int32_t i, char s, bool half
     if (away) {
       if (s != 'J') f.out += std::fabs(M);
     } else {
-      const double upstream = half ? (h.x0(far) + h.x(far)) / 2.0 : h.x0(far);
+      const double start = half ? start_fraction(h, far) : h.x0(far);
+      const double upstream = half ? (start + h.x(far)) / 2.0 : start;
       f.in += std::fabs(M) * upstream;
+      f.in_start += std::fabs(M) * start;
+      f.mass_in += std::fabs(M);
       if (s == 'J') f.out += std::fabs(M);
-      f.most_in = std::fmax(f.most_in, std::fmax(h.x0(far), h.x(far)));
+      f.most_in = std::fmax(f.most_in, std::fmax(std::fmax(h.x0(far), start), h.x(far)));
     }
   }
   const double FM = net.FM(i), FW = h.FW(i);
   if (s != 'J') {
     if (FM > 0.0) {
       f.in += FW * FM / (FW + 1.0);
+      f.in_start += FW * FM / (FW + 1.0);
+      f.mass_in += FM;
       f.most_in = std::fmax(f.most_in, FW / (FW + 1.0));
     } else {
       f.out += std::fabs(FM);
     }
   } else if (FM > 0.0) {
     f.in += FW * FM / (FW + 1.0);
+    f.in_start += FW * FM / (FW + 1.0);
+    f.mass_in += FM;
     f.out -= FM;
     f.most_in = std::fmax(f.most_in, FW / (FW + 1.0));
   }
   return f;
+}
+
+// The vapour that humid-air node i condenses per unit time at the vapour
+// mass fraction x, on its walls at their saturation pressures h.wall_ps
+// (filled here where not yet known), as CNDNSE takes it at the humidity
+// ratio x / (1 - x); slope := its derivative in x.
+double own_condensation(const HumidAirBalance& h, std::int32_t i, double x, double cp, double& slope,
+                        LoopGuard& guard) {
+  const FluidLoopNetwork& net = h.net;
+  const ThermalNetwork& th = net.thermal;
+  const double PABS = GLOR.PABS;
+  const double P = net.P(i) + PABS;
+  const double mixed = x + kVapourMassRatio * (1.0 - x);
+  const double pv = x * P / mixed - PABS;
+  const double pv_slope = kVapourMassRatio * P / (mixed * mixed);
+  double rate = 0.0;
+  slope = 0.0;
+  if (!(x > 0.0)) return 0.0;
+  std::int32_t section = 0, k = 0, wall = 0;
+  std::int64_t cursor = 0;
+  for (;;) {
+    guard.tick();
+    SFUNPK(0, i, th.status, net.fpcs, net.fheads, section, cursor, k, wall);
+    if (section >= 3) break;
+    if (section != 2 || wall > th.N) continue;
+    if (std::isnan(h.wall_ps(wall))) {
+      const double Tw = wall_at_step_end(h, wall) ? h.wall_end(wall) : net.T(wall);
+      h.wall_ps(wall) = XPRESS(Tw, FTYPEI("WATER"), th.N + i);
+    }
+    const double below = pv - h.wall_ps(wall);
+    if (!(below > 0.0)) continue;
+    const double g = th.GL(k) / (P * cp);
+    if (!(g > 0.0)) continue;
+    rate += below * g;
+    slope += pv_slope * g;
+  }
+  return rate;
+}
+
+// The vapour mass fraction of node i that solves a x + dt r(x) = rhs, r its
+// own condensation at x (a > 0): the one root, r growing with x, between 0
+// and rhs / a, by Newton's method kept within the bracket (bisection where
+// a step would leave it).
+double solve_own_condensation(const HumidAirBalance& h, std::int32_t i, double a, double rhs, double dt,
+                              LoopGuard& guard) {
+  const double top = rhs / a;
+  if (!(top > 0.0)) return top;
+  const FluidLoopNetwork& net = h.net;
+  const double cp = XCP(net.P(i), net.TF(i), h.w(i), FTYPEI(net.fluid(i).view()), net.NT() + i);
+  double lo = 0.0, hi = top, x = top;
+  for (std::int32_t iteration = 0; iteration < 200; ++iteration) {
+    double slope = 0.0;
+    const double r = own_condensation(h, i, x, cp, slope, guard);
+    const double f = a * x + dt * r - rhs;
+    if (f == 0.0) return x;
+    if (f > 0.0) {
+      hi = x;
+    } else {
+      lo = x;
+    }
+    double next = x - f / (a + dt * slope);
+    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+    if (!(std::fabs(next - x) > 4.0 * std::numeric_limits<double>::epsilon() * top)) return next;
+    x = next;
+  }
+  return x;
 }
 
 }  // namespace
@@ -167,24 +247,47 @@ void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit) {
   check_humid_air_sources("WVMCON");
   const FluidLoopNetwork& net = h.net;
   const bool half = semi_implicit != 0;
+  const bool relax = half && h.last_resort && h.xs.size() > 0;
+  const bool own = semi_implicit == kOwnCondensation && h.wall_ps.size() > 0 && net.NT() > 0;
   LoopGuard guard("WVMCON");
   for (std::int32_t i = 1; i <= net.NF; ++i) {
     guard.tick();
     const char s = net.status(i)[0];
     if (s == 'R') {
       h.x(i) = half ? (h.x0(i) + h.x(i)) / 2.0 : h.x0(i);
+      if (relax) h.xs(i) = h.x0(i);
       continue;
     }
     const NodeFlows f = node_flows(h, i, s, half, guard);
     double in = f.in;
     const double out = f.out;
-    if (s != 'J') in = in - h.rates(i) - h.sinks(i);
+    // Condensation taken at the node's new fraction is solved below.
+    const bool solved = own && s != 'J' && is_humid_air(net.fluid(i));
+    const double condensed = s != 'J' && !solved ? h.rates(i) : 0.0;
+    const double sunk = s != 'J' ? h.sinks(i) : 0.0;
+    if (s != 'J') in = in - condensed - sunk;
     const double m = h.rho(i) * h.VOL(i);
     const double m0 = m - h.rho(i) * h.Vd(i) * dt;
-    if (half) {
-      h.x(i) = (h.x0(i) * m0 + dt * (in - 0.5 * h.x0(i) * out)) / (0.5 * dt * out + m);
-    } else {
+    if (!half) {
       h.x(i) = (h.x0(i) * m0 + dt * (in - h.x0(i) * out)) / m;
+      continue;
+    }
+    double start = h.x0(i);
+    if (relax) {
+      const double z = dt * out / m;
+      if (z > 2.0) {
+        const double taken = s != 'J' ? h.rates(i) + sunk : 0.0;
+        const double balance = std::fmax((f.in_start - taken) / out, 0.0);
+        const double relaxed = h.x0(i) + (1.0 - 2.0 / z) * (balance - h.x0(i));
+        if (std::isfinite(relaxed)) start = relaxed;
+      }
+      h.xs(i) = start;
+    }
+    const double a = 0.5 * dt * out + m;
+    if (solved) {
+      h.x(i) = solve_own_condensation(h, i, a, h.x0(i) * m0 + dt * (in - 0.5 * start * out), dt, guard);
+    } else {
+      h.x(i) = (h.x0(i) * m0 + dt * (in - 0.5 * start * out)) / a;
     }
   }
 }
@@ -204,7 +307,11 @@ std::int32_t impossible_vapour_fraction(const HumidAirBalance& h, double dt, dou
     // sinks): that is the state today's steps give, not tested.
     if (!(m0 - 0.5 * dt * f.out < 0.0)) continue;
     const double x = h.x(i);
-    const double bound = std::fmax(h.x0(i), f.most_in);
+    // Where more mass flows in than out (a hydraulic solution within RELXMA
+    // balances a node's flows only so far) the vapour that enters is spread
+    // over the lesser outflow.
+    const double spread = h.last_resort && f.out > 0.0 && f.mass_in > f.out ? f.mass_in / f.out : 1.0;
+    const double bound = std::fmax(h.x0(i), f.most_in * spread);
     // Below 0 beyond the rounding of what the node holds and is given, the
     // rule "0 or less becomes 0" would have to rescue it.
     if (x < -1.0e-12 * bound) {
@@ -355,6 +462,9 @@ HumidBalanceResult HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h,
   const std::int32_t NF = h.net.NF;
   HUMFSP(NF, 0, h.x0, h.w);
   for (std::int32_t i = 1; i <= NF; ++i) h.x(i) = h.x0(i);
+  if (h.xs.size() > 0) {
+    for (std::int32_t i = 1; i <= NF; ++i) h.xs(i) = h.x0(i);
+  }
   STSOLT("HUMID");
   // The passes contract only while the step is short against the time the
   // condensation takes to change the vapour pressure; beyond that they swing
@@ -378,13 +488,20 @@ HumidBalanceResult HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h,
   bool steady = false;  // the last span closed in at a steady, damping-bound pace
   HumidBalanceResult result;
   double previous = 0.0;
+  // A step that cannot be shortened further is solved with each node's own
+  // condensation taken at its new fraction.
+  const std::int32_t mode = h.last_resort && h.wall_ps.size() > 0 && h.net.NT() > 0 ? kOwnCondensation : 1;
+  if (mode == kOwnCondensation) {
+    for (std::int32_t n = 1; n <= h.wall_ps.size(); ++n) h.wall_ps(n) = std::numeric_limits<double>::quiet_NaN();
+  }
   for (std::int32_t pass = 1; pass <= limit; ++pass) {
     result.passes = pass;
     V10001();
-    WVMCON(h, DTIMEU, 1);
+    WVMCON(h, DTIMEU, mode);
     HUMFSP(NF, 1, h.x, h.w);
     relative_humidities(h, TF);
-    if (h.net.NT() > 0) CNDNSE(DAMPM, h);
+    // Solved so, the passes need no blending to close in.
+    if (h.net.NT() > 0) CNDNSE(mode == kOwnCondensation ? 1.0 : DAMPM, h);
     double sum = 0.0;
     for (std::int32_t i = 1; i <= NF; ++i) sum += h.x(i);
     // A balance gone to infinity or not a number never settles.

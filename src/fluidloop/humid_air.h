@@ -41,6 +41,18 @@ struct HumidAirBalance {
   // gives it with the heat of this balance (ArithmeticWallHeats), not at the
   // one the step started from.
   Slice1<double> wall_end;
+  // A step that cannot be shortened further (at DTMIN, or halved as often
+  // as it may be) whose balance did not settle, or settled on a state the
+  // step cannot give, is solved again at its length as a last resort: each
+  // node's condensation taken at its new fraction (WVMCON, kOwnCondensation)
+  // and its start half relaxed (xs). Set by the time loop for that take.
+  bool last_resort = false;
+  // The last resort's scratch: the vapour mass fractions the semi-implicit
+  // balance takes at the step's start for what leaves each node and what its
+  // downstream nodes receive from it (NF), and the saturation pressure of
+  // each wall at the temperature it condenses at (NT).
+  Slice1<double> xs;
+  Slice1<double> wall_ps;
 };
 
 // Whether thermal node n condenses at its step-end temperature and is solved
@@ -102,6 +114,27 @@ void SFMCON(Slice1<Text<24>> fluid, Slice1<double> rates, std::int32_t NF, std::
 // sinks; semi-implicit (Crank-Nicolson in x) when the flag is not 0. R nodes
 // keep their fraction. An AIRW source whose FW is not valid ends the run
 // first (check_humid_air_sources).
+//
+// As the last resort (h.last_resort, with h.xs) the semi-implicit balance
+// takes each node's start half at h.xs, not at x0: a node whose air the step replaces more than twice (z
+// = dt Out / m above 2) is taken there 1 - 2 / z of the way from x0 to the
+// balance its start inflows (their own h.xs), source, sinks and condensation
+// hold it at, to which it turns within the first moments of the step. Taken
+// at x0 the start half would turn its departure from that balance round at
+// every step, a swing hardly shrinking (the same as the fluid temperatures'
+// over long steps), and leave it beyond what flows in. The node's outflow
+// and what its downstream nodes receive from it take the same h.xs, so the
+// balance keeps the vapour it carries; within z <= 2 nothing changes.
+//
+// Flag 2 (with h.wall_ps): each node's condensation is taken at its new
+// fraction, the node's balance solved with it (its walls held at the
+// temperatures CNDNSE takes), instead of at the rates of the pass before.
+// Where the condensation a fraction gives grows faster than the outflow can
+// make up, passes at the rates before swing further and further and settle
+// only on steps shorter than the time the condensation takes to change the
+// node's vapour; a node's own balance with its condensation falling as its
+// vapour falls has one solution at any step.
+inline constexpr std::int32_t kOwnCondensation = 2;
 void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit);
 
 // CNDNSE: the condensation heats := 0; for every AIRW node, on every wall
@@ -153,8 +186,12 @@ struct HumidBalanceResult {
 // and its mass source's FW / (FW + 1), beyond 1e-9 relative; a node with a
 // vapour sink below 0 (vapour given to it) has no bound from above. Within
 // dt Out <= 2 m0 the fraction stays between its start value and what enters
-// (less what condenses), as the steps have always given it. `most` := the
-// bound broken (0 for a fraction below 0).
+// (less what condenses), as the steps have always given it. As the last
+// resort the bound from above is raised by the node's mass inflow over its
+// outflow where that is above 1: the hydraulic layer took out of the node's
+// mass the condensation of the balance before, and where the step condenses
+// less the vapour that enters is spread over the lesser outflow. `most` :=
+// the bound broken (0 for a fraction below 0).
 std::int32_t impossible_vapour_fraction(const HumidAirBalance& h, double dt, double& most);
 
 // The first AIRW fluid node (not R) from which the condensation heats given
@@ -188,7 +225,10 @@ std::int32_t condensation_beyond_vapour(const HumidAirBalance& h, double dt, dou
 // the node holds and receives), a fraction no step can give
 // (impossible_vapour_fraction), or when the heats the walls were given over
 // the step condense more vapour than a node had (condensation_beyond_vapour,
-// when h.given is there). When it ends other than settled it leaves w, PHI
+// when h.given is there). As the last resort (h.last_resort) each pass
+// takes each node's condensation at its new fraction, with the start halves
+// relaxed (WVMCON, kOwnCondensation), and blends no rates: so solved the
+// passes close in at any step. When it ends other than settled it leaves w, PHI
 // and the condensation rates and heats of its last pass, which the caller
 // puts back with the rest of the step.
 //

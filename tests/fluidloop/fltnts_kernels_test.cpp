@@ -125,6 +125,48 @@ TEST_F(FltntsKernels, RadiatingNodeWithoutBalanceStopsTheRun) {
                           "(STSTAB,   1)");
 }
 
+// A fluid node (no links, rho cp VOL 1000 J/K, 300 K) joined by GL to a wall
+// (C 1e6 J/K, 299 K), alone, in steps of 10 s: z = dt GL / (rho cp VOL) of 1
+// and 2 are trapezoidal; from z = 2 on the node's start half takes it at the
+// balance it turns to within the step's first moments, 1 - 2 / z of the way
+// to the wall, and the step ends it at its balance with the wall's step (the
+// trapezoidal step turned its departure round: by -2 / 3 at z = 10, -0.98 at
+// z = 100). The wall's start half takes the node where the node's does, so
+// the pair keeps its heat at every step. With the start half at S the pair's
+// steps solve a (f1 - f0) = g (w0 - S + w1 - f1), b (w1 - w0) = g (S - w0 +
+// f1 - w1), a and b the capacitances over dt, g = GL / 2.
+TEST_F(FltntsKernels, FastFluidNodeEndsItsStepAtItsBalance) {
+  for (const double z : {1.0, 2.0, 4.0, 10.0, 100.0}) {
+    SCOPED_TRACE(z);
+    restart();
+    LoopModel m(2, 2);
+    testing::build_decays(m, z * 100.0);
+    gar_thermalnodestatuses(2) = "D";
+    gar_thermalnodecapacitances(2) = 1.0e6;
+    GLOR.DTIMEU = 10.0;
+    NodeTemperatureWork w = m.work();
+    Array1<double> flows(2);
+    w.fluid.Tflows = flows.all();
+    SweepFlags f = flags(2, 2);
+    const double a = 100.0, b = 1.0e5, g = z * 50.0, heat = 1000.0 * 300.0 + 1.0e6 * 299.0;
+    for (int n = 1; n <= 3; ++n) {
+      const double f0 = gar_fluidnodetemps(2), w0 = gar_thermalnodetemps(2);
+      const double S = z > 2.0 ? f0 + (1.0 - 2.0 / z) * (w0 - f0) : f0;
+      // (a + g) f1 - g w1 = a f0 + g (w0 - S); -g f1 + (b + g) w1 = b w0 + g (S - w0).
+      const double r1 = a * f0 + g * (w0 - S), r2 = b * w0 + g * (S - w0);
+      const double det = (a + g) * (b + g) - g * g;
+      const double f1 = (r1 * (b + g) + g * r2) / det, w1 = ((a + g) * r2 + g * r1) / det;
+      step(w, f);
+      EXPECT_NEAR(gar_fluidnodetemps(2), f1, 1e-9) << n;
+      EXPECT_NEAR(gar_thermalnodetemps(2), w1, 1e-9) << n;
+      if (z > 2.0) {
+        EXPECT_NEAR(gar_fluidnodetemps(2), gar_thermalnodetemps(2), 1e-3 * std::fabs(f0 - w0)) << n;
+      }
+      EXPECT_NEAR(1000.0 * gar_fluidnodetemps(2) + 1.0e6 * gar_thermalnodetemps(2), heat, 1e-6) << n;
+    }
+  }
+}
+
 // Implicit steps bring the heated channel to its steady state: each wall 1 K
 // above its fluid node, and the links carry off the 3 W.
 TEST_F(FltntsKernels, HeatedChannelCarriesOffItsHeat) {

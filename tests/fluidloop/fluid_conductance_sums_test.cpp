@@ -140,7 +140,7 @@ TEST_F(FluidConductanceSums, FluidCorrectionBalancesOrStepsCrankNicolson) {
   gar_fluidnodeheatsources(1) = -50.0;
   FluidLoopNetwork net = fluid_loop_network();
   Array1<double> rho(1), cp(1), Vd(1), Qx(1), Ts(1), Te(1);
-  FluidStepState f{rho.all(), cp.all(), Vd.all(), Qx.all(), Ts.all(), Te.all()};
+  FluidStepState f{rho.all(), cp.all(), Vd.all(), Qx.all(), Ts.all(), Te.all(), {}};
   Te(1) = 15.0;
   NodeSums s;
   SFGSUM(net, 1, 1, net.T, Te.all(), kStefan, kTabs, s);
@@ -169,7 +169,7 @@ TEST_F(FluidConductanceSums, FluidCorrectionRefusesATemperatureThatIsNotANumber)
   build_wall('H');
   FluidLoopNetwork net = fluid_loop_network();
   Array1<double> rho(1), cp(1), Vd(1), Qx(1), Ts(1), Te(1);
-  FluidStepState f{rho.all(), cp.all(), Vd.all(), Qx.all(), Ts.all(), Te.all()};
+  FluidStepState f{rho.all(), cp.all(), Vd.all(), Qx.all(), Ts.all(), Te.all(), {}};
   Te(1) = std::numeric_limits<double>::quiet_NaN();
   NodeSums s;
   s.G = 10.0;

@@ -300,6 +300,58 @@ TEST_F(FluidStepControlTest, FstimePlansEveryStepAfterAnAcceptedOneFromDtimei) {
   EXPECT_DOUBLE_EQ(GLOR.TIMEN, 7.5);
 }
 
+// A sub-step whose humid-air balance did not settle at DTMIN is taken again
+// once at its length as the balance's last resort: its temperatures set
+// back, TIMEN kept, nothing printed. Kept so, it is counted in the WARNING
+// at the end; a last resort that does not settle either ends the run with
+// the FATAL of the balance. A longer one is halved, and an undamped one
+// that did not settle within its passes has the WARNING name DAMPM below 1.
+TEST_F(FluidStepControlTest, HumidStepAtDtminIsSolvedAgainAtItsLengthOnce) {
+  GLOR.DAMPM = 1.0;
+  GLOI.NLOOP = 200;
+  HumidBalanceResult unsettled;
+  unsettled.end = HumidBalanceEnd::kPassLimit;
+  unsettled.passes = 200;
+  HumidRetakes retakes;
+  sub_step(1.0, 1.4, 8.0);
+  thermal_substep(1) = fluid_end(1) = 50.0;
+  thermal_start(1) = fluid_start(1) = 10.0;
+  retry_unsettled_humid_step(*frame, kinds, temps, true, unsettled, retakes);
+  EXPECT_DOUBLE_EQ(GLOR.DTIMEU, 0.2);
+  EXPECT_EQ(retakes.steps, 1);
+  EXPECT_EQ(retakes.undamped, 1);
+  EXPECT_FALSE(retakes.last_resort);
+  sub_step(1.0, 1.1, 8.0);
+  thermal_substep(1) = fluid_end(1) = 50.0;
+  retry_unsettled_humid_step(*frame, kinds, temps, true, unsettled, retakes);
+  EXPECT_TRUE(retakes.last_resort);
+  EXPECT_DOUBLE_EQ(GLOR.TIMEN, 1.1);
+  EXPECT_EQ(thermal_substep(1), 10.0);
+  EXPECT_EQ(fluid_end(1), 10.0);
+  EXPECT_EQ(retakes.steps, 1);
+  grow_back_after_retakes(*frame, retakes, 0.1, 1.0);
+  EXPECT_FALSE(retakes.last_resort);
+  EXPECT_EQ(retakes.last_resorts, 1);
+  report_humid_retakes(*frame, "FLSITM", retakes);
+  auto boxes = testing::boxes_in(unit_captured(kStdoutUnit));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].shows("FLTMTS: Steps taken again shorter: 1"));
+  EXPECT_TRUE(boxes[0].shows("1 steps that could not be shortened further were kept with each node's condensation "
+                             "taken at its new vapour fraction"));
+  EXPECT_TRUE(boxes[0].shows("Blend the condensation rates with DAMPM below 1 (0.5, say) to keep the planned steps"));
+  // A last resort that does not settle either.
+  retry_unsettled_humid_step(*frame, kinds, temps, true, unsettled, retakes);
+  EXPECT_TRUE(retakes.last_resort);
+  EXPECT_EQ(testing::exit_code_of([&] { retry_unsettled_humid_step(*frame, kinds, temps, true, unsettled, retakes); }),
+            1);
+  boxes = testing::boxes_in(unit_captured(kStdoutUnit));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].banner, "FATAL ERROR");
+  EXPECT_TRUE(boxes[1].shows("FLTMTS: Humid-air balance did not settle"));
+  EXPECT_TRUE(boxes[1].shows("and the step cannot be shortened further (DTMIN)"));
+  EXPECT_EQ(boxes[1].reference, "(HMDIPT,   1)");
+}
+
 // SETTMP: D nodes with capacitance follow the straight line to the thermal
 // step's end; boundary nodes and nodes without capacitance keep T.
 TEST_F(FluidStepControlTest, SubStepTemperaturesInterpolateInTime) {

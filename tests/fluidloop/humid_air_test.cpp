@@ -378,6 +378,76 @@ TEST_F(HumidAir, OvershootBeyondTheTurnoverIsAnImpossibleState) {
   }
 }
 
+// The same chain as the balance's last resort (its start halves relaxed):
+// node 2, of any start fraction, ends a step that replaces its air more than
+// twice at x_R, the fraction that flows in (an overshoot no more), and
+// within twice as before; the vapour node 2's outflow carries at the start
+// half is what J node 3 receives from it.
+TEST_F(HumidAir, LastResortStartsAFastNodeWhereItTurnsTo) {
+  const double xR = 0.01, M = 0.01;
+  for (const double start : {0.0, 0.1}) {
+    for (const double turnover : {1.5, 2.0, 3.0, 10.0}) {
+      SCOPED_TRACE(start);
+      SCOPED_TRACE(turnover);
+      HumidAirBalance h = chain(M);
+      Array1<double> starts(3);
+      h.xs = starts.all();
+      h.last_resort = true;
+      x0(1) = x(1) = xR;
+      x0(2) = x(2) = x0(3) = x(3) = start;
+      const double mass = 1.2 * gar_fluidnodevolumes(2), dt = turnover * mass / M;
+      WVMCON(h, dt, 1);
+      const double plain = (start * mass + dt * (M * xR - 0.5 * start * M)) / (0.5 * dt * M + mass);
+      EXPECT_NEAR(x(2), turnover > 2.0 ? xR : plain, 1e-15);
+      EXPECT_NEAR(starts(2), turnover > 2.0 ? start + (1.0 - 2.0 / turnover) * (xR - start) : start, 1e-15);
+      double most = -1.0;
+      EXPECT_EQ(impossible_vapour_fraction(h, dt, most), 0);
+      restart();
+    }
+  }
+}
+
+// R node 1 (saturated at 20 C, 1 atm) -> F node 2 -> J node 3, 0.01 kg/s,
+// node 2 (1.2 kg of air) on a wall at 10 C through GL 20 W/K: its
+// condensation grows with its vapour some six times faster than half its
+// outflow carries it off, so passes at the rates of the pass before swing
+// and stop at the pass limit. As the last resort each pass takes the node's
+// condensation at its new fraction: a step of 1e4 s settles in a few passes,
+// on the node's steady balance M (x_R - x) = GL (pv(x) - ps(wall)) / (P cp).
+TEST_F(HumidAir, LastResortTakesANodesCondensationAtItsNewFraction) {
+  for (const bool last_resort : {false, true}) {
+    SCOPED_TRACE(last_resort);
+    HumidAirBalance h = walled_channel(3, 283.15, 1.0);
+    gar_linearconds(1) = 20.0;
+    Array1<double> starts(3), saturation(1);
+    h.xs = starts.all();
+    h.wall_ps = saturation.all();
+    h.last_resort = last_resort;
+    GLOI.NLOOP = 200;
+    const HumidBalanceResult r = HMDIPT(1.0, 1.0e4, h, gar_fluidnodetemps.all());
+    if (!last_resort) {
+      EXPECT_EQ(r.end, HumidBalanceEnd::kPassLimit);
+      restart();
+      continue;
+    }
+    EXPECT_EQ(r.end, HumidBalanceEnd::kSettled);
+    EXPECT_LT(r.passes, 20);
+    const double xR = gar_fluidnodespechumidities(1) / (1.0 + gar_fluidnodespechumidities(1));
+    const double w = gar_fluidnodespechumidities(2);
+    const double cp = XCP(kAtmosphere, 293.15, w, airw(), 0);
+    auto residual = [&](double y) {
+      const double pv = y * kAtmosphere / (y + kVapourMassRatio * (1.0 - y));
+      return 0.01 * (xR - y) - std::fmax(0.0, 20.0 * (pv - kPs283) / (kAtmosphere * cp));
+    };
+    double lo = 0.0, hi = xR;
+    for (int k = 0; k < 200; ++k) (residual(0.5 * (lo + hi)) > 0.0 ? lo : hi) = 0.5 * (lo + hi);
+    // Within what the balance settles to: 1e-5 of the sum of the fractions.
+    EXPECT_NEAR(w / (1.0 + w), lo, 1e-4 * lo);
+    EXPECT_LT(lo, 0.8 * xR);
+    restart();
+  }
+}
+
 // The walls' heats of a step stand for `given` kg/s condensed from F node 2:
 // over dt they may take at most what the node held at the start and
 // received, x0 m0 + dt M x_R (within 1e-9 relative); more is named with both

@@ -114,7 +114,7 @@ class LoopModel {
     w.Qexplicit = work_.Qexplicit.all();
     w.condensation = work_.condensation.all();
     w.fluid = {work_.rho.all(), work_.cp.all(), work_.Vd.all(), work_.QFexplicit.all(), work_.TFstart.all(),
-               work_.TFend.all()};
+               work_.TFend.all(), {}};
     w.lag.history = work_.history.all();
     return w;
   }

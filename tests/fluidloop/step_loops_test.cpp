@@ -435,10 +435,11 @@ TEST_F(StepLoopsTest, WallWithoutCapacitanceReceivesTheCondensationHeat) {
 // An AIRW channel at 2e4 Pa fed from R at 305 K through F -> J (3e-4 kg/s),
 // its F node joined by GL 3 W/K to a wall (D, 290 K, capacitance C), which
 // GL 10 W/K joins to a boundary at 278 K; one FLTMTS step of 0.5 s (FSTEPS
-// 1). The thermal step moves the wall by Crank-Nicolson against the air of
-// its start (305 K): (C/dt + 6.5) T = (C/dt - 6.5) 290 + 3695. A wall whose
+// 1). The thermal step moves the wall by Crank-Nicolson against the air held
+// at Ta: (C/dt + 6.5) T = (C/dt - 6.5) 290 + 3 Ta + 2780. A wall whose
 // conductances outweigh its capacitance over the step is stepped with the
-// sub-step instead, implicitly: (C/dt + 13) T = C/dt 290 + 3695; and so is a
+// sub-step instead, implicitly, against the air of the sub-step's start
+// (305 K): (C/dt + 13) T = C/dt 290 + 3695; and so is a
 // heavy wall its air's vapour condenses on (PHI 0.5, dew point 293.3 K),
 // taking the latent heat of the step's balance at the temperature it ends
 // with. A wall of dry air (PHI 0) that its conductances do not outweigh has
@@ -480,7 +481,14 @@ TEST_F(StepLoopsTest, HumidWallsFollowTheirThermalStepUnlessLightOrCondensing) {
     ASSERT_EQ(steps, std::vector<double>{0.5});
     const double k = c.C / 0.5, wall = gar_thermalnodetemps(2);
     if (!c.implicit) {
-      EXPECT_NEAR(wall, ((k - 6.5) * 290.0 + 3695.0) / (k + 6.5), 1.0e-9);
+      // On its thermal step's line with the air node held at Ta: the air
+      // (0.46 J/K against 3.3 W/K, a time constant of 0.14 s) is held where
+      // it turns to within the step's first moments, 1 - 2 / z of the way
+      // (z = dt sumG / (cp m), about 3.6) from its start at 305 K to its
+      // balance with its inflow at 305 K and its wall at 290 K, 291.4 K:
+      // near 298.9 K, not at 305 K.
+      const double held = ((k + 6.5) * wall - (k - 6.5) * 290.0 - 2780.0) / 3.0;
+      EXPECT_NEAR(held, 298.9, 0.1);
       continue;
     }
     // The latent heat of the balance the step ended with, at the wall's

@@ -493,6 +493,65 @@ MdbModel humidcold(double solution) {
   return m;
 }
 
+// An air-cooled electronics rack (TABS = PABS = 0). Boards 1, 2, 3 (C 600
+// J/K, QI 50, 70 and 40 W), each GL 6 W/K to its rack air node 12, 13, 14 and
+// 0.8 W/K to the chassis 4 (C 4000 J/K), which has 3 W/K to the room, the
+// boundary 7 at 295 K; a heater pad 5 (C 40 J/K, GL 2 W/K to board 1); the
+// coil metal 6 (C 300 J/K), GL 15 W/K to the coil air 11 and 40 W/K to the
+// coil tube 22. Air (AIRW, 1 bar, PHI 0, FD 0.05 m, FL 0.3 m): the inlet
+// reservoir 10 at 300 K -> 11 -> 12 -> 13 -> 14 -> the outlet reservoir 15,
+// links of GP 1 (about 6.8e-3 kg/s under the fan's 30 Pa, which VARIABLES1
+// sets on the first link: the coil air, 0.7 J/K, is replaced every 0.10 s).
+// Chilled water (WATER, 3 bar, the same ducts): the supply reservoir 20 at
+// 280 K -> 21 -> 22 -> the return reservoir 23, GP 1, a pump of 20 kPa on
+// the link 20 -> 21. The real user constants: EVERY 1 prints the state after
+// every step; SOLN 1 FLTMTS, 2 FLTNTS; TSTART the start temperature of the
+// thermal nodes but the room (278 K, a cold start; the air starts at 300 K,
+// the water at 280 K).
+// DTIMEI 5 s, DAMPM 0.5, NLOOP 200, RELXCA and FRLXCA 1e-3, RELXMA 1e-6,
+// FSTEPS 1, 600 s printed every 50 s.
+MdbModel rack() {
+  MdbModel m;
+  m.name = "RACK";
+  m.main.name = "RACK";
+  m.main.nodes = {thermal_node(1, 'D', 278.0, 600.0, 50.0), thermal_node(2, 'D', 278.0, 600.0, 70.0),
+                  thermal_node(3, 'D', 278.0, 600.0, 40.0), thermal_node(4, 'D', 278.0, 4000.0),
+                  thermal_node(5, 'D', 278.0, 40.0),        thermal_node(6, 'D', 278.0, 300.0),
+                  thermal_node(7, 'B', 295.0, 0.0)};
+  const double FD = 0.05, FLA = kPi * FD * FD / 4.0, FL = 0.3;
+  for (std::int32_t k = 10; k <= 15; ++k) {
+    const bool reservoir = k == 10 || k == 15;
+    MdbFluidNode n = air_node(k, reservoir ? 'R' : 'F', 1.0e5, FD, FLA, FL, 0.0);
+    n.fluid = "AIRW";
+    n.PHI = 0.0;
+    m.main.fluid_nodes.push_back(n);
+    if (k < 15) m.main.links.push_back(link(k, k + 1, 6.8e-3, 1.0));
+  }
+  for (std::int32_t k = 20; k <= 23; ++k) {
+    const bool reservoir = k == 20 || k == 23;
+    MdbFluidNode n = air_node(k, reservoir ? 'R' : 'F', 3.0e5, FD, FLA, FL, 0.0);
+    n.fluid = "WATER";
+    n.T = 280.0;
+    n.VQ = 0.0;
+    n.regime = "LIQ";
+    m.main.fluid_nodes.push_back(n);
+    if (k < 23) m.main.links.push_back(link(k, k + 1, 0.2, 1.0));
+  }
+  m.main.gl = {{1, 12, 6.0}, {2, 13, 6.0}, {3, 14, 6.0}, {1, 4, 0.8}, {2, 4, 0.8}, {3, 4, 0.8},
+               {4, 7, 3.0},  {5, 1, 2.0},  {6, 11, 15.0}, {6, 22, 40.0}};
+  m.main.real_constants = {{"EVERY", 0.0}, {"SOLN", 2.0}, {"TSTART", 278.0}};
+  std::map<std::string, double>& c = m.main.control_constants;
+  c = run_constants(600, 50);
+  c["NLOOP"] = 200;
+  c["DAMPM"] = 0.5;
+  c["RELXCA"] = 1.0e-3;
+  c["FRLXCA"] = 1.0e-3;
+  c["RELXMA"] = 1.0e-6;
+  c["DTIMEI"] = 5;
+  c["FSTEPS"] = 1;
+  return m;
+}
+
 // A WATER channel (TABS = PABS = 0): R 1 at 353.15 K (80 C) -> F 2 -> F 3
 // -> J 4 at 1e5 Pa, FLA 1e-4 m2, FL 0.1 m, smooth links of GP 1e-3 that
 // carry about 1e-3 kg/s; F 2 and F 3 heated by FQ q2 and q3, F 2 starting at
@@ -963,6 +1022,7 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "wallchain_humid_fltnts") return wallchain(true, 2.0);
   if (name == "humidcold") return humidcold(2.0);
   if (name == "humidcold_fltmts") return humidcold(1.0);
+  if (name == "rack") return rack();
   if (name == "humidcond_t400") {
     return humidcond(2.0, 0.25, 1.0e5, [](std::vector<MdbFluidNode>& f) { f[2].T = 400.0; });
   }
@@ -1058,7 +1118,7 @@ std::vector<std::string_view> fluid_transient_model_names() {
           "fltmts_radiation_sink", "lagchan", "humidchan", "humidchan_ntf", "humidwall", "humidcond", "humidcond_1s", "humidcond_fltmts", "humidcond_fltmts_1s", "humidcond_low", "humidcond_low_fltmts", "humidcond_fgenfi", "humidcond_t400", "humidcond_fe", "humidcond_phi_negative", "humidcond_phi_undefined", "humidcond_fw_undefined", "waterchan_fltmts", "waterchan_fltnts", "waterchan_fltntf",
           "waterchan_cool_fltmts", "waterchan_cool_fltnts", "waterchan_cool_fltntf", "fltsolid_fltmts", "fltsolid_fltnts", "fltsolid_fltntf", "waterchan_vapour_fltmts",
           "fltnolinks", "humidcond_source", "fltarithwall", "fltsinkchan", "lagfront", "fltheattank", "fltmtsrelx",
-          "condchan", "condchan_fltnts", "condchan_fltntf", "humidcold", "humidcold_fltmts",
+          "condchan", "condchan_fltnts", "condchan_fltntf", "humidcold", "humidcold_fltmts", "rack",
           "wallchain", "wallchain_fltnts", "wallchain_humid", "wallchain_humid_fltnts",
           "waterchan_vapour_fltnts", "waterchan_vapour_fltntf", "fgriser", "fgriser_fr320",
           "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350", "boilchan", "boilchan_vq3", "boilchan_fe2",

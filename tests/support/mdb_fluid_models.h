@@ -56,6 +56,9 @@ namespace tna::testing {
 // whose nodes 4 to 12 lose heat to a chain of walls without capacitance
 // tied to each other by GL 1000 W/K, under FLTMTS; "wallchain_fltnts" under
 // FLTNTS; "wallchain_humid" and "wallchain_humid_fltnts" with humid air.
+// "rack": an air-cooled electronics rack, three boards on a chassis cooled
+// by air a fan draws through a coil of chilled water, a thermostat heater on
+// a pad, 5 s steps.
 std::optional<MdbModel> fluid_transient_model(std::string_view name);
 std::vector<std::string_view> fluid_transient_model_names();
 
