@@ -23,10 +23,11 @@ namespace tna {
 bool settle_block(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 
 // The step's balances solved for all its nodes at once (JointStep) from
-// the state the passes left at NLOOP (solve_jointly). Solved or rounded:
-// RELXCC, DTROCC and the remaining error of the state reached, LOOPCT
-// counting each correction. Failed: the passes' state put back. Without a
-// block the passes' state stands.
+// the state the passes left at NLOOP (solve_jointly). Stands: RELXCC and
+// the remaining error the distance measured. Solved or rounded: RELXCC,
+// DTROCC and the remaining error of the state reached, LOOPCT counting
+// each correction. Failed: the passes' state put back. Without a block (no
+// status-D node) the passes' state stands.
 JointStepResult solve_step_jointly(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 
 namespace {
@@ -717,10 +718,11 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   S9ARTH(net, w, T);
 }
 
-double remaining_error(double change, double coupling, double residual, double damping, double hottest) {
+double remaining_error(double change, double coupling, double residual, double damping, double hottest,
+                       bool with_rounding) {
   const double rounding = 4.0 * std::numeric_limits<double>::epsilon() * hottest;
-  const double moved = change > rounding ? change - rounding : 0.0;
-  const double left = residual - (1.0 + coupling) * rounding;
+  const double moved = with_rounding ? change + rounding : change > rounding ? change - rounding : 0.0;
+  const double left = residual + (with_rounding ? 1.0 : -1.0) * (1.0 + coupling) * rounding;
   const double bound = coupling * moved + std::fabs(1.0 - damping) * (left > 0.0 ? left : 0.0);
   if (!std::isfinite(change) || !std::isfinite(bound)) return std::numeric_limits<double>::infinity();
   return change > bound ? change : bound;
@@ -728,15 +730,18 @@ double remaining_error(double change, double coupling, double residual, double d
 
 double settled_tail(double move, double before, double rounding) {
   if (!(std::fabs(move) > rounding)) return 0.0;
-  const double r = std::fabs(move / before);
+  const double size = std::fabs(move) + rounding;
+  const double r = size / (std::fabs(before) - rounding);
   if (!(std::fabs(before) > rounding) || !(r < 1.0)) return std::numeric_limits<double>::infinity();
-  return 2.0 * (std::fabs(move) - rounding) * r / (1.0 - r);
+  return 2.0 * size * r / (1.0 - r);
 }
 
 void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   const std::int32_t N = net.N;
   std::int32_t k = 0;
   bool moves_comparable = false;
+  // Whether the attempt's passes stalled at rounding were measured jointly.
+  bool measured_at_rounding = false;
   w.unconverged = false;
   LoopGuard guard("S9NewT");
   for (;;) {
@@ -772,7 +777,13 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     // balance is still far off. The coupling bound first; where it is not
     // within RELXCA, the residual bound may be. It never puts the error
     // below RELXCC, so it is formed only where RELXCC itself is within.
-    w.remaining_error = remaining_error(GLOR.RELXCC, w.coupling, w.remaining_error, dampt(), w.hottest);
+    const double largest_residual = w.remaining_error;
+    w.remaining_error = remaining_error(GLOR.RELXCC, w.coupling, largest_residual, dampt(), w.hottest);
+    // The same with changes and residuals within the rounding of the update
+    // read as none: all that passes stalled at rounding can show.
+    const double shown =
+        std::fmax(remaining_error(GLOR.RELXCC, w.coupling, largest_residual, dampt(), w.hottest, false),
+                  w.arithmetic_residual);
     if (!converged(w.remaining_error, GLOR.RELXCA) && over_limit == 0 && !(GLOR.RELXCC > GLOR.RELXCA)) {
       const double by_residuals = residual_bound(net, w, T, lifts_weights(k, GLOI.LOOPCT >= GLOI.NLOOP) ? kWeightLifts : 0);
       if (by_residuals < w.remaining_error) w.remaining_error = std::fmax(by_residuals, GLOR.RELXCC);
@@ -816,26 +827,64 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
       moves_comparable = !(k % 4 == 0 && !(largest_change <= RELXCA));
     }
     const double remaining = w.remaining_error;
+    const bool measured_jointly = w.joint != nullptr && RELXCA < kUnlimited;
+    // Passes whose bound is within RELXCA only where the rounding of their
+    // update reads as none: a node tied far beyond its capacitance may
+    // still be its coupling times that rounding from its solution (1.4
+    // RELXCA under GL 1e10 at RELXCA 1e-4), or be at it. Measured jointly
+    // once an attempt.
+    const bool at_rounding = !converged(remaining, RELXCA) && over_limit == 0 && measured_jointly &&
+                             !measured_at_rounding && converged(shown, RELXCA);
+    // What the passes alone showed, as the tail of their moves or as
+    // rounding: they stand where the joint measure fails.
+    const auto shown_within = [&] {
+      if (at_rounding) {
+        const double group = w.arithmetic_count > 0 ? arithmetic_distance(net, w, T) : 0.0;
+        w.remaining_error = std::fmax(shown, group);
+        return converged(w.remaining_error, RELXCA);
+      }
+      const double tail = std::fmax(std::fmax(settled, GLOR.RELXCC), w.arithmetic_residual);
+      if (!(largest_move > rounding_move) || !converged(tail, RELXCA) ||
+          !converged(w.arithmetic_count > 0 ? arithmetic_distance(net, w, T) : 0.0, RELXCA)) {
+        return false;
+      }
+      w.remaining_error = tail;
+      return true;
+    };
     bool done = true;
     if (converged(remaining, RELXCA)) {
       // the attempt has converged
-    } else if (last_pass && over_limit == 0 && largest_move > rounding_move &&
-               converged(std::fmax(std::fmax(settled, GLOR.RELXCC), w.arithmetic_residual), RELXCA) &&
-               converged(w.arithmetic_count > 0 ? arithmetic_distance(net, w, T) : 0.0, RELXCA)) {
-      // Where the passes stop still contracting steadily, the tail of
-      // their moves judges the step; a stalled iteration is not judged so.
-      w.remaining_error = std::fmax(std::fmax(settled, GLOR.RELXCC), w.arithmetic_residual);
-    } else if (last_pass && over_limit == 0) {
-      // The step's balances measured jointly judge it: within RELXCA of
-      // their solution it stands with its FAILURE; further off they are
-      // solved jointly, and where that fails the attempt is no state of the
-      // model.
+    } else if ((last_pass || at_rounding) && over_limit == 0 && measured_jointly) {
+      // The step's distance from its solution, its balances measured
+      // jointly, decides: within RELXCA the state stands, without a
+      // FAILURE; further off the balances are solved jointly (a FAILURE
+      // where rounding leaves them beyond RELXCA). Where the joint measure
+      // fails, the passes' state stands where they showed it within RELXCA
+      // as before; otherwise, at NLOOP, the attempt is no state of the
+      // model. The tail of the passes' moves alone does not judge a step
+      // the joint measure can: its ratio of two moves reads rounding where
+      // a node tied far beyond its capacitance moves by a part in 1e8 a
+      // pass (kept 142 x RELXCA off without a word).
+      measured_at_rounding = measured_at_rounding || at_rounding;
       const JointStepResult joint = solve_step_jointly(net, w, T);
-      if (joint.outcome != JointOutcome::kSolved) w.unconverged = true;
-      if (joint.outcome == JointOutcome::kFailed) {
-        w.limit.unconverged(kDriver, joint.below_absolute_zero, GLOI.NRLXCC, 2, "S9NewT");
+      if (joint.outcome == JointOutcome::kRounded) w.unconverged = true;
+      if (joint.outcome == JointOutcome::kFailed && !shown_within()) {
+        if (last_pass) {
+          w.unconverged = true;
+          // Balances that lie below absolute zero from passes that left a
+          // node there: S9TIME takes the step again as one that leaves a
+          // node below absolute zero.
+          if (joint.below_absolute_zero == 0 || node_below_absolute_zero(T) == 0) {
+            w.limit.unconverged(kDriver, joint.below_absolute_zero, GLOI.NRLXCC, 2, "S9NewT");
+          }
+        } else {
+          S9EXTR(4, 1, k, N, RELXCA, w.newton_a, w.newton_b, T);
+          done = false;
+        }
       }
       if (w.limit.node() != 0) return;
+    } else if (last_pass && over_limit == 0 && shown_within()) {
+      // Without the joint measure the tail of the passes' moves judges.
     } else if (last_pass) {
       w.unconverged = true;
     } else if (GLOR.RELXCC < 10.0 * RELXCA && GLOR.DTROCC > dtroca()) {
@@ -1013,7 +1062,14 @@ JointStepResult solve_step_jointly(const ThermalNetwork& net, CrankNicolsonWork&
   };
   const JointStepResult r = solve_jointly(block, T, k.TABS, k.STEFAN, kSettled * k.RELXCA, k.RELXCA, load, links,
                                           moved, joint_balance_ceiling(T, N, k.TABS), k.RELXCA);
-  if (r.outcome == JointOutcome::kStands) return r;
+  if (r.outcome == JointOutcome::kStands) {
+    // The state stands as the passes left it, within RELXCA of the step's
+    // solution: that distance is the correction still due.
+    w.remaining_error = r.distance;
+    GLOR.RELXCC = r.distance;
+    GLOI.NRLXCC = r.node;
+    return r;
+  }
   if (r.outcome == JointOutcome::kFailed) {
     w.joint->restore(T);
     for (std::int32_t i = 1; i <= N; ++i) {

@@ -238,21 +238,24 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 
 // The iterations of one attempt, LOOPCT going on from its value at entry.
 // VARIABLES1 runs in the first two (every one with METHOD bit 2). Returns when
-// the remaining error (remaining_error) is within RELXCA, at NLOOP (FAILURE
-// number 2, "S9NewT", unless the passes stop still contracting steadily with
-// the tail of every diffusion node's moves (settled_tail), the arithmetic
-// nodes' own and joint balances within RELXCA), or when the attempt is
-// close and only DTROCA is broken.
+// the remaining error (remaining_error) is within RELXCA, at NLOOP, or when
+// the attempt is close and only DTROCA is broken.
 // A diffusion node above 1e10 goes to w.limit at the end of its iteration
 // (number 1, "S9NewT"; PRTWAR first where the run stops); the call returns
 // at once where the attempt is to be taken again. It also converges only
 // where the arithmetic nodes are within RELXCA of the balance they reach
 // together (arithmetic_group_distance). Where the passes end at NLOOP
-// otherwise unconverged, the step's balances measured jointly judge it
-// (solve_step_jointly): within RELXCA of their solution the step stands
-// with its FAILURE; further off they are solved jointly (no FAILURE where
-// that reaches RELXCA), and where that fails too the attempt goes to
-// w.limit as unconverged (LimitWatch::unconverged: number 2, "S9NewT").
+// otherwise unconverged, the step's distance from its solution decides,
+// its balances measured jointly (solve_step_jointly): within RELXCA of
+// their solution the step stands; further off they are solved jointly; a
+// step kept further than RELXCA from its solution (rounding leaves the
+// joint solve there) is unconverged, its FAILURE (number 2, "S9NewT") said
+// where S9TIME keeps it; and where the joint solve fails the attempt goes
+// to w.limit as unconverged (LimitWatch::unconverged: number 2, "S9NewT").
+// Without the joint measure (w.joint none, RELXCA from 1e10 up) such a step
+// is unconverged unless the passes stop still contracting steadily with the
+// tail of every diffusion node's moves (settled_tail), the arithmetic nodes'
+// own and joint balances within RELXCA.
 void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 
 // One damped Newton update of diffusion node j towards the trapezoidal
@@ -290,23 +293,35 @@ void S9EXTR(std::int32_t P, std::int32_t q, std::int32_t k, std::int32_t N, doub
 // |1 - damping| of the residual it met (residual: the largest of these, in
 // K); the changes of its neighbours after it add at most its coupling
 // dt (2 R Ta^3 + G / 2) / C times the largest change (coupling: the largest
-// over the diffusion nodes; change: RELXCC). Changes and residuals within
-// the rounding of the temperatures (4 epsilon of hottest, the largest
-// absolute temperature, times 1 + coupling for a residual) add nothing: no
-// iteration can go below them. Never below change itself; infinite when a
-// term is not finite. Exact for linear conductors; with radiation the
+// over the diffusion nodes; change: RELXCC). The change and the residual
+// each carry the rounding of the update (4 epsilon of hottest, the largest
+// absolute temperature, times 1 + coupling for a residual), which is added
+// to them (with_rounding): a node tied by GL 1e9 to a node without
+// capacitance moves by a few dozen units in the last place a pass while its
+// solution is still 1.06 RELXCA away, and the change less its rounding read
+// 0.97 RELXCA. Without with_rounding the rounding is taken off them
+// instead, changes and residuals within it adding nothing: what passes
+// stalled at rounding can show, which is not a bound (a stiff node at its
+// solution moves by rounding alone; so may one that is still its coupling
+// times that rounding away from it). Never below change itself; infinite
+// when a term is not finite. Exact for linear conductors; with radiation the
 // coupling is taken at the iterate.
-double remaining_error(double change, double coupling, double residual, double damping, double hottest);
+double remaining_error(double change, double coupling, double residual, double damping, double hottest,
+                       bool with_rounding = true);
 
 // How far a node may still be from the step's solution where the passes
 // stop, from its moves in the last two (move, and before it): where they
 // shrink steadily by the ratio r of their magnitudes (of either sign) the
 // rest of their series is at most |move| r / (1 - r), taken twice (while a
 // faster contraction still adds to the moves, the ratio of two passes
-// understates the slowest). A move not smaller than the one before, or
-// after one within rounding, leaves the distance unknown (infinite). Moves
-// within `rounding` count as none: a few hundred units in the last place
-// of the temperature are too coarse for a ratio.
+// understates the slowest). Each move may be off by `rounding`, and r is
+// taken at its largest over that: a node tied far beyond its capacitance
+// moves by 3e-9 K a pass while its moves shrink by 6e-17 K, and their
+// ratio read as is put it 3e-4 K from a solution 0.14 K away. A move not
+// surely smaller than the one before, or after one within rounding, leaves
+// the distance unknown (infinite). Moves within `rounding` count as none: a
+// few hundred units in the last place of the temperature are too coarse
+// for a ratio.
 double settled_tail(double move, double before, double rounding);
 
 // A second bound of the remaining error, from the residuals of the step's

@@ -272,10 +272,10 @@ double arithmetic_distance(const ThermalNetwork& net, ForwardBackwardWork& w, Sl
 }
 
 // The step's balances solved for all its nodes at once (JointStep) from
-// the state the passes left at NLOOP (solve_jointly). Solved or rounded:
-// RELXCC and the remaining error the distance still due, LOOPCT counting
-// each correction. Failed: the passes' state put back. Without a block the
-// passes' state stands.
+// the state the passes left at NLOOP (solve_jointly). Stands, solved or
+// rounded: RELXCC and the remaining error the distance still due, LOOPCT
+// counting each correction. Failed: the passes' state put back. Without a
+// block (no status-D node) the passes' state stands.
 JointStepResult solve_step_jointly(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T) {
   JointStepResult stands;
   stands.outcome = JointOutcome::kStands;
@@ -299,13 +299,17 @@ JointStepResult solve_step_jointly(const ThermalNetwork& net, ForwardBackwardWor
   const JointStepResult r =
       solve_jointly(block, T, GLOR.TABS, GLOR.STEFAN, kSettled * GLOR.RELXCA, GLOR.RELXCA, load, links,
                     [](std::int32_t) {}, joint_balance_ceiling(T, N, GLOR.TABS), GLOR.RELXCA);
-  if (r.outcome == JointOutcome::kFailed) w.joint->restore(T);
-  if (r.outcome == JointOutcome::kStands || r.outcome == JointOutcome::kFailed) return r;
-  GLOI.LOOPCT += r.corrections;
+  if (r.outcome == JointOutcome::kFailed) {
+    w.joint->restore(T);
+    return r;
+  }
+  // Stands (the passes' state within RELXCA of the step's solution),
+  // solved or rounded: the distance measured is the correction still due.
   w.remaining_error = r.distance;
-  // The correction still due is the change an iteration more would make.
   GLOR.RELXCC = r.distance;
   GLOI.NRLXCC = r.node;
+  if (r.outcome == JointOutcome::kStands) return r;
+  GLOI.LOOPCT += r.corrections;
   for (std::int32_t i = 1; i <= N; ++i) {
     if (net.has_status(i, 'D') && exceeds(T(i), kLimit) && w.limit.reached("SLFWBK", kNodeLimitText, i, 1, "S4TCLC")) {
       break;
@@ -352,6 +356,8 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
   // the nodes: not in the first pass of an attempt, nor after an
   // extrapolation.
   bool moves_comparable = false;
+  // Whether the attempt's passes stalled at rounding were measured jointly.
+  bool measured_at_rounding = false;
   w.unconverged = false;
   LoopGuard guard("S4NEWT");
   for (;;) {
@@ -406,6 +412,9 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
     if (!settle_block(net, w, T, 1, "S4TCLC")) return;
     w.remaining_error = remaining_error(GLOR.RELXCC, coupling, residual, dampt(), hottest);
     if (!(tail <= w.remaining_error)) w.remaining_error = tail;
+    // The same with changes and residuals within the rounding of the update
+    // read as none: all that passes stalled at rounding can show.
+    const double shown = std::fmax(remaining_error(GLOR.RELXCC, coupling, residual, dampt(), hottest, false), tail);
     // The residual bound never puts the error below RELXCC: it is formed
     // only where RELXCC itself is within RELXCA.
     if (!converged(w.remaining_error, GLOR.RELXCA) && !(GLOR.RELXCC > GLOR.RELXCA)) {
@@ -420,26 +429,56 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
       if (!(group <= w.remaining_error)) w.remaining_error = group;
     }
     if (converged(w.remaining_error, GLOR.RELXCA)) return;
-    if (last_pass) {
-      // Where the passes stop still contracting steadily, the tail of their
-      // moves judges the step; a stalled iteration is not judged so.
-      const double judged = std::fmax(std::fmax(settled, tail), GLOR.RELXCC);
-      if (converged(judged, GLOR.RELXCA) && largest_move > 4.0 * kEpsilon * hottest) {
-        const double group = arithmetic_distance(net, w, T);
-        if (converged(group, GLOR.RELXCA)) {
-          w.remaining_error = std::fmax(judged, group);
-          return;
-        }
+    // Passes whose bound is within RELXCA only where the rounding of their
+    // update reads as none: a node tied far beyond its capacitance may
+    // still be its coupling times that rounding from its solution, or be at
+    // it. Measured jointly once an attempt.
+    const bool measured_jointly = w.joint != nullptr && GLOR.RELXCA < 1.0e10;
+    const bool at_rounding = measured_jointly && !measured_at_rounding && converged(shown, GLOR.RELXCA);
+    // What the passes alone showed, as rounding or as the tail of their
+    // moves: they stand where the joint measure fails.
+    const auto shown_within = [&] {
+      double judged = shown;
+      if (!at_rounding) {
+        // Where the passes stop still contracting steadily, the tail of
+        // their moves; a stalled iteration is not judged so.
+        judged = std::fmax(std::fmax(settled, tail), GLOR.RELXCC);
+        if (!(largest_move > 4.0 * kEpsilon * hottest)) return false;
       }
-      // The step's balances measured jointly judge it: within RELXCA of
-      // their solution it stands with its FAILURE; further off they are
-      // solved jointly, and where that fails the attempt is no state of the
-      // model.
+      if (!converged(judged, GLOR.RELXCA)) return false;
+      const double group = arithmetic_distance(net, w, T);
+      if (!converged(group, GLOR.RELXCA)) return false;
+      w.remaining_error = std::fmax(judged, group);
+      return true;
+    };
+    if ((last_pass || at_rounding) && measured_jointly) {
+      // The step's distance from its solution, its balances measured
+      // jointly, decides: within RELXCA the state stands, without a
+      // FAILURE; further off the balances are solved jointly (a FAILURE
+      // where rounding leaves them beyond RELXCA). Where the joint measure
+      // fails, the passes' state stands where they showed it within RELXCA
+      // as before; otherwise, at NLOOP, the attempt is no state of the
+      // model. The tail of the passes' moves alone does not judge a step
+      // the joint measure can: its ratio of two moves reads rounding where
+      // a node tied far beyond its capacitance moves by a part in 1e8 a
+      // pass (kept 235 x RELXCA off without a word).
+      measured_at_rounding = measured_at_rounding || at_rounding;
       const JointStepResult joint = solve_step_jointly(net, w, T);
-      w.unconverged = joint.outcome != JointOutcome::kSolved;
-      if (joint.outcome == JointOutcome::kFailed) {
-        w.limit.unconverged("SLFWBK", joint.below_absolute_zero, GLOI.NRLXCC, 2, "S4NEWT");
+      w.unconverged = joint.outcome == JointOutcome::kRounded;
+      if (joint.outcome != JointOutcome::kFailed || shown_within()) return;
+      if (last_pass) {
+        w.unconverged = true;
+        // Balances that lie below absolute zero from passes that left a
+        // node there: S4TIME takes the step again as one that leaves a node
+        // below absolute zero.
+        if (joint.below_absolute_zero == 0 || node_below_absolute_zero(T) == 0) {
+          w.limit.unconverged("SLFWBK", joint.below_absolute_zero, GLOI.NRLXCC, 2, "S4NEWT");
+        }
+        return;
       }
+    } else if (last_pass) {
+      // Without the joint measure the passes judge.
+      w.unconverged = !shown_within();
       return;
     }
     S9EXTR(4, 1, k, N, GLOR.RELXCA, w.extrap_a, w.extrap_b, T);

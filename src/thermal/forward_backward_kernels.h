@@ -85,17 +85,19 @@ void S4LOP1(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
 
 // The iterations of an attempt, LOOPCT going on from its value at entry: each
 // pass sets RELXCC := 0 and updates every status-D node with S4TCLC; returns
-// when the remaining error (remaining_error) is within RELXCA, or at NLOOP
-// with the FAILURE "SLFWBK: Solution failed to converge for this time
-// step@NLOOP count exceeded" (number 2, "S4NEWT"), the step standing,
-// unless the passes stop still contracting steadily and the tail of every
-// node's moves (settled_tail) is within RELXCA; between passes S9EXTR
-// (period 4). Where the passes end at NLOOP unconverged, the step's
-// balances measured jointly judge it (solve_jointly): within RELXCA of
-// their solution the step stands with its FAILURE; further off they are
-// solved jointly (no FAILURE where that reaches RELXCA), and where that
-// fails too the attempt goes to w.limit as unconverged
-// (LimitWatch::unconverged: number 2, "S4NEWT"). A radiating node counts
+// when the remaining error (remaining_error) is within RELXCA, or at NLOOP;
+// between passes S9EXTR (period 4). Where the passes end at NLOOP
+// unconverged, the step's distance from its solution decides, its balances
+// measured jointly (solve_jointly): within RELXCA of their solution the
+// step stands; further off they are solved jointly; a step kept further
+// than RELXCA from its solution (rounding leaves the joint solve there) is
+// unconverged, with the FAILURE "SLFWBK: Solution failed to converge for
+// this time step@NLOOP count exceeded" (number 2, "S4NEWT") where S4TIME
+// keeps it; and where the joint solve fails the attempt goes to w.limit
+// as unconverged (LimitWatch::unconverged: number 2, "S4NEWT"). Without
+// the joint measure (w.joint none, RELXCA from 1e10 up) such a step is
+// unconverged unless the passes stop still contracting steadily and the
+// tail of every node's moves (settled_tail) is within RELXCA. A radiating node counts
 // as converged only where the tail of its own contracting moves is within
 // RELXCA as well (contraction_tail). The nodes without capacitance count
 // as converged only within RELXCA of the balance they reach together

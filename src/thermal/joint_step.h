@@ -24,11 +24,11 @@ namespace tna {
 
 // What the step's balances solved jointly came to, from the state the
 // passes left at NLOOP: that state within RELXCA of their solution (it
-// stands, with the FAILURE of the passes), the solution reached within
-// RELXCA (solved), the solution reached as near as the rounding of the
-// balances lets Newton's method come, which may be further than RELXCA
-// from it (rounded: that state stands, with the FAILURE), or none of these
-// (failed: the passes' state is put back).
+// stands), the solution reached within RELXCA (solved), the solution
+// reached as near as the rounding of the balances lets Newton's method
+// come, which may be further than RELXCA from it (rounded: that state
+// stands, with the FAILURE of the passes), or none of these (failed: the
+// passes' state is put back).
 enum class JointOutcome { kStands, kSolved, kRounded, kFailed };
 
 // What solve_jointly left.

@@ -314,21 +314,25 @@ TEST_F(ForwardBackward, NodeUpdateRefusesATemperatureThatIsNotANumber) {
                           "(S4TCLC,   1)");
 }
 
-// NLOOP 2 leaves one iteration after the first pass: every step whose
-// correction is still above RELXCA says so and stands. At DTMIN = DTMAX = 10
-// the steps above DTPMAX are kept and counted. Both counts are reported over
-// the 100 passes.
+// NLOOP 2 leaves one iteration after the first pass, and each step ends
+// there with its last correction (from the backward-Euler first pass) above
+// RELXCA. The step's distance from its solution says whether it stands with
+// a FAILURE: that one iteration has put the linear node at its solution, so
+// at RELXCA 0.3 no step fails; at RELXCA 1e-13, nearer than the rounding
+// of its balance lets any state be shown to be, every step stands with the
+// FAILURE. At DTMIN = DTMAX = 10 the steps above DTPMAX are kept and
+// counted. The counts are reported over the 100 passes.
 TEST_F(ForwardBackward, UnconvergedAndOversizedStepsAreReportedAtTheEnd) {
   struct Case {
     double relxca, dtpmax;
-    const char* relxca_text;
+    const char* relxca_text;  // none where no step fails
     const char* relxca_reference;
     const char* dtpmax_text;
     const char* dtpmax_reference;
   };
-  const Case cases[] = {{0.3, 5.0, "SLFWBK: RELXCA exceeded in up to 10% of time steps", "(S4SLVE,   2)",
-                         "SLFWBK: DTPMAX exceeded in up to 10% of time steps", "(S4SLVE,   4)"},
-                        {0.05, 1.0, "SLFWBK: RELXCA exceeded in more than 10% of time steps", "(S4SLVE,   3)",
+  const Case cases[] = {{0.3, 5.0, nullptr, nullptr, "SLFWBK: DTPMAX exceeded in up to 10% of time steps",
+                         "(S4SLVE,   4)"},
+                        {1.0e-13, 1.0, "SLFWBK: RELXCA exceeded in more than 10% of time steps", "(S4SLVE,   3)",
                          "SLFWBK: DTPMAX exceeded in more than 10% of time steps", "(S4SLVE,   5)"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.relxca);
@@ -346,17 +350,20 @@ TEST_F(ForwardBackward, UnconvergedAndOversizedStepsAreReportedAtTheEnd) {
     ASSERT_TRUE(run()) << printed();
     EXPECT_EQ(steps, 100);
     const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
-    ASSERT_GE(boxes.size(), 3u) << printed();
-    for (std::size_t k = 0; k + 2 < boxes.size(); ++k) {
+    const std::size_t reports = c.relxca_text != nullptr ? 2 : 1;
+    ASSERT_EQ(boxes.size(), (c.relxca_text != nullptr ? 100 : 0) + reports) << printed();
+    for (std::size_t k = 0; k + reports < boxes.size(); ++k) {
       EXPECT_EQ(boxes[k].text(), "SLFWBK: Solution failed to converge for this time stepNLOOP count exceeded");
       EXPECT_EQ(boxes[k].banner, "FAILURE");
       EXPECT_EQ(boxes[k].reference, "(S4NEWT,   2)");
     }
-    const testing::MessageBox& relxca = boxes[boxes.size() - 2];
+    if (c.relxca_text != nullptr) {
+      const testing::MessageBox& relxca = boxes[boxes.size() - 2];
+      EXPECT_EQ(relxca.text(), c.relxca_text);
+      EXPECT_EQ(relxca.reference, c.relxca_reference);
+      EXPECT_EQ(relxca.banner, "WARNING");
+    }
     const testing::MessageBox& dtpmax = boxes.back();
-    EXPECT_EQ(relxca.text(), c.relxca_text);
-    EXPECT_EQ(relxca.reference, c.relxca_reference);
-    EXPECT_EQ(relxca.banner, "WARNING");
     EXPECT_EQ(dtpmax.text(), c.dtpmax_text);
     EXPECT_EQ(dtpmax.reference, c.dtpmax_reference);
     EXPECT_EQ(dtpmax.banner, "WARNING");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -217,6 +218,30 @@ class JointBalance : public testing::TransientRunTest {
     for (std::size_t i = 0; i < n; ++i) T[i] = gar_thermalnodetemps(static_cast<std::int64_t>(i) + 1);
     return T;
   }
+  // A run of solution on net (built, TABS 0), each kept step against its
+  // exactly solved step from the step kept before it.
+  struct Followed {
+    int exit;
+    double worst;  // K, the largest distance of a node
+    std::int32_t steps;
+  };
+  static Followed follow(const RNet& net, void (*solution)()) {
+    std::vector<LD> previous = temperatures(net.n.size());
+    double before = GLOR.TIMEO;
+    Followed f{0, 0.0, 0};
+    testing::test_blocks().variables2 = [&] {
+      ++f.steps;
+      const std::vector<LD> T = temperatures(net.n.size());
+      const std::vector<LD> exact = exact_step(net, previous, GLOR.TIMEN - before, 0, testing::kStefan);
+      for (std::size_t i = 0; i < exact.size(); ++i) {
+        f.worst = std::max(f.worst, static_cast<double>(std::fabs(exact[i] - T[i])));
+      }
+      previous = T;
+      before = GLOR.TIMEN;
+    };
+    f.exit = testing::exit_code_of(solution);
+    return f;
+  }
 };
 
 // Sweeps that move one node at a time carry heat across planes of 1e6 W/K to
@@ -339,23 +364,49 @@ TEST_F(JointBalance, NodesWithCapacitanceTiedFarBeyondItFollowTheExactlySolvedSt
       restart();
       set_run(0.25, 2.0, 1.0e-3, 100);
       build(net);
-      std::vector<LD> previous = temperatures(net.n.size());
-      double worst = 0.0, before = 0.0;
-      std::int32_t steps = 0;
-      testing::test_blocks().variables2 = [&] {
-        ++steps;
-        const std::vector<LD> T = temperatures(net.n.size());
-        const std::vector<LD> exact = exact_step(net, previous, GLOR.TIMEN - before, 0, testing::kStefan);
-        for (std::size_t i = 0; i < exact.size(); ++i) {
-          worst = std::max(worst, static_cast<double>(std::fabs(exact[i] - T[i])));
-        }
-        previous = T;
-        before = GLOR.TIMEN;
-      };
-      EXPECT_EQ(testing::exit_code_of(solution), -1) << printed();
+      const Followed f = follow(net, solution);
+      EXPECT_EQ(f.exit, -1) << printed();
       EXPECT_EQ(failure_count(), 0) << printed();
-      EXPECT_EQ(steps, 8);
-      EXPECT_LE(worst, 1.0e-3);
+      EXPECT_EQ(f.steps, 8);
+      EXPECT_LE(f.worst, 1.0e-3);
+    }
+  }
+}
+
+// A node of C 1 or 10 J/K heated by 10 W and held by GL 1 W/K to a 300 K
+// boundary, tied by GL 1e7 to 1e10 W/K to a node without capacitance that
+// joins nothing else, over steps of 0.1 s: the tie holds the pair 5e5 to
+// 5e9 times more strongly than the capacitance does, and the node-by-node
+// passes move it by as little a part of its distance a pass. Such steps
+// were kept up to 6,400 x RELXCA from their solution without a word (the
+// ratio of the passes' last two moves read rounding, and a change of a few
+// dozen units in the last place less its rounding read 0.97 RELXCA where
+// the step was 1.06 RELXCA off), or 2 to 17 x RELXCA off with the FAILURE.
+// Every step now ends within RELXCA of its exactly solved step without a
+// FAILURE.
+TEST_F(JointBalance, NodeTiedFarBeyondItsCapacitanceToANodeWithoutFollowsTheExactlySolvedStep) {
+  for (const double gl : {1.0e7, 1.0e9, 1.0e10}) {
+    for (const double C : {1.0, 10.0}) {
+      for (const double relxca : {1.0e-3, 1.0e-4}) {
+        RNet net;
+        net.n = {{'B', 300.0, 0.0, 0.0}, {'D', 300.0, C, 10.0}, {'D', 300.0, 0.0, 0.0}};
+        net.c = {{0, 1, 1.0, false}, {1, 2, gl, false}};
+        for (void (*solution)() : {SLCRNC, SLFWBK}) {
+          char label[80];
+          std::snprintf(label, sizeof label, "%s GL %g C %g RELXCA %g", solution == SLCRNC ? "SLCRNC" : "SLFWBK", gl, C,
+                        relxca);
+          SCOPED_TRACE(label);
+          restart();
+          set_run(0.1, 10.0, relxca, 500);
+          GLOR.OUTINT = 2.0;
+          build(net);
+          const Followed f = follow(net, solution);
+          EXPECT_EQ(f.exit, -1) << printed();
+          EXPECT_EQ(failure_count(), 0) << printed();
+          EXPECT_GE(f.steps, 100);
+          EXPECT_LE(f.worst, relxca);
+        }
+      }
     }
   }
 }

@@ -101,7 +101,19 @@ struct Case {
 // GL from 1e-3 to 1e9 W/K (most within 1e-2 to 1e2), GR from 1e-3 to 1 m2;
 // loads of 0, up to 1e4 W, or negative, where a GL to a warm boundary
 // carries at least three times the sink at 0 K (so every steady state is
-// above 0 K).
+// above 0 K). From seed kDanglingFrom on, a quarter of the networks also
+// carry one or two nodes without capacitance, each tied by GL 1e6 to 1e10
+// W/K to a node with capacitance and joined to nothing else (drawn from a
+// stream of their own, after the rest, so that the networks of the seeds
+// before, the ranges swept so far, stay as they were): such a tie holds
+// its node far beyond its capacitance over a step, and the node-by-node
+// passes move it by a part in 1e8 a pass.
+constexpr std::uint64_t kDanglingFrom = 36001;
+// Such networks held in the table: 36353 and 36359, steps kept 92 to
+// 120,000 x RELXCA from their solution with exit 0 under SLCRNC and SLFWBK
+// (light nodes tied so, whose passes' last moves were read as a settled
+// tail or as rounding), and 36566, 76,000 x under SLCRNC.
+const std::uint64_t kDanglingSeeds[] = {36353, 36359, 36566};
 Network random_network(const Case& c) {
   Random r(c.seed);
   Network net;
@@ -166,6 +178,24 @@ Network random_network(const Case& c) {
         net.Q[i] = -r.uniform() * l.value * net.T[0] / 3.0;
         break;
       }
+    }
+  }
+  if (c.seed >= kDanglingFrom) {
+    Random d(c.seed * 104729 + 7);
+    std::vector<int> held;
+    for (int i = 0; i < c.nodes; ++i) {
+      if (net.kind[i] == 'D') held.push_back(i);
+    }
+    const int count = held.empty() || d.uniform() >= 0.25 ? 0 : 1 + d.below(2);
+    for (int k = 0; k < count; ++k) {
+      const int to = held[d.below(static_cast<int>(held.size()))];
+      const int i = net.size();
+      net.kind.push_back('A');
+      net.T.push_back(c.start);
+      net.C.push_back(0.0);
+      net.Q.push_back(0.0);
+      net.master.push_back(i);
+      net.links.push_back({to, i, d.log_uniform(1.0e6, 1.0e10), false});
     }
   }
   return net;
@@ -987,6 +1017,7 @@ std::vector<Case> sweep_cases() {
     if (k > count) cases.push_back(drawn_case(k));
   }
   for (int k = 1; k <= count; ++k) cases.push_back(drawn_case(k));
+  for (const std::uint64_t seed : kDanglingSeeds) cases.push_back(case_drawn_from(seed));
   return cases;
 }
 
