@@ -588,8 +588,11 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
         moved(r);
         return balance_met();
       case JointOutcome::kRounded:
+        // As near as rounding lets Newton's method come, where the
+        // iterations judged the state within crit as well: nothing nearer
+        // is to be had at this criterion.
         moved(r);
-        return false;
+        return balance_met();
       case JointOutcome::kFailed:
         break;
     }

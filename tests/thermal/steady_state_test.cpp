@@ -508,8 +508,10 @@ std::vector<long double> exact_steady_state(const SmallNetwork& net) {
 // tree from a boundary at 200 to 400 K by GL from 1e-3 to 1e9 or GR, with
 // ties of GL 1e9 to 1e12, radiation among them and to space at 3 K, loads
 // from 0 to 100 W and some of -0.5 W: every run from 0, 300 and 1000 K, with
-// RELXCA 1e-6 or 1e-2 and DAMPT 1 or 0.1, either ends within RELXCA of the
-// exact steady state or says it did not converge. The last seeds are
+// RELXCA 1e-6, 1e-2 or 1e-12 and DAMPT 1 or 0.1, either ends within RELXCA of
+// the exact steady state or says it did not converge (at 1e-12 the states
+// are as near as rounding lets Newton's method come, and nearly all of them
+// within RELXCA: they are not held to the NLOOP FAILURE). The last seeds are
 // enclosures: radiators tied by GL 1e4 to 2.4e7 and joined by GL 0.6 to 1 to
 // a boundary at 300 K, surfaces radiating to them and to each other.
 TEST_F(SteadyState, RandomTiedNetworksEndWithinTheCriterionOfTheirSolution) {
@@ -575,7 +577,7 @@ TEST_F(SteadyState, RandomTiedNetworksEndWithinTheCriterionOfTheirSolution) {
     const std::vector<long double> exact = exact_steady_state(net);
     ASSERT_FALSE(exact.empty()) << "seed " << seed;
     for (const double start : {0.0, 300.0, 1000.0}) {
-      for (const double relxca : {1.0e-6, 1.0e-2}) {
+      for (const double relxca : {1.0e-6, 1.0e-2, 1.0e-12}) {
         for (const double damping : {1.0, 0.1}) {
           SCOPED_TRACE("seed " + std::to_string(seed) + " from " + std::to_string(start) + " RELXCA " +
                        std::to_string(relxca) + " DAMPT " + std::to_string(damping));
