@@ -263,6 +263,17 @@ struct SmallNetwork {
   }
 };
 
+// Each link of net as a GR or GL of the builder (nodes numbered from 1).
+void add_links(testing::NetworkBuilder& b, const SmallNetwork& net) {
+  for (const SmallNetwork::Link& l : net.links) {
+    if (l.radiative) {
+      b.gr(l.a + 1, l.b + 1, static_cast<double>(l.value));
+    } else {
+      b.gl(l.a + 1, l.b + 1, static_cast<double>(l.value));
+    }
+  }
+}
+
 // Random networks of 2 to 6 D nodes and 1 or 2 boundaries joined by GL and GR
 // (conductances and temperature ratios over decades), solved with DAMPT 1,
 // 0.5 and 0.1 and RELXCA 1e-3: every run either ends within RELXCA of the
@@ -303,13 +314,7 @@ TEST_F(SteadyState, RandomNetworksEndWithinTheCriterionOfTheirSolutionOrSaySo) {
       for (int i = 0; i < net.nd + nb; ++i) {
         b.node(i + 1, i < net.nd ? 'D' : 'B', static_cast<double>(net.T[i])).QI = static_cast<double>(net.Q[i]);
       }
-      for (const SmallNetwork::Link& l : net.links) {
-        if (l.radiative) {
-          b.gr(l.a + 1, l.b + 1, static_cast<double>(l.value));
-        } else {
-          b.gl(l.a + 1, l.b + 1, static_cast<double>(l.value));
-        }
-      }
+      add_links(b, net);
       b.build();
       const int code = testing::exit_code_of(SOLVFM);
       ++runs;
@@ -594,13 +599,7 @@ TEST_F(SteadyState, RandomTiedNetworksEndWithinTheCriterionOfTheirSolution) {
                                                 solved && !arithmetic[i] ? 100.0 : 0.0);
             if (solved) node.QI = static_cast<double>(net.Q[i]);
           }
-          for (const SmallNetwork::Link& l : net.links) {
-            if (l.radiative) {
-              b.gr(l.a + 1, l.b + 1, static_cast<double>(l.value));
-            } else {
-              b.gl(l.a + 1, l.b + 1, static_cast<double>(l.value));
-            }
-          }
+          add_links(b, net);
           b.build();
           EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
           ++runs;
@@ -677,13 +676,7 @@ TEST_F(SteadyState, HotClusterHeldByWeakConductorsEndsWithinTheCriterionOrSaysSo
             b.node(static_cast<int>(i) + 1, solved ? 'D' : 'B', static_cast<double>(net.T[i])).QI =
                 solved ? static_cast<double>(net.Q[i]) : 0.0;
           }
-          for (const SmallNetwork::Link& l : net.links) {
-            if (l.radiative) {
-              b.gr(l.a + 1, l.b + 1, static_cast<double>(l.value));
-            } else {
-              b.gl(l.a + 1, l.b + 1, static_cast<double>(l.value));
-            }
-          }
+          add_links(b, net);
           b.build();
           EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
           double worst = 0.0;
