@@ -129,27 +129,36 @@ class ArithmeticBlock {
   // than ceiling, or a node of the block lies within cold of absolute zero:
   // there the slopes of radiation all but vanish, and Newton's method
   // contracts from far beyond any balance, or barely moves a node whose
-  // balance radiation alone sets. T is left as it was.
+  // balance radiation alone sets. With cold_nodes_only, where the
+  // derivatives' correction is trusted and within ceiling, only the nodes
+  // within cold take the secant conductances, and the others keep their
+  // derivatives and Newton's convergence: taken at every node, the secant
+  // conductances close in on the balance by a part of the distance a
+  // correction, and the distance that part gives may understate it. T is
+  // left as it was.
   template <class Load, class Links>
   Correction measure(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links,
                      double ceiling = std::numeric_limits<double>::infinity(),
-                     double cold = -std::numeric_limits<double>::infinity()) {
+                     double cold = -std::numeric_limits<double>::infinity(), bool cold_nodes_only = false) {
     Correction c;
     if (!available_) return c;
     if (!links_held_) links_kept_ = false;
-    c = measure(T, TABS, STEFAN, load, links, false);
+    constexpr double kNone = -std::numeric_limits<double>::infinity();
+    constexpr double kEvery = std::numeric_limits<double>::infinity();
+    c = measure_below(T, TABS, STEFAN, load, links, kNone);
     const auto near_zero = [&] {
       for (const std::int32_t i : node_) {
         if (T(i) + TABS <= cold) return true;
       }
       return false;
     };
-    if (c.trusted && c.largest <= ceiling && !near_zero()) return c;
+    const bool within_ceiling = c.trusted && c.largest <= ceiling;
+    if (within_ceiling && !near_zero()) return c;
     // A secant correction that is not trusted either leaves the tangent's.
     const Correction tangent = c;
-    c = measure(T, TABS, STEFAN, load, links, true);
+    c = measure_below(T, TABS, STEFAN, load, links, within_ceiling && cold_nodes_only ? cold : kEvery);
     if (!c.trusted && tangent.trusted) {
-      c = measure(T, TABS, STEFAN, load, links, false);
+      c = measure_below(T, TABS, STEFAN, load, links, kNone);
     }
     return c;
   }
@@ -193,14 +202,16 @@ class ArithmeticBlock {
   }
 
  private:
-  // The correction with the derivative of each radiative flow (floor: at
-  // least its secant conductance, which is not zero where the partner is
-  // warm), measured again at the corrected state; its distance is largest /
-  // (1 - the ratio of the second correction to it).
+  // The correction with the derivative of each radiative flow (at a node
+  // whose absolute temperature is at most floor_below: at least its secant
+  // conductance, which is not zero where the partner is warm), measured
+  // again at the corrected state; its distance is largest / (1 - the ratio
+  // of the second correction to it).
   template <class Load, class Links>
-  Correction measure(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links, bool floor) {
+  Correction measure_below(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links,
+                           double floor_below) {
     Correction c;
-    if (!solve(T, TABS, STEFAN, load, links, floor)) return c;
+    if (!solve(T, TABS, STEFAN, load, links, floor_below)) return c;
     c.solved = true;
     c.lowest = lowest_;
     c.lowest_node = lowest_node_;
@@ -235,7 +246,7 @@ class ArithmeticBlock {
       return c;
     }
     apply(T);
-    if (solve(T, TABS, STEFAN, load, links, floor)) {
+    if (solve(T, TABS, STEFAN, load, links, floor_below)) {
       double next = 0.0;
       for (std::size_t r = 0; r < m; ++r) next = std::max(next, std::fabs(x_[r]));
       const double ratio = next / c.largest;
@@ -258,10 +269,10 @@ class ArithmeticBlock {
   // put at absolute zero instead; false when the system has no positive
   // pivots or a word is not finite.
   template <class Load, class Links>
-  bool solve(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links, bool floor) {
+  bool solve(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links, double floor_below) {
     for (int attempt = 0; attempt < 2; ++attempt) {
       if (!analysed_ && !analyse(links)) return false;
-      const Assembly a = assemble(T, TABS, STEFAN, load, links, floor);
+      const Assembly a = assemble(T, TABS, STEFAN, load, links, floor_below);
       if (a == Assembly::kBad) return false;
       if (a == Assembly::kDone) break;
       // A pair the pattern does not hold (a conductor that became active):
@@ -305,12 +316,15 @@ class ArithmeticBlock {
   // hold_to and the rounding of measure_rounding are assembled only in the
   // blocks that ask for them: the others keep the plain loop.
   template <class Load, class Links>
-  Assembly assemble(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links, bool floor) {
-    if (rounding_wanted_ || !capacity_.empty()) return assemble_rows<true>(T, TABS, STEFAN, load, links, floor);
-    return assemble_rows<false>(T, TABS, STEFAN, load, links, floor);
+  Assembly assemble(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links, double floor_below) {
+    if (rounding_wanted_ || !capacity_.empty()) {
+      return assemble_rows<true>(T, TABS, STEFAN, load, links, floor_below);
+    }
+    return assemble_rows<false>(T, TABS, STEFAN, load, links, floor_below);
   }
   template <bool kHeldOrRounded, class Load, class Links>
-  Assembly assemble_rows(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links, bool floor) {
+  Assembly assemble_rows(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links,
+                         double floor_below) {
     std::fill(lower_.begin(), lower_.end(), 0.0);
     std::fill(upper_.begin(), upper_.end(), 0.0);
     std::fill(held_.begin(), held_.end(), 0.0);
@@ -326,6 +340,7 @@ class ArithmeticBlock {
       const std::int32_t i = node_[r];
       const double Ti = T(i) + TABS;
       const double ti = Ti > 0.0 ? Ti : 0.0;
+      const bool floor = Ti <= floor_below;
       double flow = load(i);
       [[maybe_unused]] double magnitude = std::fabs(flow);
       [[maybe_unused]] std::int32_t terms = 0;
@@ -756,7 +771,19 @@ bool balance_arithmetic_nodes(ArithmeticBlock* block, std::int64_t limit, Sweep&
       backoff *= 2;
       continue;
     }
-    if (within && c.largest <= RELXCA) return true;
+    if (within && c.largest <= RELXCA) {
+      // Where a node of the block lies within cold of absolute zero, the
+      // distance came from the secant conductances at every node, whose
+      // part of the distance closed a correction may understate it; the
+      // nodes away from absolute zero are measured by their derivatives
+      // again, and a correction that finds the block beyond RELXCA is taken.
+      const bool near_zero = std::any_of(block->nodes().begin(), block->nodes().end(),
+                                         [&](std::int32_t i) { return T(i) + TABS <= cold; });
+      if (!near_zero) return true;
+      const ArithmeticBlock::Correction d = block->measure(T, TABS, STEFAN, load, links, ceiling, cold, true);
+      if (!d.trusted || d.largest <= RELXCA) return true;
+      c = d;
+    }
     if (GLOI.LOOPCT >= limit) {
       if (!(c.largest <= GLOR.RELXCC)) {
         GLOR.RELXCC = c.largest;

@@ -20,6 +20,7 @@
 #include "store/real_tests.h"
 #include "store/submodel_paths.h"
 #include "thermal/energy_balance.h"
+#include "thermal/forward_difference_kernels.h"
 #include "thermal/tied_nodes.h"
 #include "thermal/transient_frame.h"
 
@@ -47,6 +48,11 @@ double capped(double from, double t) {
 
 // The periodic extrapolation of one node's new value t from its value before
 // the iteration, using the iterates saved at loop counts 6 and 8 (mod 10).
+// Where the node moves by nearly equal steps the formula's numerator and
+// denominator are both differences of nearly equal products: an
+// extrapolation that is not finite then fails the limit of 10 steps as one
+// beyond it does (a node at 6,800 K moving 2e-5 K an iteration was put at
+// NaN, and the next iteration stopped the run with "Temperature > 1.0D10").
 double extrapolated(double before, double t, double t6, double t8) {
   const double d1 = t8 - t6;
   const double d2 = t - t8;
@@ -54,7 +60,7 @@ double extrapolated(double before, double t, double t6, double t8) {
   if (d2 / d1 >= 1.0) return before + 10.0 * d2;
   if (d1 * d2 > 0.0) {
     const double e = (t6 * t - t8 * t8) / (t6 + t - 2.0 * t8);
-    return std::fabs(e - before) > 10.0 * std::fabs(d2) ? before + 10.0 * d2 : e;
+    return !(std::fabs(e - before) <= 10.0 * std::fabs(d2)) ? before + 10.0 * d2 : e;
   }
   return t;
 }
@@ -316,6 +322,12 @@ SteadyStateWork::SteadyStateWork(const ThermalNetwork& net, const SteadyStateOpt
       masks(net),
       reuse_factor(options.reuse_factor) {
   S3PNTR(net, layout);
+  for (std::int32_t n = 1; n <= net.N && !coupled_radiation; ++n) {
+    if (layout.radiating(n) == 0) continue;
+    net.for_each_pair(n, kGR, [&](std::int32_t p, std::int32_t) {
+      if (p != n && p >= 1 && p <= net.N && layout.radiating(p) != 0) coupled_radiation = true;
+    });
+  }
   sparse_layout = std::make_unique<SparseLayout>(net, layout);
   if (options.sparse && net.N > 0) {
     sparse = std::make_unique<SparseCholesky>(net.N, sparse_layout->column_start, sparse_layout->row);
@@ -382,6 +394,7 @@ std::int32_t solve_loop(const ThermalNetwork& net, SteadyStateWork& work, const 
     std::int32_t first_failing_row = 0;
     for (;;) {
       const double sparse_limit = relaxed ? kRelaxedPivot : SparseCholesky::kPivotLimit;
+      work.relaxed = relaxed;
       if (work.sparse && work.sparse->factorise(sparse_limit)) {
         work.factor = Factor::sparse;
         ++last_call.sparse;
@@ -411,12 +424,56 @@ std::int32_t solve_loop(const ThermalNetwork& net, SteadyStateWork& work, const 
   if (work.factor == Factor::sparse) {
     if (work.sparse->solve(work.x.all())) return 0;
     // No work space for the sparse solution.
+    work.relaxed = true;
     if (const std::int32_t failing_row = factorise_profile(kRelaxedPivot)) {
       singular_submatrix_stops(layout.rownd(failing_row));
     }
   }
   S3SSUB(layout, net.N, work.profile(), work.x.all());
   return 0;
+}
+
+// The state T judged by Newton's method on the network's own balances, and
+// where `move` is set taken to the solution if it is not within crit of it:
+// every D node a row of one block (ArithmeticBlock), radiation by the
+// derivative of each flow at either end, the elimination keeping each
+// pivot's digits under ties of 1e9 W/K (solve_jointly, at most
+// JointStep::kCorrections corrections, the secant conductances of radiation
+// within crit of absolute zero or beyond a thousand times the hottest
+// temperature). The iterations' own system is Newton's only where radiation
+// joins no two coupled rows and the factor passed the usual pivot test:
+// radiation between D nodes is coupled by the smaller slope of each pair,
+// which leaves a hot cluster weakly held to its boundaries closing in by 8 %
+// an iteration, and another radiative form barely moves a node radiation
+// alone holds near absolute zero. Their last corrections then say little of
+// the distance (a cluster at 10,516 K stood 3 crit off its solution when
+// they judged it within crit, a pair at 0.0016 K 16 crit off 0 K). Stands,
+// or solved: T within crit; rounded: T as near as rounding lets Newton's
+// method come; failed: T as it was (without `move`, every state not within
+// crit). LOOPCT counts each correction taken.
+JointStepResult joint_balance(const ThermalNetwork& net, SteadyStateWork& work, const StatusMasks& masks,
+                              Slice1<double> T, double crit, bool move) {
+  JointStepResult r;
+  r.outcome = JointOutcome::kStands;
+  ArithmeticBlock& block = work.joint.block_for(net, [&](std::int32_t i) { return net.has_status(i, 'D'); });
+  if (!block.available()) return r;
+  const double TABS = GLOR.TABS, STEFAN = GLOR.STEFAN;
+  const auto load = [&](std::int32_t i) { return net.heat_load(i); };
+  const auto links = [&](std::int32_t i, auto&& f) { for_each_masked_link(net, masks, i, f); };
+  const double ceiling = joint_balance_ceiling(T, net.N, TABS);
+  const double kCold = -std::numeric_limits<double>::infinity();
+  if (!move) {
+    const ArithmeticBlock::Correction c = block.measure(T, TABS, STEFAN, load, links, ceiling, kCold);
+    r.outcome = c.trusted && c.largest + c.rounding <= crit && !(c.lowest < -crit) ? JointOutcome::kStands
+                                                                                   : JointOutcome::kFailed;
+    r.distance = c.solved && c.trusted ? c.largest + c.rounding : std::numeric_limits<double>::infinity();
+    return r;
+  }
+  work.joint.save(T);
+  r = solve_jointly(block, T, TABS, STEFAN, 0.1 * crit, crit, load, links, [](std::int32_t) {}, ceiling, kCold);
+  if (r.outcome == JointOutcome::kFailed) work.joint.restore(T);
+  GLOI.LOOPCT += r.corrections;
+  return r;
 }
 
 }  // namespace
@@ -494,6 +551,52 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
     if ((GLOR.ENBALA <= INBALA && GLOR.ENBALR <= INBALR) || GLOR.ENBALA <= expressible) return true;
     crit = 0.75 * crit;
     return false;
+  };
+  // The state after a joint correction moved it: tied nodes follow their
+  // masters, RELXCC is the distance still due, and the iterations' last
+  // corrections say nothing of the next ones.
+  const auto moved = [&](const JointStepResult& r) {
+    SSNCNT(FLAGS.LenPcsThermalOld, FLAGS.LenNodeCopyList, N, gar_pcsthermalold, gar_thermalnodetemps);
+    GLOR.RELXCC = r.distance;
+    if (r.node != 0) GLOI.NRLXCC = r.node;
+    work.previous.fill(kNaN);
+    work.previous_other.fill(kNaN);
+    previous_correction = kNaN;
+    for (std::int32_t n = 1; n <= N; ++n) {
+      if (net.has_status(n, 'D') && exceeds(T(n), 1.0e10)) {
+        PRTWAR(n);
+        failure = 3;
+      }
+    }
+    if (failure != 0) SETERX("SOLVFM: Temperature > 1.0D10 detected", 4, 2, "S3slve");
+  };
+  // Whether the state is taken as converged, when it meets the energy
+  // balance. One the iterations judged within crit (within) is where their
+  // system was Newton's (newton_system); otherwise the network's own
+  // balances judge it and take it within crit where it is not
+  // (joint_balance), a block without positive pivots leaving the iterations'
+  // judgement standing. A state at NLOOP that the iterations do not judge
+  // within crit is only judged: within crit it is converged.
+  const auto accepted = [&](bool within, bool newton_system) {
+    if (within && (newton_system || !absolute)) return balance_met();
+    if (!absolute) return false;
+    const JointStepResult r = joint_balance(net, work, masks, T, crit, within);
+    switch (r.outcome) {
+      case JointOutcome::kStands:
+        return balance_met();
+      case JointOutcome::kSolved:
+        moved(r);
+        return balance_met();
+      case JointOutcome::kRounded:
+        // As near as rounding lets Newton's method come, where the
+        // iterations judged the state within crit as well: nothing nearer
+        // is to be had at this criterion.
+        moved(r);
+        return balance_met();
+      case JointOutcome::kFailed:
+        break;
+    }
+    return within && r.corrections == 0 && !(r.distance < std::numeric_limits<double>::infinity()) && balance_met();
   };
   while (GLOI.LOOPCT < NLOOP && !converged) {
     V10001();
@@ -589,7 +692,9 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
       if (++held_iterations >= 30 || GLOI.LOOPCT >= NLOOP) below_absolute_zero_stops(held);
       continue;
     }
-    if (remaining < crit) converged = balance_met();
+    if (remaining < crit) {
+      converged = accepted(true, form == RadiationForm::newton && !work.relaxed && !work.coupled_radiation);
+    }
   }
   // The state the last iteration left was judged by the corrections that
   // led to it: at NLOOP it is judged once more by its own, without moving
@@ -613,7 +718,10 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
           correction = c;
         }
       }
-      if (judged(correction, scale, form, false) < crit) converged = balance_met();
+      const bool newton_system = form == RadiationForm::newton && !work.relaxed && !work.coupled_radiation;
+      // What the iterations do not judge within crit at NLOOP, the
+      // network's own balances may.
+      converged = accepted(judged(correction, scale, form, false) < crit, newton_system);
     }
   }
   // Ending without convergence is always reported, also when the changes met

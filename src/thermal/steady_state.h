@@ -18,6 +18,7 @@
 
 #include "platform/array1.h"
 #include "thermal/conductance_sums.h"
+#include "thermal/joint_step.h"
 #include "thermal/sparse_cholesky.h"
 #include "thermal/steady_state_matrix.h"
 #include "thermal/thermal_network.h"
@@ -73,6 +74,15 @@ struct SteadyStateWork {
   Array1<double> matrix, factored;
   enum class Factor { none, sparse, profile } factor = Factor::none;
   bool reuse_factor = true;
+  // Whether the factor in hand was accepted with pivots clear of rounding
+  // only, short of the usual test.
+  bool relaxed = false;
+  // Whether radiation joins two nodes whose rows the system couples.
+  bool coupled_radiation = false;
+  // The block of the D nodes that measures, by Newton's method on the
+  // network's own Jacobian, how far a state is from the solution where the
+  // iterations' system is not Newton's (joint_balance).
+  JointStep joint;
 
   // Runs S3PNTR, and lays out and analyses the sparse system.
   SteadyStateWork(const ThermalNetwork& net, const SteadyStateOptions& options);

@@ -249,7 +249,10 @@ class Reference {
 
   // Solves m_u (T_u - s_u) - f_u(T) - e_u = 0 for the nodes u in `solved`,
   // the others held, by Newton's method from T (kept above 0 K, within
-  // rounding, when `positive`). False when it does not converge.
+  // rounding, when `positive`). False when it does not converge. A node
+  // whose temperature no balance depends on (radiation alone, at absolute
+  // zero, to partners there: its Jacobian's column is empty) is left where
+  // it is, and converged only where its own balance holds there.
   bool solve(const std::vector<int>& solved, const std::vector<LD>& m, const std::vector<LD>& s,
              const std::vector<LD>& e, std::vector<LD>& T, bool positive) const {
     // Newton's method with each elimination in turn: the one that keeps the
@@ -268,7 +271,8 @@ class Reference {
     std::vector<int> position(n_, -1);
     for (int r = 0; r < k; ++r) position[solved[r]] = r;
     const int w = k + 1;
-    std::vector<LD> A(static_cast<std::size_t>(k) * w), E(k);
+    std::vector<LD> A(static_cast<std::size_t>(k) * w), E(k), residual(k);
+    std::vector<char> unmoved;
     const LD stefan = kStefan;
     for (int iteration = 0; iteration < 200; ++iteration) {
       // A := m - df/dT over the solved nodes, its last column -R.
@@ -285,8 +289,12 @@ class Reference {
         if (a == b || (ra < 0 && rb < 0)) continue;
         const LD ta = T[a], tb = T[b];
         const LD flow = l.radiative ? stefan * l.value * (tb * tb * tb * tb - ta * ta * ta * ta) : l.value * (tb - ta);
-        const LD da = l.radiative ? 4 * stefan * l.value * ta * ta * ta : LD(l.value);
-        const LD db = l.radiative ? 4 * stefan * l.value * tb * tb * tb : LD(l.value);
+        // A node a rounding below absolute zero radiates with no slope, as
+        // one at absolute zero: a slope of the wrong sign would cost the
+        // elimination its excesses.
+        const LD sa = std::max(ta, 0.0L), sb = std::max(tb, 0.0L);
+        const LD da = l.radiative ? 4 * stefan * l.value * sa * sa * sa : LD(l.value);
+        const LD db = l.radiative ? 4 * stefan * l.value * sb * sb * sb : LD(l.value);
         if (ra >= 0) {
           A[ra * w + k] += flow;
           A[ra * w + ra] += da;
@@ -300,7 +308,8 @@ class Reference {
           if (ra < 0) E[rb] += db;
         }
       }
-      if (!eliminate(A, E, k, by_excess)) return false;
+      for (int r = 0; r < k; ++r) residual[r] = A[r * w + k];
+      if (!eliminate(A, E, k, by_excess, unmoved)) return false;
       LD alpha = 1.0L, largest = 0.0L, scale = 1.0L;
       for (int r = 0; r < k; ++r) {
         if (positive) {
@@ -314,7 +323,15 @@ class Reference {
         scale = std::max(scale, std::fabs(T[solved[r]]));
       }
       if (!std::isfinite(static_cast<double>(largest))) return false;
-      if (alpha == 1.0L && largest <= 1.0e-16L * scale) return true;
+      if (alpha == 1.0L && largest <= 1.0e-16L * scale) {
+        // A node left where it is must be in balance there.
+        for (int r = 0; r < k; ++r) {
+          const int u = solved[r];
+          const LD terms = std::fabs(m[u] * (T[u] - s[u])) + std::fabs(LD(net_.Q[u])) + std::fabs(e[u]);
+          if (unmoved[r] && std::fabs(residual[r]) > rounding_of_flows(T) + 4.0e-16L * terms) return false;
+        }
+        return true;
+      }
     }
     return false;
   }
@@ -421,11 +438,12 @@ class Reference {
   // nearly equal terms that leaves a stiff network's diagonal to rounding;
   // such a matrix needs no pivoting. Otherwise, or without by_excess,
   // partial pivoting.
-  static bool eliminate(std::vector<LD>& A, std::vector<LD>& E, int k, bool by_excess) {
+  static bool eliminate(std::vector<LD>& A, std::vector<LD>& E, int k, bool by_excess, std::vector<char>& unmoved) {
     const int w = k + 1;
+    unmoved.assign(k, 0);
     bool dominant = by_excess;
     for (int r = 0; r < k && dominant; ++r) {
-      if (!(E[r] >= 0.0L) || !(A[r * w + r] > 0.0L)) dominant = false;
+      if (!(E[r] >= 0.0L) || !(A[r * w + r] >= 0.0L)) dominant = false;
       for (int j = 0; j < k && dominant; ++j) {
         if (j != r && !(A[r * w + j] <= 0.0L)) dominant = false;
       }
@@ -441,7 +459,19 @@ class Reference {
         }
       }
       const LD pivot = A[c * w + c];
-      if (pivot == 0.0L) return false;
+      if (pivot == 0.0L) {
+        if (!dominant) return false;
+        // A column without words: no balance depends on this node's
+        // temperature (radiation alone, at absolute zero, to partners
+        // there), and it is left where it is. Its own balance leaves the
+        // system (it is checked at the end), and with it its words in the
+        // columns after it.
+        for (int j = c + 1; j < k; ++j) E[j] -= A[c * w + j];
+        std::fill(A.begin() + c * w, A.begin() + (c + 1) * w, 0.0L);
+        A[c * w + c] = 1.0L;
+        unmoved[c] = 1;
+        continue;
+      }
       for (int r = c + 1; r < k; ++r) {
         const LD q = A[r * w + c] / pivot;
         if (q == 0.0L) continue;
@@ -989,11 +1019,25 @@ Case drawn_case(int k) { return case_drawn_from(static_cast<std::uint64_t>(1000 
 // far beyond their capacitance over the step, radiation at 1e3-1e5 K), kept
 // far off, after which SLCRNC and SLFWBK ran away and stopped with
 // "Iteration diverged (temperature > 1.0D10) at the shortest time step",
-// untrue.
-const int kDrawnCases[] = {33,   55,   63,   1168, 1268, 1174,  2621,  2670,  2752,  2885,  6164, 6189,
-                           4052, 4298, 4670, 6078, 7321, 7165,  5076,  6248,  4246,  6342,  6610, 6827,
-                           7387, 7389, 7522, 7565, 7933, 1040,  1090,  7498,  8101,  6064,  9466, 9582,
-                           9725, 10010, 10722, 8501, 1080, 4390, 9449, 12246, 11010, 11086, 11169, 11185};
+// untrue; 34905 and 34996, hot clusters radiating among their D nodes,
+// weakly held, whose steady iterations close in slowly and were judged
+// within their criterion after an extrapolation or the last capped
+// iteration (3 and 1.6 times off); 34046, a pair tied by GL 1.5e6 that
+// radiation alone holds near 0 K, put at 0.0016 K by an extrapolation and
+// judged there on corrections within rounding in the lifted form (16 times
+// off); 33049, a network of GL only whose extrapolation put a node at NaN
+// (the untrue "Temperature > 1.0D10 detected"); 19133 and 34775, steady
+// iterations in the held and lifted forms that stand within their criterion
+// and ended with the NLOOP FAILURE; 34146, a steady state whose nodes at 0 K
+// the reference's elimination had no pivot for (one a rounding below
+// absolute zero); 33515, SLFRWD's nodes without capacitance measured with
+// the secant conductances at every node, one beside a node near 0 K left
+// 1.0036 RELXCA off its balance.
+const int kDrawnCases[] = {33,    55,    63,    1168,  1268,  1174,  2621,  2670,  2752,  2885,  6164,  6189,
+                           4052,  4298,  4670,  6078,  7321,  7165,  5076,  6248,  4246,  6342,  6610,  6827,
+                           7387,  7389,  7522,  7565,  7933,  1040,  1090,  7498,  8101,  6064,  9466,  9582,
+                           9725,  10010, 10722, 8501,  1080,  4390,  9449,  12246, 11010, 11086, 11169, 11185,
+                           34905, 34996, 34046, 33049, 19133, 34775, 34146, 33515};
 
 // The table, and with TNA_SWEEP_EXTRA=<count> that many more cases drawn
 // from seeds 1001 on. For a wider sweep by hand, TNA_SWEEP_SEEDS=a-b runs the
@@ -1047,7 +1091,10 @@ const std::vector<OpenRun> kOpenRuns = {};
 // SLFWBK runs from 1010 on: steps whose passes end at NLOOP far from their
 // solution, which is then solved for all the step's nodes at once, and
 // 2168 and 2268, whose passes contract by 2 % or less, so that only that
-// solve bounds what is left).
+// solve bounds what is left; the SOLVFM runs from 20133 on: an extrapolation
+// put at NaN, and steady iterations in the held and lifted forms that stand
+// within their criterion at NLOOP, as Newton's method on the network's
+// balances measures).
 const std::vector<OpenRun> kSoundRuns = {
     {2174, "SLFWBK"}, {3621, "SLGRDJ"}, {3670, "SLGRDJ"}, {3752, "SLGRDJ"}, {3885, "SLGRDJ"}, {7164, "SLGRDJ"},
     {7189, "SLGRDJ"}, {5052, "SLGRDJ"}, {5298, "SLGRDJ"}, {5670, "SLGRDJ"}, {7078, "SLGRDJ"}, {8321, "SLGRDJ"},
@@ -1059,11 +1106,13 @@ const std::vector<OpenRun> kSoundRuns = {
     {8522, "SLGEAR"}, {8565, "SLGEAR"}, {8933, "SLGEAR"}, {11722, "SLGEAR"}, {9501, "SLFRWD"}, {9501, "SLMODE"},
     {2080, "SLMODE"}, {5390, "SLGEAR"}, {10449, "SLGEAR"}, {13246, "SLGEAR"}, {1010, "SLCRNC"}, {2168, "SLCRNC"},
     {2268, "SLCRNC"}, {10449, "SLCRNC"}, {10449, "SLFWBK"}, {12010, "SLCRNC"}, {12010, "SLFWBK"}, {12086, "SLCRNC"},
-    {12086, "SLFWBK"}, {12169, "SLCRNC"}, {12169, "SLFWBK"}, {12185, "SLCRNC"}, {12185, "SLFWBK"}};
+    {12086, "SLFWBK"}, {12169, "SLCRNC"}, {12169, "SLFWBK"}, {12185, "SLCRNC"}, {12185, "SLFWBK"},
+    {20133, "SOLVFM"}, {34049, "SOLVFM"}, {35775, "SOLVFM"}};
 // Runs held to exit 2 with their NLOOP FAILURE, which is true: 2040 under
 // SOLVFM, whose tied pair drifts from 0.21 K by a few units in its last
-// place an iteration, so its corrections bound nothing.
-const std::vector<OpenRun> kFailingRuns = {{2040, "SOLVFM"}};
+// place an iteration, so its corrections bound nothing; 35146 under SOLVFM,
+// a node that radiation alone joins to a boundary at 0 K, left at 0.84 K.
+const std::vector<OpenRun> kFailingRuns = {{2040, "SOLVFM"}, {35146, "SOLVFM"}};
 bool listed(const std::vector<OpenRun>& runs, std::uint64_t seed, const char* solution) {
   return std::any_of(runs.begin(), runs.end(),
                      [&](const OpenRun& r) { return r.seed == seed && std::string(r.solution) == solution; });

@@ -263,6 +263,17 @@ struct SmallNetwork {
   }
 };
 
+// Each link of net as a GR or GL of the builder (nodes numbered from 1).
+void add_links(testing::NetworkBuilder& b, const SmallNetwork& net) {
+  for (const SmallNetwork::Link& l : net.links) {
+    if (l.radiative) {
+      b.gr(l.a + 1, l.b + 1, static_cast<double>(l.value));
+    } else {
+      b.gl(l.a + 1, l.b + 1, static_cast<double>(l.value));
+    }
+  }
+}
+
 // Random networks of 2 to 6 D nodes and 1 or 2 boundaries joined by GL and GR
 // (conductances and temperature ratios over decades), solved with DAMPT 1,
 // 0.5 and 0.1 and RELXCA 1e-3: every run either ends within RELXCA of the
@@ -303,13 +314,7 @@ TEST_F(SteadyState, RandomNetworksEndWithinTheCriterionOfTheirSolutionOrSaySo) {
       for (int i = 0; i < net.nd + nb; ++i) {
         b.node(i + 1, i < net.nd ? 'D' : 'B', static_cast<double>(net.T[i])).QI = static_cast<double>(net.Q[i]);
       }
-      for (const SmallNetwork::Link& l : net.links) {
-        if (l.radiative) {
-          b.gr(l.a + 1, l.b + 1, static_cast<double>(l.value));
-        } else {
-          b.gl(l.a + 1, l.b + 1, static_cast<double>(l.value));
-        }
-      }
+      add_links(b, net);
       b.build();
       const int code = testing::exit_code_of(SOLVFM);
       ++runs;
@@ -508,8 +513,10 @@ std::vector<long double> exact_steady_state(const SmallNetwork& net) {
 // tree from a boundary at 200 to 400 K by GL from 1e-3 to 1e9 or GR, with
 // ties of GL 1e9 to 1e12, radiation among them and to space at 3 K, loads
 // from 0 to 100 W and some of -0.5 W: every run from 0, 300 and 1000 K, with
-// RELXCA 1e-6 or 1e-2 and DAMPT 1 or 0.1, either ends within RELXCA of the
-// exact steady state or says it did not converge. The last seeds are
+// RELXCA 1e-6, 1e-2 or 1e-12 and DAMPT 1 or 0.1, either ends within RELXCA of
+// the exact steady state or says it did not converge (at 1e-12 the states
+// are as near as rounding lets Newton's method come, and nearly all of them
+// within RELXCA: they are not held to the NLOOP FAILURE). The last seeds are
 // enclosures: radiators tied by GL 1e4 to 2.4e7 and joined by GL 0.6 to 1 to
 // a boundary at 300 K, surfaces radiating to them and to each other.
 TEST_F(SteadyState, RandomTiedNetworksEndWithinTheCriterionOfTheirSolution) {
@@ -575,7 +582,7 @@ TEST_F(SteadyState, RandomTiedNetworksEndWithinTheCriterionOfTheirSolution) {
     const std::vector<long double> exact = exact_steady_state(net);
     ASSERT_FALSE(exact.empty()) << "seed " << seed;
     for (const double start : {0.0, 300.0, 1000.0}) {
-      for (const double relxca : {1.0e-6, 1.0e-2}) {
+      for (const double relxca : {1.0e-6, 1.0e-2, 1.0e-12}) {
         for (const double damping : {1.0, 0.1}) {
           SCOPED_TRACE("seed " + std::to_string(seed) + " from " + std::to_string(start) + " RELXCA " +
                        std::to_string(relxca) + " DAMPT " + std::to_string(damping));
@@ -592,13 +599,7 @@ TEST_F(SteadyState, RandomTiedNetworksEndWithinTheCriterionOfTheirSolution) {
                                                 solved && !arithmetic[i] ? 100.0 : 0.0);
             if (solved) node.QI = static_cast<double>(net.Q[i]);
           }
-          for (const SmallNetwork::Link& l : net.links) {
-            if (l.radiative) {
-              b.gr(l.a + 1, l.b + 1, static_cast<double>(l.value));
-            } else {
-              b.gl(l.a + 1, l.b + 1, static_cast<double>(l.value));
-            }
-          }
+          add_links(b, net);
           b.build();
           EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
           ++runs;
@@ -622,6 +623,78 @@ TEST_F(SteadyState, RandomTiedNetworksEndWithinTheCriterionOfTheirSolution) {
     }
   }
   EXPECT_LT(unconverged, runs / 20) << "runs that did not converge";
+}
+
+// A cluster of 12 D nodes at about 10,000 K that radiate to each other
+// (GR 0.009 to 0.77) and are held to a boundary at 333.62 K by conductors
+// of 0.007 to 0.18 W/K only (the hot part of random network seed 35905,
+// loads and weak conductors scaled): radiation between two D nodes is
+// coupled by the smaller slope of the pair, so that the iterations close in
+// on the cluster's temperature by a few percent each, and their last
+// corrections misjudged the distance after an extrapolation (up to 3.4
+// RELXCA off the exact steady state, without a message). Every run ends
+// within RELXCA of the exact steady state, or with the NLOOP FAILURE where
+// it is further off.
+TEST_F(SteadyState, HotClusterHeldByWeakConductorsEndsWithinTheCriterionOrSaysSo) {
+  struct Link {
+    int a, b;
+    double value;
+    bool radiative;
+  };
+  // D nodes 0 to 11, the boundary 12.
+  const std::vector<Link> links = {
+      {12, 0, 0.0786519422309249, false}, {12, 1, 0.08116847830623983, false}, {1, 2, 0.767297742712076, true},
+      {3, 4, 3.2596240953439666, false},  {3, 5, 60004.99584756004, false},    {6, 7, 0.007264716355865882, false},
+      {5, 8, 0.6091097233781194, true},   {8, 9, 0.028353435837589296, true},  {12, 7, 8.895085499725068, false},
+      {0, 6, 0.17861681193201373, false}, {6, 9, 0.09933711762728008, true},   {4, 10, 2.0375365321529504, false},
+      {6, 11, 0.11633210010405585, true}, {2, 3, 0.009345105351551423, true}};
+  for (const double loads : {0.3, 1.0, 3.0}) {
+    for (const double weak : {0.5, 1.0, 2.0}) {
+      for (const double relxca : {1.0e-4, 1.0e-5}) {
+        for (const double start : {0.0, 1000.0}) {
+          SCOPED_TRACE("loads x " + std::to_string(loads) + ", weak conductors x " + std::to_string(weak) +
+                       ", RELXCA " + std::to_string(relxca) + ", from " + std::to_string(start) + " K");
+          SmallNetwork net;
+          net.nd = 12;
+          net.T.assign(12, start);
+          net.Q.assign(12, 0.0L);
+          net.Q[1] = 0.48357726960154934 * loads;
+          net.Q[10] = 20.644245669337653 * loads;
+          net.Q[11] = 3012.5130510156305 * loads;
+          net.T.push_back(333.62071382652061L);
+          for (const Link& l : links) {
+            net.links.push_back({l.a, l.b, !l.radiative && l.value < 1.0 ? l.value * weak : l.value, l.radiative});
+          }
+          const std::vector<long double> exact = exact_steady_state(net);
+          ASSERT_FALSE(exact.empty());
+          GLOR.TABS = 0.0;
+          GLOR.RELXCA = relxca;
+          GLOI.NLOOP = 500;
+          testing::NetworkBuilder b;
+          for (std::size_t i = 0; i < net.T.size(); ++i) {
+            const bool solved = i < 12;
+            b.node(static_cast<int>(i) + 1, solved ? 'D' : 'B', static_cast<double>(net.T[i])).QI =
+                solved ? static_cast<double>(net.Q[i]) : 0.0;
+          }
+          add_links(b, net);
+          b.build();
+          EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
+          double worst = 0.0;
+          for (int i = 0; i < 12; ++i) worst = std::max(worst, std::fabs(T(b, i + 1) - static_cast<double>(exact[i])));
+          const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
+          if (boxes.empty()) {
+            EXPECT_LE(worst, relxca) << "loops " << GLOI.LOOPCT;
+          } else {
+            ASSERT_EQ(boxes.size(), 1u) << printed();
+            EXPECT_TRUE(boxes[0].shows("SOLVFM: Solution failed to converge")) << printed();
+            EXPECT_GT(worst, relxca);
+          }
+          testing::reset_run_state();
+          SetUp();
+        }
+      }
+    }
+  }
 }
 
 // Starting 120 degrees off with DAMPT 1: changes 50, 50, 20, then 0 ends it in
@@ -684,38 +757,53 @@ TEST_F(SteadyState, StateLeftByTheLastIterationIsJudgedByItsOwnCorrection) {
   }
 }
 
-// Two nodes tied by a conductor, joined to a 0 K boundary only by radiation
-// (GR 1e-3), beside a node held at 20,000 K. Near 0 K the pair's slope to the
+// Two nodes tied by a conductor, joined to a 0 K boundary only by radiation,
+// beside a node held at 400 or 20,000 K. Near 0 K the pair's slope to the
 // boundary is too small a pivot beside a large tie, and the system is solved
-// with radiation's slopes lifted to the warmest temperature, where the pair
-// moves by a few units in its last place an iteration. Its steady state is
-// 0 K: the run ends there within RELXCA or says it did not converge.
+// with radiation's slopes lifted to the warmest temperature or held, where
+// the pair barely moves while its last corrections are within rounding: a
+// pair tied by GL 1.5e6 ended at 0.0048 K, 4.8 RELXCA off, without a
+// message (random network seed 35046 stood 16 RELXCA off). Its steady state
+// is 0 K: the run ends there within RELXCA, or says it did not converge
+// where it is not.
 TEST_F(SteadyState, PairCoolingByRadiationAloneEndsAtAbsoluteZeroOrSaysSo) {
-  for (const double tie : {56.0, 1.0e4, 1.0e6, 1.0e8}) {
-    SCOPED_TRACE(tie);
-    GLOR.TABS = 0.0;
-    GLOR.RELXCA = 1.0e-3;
-    GLOI.NLOOP = 500;
-    testing::NetworkBuilder b;
-    b.node(1, 'D', 1000.0);
-    b.node(2, 'D', 1000.0);
-    b.node(3, 'D', 20000.0);
-    b.node(4, 'B', 0.0);
-    b.node(5, 'B', 20000.0);
-    b.gr(1, 4, 1.0e-3);
-    b.gl(1, 2, tie);
-    b.gl(3, 5, 1.0);
-    b.build();
-    EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
-    const std::string out = printed();
-    if (out.find("NLOOP count exceeded") == std::string::npos) {
-      EXPECT_TRUE(testing::boxes_in(out).empty()) << out;
-      EXPECT_LE(T(b, 1), 1.0e-3);
-      EXPECT_LE(T(b, 2), 1.0e-3);
+  for (const double tie : {56.0, 1.0e4, 1.5e6, 1.0e8}) {
+    for (const double gr : {1.0e-3, 0.6}) {
+      for (const double start : {1000.0, 300.0}) {
+        for (const double relxca : {1.0e-3, 1.0e-4}) {
+          for (const double hot : {400.0, 20000.0}) {
+            SCOPED_TRACE("tie " + std::to_string(tie) + ", GR " + std::to_string(gr) + ", from " +
+                         std::to_string(start) + " K, RELXCA " + std::to_string(relxca) + ", beside " +
+                         std::to_string(hot) + " K");
+            GLOR.TABS = 0.0;
+            GLOR.RELXCA = relxca;
+            GLOI.NLOOP = 500;
+            testing::NetworkBuilder b;
+            b.node(1, 'D', start);
+            b.node(2, 'D', start);
+            b.node(3, 'D', hot);
+            b.node(4, 'B', 0.0);
+            b.node(5, 'B', hot);
+            b.gr(1, 4, gr);
+            b.gl(1, 2, tie);
+            b.gl(3, 5, 1.0);
+            b.build();
+            EXPECT_EQ(testing::exit_code_of(SOLVFM), -1);
+            const std::string out = printed();
+            const double pair = std::max(T(b, 1), T(b, 2));
+            if (out.find("NLOOP count exceeded") == std::string::npos) {
+              EXPECT_TRUE(testing::boxes_in(out).empty()) << out;
+              EXPECT_LE(pair, relxca);
+            } else {
+              EXPECT_GT(pair, relxca);
+            }
+            EXPECT_NEAR(T(b, 3), hot, 1.0e-9);
+            testing::reset_run_state();
+            SetUp();
+          }
+        }
+      }
     }
-    EXPECT_NEAR(T(b, 3), 20000.0, 1.0e-9);
-    testing::reset_run_state();
-    SetUp();
   }
 }
 
