@@ -153,6 +153,15 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
     if (w.group_mass == 1) return MFCONS(flows, n, i) - displaced(n);
     return MFCONT(flows, n, i, w.drdh, w.drdP, w.h_trial, w.h0, w.P_trial, w.P0, net.VOL, dt) - displaced(n);
   };
+  // What passes through fluid node n: half of all its active links carry
+  // (link i carrying `flow`), its source and its volume change.
+  auto throughput = [&](std::int32_t n, std::int32_t i, double flow) {
+    double carried = std::fabs(net.FM(n)) + std::fabs(displaced(n)) + std::fabs(flow);
+    net.for_each_link(n, "FMCALC", [&](std::int32_t L, std::int32_t /*partner*/) {
+      if (L != i && net.link_status(L) == "A") carried += std::fabs(net.M(L));
+    });
+    return 0.5 * carried;
+  };
   for (int sweep = 1; sweep <= 10; ++sweep) {
     for (std::int32_t i = 1; i <= net.NM; ++i) {
       if (!indeterminate(net, w, i)) continue;
@@ -177,12 +186,26 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
       // the links beside it like heat along a rod, a few parts in a
       // hundred a sweep; the run ended on ten of them off continuity by
       // 35 times RELXMA. What counts is how far the flow lies from either
-      // end's continuity.
+      // end's continuity: a mass balance of that end's node, measured
+      // against what passes through the node. (Measured against the link's
+      // own flow, a rung of a water ladder nearly at rest, a few parts in a
+      // million of its rails' flows off either end's balance, counted as
+      // unsettled in every pass, and the steps halved to nothing.)
       if (sweep == 10) {
-        const double far = w1 > 0.0 && (w2 == 0.0 || std::fabs(G1 - flow) > std::fabs(-G2 - flow)) ? G1
-                           : w2 > 0.0                                                                ? -G2
-                                                                                                     : flow;
-        MFCHK(i, MINFLO, far, flow, worst_link, worst);
+        const bool first_far = w1 > 0.0 && (w2 == 0.0 || std::fabs(G1 - flow) > std::fabs(-G2 - flow));
+        const std::int32_t far_node = first_far ? N1 : N2;
+        const double far = first_far ? G1 : w2 > 0.0 ? -G2 : flow;
+        if (far != flow) {
+          const double scale = std::fmax(std::fabs(flow), throughput(far_node, i, flow));
+          double off = scale > MINFLO           ? std::fabs(far - flow) / scale
+                       : std::fabs(far) > MINFLO ? std::fabs((far - flow) / far)
+                                                 : 0.0;
+          if (!std::isfinite(off)) off = std::numeric_limits<double>::infinity();
+          if (off > worst) {
+            worst = off;
+            worst_link = i;
+          }
+        }
         MFCHK(i, MINFLO, flow, net.M(i), worst_link, worst);
       }
       net.M(i) = flow;
@@ -284,9 +307,15 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
     for (std::int32_t i = 1; i <= net.NM; ++i) {
       if (!free_and_driven(i)) continue;
       double& flow = w.link_target(NM + i);
+      // The others at an end carry the end's sum less what the sum
+      // counted for this link; a bound taken off at its first end leaves
+      // that count as it was. (Less the bounded flow, the second end's
+      // bound came out above what the others there carry, and the rungs of
+      // a water ladder took 1.4 times the passes of the build before.)
+      const double own = std::fabs(flow);
       for (const std::int32_t n : {net.end1(i), net.end2(i)}) {
         if (net.fixed_pressure(n)) continue;
-        const double most = w.node_carry(n) - std::fabs(flow);
+        const double most = w.node_carry(n) - own;
         if (std::fabs(flow) > most) {
           lowered = lowered || std::fabs(flow) - most > kSumRounding * w.node_carry(n);
           flow = std::copysign(most > 0.0 ? most : 0.0, flow);
