@@ -64,6 +64,30 @@ double indeterminate_residual(const FluidNetwork& net, const FluidIterationWork&
          w.k2(i) * trial_density(net, w, N2);
 }
 
+// Whether the drive y of indeterminate link i lies below MINDP, its terms
+// taken at the end densities rho1, rho2 and pressures P1, P2. A drive within
+// the rounding of its terms of MINDP is at MINDP, not below it: the
+// pressures of a chain of links at rest, solved with each passing 1 kg/s per
+// Pa, share a drive out among the links only to within that rounding (50 Pa
+// over five links of air left one at 9.99999999998 Pa against MINDP 10 Pa,
+// and at rest it held the rest of the chain at rest with it).
+bool below_mindp(const FluidIterationWork& w, std::int32_t i, double y, double rho1, double rho2, double P1,
+                 double P2) {
+  const double MINDP = GLOR.MINDP;
+  if (!(std::fabs(y) < MINDP)) return false;
+  constexpr double kRounding = 8.0;
+  const double rounding = kRounding * std::numeric_limits<double>::epsilon() *
+                          (std::fabs(w.k0(i)) + std::fabs(w.k1(i) * rho1) + std::fabs(w.k2(i) * rho2) +
+                           std::fabs(P1) + std::fabs(P2));
+  return MINDP - std::fabs(y) > rounding;
+}
+
+// The same for the drive at the trial state (indeterminate_residual).
+bool residual_below_mindp(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i, double y) {
+  const std::int32_t N1 = net.end1(i), N2 = net.end2(i);
+  return below_mindp(w, i, y, trial_density(net, w, N1), trial_density(net, w, N2), w.P_trial(N1), w.P_trial(N2));
+}
+
 bool indeterminate(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i) {
   return net.link_status(i) == "A" && net.type(i) == 1 && w.link_flag(i) == -1;
 }
@@ -177,8 +201,9 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
         // Between two held pressures the link carries what its own losses
         // let the difference drive.
         const double y = indeterminate_residual(net, w, i);
-        const double matched = std::fabs(y) < MINDP ? 0.0 : flow_for_drop(net, w, i, y);
-        flow = std::fabs(y) < MINDP ? net.M(i) : matched != 0.0 ? matched : std::copysign(1.0E10, y);
+        const bool below = residual_below_mindp(net, w, i, y);
+        const double matched = below ? 0.0 : flow_for_drop(net, w, i, y);
+        flow = below ? net.M(i) : matched != 0.0 ? matched : std::copysign(1.0E10, y);
       }
       // The sweeps' last change says little of what is left: a chain of
       // such links (junctions without friction in series) takes each the
@@ -228,11 +253,13 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
     if (w.group_mass == 1 && GLOI.LOOPCT <= 1) {
       const std::int32_t N1 = net.end1(i), N2 = net.end2(i);
       const double drive = w.k0(i) + w.k1(i) * w.rho(N1) + (net.P(N1) - net.P(N2)) + w.k2(i) * w.rho(N2);
-      const double most = std::fabs(drive) < MINDP ? 0.0 : flow_for_drop(net, w, i, drive);
+      const double most = below_mindp(w, i, drive, w.rho(N1), w.rho(N2), net.P(N1), net.P(N2))
+                              ? 0.0
+                              : flow_for_drop(net, w, i, drive);
       if (most != 0.0 && net.M(i) * most > 0.0 && std::fabs(net.M(i)) > std::fabs(most)) net.M(i) = most;
     }
     const double y = indeterminate_residual(net, w, i);
-    if (std::fabs(y) < MINDP) continue;
+    if (residual_below_mindp(net, w, i, y)) continue;
     // The drive y is at least MINDP while the link's loss at its flow is
     // below it. Without storage in the nodes (QTRSOL "YES") a link whose flow
     // continuity leaves free follows y: each pass moves it towards the flow
@@ -286,11 +313,11 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
   // rounding of the sums.
   const std::int64_t NM = net.NM;
   auto free_and_driven = [&](std::int32_t L) {
-    return indeterminate(net, w, L) && std::fabs(indeterminate_residual(net, w, L)) >= MINDP &&
+    return indeterminate(net, w, L) && !residual_below_mindp(net, w, L, indeterminate_residual(net, w, L)) &&
            !w.bridges->bridge(L);
   };
   for (std::int32_t L = 1; L <= net.NM; ++L) {
-    const bool moves = indeterminate(net, w, L) && std::fabs(indeterminate_residual(net, w, L)) >= MINDP;
+    const bool moves = indeterminate(net, w, L) && !residual_below_mindp(net, w, L, indeterminate_residual(net, w, L));
     w.link_target(NM + L) = moves ? w.link_target(L) : net.M(L);
   }
   constexpr double kSumRounding = 1.0e-12;
@@ -326,7 +353,7 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
   for (std::int32_t i = 1; i <= net.NM; ++i) {
     if (!indeterminate(net, w, i)) continue;
     const double y = indeterminate_residual(net, w, i);
-    if (std::fabs(y) < MINDP) continue;
+    if (residual_below_mindp(net, w, i, y)) continue;
     const bool free = !w.bridges->bridge(i);
     const double flow = w.link_target(NM + i);
     const bool within = flow == w.link_target(i);
