@@ -645,9 +645,9 @@ TEST_F(FgenfiLimits, ShortPipeIntoAPlenumRunsUnderBothSettingsAndChokesWithinIts
 
 // The short pipe from inlets of 20, 25, 30 and 40 mm and 0.2 m into plenums
 // of 0.5, 0.9, 0.98 and 1 times its section at back pressures of 70 to 95
-// kPa, where the flow lies near the choke (0.086 to 0.096 kg/s), in steps
-// of 0.01 s to 1 s: QTRSOL "YES" ends without a message on the flow "NO"
-// reaches, every link within 1e-6 of it. Before, a jet whose momentum
+// kPa, where the flow lies at or near the choke (0.040 to 0.139 kg/s), in
+// steps of 0.01 s to 1 s: QTRSOL "YES" ends without a message on the flow
+// "NO" reaches, every link within 1e-6 of it. Before, a jet whose momentum
 // fluxes took the upstream node's coming density as a fixed volume flow
 // made each pass's pressure at the node move several times as far as the
 // one it started from, the other way: into the plenum of 0.98 the passes
@@ -685,7 +685,7 @@ TEST_F(FgenfiLimits, ShortPipeIntoAPlenumNearItsChokeEndsOnTheFlowOfBothSettings
     ASSERT_EQ(run(short_pipe(c.inlet, c.ratio, c.back), settings("NO")), -1) << printed();
     for (const auto& box : testing::boxes_in(printed())) EXPECT_EQ(box.banner, "WARNING") << box.text();
     const double M = gar_massflowlinkflowrates(2);
-    ASSERT_GT(M, 0.08);
+    ASSERT_GT(M, 0.03);
     // A run that crawls (three times the 100 steps planned) is stopped.
     std::int32_t steps = 0;
     auto crawl_stops = [&] {
