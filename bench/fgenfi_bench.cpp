@@ -36,6 +36,27 @@ void BM_FgenfiPlate(benchmark::State& state) {
   time_transient(state, info, FGENFI);
 }
 
+// The control constants of the fluid runs: 20 steps of 0.05 s to 1 s.
+std::map<std::string, double> run_constants(double NLOOP, double MINDP, double MINFLO, double DTMIN) {
+  return {{"LENGTH", 60}, {"WIDTH", 132}, {"MLEVEL", 0}, {"TABS", 0}, {"PABS", 0}, {"STEFAN", 5.67e-8},
+          {"TIMEO", 0}, {"TIMEND", 1.0}, {"OUTINT", 1.0}, {"DTIMEI", 0.05}, {"NLOOP", NLOOP}, {"RELXCA", 1e-6},
+          {"FRLXCA", 1e-6}, {"RELXMA", 1e-6}, {"MINDP", MINDP}, {"MINFLO", MINFLO}, {"DAMPT", 1},
+          {"DTMIN", DTMIN}, {"DTMAX", 1e38}, {"STEPCT", 0}, {"LOOPCT", 0}};
+}
+
+// Times FGENFI under QTRSOL "YES" on m, each run from m as loaded, its
+// fluid states completed.
+void time_loaded_runs(benchmark::State& state, const testing::MdbModel& m) {
+  time_runs(state, FGENFI, [&] {
+    testing::reset_run_state();
+    unit_capture(kStdoutUnit);
+    if (!testing::load_model(m)) return false;
+    FINITS(" ", 1);
+    GLOC.QTRSOL = "YES";
+    return true;
+  });
+}
+
 // A pipe of n air nodes, 4 mm wide and 0.25 m long each, 200 Pa per metre,
 // starting at the laminar flow of that gradient (7.9e-5 kg/s).
 testing::MdbModel pipe(std::int32_t n) {
@@ -54,29 +75,10 @@ testing::MdbModel pipe(std::int32_t n) {
     if (!end) m.main.gl.push_back({1, 100 + k, 0.01});
     if (k > 1) m.main.links.push_back({.node1 = 99 + k, .node2 = 100 + k, .flow = 7.9e-5, .fitting_loss = 1.0e12});
   }
-  std::map<std::string, double>& c = m.main.control_constants;
-  c = {{"LENGTH", 60}, {"WIDTH", 132}, {"MLEVEL", 0}, {"TABS", 0}, {"PABS", 0}, {"STEFAN", 5.67e-8},
-       {"TIMEO", 0}, {"TIMEND", 1.0}, {"OUTINT", 1.0}, {"DTIMEI", 0.05}, {"NLOOP", 100}, {"RELXCA", 1e-6},
-       {"FRLXCA", 1e-6}, {"RELXMA", 1e-6}, {"MINDP", 1e-3}, {"MINFLO", 1e-7}, {"DAMPT", 1}, {"DTMIN", 0},
-       {"DTMAX", 1e38}, {"STEPCT", 0}, {"LOOPCT", 0}};
+  m.main.control_constants = run_constants(100, 1.0e-3, 1.0e-7, 0.0);
   return m;
 }
 
-void BM_FgenfiPipe(benchmark::State& state) {
-  const auto n = static_cast<std::int32_t>(state.range(0));
-  testing::ScratchDir dir("fgenfi_bench");
-  const testing::MdbModel m = pipe(n);
-  state.counters["nodes"] = n;
-  // Each run starts from the pipe as loaded, its fluid states completed.
-  time_runs(state, FGENFI, [&] {
-    testing::reset_run_state();
-    unit_capture(kStdoutUnit);
-    if (!testing::load_model(m)) return false;
-    FINITS(" ", 1);
-    GLOC.QTRSOL = "YES";
-    return true;
-  });
-}
 
 // Two rails of n WATER nodes (FD 10 mm on rail A, 8 mm on rail B, FL 0.1 m,
 // FF 1e-6 m) with a rung between the i-th nodes, both rails fed from an
@@ -109,46 +111,34 @@ testing::MdbModel ladder(std::int32_t n) {
   }
   std::stable_sort(ends.begin(), ends.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
   for (const auto& [e1, e2] : ends) m.main.links.push_back({.node1 = e1, .node2 = e2, .fitting_loss = 1.0e8});
-  std::map<std::string, double>& c = m.main.control_constants;
-  c = {{"LENGTH", 60}, {"WIDTH", 132}, {"MLEVEL", 0}, {"TABS", 0}, {"PABS", 0}, {"STEFAN", 5.67e-8},
-       {"TIMEO", 0}, {"TIMEND", 1.0}, {"OUTINT", 1.0}, {"DTIMEI", 0.05}, {"NLOOP", 200}, {"RELXCA", 1e-6},
-       {"FRLXCA", 1e-6}, {"RELXMA", 1e-6}, {"MINDP", 1e-4}, {"MINFLO", 1e-8}, {"DAMPT", 1}, {"DTMIN", 1e-9},
-       {"DTMAX", 1e38}, {"STEPCT", 0}, {"LOOPCT", 0}};
+  m.main.control_constants = run_constants(200, 1.0e-4, 1.0e-8, 1.0e-9);
   return m;
 }
 
-void BM_FgenfiLadder(benchmark::State& state) {
+// FGENFI under QTRSOL "YES" on the model `build` gives for the case's size
+// (counted as `size`), its data base written in a scratch folder.
+void BM_FgenfiLoaded(benchmark::State& state, testing::MdbModel (*build)(std::int32_t), const char* size) {
   const auto n = static_cast<std::int32_t>(state.range(0));
-  testing::ScratchDir dir("fgenfi_ladder_bench");
-  const testing::MdbModel m = ladder(n);
-  state.counters["rungs"] = n;
-  time_runs(state, FGENFI, [&] {
-    testing::reset_run_state();
-    unit_capture(kStdoutUnit);
-    if (!testing::load_model(m)) return false;
-    FINITS(" ", 1);
-    GLOC.QTRSOL = "YES";
-    return true;
-  });
+  testing::ScratchDir dir("fgenfi_bench");
+  const testing::MdbModel m = build(n);
+  state.counters[size] = n;
+  time_loaded_runs(state, m);
+}
+
+// Two sizes, milliseconds, the fastest run kept.
+void fluid_sizes(benchmark::internal::Benchmark* b, std::int64_t small, std::int64_t large) {
+  b->Arg(small)->Arg(large)->Unit(benchmark::kMillisecond)->UseRealTime();
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 }  // namespace
 
 BENCHMARK(BM_FgenfiPlate)->Name("FGENFI/radiative")->Apply(plate_sizes);
-BENCHMARK(BM_FgenfiPipe)
-    ->Name("FGENFI/pipe")
-    ->Arg(100)
-    ->Arg(1000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
-
-BENCHMARK(BM_FgenfiLadder)
-    ->Name("FGENFI/water_ladder")
-    ->Arg(50)
-    ->Arg(200)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+BENCHMARK_CAPTURE(BM_FgenfiLoaded, pipe, pipe, "nodes")->Name("FGENFI/pipe")->Apply([](auto* b) {
+  fluid_sizes(b, 100, 1000);
+});
+BENCHMARK_CAPTURE(BM_FgenfiLoaded, ladder, ladder, "rungs")->Name("FGENFI/water_ladder")->Apply([](auto* b) {
+  fluid_sizes(b, 50, 200);
+});
 
 }  // namespace tna::bench

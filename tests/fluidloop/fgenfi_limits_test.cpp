@@ -575,6 +575,17 @@ testing::MdbModel short_pipe(double inlet, double ratio, double back) {
   return m;
 }
 
+// The settings of a run under QTRSOL `qtrsol` in steps of 0.01 s to `end` s.
+std::function<void()> run_settings(const char* qtrsol, double end) {
+  return [qtrsol, end] {
+    GLOC.QTRSOL = qtrsol;
+    GLOR.TIMEND = end;
+    GLOR.OUTINT = end;
+    GLOR.DTIMEI = 0.01;
+    GLOR.DTMAX = 0.01;
+  };
+}
+
 // The short pipe into plenums as wide as it, narrower and wider, across
 // back pressures, in steps of 0.01 s. Every run ends without a message, both
 // links on the same flow, and QTRSOL "YES" on the flow "NO" reaches. From
@@ -606,16 +617,7 @@ TEST_F(FgenfiLimits, ShortPipeIntoAPlenumRunsUnderBothSettingsAndChokesWithinIts
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "inlet " << c.inlet << " m, plenum " << c.ratio << " of the section, "
                                       << c.back << " Pa, QTRSOL " << c.qtrsol);
-    ASSERT_EQ(run(short_pipe(c.inlet, c.ratio, c.back),
-                  [&] {
-                    GLOC.QTRSOL = c.qtrsol;
-                    GLOR.TIMEND = c.TIMEND;
-                    GLOR.OUTINT = c.TIMEND;
-                    GLOR.DTIMEI = 0.01;
-                    GLOR.DTMAX = 0.01;
-                  }),
-              -1)
-        << printed();
+    ASSERT_EQ(run(short_pipe(c.inlet, c.ratio, c.back), run_settings(c.qtrsol, c.TIMEND)), -1) << printed();
     EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
     const double M = gar_massflowlinkflowrates(2);
     EXPECT_NEAR(gar_massflowlinkflowrates(1), M, 1.0e-8 * M);
@@ -673,15 +675,7 @@ TEST_F(FgenfiLimits, ShortPipeIntoAPlenumNearItsChokeEndsOnTheFlowOfBothSettings
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "inlet " << c.inlet << " m, plenum " << c.ratio << " of the section, "
                                       << c.back << " Pa");
-    auto settings = [](const char* qtrsol) {
-      return [qtrsol] {
-        GLOC.QTRSOL = qtrsol;
-        GLOR.TIMEND = 1.0;
-        GLOR.OUTINT = 1.0;
-        GLOR.DTIMEI = 0.01;
-        GLOR.DTMAX = 0.01;
-      };
-    };
+    auto settings = [](const char* qtrsol) { return run_settings(qtrsol, 1.0); };
     ASSERT_EQ(run(short_pipe(c.inlet, c.ratio, c.back), settings("NO")), -1) << printed();
     for (const auto& box : testing::boxes_in(printed())) EXPECT_EQ(box.banner, "WARNING") << box.text();
     const double M = gar_massflowlinkflowrates(2);
@@ -1036,15 +1030,7 @@ double edge_flow(const testing::SteadyNetwork& net, double M) {
 // start passing for a settled network; inside the band the second link's
 // factor took either row by rounding, and the held link crossed the jump.
 TEST_F(FgenfiLimits, RoughNodeBesideItsFrictionJumpEndsOnItsSteadyFlowOrStopsWithinTheBand) {
-  auto constants = [](const char* qtrsol) {
-    return [qtrsol] {
-      GLOC.QTRSOL = qtrsol;
-      GLOR.TIMEND = 2.0;
-      GLOR.OUTINT = 2.0;
-      GLOR.DTIMEI = 0.01;
-      GLOR.DTMAX = 0.01;
-    };
-  };
+  auto constants = [](const char* qtrsol) { return run_settings(qtrsol, 2.0); };
   // The band at the temperatures of a run well below it.
   ASSERT_EQ(run(rough_water_node(2.36e5), constants("YES")), -1) << printed();
   double M_edge = 0.0, below = 0.0, above = 0.0;
