@@ -546,13 +546,14 @@ void FFITST(FgenfiWork& w, StepControl& c) {
       const bool flashed = GLOR.DTIMEU > 0.0 && flashed_liquid_node(w) != 0;
       if (GLOR.DTIMEU > 0.0 && ++c.unconverged_at_minimum >= (flashed ? 1 : kUnconvergedAtMinimumLimit) &&
           GLOR.TIMEND - GLOR.TIMEN > kCrawlSteps * DTMIN) {
+        const std::string missed = missed_criteria(c.ran_out);
         SETERX("FGENFI: Steps at the minimum do not converge@" +
                    (flashed ? std::string("A step") : std::to_string(kUnconvergedAtMinimumLimit) + " steps in a row") +
                    " of DTMIN =" + edit_1PE(DTMIN, 11, 4) + " s up to TIMEN =" + edit_1PE(GLOR.TIMEN, 11, 4) +
                    " did not converge within NLOOP passes, and TIMEND =" + edit_1PE(GLOR.TIMEND, 11, 4) +
                    " lies more than 10,000 such steps on" +
                    (flashed ? flashed_cause(w)
-                    : (missed_criteria(c.ran_out).empty() ? std::string() : ": in the last, " + missed_criteria(c.ran_out)) +
+                    : (missed.empty() ? std::string() : ": in the last, " + missed) +
                           unconverged_advice("check NLOOP, the criteria FRLXCA and RELXMA, DTMIN and the model")),
                4, 6, "FFITST");
       }
