@@ -674,7 +674,8 @@ void FFITST(FgenfiWork& w, StepControl& c) {
 void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   StatusMaskArrays masks(net);
   Array1<double> tcubed, tfourth, FD0, VOLB, link_target, node_carry, flow_rounding, HFLOOR, through, slope_shortfall;
-  Array1<std::int32_t> friction_rows, friction_row, take_choked;
+  Array1<double> group_rounding;
+  Array1<std::int32_t> friction_rows, friction_row, take_choked, node_group;
   Array1<double> choked_flow;
   LinkBridges bridges;
   try {
@@ -684,6 +685,8 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
     VOLB.allocate(w.NF > 1 ? w.NF : 1);
     link_target.allocate(w.NM > 1 ? 2 * static_cast<std::int64_t>(w.NM) : 2);
     node_carry.allocate(w.NF > 1 ? w.NF : 1);
+    node_group.allocate(w.NF > 1 ? w.NF : 1);
+    group_rounding.allocate(w.NF > 1 ? w.NF : 1);
     flow_rounding.allocate(w.NM > 1 ? w.NM : 1);
     HFLOOR.allocate(w.NF > 1 ? w.NF : 1);
     through.allocate(w.NF > 1 ? w.NF : 1);
@@ -703,6 +706,8 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   w.VOLB = VOLB.all();
   w.link_target = link_target.all();
   w.node_carry = node_carry.all();
+  w.node_group = node_group.all();
+  w.group_rounding = group_rounding.all();
   w.flow_rounding = flow_rounding.all();
   w.HFLOOR = HFLOOR.all();
   w.through = through.all();

@@ -92,6 +92,18 @@ bool indeterminate(const FluidNetwork& net, const FluidIterationWork& w, std::in
   return net.link_status(i) == "A" && net.type(i) == 1 && w.link_flag(i) == -1;
 }
 
+constexpr double kRounding = 8.0;
+
+// The rounding of the terms of link i's flow equation (the end pressures
+// times its conductance above all): no pass removes a change within it.
+double momentum_flow_rounding(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i) {
+  const std::int32_t N1 = net.end1(i), N2 = net.end2(i);
+  return kRounding * std::numeric_limits<double>::epsilon() *
+         (std::fabs(w.k0(i)) + std::fabs(w.k1(i) * trial_density(net, w, N1)) +
+          std::fabs(w.k2(i) * trial_density(net, w, N2)) +
+          std::fabs(w.kp(i)) * (std::fabs(w.P_trial(N1)) + std::fabs(w.P_trial(N2))));
+}
+
 // Moves indeterminate link i towards `flow` by DAMPM and counts the change.
 // A free link whose flow answers its drive y also counts its remaining
 // distance: the drive less the drop its losses take at its flow, relative to
@@ -117,7 +129,6 @@ void move_free_link(const FluidNetwork& net, const FluidIterationWork& w, std::i
 }  // namespace
 
 void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
-  constexpr double kRounding = 8.0;
   const double DAMPM = GLOR.DAMPM, MINDP = GLOR.MINDP, MINFLO = GLOR.MINFLO, dt = GLOR.DTIMEU;
   GLOR.RELXMC = 0.0;
   GLOI.NRLXMC = 0;
@@ -141,10 +152,7 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
         // terms (a branch near rest beside a loop, its conductance growing
         // with the step) would otherwise change by more than RELXMA of its
         // own flow in every pass, however many.
-        const double rounding =
-            kRounding * std::numeric_limits<double>::epsilon() *
-            (std::fabs(w.k0(i)) + std::fabs(t1) + std::fabs(t2) +
-             std::fabs(w.kp(i)) * (std::fabs(w.P_trial(N1)) + std::fabs(w.P_trial(N2))));
+        const double rounding = momentum_flow_rounding(net, w, i);
         const bool noise = std::fabs(flow - net.M(i)) <= rounding;
         if (keep_rounding && noise) w.flow_rounding(i) = std::fabs(flow - net.M(i));
         MFCHK(i, MINFLO, noise ? net.M(i) : flow, net.M(i), worst_link, worst);
@@ -186,6 +194,71 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
     });
     return 0.5 * carried;
   };
+  // The rounding that enters fluid node n's balance, less what links left
+  // to continuity carry (their flows come from the balances): each other
+  // link's flow within the rounding of its equation's terms (a momentum
+  // link's the rounding of its end pressures times its conductance), the
+  // source, the volume change and, with storage, the rounding of its
+  // density change.
+  auto entering_rounding = [&](std::int32_t n) {
+    constexpr double eps = std::numeric_limits<double>::epsilon();
+    double r = kRounding * eps * (std::fabs(net.FM(n)) + std::fabs(displaced(n)));
+    if (w.group_mass != 1) {
+      r += kRounding * eps * net.VOL(n) *
+           (std::fabs(w.drdh(n)) * (std::fabs(w.h_trial(n)) + std::fabs(w.h0(n))) +
+            std::fabs(w.drdP(n)) * (std::fabs(w.P_trial(n)) + std::fabs(w.P0(n)))) /
+           dt;
+    }
+    net.for_each_link(n, "FMCALC", [&](std::int32_t L, std::int32_t /*partner*/) {
+      if (net.link_status(L) != "A" || indeterminate(net, w, L)) return;
+      r += net.type(L) == 1 && w.link_flag(L) == 1 ? momentum_flow_rounding(net, w, L)
+                                                   : kRounding * eps * std::fabs(net.M(L));
+    });
+    return r;
+  };
+  // Links left to continuity between free nodes join them into groups whose
+  // flows the balances alone set: what rounding brings into a group's
+  // balance from outside no pass removes, and it may lie at any node of the
+  // group. Each group's rounding is the sum of its nodes' (summed at one
+  // node of the group; only the free ends of such links are counted).
+  const bool grouped = w.node_group.size() >= net.NF && w.group_rounding.size() >= net.NF;
+  bool groups_found = false;
+  auto group_of = [&](std::int32_t n) {
+    for (std::int32_t hop = 0; hop < net.NF && w.node_group(n) != n; ++hop) {
+      w.node_group(n) = w.node_group(w.node_group(n));
+      n = w.node_group(n);
+    }
+    return n;
+  };
+  auto find_groups = [&] {
+    for (std::int32_t n = 1; n <= net.NF; ++n) {
+      w.node_group(n) = n;
+      w.group_rounding(n) = -1.0;
+    }
+    for (std::int32_t i = 1; i <= net.NM; ++i) {
+      if (!indeterminate(net, w, i)) continue;
+      const std::int32_t N1 = net.end1(i), N2 = net.end2(i);
+      for (const std::int32_t n : {N1, N2}) {
+        if (!net.fixed_pressure(n) && w.group_rounding(n) < 0.0) w.group_rounding(n) = entering_rounding(n);
+      }
+      if (net.fixed_pressure(N1) || net.fixed_pressure(N2)) continue;
+      const std::int32_t g1 = group_of(N1), g2 = group_of(N2);
+      if (g1 != g2) w.node_group(g2) = g1;
+    }
+    for (std::int32_t n = 1; n <= net.NF; ++n) {
+      const std::int32_t g = group_of(n);
+      if (g != n && w.group_rounding(n) > 0.0) w.group_rounding(g) += w.group_rounding(n);
+    }
+  };
+  // Found in the last sweep, once a distance would count.
+  auto balance_rounding = [&](std::int32_t n) {
+    if (!grouped) return entering_rounding(n);
+    if (!groups_found) {
+      find_groups();
+      groups_found = true;
+    }
+    return std::fmax(w.group_rounding(group_of(n)), 0.0);
+  };
   for (int sweep = 1; sweep <= 10; ++sweep) {
     for (std::int32_t i = 1; i <= net.NM; ++i) {
       if (!indeterminate(net, w, i)) continue;
@@ -215,17 +288,29 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
       // against what passes through the node. (Measured against the link's
       // own flow, a rung of a water ladder nearly at rest, a few parts in a
       // million of its rails' flows off either end's balance, counted as
-      // unsettled in every pass, and the steps halved to nothing.)
+      // unsettled in every pass, and the steps halved to nothing.) Only the
+      // distance beyond the rounding that enters the node's group counts:
+      // no pass removes that. (In a water ladder fed crosswise the middle
+      // rungs and rails, all left to continuity, carry some 1e-8 kg/s; their
+      // nodes' balances, off by the rounding of pressures of 1e5 Pa times
+      // the conductance of the rails that pass 3e-3 kg/s per Pa into the
+      // group, some 1e-12 kg/s, were a ten-thousandth of what passes
+      // through, and the first step halved to nothing at 30 rungs and more.)
       if (sweep == 10) {
         const bool first_far = w1 > 0.0 && (w2 == 0.0 || std::fabs(G1 - flow) > std::fabs(-G2 - flow));
         const std::int32_t far_node = first_far ? N1 : N2;
         const double far = first_far ? G1 : w2 > 0.0 ? -G2 : flow;
         if (far != flow) {
           const double scale = std::fmax(std::fabs(flow), throughput(far_node, i, flow));
-          double off = scale > MINFLO           ? std::fabs(far - flow) / scale
-                       : std::fabs(far) > MINFLO ? std::fabs((far - flow) / far)
-                                                 : 0.0;
+          const double base = scale > MINFLO ? scale : std::fabs(far) > MINFLO ? std::fabs(far) : 0.0;
+          const double distance = std::fabs(far - flow);
+          double off = base > 0.0 ? distance / base : 0.0;
           if (!std::isfinite(off)) off = std::numeric_limits<double>::infinity();
+          if (off > worst) {
+            const double rounding = balance_rounding(far_node);
+            if (distance <= rounding) off = 0.0;
+            else if (std::isfinite(off)) off = (distance - rounding) / base;
+          }
           if (off > worst) {
             worst = off;
             worst_link = i;

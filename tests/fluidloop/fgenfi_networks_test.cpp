@@ -466,9 +466,12 @@ TEST_F(FgenfiChannels, LongWaterPipeHoldsItsLinksMomentumBalance) {
 // FL 0.1 m, FF 1e-6 m), a rung between the i-th nodes of the rails, fed at
 // the first node of rail A from a reservoir at 1e5 + `drive` Pa and drained
 // at the last node of rail B into one at 1e5 Pa (reservoirs FD 10 mm, of no
-// length): 3 x rungs links. Nodes: 1 the inlet, rail A from 2, rail B
-// after it, the outlet last.
-testing::MdbModel ladder(const char* name, const char* fluid, std::int32_t rungs, double drive) {
+// length): 3 x rungs links. Fed `crosswise`, the inlet also feeds the last
+// node of rail B and the first node of rail B drains into the outlet, as
+// does the last of rail A: 3 x rungs + 2 links. Nodes: 1 the inlet, rail A
+// from 2, rail B after it, the outlet last.
+testing::MdbModel ladder(const char* name, const char* fluid, std::int32_t rungs, double drive,
+                         bool crosswise = false) {
   testing::MdbModel m;
   m.name = name;
   m.main.name = name;
@@ -479,6 +482,7 @@ testing::MdbModel ladder(const char* name, const char* fluid, std::int32_t rungs
   }
   m.main.fluid_nodes.push_back(network_node(outlet, 'R', fluid, 1.0e5, 300.0, 0.01, 0.0, 0.0));
   std::vector<std::pair<std::int32_t, std::int32_t>> ends = {{1, a}, {b + rungs - 1, outlet}};
+  if (crosswise) ends = {{1, a}, {a + rungs - 1, outlet}, {1, b + rungs - 1}, {b, outlet}};
   for (std::int32_t i = 0; i < rungs; ++i) {
     ends.push_back({a + i, b + i});
     if (i + 1 < rungs) {
@@ -533,33 +537,43 @@ TEST_F(FgenfiChannels, AirLadderReachesItsSteadyFlows) {
   }
 }
 
-// A WATER ladder of 15 rungs (45 links, 1,000 Pa across) from rest in
-// steps of 0.05 s to 0.25 s under QTRSOL "YES": every step is the steady
-// state, and the run ends without a message box, every link within 1e-6 of
-// its relative share of the inlet's flow of the steady flows of its
-// momentum equations, and every node within 1e-9 of its balance. Before,
-// the first step's passes counted a rung near rest off its ends' balance
-// against its own tiny flow, and the steps halved to nothing ("Time step
-// reduced to zero").
+// WATER ladders (1,000 Pa across) from rest in steps of 0.05 s to 0.25 s
+// under QTRSOL "YES": every step is the steady state, and each run ends
+// without a message box, every link within 1e-6 of its relative share of
+// the inlet's flow of the steady flows of its momentum equations, and every
+// node within 1e-9 of its balance. Before, the first step's passes counted
+// a rung near rest off its ends' balance against its own tiny flow (15
+// rungs), or the middle of a ladder fed crosswise, whose rungs and rails
+// carry some 1e-8 kg/s, off its balances by the rounding of the pressures
+// its rails carry in (30 rungs), and the steps halved to nothing ("Time
+// step reduced to zero").
 TEST_F(FgenfiChannels, WaterLadderWithoutInertiaReachesItsSteadyFlows) {
-  ASSERT_EQ(run(ladder("FGLADW", "WATER", 15, 1000.0), 0.25, 0.05), -1) << printed();
-  EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
-  const testing::SteadySolution s = steady_flows_of_loaded_network(testing::MomentumForm::Fgenfi);
-  ASSERT_TRUE(s.solved);
-  const double inlet = static_cast<double>(s.M[0]);
-  ASSERT_GT(inlet, 0.01);
-  for (std::int32_t l = 1; l <= FLAGS.NumMassFlowLinks; ++l) {
-    EXPECT_NEAR(gar_massflowlinkflowrates(l), static_cast<double>(s.M[static_cast<std::size_t>(l - 1)]),
-                1.0e-6 * inlet)
-        << l;
-  }
-  std::vector<double> balance(static_cast<std::size_t>(FLAGS.NumFluidNodes) + 1, 0.0);
-  for (std::int32_t l = 1; l <= FLAGS.NumMassFlowLinks; ++l) {
-    balance[static_cast<std::size_t>(gar_massflowlinkcondnodepairs(2 * l - 1))] -= gar_massflowlinkflowrates(l);
-    balance[static_cast<std::size_t>(gar_massflowlinkcondnodepairs(2 * l))] += gar_massflowlinkflowrates(l);
-  }
-  for (std::int32_t k = 2; k < FLAGS.NumFluidNodes; ++k) {
-    EXPECT_NEAR(balance[static_cast<std::size_t>(k)], 0.0, 1.0e-9 * inlet) << k;
+  struct Case {
+    std::int32_t rungs;
+    bool crosswise;
+  };
+  for (const Case c : {Case{15, false}, Case{30, true}}) {
+    SCOPED_TRACE(std::to_string(c.rungs) + (c.crosswise ? " rungs, crosswise" : " rungs"));
+    const testing::MdbModel m = ladder("FGLADW", "WATER", c.rungs, 1000.0, c.crosswise);
+    ASSERT_EQ(run(m, 0.25, 0.05), -1) << printed();
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    const testing::SteadySolution s = steady_flows_of_loaded_network(testing::MomentumForm::Fgenfi);
+    ASSERT_TRUE(s.solved);
+    const double inlet = static_cast<double>(s.M[0]);
+    ASSERT_GT(inlet, 0.01);
+    for (std::int32_t l = 1; l <= FLAGS.NumMassFlowLinks; ++l) {
+      EXPECT_NEAR(gar_massflowlinkflowrates(l), static_cast<double>(s.M[static_cast<std::size_t>(l - 1)]),
+                  1.0e-6 * inlet)
+          << l;
+    }
+    std::vector<double> balance(static_cast<std::size_t>(FLAGS.NumFluidNodes) + 1, 0.0);
+    for (std::int32_t l = 1; l <= FLAGS.NumMassFlowLinks; ++l) {
+      balance[static_cast<std::size_t>(gar_massflowlinkcondnodepairs(2 * l - 1))] -= gar_massflowlinkflowrates(l);
+      balance[static_cast<std::size_t>(gar_massflowlinkcondnodepairs(2 * l))] += gar_massflowlinkflowrates(l);
+    }
+    for (std::int32_t k = 2; k < FLAGS.NumFluidNodes; ++k) {
+      EXPECT_NEAR(balance[static_cast<std::size_t>(k)], 0.0, 1.0e-9 * inlet) << k;
+    }
   }
 }
 
