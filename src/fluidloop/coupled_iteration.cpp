@@ -105,6 +105,8 @@ FluidIterationWork iteration_work(const FgenfiWork& w, bool group_mass) {
   f.bridges = w.bridges;
   f.link_target = w.link_target;
   f.node_carry = w.node_carry;
+  f.node_group = w.node_group;
+  f.group_rounding = w.group_rounding;
   if (!group_mass) f.slope_shortfall = w.slope_shortfall;
   f.choked_flow = w.choked_flow;
   f.take_choked = w.take_choked;

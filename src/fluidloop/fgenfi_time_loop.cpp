@@ -128,6 +128,45 @@ void restore_start_of_step(FgenfiWork& w) {
   ERROR("FFITST");  // not reached: severity 4 ends the run
 }
 
+// What the last attempt that ran its NLOOP passes out missed: RELXMA with
+// RELXMC and the link's end nodes, and FRLXCA with FRLXCC (empty when it
+// missed neither, as when its thermal nodes did not settle).
+std::string missed_criteria(const StepControl::RanOut& r) {
+  std::string t;
+  if (r.flows) {
+    t += "the link flows did not meet RELXMA (RELXMC =" + edit_1PE(r.RELXMC, 11, 4) + " against RELXMA =" +
+         edit_1PE(GLOR.RELXMA, 11, 4);
+    if (r.link >= 1 && r.link <= FLAGS.NumMassFlowLinks) {
+      const std::int32_t a = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(r.link) - 1);
+      const std::int32_t b = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(r.link));
+      t += ", the link from fluid node" + edit_I(gar_fluidnodenums(a), 9) + " to fluid node" +
+           edit_I(gar_fluidnodenums(b), 9) + " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(a)).view());
+    }
+    t += ")";
+  }
+  if (r.enthalpies) {
+    t += r.flows ? " and " : "";
+    t += "the fluid enthalpies did not meet FRLXCA (FRLXCC =" + edit_1PE(r.FRLXCC, 11, 4) + " against FRLXCA =" +
+         edit_1PE(GLOR.FRLXCA, 11, 4) + ")";
+  }
+  return t;
+}
+
+// The end of the texts of steps that do not converge. Under QTRSOL "NO"
+// each link holds the fluid's inertia, I / dt in its coefficient, which
+// grows as the steps shorten and holds its flow near the last step's; under
+// "YES" nothing does, and halving the step gives the passes nothing to hold
+// on to: a network with a steady flow may still reach it under "NO" (an air
+// pipe into a plenum just below its choke stopped so under "YES" where "NO"
+// reached the flow).
+std::string unconverged_advice(const std::string& check) {
+  if (GLOC.QTRSOL != "YES") return "; " + check;
+  return "; under QTRSOL \"YES\" the links hold no inertia, which under QTRSOL \"NO\" grows as the steps shorten "
+         "and holds each link's flow near the last step's: where the network has a steady flow, \"NO\" may reach it; "
+         "else " +
+         check;
+}
+
 // Why steps halved to `attempt` did not converge, when the last attempt
 // that ran its passes out says so: the link flows or the fluid enthalpies
 // still changing after NLOOP passes; else when an attempt ended on a trial
@@ -154,26 +193,9 @@ std::string unconverged_cause(const StepControl::RanOut& r, const StepControl::I
            std::string(gar_modelnames(gar_fluidnodemodelnums(p.node)).view()) + " in a step of" +
            edit_1PE(p.step, 11, 4) + " s; check the links, the step and PABS";
   }
-  std::string t = "Steps that did not converge within NLOOP = " + std::to_string(GLOI.NLOOP) + " passes were halved to" +
-                  edit_1PE(attempt, 11, 4) + " s at TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) + ": ";
-  if (r.flows) {
-    t += "the link flows did not meet RELXMA (RELXMC =" + edit_1PE(r.RELXMC, 11, 4) + " against RELXMA =" +
-         edit_1PE(GLOR.RELXMA, 11, 4);
-    if (r.link >= 1 && r.link <= FLAGS.NumMassFlowLinks) {
-      const std::int32_t a = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(r.link) - 1);
-      const std::int32_t b = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(r.link));
-      t += ", the link from fluid node" + edit_I(gar_fluidnodenums(a), 9) + " to fluid node" +
-           edit_I(gar_fluidnodenums(b), 9) + " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(a)).view());
-    }
-    t += ")";
-  }
-  if (r.enthalpies) {
-    t += r.flows ? " and " : "";
-    t += "the fluid enthalpies did not meet FRLXCA (FRLXCC =" + edit_1PE(r.FRLXCC, 11, 4) + " against FRLXCA =" +
-         edit_1PE(GLOR.FRLXCA, 11, 4) + ")";
-  }
-  t += "; check NLOOP, the criteria, DTMIN and the model";
-  return t;
+  return "Steps that did not converge within NLOOP = " + std::to_string(GLOI.NLOOP) + " passes were halved to" +
+         edit_1PE(attempt, 11, 4) + " s at TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) + ": " + missed_criteria(r) +
+         unconverged_advice("check NLOOP, the criteria, DTMIN and the model");
 }
 
 // The end of the FRLXCA stop's text. A liquid node that has flashed beside
@@ -524,13 +546,15 @@ void FFITST(FgenfiWork& w, StepControl& c) {
       const bool flashed = GLOR.DTIMEU > 0.0 && flashed_liquid_node(w) != 0;
       if (GLOR.DTIMEU > 0.0 && ++c.unconverged_at_minimum >= (flashed ? 1 : kUnconvergedAtMinimumLimit) &&
           GLOR.TIMEND - GLOR.TIMEN > kCrawlSteps * DTMIN) {
+        const std::string missed = missed_criteria(c.ran_out);
         SETERX("FGENFI: Steps at the minimum do not converge@" +
                    (flashed ? std::string("A step") : std::to_string(kUnconvergedAtMinimumLimit) + " steps in a row") +
                    " of DTMIN =" + edit_1PE(DTMIN, 11, 4) + " s up to TIMEN =" + edit_1PE(GLOR.TIMEN, 11, 4) +
                    " did not converge within NLOOP passes, and TIMEND =" + edit_1PE(GLOR.TIMEND, 11, 4) +
                    " lies more than 10,000 such steps on" +
                    (flashed ? flashed_cause(w)
-                            : std::string("; check NLOOP, the criteria FRLXCA and RELXMA, DTMIN and the model")),
+                    : (missed.empty() ? std::string() : ": in the last, " + missed) +
+                          unconverged_advice("check NLOOP, the criteria FRLXCA and RELXMA, DTMIN and the model")),
                4, 6, "FFITST");
       }
     } else {
@@ -650,7 +674,8 @@ void FFITST(FgenfiWork& w, StepControl& c) {
 void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   StatusMaskArrays masks(net);
   Array1<double> tcubed, tfourth, FD0, VOLB, link_target, node_carry, flow_rounding, HFLOOR, through, slope_shortfall;
-  Array1<std::int32_t> friction_rows, friction_row, take_choked;
+  Array1<double> group_rounding;
+  Array1<std::int32_t> friction_rows, friction_row, take_choked, node_group;
   Array1<double> choked_flow;
   LinkBridges bridges;
   try {
@@ -660,6 +685,8 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
     VOLB.allocate(w.NF > 1 ? w.NF : 1);
     link_target.allocate(w.NM > 1 ? 2 * static_cast<std::int64_t>(w.NM) : 2);
     node_carry.allocate(w.NF > 1 ? w.NF : 1);
+    node_group.allocate(w.NF > 1 ? w.NF : 1);
+    group_rounding.allocate(w.NF > 1 ? w.NF : 1);
     flow_rounding.allocate(w.NM > 1 ? w.NM : 1);
     HFLOOR.allocate(w.NF > 1 ? w.NF : 1);
     through.allocate(w.NF > 1 ? w.NF : 1);
@@ -679,6 +706,8 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   w.VOLB = VOLB.all();
   w.link_target = link_target.all();
   w.node_carry = node_carry.all();
+  w.node_group = node_group.all();
+  w.group_rounding = group_rounding.all();
   w.flow_rounding = flow_rounding.all();
   w.HFLOOR = HFLOOR.all();
   w.through = through.all();

@@ -57,6 +57,8 @@ struct FgenfiWork {
   Slice1<double> slope_shortfall;  // per node: how far its density's rise falls short of DRDP (pressure rows)
   LinkBridges* bridges = nullptr;  // the links on no closed path, found in each pass that asks
   Slice1<double> link_target, node_carry;  // 2 NM and NF words of the mass-flow update's scratch
+  Slice1<std::int32_t> node_group;         // NF words of the mass-flow update's scratch
+  Slice1<double> group_rounding;           // NF words of the mass-flow update's scratch
   // Per link, in each attempt: the correction row of the friction factor
   // of end 1 and end 2 in the last pass (friction_correction_row), the row
   // each last left and how often each changed (6 words a link).

@@ -109,6 +109,11 @@ struct FluidIterationWork {
   // that flow bounded by continuity (NM more), and what the links and source
   // of each fluid node carry (empty: not bounded).
   Slice1<double> link_target, node_carry;
+  // Scratch of the mass-flow update (NF words each, empty: none): the
+  // groups of fluid nodes that links left to continuity join, and the
+  // rounding that enters each group's balance.
+  Slice1<std::int32_t> node_group;
+  Slice1<double> group_rounding;
   // The link ends held at a jump of their friction factor (hold_count of
   // them).
   FrictionHold* holds = nullptr;

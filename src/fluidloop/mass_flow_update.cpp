@@ -64,8 +64,44 @@ double indeterminate_residual(const FluidNetwork& net, const FluidIterationWork&
          w.k2(i) * trial_density(net, w, N2);
 }
 
+// Whether the drive y of indeterminate link i lies below MINDP, its terms
+// taken at the end densities rho1, rho2 and pressures P1, P2. A drive within
+// the rounding of its terms of MINDP is at MINDP, not below it: the
+// pressures of a chain of links at rest, solved with each passing 1 kg/s per
+// Pa, share a drive out among the links only to within that rounding (50 Pa
+// over five links of air left one at 9.99999999998 Pa against MINDP 10 Pa,
+// and at rest it held the rest of the chain at rest with it).
+bool below_mindp(const FluidIterationWork& w, std::int32_t i, double y, double rho1, double rho2, double P1,
+                 double P2) {
+  const double MINDP = GLOR.MINDP;
+  if (!(std::fabs(y) < MINDP)) return false;
+  constexpr double kRounding = 8.0;
+  const double rounding = kRounding * std::numeric_limits<double>::epsilon() *
+                          (std::fabs(w.k0(i)) + std::fabs(w.k1(i) * rho1) + std::fabs(w.k2(i) * rho2) +
+                           std::fabs(P1) + std::fabs(P2));
+  return MINDP - std::fabs(y) > rounding;
+}
+
+// The same for the drive at the trial state (indeterminate_residual).
+bool residual_below_mindp(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i, double y) {
+  const std::int32_t N1 = net.end1(i), N2 = net.end2(i);
+  return below_mindp(w, i, y, trial_density(net, w, N1), trial_density(net, w, N2), w.P_trial(N1), w.P_trial(N2));
+}
+
 bool indeterminate(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i) {
   return net.link_status(i) == "A" && net.type(i) == 1 && w.link_flag(i) == -1;
+}
+
+constexpr double kRounding = 8.0;
+
+// The rounding of the terms of link i's flow equation (the end pressures
+// times its conductance above all): no pass removes a change within it.
+double momentum_flow_rounding(const FluidNetwork& net, const FluidIterationWork& w, std::int32_t i) {
+  const std::int32_t N1 = net.end1(i), N2 = net.end2(i);
+  return kRounding * std::numeric_limits<double>::epsilon() *
+         (std::fabs(w.k0(i)) + std::fabs(w.k1(i) * trial_density(net, w, N1)) +
+          std::fabs(w.k2(i) * trial_density(net, w, N2)) +
+          std::fabs(w.kp(i)) * (std::fabs(w.P_trial(N1)) + std::fabs(w.P_trial(N2))));
 }
 
 // Moves indeterminate link i towards `flow` by DAMPM and counts the change.
@@ -93,7 +129,6 @@ void move_free_link(const FluidNetwork& net, const FluidIterationWork& w, std::i
 }  // namespace
 
 void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
-  constexpr double kRounding = 8.0;
   const double DAMPM = GLOR.DAMPM, MINDP = GLOR.MINDP, MINFLO = GLOR.MINFLO, dt = GLOR.DTIMEU;
   GLOR.RELXMC = 0.0;
   GLOI.NRLXMC = 0;
@@ -117,10 +152,7 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
         // terms (a branch near rest beside a loop, its conductance growing
         // with the step) would otherwise change by more than RELXMA of its
         // own flow in every pass, however many.
-        const double rounding =
-            kRounding * std::numeric_limits<double>::epsilon() *
-            (std::fabs(w.k0(i)) + std::fabs(t1) + std::fabs(t2) +
-             std::fabs(w.kp(i)) * (std::fabs(w.P_trial(N1)) + std::fabs(w.P_trial(N2))));
+        const double rounding = momentum_flow_rounding(net, w, i);
         const bool noise = std::fabs(flow - net.M(i)) <= rounding;
         if (keep_rounding && noise) w.flow_rounding(i) = std::fabs(flow - net.M(i));
         MFCHK(i, MINFLO, noise ? net.M(i) : flow, net.M(i), worst_link, worst);
@@ -153,6 +185,80 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
     if (w.group_mass == 1) return MFCONS(flows, n, i) - displaced(n);
     return MFCONT(flows, n, i, w.drdh, w.drdP, w.h_trial, w.h0, w.P_trial, w.P0, net.VOL, dt) - displaced(n);
   };
+  // What passes through fluid node n: half of all its active links carry
+  // (link i carrying `flow`), its source and its volume change.
+  auto throughput = [&](std::int32_t n, std::int32_t i, double flow) {
+    double carried = std::fabs(net.FM(n)) + std::fabs(displaced(n)) + std::fabs(flow);
+    net.for_each_link(n, "FMCALC", [&](std::int32_t L, std::int32_t /*partner*/) {
+      if (L != i && net.link_status(L) == "A") carried += std::fabs(net.M(L));
+    });
+    return 0.5 * carried;
+  };
+  // The rounding that enters fluid node n's balance, less what links left
+  // to continuity carry (their flows come from the balances): each other
+  // link's flow within the rounding of its equation's terms (a momentum
+  // link's the rounding of its end pressures times its conductance), the
+  // source, the volume change and, with storage, the rounding of its
+  // density change.
+  auto entering_rounding = [&](std::int32_t n) {
+    constexpr double eps = std::numeric_limits<double>::epsilon();
+    double r = kRounding * eps * (std::fabs(net.FM(n)) + std::fabs(displaced(n)));
+    if (w.group_mass != 1) {
+      r += kRounding * eps * net.VOL(n) *
+           (std::fabs(w.drdh(n)) * (std::fabs(w.h_trial(n)) + std::fabs(w.h0(n))) +
+            std::fabs(w.drdP(n)) * (std::fabs(w.P_trial(n)) + std::fabs(w.P0(n)))) /
+           dt;
+    }
+    net.for_each_link(n, "FMCALC", [&](std::int32_t L, std::int32_t /*partner*/) {
+      if (net.link_status(L) != "A" || indeterminate(net, w, L)) return;
+      r += net.type(L) == 1 && w.link_flag(L) == 1 ? momentum_flow_rounding(net, w, L)
+                                                   : kRounding * eps * std::fabs(net.M(L));
+    });
+    return r;
+  };
+  // Links left to continuity between free nodes join them into groups whose
+  // flows the balances alone set: what rounding brings into a group's
+  // balance from outside no pass removes, and it may lie at any node of the
+  // group. Each group's rounding is the sum of its nodes' (summed at one
+  // node of the group; only the free ends of such links are counted).
+  const bool grouped = w.node_group.size() >= net.NF && w.group_rounding.size() >= net.NF;
+  bool groups_found = false;
+  auto group_of = [&](std::int32_t n) {
+    for (std::int32_t hop = 0; hop < net.NF && w.node_group(n) != n; ++hop) {
+      w.node_group(n) = w.node_group(w.node_group(n));
+      n = w.node_group(n);
+    }
+    return n;
+  };
+  auto find_groups = [&] {
+    for (std::int32_t n = 1; n <= net.NF; ++n) {
+      w.node_group(n) = n;
+      w.group_rounding(n) = -1.0;
+    }
+    for (std::int32_t i = 1; i <= net.NM; ++i) {
+      if (!indeterminate(net, w, i)) continue;
+      const std::int32_t N1 = net.end1(i), N2 = net.end2(i);
+      for (const std::int32_t n : {N1, N2}) {
+        if (!net.fixed_pressure(n) && w.group_rounding(n) < 0.0) w.group_rounding(n) = entering_rounding(n);
+      }
+      if (net.fixed_pressure(N1) || net.fixed_pressure(N2)) continue;
+      const std::int32_t g1 = group_of(N1), g2 = group_of(N2);
+      if (g1 != g2) w.node_group(g2) = g1;
+    }
+    for (std::int32_t n = 1; n <= net.NF; ++n) {
+      const std::int32_t g = group_of(n);
+      if (g != n && w.group_rounding(n) > 0.0) w.group_rounding(g) += w.group_rounding(n);
+    }
+  };
+  // Found in the last sweep, once a distance would count.
+  auto balance_rounding = [&](std::int32_t n) {
+    if (!grouped) return entering_rounding(n);
+    if (!groups_found) {
+      find_groups();
+      groups_found = true;
+    }
+    return std::fmax(w.group_rounding(group_of(n)), 0.0);
+  };
   for (int sweep = 1; sweep <= 10; ++sweep) {
     for (std::int32_t i = 1; i <= net.NM; ++i) {
       if (!indeterminate(net, w, i)) continue;
@@ -168,8 +274,9 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
         // Between two held pressures the link carries what its own losses
         // let the difference drive.
         const double y = indeterminate_residual(net, w, i);
-        const double matched = std::fabs(y) < MINDP ? 0.0 : flow_for_drop(net, w, i, y);
-        flow = std::fabs(y) < MINDP ? net.M(i) : matched != 0.0 ? matched : std::copysign(1.0E10, y);
+        const bool below = residual_below_mindp(net, w, i, y);
+        const double matched = below ? 0.0 : flow_for_drop(net, w, i, y);
+        flow = below ? net.M(i) : matched != 0.0 ? matched : std::copysign(1.0E10, y);
       }
       // The sweeps' last change says little of what is left: a chain of
       // such links (junctions without friction in series) takes each the
@@ -177,12 +284,38 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
       // the links beside it like heat along a rod, a few parts in a
       // hundred a sweep; the run ended on ten of them off continuity by
       // 35 times RELXMA. What counts is how far the flow lies from either
-      // end's continuity.
+      // end's continuity: a mass balance of that end's node, measured
+      // against what passes through the node. (Measured against the link's
+      // own flow, a rung of a water ladder nearly at rest, a few parts in a
+      // million of its rails' flows off either end's balance, counted as
+      // unsettled in every pass, and the steps halved to nothing.) Only the
+      // distance beyond the rounding that enters the node's group counts:
+      // no pass removes that. (In a water ladder fed crosswise the middle
+      // rungs and rails, all left to continuity, carry some 1e-8 kg/s; their
+      // nodes' balances, off by the rounding of pressures of 1e5 Pa times
+      // the conductance of the rails that pass 3e-3 kg/s per Pa into the
+      // group, some 1e-12 kg/s, were a ten-thousandth of what passes
+      // through, and the first step halved to nothing at 30 rungs and more.)
       if (sweep == 10) {
-        const double far = w1 > 0.0 && (w2 == 0.0 || std::fabs(G1 - flow) > std::fabs(-G2 - flow)) ? G1
-                           : w2 > 0.0                                                                ? -G2
-                                                                                                     : flow;
-        MFCHK(i, MINFLO, far, flow, worst_link, worst);
+        const bool first_far = w1 > 0.0 && (w2 == 0.0 || std::fabs(G1 - flow) > std::fabs(-G2 - flow));
+        const std::int32_t far_node = first_far ? N1 : N2;
+        const double far = first_far ? G1 : w2 > 0.0 ? -G2 : flow;
+        if (far != flow) {
+          const double scale = std::fmax(std::fabs(flow), throughput(far_node, i, flow));
+          const double base = scale > MINFLO ? scale : std::fabs(far) > MINFLO ? std::fabs(far) : 0.0;
+          const double distance = std::fabs(far - flow);
+          double off = base > 0.0 ? distance / base : 0.0;
+          if (!std::isfinite(off)) off = std::numeric_limits<double>::infinity();
+          if (off > worst) {
+            const double rounding = balance_rounding(far_node);
+            if (distance <= rounding) off = 0.0;
+            else if (std::isfinite(off)) off = (distance - rounding) / base;
+          }
+          if (off > worst) {
+            worst = off;
+            worst_link = i;
+          }
+        }
         MFCHK(i, MINFLO, flow, net.M(i), worst_link, worst);
       }
       net.M(i) = flow;
@@ -205,11 +338,13 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
     if (w.group_mass == 1 && GLOI.LOOPCT <= 1) {
       const std::int32_t N1 = net.end1(i), N2 = net.end2(i);
       const double drive = w.k0(i) + w.k1(i) * w.rho(N1) + (net.P(N1) - net.P(N2)) + w.k2(i) * w.rho(N2);
-      const double most = std::fabs(drive) < MINDP ? 0.0 : flow_for_drop(net, w, i, drive);
+      const double most = below_mindp(w, i, drive, w.rho(N1), w.rho(N2), net.P(N1), net.P(N2))
+                              ? 0.0
+                              : flow_for_drop(net, w, i, drive);
       if (most != 0.0 && net.M(i) * most > 0.0 && std::fabs(net.M(i)) > std::fabs(most)) net.M(i) = most;
     }
     const double y = indeterminate_residual(net, w, i);
-    if (std::fabs(y) < MINDP) continue;
+    if (residual_below_mindp(net, w, i, y)) continue;
     // The drive y is at least MINDP while the link's loss at its flow is
     // below it. Without storage in the nodes (QTRSOL "YES") a link whose flow
     // continuity leaves free follows y: each pass moves it towards the flow
@@ -263,11 +398,11 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
   // rounding of the sums.
   const std::int64_t NM = net.NM;
   auto free_and_driven = [&](std::int32_t L) {
-    return indeterminate(net, w, L) && std::fabs(indeterminate_residual(net, w, L)) >= MINDP &&
+    return indeterminate(net, w, L) && !residual_below_mindp(net, w, L, indeterminate_residual(net, w, L)) &&
            !w.bridges->bridge(L);
   };
   for (std::int32_t L = 1; L <= net.NM; ++L) {
-    const bool moves = indeterminate(net, w, L) && std::fabs(indeterminate_residual(net, w, L)) >= MINDP;
+    const bool moves = indeterminate(net, w, L) && !residual_below_mindp(net, w, L, indeterminate_residual(net, w, L));
     w.link_target(NM + L) = moves ? w.link_target(L) : net.M(L);
   }
   constexpr double kSumRounding = 1.0e-12;
@@ -284,9 +419,15 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
     for (std::int32_t i = 1; i <= net.NM; ++i) {
       if (!free_and_driven(i)) continue;
       double& flow = w.link_target(NM + i);
+      // The others at an end carry the end's sum less what the sum
+      // counted for this link; a bound taken off at its first end leaves
+      // that count as it was. (Less the bounded flow, the second end's
+      // bound came out above what the others there carry, and the rungs of
+      // a water ladder took 1.4 times the passes of the build before.)
+      const double own = std::fabs(flow);
       for (const std::int32_t n : {net.end1(i), net.end2(i)}) {
         if (net.fixed_pressure(n)) continue;
-        const double most = w.node_carry(n) - std::fabs(flow);
+        const double most = w.node_carry(n) - own;
         if (std::fabs(flow) > most) {
           lowered = lowered || std::fabs(flow) - most > kSumRounding * w.node_carry(n);
           flow = std::copysign(most > 0.0 ? most : 0.0, flow);
@@ -297,7 +438,7 @@ void FMCALC(const FluidNetwork& net, const FluidIterationWork& w) {
   for (std::int32_t i = 1; i <= net.NM; ++i) {
     if (!indeterminate(net, w, i)) continue;
     const double y = indeterminate_residual(net, w, i);
-    if (std::fabs(y) < MINDP) continue;
+    if (residual_below_mindp(net, w, i, y)) continue;
     const bool free = !w.bridges->bridge(i);
     const double flow = w.link_target(NM + i);
     const bool within = flow == w.link_target(i);

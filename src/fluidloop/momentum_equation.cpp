@@ -466,19 +466,47 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   const double jet_flux = jet2   ? flux * Qv * flux_rho2 / square(b.A)
                           : jet1 ? -flux * Qv * flux_rho1 / square(a.A)
                                  : 0.0;
-  const double W2 =
+  double W2 =
       (F0 * b.e * b.q * net.VOL(b.n) / dt + (jet2 ? 0.0 : flux) + (1.0 - b.q) * b.A * b.rL) * Qv / square(b.A) -
       GRAVZ * (net.FZ(b.n) - zL);
-  const double W1 =
+  double W1 =
       (F0 * a.e * a.q * net.VOL(a.n) / dt - (jet1 ? 0.0 : flux) + (1.0 - a.q) * a.A * a.rL) * Qv / square(a.A) +
       GRAVZ * (net.FZ(a.n) - zL);
+  // A jet (or a flow out of a plenum) carries the upstream end's density to
+  // the far end: its two momentum fluxes are Qv^2 rho (1/A_down^2 -
+  // 1/A_up^2) with Qv = M / rho, rho that end's density, which the far
+  // end's term above holds at the current density and the upstream end's
+  // term takes on the coming one, Qv^2 rho', as though the fluid's volume
+  // flow stayed as it is. Their sum at the current density is right, but
+  // its slope with the coming density is the whole upstream flux, -Qv^2 /
+  // A_up^2, where the sum's own, M^2 / rho falling as rho rises, is -Qv^2
+  // (1/A_down^2 - 1/A_up^2): into a plenum nearly as wide as the end, a
+  // part in twenty-five of it. Without the fluid's inertia nothing else
+  // holds the flow: the pressure rows saw the upstream node's density
+  // stand for most of the link's drop, and near the choke, where that slope
+  // takes most of the link's conductance with it, each pass's pressure at
+  // the node moved 6.4 times as far as the pressure it started from, the
+  // other way; the relaxation fell to a fifth, the flows to 4 % of their
+  // way a pass, and an air pipe into a plenum at 0.98 of its section just
+  // below the choke ran its passes out step after step down to DTMIN. The
+  // upstream term takes the sum's slope, and the constant term the rest of
+  // its value at the current density: the same equation at the current
+  // state, and so the same answer, with Newton's step for the density.
+  double carried_rest = 0.0;
+  if (carried && flux != 0.0 && F0 * I / dt == 0.0) {
+    const double slope = -Qv * Qv * (1.0 / square(b.A) - 1.0 / square(a.A));
+    double& W_up = jet2 ? W1 : W2;
+    const double taken = jet2 ? -flux * Qv / square(a.A) : flux * Qv / square(b.A);
+    W_up += slope - taken;
+    carried_rest = (taken - slope) * w.rho(up.n);
+  }
   // An end whose flow area changes moves the momentum its length holds: a
   // part of the fluid's inertia, and without it (QTRSOL "YES") no drive. (A
   // compliant tank that fills faster than its steps would otherwise draw in
   // the link's flow by its own growth, against any pressure drop: the growth
   // rate follows the inflow, and its drive M^2 / (rho A^2) outweighs the
   // losses of a link into a wider end.)
-  const double W0 = net.Ps(i) + jet_flux +
+  const double W0 = net.Ps(i) + jet_flux + carried_rest +
                     F0 * Qv * (b.rho * b.q * b.L * b.rA / square(b.A) + a.rho * a.q * a.L * a.rA / square(a.A)) +
                     F0 * I * w.M0(i) / dt -
                     F0 * (Qv / dt) * (w.rho0(b.n) * b.q * b.e * b.L / b.A + w.rho0(a.n) * a.q * a.e * a.L / a.A) -

@@ -575,6 +575,17 @@ testing::MdbModel short_pipe(double inlet, double ratio, double back) {
   return m;
 }
 
+// The settings of a run under QTRSOL `qtrsol` in steps of 0.01 s to `end` s.
+std::function<void()> run_settings(const char* qtrsol, double end) {
+  return [qtrsol, end] {
+    GLOC.QTRSOL = qtrsol;
+    GLOR.TIMEND = end;
+    GLOR.OUTINT = end;
+    GLOR.DTIMEI = 0.01;
+    GLOR.DTMAX = 0.01;
+  };
+}
+
 // The short pipe into plenums as wide as it, narrower and wider, across
 // back pressures, in steps of 0.01 s. Every run ends without a message, both
 // links on the same flow, and QTRSOL "YES" on the flow "NO" reaches. From
@@ -606,16 +617,7 @@ TEST_F(FgenfiLimits, ShortPipeIntoAPlenumRunsUnderBothSettingsAndChokesWithinIts
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "inlet " << c.inlet << " m, plenum " << c.ratio << " of the section, "
                                       << c.back << " Pa, QTRSOL " << c.qtrsol);
-    ASSERT_EQ(run(short_pipe(c.inlet, c.ratio, c.back),
-                  [&] {
-                    GLOC.QTRSOL = c.qtrsol;
-                    GLOR.TIMEND = c.TIMEND;
-                    GLOR.OUTINT = c.TIMEND;
-                    GLOR.DTIMEI = 0.01;
-                    GLOR.DTMAX = 0.01;
-                  }),
-              -1)
-        << printed();
+    ASSERT_EQ(run(short_pipe(c.inlet, c.ratio, c.back), run_settings(c.qtrsol, c.TIMEND)), -1) << printed();
     EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
     const double M = gar_massflowlinkflowrates(2);
     EXPECT_NEAR(gar_massflowlinkflowrates(1), M, 1.0e-8 * M);
@@ -641,6 +643,52 @@ TEST_F(FgenfiLimits, ShortPipeIntoAPlenumRunsUnderBothSettingsAndChokesWithinIts
   for (const double back : {2.0e4, 1.0e5}) EXPECT_NEAR(wide[back], own[back], 1.0e-6 * own[back]) << back;
   std::map<double, double>& narrow = flows[{0.02, 0.8}];
   EXPECT_NEAR(narrow[4.0e4], narrow[8.0e4], 1.0e-6 * narrow[8.0e4]);
+}
+
+// The short pipe from inlets of 20, 25, 30 and 40 mm and 0.2 m into plenums
+// of 0.5, 0.9, 0.98 and 1 times its section at back pressures of 70 to 95
+// kPa, where the flow lies at or near the choke (0.040 to 0.139 kg/s), in
+// steps of 0.01 s to 1 s: QTRSOL "YES" ends without a message on the flow
+// "NO" reaches, every link within 1e-6 of it. Before, a jet whose momentum
+// fluxes took the upstream node's coming density as a fixed volume flow
+// made each pass's pressure at the node move several times as far as the
+// one it started from, the other way: into the plenum of 0.98 the passes
+// ran out step after step, and nine of these runs crawled at DTMIN or
+// stopped with "FGENFI: Steps at the minimum do not converge". The cases
+// here are those nine and the wide inlet at 75 kPa; TNA_PLENUM_TABLE=1
+// runs the whole table (520 pairs of runs).
+TEST_F(FgenfiLimits, ShortPipeIntoAPlenumNearItsChokeEndsOnTheFlowOfBothSettings) {
+  struct Case {
+    double inlet, ratio, back;
+  };
+  std::vector<Case> cases = {{0.03, 0.98, 8.1e4}, {0.025, 0.98, 8.5e4}, {0.03, 0.98, 7.8e4}, {0.03, 0.98, 7.9e4},
+                             {0.03, 0.98, 8.0e4}, {0.025, 0.98, 8.3e4}, {0.04, 0.98, 7.6e4}, {0.04, 0.98, 7.7e4},
+                             {0.04, 0.98, 7.8e4}, {0.2, 0.98, 7.5e4}};
+  if (std::getenv("TNA_PLENUM_TABLE") != nullptr) {
+    cases.clear();
+    for (const double inlet : {0.02, 0.025, 0.03, 0.04, 0.2}) {
+      for (const double ratio : {0.5, 0.9, 0.98, 1.0}) {
+        for (int kPa = 70; kPa <= 95; ++kPa) cases.push_back({inlet, ratio, 1.0e3 * kPa});
+      }
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "inlet " << c.inlet << " m, plenum " << c.ratio << " of the section, "
+                                      << c.back << " Pa");
+    auto settings = [](const char* qtrsol) { return run_settings(qtrsol, 1.0); };
+    ASSERT_EQ(run(short_pipe(c.inlet, c.ratio, c.back), settings("NO")), -1) << printed();
+    for (const auto& box : testing::boxes_in(printed())) EXPECT_EQ(box.banner, "WARNING") << box.text();
+    const double M = gar_massflowlinkflowrates(2);
+    ASSERT_GT(M, 0.03);
+    // A run that crawls (three times the 100 steps planned) is stopped.
+    std::int32_t steps = 0;
+    auto crawl_stops = [&] {
+      if (++steps > 300) throw ProcessEnded{99};
+    };
+    ASSERT_EQ(run(short_pipe(c.inlet, c.ratio, c.back), settings("YES"), crawl_stops), -1) << printed();
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    for (std::int32_t l = 1; l <= 2; ++l) EXPECT_NEAR(gar_massflowlinkflowrates(l), M, 1.0e-6 * M) << l;
+  }
 }
 
 // A closed WATER loop of four nodes at z 0, 0.5, 1 and 0.5 m (FL 1 m, FLA
@@ -716,6 +764,14 @@ TEST_F(FgenfiLimits, HeatedWaterLoopStopsOnceWhereItsStepsSitAtDtmin) {
   EXPECT_EQ(boxes.back().reference, "(FFITST,   6)");
   EXPECT_TRUE(boxes.back().shows("FGENFI: Steps at the minimum do not converge@10 steps in a row of DTMIN = "
                                  "1.0000E-09 s"))
+      << boxes.back().text();
+  // It says what the last step missed, and that under "YES" no inertia
+  // holds the flows (not NLOOP and the criteria alone).
+  EXPECT_TRUE(boxes.back().shows("such steps on: in the last, the link flows did not meet RELXMA (RELXMC = "))
+      << boxes.back().text();
+  EXPECT_TRUE(boxes.back().shows("against RELXMA = 0.0000E+00")) << boxes.back().text();
+  EXPECT_TRUE(boxes.back().shows("under QTRSOL \"YES\" the links hold no inertia, which under QTRSOL \"NO\" grows as "
+                                 "the steps shorten"))
       << boxes.back().text();
 
   ASSERT_EQ(run(m,
@@ -974,15 +1030,7 @@ double edge_flow(const testing::SteadyNetwork& net, double M) {
 // start passing for a settled network; inside the band the second link's
 // factor took either row by rounding, and the held link crossed the jump.
 TEST_F(FgenfiLimits, RoughNodeBesideItsFrictionJumpEndsOnItsSteadyFlowOrStopsWithinTheBand) {
-  auto constants = [](const char* qtrsol) {
-    return [qtrsol] {
-      GLOC.QTRSOL = qtrsol;
-      GLOR.TIMEND = 2.0;
-      GLOR.OUTINT = 2.0;
-      GLOR.DTIMEI = 0.01;
-      GLOR.DTMAX = 0.01;
-    };
-  };
+  auto constants = [](const char* qtrsol) { return run_settings(qtrsol, 2.0); };
   // The band at the temperatures of a run well below it.
   ASSERT_EQ(run(rough_water_node(2.36e5), constants("YES")), -1) << printed();
   double M_edge = 0.0, below = 0.0, above = 0.0;

@@ -348,7 +348,11 @@ testing::MdbModel junction_chain(const char* fluid, std::int32_t k, double drive
 // 0.3 kg/s against 4e-5. With MINDP 10 Pa every link's share of the drive
 // lies below MINDP: the run ends on the state without flow, with the
 // FAILURE that says so (before, without a word); at a drive of 5 Pa, below
-// MINDP as a whole, it ends at rest without one.
+// MINDP as a whole, it ends at rest without one. A drive of MINDP a link
+// (50 Pa over the five links of one junction a side, 70 over seven) is not
+// below it: those chains run to the laminar flow without a message, as at
+// 9.9 Pa (before, the pressures solved at rest left one link at
+// 9.99999999998 Pa, which held every flow at 0 with the FAILURE).
 TEST_F(FgenfiChannels, JunctionChainsCarryTheLaminarFlowOfTheirPipe) {
   struct Case {
     const char* fluid;
@@ -372,6 +376,20 @@ TEST_F(FgenfiChannels, JunctionChainsCarryTheLaminarFlowOfTheirPipe) {
     }
     if (c.k == 1) single[c.fluid] = M;
     EXPECT_NEAR(M, single[c.fluid], 1.0e-5 * M);
+  }
+  for (const std::int32_t k : {1, 2}) {
+    const double drive = 10.0 * (2 * k + 3);
+    SCOPED_TRACE(::testing::Message() << k << " junctions a side, " << drive << " Pa at MINDP 10 Pa");
+    testing::MdbModel m = junction_chain("AIR", k, drive);
+    m.main.control_constants["MINDP"] = 10.0;
+    ASSERT_EQ(run(m, 4.0, 1.0 / 16.0), -1) << printed();
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    const std::int32_t FT = FTYPEI("AIR");
+    const double P = 1.0e5 + 0.5 * drive, rho = XRHO(P, 300.0, 1.0, FT, 1), mu = XVISC(P, 300.0, 1.0, FT, 1);
+    const double laminar = rho * drive * std::numbers::pi * std::pow(0.004, 4) / (128.0 * mu * 0.5);
+    for (std::int32_t l = 1; l <= FLAGS.NumMassFlowLinks; ++l) {
+      EXPECT_NEAR(gar_massflowlinkflowrates(l), laminar, 3.0e-4 * laminar) << l;
+    }
   }
   for (const double drive : {50.0, 5.0}) {
     SCOPED_TRACE(::testing::Message() << drive << " Pa at MINDP 10 Pa");
@@ -444,23 +462,27 @@ TEST_F(FgenfiChannels, LongWaterPipeHoldsItsLinksMomentumBalance) {
   }
 }
 
-// AIR at 300 K: a ladder of two rails of `rungs` nodes each (FD 10 mm, FL
-// 0.1 m, FF 1e-6 m), a rung between the i-th nodes of the rails, fed at the
-// first node of rail A from a reservoir at 1e5 + 100 Pa and drained at the
-// last node of rail B into one at 1e5 Pa (reservoirs FD 10 mm, of no
-// length): 3 x rungs links. Nodes: 1 the inlet, rail A from 2, rail B
-// after it, the outlet last.
-testing::MdbModel air_ladder(const char* name, std::int32_t rungs) {
+// `fluid` at 300 K: a ladder of two rails of `rungs` nodes each (FD 10 mm,
+// FL 0.1 m, FF 1e-6 m), a rung between the i-th nodes of the rails, fed at
+// the first node of rail A from a reservoir at 1e5 + `drive` Pa and drained
+// at the last node of rail B into one at 1e5 Pa (reservoirs FD 10 mm, of no
+// length): 3 x rungs links. Fed `crosswise`, the inlet also feeds the last
+// node of rail B and the first node of rail B drains into the outlet, as
+// does the last of rail A: 3 x rungs + 2 links. Nodes: 1 the inlet, rail A
+// from 2, rail B after it, the outlet last.
+testing::MdbModel ladder(const char* name, const char* fluid, std::int32_t rungs, double drive,
+                         bool crosswise = false) {
   testing::MdbModel m;
   m.name = name;
   m.main.name = name;
   const std::int32_t a = 2, b = 2 + rungs, outlet = 2 + 2 * rungs;
-  m.main.fluid_nodes.push_back(network_node(1, 'R', "AIR", 1.0e5 + 100.0, 300.0, 0.01, 0.0, 0.0));
+  m.main.fluid_nodes.push_back(network_node(1, 'R', fluid, 1.0e5 + drive, 300.0, 0.01, 0.0, 0.0));
   for (std::int32_t k = a; k < outlet; ++k) {
-    m.main.fluid_nodes.push_back(network_node(k, 'F', "AIR", 1.0e5, 300.0, 0.01, 0.1, 1.0e-6));
+    m.main.fluid_nodes.push_back(network_node(k, 'F', fluid, 1.0e5, 300.0, 0.01, 0.1, 1.0e-6));
   }
-  m.main.fluid_nodes.push_back(network_node(outlet, 'R', "AIR", 1.0e5, 300.0, 0.01, 0.0, 0.0));
+  m.main.fluid_nodes.push_back(network_node(outlet, 'R', fluid, 1.0e5, 300.0, 0.01, 0.0, 0.0));
   std::vector<std::pair<std::int32_t, std::int32_t>> ends = {{1, a}, {b + rungs - 1, outlet}};
+  if (crosswise) ends = {{1, a}, {a + rungs - 1, outlet}, {1, b + rungs - 1}, {b, outlet}};
   for (std::int32_t i = 0; i < rungs; ++i) {
     ends.push_back({a + i, b + i});
     if (i + 1 < rungs) {
@@ -503,7 +525,7 @@ TEST_F(FgenfiChannels, AirLadderReachesItsSteadyFlows) {
                         {"FLTNTS", "YES", FLTNTS, testing::MomentumForm::HydraulicLoop}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(run_as(air_ladder("FGLADD", 21), 4.0, 0.1, c.qtrsol, c.solution), -1) << printed();
+    ASSERT_EQ(run_as(ladder("FGLADD", "AIR", 21, 100.0), 4.0, 0.1, c.qtrsol, c.solution), -1) << printed();
     ASSERT_EQ(FLAGS.NumMassFlowLinks, 63);
     EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
     const testing::SteadySolution s = steady_flows_of_loaded_network(c.form);
@@ -511,6 +533,46 @@ TEST_F(FgenfiChannels, AirLadderReachesItsSteadyFlows) {
     for (std::int32_t l = 1; l <= FLAGS.NumMassFlowLinks; ++l) {
       const double steady = static_cast<double>(s.M[static_cast<std::size_t>(l - 1)]);
       EXPECT_NEAR(gar_massflowlinkflowrates(l), steady, 1.0e-4 * std::fabs(steady) + 1.0e-8) << l;
+    }
+  }
+}
+
+// WATER ladders (1,000 Pa across) from rest in steps of 0.05 s to 0.25 s
+// under QTRSOL "YES": every step is the steady state, and each run ends
+// without a message box, every link within 1e-6 of its relative share of
+// the inlet's flow of the steady flows of its momentum equations, and every
+// node within 1e-9 of its balance. Before, the first step's passes counted
+// a rung near rest off its ends' balance against its own tiny flow (15
+// rungs), or the middle of a ladder fed crosswise, whose rungs and rails
+// carry some 1e-8 kg/s, off its balances by the rounding of the pressures
+// its rails carry in (30 rungs), and the steps halved to nothing ("Time
+// step reduced to zero").
+TEST_F(FgenfiChannels, WaterLadderWithoutInertiaReachesItsSteadyFlows) {
+  struct Case {
+    std::int32_t rungs;
+    bool crosswise;
+  };
+  for (const Case c : {Case{15, false}, Case{30, true}}) {
+    SCOPED_TRACE(std::to_string(c.rungs) + (c.crosswise ? " rungs, crosswise" : " rungs"));
+    const testing::MdbModel m = ladder("FGLADW", "WATER", c.rungs, 1000.0, c.crosswise);
+    ASSERT_EQ(run(m, 0.25, 0.05), -1) << printed();
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    const testing::SteadySolution s = steady_flows_of_loaded_network(testing::MomentumForm::Fgenfi);
+    ASSERT_TRUE(s.solved);
+    const double inlet = static_cast<double>(s.M[0]);
+    ASSERT_GT(inlet, 0.01);
+    for (std::int32_t l = 1; l <= FLAGS.NumMassFlowLinks; ++l) {
+      EXPECT_NEAR(gar_massflowlinkflowrates(l), static_cast<double>(s.M[static_cast<std::size_t>(l - 1)]),
+                  1.0e-6 * inlet)
+          << l;
+    }
+    std::vector<double> balance(static_cast<std::size_t>(FLAGS.NumFluidNodes) + 1, 0.0);
+    for (std::int32_t l = 1; l <= FLAGS.NumMassFlowLinks; ++l) {
+      balance[static_cast<std::size_t>(gar_massflowlinkcondnodepairs(2 * l - 1))] -= gar_massflowlinkflowrates(l);
+      balance[static_cast<std::size_t>(gar_massflowlinkcondnodepairs(2 * l))] += gar_massflowlinkflowrates(l);
+    }
+    for (std::int32_t k = 2; k < FLAGS.NumFluidNodes; ++k) {
+      EXPECT_NEAR(balance[static_cast<std::size_t>(k)], 0.0, 1.0e-9 * inlet) << k;
     }
   }
 }
