@@ -26,6 +26,8 @@ bool BalanceFactor::analyse(std::int64_t n, const std::vector<std::int64_t>& sta
   SupernodalPattern pattern;
   if (!supernodal_pattern(n, start, neighbour, pattern)) return false;
   order_ = std::move(pattern.order);
+  columns_ = n < kSupernodalFrom;
+  if (columns_) return analyse_columns(n, start, neighbour);
   // A wide supernode is taken as several of at most kWidest columns, each
   // with the rows of the one before less its columns: their updates of one
   // another are then dense products too, where a column at a time would
@@ -97,6 +99,7 @@ bool BalanceFactor::analyse(std::int64_t n, const std::vector<std::int64_t>& sta
     word_of_[e] = 2 * p + (position[neighbour[e]] > position[r] ? 0 : 1);
   }
   for (std::int64_t s = 0; s < supernodes; ++s) pair_start_[s + 1] += pair_start_[s];
+  pairs_ = static_cast<std::int64_t>(word_at_.size());
   lower_.assign(static_cast<std::size_t>(value_start_[supernodes]), 0.0);
   upper_.clear();  // made at the first factorisation whose words are not symmetric
   pivot_.assign(static_cast<std::size_t>(n), 0.0);
@@ -124,6 +127,11 @@ bool BalanceFactor::factorise(const std::vector<double>& words, const std::vecto
   factored_words_ = words;
   factored_held_ = held;
   factored_ = false;
+  if (columns_) {
+    for (std::int64_t k = 0; k < n_; ++k) held_[k] = held[order_[k]];
+    factored_ = factorise_columns(words);
+    return factored_;
+  }
   const std::int64_t pairs = static_cast<std::int64_t>(word_at_.size());
   symmetric_ = true;
   for (std::int64_t p = 0; p < pairs && symmetric_; ++p) symmetric_ = words[2 * p] == words[2 * p + 1];
@@ -267,6 +275,7 @@ bool BalanceFactor::factorise_supernode(std::int64_t s) {
 bool BalanceFactor::solve(const std::vector<double>& b, std::vector<double>& x, const std::vector<double>* b2,
                           std::vector<double>* x2, bool* finite2) {
   if (!factored_) return false;
+  if (columns_) return solve_columns(b, x, b2, x2, finite2);
   const int sides = b2 != nullptr && x2 != nullptr ? 2 : 1;
   // By position, for each right-hand side: the values; then each column's
   // share of a supernode and its rows below its own columns.
@@ -334,6 +343,166 @@ bool BalanceFactor::solve(const std::vector<double>& b, std::vector<double>& x, 
   if (sides == 2) {
     for (std::int64_t k = 0; k < n_; ++k) (*x2)[order_[k]] = values[1][k];
     if (finite2 != nullptr) *finite2 = finite[1];
+  }
+  return true;
+}
+
+// A column at a time: the elimination tree and the rows of the factor, row
+// k's pattern every position reached from a neighbour before k by climbing
+// the tree until a position already met for k.
+bool BalanceFactor::analyse_columns(std::int64_t n, const std::vector<std::int64_t>& start,
+                                    const std::vector<std::int64_t>& neighbour) {
+  std::vector<std::int64_t> position(static_cast<std::size_t>(n));
+  for (std::int64_t k = 0; k < n; ++k) position[order_[k]] = k;
+  std::vector<std::int64_t> parent(n, -1), ancestor(n, -1), mark(n, -1), count(n, 0);
+  std::vector<std::int64_t> row_pattern_start(n + 1, 0), row_pattern;
+  for (std::int64_t k = 0; k < n; ++k) {
+    const std::int64_t r = order_[k];
+    for (std::int64_t e = start[r]; e < start[r + 1]; ++e) {
+      std::int64_t i = position[neighbour[e]];
+      while (i != -1 && i < k) {
+        const std::int64_t next = ancestor[i];
+        ancestor[i] = k;
+        if (next == -1) {
+          parent[i] = k;
+          break;
+        }
+        i = next;
+      }
+    }
+  }
+  for (std::int64_t k = 0; k < n; ++k) {
+    mark[k] = k;
+    const std::int64_t r = order_[k];
+    for (std::int64_t e = start[r]; e < start[r + 1]; ++e) {
+      for (std::int64_t i = position[neighbour[e]]; i >= 0 && i < k && mark[i] != k; i = parent[i]) {
+        mark[i] = k;
+        row_pattern.push_back(i);
+        ++count[i];
+      }
+    }
+    row_pattern_start[k + 1] = static_cast<std::int64_t>(row_pattern.size());
+  }
+  column_start_.assign(static_cast<std::size_t>(n) + 1, 0);
+  for (std::int64_t k = 0; k < n; ++k) column_start_[k + 1] = column_start_[k] + count[k];
+  pairs_ = column_start_[n];
+  column_row_.resize(static_cast<std::size_t>(pairs_));
+  row_start_.assign(row_pattern_start.begin(), row_pattern_start.end());
+  row_column_.resize(static_cast<std::size_t>(pairs_));
+  row_at_.resize(static_cast<std::size_t>(pairs_));
+  std::vector<std::int64_t> next(column_start_.begin(), column_start_.end() - 1);
+  // Rows in ascending order fill each column in ascending order.
+  for (std::int64_t k = 0; k < n; ++k) {
+    std::sort(row_pattern.begin() + row_pattern_start[k], row_pattern.begin() + row_pattern_start[k + 1]);
+    for (std::int64_t e = row_pattern_start[k]; e < row_pattern_start[k + 1]; ++e) {
+      const std::int64_t column = row_pattern[e];
+      const std::int64_t at = next[column]++;
+      column_row_[at] = k;
+      row_column_[e] = column;
+      row_at_[e] = at;
+    }
+  }
+  // The word (neighbour, r) of entry e of r: (row a, column b), below the
+  // diagonal where a > b.
+  word_of_.assign(static_cast<std::size_t>(start[n]), 0);
+  for (std::int64_t r = 0; r < n; ++r) {
+    for (std::int64_t e = start[r]; e < start[r + 1]; ++e) {
+      const std::int64_t a = position[neighbour[e]], b = position[r];
+      const std::int64_t column = std::min(a, b), row = std::max(a, b);
+      const auto first = column_row_.begin() + column_start_[column];
+      const auto last = column_row_.begin() + column_start_[column + 1];
+      const std::int64_t at = std::lower_bound(first, last, row) - column_row_.begin();
+      word_of_[e] = 2 * at + (a > b ? 0 : 1);
+    }
+  }
+  lower_.assign(static_cast<std::size_t>(pairs_), 0.0);
+  upper_.assign(static_cast<std::size_t>(pairs_), 0.0);
+  pivot_.assign(static_cast<std::size_t>(n), 0.0);
+  held_.assign(static_cast<std::size_t>(n), 0.0);
+  held_on_.assign(static_cast<std::size_t>(n), 0.0);
+  work_lower_.assign(static_cast<std::size_t>(n), 0.0);
+  work_upper_.assign(static_cast<std::size_t>(n), 0.0);
+  work_.assign(static_cast<std::size_t>(2 * n), 0.0);
+  factored_words_.clear();
+  factored_held_.clear();
+  return true;
+}
+
+// Column k, left-looking: each earlier column p whose row k holds a word
+// joins each later pair through p in series, passing to column k its share
+// of p's held conductance. Column k's pivot is then its held conductance and
+// its remaining words.
+bool BalanceFactor::factorise_columns(const std::vector<double>& words) {
+  for (std::int64_t k = 0; k < n_; ++k) {
+    double held = held_[k];
+    for (std::int64_t e = row_start_[k]; e < row_start_[k + 1]; ++e) {
+      const std::int64_t p = row_column_[e];
+      const double d = pivot_[p];
+      if (d == 0.0) continue;
+      const std::int64_t at = row_at_[e];
+      const double to_k = lower_[at] / d;    // (k, p) over the pivot
+      const double from_k = upper_[at] / d;  // (p, k) over the pivot
+      held += from_k * held_on_[p];
+      for (std::int64_t f = at + 1; f < column_start_[p + 1]; ++f) {
+        const std::int64_t i = column_row_[f];
+        work_lower_[i] += lower_[f] * from_k;
+        work_upper_[i] += upper_[f] * to_k;
+      }
+    }
+    double d = held;
+    for (std::int64_t f = column_start_[k]; f < column_start_[k + 1]; ++f) {
+      const std::int64_t i = column_row_[f];
+      lower_[f] = words[2 * f] + work_lower_[i];
+      upper_[f] = words[2 * f + 1] + work_upper_[i];
+      work_lower_[i] = 0.0;
+      work_upper_[i] = 0.0;
+      d += lower_[f];
+    }
+    held_on_[k] = held;
+    if (d == 0.0) {
+      pivot_[k] = 0.0;
+      continue;
+    }
+    if (!(d > 0.0) || !std::isfinite(d)) return false;
+    pivot_[k] = d;
+  }
+  return true;
+}
+
+// Each pivot passes to each later row its share of the flow, then the rows
+// are solved from the last; each right-hand side in turn.
+bool BalanceFactor::solve_columns(const std::vector<double>& b, std::vector<double>& x,
+                                  const std::vector<double>* b2, std::vector<double>* x2, bool* finite2) {
+  const int sides = b2 != nullptr && x2 != nullptr ? 2 : 1;
+  for (int side = 0; side < sides; ++side) {
+    const std::vector<double>& from = side == 0 ? b : *b2;
+    double* w = work_.data() + side * n_;
+    for (std::int64_t k = 0; k < n_; ++k) w[k] = from[order_[k]];
+    for (std::int64_t p = 0; p < n_; ++p) {
+      const double d = pivot_[p];
+      if (d == 0.0 || w[p] == 0.0) continue;
+      const double share = w[p] / d;
+      for (std::int64_t f = column_start_[p]; f < column_start_[p + 1]; ++f) w[column_row_[f]] += lower_[f] * share;
+    }
+    bool finite = true;
+    for (std::int64_t p = n_; p-- > 0;) {
+      double sum = w[p];
+      for (std::int64_t f = column_start_[p]; f < column_start_[p + 1]; ++f) sum += upper_[f] * w[column_row_[f]];
+      w[p] = pivot_[p] == 0.0 ? 0.0 : sum / pivot_[p];
+      if (!std::isfinite(w[p])) {
+        finite = false;
+        break;
+      }
+    }
+    if (side == 0) {
+      if (!finite) return false;
+      for (std::int64_t k = 0; k < n_; ++k) x[order_[k]] = w[k];
+    } else {
+      if (finite) {
+        for (std::int64_t k = 0; k < n_; ++k) (*x2)[order_[k]] = w[k];
+      }
+      if (finite2 != nullptr) *finite2 = finite;
+    }
   }
   return true;
 }

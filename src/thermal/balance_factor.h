@@ -5,9 +5,13 @@
 // pivoting in a fill-reducing order, each pivot the sum of its column's
 // remaining words and held conductance: the elimination adds positive terms
 // only, so that a pivot of 1e-3 W/K beside ties of 1e9 W/K keeps its digits.
-// The factor is supernodal: columns of the same pattern are eliminated
-// together, their updates dense products; where the words are symmetric (no
-// radiation between nodes of the block) one half is formed. The pattern is
+// A block of kSupernodalFrom nodes or more is factorised in supernodes:
+// columns of the same pattern are eliminated together, their updates dense
+// products; where the words are symmetric (no radiation between nodes of the
+// block) one half is formed. A smaller block is factorised a column at a
+// time, left-looking, where the supernodes' set-up would cost more than
+// their products save (an insulation blanket of 180 nodes: 1.4 times the
+// instructions). The pattern is
 // analysed once; nothing is allocated from one factorisation or solve to the
 // next.
 #pragma once
@@ -19,6 +23,8 @@ namespace tna {
 
 class BalanceFactor {
  public:
+  static constexpr std::int64_t kSupernodalFrom = 1000;
+
   // Orders and analyses the symmetric pattern of n unknowns whose neighbours
   // of unknown r (0-based) are neighbour[start[r] .. start[r + 1] - 1], both
   // directions listed. False where the ordering or analysis could not be
@@ -26,7 +32,7 @@ class BalanceFactor {
   bool analyse(std::int64_t n, const std::vector<std::int64_t>& start, const std::vector<std::int64_t>& neighbour);
 
   // The number of words (each pair of neighbours twice, a word each way).
-  std::int64_t words() const { return static_cast<std::int64_t>(word_at_.size()) * 2; }
+  std::int64_t words() const { return 2 * pairs_; }
   // Where the word (neighbour[e], r) sits among them, for neighbour entry e of
   // unknown r: the conductance by which the balance of neighbour[e] rises
   // with the temperature of r.
@@ -49,10 +55,15 @@ class BalanceFactor {
              std::vector<double>* x2 = nullptr, bool* finite2 = nullptr);
 
  private:
+  bool analyse_columns(std::int64_t n, const std::vector<std::int64_t>& start,
+                       const std::vector<std::int64_t>& neighbour);
+  bool factorise_columns(const std::vector<double>& words);
+  bool solve_columns(const std::vector<double>& b, std::vector<double>& x, const std::vector<double>* b2,
+                     std::vector<double>* x2, bool* finite2);
   bool factorise_supernode(std::int64_t s);
   void update_from(std::int64_t d, std::int64_t s, std::int64_t from, std::int64_t to);
 
-  std::int64_t n_ = 0;
+  std::int64_t n_ = 0, pairs_ = 0;  // unknowns, and places of pairs in the factor
   std::vector<std::int64_t> order_;  // order_[k]: the unknown eliminated k-th
   // Supernode s eliminates the positions first_[s] .. first_[s + 1] - 1; its
   // rows (positions, ascending, its own columns first) are
@@ -75,6 +86,16 @@ class BalanceFactor {
   std::vector<std::int64_t> head_, next_, next_row_, local_, relative_;
   std::vector<double> product_lower_, product_upper_, scaled_, work_;
   std::int64_t widest_ = 1;  // columns of the widest supernode
+  // A column at a time (columns_): column k holds the positions
+  // column_row_[column_start_[k] ..], ascending, all after k, a word at
+  // place f standing for (column_row_[f], k) in lower_ and for (k,
+  // column_row_[f]) in upper_ (the words 2 f and 2 f + 1); row k of the
+  // lower factor is met in the columns row_column_[row_start_[k] ..] at the
+  // places row_at_[..]. The factor's words, the held conductance each column
+  // passes on, and work by position.
+  bool columns_ = false;
+  std::vector<std::int64_t> column_start_, column_row_, row_column_, row_at_;
+  std::vector<double> held_on_, work_lower_, work_upper_;
 };
 
 }  // namespace tna

@@ -66,37 +66,43 @@ void place_words(const Block& k, Factored& f) {
 // words or held conductance leaves its unknown at zero.
 std::vector<long double> dense_reference(const Block& k, const std::vector<double>& b) {
   const int n = k.n;
-  std::vector<std::vector<long double>> w(n, std::vector<long double>(n, 0.0L));  // w[i][r]: word (i, r)
+  // No pivoting: the elimination keeps within the band of the pairs, where
+  // the words are held, w(i, j) at [i][j - i + band].
+  int band = 0;
+  for (const auto& [a, c] : k.pairs) band = std::max(band, std::abs(a - c));
+  std::vector<std::vector<long double>> band_words(n, std::vector<long double>(2 * band + 1, 0.0L));
+  const auto w = [&](int i, int j) -> long double& { return band_words[i][j - i + band]; };
   std::vector<long double> held(k.held.begin(), k.held.end()), y(b.begin(), b.end());
   for (std::size_t p = 0; p < k.pairs.size(); ++p) {
-    w[k.pairs[p].first][k.pairs[p].second] += k.ab[p];
-    w[k.pairs[p].second][k.pairs[p].first] += k.ba[p];
+    w(k.pairs[p].first, k.pairs[p].second) += k.ab[p];
+    w(k.pairs[p].second, k.pairs[p].first) += k.ba[p];
   }
   std::vector<long double> pivot(n, 0.0L);
   for (int c = 0; c < n; ++c) {
+    const int last = std::min(n - 1, c + band);
     long double d = held[c];
-    for (int i = c + 1; i < n; ++i) d += w[i][c];
+    for (int i = c + 1; i <= last; ++i) d += w(i, c);
     pivot[c] = d;
     if (d == 0.0L) continue;
     // Row c passes to each later row i its share w(i, c) / d; the
     // diagonal of each later column j stays its held conductance plus its
     // remaining words, the held part gaining w(c, j) over the pivot of what
     // c holds.
-    for (int i = c + 1; i < n; ++i) {
-      if (w[i][c] == 0.0L) continue;
-      const long double to_i = w[i][c] / d;
+    for (int i = c + 1; i <= last; ++i) {
+      if (w(i, c) == 0.0L) continue;
+      const long double to_i = w(i, c) / d;
       y[i] += to_i * y[c];
-      for (int j = c + 1; j < n; ++j) {
-        if (j != i) w[i][j] += to_i * w[c][j];
+      for (int j = c + 1; j <= last; ++j) {
+        if (j != i) w(i, j) += to_i * w(c, j);
       }
     }
-    for (int j = c + 1; j < n; ++j) held[j] += w[c][j] * held[c] / d;
+    for (int j = c + 1; j <= last; ++j) held[j] += w(c, j) * held[c] / d;
   }
   std::vector<long double> x(n, 0.0L);
   for (int c = n; c-- > 0;) {
     if (pivot[c] == 0.0L) continue;
     long double s = y[c];
-    for (int j = c + 1; j < n; ++j) s += w[c][j] * x[j];
+    for (int j = c + 1; j <= std::min(n - 1, c + band); ++j) s += w(c, j) * x[j];
     x[c] = s / pivot[c];
   }
   return x;
@@ -129,14 +135,18 @@ TEST(BalanceFactor, SolvesAsTheDenseEliminationOnEveryShape) {
   struct Shape {
     const char* name;
     int n;
-    int kind;  // 0 grid, 1 clique (wider than a supernode is taken), 2 random sparse
+    int kind;  // 0 grid, 1 clique (wider than a supernode is taken), 2 random sparse, 3 a clique on a chain
     bool symmetric;
     double tie;  // the largest word's scale
   };
   const Shape shapes[] = {{"lone node", 1, 2, true, 1.0},         {"grid 9x9", 81, 0, true, 10.0},
                           {"grid 9x9, radiating", 81, 0, false, 10.0}, {"clique of 45", 45, 1, true, 1.0e3},
                           {"clique of 45, radiating", 45, 1, false, 1.0}, {"sparse 120, ties 1e9", 120, 2, true, 1.0e9},
-                          {"sparse 120, radiating, ties 1e7", 120, 2, false, 1.0e7}};
+                          {"sparse 120, radiating, ties 1e7", 120, 2, false, 1.0e7},
+                          // From BalanceFactor::kSupernodalFrom nodes on, in supernodes.
+                          {"grid 32x32", 1024, 0, true, 10.0},
+                          {"grid 32x32, radiating, ties 1e7", 1024, 0, false, 1.0e7},
+                          {"clique of 45 on a chain of 1,000, radiating", 1045, 3, false, 1.0e3}};
   std::mt19937_64 rng(4242);
   std::uniform_real_distribution<double> u(0.0, 1.0);
   for (const Shape& s : shapes) {
@@ -163,6 +173,11 @@ TEST(BalanceFactor, SolvesAsTheDenseEliminationOnEveryShape) {
       for (int a = 0; a < s.n; ++a) {
         for (int b = a + 1; b < s.n; ++b) add(a, b);
       }
+    } else if (s.kind == 3) {
+      for (int a = 0; a < 45; ++a) {
+        for (int b = a + 1; b < 45; ++b) add(a, b);
+      }
+      for (int a = 45; a < s.n; ++a) add(a - 1, a);
     } else {
       for (int a = 1; a < s.n; ++a) add(a, static_cast<int>(u(rng) * a));  // a tree: every node joined
       for (int e = 0; e < s.n / 2; ++e) add(static_cast<int>(u(rng) * s.n), static_cast<int>(u(rng) * s.n));
