@@ -77,7 +77,9 @@ void BM_GridSlfwbk60(benchmark::State& state) { radiating_grid(state, SLFWBK, 60
 void BM_GridSlfwbk200(benchmark::State& state) { radiating_grid(state, SLFWBK, 200); }
 
 void grid_sizes(benchmark::internal::Benchmark* b) {
-  b->Arg(2500)->Arg(10000)->Arg(22500)->Unit(benchmark::kMillisecond)->UseRealTime();
+  // 1,024 nodes (the least block factorised in supernodes) is the size the
+  // tests' run of the smallest cases takes.
+  b->Arg(1024)->Arg(2500)->Arg(10000)->Arg(22500)->Unit(benchmark::kMillisecond)->UseRealTime();
   b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 

@@ -24,9 +24,9 @@ bool BalanceFactor::analyse(std::int64_t n, const std::vector<std::int64_t>& sta
   factored_ = false;
   n_ = n;
   SupernodalPattern pattern;
-  if (!supernodal_pattern(n, start, neighbour, pattern)) return false;
-  order_ = std::move(pattern.order);
   columns_ = n < kSupernodalFrom;
+  if (!supernodal_pattern(n, start, neighbour, pattern, !columns_)) return false;
+  order_ = std::move(pattern.order);
   if (columns_) return analyse_columns(n, start, neighbour);
   // A wide supernode is taken as several of at most kWidest columns, each
   // with the rows of the one before less its columns: their updates of one

@@ -171,7 +171,7 @@ bool SparseCholesky::solve(Slice1<double> rhs) {
 std::size_t SparseCholesky::peak_bytes() const { return s_->common.memory_usage; }
 
 bool supernodal_pattern(std::int64_t n, const std::vector<std::int64_t>& start,
-                        const std::vector<std::int64_t>& neighbour, SupernodalPattern& pattern) {
+                        const std::vector<std::int64_t>& neighbour, SupernodalPattern& pattern, bool supernodes) {
   set_up_once();
   if (n <= 0) {
     pattern = SupernodalPattern{};
@@ -213,6 +213,17 @@ bool supernodal_pattern(std::int64_t n, const std::vector<std::int64_t>& start,
       }
     }
     p[n] = k;
+    if (!supernodes) {
+      std::vector<SuiteSparse_long> perm(static_cast<std::size_t>(n));
+      done = cholmod_l_amd(A, nullptr, 0, perm.data(), &c) != 0 && c.status == CHOLMOD_OK;
+      if (done) {
+        pattern = SupernodalPattern{};
+        pattern.order.assign(perm.begin(), perm.end());
+      }
+      cholmod_l_free_sparse(&A, &c);
+      cholmod_l_finish(&c);
+      return done;
+    }
     cholmod_factor* L = cholmod_l_analyze(A, &c);
     if (L != nullptr && c.status == CHOLMOD_OK && L->is_super) {
       const auto* perm = static_cast<const SuiteSparse_long*>(L->Perm);

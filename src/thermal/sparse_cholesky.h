@@ -66,8 +66,10 @@ class SparseCholesky {
 struct SupernodalPattern {
   std::vector<std::int64_t> order, first, row_start, row;
 };
-// False (pattern unchanged) when its work space could not be had.
+// Without supernodes, the order alone (AMD's, not postordered). False
+// (pattern unchanged) when its work space could not be had.
 bool supernodal_pattern(std::int64_t n, const std::vector<std::int64_t>& start,
-                        const std::vector<std::int64_t>& neighbour, SupernodalPattern& pattern);
+                        const std::vector<std::int64_t>& neighbour, SupernodalPattern& pattern,
+                        bool supernodes = true);
 
 }  // namespace tna
