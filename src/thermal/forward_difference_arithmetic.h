@@ -12,11 +12,15 @@
 // held nodes plus the other words of the column, negated; the elimination
 // adds positive terms only (each pivot the sum of its column's remaining
 // words and held conductance), so that a pivot of 1e-3 under ties of 1e9 W/K
-// keeps its digits. The elimination is sparse, in a fill-reducing order: the
-// pattern is taken from the conductors the first call meets and analysed
-// once (again only where a later call meets a pair outside it), the values
-// factorised where they changed since the last call; nothing is allocated
-// from call to call.
+// keeps its digits. The elimination is sparse and supernodal, in a
+// fill-reducing order (BalanceFactor): the pattern is taken from the
+// conductors the first call meets and analysed once (again only where a
+// later call meets a pair outside it), the values factorised where they
+// changed since the last call; nothing is allocated from call to call. While
+// the links are held, a state measured again where the last measurement
+// looked (Newton's next iterate) is not assembled or solved again, and a
+// correction that the system's row sums bound within the rounding of the
+// temperatures is taken as none without a factorisation.
 #pragma once
 
 #include <algorithm>
@@ -32,6 +36,7 @@
 #include "platform/array1.h"
 #include "store/control_constants.h"
 #include "store/messages.h"
+#include "thermal/balance_factor.h"
 #include "thermal/thermal_network.h"
 
 namespace tna {
@@ -76,6 +81,7 @@ class ArithmeticBlock {
       anchor_rounding_.assign(node_.size(), 0.0);
     }
     const std::size_t r = static_cast<std::size_t>(row_of_[i - 1] - 1);
+    assembled_.valid = false;
     capacity_[r] = g;
     anchor_[r] = anchor;
     anchor_rounding_[r] = anchor_rounding;
@@ -113,6 +119,7 @@ class ArithmeticBlock {
 
   // Each later measure also gives Correction::rounding.
   void measure_rounding() {
+    assembled_.valid = false;
     rounding_wanted_ = true;
     rounding_.assign(node_.size(), 0.0);
   }
@@ -169,7 +176,10 @@ class ArithmeticBlock {
   // be a gain that no slope answers, and a partner held by radiation alone
   // near absolute zero is sent to 1e144 K by it, the whole block's
   // correction refused with it.
-  void cut_radiation_at_absolute_zero() { radiation_from_zero_ = true; }
+  void cut_radiation_at_absolute_zero() {
+    assembled_.valid = false;
+    radiation_from_zero_ = true;
+  }
 
   // While one lives, the block's links stand as they are (no conductor or
   // flag changes): the measurements take them from the walk of the first.
@@ -178,10 +188,12 @@ class ArithmeticBlock {
     explicit LinksHeld(ArithmeticBlock& block) : block_(block) {
       block_.links_kept_ = false;
       block_.links_held_ = true;
+      block_.assembled_.valid = false;
     }
     ~LinksHeld() {
       block_.links_held_ = false;
       block_.links_kept_ = false;
+      block_.assembled_.valid = false;
     }
     LinksHeld(const LinksHeld&) = delete;
     LinksHeld& operator=(const LinksHeld&) = delete;
@@ -226,12 +238,12 @@ class ArithmeticBlock {
       }
     }
     if (rounding_wanted_) {
-      // The same factor, the rows' rounding for the flows.
-      b_ = rounding_;
-      if (!eliminate()) {
+      // The same factor, the rows' rounding for the flows (solved with the
+      // correction).
+      if (!rounding_finite_) {
         c.rounding = std::numeric_limits<double>::infinity();
       } else {
-        for (std::size_t r = 0; r < m; ++r) c.rounding = std::max(c.rounding, std::fabs(x_[r]));
+        for (std::size_t r = 0; r < m; ++r) c.rounding = std::max(c.rounding, std::fabs(rounding_x_[r]));
       }
       double hottest = 0.0;
       for (std::size_t r = 0; r < m; ++r) hottest = std::max(hottest, std::fabs(saved_[r] + TABS));
@@ -246,7 +258,13 @@ class ArithmeticBlock {
       return c;
     }
     apply(T);
-    if (solve(T, TABS, STEFAN, load, links, floor_below)) {
+    if (!assemble_at(T, TABS, STEFAN, load, links, floor_below)) {
+      // not trusted
+    } else if (correction_within(T, TABS, rounding)) {
+      // The correction due there is certainly within the rounding of the
+      // temperatures (none), and no factorisation need say how small.
+      c.trusted = true;
+    } else if (correct(T, TABS)) {
       double next = 0.0;
       for (std::size_t r = 0; r < m; ++r) next = std::max(next, std::fabs(x_[r]));
       const double ratio = next / c.largest;
@@ -267,9 +285,20 @@ class ArithmeticBlock {
 
   // The correction at T into x_, a node it would take below absolute zero
   // put at absolute zero instead; false when the system has no positive
-  // pivots or a word is not finite.
+  // pivots or a word is not finite. A state that the last measurement's
+  // second look assembled (and solved) is not assembled (or solved) again.
   template <class Load, class Links>
   bool solve(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links, double floor_below) {
+    if (at_assembled(T, TABS, STEFAN, floor_below)) return assembled_.solved ? assembled_.solved_ok : correct(T, TABS);
+    return assemble_at(T, TABS, STEFAN, load, links, floor_below) && correct(T, TABS);
+  }
+
+  // The words, held conductances and flows at T (the pattern analysed where
+  // it is not, or no longer holds a pair); false where a word or flow is not
+  // finite or the pattern cannot be analysed.
+  template <class Load, class Links>
+  bool assemble_at(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links, double floor_below) {
+    assembled_.valid = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
       if (!analysed_ && !analyse(links)) return false;
       const Assembly a = assemble(T, TABS, STEFAN, load, links, floor_below);
@@ -280,7 +309,73 @@ class ArithmeticBlock {
       analysed_ = false;
       links_kept_ = false;
     }
-    if (!analysed_ || !eliminate()) return false;
+    if (!analysed_) return false;
+    // While the links are held nothing but the block's temperatures moves
+    // its flows: the assembly stands for the state it was made at.
+    if (links_held_) {
+      assembled_.valid = true;
+      assembled_.solved = false;
+      assembled_.floor_below = floor_below;
+      assembled_.TABS = TABS;
+      assembled_.STEFAN = STEFAN;
+      assembled_.T.resize(node_.size());
+      for (std::size_t r = 0; r < node_.size(); ++r) assembled_.T[r] = T(node_[r]);
+    }
+    return true;
+  }
+
+  // Whether the words, held conductances and flows in hand were assembled at
+  // T as they would be now.
+  bool at_assembled(Slice1<double> T, double TABS, double STEFAN, double floor_below) const {
+    if (!assembled_.valid || !links_held_ || !(assembled_.floor_below == floor_below) || assembled_.TABS != TABS ||
+        assembled_.STEFAN != STEFAN) {
+      return false;
+    }
+    for (std::size_t r = 0; r < node_.size(); ++r) {
+      if (!(T(node_[r]) == assembled_.T[r])) return false;
+    }
+    return true;
+  }
+
+  // Whether the correction that the system in hand gives is certainly within
+  // limit, found without solving it. Where no row's held conductance is
+  // negative and each row's excess (its held conductance plus the words of
+  // its column less those of its row) is positive, the system is an M-matrix
+  // whose inverse has no row sum above one over the least excess: no
+  // correction is larger than the largest flow over that excess (taken
+  // twice, for the rounding of the solve). A node below absolute zero, which
+  // the correction would raise to it, gives no such bound.
+  bool correction_within(Slice1<double> T, double TABS, double limit) const {
+    double least = std::numeric_limits<double>::infinity(), flow = 0.0;
+    for (std::size_t r = 0; r < node_.size(); ++r) {
+      if (!(held_[r] >= 0.0) || !(T(node_[r]) + TABS >= 0.0)) return false;
+      double excess = held_[r], size = held_[r];
+      for (std::int64_t e = neighbour_start_[r]; e < neighbour_start_[r + 1]; ++e) {
+        const double in = words_[neighbour_at_[e]], out = words_[BalanceFactor::other_way(neighbour_at_[e])];
+        excess += in - out;
+        size += in + out;
+      }
+      excess -= 4.0 * static_cast<double>(neighbour_start_[r + 1] - neighbour_start_[r] + 2) *
+                std::numeric_limits<double>::epsilon() * size;
+      if (!(excess > 0.0)) return false;
+      least = std::min(least, excess);
+      flow = std::max(flow, std::fabs(b_[r]));
+    }
+    return 2.0 * flow / least <= limit;
+  }
+
+  // The correction from the system in hand into x_, as solve.
+  bool correct(Slice1<double> T, double TABS) {
+    const bool solved = eliminate() && clamp_at_absolute_zero(T, TABS);
+    if (assembled_.valid) {
+      assembled_.solved = true;
+      assembled_.solved_ok = solved;
+    }
+    return solved;
+  }
+  // Puts a node that the correction x_ would take below absolute zero at
+  // absolute zero instead, keeping the least temperature aimed at.
+  bool clamp_at_absolute_zero(Slice1<double> T, double TABS) {
     const std::int32_t m = static_cast<std::int32_t>(node_.size());
     lowest_ = std::numeric_limits<double>::infinity();
     for (std::int32_t r = 0; r < m; ++r) {
@@ -310,7 +405,7 @@ class ArithmeticBlock {
   }
 
   enum class Assembly { kDone, kBad, kOutside };
-  // The words of the system at T into lower_, upper_, held_ and b_. The
+  // The words of the system at T into words_, held_ and b_. The
   // first assembly while the links are kept walks them through links and
   // keeps what it met (link_); the later ones read that. The terms of
   // hold_to and the rounding of measure_rounding are assembled only in the
@@ -325,8 +420,7 @@ class ArithmeticBlock {
   template <bool kHeldOrRounded, class Load, class Links>
   Assembly assemble_rows(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links,
                          double floor_below) {
-    std::fill(lower_.begin(), lower_.end(), 0.0);
-    std::fill(upper_.begin(), upper_.end(), 0.0);
+    std::fill(words_.begin(), words_.end(), 0.0);
     std::fill(held_.begin(), held_.end(), 0.0);
     internal_terms_ = 0;
     const std::int32_t m = static_cast<std::int32_t>(node_.size());
@@ -369,7 +463,7 @@ class ArithmeticBlock {
         if (e < 0) {
           held_[r] += k;
         } else {
-          (neighbour_lower_[e] ? lower_ : upper_)[neighbour_at_[e]] += k;
+          words_[neighbour_at_[e]] += k;
         }
       };
       if (kept) {
@@ -419,12 +513,11 @@ class ArithmeticBlock {
 
   // Orders and analyses the pattern of met_ (the pairs met so far).
   bool analyse_pattern();
-  // Solves the block for x_ from b_; false on a pivot that is not positive
+  // Solves the block for x_ from b_ (factorising words_ and held_ where
+  // they changed since the last call), and for rounding_x_ from rounding_
+  // where the rounding is measured; false on a pivot that is not positive
   // and finite.
   bool eliminate();
-  // Factorises lower_, upper_ and held_ into factor_lower_, factor_upper_,
-  // pivot_ and factor_held_; false on a pivot that is not positive and finite.
-  bool factorise();
 
   std::vector<std::int32_t> node_;    // the block's nodes in row order
   std::vector<std::int32_t> row_of_;  // 1-based row of each node, 0 outside the block
@@ -436,23 +529,15 @@ class ArithmeticBlock {
   std::int32_t lowest_node_ = 0;           // and its node
   bool rounding_wanted_ = false;           // measure_rounding
   std::vector<double> rounding_;           // each row's rounding of its flows, in W
+  std::vector<double> rounding_x_;         // and what it may leave of each row's correction, in K
+  bool rounding_finite_ = true;            // rounding_x_ is finite
   std::int64_t internal_terms_ = 0;        // conductors between nodes of the block, each way
 
-  // The pattern. The rows are eliminated in the order order_ (position k
-  // eliminates row order_[k]; position_[r] is row r's position). Column k
-  // of the factor holds the positions column_row_[column_start_[k] ..
-  // column_start_[k + 1] - 1], ascending, all after k: a word at position
-  // e stands for (column_row_[e], k) in lower_ and for (k, column_row_[e])
-  // in upper_. Row k of the lower factor is met in the columns
-  // row_column_[row_start_[k] ..] at the words row_at_[..].
+  // The pattern: the pairs met so far, and each row's neighbours in it
+  // (neighbour_start_[r] ..): their rows, and where the word (neighbour, r)
+  // sits in words_.
   std::vector<std::pair<std::int32_t, std::int32_t>> met_;
-  std::vector<std::int64_t> order_, position_;
-  std::vector<std::int64_t> column_start_, column_row_;
-  std::vector<std::int64_t> row_start_, row_column_, row_at_;
-  // Each row's neighbours in the pattern (neighbour_start_[r] ..): their
-  // rows, and where the word (neighbour, r) sits: lower_ or upper_, at.
   std::vector<std::int64_t> neighbour_start_, neighbour_, neighbour_at_;
-  std::vector<char> neighbour_lower_;
   std::vector<std::int64_t> slot_;  // the entry of each neighbour of the row assembled, -1 otherwise
   bool analysed_ = false;
   // The links of each row (link_start_[r] ..) as the last walk met them, in
@@ -467,15 +552,21 @@ class ArithmeticBlock {
   std::vector<Link> link_;
   std::vector<std::int64_t> link_start_;
   bool links_kept_ = false, links_held_ = false;
+  // The state the words, held conductances, flows and roundings in hand were
+  // assembled at, while the links are held (valid), and whether x_ was
+  // solved from them (solved) and with what outcome.
+  struct Assembled {
+    bool valid = false, solved = false, solved_ok = false;
+    double floor_below = 0.0, TABS = 0.0, STEFAN = 0.0;
+    std::vector<double> T;  // the block's temperatures, by row
+  };
+  Assembled assembled_;
   bool radiation_from_zero_ = false;  // cut_radiation_at_absolute_zero
 
-  // The words of the system as assembled (in the pattern's positions), and
-  // those last factorised with their factor.
-  std::vector<double> lower_, upper_;
-  std::vector<double> factored_lower_, factored_upper_, factored_held_;
-  std::vector<double> factor_lower_, factor_upper_, pivot_, factor_held_;
-  bool factored_ = false;
-  std::vector<double> work_lower_, work_upper_, work_b_;  // by position
+  // The words of the system as assembled (two a pair of the pattern, one
+  // each way), and their factor.
+  std::vector<double> words_;
+  BalanceFactor factor_;
   bool available_ = false;
 };
 

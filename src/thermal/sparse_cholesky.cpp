@@ -6,6 +6,7 @@
 
 #include <cholmod.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -50,6 +51,9 @@ void set_up_once() {
   }();
   (void)done;
 }
+
+// The least block for which supernodal_pattern also tries nested dissection.
+constexpr std::int64_t kNestedDissectionFrom = 1000;
 
 }  // namespace
 
@@ -166,17 +170,29 @@ bool SparseCholesky::solve(Slice1<double> rhs) {
 
 std::size_t SparseCholesky::peak_bytes() const { return s_->common.memory_usage; }
 
-bool fill_reducing_order(std::int64_t n, const std::vector<std::int64_t>& start,
-                         const std::vector<std::int64_t>& neighbour, std::vector<std::int64_t>& order) {
+bool supernodal_pattern(std::int64_t n, const std::vector<std::int64_t>& start,
+                        const std::vector<std::int64_t>& neighbour, SupernodalPattern& pattern, bool supernodes) {
   set_up_once();
   if (n <= 0) {
-    order.clear();
+    pattern = SupernodalPattern{};
+    pattern.first.assign(1, 0);
+    pattern.row_start.assign(1, 0);
     return true;
   }
   cholmod_common c{};
   cholmod_l_start(&c);
   c.print = 0;
   c.error_handler = nullptr;
+  c.supernodal = CHOLMOD_SUPERNODAL;
+  c.postorder = 1;
+  // AMD, and nested dissection where the block is large enough for its
+  // smaller factor to matter: the ordering is made once a solution call,
+  // and the factor may serve hundreds of factorisations (on a square grid
+  // of 22,500 nodes nested dissection's factor costs 0.72 of AMD's).
+  // CHOLMOD keeps the one of fewer words.
+  c.nmethods = n >= kNestedDissectionFrom ? 2 : 1;
+  c.method[0].ordering = CHOLMOD_AMD;
+  c.method[1].ordering = CHOLMOD_NESDIS;
   // Each pair once, in the column of its higher unknown: the upper triangle
   // that a symmetric matrix of CHOLMOD's is read from.
   std::int64_t nnz = 0;
@@ -186,7 +202,6 @@ bool fill_reducing_order(std::int64_t n, const std::vector<std::int64_t>& start,
   bool done = false;
   cholmod_sparse* A = cholmod_l_allocate_sparse(static_cast<std::size_t>(n), static_cast<std::size_t>(n),
                                                 static_cast<std::size_t>(nnz), 0, 1, 1, CHOLMOD_PATTERN, &c);
-  std::vector<SuiteSparse_long> perm(static_cast<std::size_t>(n));
   if (A != nullptr) {
     auto* p = static_cast<SuiteSparse_long*>(A->p);
     auto* i = static_cast<SuiteSparse_long*>(A->i);
@@ -198,13 +213,38 @@ bool fill_reducing_order(std::int64_t n, const std::vector<std::int64_t>& start,
       }
     }
     p[n] = k;
-    done = cholmod_l_amd(A, nullptr, 0, perm.data(), &c) != 0 && c.status == CHOLMOD_OK;
+    if (!supernodes) {
+      std::vector<SuiteSparse_long> perm(static_cast<std::size_t>(n));
+      done = cholmod_l_amd(A, nullptr, 0, perm.data(), &c) != 0 && c.status == CHOLMOD_OK;
+      if (done) {
+        pattern = SupernodalPattern{};
+        pattern.order.assign(perm.begin(), perm.end());
+      }
+      cholmod_l_free_sparse(&A, &c);
+      cholmod_l_finish(&c);
+      return done;
+    }
+    cholmod_factor* L = cholmod_l_analyze(A, &c);
+    if (L != nullptr && c.status == CHOLMOD_OK && L->is_super) {
+      const auto* perm = static_cast<const SuiteSparse_long*>(L->Perm);
+      const auto* super = static_cast<const SuiteSparse_long*>(L->super);
+      const auto* pi = static_cast<const SuiteSparse_long*>(L->pi);
+      const auto* rows = static_cast<const SuiteSparse_long*>(L->s);
+      const std::size_t supernodes = L->nsuper;
+      pattern.order.assign(perm, perm + n);
+      pattern.first.assign(super, super + supernodes + 1);
+      pattern.row_start.assign(pi, pi + supernodes + 1);
+      pattern.row.assign(rows, rows + pi[supernodes]);
+      for (std::size_t s = 0; s < supernodes; ++s) {
+        std::sort(pattern.row.begin() + pi[s], pattern.row.begin() + pi[s + 1]);
+      }
+      done = true;
+    }
+    cholmod_l_free_factor(&L, &c);
     cholmod_l_free_sparse(&A, &c);
   }
   cholmod_l_finish(&c);
-  if (!done) return false;
-  order.assign(perm.begin(), perm.end());
-  return true;
+  return done;
 }
 
 }  // namespace tna

@@ -56,12 +56,20 @@ class SparseCholesky {
   std::unique_ptr<State> s_;
 };
 
-// A fill-reducing order (CHOLMOD's AMD) of the symmetric pattern of n
-// unknowns whose neighbours of unknown j (0-based) are
-// neighbour[start[j] .. start[j + 1] - 1], both directions listed: order[k]
-// is the unknown eliminated k-th. False (order unchanged) when its work
-// space could not be had.
-bool fill_reducing_order(std::int64_t n, const std::vector<std::int64_t>& start,
-                         const std::vector<std::int64_t>& neighbour, std::vector<std::int64_t>& order);
+// The pattern of the factor of a symmetric pattern of n unknowns, whose
+// neighbours of unknown j (0-based) are neighbour[start[j] .. start[j + 1] -
+// 1], both directions listed, in a fill-reducing order, its columns grouped
+// in supernodes (CHOLMOD's symbolic analysis): order[k] is the unknown
+// eliminated k-th (at position k); supernode s holds the positions first[s]
+// .. first[s + 1] - 1, and its rows (positions, ascending, its own columns
+// first) are row[row_start[s] .. row_start[s + 1] - 1].
+struct SupernodalPattern {
+  std::vector<std::int64_t> order, first, row_start, row;
+};
+// Without supernodes, the order alone (AMD's, not postordered). False
+// (pattern unchanged) when its work space could not be had.
+bool supernodal_pattern(std::int64_t n, const std::vector<std::int64_t>& start,
+                        const std::vector<std::int64_t>& neighbour, SupernodalPattern& pattern,
+                        bool supernodes = true);
 
 }  // namespace tna
