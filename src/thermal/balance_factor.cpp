@@ -198,12 +198,12 @@ void BalanceFactor::update_from(std::int64_t d, std::int64_t s, std::int64_t fro
       const double inverse = inverse_[first_[d] + p];
       for (std::int64_t j = 0; j < n; ++j) scaled[j + p * n] = L[j + p * rows] * inverse;
     }
-    multiply_transposed(m, n, columns, L, rows, scaled, n, product_lower_.data());
+    multiply_transposed_below(m, n, columns, L, rows, scaled, n, product_lower_.data());
     std::fill(held_to, held_to + n, 0.0);
     add_product(n, columns, scaled, n, held, held_to);
   } else {
-    multiply_transposed(m, n, columns, L, rows, U, rows, product_lower_.data());
-    multiply_transposed(m, n, columns, U, rows, L, rows, product_upper_.data());
+    multiply_transposed_below(m, n, columns, L, rows, U, rows, product_lower_.data());
+    multiply_transposed_below(m, n, columns, U, rows, L, rows, product_upper_.data());
     std::fill(held_to, held_to + n, 0.0);
     add_product(n, columns, U, rows, held, held_to);
   }

@@ -40,16 +40,18 @@ template <int NJ>
   }
   for (int jj = 0; jj < NJ; ++jj) TNA_STORE(C + i + (j + jj) * m, c[jj]);
 }
+// Rows i0 .. m - 1 of those columns.
 template <int NJ>
-[[gnu::always_inline]] inline void multiply_columns(std::int64_t m, std::int64_t j, std::int64_t k, const double* A,
-                                                    std::int64_t lda, const double* B, std::int64_t ldb, double* C) {
-  if (m >= 4) {
-    std::int64_t i = 0;
+[[gnu::always_inline]] inline void multiply_columns(std::int64_t m, std::int64_t i0, std::int64_t j, std::int64_t k,
+                                                    const double* A, std::int64_t lda, const double* B,
+                                                    std::int64_t ldb, double* C) {
+  if (m - i0 >= 4) {
+    std::int64_t i = i0;
     for (; i + 4 <= m; i += 4) multiply_rows<NJ>(m, i, j, k, A, lda, B, ldb, C);
     if (i < m) multiply_rows<NJ>(m, m - 4, j, k, A, lda, B, ldb, C);
     return;
   }
-  for (std::int64_t i = 0; i < m; ++i) {
+  for (std::int64_t i = i0; i < m; ++i) {
     double c[NJ] = {};
     for (std::int64_t p = 0; p < k; ++p) {
       const double a = A[i + p * lda];
@@ -59,20 +61,23 @@ template <int NJ>
   }
 }
 
-[[gnu::always_inline]] inline void multiply_transposed_body(std::int64_t m, std::int64_t n, std::int64_t k,
-                                                            const double* A, std::int64_t lda, const double* B,
-                                                            std::int64_t ldb, double* C) {
+// Each block of columns from the row after its first: of the words C(i, j)
+// with i <= j only those of the block's later columns are formed (the same
+// sums as the others).
+[[gnu::always_inline]] inline void multiply_transposed_below_body(std::int64_t m, std::int64_t n, std::int64_t k,
+                                                                  const double* A, std::int64_t lda, const double* B,
+                                                                  std::int64_t ldb, double* C) {
   std::int64_t j = 0;
-  for (; j + 4 <= n; j += 4) multiply_columns<4>(m, j, k, A, lda, B, ldb, C);
+  for (; j + 4 <= n; j += 4) multiply_columns<4>(m, j + 1, j, k, A, lda, B, ldb, C);
   switch (n - j) {
     case 3:
-      multiply_columns<3>(m, j, k, A, lda, B, ldb, C);
+      multiply_columns<3>(m, j + 1, j, k, A, lda, B, ldb, C);
       break;
     case 2:
-      multiply_columns<2>(m, j, k, A, lda, B, ldb, C);
+      multiply_columns<2>(m, j + 1, j, k, A, lda, B, ldb, C);
       break;
     case 1:
-      multiply_columns<1>(m, j, k, A, lda, B, ldb, C);
+      multiply_columns<1>(m, j + 1, j, k, A, lda, B, ldb, C);
       break;
     default:
       break;
@@ -122,10 +127,10 @@ template <int NJ>
   return t;
 }
 
-[[gnu::target("avx2")]] void multiply_transposed_avx2(std::int64_t m, std::int64_t n, std::int64_t k,
-                                                      const double* A, std::int64_t lda, const double* B,
-                                                      std::int64_t ldb, double* C) {
-  multiply_transposed_body(m, n, k, A, lda, B, ldb, C);
+[[gnu::target("avx2")]] void multiply_transposed_below_avx2(std::int64_t m, std::int64_t n, std::int64_t k,
+                                                            const double* A, std::int64_t lda, const double* B,
+                                                            std::int64_t ldb, double* C) {
+  multiply_transposed_below_body(m, n, k, A, lda, B, ldb, C);
 }
 [[gnu::target("avx2")]] void add_product_avx2(std::int64_t m, std::int64_t k, const double* A, std::int64_t lda,
                                               const double* x, double* y) {
@@ -142,12 +147,12 @@ const bool kAvx2 = __builtin_cpu_supports("avx2");
 
 }  // namespace
 
-void multiply_transposed(std::int64_t m, std::int64_t n, std::int64_t k, const double* A, std::int64_t lda,
-                         const double* B, std::int64_t ldb, double* C) {
+void multiply_transposed_below(std::int64_t m, std::int64_t n, std::int64_t k, const double* A, std::int64_t lda,
+                               const double* B, std::int64_t ldb, double* C) {
   if (kAvx2) {
-    multiply_transposed_avx2(m, n, k, A, lda, B, ldb, C);
+    multiply_transposed_below_avx2(m, n, k, A, lda, B, ldb, C);
   } else {
-    multiply_transposed_body(m, n, k, A, lda, B, ldb, C);
+    multiply_transposed_below_body(m, n, k, A, lda, B, ldb, C);
   }
 }
 

@@ -7,11 +7,14 @@
 
 namespace tna {
 
-// C (m x n, rows running fastest, no gap between columns) := A B^T, A m x k
-// and B n x k, their columns lda and ldb apart: C(i, j) is the sum over p of
-// A(i, p) B(j, p), in order of p.
-void multiply_transposed(std::int64_t m, std::int64_t n, std::int64_t k, const double* A, std::int64_t lda,
-                         const double* B, std::int64_t ldb, double* C);
+// The words C(i, j) with i > j of C (m x n, m >= n, rows running fastest,
+// no gap between columns) := A B^T, A m x k and B n x k, their columns lda
+// and ldb apart: C(i, j) is the sum over p of A(i, p) B(j, p), in order of
+// p. Those with i <= j (the factor's updates read none) are formed only
+// where they share a block of four columns with one below: the others are
+// left as they were.
+void multiply_transposed_below(std::int64_t m, std::int64_t n, std::int64_t k, const double* A, std::int64_t lda,
+                               const double* B, std::int64_t ldb, double* C);
 
 // y[i] += the sum over p < k of A[i + p lda] x[p], for i < m, added to y[i]
 // in order of p.

@@ -4,6 +4,7 @@
 // patterns that make narrow, wide (split) and empty columns, symmetric
 // words and not.
 #include "thermal/balance_factor.h"
+#include "thermal/dense_kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,38 @@ TEST(BalanceFactor, NodeWithoutWordsOrHeldConductanceIsLeftUncorrected) {
   EXPECT_EQ(x[1], 0.0);
   EXPECT_DOUBLE_EQ(x[0], 1.0);
   EXPECT_DOUBLE_EQ(x[2], 1.0);
+}
+
+// The update products below the diagonal are each the plain sum in order of
+// p to the last digit, whatever the shape's remainders by four (the rows
+// after a block of columns' first, the last four rows taken again, fewer
+// than four rows left), and nothing is written outside the product.
+TEST(BalanceFactor, UpdateProductsBelowTheDiagonalAreThePlainSums) {
+  struct Shape {
+    std::int64_t m, n, k;
+  };
+  const Shape shapes[] = {{1, 1, 1}, {2, 2, 3}, {3, 2, 5}, {4, 4, 3}, {5, 4, 2}, {6, 5, 1},
+                          {7, 3, 6}, {9, 9, 4}, {13, 6, 33}, {40, 32, 32}, {41, 7, 17}};
+  std::mt19937_64 rng(36001);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(::testing::Message() << "m " << s.m << ", n " << s.n << ", k " << s.k);
+    const std::int64_t lda = s.m + 3, ldb = s.n + 2;
+    std::vector<double> A(static_cast<std::size_t>(lda * s.k)), B(static_cast<std::size_t>(ldb * s.k));
+    for (double& a : A) a = value(rng);
+    for (double& b : B) b = value(rng);
+    constexpr double kUntouched = 12345.0;
+    std::vector<double> C(static_cast<std::size_t>(s.m * s.n + 8), kUntouched);
+    multiply_transposed_below(s.m, s.n, s.k, A.data(), lda, B.data(), ldb, C.data());
+    for (std::int64_t j = 0; j < s.n; ++j) {
+      for (std::int64_t i = j + 1; i < s.m; ++i) {
+        double sum = 0.0;
+        for (std::int64_t p = 0; p < s.k; ++p) sum += A[i + p * lda] * B[j + p * ldb];
+        EXPECT_EQ(C[i + j * s.m], sum) << "(" << i << ", " << j << ")";
+      }
+    }
+    for (std::size_t e = static_cast<std::size_t>(s.m * s.n); e < C.size(); ++e) EXPECT_EQ(C[e], kUntouched);
+  }
 }
 
 }  // namespace
