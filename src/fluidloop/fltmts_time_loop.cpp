@@ -32,7 +32,7 @@
 #include "store/messages.h"
 #include "store/model_sizes.h"
 #include "store/real_tests.h"
-#include "thermal/forward_difference_arithmetic.h"
+#include "thermal/joint_balance.h"
 #include "thermal/joint_step.h"
 
 namespace tna {

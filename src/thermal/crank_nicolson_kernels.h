@@ -23,7 +23,7 @@
 #include "platform/array1.h"
 #include "store/control_constants.h"
 #include "thermal/conductance_sums.h"
-#include "thermal/forward_difference_arithmetic.h"
+#include "thermal/joint_balance.h"
 #include "thermal/joint_step.h"
 #include "thermal/thermal_network.h"
 #include "thermal/transient_frame.h"

@@ -15,7 +15,7 @@
 
 #include "platform/array1.h"
 #include "thermal/conductance_sums.h"
-#include "thermal/forward_difference_arithmetic.h"
+#include "thermal/joint_balance.h"
 #include "thermal/thermal_network.h"
 #include "thermal/transient_frame.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "platform/array1.h"
-#include "thermal/forward_difference_arithmetic.h"
+#include "thermal/joint_balance.h"
 #include "thermal/gear_history.h"
 #include "thermal/gear_ties.h"
 #include "thermal/thermal_network.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/array1.h"
-#include "thermal/forward_difference_arithmetic.h"
+#include "thermal/joint_balance.h"
 #include "thermal/thermal_network.h"
 
 namespace tna {

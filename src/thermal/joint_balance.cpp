@@ -1,5 +1,5 @@
 // The elimination of the block of nodes without capacitance.
-#include "thermal/forward_difference_arithmetic.h"
+#include "thermal/joint_balance.h"
 
 #include <algorithm>
 #include <cmath>
