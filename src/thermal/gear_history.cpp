@@ -174,10 +174,10 @@ double first_step_weight(double w, double Ta) { return Ta > w ? Ta : w; }
 // extrapolation over the step, T0 + h f0, half of it (the backward-Euler
 // step's error h (f(T1) - f0) / 2, its difference from the trapezoidal
 // step), weighted. f0 is each node's rate at the start temperatures of the
-// nodes with capacitance, the nodes without it (which move to their balance
-// at once, however short the step) and the boundaries as the step leaves
-// them, under the step's heat loads; nodes without capacitance have no
-// error of their own.
+// nodes with capacitance, the nodes without it at their joint balance with
+// those (as the step leaves them where that balance is not measured) and the
+// boundaries as the step leaves them, under the step's heat loads; nodes
+// without capacitance have no error of their own.
 //
 // A step that can no longer be shortened (DTMIN, as in a run of fixed
 // steps) may be as long as the network's time constants or longer, where
@@ -200,6 +200,12 @@ double first_step_error(const ThermalNetwork& net, const GearState& g, Slice1<do
     const bool held = net.has_status(k, 'D') && !SMINDL(net.C(k));
     start(k) = held ? g.ring_word(g.ring, k) - TABS : T(k);
   }
+  // The nodes without capacitance at their joint balance with the start:
+  // where they stand as the step leaves them, a node glued to one with
+  // capacitance (a sensor by 1e6 W/K) carries into the start rate its whole
+  // step change times the tie, and a step of 10 s within tolerance measures
+  // hundreds of kelvin.
+  if (g.cold_block != nullptr) gear_settle_cold_nodes(net, *g.cold_block, start);
   // Each status-D node's error, times alpha C where it is filtered, in the
   // corrector's layout of its right side.
   const auto none = [](std::int32_t, double) {};
