@@ -193,9 +193,7 @@ double first_step_weight(double w, double Ta) { return Ta > w ? Ta : w; }
 double first_step_error(const ThermalNetwork& net, const GearState& g, Slice1<double> T, bool per_node) {
   const double TABS = GLOR.TABS, h = GLOR.TIMEN - GLOR.TIMEO;
   const bool filter = !gear_step_can_shrink();
-  // The start temperatures in W(1..N), words no step quantity uses outside
-  // a corrector pass.
-  const Slice1<double> start = g.W.slice(1, g.N);
+  const Slice1<double> start = g.W.slice(1, g.N);  // GearState::first_start
   for (std::int32_t k = 1; k <= g.N; ++k) {
     const bool held = net.has_status(k, 'D') && !SMINDL(net.C(k));
     start(k) = held ? g.ring_word(g.ring, k) - TABS : T(k);
@@ -319,11 +317,13 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
       g.keep_thermostats();
       // The first step's jump of a node without capacitance from its start
       // to its balance is no part of its course: the ring takes it as
-      // having been at the step's end value from the start, so that the
-      // next steps are neither predicted nor judged by that jump.
+      // having been at its balance with the start (the first step's error
+      // measured it there; where it did not, at the step's end value), so
+      // that the next steps are neither predicted nor judged by that jump,
+      // and a sensor glued to a cell is predicted to follow it.
       if (g.history == 0) {
         for (std::int32_t j = 1; j <= g.N; ++j) {
-          if (net.has_status(j, 'D') && SMINDL(net.C(j))) g.ring_word(g.ring, j) = T(j) + GLOR.TABS;
+          if (net.has_status(j, 'D') && SMINDL(net.C(j))) g.ring_word(g.ring, j) = g.first_start(j) + GLOR.TABS;
         }
       }
       const double step = GLOR.TIMEN - GLOR.TIMEO, reached = GLOR.TIMEN;

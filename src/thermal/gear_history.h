@@ -124,6 +124,12 @@ class GearState {
   double& history_term(std::int64_t i) const { return W(9 * std::int64_t{N} + i); }
   double& correction(std::int64_t r) const { return W(10 * std::int64_t{N} + r); }
   double& weight(std::int64_t i) const { return W(11 * std::int64_t{N} + i); }
+  // The first step's start as its error is measured from it
+  // (gear_predictor_distance), until the step is judged: the nodes with
+  // capacitance as they start, those without at their joint balance with
+  // them (or as the step leaves them), relative. In W(1..N), words no step
+  // quantity uses outside a corrector pass.
+  double& first_start(std::int64_t i) const { return W(i); }
 
   // Start of a solution: level 1 := T + TABS, levels 2 to 8 := 0, weights
   // T + TABS (at least 1), order 1, p 1, no history, beta 0; every level's
