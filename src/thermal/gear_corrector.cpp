@@ -469,7 +469,7 @@ double gear_remaining_error(const ThermalNetwork& net, GearState& g, Slice1<doub
     const double ratio = c / std::fabs(before);
     if (ratio < 1.0 && (b < 0.0) == (before < 0.0)) factor = std::fmin(factor, ratio / (1.0 - ratio));
     const double rest = c * factor;
-      if (!(rest <= remaining)) remaining = rest;
+    if (!(rest <= remaining)) remaining = rest;
   }
   return remaining;
 }
