@@ -778,22 +778,33 @@ TEST_F(SteadyState, DistanceBoundHoldsTheExactDistanceFromTheSteadyState) {
         for (std::size_t i = 0; i < c.net.T.size(); ++i) {
           Ta(b.index(static_cast<int>(i) + 1)) = static_cast<double>(factor_state[i]);
         }
-        assemble_sparse(net, masks, work.layout, *work.sparse_layout, kStefan, Ta.all(), 0.0, work.sparse->values(),
-                        work.x.all());
-        ASSERT_TRUE(work.sparse->factorise());
-        work.factor = SteadyStateWork::Factor::sparse;
         std::copy(Ta.data(), Ta.data() + net.N, work.factored_at.data());
         long double distance = 0.0L;
         for (int i = 0; i < c.net.nd; ++i) distance = std::max(distance, std::fabs(T(b, i + 1) - exact[i]));
-        // The bound sought within twice the distance, as SOLVFM seeks it
-        // within RELXCA of a state judged within it.
-        const double bound = steady_state_distance_bound(net, work, masks, gar_thermalnodetemps.all(), 0.0, kStefan,
-                                                         2.0 * static_cast<double>(distance));
-        if (c.found) {
-          EXPECT_LE(bound, 10.0 * static_cast<double>(distance));
-        }
-        if (std::isfinite(bound)) {
-          EXPECT_GE(bound, static_cast<double>(distance));
+        // From the sparse factor and from the profile store's alike.
+        using Factor = SteadyStateWork::Factor;
+        for (const Factor factor : {Factor::sparse, Factor::profile}) {
+          const bool sparse = factor == Factor::sparse;
+          SCOPED_TRACE(sparse ? "sparse factor" : "profile factor");
+          if (sparse) {
+            assemble_sparse(net, masks, work.layout, *work.sparse_layout, kStefan, Ta.all(), 0.0,
+                            work.sparse->values(), work.x.all());
+            ASSERT_TRUE(work.sparse->factorise());
+          } else {
+            ASSERT_EQ(S3COND(net, masks, work.layout, kStefan, Ta.all(), 0.0, work.profile(), work.x.all()), 0);
+            ASSERT_EQ(S3SFCT(work.layout, net.N, work.profile()), 0);
+          }
+          work.factor = factor;
+          // The bound sought within twice the distance, as SOLVFM seeks it
+          // within RELXCA of a state judged within it.
+          const double bound = steady_state_distance_bound(net, work, masks, gar_thermalnodetemps.all(), 0.0, kStefan,
+                                                           2.0 * static_cast<double>(distance));
+          if (c.found) {
+            EXPECT_LE(bound, 10.0 * static_cast<double>(distance));
+          }
+          if (std::isfinite(bound)) {
+            EXPECT_GE(bound, static_cast<double>(distance));
+          }
         }
         testing::reset_run_state();
         SetUp();
