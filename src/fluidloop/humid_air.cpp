@@ -597,6 +597,12 @@ void humid_air_at_loop_start(const HumidAirBalance& h) {
 void humid_air_before_hydraulics(const HumidAirBalance& h) {
   const FluidLoopNetwork& net = h.net;
   HUMRSP(net.P, net.fluid, net.NF, net.NT(), GLOR.PABS, 1, net.TF, h.PHI, h.w);
+  if (h.taken.size() > 0) {
+    for (std::int32_t i = 1; i <= net.NF; ++i) {
+      if (h.take_given_condensation) h.rates(i) = h.taken(i);
+      h.taken(i) = h.rates(i);
+    }
+  }
   SFMCON(net.fluid, h.rates, net.NF, 2, h.w, h.sinks, net.FM, net.VQ);
 }
 
@@ -610,6 +616,26 @@ void humid_air_heats_given(const HumidAirBalance& h, bool whole) {
   for (std::int32_t i = 1; i <= h.net.NF; ++i) {
     h.given(i) = whole ? h.carried(i) : std::fmax(h.given(i), h.carried(i));
   }
+}
+
+std::int32_t condensation_taken_apart(const HumidAirBalance& h, double& taken, double& condensed) {
+  if (h.taken.size() == 0 || h.carried.size() == 0) return 0;
+  std::int32_t node = 0;
+  double worst = 0.0;
+  for (std::int32_t i = 1; i <= h.net.NF; ++i) {
+    const double apart = std::fabs(h.carried(i) - h.taken(i));
+    const double allowed = kCondensationAgreement * std::fmax(std::fabs(h.carried(i)), std::fabs(h.taken(i)));
+    // Not a number is apart as well.
+    if (!(apart <= allowed) && !(apart / allowed <= worst)) {
+      worst = apart / allowed;
+      node = i;
+    }
+  }
+  if (node == 0) return 0;
+  taken = h.taken(node);
+  condensed = h.carried(node);
+  for (std::int32_t i = 1; i <= h.net.NF; ++i) h.taken(i) = h.carried(i);
+  return node;
 }
 
 HumidBalanceResult humid_air_after_node_kernel(const HumidAirBalance& h, bool iterated, Slice1<double> TF) {
