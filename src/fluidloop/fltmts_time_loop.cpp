@@ -448,7 +448,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
   }
   HumidAirBalance balance;
   const HumidAirBalance* humid = nullptr;
-  Array1<double> carried, given, starts, saturation, taken;
+  Array1<double> carried, given, starts, saturation, taken, condensing;
   ArithmeticWallHeats walls;
   if (work.humid_air != 0) {
     balance = humid_air_balance(work.condensation_rates, work.condensation_heats, w.fluid.rho, w.fluid.Vd,
@@ -460,7 +460,9 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
     starts.allocate(NF);
     saturation.allocate(NT);
     taken.allocate(NF);
+    condensing.allocate(NF);
     balance.xs = starts.all();
+    balance.xc = condensing.all();
     balance.wall_ps = saturation.all();
     balance.taken = taken.all();
     humid = &balance;

@@ -37,7 +37,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
   }
   HumidAirBalance balance;
   const HumidAirBalance* humid = nullptr;
-  Array1<double> carried, given, starts, saturation, taken;
+  Array1<double> carried, given, starts, saturation, taken, condensing;
   ArithmeticWallHeats walls;
   if (work.humid_air != 0) {
     balance = humid_air_balance(work.condensation_rates, work.condensation_heats, a.hydraulic.density,
@@ -49,7 +49,9 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
     starts.allocate(NF);
     saturation.allocate(NT);
     taken.allocate(NF);
+    condensing.allocate(NF);
     balance.xs = starts.all();
+    balance.xc = condensing.all();
     balance.wall_ps = saturation.all();
     balance.taken = taken.all();
     humid = &balance;

@@ -53,6 +53,11 @@ struct HumidAirBalance {
   // each wall at the temperature it condenses at (NT).
   Slice1<double> xs;
   Slice1<double> wall_ps;
+  // The last resort's: the vapour mass fraction at which each fluid node's
+  // condensation is taken over the start half of the step (NF); not a
+  // number where it is taken at the node's new fraction over the whole step
+  // (WVMCON, CNDNSE).
+  Slice1<double> xc;
   // The condensation rates the hydraulic layer took out of each fluid
   // node's mass for the step (NF; empty: not kept), and whether it is given
   // these instead of the rates of the balance before: set by the time loop
