@@ -302,7 +302,7 @@ void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit) {
       continue;
     }
     double start = h.x0(i);
-    if (relax && solved) {
+    if (relax && solved && h.xc.size() > 0) {
       start = condensing_start(h, i, std::fmax(f.in_start - sunk, 0.0), out, m0, m, dt, guard);
       h.xs(i) = start;
     } else if (relax) {
@@ -421,7 +421,8 @@ namespace {
 // wall joined by a GL conductor that is colder than its dew point, `weight`
 // of each wall's latent heat added to the wall's heat; returns the rate
 // (not weighted). Every wall at its step-end temperature where h.wall_end
-// is given, else at its temperature T.
+// is given, else at its temperature T; the air's specific heat at the
+// node's humidity ratio h.w (as the balance takes it).
 double condense_on_walls(const HumidAirBalance& h, std::int32_t i, double w, double weight, LoopGuard& guard) {
   const FluidLoopNetwork& net = h.net;
   const ThermalNetwork& th = net.thermal;
@@ -450,7 +451,7 @@ double condense_on_walls(const HumidAirBalance& h, std::int32_t i, double w, dou
     // the table's range, as for dry air, it names no dew point at all.)
     const double below = pv - XPRESS(Tw, water, node);
     if (!(below > 0.0)) continue;
-    const double g = th.GL(k) / (P * XCP(net.P(i), net.TF(i), w, FTYPEI(net.fluid(i).view()), node));
+    const double g = th.GL(k) / (P * XCP(net.P(i), net.TF(i), h.w(i), FTYPEI(net.fluid(i).view()), node));
     const double rate = below * g;
     if (!(rate > 0.0)) continue;
     total += rate;
