@@ -692,11 +692,22 @@ void humid_air_heats_given(const HumidAirBalance& h, bool whole) {
 
 std::int32_t condensation_taken_apart(const HumidAirBalance& h, double& taken, double& condensed) {
   if (h.taken.size() == 0 || h.carried.size() == 0) return 0;
+  const double relxma = std::isfinite(GLOR.RELXMA) && GLOR.RELXMA > 0.0 ? GLOR.RELXMA : 0.0;
+  LoopGuard guard("HMDIPT");
   std::int32_t node = 0;
   double worst = 0.0;
   for (std::int32_t i = 1; i <= h.net.NF; ++i) {
+    guard.tick();
+    const char s = h.net.status(i)[0];
     const double apart = std::fabs(h.carried(i) - h.taken(i));
-    const double allowed = kCondensationAgreement * std::fmax(std::fabs(h.carried(i)), std::fabs(h.taken(i)));
+    if (apart == 0.0 || s == 'R') continue;
+    // Within RELXMA of the mass the node receives the hydraulic layer's
+    // flows cannot tell the two apart, nor the balance, which settles to
+    // 1e-5, within 1e-5 of the vapour it receives.
+    const NodeFlows f = node_flows(h, i, s, true, guard);
+    const double flows = std::fmax(relxma * f.mass_in, 1.0e-5 * f.in);
+    const double allowed =
+        std::fmax(kCondensationAgreement * std::fmax(std::fabs(h.carried(i)), std::fabs(h.taken(i))), flows);
     // Not a number is apart as well.
     if (!(apart <= allowed) && !(apart / allowed <= worst)) {
       worst = apart / allowed;

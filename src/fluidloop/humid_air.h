@@ -235,8 +235,10 @@ std::int32_t condensation_beyond_vapour(const HumidAirBalance& h, double dt, dou
 // outlet's reservoir of twelve times the inflow, whose vapour the walls
 // then received.
 // Whether a node's rate taken out differs from the one its balance condensed
-// (h.carried) by more than kCondensationAgreement of the greater: the first
-// node furthest apart, 0 when none; `taken` and `condensed` := its two
+// (h.carried) by more than kCondensationAgreement of the greater, more than
+// RELXMA of the mass flowing into the node (the hydraulic layer's own
+// tolerance) and more than 1e-5 of the vapour flowing in (the balance's):
+// the first node furthest apart, 0 when none (R nodes are not judged); `taken` and `condensed` := its two
 // rates. The balance's rates then go into h.taken, for the step to be taken
 // again with them; the passes close in as the vapour the lesser inflow
 // brings condenses, a fraction of the change per take.

@@ -501,8 +501,9 @@ TEST_F(HumidAir, LastResortEndsAFastCondensingNodeAtItsBalance) {
 
 // The condensation the hydraulic layer takes out of the node masses is kept;
 // where it is apart from what the balance condensed (beyond 1e-4 of the
-// greater) the node is named with both rates and the balance's go in its
-// place, which the next take gives the hydraulic layer.
+// greater and RELXMA of the mass flowing in) the node is named with both
+// rates and the balance's go in its place, which the next take gives the
+// hydraulic layer.
 TEST_F(HumidAir, HydraulicLayerIsGivenTheCondensationTheBalanceFound) {
   HumidAirBalance h = chain(0.01);
   Array1<double> carried(3), taken(3);
@@ -529,6 +530,14 @@ TEST_F(HumidAir, HydraulicLayerIsGivenTheCondensationTheBalanceFound) {
     carried(2) = 1.0e-5 * (1.0 + apart);
     EXPECT_EQ(condensation_taken_apart(h, out, condensed), apart < 1.0e-4 ? 0 : 2);
     taken(2) = 1.0e-5;
+  }
+  // A rate far below what the hydraulic layer's flows can tell (RELXMA of
+  // the 0.01 kg/s flowing in) is not judged on its own size.
+  GLOR.RELXMA = 1.0e-8;
+  for (const double apart : {0.99e-10, 1.01e-10}) {
+    taken(2) = 1.0e-12;
+    carried(2) = 1.0e-12 + apart;
+    EXPECT_EQ(condensation_taken_apart(h, out, condensed), apart < 1.0e-10 ? 0 : 2);
   }
 }
 
