@@ -140,7 +140,13 @@ void SFMCON(Slice1<Text<24>> fluid, Slice1<double> rates, std::int32_t NF, std::
 //
 // Flag 2 (with h.wall_ps): each node's condensation is taken at its new
 // fraction, the node's balance solved with it (its walls held at the
-// temperatures CNDNSE takes), instead of at the rates of the pass before.
+// temperatures CNDNSE takes), instead of at the rates of the pass before;
+// with h.xc as well, half at its new fraction and half at the start the
+// node's start half takes (h.xc(i), not a number where the start's would
+// take out more than the node holds and receives), a node whose outflow
+// and condensation replace its vapour more than twice starting where they
+// carry out over the start half what it holds beyond the balance its start
+// inflows hold it at (its other start terms as above).
 // Where the condensation a fraction gives grows faster than the outflow can
 // make up, passes at the rates before swing further and further and settle
 // only on steps shorter than the time the condensation takes to change the
@@ -155,7 +161,9 @@ void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit);
 // (pv - ps(wall)) GL / ((P + PABS) cp) and its latent heat into the wall;
 // every wall at its step-end temperature where h.wall_end is given, else at
 // its temperature T.
-// Each node's rate := r^2 (its total) + (1 - r^2) (its rate before).
+// Each node's rate := r^2 (its total) + (1 - r^2) (its rate before). As the
+// last resort with h.xc, a node's total and its walls' heats are the means
+// of those at its new state and at h.xc(i) where that is a number.
 void CNDNSE(double r, const HumidAirBalance& h);
 
 // How an iterated balance ended. Every end but kSettled means that the step
