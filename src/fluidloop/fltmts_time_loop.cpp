@@ -448,7 +448,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
   }
   HumidAirBalance balance;
   const HumidAirBalance* humid = nullptr;
-  Array1<double> carried, given, starts, saturation;
+  Array1<double> carried, given, starts, saturation, taken, condensing;
   ArithmeticWallHeats walls;
   if (work.humid_air != 0) {
     balance = humid_air_balance(work.condensation_rates, work.condensation_heats, w.fluid.rho, w.fluid.Vd,
@@ -459,8 +459,12 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
     balance.given = given.all();
     starts.allocate(NF);
     saturation.allocate(NT);
+    taken.allocate(NF);
+    condensing.allocate(NF);
     balance.xs = starts.all();
+    balance.xc = condensing.all();
     balance.wall_ps = saturation.all();
+    balance.taken = taken.all();
     humid = &balance;
     humid_air_at_loop_start(balance);
     // From here on the walls condense at the temperatures each sub-step
@@ -530,6 +534,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
       refresh_enthalpies(a.quality);
       variables1();
       step_start.keep();
+      if (humid != nullptr) balance.take_given_condensation = retakes.condensation_takes > 0;
       std::int32_t hydraulic_converged = 1;
       if (hydraulics) {
         hydraulic_converged = hydraulic_sub_step(a, work, humid);
@@ -565,6 +570,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
         if (walls.take_again(*humid, balance_end)) continue;
         break;
       }
+      if (humid != nullptr) judge_last_resort_state(*humid, temps, true, hydraulics, retakes, balance_end);
       if (balance_end.settled()) {
         print_held_messages();
         const double length = GLOR.DTIMEU;

@@ -318,6 +318,21 @@ UnsettledText unsettled_balance_text(const HumidBalanceResult& r) {
                 "come to agree with that of the balance it was solved with";
     t.remedies = "Take a smaller time step (DTIMEI, DTMAX)";
     t.node = " : " + node_reference(r.node);
+  } else if (r.end == HumidBalanceEnd::kCondensationApart) {
+    t.finding = ": Humid-air balance: the condensation taken out of the air did not settle@" + step +
+                ", kept as the balance's last resort, was taken " + std::to_string(kCondensationTakes) +
+                " times with the hydraulic layer given the condensation of the take before, and the rate it took "
+                "out of the node named, " + fluid_message_number(r.x) + " kg/s, still differs from the " +
+                fluid_message_number(r.most) + " kg/s the node condensed";
+    t.remedies = "Take a smaller time step (DTIMEI, DTMAX), or let the steps shorten (DTMIN)";
+    t.node = fluid_node_reference(r.node);
+  } else if (r.end == HumidBalanceEnd::kOutOfRange) {
+    t.finding = ": Humid-air balance: a node left outside the temperatures it exchanges heat with@" + step +
+                ", kept as the balance's last resort, ends with the node at T = " + fluid_message_number(r.x) +
+                ", outside " + fluid_message_number(r.lo) + " to " + fluid_message_number(r.hi) +
+                ", the temperatures of the step at the node and at every node it exchanges heat or mass with";
+    t.remedies = "Take a smaller time step (DTIMEI, DTMAX), or let the steps shorten (DTMIN)";
+    t.node = fluid_node_reference(r.node);
   } else if (r.end == HumidBalanceEnd::kNotFinite) {
     t.finding = ": Humid-air balance did not settle@" + step + " gave a vapour fraction that is not finite after " +
                 std::to_string(r.passes) + " passes";
@@ -339,8 +354,11 @@ UnsettledText unsettled_balance_text(const HumidBalanceResult& r) {
 
 // The FATAL's number: 1 not settled, 2 a state the step cannot give, 3
 // heats beyond the vapour, 4 the passes out of reach, 5 a wall without
-// capacitance apart from its balance's heat.
+// capacitance apart from its balance's heat, 6 the condensation taken out
+// of the air apart from the balance's, 7 a node outside its range.
 std::int32_t fatal_number(HumidBalanceEnd end) {
+  if (end == HumidBalanceEnd::kOutOfRange) return 7;
+  if (end == HumidBalanceEnd::kCondensationApart) return 6;
   if (end == HumidBalanceEnd::kWallsApart) return 5;
   if (end == HumidBalanceEnd::kOutOfReach) return 4;
   if (end == HumidBalanceEnd::kBeyondVapour) return 3;
@@ -352,6 +370,17 @@ std::int32_t fatal_number(HumidBalanceEnd end) {
 
 void retry_unsettled_humid_step(const TransientFrame& frame, const NodeKinds& kinds, const StepTemperatures& temps,
                                 bool sub_step, const HumidBalanceResult& result, HumidRetakes& retakes) {
+  if (result.end == HumidBalanceEnd::kCondensationApart && retakes.last_resort &&
+      retakes.condensation_takes < kCondensationTakes) {
+    // Taken again at its length with the condensation its balance found.
+    const DroppedMessages dropped = drop_held_messages();
+    retakes.dropped += dropped.boxes;
+    retakes.dropped_failures += dropped.failures;
+    ++retakes.condensation_takes;
+    ++retakes.condensation_retakes;
+    set_back(kinds, temps, sub_step);
+    return;
+  }
   // Passes that a shorter step would not make settle end the run at once.
   const bool out_of_reach = result.end == HumidBalanceEnd::kOutOfReach;
   const bool shortest = retakes.in_a_row >= kHumidHalvings || !TransientFrame::step_may_be_rejected();
@@ -394,7 +423,23 @@ void retry_unsettled_humid_step(const TransientFrame& frame, const NodeKinds& ki
   retake_shorter(frame, kinds, temps, sub_step, GLOR.DTIMEU / 2.0);
 }
 
+void judge_last_resort_state(const HumidAirBalance& h, const StepTemperatures& temps, bool sub_step,
+                             bool hydraulics, const HumidRetakes& retakes, HumidBalanceResult& end) {
+  if (!retakes.last_resort || !end.settled()) return;
+  end.node = hydraulics ? condensation_taken_apart(h, end.x, end.most) : 0;
+  if (end.node != 0) {
+    end.end = HumidBalanceEnd::kCondensationApart;
+    return;
+  }
+  end.node = air_node_out_of_range(temps, sub_step ? temps.thermal_substep : temps.thermal_end, end.lo, end.hi);
+  if (end.node != 0) {
+    end.end = HumidBalanceEnd::kOutOfRange;
+    end.x = temps.fluid_end(end.node);
+  }
+}
+
 void grow_back_after_retakes(const TransientFrame& frame, HumidRetakes& retakes, double length, double planned) {
+  retakes.condensation_takes = 0;
   if (retakes.last_resort) {
     retakes.last_resort = false;
     ++retakes.last_resorts;
@@ -451,6 +496,10 @@ void report_humid_retakes(const TransientFrame& frame, std::string_view routine,
            std::to_string(retakes.last_resorts) +
            "@The humid-air balance of a step did not settle, or settled on a state the step cannot give; " +
            std::to_string(retakes.last_resorts) + " such steps" + kept;
+  }
+  if (retakes.condensation_retakes > 0) {
+    text += "; their hydraulic layer was solved again " + std::to_string(retakes.condensation_retakes) +
+            " times with the condensation their balance found";
   }
   text += ". The " + std::to_string(retakes.dropped) + " messages of the passes thrown away were not printed";
   if (retakes.dropped_failures > 0) {

@@ -87,6 +87,8 @@ struct HumidRetakes {
   bool doubled = false;               // whether the next step is one the ceiling's doubling allows
   bool last_resort = false;           // the step is taken again at its length as the balance's last resort
   std::int64_t last_resorts = 0;      // steps kept so
+  std::int32_t condensation_takes = 0;  // takes of the step again with its own balance's condensation
+  std::int64_t condensation_retakes = 0;  // of all steps kept so
   std::int64_t undamped = 0;          // of the steps taken again, undamped balances not settled within their passes
 };
 inline constexpr std::int64_t kLongestPatience = 1024;
@@ -105,9 +107,30 @@ inline constexpr std::int64_t kLongestPatience = 1024;
 // pass limit and how to raise it, a fraction that is not finite, or the
 // node holding a state the step cannot give) and the remedies, after the
 // held messages.
+//
+// A step kept as the last resort whose balance ended kCondensationApart is
+// taken again at its length, the hydraulic layer given the condensation its
+// balance found (h.taken, retakes.condensation_takes counting), at most
+// kCondensationTakes times; beyond that, and where it ended kOutOfRange, the
+// run ends with the FATAL.
 inline constexpr std::int32_t kHumidHalvings = 20;
+inline constexpr std::int32_t kCondensationTakes = 30;
 void retry_unsettled_humid_step(const TransientFrame& frame, const NodeKinds& kinds, const StepTemperatures& temps,
                                 bool sub_step, const HumidBalanceResult& result, HumidRetakes& retakes);
+
+// After the takes of a step whose balance settled (sub_step: FLTMTS's fluid
+// sub-step), where it is kept as the balance's last resort: its state is
+// one the kept steps can have, or `end` says why not. With a hydraulic
+// solution (hydraulics), the condensation the hydraulic layer took out of the node masses is the one the balance
+// condensed (condensation_taken_apart: kCondensationApart, the step to be
+// taken again with the balance's), and every air node lies within the
+// temperatures of the step it exchanges heat with (air_node_out_of_range:
+// kOutOfRange, which ordinary steps only warn of). The walls' heats agree
+// with the balance's and its vapour fractions lie within what the step can
+// give (HMDIPT), so that the heat the walls receive is that of the vapour
+// the air lost.
+void judge_last_resort_state(const HumidAirBalance& h, const StepTemperatures& temps, bool sub_step,
+                             bool hydraulics, const HumidRetakes& retakes, HumidBalanceResult& end);
 
 // After an accepted step of `length` (FLTNTS, or a fluid sub-step of FLTMTS)
 // whose DTIMEU is already that of the next one, planned to be at most
