@@ -454,7 +454,24 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
     const double slope = -2.0 * accel / M0 + (lagged != 0.0 ? Kflux : 0.0);
     if (slope > 0.0 && std::isfinite(slope)) Kaccel = slope;
   }
-  if (std::fabs(K * M0) >= threshold || inertial) {
+  // A link with friction at an end resists at any flow: laminar friction
+  // holds K at its laminar value as the flow falls, so the drop K M0
+  // vanishes with the flow while the conductance 1 / K stays as it is. Such
+  // a link takes its momentum equation wherever FLFRLS gives its factors
+  // (a flow of 1e-37 kg/s or more), however far its drop lies below MINDP;
+  // MINDP leaves to continuity only the links whose losses vanish with
+  // their flow (a fitting loss or momentum fluxes alone) and links at rest.
+  // Left to continuity, links with friction nearly at rest closed loops
+  // among themselves whose circulation nothing but the order of the
+  // continuity sweeps set: a water ladder fed crosswise (rail A's first node
+  // and rail B's last from one reservoir, the other ends drained into
+  // another) has its middle rungs and rails at some 1e-8 kg/s; listed in one
+  // order its middle rung carried 1.76e-8 kg/s, in another -1.5e-10, a
+  // neighbouring rung's drop came out either side of MINDP, and one order
+  // ran to its end while the other halved its steps to nothing.
+  const bool resists = !SMINRL(M0) && K > 0.0 && std::isfinite(K) &&
+                       (end_has_friction(net, a.n) || end_has_friction(net, b.n));
+  if (std::fabs(K * M0) >= threshold || inertial || resists) {
     kp = 1.0 / ((steepened ? K + Kslope : K) + Kaccel);
     w.link_flag(i) = 1;
   } else {
