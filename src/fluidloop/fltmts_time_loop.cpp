@@ -21,6 +21,7 @@
 #include "fluidloop/pass_limits.h"
 #include "fluidloop/step_loop_work.h"
 #include "fluidloop/step_start_limits.h"
+#include "fluidloop/tied_thermal_nodes.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "platform/array1.h"
@@ -390,6 +391,14 @@ bool SubStepWalls::solve(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
                                                 TABS, STEFAN, load, links,
                                                 joint_balance_ceiling(T, NT + net.NF, TABS), GLOR.RELXCA);
   GLOI.LOOPCT = loopct;
+  // Then to their balance to the rounding of it: the next thermal step takes
+  // its start flows from this state, and a chain of sensors left a part of
+  // RELXCA off its balance at 1e8 W/K carries a thousand watts into the
+  // cell it hangs on (a cell of 1 J/K ran to 73 K off its answer so).
+  if (settled) {
+    settle_to_rounding(block, T, TABS, STEFAN, load, links, [](std::int32_t) {},
+                       joint_balance_ceiling(T, NT + net.NF, TABS), GLOR.RELXCA);
+  }
   for (std::int32_t k = 1; k <= joined_count_; ++k) {
     const std::int32_t i = queue_(k);
     temperature_check(Tsub(i), i, "FSTARH", false);
@@ -435,6 +444,9 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
   LoopArrays a = take_arrays(loan, work, hydraulics);
   NodeTemperatureWork& w = a.nodes;
   const FluidLoopNetwork net = fluid_loop_network();
+  TiedThermalNodes tied;
+  tied.reserve(net.NT(), net.NF);
+  w.tied = &tied;
   copy(gar_thermalnodetemps.all(), NT, w.Tstart);
   copy(gar_thermalnodetemps.all(), NT, w.Tsub);
   copy(gar_fluidnodetemps.all(), NF, w.fluid.Tstart);

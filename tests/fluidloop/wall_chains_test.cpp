@@ -1,12 +1,16 @@
-// FLTMTS on an AIR channel whose walls without capacitance are chained to
-// each other far more strongly than to their air and sink. Each fluid
-// sub-step sets such walls against the fluid's state at its start; one pass
-// over them moved a chain towards its balance by a part in a hundred a
-// sub-step, and the walls drifted kelvins off it at exit 0.
+// The fluid-loop solutions on an AIR channel whose walls without capacitance
+// are chained to each other far more strongly than to their air and sink.
+// Passes that move one wall at a time to its own balance close on the
+// chain's by a part in a hundred a pass, and their last change says nothing
+// of how far it still is: FLTMTS's sub-steps (one pass a sub-step) let the
+// walls drift kelvins off it, and FLTNTS's and FLTNTF's passes stopped 9 K
+// off it (557 K from a start at 1000 K), all at exit 0.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "fluidloop/fluid_loop_model.h"
@@ -78,10 +82,49 @@ std::vector<long double> joint_balance(const Chain& c, const std::vector<double>
   return T;
 }
 
-class FltmtsWallChains : public ::testing::Test {
+class WallChains : public ::testing::Test {
  protected:
   void TearDown() override { testing::reset_run_state(); }
 };
+
+// The channel: fed 3e-4 kg/s of AIR at 305 K and 0.2 bar, nodes 4 to walls +
+// 3 each on a wall without capacitance starting at `start`, each wall GL 3
+// W/K to its air and 10 W/K to the sink, chained by `tie`; 0.25 s steps to
+// 20 s, NLOOP and NLOOPT 200.
+void build_channel(const Chain& c, double start) {
+  testing::FluidLoopModel m;
+  const double FD = 0.05;
+  for (std::int32_t k = 1; k <= c.walls + 4; ++k) {
+    testing::FluidNodeSpec& n = m.node(k == c.walls + 4 ? 'R' : 'F');
+    n.P = 2.0e4;
+    n.T = 305.0;
+    n.FD = FD;
+    n.FLA = kPi * FD * FD / 4.0;
+    n.FL = 1.0;
+    if (k == 1) {
+      n.FM = 3.0e-4;
+      n.FR = 305.0;
+    }
+    if (k > 1) m.link(k - 1, k, 3.0e-4, 1.0e8);
+  }
+  for (std::int32_t k = 1; k <= c.walls; ++k) m.thermal_node('D', start, 0.0);
+  const std::int32_t sink = c.walls + 1;
+  m.thermal_node('B', kSink, 0.0);
+  using testing::FluidLoopModel;
+  for (std::int32_t k = 1; k <= c.walls; ++k) {
+    m.conductor(FluidLoopModel::GL, testing::fluid(k + 3), testing::thermal(k), 3.0);
+    m.conductor(FluidLoopModel::GL, testing::thermal(k), testing::thermal(sink), 10.0);
+    if (k < c.walls) {
+      m.conductor(c.radiative ? FluidLoopModel::GR : FluidLoopModel::GL, testing::thermal(k), testing::thermal(k + 1),
+                  c.tie);
+    }
+  }
+  testing::start_fluid_loop_model(m, 0.25, 20.0, 20.0);
+  GLOI.NLOOP = 200;
+  GLOI.NLOOPT = 200;
+  GLOR.DAMPM = 1.0;
+  GLOR.STEFAN = kStefan;
+}
 
 // Fed 3e-4 kg/s of AIR at 305 K and 0.2 bar, nodes 4 to walls + 3 of the
 // channel each on a wall without capacitance starting at 290 K; 0.25 s steps
@@ -92,49 +135,18 @@ class FltmtsWallChains : public ::testing::Test {
 // the air has settled and so the walls stand at the balance with the
 // printed air too. Before, at 9 walls and GL 1000 W/K, they ended 3.85 K off
 // it (8.5 K at 50 walls and 1e4 W/K) and drifted some 0.23 K/s.
-TEST_F(FltmtsWallChains, WallsStandAtTheirJointBalanceAtEveryKeptSubStep) {
+TEST_F(WallChains, FltmtsWallsStandAtTheirJointBalanceAtEveryKeptSubStep) {
   for (const Chain c : {Chain{9, 1.0e3, false, 1}, Chain{50, 1.0e4, false, 1}, Chain{9, 1.0e6, false, 1},
                         Chain{9, 1.0e10, false, 1}, Chain{9, 2.0e5, true, 1}, Chain{9, 1.0e3, false, 4}}) {
     SCOPED_TRACE(c.walls);
     SCOPED_TRACE(c.tie);
     SCOPED_TRACE(c.radiative ? "GR" : "GL");
     SCOPED_TRACE(c.fsteps);
-    testing::FluidLoopModel m;
-    const double FD = 0.05;
-    for (std::int32_t k = 1; k <= c.walls + 4; ++k) {
-      testing::FluidNodeSpec& n = m.node(k == c.walls + 4 ? 'R' : 'F');
-      n.P = 2.0e4;
-      n.T = 305.0;
-      n.FD = FD;
-      n.FLA = kPi * FD * FD / 4.0;
-      n.FL = 1.0;
-      if (k == 1) {
-        n.FM = 3.0e-4;
-        n.FR = 305.0;
-      }
-      if (k > 1) m.link(k - 1, k, 3.0e-4, 1.0e8);
-    }
-    for (std::int32_t k = 1; k <= c.walls; ++k) m.thermal_node('D', 290.0, 0.0);
-    const std::int32_t sink = c.walls + 1;
-    m.thermal_node('B', kSink, 0.0);
-    using testing::FluidLoopModel;
-    for (std::int32_t k = 1; k <= c.walls; ++k) {
-      m.conductor(FluidLoopModel::GL, testing::fluid(k + 3), testing::thermal(k), 3.0);
-      m.conductor(FluidLoopModel::GL, testing::thermal(k), testing::thermal(sink), 10.0);
-      if (k < c.walls) {
-        m.conductor(c.radiative ? FluidLoopModel::GR : FluidLoopModel::GL, testing::thermal(k),
-                    testing::thermal(k + 1), c.tie);
-      }
-    }
-    testing::start_fluid_loop_model(m, 0.25, 20.0, 20.0);
-    GLOI.NLOOP = 200;
-    GLOI.NLOOPT = 200;
+    build_channel(c, 290.0);
     GLOI.FSTEPS = c.fsteps;
     GLOR.RELXCA = 1.0e-8;
     GLOR.FRLXCA = 1.0e-8;
     GLOR.RELXMA = 1.0e-8;
-    GLOR.DAMPM = 1.0;
-    GLOR.STEFAN = kStefan;
     const std::int32_t NF = FLAGS.NumFluidNodes;
     std::vector<double> air(static_cast<std::size_t>(NF));
     auto keep_air = [&] {
@@ -164,6 +176,50 @@ TEST_F(FltmtsWallChains, WallsStandAtTheirJointBalanceAtEveryKeptSubStep) {
           << "wall " << k;
     }
     testing::reset_run_state();
+  }
+}
+
+// FLTNTS (implicit steps, walls and air swept together) and FLTNTF
+// (explicit air, the walls balanced between steps) at RELXCA 1e-3: at every
+// step's end each wall stands within RELXCA of the walls' joint balance with
+// the air as the step left it, from 290 K and from 1000 K, whatever the
+// chain's length and tie. Before, the passes stopped on a last change within
+// RELXCA with nine walls 9.2 K off it (557 K from 1000 K) at ties of 1e8 to
+// 1e10 W/K.
+TEST_F(WallChains, FltntsAndFltntfWallsStandAtTheirJointBalance) {
+  using Solution = void (*)();
+  for (const auto& [name, solution] :
+       {std::pair<const char*, Solution>{"FLTNTS", FLTNTS}, std::pair<const char*, Solution>{"FLTNTF", FLTNTF}}) {
+    for (const std::int32_t walls : {2, 9, 100}) {
+      for (const double tie : {1.0e6, 1.0e10}) {
+        for (const double start : {290.0, 1000.0}) {
+          SCOPED_TRACE(std::string(name) + " walls " + std::to_string(walls) + " tie " + std::to_string(tie) +
+                       " from " + std::to_string(start));
+          const Chain c{walls, tie, false, 1};
+          build_channel(c, start);
+          GLOR.RELXCA = 1.0e-3;
+          GLOR.FRLXCA = 1.0e-3;
+          GLOR.RELXMA = 1.0e-8;
+          GLOR.RLCOUR = 1.0;
+          const std::int32_t NF = FLAGS.NumFluidNodes;
+          std::vector<double> air(static_cast<std::size_t>(NF));
+          std::vector<long double> guess(static_cast<std::size_t>(walls), kSink);
+          double worst = 0.0;
+          testing::test_blocks().variables2 = [&] {
+            for (std::int32_t k = 1; k <= NF; ++k) air[static_cast<std::size_t>(k - 1)] = gar_fluidnodetemps(k);
+            guess = joint_balance(c, air, guess);
+            for (std::int32_t k = 1; k <= walls; ++k) {
+              const double off =
+                  std::fabs(gar_thermalnodetemps(k) - static_cast<double>(guess[static_cast<std::size_t>(k - 1)]));
+              if (!(off <= worst)) worst = off;
+            }
+          };
+          EXPECT_EQ(testing::exit_code_of(solution), -1) << unit_captured(kStdoutUnit);
+          if (failure_count() == 0) EXPECT_LE(worst, 1.0e-3);
+          testing::reset_run_state();
+        }
+      }
+    }
   }
 }
 
