@@ -214,13 +214,13 @@ class TiedGroups {
  public:
   // A node's ties to the other nodes the step solves outweigh what holds it
   // where they are more than this many times its hold: a pass then moves it
-  // by less than half its distance from the step's solution, and its last
-  // change understates that distance. Where no node's ties are so heavy,
-  // the passes close in by at least half a pass, as before (a cell of
-  // 1000 J/K at steps of 2.5 s held 1.2 times more strongly by a sensor than
-  // by its capacitance and its boundary ends its passes 1.2 RELXCA short of
-  // each step's solution, 47 RELXCA over 50 steps).
-  static constexpr double kOutweighed = 1.0;
+  // by less than a third of its distance from the step's solution, and its
+  // last change understates that distance more than twofold. Below it the
+  // passes close in by at least a third a pass, as before: an implicit step
+  // of twice a plate's node time constant holds each node by as much as it
+  // is tied to its neighbours, and solving the plate together would only
+  // cost (sevenfold on the radiating benchmark plate).
+  static constexpr double kOutweighed = 2.0;
 
   // Marks the groups among the nodes i = 1 .. net.N with member(i) (the
   // nodes the step solves). A member with capacitance takes part where what
