@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "fluidloop/fgenfi.h"
 #include "fluidloop/fluid_loop_model.h"
 #include "fluidloop/fluid_loop_start.h"
 #include "fluidloop/fluid_transient_frame.h"
@@ -90,8 +91,10 @@ class WallChains : public ::testing::Test {
 // The channel: fed 3e-4 kg/s of AIR at 305 K and 0.2 bar, nodes 4 to walls +
 // 3 each on a wall without capacitance starting at `start`, each wall GL 3
 // W/K to its air and 10 W/K to the sink, chained by `tie`; 0.25 s steps to
-// 20 s, NLOOP and NLOOPT 200.
-void build_channel(const Chain& c, double start) {
+// 20 s, NLOOP and NLOOPT 200. Walls of capacitance C where given; with
+// `sensor`, a node without capacitance glued to each wall by it (thermal
+// nodes walls + 2 on).
+void build_channel(const Chain& c, double start, double C = 0.0, double sensor = 0.0) {
   testing::FluidLoopModel m;
   const double FD = 0.05;
   for (std::int32_t k = 1; k <= c.walls + 4; ++k) {
@@ -107,9 +110,15 @@ void build_channel(const Chain& c, double start) {
     }
     if (k > 1) m.link(k - 1, k, 3.0e-4, 1.0e8);
   }
-  for (std::int32_t k = 1; k <= c.walls; ++k) m.thermal_node('D', start, 0.0);
+  for (std::int32_t k = 1; k <= c.walls; ++k) m.thermal_node('D', start, C);
   const std::int32_t sink = c.walls + 1;
   m.thermal_node('B', kSink, 0.0);
+  if (sensor > 0.0) {
+    for (std::int32_t k = 1; k <= c.walls; ++k) {
+      m.thermal_node('D', start, 0.0);
+      m.conductor(testing::FluidLoopModel::GL, testing::thermal(k), testing::thermal(sink + k), sensor);
+    }
+  }
   using testing::FluidLoopModel;
   for (std::int32_t k = 1; k <= c.walls; ++k) {
     m.conductor(FluidLoopModel::GL, testing::fluid(k + 3), testing::thermal(k), 3.0);
@@ -219,6 +228,48 @@ TEST_F(WallChains, FltntsAndFltntfWallsStandAtTheirJointBalance) {
           testing::reset_run_state();
         }
       }
+    }
+  }
+}
+
+// Sensors glued to the walls of a channel (walls of 10 J/K, chained by 5
+// W/K) carry no heat: every solution ends where it ends without them, each
+// sensor at its wall, whatever the glue. Before, a wall glued by 1e6 W/K
+// stood frozen near its start under FLTNTS, FLTMTS and FGENFI.
+TEST_F(WallChains, SensorsGluedToWallsCarryNoHeat) {
+  using Solution = void (*)();
+  for (const auto& [name, solution] :
+       {std::pair<const char*, Solution>{"FLTNTS", FLTNTS}, std::pair<const char*, Solution>{"FLTMTS", FLTMTS},
+        std::pair<const char*, Solution>{"FGENFI", FGENFI}, std::pair<const char*, Solution>{"FLTNTF", FLTNTF}}) {
+    const Chain c{4, 5.0, false, 1};
+    std::vector<double> without;
+    for (const double sensor : {0.0, 1.0e3, 1.0e6, 1.0e10}) {
+      // FLTNTF steps at 0.95 C / sumG, the glue in the sum.
+      if (std::string(name) == "FLTNTF" && sensor > 1.0e3) continue;
+      SCOPED_TRACE(std::string(name) + " glue " + std::to_string(sensor));
+      build_channel(c, 300.0, 10.0, sensor);
+      GLOR.RELXCA = 1.0e-6;
+      GLOR.FRLXCA = 1.0e-6;
+      GLOR.RELXMA = 1.0e-8;
+      GLOR.RLCOUR = 1.0;
+      GLOC.QTRSOL = "YES";
+      GLOI.FSTEPS = 1;
+      EXPECT_EQ(testing::exit_code_of(solution), -1) << unit_captured(kStdoutUnit);
+      EXPECT_EQ(failure_count(), 0);
+      std::vector<double> T;
+      for (std::int32_t k = 1; k <= c.walls; ++k) T.push_back(gar_thermalnodetemps(k));
+      for (std::int32_t k = 1; k <= FLAGS.NumFluidNodes; ++k) T.push_back(gar_fluidnodetemps(k));
+      if (sensor > 0.0) {
+        for (std::int32_t k = 1; k <= c.walls; ++k) {
+          EXPECT_NEAR(gar_thermalnodetemps(c.walls + 1 + k), gar_thermalnodetemps(k), 1.0e-5) << "sensor " << k;
+        }
+      }
+      testing::reset_run_state();
+      if (sensor == 0.0) {
+        without = T;
+        continue;
+      }
+      for (std::size_t k = 0; k < T.size(); ++k) EXPECT_NEAR(T[k], without[k], 1.0e-4) << "node " << k;
     }
   }
 }
