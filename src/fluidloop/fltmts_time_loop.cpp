@@ -373,17 +373,8 @@ bool SubStepWalls::solve(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
   };
   const auto load = [&](std::int32_t i) { return th.heat_load(i); };
   const auto links = [&](std::int32_t i, auto&& f) {
-    for_each_thermal_entry(*net.thermal_entries, th.status, NT, i, [&](std::int32_t section, std::int32_t q,
-                                                                        std::int32_t p) {
-      guard.tick();
-      if (section == kGL) {
-        if (th.GL_act(q) == "A") f(p, th.GL(q), 0.0);
-      } else if (section == kGR) {
-        if (th.GR_act(q) == "A") f(p, 0.0, th.GR(q));
-      } else if (q > 0 && th.GF_act(q) == "A") {
-        f(p, th.GF(q), 0.0);
-      }
-    });
+    guard.tick();
+    for_each_thermal_link(net, i, f);
   };
   // The passes count in LOOPCT there; FLTMTS leaves it as it was.
   const std::int32_t loopct = GLOI.LOOPCT;

@@ -442,7 +442,9 @@ TEST_P(TiedShapes, EveryShapeEndsNearItsAnswerOrSaysItDidNot) {
       std::printf("%s %-50s exit %d worst %.3e tolerance %.3e (%s)\n", s.name, name_of(r).c_str(), o.exit, o.worst,
                   tolerance(r, s.name), o.where.c_str());
     }
-    if (o.exit == 0) EXPECT_LE(o.worst, tolerance(r, s.name)) << s.name << " " << o.where;
+    if (o.exit == 0) {
+      EXPECT_LE(o.worst, tolerance(r, s.name)) << s.name << " " << o.where;
+    }
     if (o.exit == 1) ADD_FAILURE() << s.name << " stopped: " << unit_captured(kStdoutUnit);
   }
 }
@@ -464,7 +466,9 @@ TEST_F(TiedShapeCycles, CyclesEndAtThePeriodicState) {
       if (std::getenv("TNA_TIED_VERBOSE") != nullptr) {
         std::printf("SOLCYC %s %-50s exit %d worst %.3e\n", s.name, name_of(r).c_str(), o.exit, o.worst);
       }
-      if (o.exit == 0) EXPECT_LE(o.worst, tolerance(r, s.name)) << s.name;
+      if (o.exit == 0) {
+        EXPECT_LE(o.worst, tolerance(r, s.name)) << s.name;
+      }
       if (o.exit == 1) ADD_FAILURE() << s.name << " stopped: " << unit_captured(kStdoutUnit);
     }
   }

@@ -224,7 +224,9 @@ TEST_F(WallChains, FltntsAndFltntfWallsStandAtTheirJointBalance) {
             }
           };
           EXPECT_EQ(testing::exit_code_of(solution), -1) << unit_captured(kStdoutUnit);
-          if (failure_count() == 0) EXPECT_LE(worst, 1.0e-3);
+          if (failure_count() == 0) {
+            EXPECT_LE(worst, 1.0e-3);
+          }
           testing::reset_run_state();
         }
       }
