@@ -348,6 +348,7 @@ void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c) {
   c.converged = 0;
   c.impossible_node = 0;
   c.no_state = false;
+  c.thermal_ran_out = false;
   std::int32_t fluid_converged = 1, thermal_converged = 1;
   double dH = 0.0, dP = 0.0;
   GLOR.FRLXCC = 0.0;
@@ -429,6 +430,7 @@ void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c) {
       FWBKT3(net, w.masks, DAMPT, GLOR.DTIMEU, thermal_pass_limit(), GLOR.RELXCA, GLOI.LOOPCT > 1 && fluid_converged == 1,
              GLOR.STEFAN, GLOR.TABS, TF, T, w.thermal, thermal_converged, thermal_passes);
       GLOI.SUMTHL += thermal_passes;
+      c.thermal_ran_out = thermal_converged != 1;
     }
     c.converged = fluid_converged == 1 && thermal_passes <= 1 && thermal_converged == 1 ? 1 : 0;
   } while (c.converged == 0 && GLOI.LOOPCT < GLOI.NLOOP);

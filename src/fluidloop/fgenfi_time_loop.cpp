@@ -10,6 +10,7 @@
 #include "fluidloop/coupled_iteration.h"
 #include "fluidloop/fgenfi_state_checks.h"
 #include "fluidloop/link_friction.h"
+#include "fluidloop/tied_thermal_nodes.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "platform/edit.h"
@@ -19,6 +20,7 @@
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
+#include "store/node_references.h"
 #include "store/real_tests.h"
 #include "thermal/transient_frame.h"
 
@@ -129,8 +131,10 @@ void restore_start_of_step(FgenfiWork& w) {
 }
 
 // What the last attempt that ran its NLOOP passes out missed: RELXMA with
-// RELXMC and the link's end nodes, and FRLXCA with FRLXCC (empty when it
-// missed neither, as when its thermal nodes did not settle).
+// RELXMC and the link's end nodes, FRLXCA with FRLXCC, and RELXCA with
+// RELXCC and its node where its last thermal passes ran out at NLOOPT
+// (empty when it missed none, as when its thermal nodes settled only in
+// more than one pass).
 std::string missed_criteria(const StepControl::RanOut& r) {
   std::string t;
   if (r.flows) {
@@ -148,6 +152,12 @@ std::string missed_criteria(const StepControl::RanOut& r) {
     t += r.flows ? " and " : "";
     t += "the fluid enthalpies did not meet FRLXCA (FRLXCC =" + edit_1PE(r.FRLXCC, 11, 4) + " against FRLXCA =" +
          edit_1PE(GLOR.FRLXCA, 11, 4) + ")";
+  }
+  if (r.temperatures) {
+    t += r.flows || r.enthalpies ? " and " : "";
+    t += "the thermal nodes did not meet RELXCA within NLOOPT passes (RELXCC =" + edit_1PE(r.RELXCC, 11, 4) +
+         " against RELXCA =" + edit_1PE(GLOR.RELXCA, 11, 4) +
+         (r.node >= 1 && r.node <= FLAGS.NumThermalNodes ? ", " + node_reference(r.node) : std::string()) + ")";
   }
   return t;
 }
@@ -169,12 +179,12 @@ std::string unconverged_advice(const std::string& check) {
 
 // Why steps halved to `attempt` did not converge, when the last attempt
 // that ran its passes out says so: the link flows or the fluid enthalpies
-// still changing after NLOOP passes; else when an attempt ended on a trial
+// still changing after NLOOP passes, or the thermal nodes after NLOOPT; else when an attempt ended on a trial
 // pressure not above absolute zero, the first such (empty otherwise). A
 // step halved to nothing for either has its cause in the iteration, not in
 // the step settings.
 std::string unconverged_cause(const StepControl::RanOut& r, const StepControl::Impossible& p, double attempt) {
-  if (!r.flows && !r.enthalpies) {
+  if (!r.flows && !r.enthalpies && !r.temperatures) {
     // Attempts that ended on an impossible pressure ran no passes out: the
     // step was halved for the pressures its passes solved.
     if (p.node == 0) return {};
@@ -441,6 +451,9 @@ void FFITST(FgenfiWork& w, StepControl& c) {
     c.ran_out.RELXMC = GLOR.RELXMC;
     c.ran_out.FRLXCC = GLOR.FRLXCC;
     c.ran_out.link = GLOI.NRLXMC;
+    c.ran_out.temperatures = w.NT > 0 && c.thermal_ran_out;
+    c.ran_out.RELXCC = GLOR.RELXCC;
+    c.ran_out.node = GLOI.NRLXCC;
   }
   if (GLOR.DTIMEU > 0.0 && c.impossible_node != 0 && c.impossible_since_accepted.node == 0) {
     c.impossible_since_accepted = {c.impossible_node, c.impossible_pressure, GLOR.DTIMEU, c.impossible_enthalpy,
@@ -718,6 +731,9 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   w.take_choked = take_choked.all();
   for (std::int64_t i = 1; i <= take_choked.size(); ++i) take_choked(i) = 0;
   w.bridges = &bridges;
+  TiedThermalNodes tied;
+  tied.reserve(w.NT, w.NF);
+  w.thermal.tied = &tied;
 
   GLOI.LOOPCT = 0;
   StepControl c;

@@ -14,6 +14,7 @@
 #include "fluidloop/humid_air.h"
 #include "fluidloop/step_loop_work.h"
 #include "fluidloop/step_start_limits.h"
+#include "fluidloop/tied_thermal_nodes.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
 #include "store/dynamic_core.h"
@@ -28,6 +29,9 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
   CoreLoan loan;
   StepLoopArrays a = take_step_loop_arrays(loan, work, StepArrays::kTemperatures);
   const FluidLoopNetwork net = fluid_loop_network();
+  TiedThermalNodes tied;
+  tied.reserve(net.NT(), net.NF);
+  a.nodes.tied = &tied;
   HumidAirBalance balance;
   const HumidAirBalance* humid = nullptr;
   ArithmeticWallHeats walls;

@@ -11,6 +11,7 @@
 #include "fluidloop/humid_air.h"
 #include "fluidloop/step_loop_work.h"
 #include "fluidloop/step_start_limits.h"
+#include "fluidloop/tied_thermal_nodes.h"
 #include "platform/array1.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
@@ -26,6 +27,9 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
   CoreLoan loan;
   StepLoopArrays a = take_step_loop_arrays(loan, work, StepArrays::kWithExplicitFlows);
   const FluidLoopNetwork net = fluid_loop_network();
+  TiedThermalNodes tied;
+  tied.reserve(net.NT(), net.NF);
+  a.nodes.tied = &tied;
   const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes;
   // SNFE's qualities give way to the specific heats once SCPRHO has run.
   Slice1<double> cp = a.qualities;
