@@ -62,6 +62,7 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
   step_start.reserve(a.hydraulics, humid, &a.nodes.lag);
   StepLoopCounts counts;
   counts.exceeded.hydraulics = work.arrays.hydraulics;
+  counts.exceeded.supersonic.density = a.nodes.fluid.rho;
   double largest = 0.0;
   std::int32_t hydraulic_converged = 1;
   // The Courant limit the last accepted step ended with (at first the one

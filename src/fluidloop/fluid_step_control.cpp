@@ -203,6 +203,7 @@ void FMTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change
   accepted = 1;
   if (kinds.fluid) warn_out_of_range(frame, "FMTIME", temps, temps.thermal_substep, counts);
   commit(kinds, temps.thermal_substep, temps.fluid_end);
+  if (kinds.fluid) note_supersonic_links(counts.supersonic);
   // What VARIABLES2 changed is carried into the next sub-step.
   if (kinds.thermal) {
     copy(gar_thermalnodetemps.all(), NT, temps.thermal_substep);
@@ -253,6 +254,7 @@ void FSTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change
   accepted = 1;
   if (kinds.fluid) warn_out_of_range(frame, "FSTIME", temps, temps.thermal_end, counts);
   commit(kinds, temps.thermal_end, temps.fluid_end);
+  if (kinds.fluid) note_supersonic_links(counts.supersonic);
   const bool printed = GLOR.TIMEN >= frame.next_output_time;
   frame.outputs_when_due();
   GLOR.TIMEO = GLOR.TIMEN;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "fluidloop/humid_air.h"
+#include "fluidloop/link_mach.h"
 #include "platform/array1.h"
 #include "platform/text.h"
 #include "thermal/transient_frame.h"
@@ -36,6 +37,8 @@ struct FluidExceedances {
   // Whether an accepted step has left a humid-air node outside the temperatures
   // of what it exchanges heat and mass with (said once per solution).
   bool out_of_range = false;
+  // The link flows the accepted steps found faster than sound.
+  SupersonicLinks supersonic = {};
 };
 
 // The work temperatures of a step (model units). thermal_substep is FLTMTS's
