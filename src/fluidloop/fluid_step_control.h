@@ -17,6 +17,7 @@
 namespace tna {
 
 class HydraulicLoopState;
+struct ThermalNetwork;
 
 // Which kinds of node the model has (the node-kind flags).
 struct NodeKinds {
@@ -49,15 +50,26 @@ struct StepTemperatures {
   Slice1<double> fluid_start, fluid_end;
 };
 
-// The first air (AIR or AIRW) fluid node of status F or J without a heat or mass
-// source of its own whose step-end temperature lies outside the range of
-// the temperatures of the step (its own start; start and end of every node
-// an active link, GL, GR or GF joins it to, thermal ends from thermal_end),
-// beyond FRLXCA and 1e-5 of the absolute temperature (the accuracy of a
-// step near a steady state); 0 when there is none. Such a node takes heat
-// only from those, so an exact step keeps it within them: outside, the step
-// was too long for the linearised flows. lo and hi := the range.
-std::int32_t air_node_out_of_range(const StepTemperatures& temps, Slice1<double> thermal_end, double& lo, double& hi);
+// The first air (AIR or AIRW) fluid node of status F or J without a heat or
+// mass source of its own whose step-end temperature lies outside the range
+// of the temperatures of the step (its own start; start and end of every
+// node an active link, GL, GR or GF joins it to, thermal ends from
+// thermal_end), beyond FRLXCA and 1e-5 of the absolute temperature (the
+// accuracy of a step near a steady state); 0 when there is none. Such a
+// node takes heat only from those, so an exact step keeps it within them:
+// outside, the step was too long for the linearised flows. lo and hi := the
+// range. With air_only false, a node of any fluid, and one with a mass
+// source too, the temperature of what the source brings in its range.
+std::int32_t fluid_node_out_of_range(const StepTemperatures& temps, Slice1<double> thermal_end, double& lo, double& hi,
+                                     bool air_only = true);
+
+// The same for the thermal nodes of status D with capacitance and no heat
+// load of their own: the first whose step-end temperature (thermal_end) lies
+// outside its start and the start and end of every node a GL, GR or GF joins
+// it to, beyond RELXCA and 1e-5 of the absolute temperature; 0 when there is
+// none.
+std::int32_t thermal_node_out_of_range(const ThermalNetwork& net, const StepTemperatures& temps, double& lo,
+                                       double& hi);
 
 // Closes the fluid sub-step TIMEO to TIMEN of FLTMTS. accepted := 1 when the
 // largest change is at most DTPMAX, or when the step is already at DTMIN
