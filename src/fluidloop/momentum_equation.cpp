@@ -329,17 +329,20 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   const double I = 0.5 * (a.e * a.L / a.A + b.e * b.L / b.A);
   const double Qv = M0 / rhoL;
   const double F0 = w.group_mass == 1 ? 0.0 : 1.0;
-  const bool taken_choked = w.take_choked.size() >= i && w.take_choked(i) == 1;
-  // The pump and the height along the link in the flow's direction.
+  // For a link that may choke: whether the pass takes it choked, the pump
+  // and the height along it in the flow's direction, and the far end's
+  // absolute pressure.
+  auto taken_choked = [&] { return w.take_choked.size() >= i && w.take_choked(i) == 1; };
   const double sign = M0 > 0.0 ? 1.0 : -1.0;
-  const double rise =
-      sign * (net.Ps(i) + GRAVZ * ((net.FZ(a.n) - zL) * w.rho(a.n) - (net.FZ(b.n) - zL) * w.rho(b.n)));
-  const double P_down = net.P(down.n) + GLOR.PABS;
+  auto rise_along = [&] {
+    return sign * (net.Ps(i) + GRAVZ * ((net.FZ(a.n) - zL) * w.rho(a.n) - (net.FZ(b.n) - zL) * w.rho(b.n)));
+  };
+  auto P_down = [&] { return net.P(down.n) + GLOR.PABS; };
 
   // The momentum fluxes' slope (the area term -0.5 Qv (1/A2^2 - 1/A1^2) a
   // secant) and their value at M0 over M0: Qv (rho2/A2^2 - rho1/A1^2) / rhoL.
   const double flux_slope = (2.0 / rhoL) * (b.m - a.m) - 0.5 * Qv * (1.0 / square(b.A) - 1.0 / square(a.A));
-  const double flux_value = Qv * (flux_rho2 / square(b.A) - flux_rho1 / square(a.A)) / rhoL;
+  auto flux_value = [&] { return Qv * (flux_rho2 / square(b.A) - flux_rho1 / square(a.A)) / rhoL; };
   // A flow from an end narrower than the other recovers pressure as it
   // widens, by its momentum fluxes at their value at M0 less their slope
   // (half the dynamic pressure it loses, Bernoulli's), and that recovery
@@ -369,11 +372,12 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   double throat_critical = 0.0, throat_flow = 0.0;
   if (!jet && !q1 && !q2 && M0 != 0.0 && up.A < down.A) {
     throat_flow = sonic_flow(net, w, i, M0);
-    const double head = net.P(up.n) + GLOR.PABS + rise;
+    const double head = net.P(up.n) + GLOR.PABS + rise_along();
     throat_critical = (head - (Kf + Kgp) * throat_flow) / throat_flow;
-    const bool gain = Kf + Kgp + flux_slope - flux_value < 0.0;
+    const double recovery = flux_slope - flux_value();  // per unit flow, negative
+    const bool gain = Kf + Kgp + recovery < 0.0;
     if (throat_critical > 0.0 && std::isfinite(throat_critical) && std::isfinite(throat_flow)) {
-      throat_choked = taken_choked || (throat_critical - (flux_slope - flux_value)) * std::fabs(M0) > P_down;
+      throat_choked = taken_choked() || (throat_critical - recovery) * std::fabs(M0) > P_down();
       // A liquid whose flow ran past its choke before the choke could hold
       // it (with its inertia, under QTRSOL "NO") is held by nothing the
       // steps can reach either: its far node's pressure has risen with the
@@ -407,10 +411,10 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   // step length drifted to pressures below absolute zero.)
   double held = 0.0;
   if (jet && M0 != 0.0) {
-    const JetChoke choke = jet_choke(net, w, up, down, free_jet, Kf + Kgp, rise);
-    if (choke.critical * std::fabs(M0) > P_down || (taken_choked && choke.critical > 0.0)) {
+    const JetChoke choke = jet_choke(net, w, up, down, free_jet, Kf + Kgp, rise_along());
+    if (choke.critical * std::fabs(M0) > P_down() || (taken_choked() && choke.critical > 0.0)) {
       K += choke.critical;
-      held = sign * P_down;
+      held = sign * P_down();
     } else if (w.choked_flow.size() >= i && F0 * I / dt == 0.0) {
       // Without the fluid's inertia (QTRSOL "YES") the pass below its choke
       // carries the flow its steady drop gives at once (see FGFITR).
@@ -418,7 +422,7 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
     }
   } else if (throat_choked) {
     K += throat_critical;
-    held = sign * P_down;
+    held = sign * P_down();
   } else if (throat_flow > 0.0 && w.choked_flow.size() >= i && F0 * I / dt == 0.0) {
     w.choked_flow(i) = throat_flow;
   }
@@ -437,7 +441,7 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   // outweighs its losses (no steady flow) keeps the slope form.
   bool secant = false;
   if (F0 * I / dt == 0.0 && M0 != 0.0 && !q1 && !q2 && !free_jet && !throat_choked) {
-    const double whole = K - flux_value;
+    const double whole = K - flux_value();
     if (whole > 0.0 && std::isfinite(whole) && !(K > 0.0)) {
       K = whole;
       secant = true;
