@@ -37,12 +37,13 @@ namespace {
 // between two others swung to 1e11 K with exit 0. The run ends at the first
 // node without a source of its own that such a step leaves outside the
 // temperatures it exchanges heat with (fluid nodes of any fluid, then
-// thermal nodes with capacitance), before the step is kept, naming the
+// thermal nodes with capacitance, a wall given condensation heat not
+// tested), before the step is kept, naming the
 // limit: `limit`, the CSGMIN of the state the step starts from (the one the
 // step itself forms is taken at its end temperatures, which such a step may
 // leave where the properties give nothing).
 void stop_beyond_explicit_limit(const TransientFrame& frame, const FluidLoopNetwork& net,
-                                const StepTemperatures& temps, double limit) {
+                                const NodeTemperatureWork& w, const StepTemperatures& temps, double limit) {
   if (TransientFrame::step_may_be_rejected() || !(GLOR.DTIMEU > limit)) return;
   double lo = 0.0, hi = 0.0;
   std::int32_t node = fluid_node_out_of_range(temps, temps.thermal_end, lo, hi, false);
@@ -52,7 +53,7 @@ void stop_beyond_explicit_limit(const TransientFrame& frame, const FluidLoopNetw
     T = temps.fluid_end(node);
     reference = fluid_node_reference(node);
   } else {
-    node = thermal_node_out_of_range(net.thermal, temps, lo, hi);
+    node = thermal_node_out_of_range(net.thermal, temps, w.condensation, lo, hi);
     if (node == 0) return;
     T = temps.thermal_end(node);
     reference = " : " + node_reference(node);
@@ -171,7 +172,7 @@ void FLTFIT(TransientFrame& frame, FluidLoopWork& work) {
       } else {
         explicit_step_taken_again(net, a.nodes, passes, largest);
       }
-      stop_beyond_explicit_limit(frame, net, a.temperatures(), limit);
+      stop_beyond_explicit_limit(frame, net, a.nodes, a.temperatures(), limit);
       GLOI.SUMTHL += passes;
       if (humid == nullptr) break;
       humid_air_after_node_kernel(*humid, false, a.nodes.fluid.Tend);

@@ -208,8 +208,8 @@ std::int32_t fluid_node_out_of_range(const StepTemperatures& temps, Slice1<doubl
   return 0;
 }
 
-std::int32_t thermal_node_out_of_range(const ThermalNetwork& net, const StepTemperatures& temps, double& lo,
-                                       double& hi) {
+std::int32_t thermal_node_out_of_range(const ThermalNetwork& net, const StepTemperatures& temps,
+                                       Slice1<double> received, double& lo, double& hi) {
   const std::int32_t NT = net.N, NF = FLAGS.NumFluidNodes;
   if (NT <= 0 || temps.thermal_start.size() < NT || temps.thermal_end.size() < NT) return 0;
   const bool fluids = NF > 0 && temps.fluid_start.size() >= NF && temps.fluid_end.size() >= NF;
@@ -218,6 +218,7 @@ std::int32_t thermal_node_out_of_range(const ThermalNetwork& net, const StepTemp
   for (std::int32_t i = 1; i <= NT; ++i) {
     guard.tick();
     if (!net.has_status(i, 'D') || !(net.C(i) > 0.0) || net.heat_load(i) != 0.0) continue;
+    if (received.size() >= i && received(i) != 0.0) continue;
     lo = hi = temps.thermal_start(i);
     bool partners = false;
     std::int32_t section = 0, conductor = 0, partner = 0;

@@ -64,12 +64,13 @@ std::int32_t fluid_node_out_of_range(const StepTemperatures& temps, Slice1<doubl
                                      bool air_only = true);
 
 // The same for the thermal nodes of status D with capacitance and no heat
-// load of their own: the first whose step-end temperature (thermal_end) lies
-// outside its start and the start and end of every node a GL, GR or GF joins
-// it to, beyond RELXCA and 1e-5 of the absolute temperature; 0 when there is
-// none.
-std::int32_t thermal_node_out_of_range(const ThermalNetwork& net, const StepTemperatures& temps, double& lo,
-                                       double& hi);
+// load of their own (nor, when `received` holds them, a heat they receive
+// besides, such as a wall's condensation heat): the first whose step-end
+// temperature (thermal_end) lies outside its start and the start and end of
+// every node a GL, GR or GF joins it to, beyond RELXCA and 1e-5 of the
+// absolute temperature; 0 when there is none.
+std::int32_t thermal_node_out_of_range(const ThermalNetwork& net, const StepTemperatures& temps,
+                                       Slice1<double> received, double& lo, double& hi);
 
 // Closes the fluid sub-step TIMEO to TIMEN of FLTMTS. accepted := 1 when the
 // largest change is at most DTPMAX, or when the step is already at DTMIN
