@@ -53,17 +53,26 @@ double fraction(std::int32_t k) {
   return w / (w + 1.0);
 }
 
-// The enthalpy cp (T - 278 K) the F nodes hold (J).
-double held_heat() {
+// The sum over the F nodes of their mass times per_kg(k).
+template <class PerKg>
+double over_air(PerKg per_kg) {
   const std::int32_t airw = FTYPEI("AIRW");
   double s = 0.0;
   for (std::int32_t k = 1; k <= 12; ++k) {
     const double rho =
         XRHO(gar_fluidnodepressures(k), gar_fluidnodetemps(k), gar_fluidnodespechumidities(k), airw, 0);
-    s += rho * gar_fluidnodevolumes(k) * specific_heat(k) * (gar_fluidnodetemps(k) - 278.0);
+    s += rho * gar_fluidnodevolumes(k) * per_kg(k);
   }
   return s;
 }
+
+// The enthalpy cp (T - 278 K) the F nodes hold (J).
+double held_heat() {
+  return over_air([](std::int32_t k) { return specific_heat(k) * (gar_fluidnodetemps(k) - 278.0); });
+}
+
+// The water vapour the F nodes hold (kg).
+double stored_vapour() { return over_air(fraction); }
 
 // The enthalpy flow cp (T - 278 K) through the outlet link (W): node 12's
 // air, or the outlet reservoir's flowing back.
@@ -77,18 +86,6 @@ double outflow_heat() {
 double stored_heat() {
   double s = 0.0;
   for (std::int32_t k = 1; k <= 10; ++k) s += gar_thermalnodecapacitances(k) * (gar_thermalnodetemps(k) - start_temps[k]);
-  return s;
-}
-
-// The water vapour the F nodes hold (kg).
-double stored_vapour() {
-  const std::int32_t airw = FTYPEI("AIRW");
-  double s = 0.0;
-  for (std::int32_t k = 1; k <= 12; ++k) {
-    const double rho =
-        XRHO(gar_fluidnodepressures(k), gar_fluidnodetemps(k), gar_fluidnodespechumidities(k), airw, 0);
-    s += rho * gar_fluidnodevolumes(k) * fraction(k);
-  }
   return s;
 }
 
