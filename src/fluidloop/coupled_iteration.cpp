@@ -113,8 +113,9 @@ FluidIterationWork iteration_work(const FgenfiWork& w, bool group_mass) {
   return f;
 }
 
-// Marks in f.take_choked the jets into plenums that FCMOMK took below their
-// choke and whose flows the pressures just solved carry past it (the flow
+// Marks in f.take_choked the jets into plenums (and links from an end
+// narrower than the other) that FCMOMK took below their choke and whose
+// flows the pressures just solved carry past it (the flow
 // of each link's equation at the trial state, beyond f.choked_flow in the
 // jet's direction); whether there are any. Without the fluid's inertia
 // (QTRSOL "YES"), a jet nearly without losses (a short pipe into a plenum)

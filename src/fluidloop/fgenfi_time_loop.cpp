@@ -236,6 +236,28 @@ std::string flashed_pressure_cause(const FgenfiWork& w) {
   return flashed_cause(w);
 }
 
+// The end of the text of a stop on a state the fluid cannot have, where
+// the last pass found a link whose momentum balance has no bounded flow
+// (FCMOMK marks it choked_flow -1): its flow leaves an end narrower than the
+// other, the momentum fluxes recover more pressure than its losses take,
+// the more the faster it flows, and the end's pressure cannot carry its
+// losses up to the speed of sound, where it would choke (a 10 mm reservoir
+// of water feeding a 20 mm pipe). Empty where there is none.
+std::string unbounded_link_cause(const FgenfiWork& w) {
+  for (std::int32_t i = 1; i <= w.NM && i <= w.choked_flow.size(); ++i) {
+    if (!(w.choked_flow(i) < 0.0)) continue;
+    const std::int32_t a = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(i) - 1);
+    const std::int32_t b = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(i));
+    return "; the momentum balance of the link from fluid node" + edit_I(gar_fluidnodenums(a), 9) +
+           " to fluid node" + edit_I(gar_fluidnodenums(b), 9) + " of model " +
+           std::string(gar_modelnames(gar_fluidnodemodelnums(a)).trimmed()) +
+           " has no bounded flow: its flow leaves the narrower end, its momentum fluxes recover more pressure than "
+           "its losses take, the more the faster it flows, and the end's pressure cannot carry its losses up to the "
+           "speed of sound, where it would choke; widen that end or add a loss (GP) to the link";
+  }
+  return std::string();
+}
+
 // Ends the run after `steps` attempts in a row at DTMIN whose passes each
 // took the same link's flow back and forth across a jump of its end's
 // friction factor without converging. The rough-wall law takes its
@@ -506,6 +528,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
     // it cannot have, not even at DTMIN; a trial state without properties
     // below a node's isentrope is named for that cause.
     if (c.isentrope.node != 0) isentrope_stops(w, c, "the step is at DTMIN");
+    const std::string unbounded = c.impossible_node != 0 ? unbounded_link_cause(w) : std::string();
     if (c.impossible_node != 0 && c.no_state) {
       const std::int32_t k = c.impossible_node;
       SETERX("FGENFI: Fluid state out of range@Fluid node" + edit_I(gar_fluidnodenums(k), 9) + " of model " +
@@ -516,7 +539,8 @@ void FFITST(FgenfiWork& w, StepControl& c) {
                  " give no state of the fluid (a phase it has no properties for, or a temperature not above "
                  "absolute zero), at the minimum step" +
                  edit_1PE(GLOR.DTIMEU, 11, 4) + " s from TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) +
-                 "; check the links, the flows the run starts from, the heat loads and the step",
+                 (unbounded.empty() ? "; check the links, the flows the run starts from, the heat loads and the step"
+                                    : unbounded),
              4, 7, "FFITST");
     }
     if (c.impossible_node != 0) {
@@ -524,7 +548,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
                  " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(c.impossible_node)).view()) +
                  " reached a trial pressure of" + edit_1PE(c.impossible_pressure, 12, 4) +
                  " at the minimum step" + edit_1PE(GLOR.DTIMEU, 11, 4) + " s from TIMEO =" +
-                 edit_1PE(GLOR.TIMEO, 11, 4) + flashed_pressure_cause(w),
+                 edit_1PE(GLOR.TIMEO, 11, 4) + (unbounded.empty() ? flashed_pressure_cause(w) : unbounded),
              4, 4, "FFITST");
     }
     if (c.converged != 1 && c.friction_jump.link != 0 && !c.hold_released &&
@@ -560,6 +584,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
       if (GLOR.DTIMEU > 0.0 && ++c.unconverged_at_minimum >= (flashed ? 1 : kUnconvergedAtMinimumLimit) &&
           GLOR.TIMEND - GLOR.TIMEN > kCrawlSteps * DTMIN) {
         const std::string missed = missed_criteria(c.ran_out);
+        const std::string no_bound = unbounded_link_cause(w);
         SETERX("FGENFI: Steps at the minimum do not converge@" +
                    (flashed ? std::string("A step") : std::to_string(kUnconvergedAtMinimumLimit) + " steps in a row") +
                    " of DTMIN =" + edit_1PE(DTMIN, 11, 4) + " s up to TIMEN =" + edit_1PE(GLOR.TIMEN, 11, 4) +
@@ -567,7 +592,9 @@ void FFITST(FgenfiWork& w, StepControl& c) {
                    " lies more than 10,000 such steps on" +
                    (flashed ? flashed_cause(w)
                     : (missed.empty() ? std::string() : ": in the last, " + missed) +
-                          unconverged_advice("check NLOOP, the criteria FRLXCA and RELXMA, DTMIN and the model")),
+                          (no_bound.empty()
+                               ? unconverged_advice("check NLOOP, the criteria FRLXCA and RELXMA, DTMIN and the model")
+                               : no_bound)),
                4, 6, "FFITST");
       }
     } else {

@@ -65,8 +65,9 @@ struct FgenfiWork {
   Slice1<std::int32_t> friction_rows;
   // Per link end (2 words a link): the row of the state FCMOMK last read.
   Slice1<std::int32_t> friction_row;
-  // Per link: the flow at which a jet into a plenum that FCMOMK took below
-  // its choke would choke (0 for any other link), and the links it is to
+  // Per link: the flow at which a jet into a plenum (or a link from an end
+  // narrower than the other) that FCMOMK took below its choke would choke
+  // (0 for any other link), and the links it is to
   // take choked (1) when it forms their coefficients again in the pass.
   Slice1<double> choked_flow;
   Slice1<std::int32_t> take_choked;

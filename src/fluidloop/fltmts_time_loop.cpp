@@ -489,6 +489,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
   const StepTemperatures temps{w.Tstart, w.Tsub, w.Tend, w.fluid.Tstart, w.fluid.Tend};
   FluidExceedances counts;
   counts.hydraulics = work.arrays.hydraulics;
+  counts.supersonic.density = w.fluid.rho;
   std::int64_t steps = 1;
   std::int32_t thermal_passes = 0, fluid_passes = 0;
   std::int32_t complete = 1, accepted = 0;
@@ -629,6 +630,7 @@ void fltmts_exceedance_report(const TransientFrame& frame, std::int64_t steps, c
     report_unsettled_hydraulics(frame.driver(), "FLSITM", counts.unsettled_flows, counts.printed_unsettled,
                                 *counts.hydraulics);
   }
+  report_supersonic_links(frame.driver(), "FLSITM", counts.supersonic);
 }
 
 }  // namespace tna

@@ -88,6 +88,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
   step_start.reserve(a.hydraulics, humid, &a.nodes.lag);
   StepLoopCounts counts;
   counts.exceeded.hydraulics = work.arrays.hydraulics;
+  counts.exceeded.supersonic.density = a.nodes.fluid.rho;
   double largest = 0.0;
   std::int32_t hydraulic_converged = 1;
   HumidBalanceResult balance_end;

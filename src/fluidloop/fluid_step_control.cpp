@@ -4,6 +4,7 @@
 #include "fluidloop/fluid_step_control.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "store/node_references.h"
 #include "store/real_tests.h"
 #include "thermal/connection_walkers.h"
+#include "thermal/thermal_network.h"
 
 namespace tna {
 namespace {
@@ -98,6 +100,21 @@ void count_exceedances(const NodeKinds& kinds, std::int32_t hydraulic_converged,
   }
 }
 
+// Whether T lies outside lo to hi beyond `allowance` (the criterion the
+// passes close the step to, when finite and positive) and 1e-5 of the
+// absolute temperature (3 mK at 300 K): the accuracy of the step's
+// linearised balance and property values near a steady state, where the
+// range shrinks to a few mK, and the six figures the messages give the
+// temperatures to. A step too long for the node leaves it kelvins out.
+bool outside_range(double T, double lo, double hi, double allowance) {
+  const double tabs = defined_or(GLOR.TABS, 0.0);
+  const double TABS = std::isfinite(tabs) ? tabs : 0.0;
+  const double kept = std::isfinite(allowance) && allowance > 0.0 ? allowance : 0.0;
+  const double absolute = std::fmax(std::fabs(hi + TABS), std::fabs(lo + TABS));
+  const double margin = kept + 1.0e-6 * (hi - lo) + 1.0e-5 * absolute;
+  return T < lo - margin || T > hi + margin;
+}
+
 // Once per solution, the first accepted step that leaves an air node
 // outside the range of what it exchanges heat and mass with: a WARNING
 // (number 2 of `routine`) naming the node, its temperature, the range and
@@ -106,7 +123,7 @@ void warn_out_of_range(const TransientFrame& frame, std::string_view routine, co
                        Slice1<double> thermal_end, FluidExceedances& counts) {
   if (counts.out_of_range) return;
   double lo = 0.0, hi = 0.0;
-  const std::int32_t node = air_node_out_of_range(temps, thermal_end, lo, hi);
+  const std::int32_t node = fluid_node_out_of_range(temps, thermal_end, lo, hi);
   if (node == 0) return;
   counts.out_of_range = true;
   SETERX(frame.driver() + ": Fluid node left outside the temperatures it exchanges heat with@The step from TIME = " +
@@ -123,12 +140,14 @@ void warn_out_of_range(const TransientFrame& frame, std::string_view routine, co
 
 }  // namespace
 
-std::int32_t air_node_out_of_range(const StepTemperatures& temps, Slice1<double> thermal_end, double& lo, double& hi) {
+std::int32_t fluid_node_out_of_range(const StepTemperatures& temps, Slice1<double> thermal_end, double& lo, double& hi,
+                                     bool air_only) {
   const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes;
   if (NF <= 0) return 0;
   const Slice1<Text<1>> status = gar_fluidnodestatuses.all(), thermal_status = gar_thermalnodestatuses.all();
   const Slice1<Text<24>> fluid = gar_fluidnodefluidtypes.all();
   const Slice1<double> FQ = gar_fluidnodeheatsources.all(), FM = gar_fluidnodemassflowsources.all();
+  const Slice1<double> source_T = gar_fluidnodemasssourcetemps.all();
   const Slice1<Text<1>> link_status = gar_massflowlinkstatuses.all();
   const Slice1<double> M = gar_massflowlinkflowrates.all();
   const Slice1<std::int32_t> ends = gar_massflowlinkcondnodepairs.all();
@@ -139,15 +158,12 @@ std::int32_t air_node_out_of_range(const StepTemperatures& temps, Slice1<double>
     return 0;
   }
   const double frlxca = defined_or(GLOR.FRLXCA, 0.0);
-  const double allowance = std::isfinite(frlxca) && frlxca > 0.0 ? frlxca : 0.0;
-  const double tabs = defined_or(GLOR.TABS, 0.0);
-  const double TABS = std::isfinite(tabs) ? tabs : 0.0;
   LoopGuard guard("FSTIME");
   for (std::int32_t i = 1; i <= NF; ++i) {
     guard.tick();
     const char s = status(i)[0];
-    if ((s != 'F' && s != 'J') || !(fluid(i) == "AIRW" || fluid(i) == "AIR")) continue;
-    if (FQ(i) != 0.0 || FM(i) != 0.0) continue;
+    if ((s != 'F' && s != 'J') || (air_only && !(fluid(i) == "AIRW" || fluid(i) == "AIR"))) continue;
+    if (FQ(i) != 0.0 || (FM(i) != 0.0 && air_only)) continue;
     lo = temps.fluid_start(i);
     hi = lo;
     bool partners = false;
@@ -155,6 +171,12 @@ std::int32_t air_node_out_of_range(const StepTemperatures& temps, Slice1<double>
       lo = std::fmin(lo, t);
       hi = std::fmax(hi, t);
     };
+    // A mass source brings its fluid at its own temperature; one that takes
+    // fluid out takes it at the node's.
+    if (FM(i) > 0.0 && source_T.size() >= i) {
+      take(source_T(i));
+      partners = true;
+    }
     std::int32_t section = 0, conductor = 0, partner = 0;
     std::int64_t cursor = 0;
     for (;;) {
@@ -180,14 +202,43 @@ std::int32_t air_node_out_of_range(const StepTemperatures& temps, Slice1<double>
     }
     const double T = temps.fluid_end(i);
     if (!partners || !std::isfinite(T)) continue;
-    // Beyond FRLXCA, to which the sweeps close the step, and 1e-5 of the
-    // absolute temperature (3 mK at 300 K): the accuracy of the step's
-    // linearised balance and property values near a steady state, where the
-    // range shrinks to a few mK, and the six figures the message gives the
-    // temperatures to. A step too long for the node leaves it kelvins out.
-    const double absolute = std::fmax(std::fabs(hi + TABS), std::fabs(lo + TABS));
-    const double margin = allowance + 1.0e-6 * (hi - lo) + 1.0e-5 * absolute;
-    if (T < lo - margin || T > hi + margin) return i;
+    // Beyond FRLXCA, to which the sweeps close the step.
+    if (outside_range(T, lo, hi, frlxca)) return i;
+  }
+  return 0;
+}
+
+std::int32_t thermal_node_out_of_range(const ThermalNetwork& net, const StepTemperatures& temps,
+                                       Slice1<double> received, double& lo, double& hi) {
+  const std::int32_t NT = net.N, NF = FLAGS.NumFluidNodes;
+  if (NT <= 0 || temps.thermal_start.size() < NT || temps.thermal_end.size() < NT) return 0;
+  const bool fluids = NF > 0 && temps.fluid_start.size() >= NF && temps.fluid_end.size() >= NF;
+  const double relxca = defined_or(GLOR.RELXCA, 0.0);
+  LoopGuard guard("FLTFIT");
+  for (std::int32_t i = 1; i <= NT; ++i) {
+    guard.tick();
+    if (!net.has_status(i, 'D') || !(net.C(i) > 0.0) || net.heat_load(i) != 0.0) continue;
+    if (received.size() >= i && received(i) != 0.0) continue;
+    lo = hi = temps.thermal_start(i);
+    bool partners = false;
+    std::int32_t section = 0, conductor = 0, partner = 0;
+    std::int64_t cursor = 0;
+    for (;;) {
+      guard.tick();
+      STUNPK(0, NT, i, net.status, net.pcs_old, net.heads_old, section, cursor, conductor, partner);
+      if (section < 1 || section > 3) break;
+      const bool fluid = partner > NT;
+      if (fluid && !fluids) continue;
+      for (const double t : fluid ? std::array<double, 2>{temps.fluid_start(partner - NT), temps.fluid_end(partner - NT)}
+                                  : std::array<double, 2>{temps.thermal_start(partner), temps.thermal_end(partner)}) {
+        lo = std::fmin(lo, t);
+        hi = std::fmax(hi, t);
+      }
+      partners = true;
+    }
+    const double T = temps.thermal_end(i);
+    // Beyond RELXCA, to which the passes close the nodes without storage.
+    if (partners && std::isfinite(T) && outside_range(T, lo, hi, relxca)) return i;
   }
   return 0;
 }
@@ -203,6 +254,7 @@ void FMTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change
   accepted = 1;
   if (kinds.fluid) warn_out_of_range(frame, "FMTIME", temps, temps.thermal_substep, counts);
   commit(kinds, temps.thermal_substep, temps.fluid_end);
+  if (kinds.fluid) note_supersonic_links(counts.supersonic);
   // What VARIABLES2 changed is carried into the next sub-step.
   if (kinds.thermal) {
     copy(gar_thermalnodetemps.all(), NT, temps.thermal_substep);
@@ -253,6 +305,7 @@ void FSTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change
   accepted = 1;
   if (kinds.fluid) warn_out_of_range(frame, "FSTIME", temps, temps.thermal_end, counts);
   commit(kinds, temps.thermal_end, temps.fluid_end);
+  if (kinds.fluid) note_supersonic_links(counts.supersonic);
   const bool printed = GLOR.TIMEN >= frame.next_output_time;
   frame.outputs_when_due();
   GLOR.TIMEO = GLOR.TIMEN;
@@ -431,7 +484,7 @@ void judge_last_resort_state(const HumidAirBalance& h, const StepTemperatures& t
     end.end = HumidBalanceEnd::kCondensationApart;
     return;
   }
-  end.node = air_node_out_of_range(temps, sub_step ? temps.thermal_substep : temps.thermal_end, end.lo, end.hi);
+  end.node = fluid_node_out_of_range(temps, sub_step ? temps.thermal_substep : temps.thermal_end, end.lo, end.hi);
   if (end.node != 0) {
     end.end = HumidBalanceEnd::kOutOfRange;
     end.x = temps.fluid_end(end.node);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "fluidloop/humid_air.h"
+#include "fluidloop/link_mach.h"
 #include "platform/array1.h"
 #include "platform/text.h"
 #include "thermal/transient_frame.h"
@@ -16,6 +17,7 @@
 namespace tna {
 
 class HydraulicLoopState;
+struct ThermalNetwork;
 
 // Which kinds of node the model has (the node-kind flags).
 struct NodeKinds {
@@ -36,6 +38,8 @@ struct FluidExceedances {
   // Whether an accepted step has left a humid-air node outside the temperatures
   // of what it exchanges heat and mass with (said once per solution).
   bool out_of_range = false;
+  // The link flows the accepted steps found faster than sound.
+  SupersonicLinks supersonic = {};
 };
 
 // The work temperatures of a step (model units). thermal_substep is FLTMTS's
@@ -46,15 +50,27 @@ struct StepTemperatures {
   Slice1<double> fluid_start, fluid_end;
 };
 
-// The first air (AIR or AIRW) fluid node of status F or J without a heat or mass
-// source of its own whose step-end temperature lies outside the range of
-// the temperatures of the step (its own start; start and end of every node
-// an active link, GL, GR or GF joins it to, thermal ends from thermal_end),
-// beyond FRLXCA and 1e-5 of the absolute temperature (the accuracy of a
-// step near a steady state); 0 when there is none. Such a node takes heat
-// only from those, so an exact step keeps it within them: outside, the step
-// was too long for the linearised flows. lo and hi := the range.
-std::int32_t air_node_out_of_range(const StepTemperatures& temps, Slice1<double> thermal_end, double& lo, double& hi);
+// The first air (AIR or AIRW) fluid node of status F or J without a heat or
+// mass source of its own whose step-end temperature lies outside the range
+// of the temperatures of the step (its own start; start and end of every
+// node an active link, GL, GR or GF joins it to, thermal ends from
+// thermal_end), beyond FRLXCA and 1e-5 of the absolute temperature (the
+// accuracy of a step near a steady state); 0 when there is none. Such a
+// node takes heat only from those, so an exact step keeps it within them:
+// outside, the step was too long for the linearised flows. lo and hi := the
+// range. With air_only false, a node of any fluid, and one with a mass
+// source too, the temperature of what the source brings in its range.
+std::int32_t fluid_node_out_of_range(const StepTemperatures& temps, Slice1<double> thermal_end, double& lo, double& hi,
+                                     bool air_only = true);
+
+// The same for the thermal nodes of status D with capacitance and no heat
+// load of their own (nor, when `received` holds them, a heat they receive
+// besides, such as a wall's condensation heat): the first whose step-end
+// temperature (thermal_end) lies outside its start and the start and end of
+// every node a GL, GR or GF joins it to, beyond RELXCA and 1e-5 of the
+// absolute temperature; 0 when there is none.
+std::int32_t thermal_node_out_of_range(const ThermalNetwork& net, const StepTemperatures& temps,
+                                       Slice1<double> received, double& lo, double& hi);
 
 // Closes the fluid sub-step TIMEO to TIMEN of FLTMTS. accepted := 1 when the
 // largest change is at most DTPMAX, or when the step is already at DTMIN
@@ -124,7 +140,7 @@ void retry_unsettled_humid_step(const TransientFrame& frame, const NodeKinds& ki
 // solution (hydraulics), the condensation the hydraulic layer took out of the node masses is the one the balance
 // condensed (condensation_taken_apart: kCondensationApart, the step to be
 // taken again with the balance's), and every air node lies within the
-// temperatures of the step it exchanges heat with (air_node_out_of_range:
+// temperatures of the step it exchanges heat with (fluid_node_out_of_range:
 // kOutOfRange, which ordinary steps only warn of). The walls' heats agree
 // with the balance's and its vapour fractions lie within what the step can
 // give (HMDIPT), so that the heat the walls receive is that of the vapour
