@@ -193,12 +193,16 @@ done
 # capacitance end the step at their balance with its end half's heat, the
 # start half's passing through them to their sink at the step's start
 # (with the mean of the two they ended 5 s steps 2.1 K off at 0.2 bar, 1.9
-# K and PHI 0.05 above at 1 bar). Every output within 0.5 K of the 0.01 s
-# run and within 278 K to 305 K, no PHI more than 0.01 above that run's,
-# and, with the sink a node of 1e8 J/K (condchan_sink) so that what the
-# walls passed on is held, the heat the thermal nodes hold by 60 s within 5
-# % of the latent and sensible heat the air lost (with 0.01 s steps 0.2 %
-# and 2.5 % above it) and within 3 % of what they hold with 0.01 s steps.
+# K and PHI 0.05 above at 1 bar), in the measure in which the step replaces
+# their air's vapour many times over: passed through whole, 1 and 2 s steps
+# at 1 bar, which replace it one to three times, ended 0.29 and 0.43 K off
+# where the mean gave 0.09 and 0.16 K (now 0.13 and 0.31 K). Every output
+# within 0.5 K of the 0.01 s run and within 278 K to 305 K, no PHI more
+# than 0.01 above that run's, and, with the sink a node of 1e8 J/K
+# (condchan_sink) so that what the walls passed on is held, the heat the
+# thermal nodes hold by 60 s within 5 % of the latent and sensible heat the
+# air lost (with 0.01 s steps 0.2 % and 2.5 % above it) and within 3 % of
+# what they hold with 0.01 s steps.
 fixed_steps() {
   local P=$1 dt=$2 fw=0.181104
   [ "$P" = 100000 ] && fw=0.029378
@@ -216,7 +220,7 @@ for P in 20000 100000; do
   fixed_steps "$P" 0.01
   expect_exit 0 "0.01 s steps at $P Pa"
   cp out.txt "$scratch.short"
-  for dt in 0.25 1 2 5; do
+  for dt in 0.25 0.5 1 2 2.5 5; do
     label="fixed $dt s steps at $P Pa"
     fixed_steps "$P" "$dt"
     expect_exit 0 "$label"

@@ -45,7 +45,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
   }
   HumidAirBalance balance;
   const HumidAirBalance* humid = nullptr;
-  Array1<double> carried, given, starts, saturation, taken, condensing, start_heats;
+  Array1<double> carried, given, starts, saturation, taken, condensing, start_heats, burst;
   Array1<std::int32_t> wall_air;
   ArithmeticWallHeats walls;
   if (work.humid_air != 0) {
@@ -69,6 +69,8 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
     balance.start_heats = start_heats.all();
     balance.wall_start = bare.walls();
     a.nodes.start_condensation = start_heats.all();
+    burst.allocate(NF);
+    balance.burst = burst.all();
     wall_air.allocate(NT);
     balance.wall_air = wall_air.all();
     mark_wall_air(balance);

@@ -275,6 +275,28 @@ double own_condensation(const HumidAirBalance& h, std::int32_t i, double x, doub
   return rate;
 }
 
+// The share of the start half's condensation heat above the end half's that
+// passes through a wall without capacitance at the step's start, for a node
+// whose outflow and condensation replace its vapour z times over the step
+// (z = dt (out + dr/dx) / m). Up to z = 2 the step starts the node where it
+// stands (WVMCON relaxes no start) and its condensation falls over the
+// step no faster than the step's straight line follows: its walls take the
+// mean of the two halves, as a wall with capacitance does. Beyond, the
+// relaxed start keeps 2/z of the node's departure from its balance, and
+// the start half's excess stands for a burst of the step's first moments in
+// the measure 1 - (2/z)^2, which rises from 0 there towards 1 on steps many
+// times the node's time: 0.36 at z = 2.5, 0.93 at z = 7.5. (The shares an
+// exponential decay or the straight line's own decay give, 1 - (1 -
+// exp(-z)) / z and z / (z + 2), already 0.63 and 0.56 at z = 2.5 and only
+// 0.87 and 0.79 at z = 7.5, left the condensing channel at 1 bar 0.36 to
+// 0.37 K off short steps at 2 s steps and 0.49 to 0.64 K at 5 s, where this
+// leaves 0.31 and 0.38 K.)
+double burst_share(double z) {
+  if (!(z > 2.0)) return 0.0;
+  const double kept = 2.0 / z;
+  return 1.0 - kept * kept;
+}
+
 // The vapour mass fraction of node i that solves a x + dt r(x) = rhs, r its
 // own condensation at x (a >= 0; start: over the step's start half): the
 // one root, r growing with x, between 0 and rhs / a (1 for a = 0), by
@@ -403,6 +425,7 @@ void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit) {
           rhs = halves;
           share = 0.5 * dt;
           h.xc(i) = start;
+          if (h.burst.size() > 0) h.burst(i) = burst_share(dt * (out + slope) / m);
         }
       }
       h.x(i) = solve_own_condensation(h, i, a, rhs, share, guard);
@@ -588,7 +611,15 @@ void CNDNSE(double r, const HumidAirBalance& h) {
   }
   if (starts) {
     for (std::int32_t n = 1; n <= NT; ++n) {
-      if (!halved || !bare_wall(h, n)) h.start_heats(n) = std::numeric_limits<double>::quiet_NaN();
+      if (!halved || !bare_wall(h, n)) {
+        h.start_heats(n) = std::numeric_limits<double>::quiet_NaN();
+        continue;
+      }
+      const std::int32_t i = h.wall_air(n);
+      if (h.burst.size() == 0 || std::isnan(h.xc(i))) continue;
+      const double s = h.burst(i), d = 0.5 * (h.start_heats(n) - h.heats(n));
+      h.heats(n) += (1.0 - s) * d;
+      h.start_heats(n) -= (1.0 - s) * d;
     }
   }
 }

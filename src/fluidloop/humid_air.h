@@ -82,6 +82,17 @@ struct HumidAirBalance {
   // alone left it, condensed more over every start half, and a 1 s run at
   // its steady state settled 7e-4 below the short steps' humidity ratio.
   Slice1<std::int32_t> wall_air;
+  // The last resort's, per fluid node whose condensation is halved (NF;
+  // empty: 1 for every node): the share of the start half's heat above the
+  // end half's that passes through its walls without capacitance at the
+  // step's start, set by WVMCON from how many times the step replaces the
+  // node's vapour; the rest is shared between the halves as a wall with
+  // capacitance has it (CNDNSE). Passed through whole, the burst left the
+  // walls at their balance with the end half's heat alone even where the
+  // air's vapour decays over about the step's length, not in its first
+  // moments: the channel at 1 bar in 1 and 2 s steps ended its first
+  // 5 s 0.29 and 0.43 K off 0.01 s steps (given the mean, 0.09 and 0.16 K).
+  Slice1<double> burst;
   // The condensation rates the hydraulic layer took out of each fluid
   // node's mass for the step (NF; empty: not kept), and whether it is given
   // these instead of the rates of the balance before: set by the time loop
@@ -214,7 +225,8 @@ void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit);
 // given the mean of its two heats; a wall without capacitance (bare_wall)
 // is given its heat at the new state in h.heats and the start half's (as
 // WVMCON takes it) in h.start_heats, where kept (a node whose condensation
-// is not halved gives both the same heat).
+// is not halved gives both the same heat), each moved towards their mean
+// by 1 - h.burst of half their difference where h.burst is kept.
 void CNDNSE(double r, const HumidAirBalance& h);
 
 // How an iterated balance ended. Every end but kSettled means that the step
