@@ -9,9 +9,16 @@
 // upstream node's fraction taken half at the step's start, half at its end;
 // a flow back brings the outlet reservoir's fraction in),
 // the latent heat the walls received and the latent heat of the vapour the
-// air lost (in - out - its stored change) at node 8's vapour pressure.
-// OUTPUTS prints each node's T, humidity ratio and PHI, each wall's T and
-// those sums.
+// air lost (in - out - its stored change) at node 8's vapour pressure, and
+// the sensible heat the air lost: the enthalpy cp (T - 278 K) the source
+// brought in less what left through the outlet link (taken half at the
+// step's start, half at its end; a flow back brings the outlet reservoir's
+// air) less the change of what the F nodes hold. OUTPUTS prints each node's
+// T, humidity ratio and PHI, each wall's T, those sums, and the heat the
+// thermal nodes with capacitance hold beyond their start (with the sink a
+// node of its own, condchan_sink, the heat the walls took from the air:
+// what those with capacitance hold and what all passed to the sink)
+// against the latent and sensible heat the air lost.
 #include <cmath>
 
 #include "tna.h"
@@ -27,21 +34,58 @@ double stored_before = -1.0;      // vapour in the air at the last kept step (kg
 double x12_before = 0.0;          // node 12's vapour mass fraction there
 double vapour_in = 0.0, vapour_out = 0.0, condensed = 0.0;  // kg over the kept steps
 double heat = 0.0, latent = 0.0;  // J over the kept steps
+double sensible = 0.0;            // J over the kept steps
+double held_before = 0.0;         // what the F nodes hold, cp (T - 278 K) (J), at the last kept step
+double outflow_before = 0.0;      // the outlet link's enthalpy flow (W) there
+double start_temps[11];           // the thermal nodes' temperatures at the start
+
+// The specific heat of fluid node k (k = 0: the source's air at 305 K).
+double specific_heat(std::int32_t k) {
+  const std::int32_t airw = FTYPEI("AIRW");
+  if (k == 0) {
+    return XCP(gar_fluidnodepressures(1), 305.0, gar_fluidnodemasssourcespechumidities(1), airw, 0);
+  }
+  return XCP(gar_fluidnodepressures(k), gar_fluidnodetemps(k), gar_fluidnodespechumidities(k), airw, 0);
+}
 
 double fraction(std::int32_t k) {
   const double w = gar_fluidnodespechumidities(k);
   return w / (w + 1.0);
 }
 
-// The water vapour the F nodes hold (kg).
-double stored_vapour() {
+// The sum over the F nodes of their mass times per_kg(k).
+template <class PerKg>
+double over_air(PerKg per_kg) {
   const std::int32_t airw = FTYPEI("AIRW");
   double s = 0.0;
   for (std::int32_t k = 1; k <= 12; ++k) {
     const double rho =
         XRHO(gar_fluidnodepressures(k), gar_fluidnodetemps(k), gar_fluidnodespechumidities(k), airw, 0);
-    s += rho * gar_fluidnodevolumes(k) * fraction(k);
+    s += rho * gar_fluidnodevolumes(k) * per_kg(k);
   }
+  return s;
+}
+
+// The enthalpy cp (T - 278 K) the F nodes hold (J).
+double held_heat() {
+  return over_air([](std::int32_t k) { return specific_heat(k) * (gar_fluidnodetemps(k) - 278.0); });
+}
+
+// The water vapour the F nodes hold (kg).
+double stored_vapour() { return over_air(fraction); }
+
+// The enthalpy flow cp (T - 278 K) through the outlet link (W): node 12's
+// air, or the outlet reservoir's flowing back.
+double outflow_heat() {
+  const double M12 = gar_massflowlinkflowrates(12);
+  const std::int32_t k = M12 >= 0.0 ? 12 : 13;
+  return M12 * specific_heat(k) * (gar_fluidnodetemps(k) - 278.0);
+}
+
+// The heat the thermal nodes with capacitance hold beyond their start (J).
+double stored_heat() {
+  double s = 0.0;
+  for (std::int32_t k = 1; k <= 10; ++k) s += gar_thermalnodecapacitances(k) * (gar_thermalnodetemps(k) - start_temps[k]);
   return s;
 }
 
@@ -50,6 +94,9 @@ double stored_vapour() {
 void EXECTN() {
   stored_before = stored_vapour();
   x12_before = fraction(12);
+  held_before = held_heat();
+  outflow_before = outflow_heat();
+  for (std::int32_t k = 1; k <= 10; ++k) start_temps[k] = gar_thermalnodetemps(k);
   const double solution = gar_userconstvaluesreal(gar_modeldirectory(8, 1) + 1);
   if (solution == 2.0) {
     FLTNTS();
@@ -110,6 +157,12 @@ void V20001() {
   condensed += lost;
   heat += wall_heat * dt;
   latent += lost * (XENTHS(pv, T8, 1.0, water, 0) - XENTHS(pv, T8, 0.0, water, 0));
+  const double held = held_heat(), outflow = outflow_heat();
+  sensible += dt * (gar_fluidnodemassflowsources(1) * specific_heat(0) * (305.0 - 278.0) -
+                    (outflow_before + outflow) / 2.0) -
+              (held - held_before);
+  held_before = held;
+  outflow_before = outflow;
   stored_before = stored;
   x12_before = fraction(12);
   PRMUPD();
@@ -134,6 +187,7 @@ void OUTPUT() {
   write_formatted(kStdoutUnit, "(1X, 'VAPOUR', F9.3, 4ES24.15)", GLOR.TIMEN, stored_before, vapour_in, vapour_out,
                   condensed);
   write_formatted(kStdoutUnit, "(1X, 'LATENT', F9.3, 2ES24.15)", GLOR.TIMEN, heat, latent);
+  write_formatted(kStdoutUnit, "(1X, 'HEAT', F9.3, 2ES24.15)", GLOR.TIMEN, stored_heat(), latent + sensible);
   GLOC.OPBLOK = "";
   PARWRT("OUTPUTS");
 }

@@ -188,18 +188,27 @@ done
 # latent heat the walls received: at 0.2 bar steps of 0.25, 1 and 2 s
 # printed states 0.39, 2.1 and 4.5 K off 0.01 s steps (5 s steps 24 K, PHI
 # 2.10, a node at 274.46 K, below every input), the walls given up to 39 %
-# more latent heat by 60 s. Each such step now takes out what its balance
-# condenses, half at its start and half at its end: every output within 0.5
-# K of the 0.01 s run, no PHI more than 0.01 above that run's, and the
-# latent heat the walls were given by 60 s within 3 % of that run's and
-# within 5 % of the latent heat of the vapour the air lost (taken at node
-# 8's vapour pressure: 1.0 % and 3.4 % above it with 0.01 s steps).
+# more latent heat by 60 s. Each such step takes out what its balance
+# condenses, half at its start and half at its end; the walls without
+# capacitance end the step at their balance with its end half's heat, the
+# start half's passing through them to their sink at the step's start
+# (with the mean of the two they ended 5 s steps 2.1 K off at 0.2 bar, 1.9
+# K and PHI 0.05 above at 1 bar), in the measure in which the step replaces
+# their air's vapour many times over: passed through whole, 1 and 2 s steps
+# at 1 bar, which replace it one to three times, ended 0.29 and 0.43 K off
+# where the mean gave 0.09 and 0.16 K (now 0.13 and 0.31 K). Every output
+# within 0.5 K of the 0.01 s run and within 278 K to 305 K, no PHI more
+# than 0.01 above that run's, and, with the sink a node of 1e8 J/K
+# (condchan_sink) so that what the walls passed on is held, the heat the
+# thermal nodes hold by 60 s within 5 % of the latent and sensible heat the
+# air lost (with 0.01 s steps 0.2 % and 2.5 % above it) and within 3 % of
+# what they hold with 0.01 s steps.
 fixed_steps() {
   local P=$1 dt=$2 fw=0.181104
   [ "$P" = 100000 ] && fw=0.029378
   fresh
   acd CONDCHAN
-  mdb condchan_fltnts CONDCHAN
+  mdb condchan_sink CONDCHAN
   {
     printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Case'" "CHANGE DTIMEI = $dt" "CHANGE DTMIN = $dt" \
       "CHANGE DTMAX = $dt" 'CHANGE OUTINT = 5' 'CHANGE TIMEND = 60' "CHANGE P:* = $P" "CHANGE FW1 = $fw"
@@ -211,7 +220,7 @@ for P in 20000 100000; do
   fixed_steps "$P" 0.01
   expect_exit 0 "0.01 s steps at $P Pa"
   cp out.txt "$scratch.short"
-  for dt in 0.25 1 2; do
+  for dt in 0.25 0.5 1 2 2.5 5; do
     label="fixed $dt s steps at $P Pa"
     fixed_steps "$P" "$dt"
     expect_exit 0 "$label"
@@ -220,13 +229,15 @@ for P in 20000 100000; do
       function abs(x) { return x < 0 ? -x : x }
       FNR == NR && ($1 == "NODE" || $1 == "WALL") { T[$1, $2, $3] = $4 }
       FNR == NR && $1 == "NODE" && $6 > phi[$2] { phi[$2] = $6 }
-      FNR == NR && $1 == "LATENT" && $2 == "60.000" { short = $3 }
+      FNR == NR && $1 == "HEAT" && $2 == "60.000" { short = $3 }
       FNR == NR { next }
       ($1 == "NODE" || $1 == "WALL") && abs($4 - T[$1, $2, $3]) > 0.5 {
         print label ": " $1 " " $3 " at " $2 " s " $4 ", with 0.01 s steps " T[$1, $2, $3]; bad = 1 }
+      ($1 == "NODE" || $1 == "WALL") && !($4 >= 277.999 && $4 <= 305.001) {
+        print label ": " $1 " " $3 " at " $2 " s " $4 ", outside 278 K to 305 K"; bad = 1 }
       $1 == "NODE" && $6 > phi[$2] + 0.01 { print label ": node " $3 " at " $2 " s PHI " $6 ", at most " phi[$2]; bad = 1 }
-      $1 == "LATENT" && $2 == "60.000" && !(abs($3 - short) <= 0.03 * short && abs($3 - $4) <= 0.05 * $4) {
-        print label ": walls given " $3 " J, the vapour lost " $4 " J, with 0.01 s steps given " short " J"; bad = 1 }
+      $1 == "HEAT" && $2 == "60.000" && !(abs($3 - short) <= 0.03 * short && abs($3 - $4) <= 0.05 * $4) {
+        print label ": the thermal nodes hold " $3 " J, the air lost " $4 " J, with 0.01 s steps " short " J"; bad = 1 }
       END { exit bad }' "$scratch.short" out.txt || fail "$label: apart from 0.01 s steps"
   done
 done

@@ -14,6 +14,7 @@
 namespace tna {
 
 class TiedThermalNodes;
+class BareNodeStarts;
 
 // The node temperature work arrays of a fluid-loop time loop.
 struct NodeTemperatureWork {
@@ -22,11 +23,24 @@ struct NodeTemperatureWork {
   Slice1<double> Tsub;          // thermal sub-step temperatures (FLTMTS; NT)
   Slice1<double> Qexplicit;     // thermal explicit heat flows (NT)
   Slice1<double> condensation;  // condensation heat of each thermal node (NT)
+  // As the humid-air balance's last resort (FLTNTS): the heat of the start
+  // half of the step's condensation on each wall without capacitance (NT;
+  // not a number elsewhere; empty: none), and the thermal start temperatures
+  // that the fluid nodes' and the thermal nodes' start flows take (NT each;
+  // empty: Tstart), apart from Tstart at the nodes without capacitance
+  // (BareNodeStarts).
+  Slice1<double> start_condensation;
+  Slice1<double> Tflows_fluid, Tflows_thermal;
+  Slice1<double> starts_for_fluid() const { return Tflows_fluid.size() > 0 ? Tflows_fluid : Tstart; }
+  Slice1<double> starts_for_thermal() const { return Tflows_thermal.size() > 0 ? Tflows_thermal : Tstart; }
   FluidStepState fluid;         // fluid step arrays (NF each)
   FluidTimeLag lag;
   // The groups of thermal nodes tied beyond their capacitance, solved
   // together after each thermal pass (none: not solved so).
   TiedThermalNodes* tied = nullptr;
+  // Sets the starts of the nodes without capacitance where start heats are
+  // given (FLTNTS with humid air; none: Tstart).
+  BareNodeStarts* bare = nullptr;
 };
 
 // The largest fluid changes of the last full sweeps (every fluid node

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "fluidloop/bare_node_starts.h"
 #include "fluidloop/fltntf_kernels.h"
 #include "fluidloop/pass_limits.h"
 #include "fluidloop/tied_thermal_nodes.h"
@@ -41,6 +42,7 @@ void FLTNIM(const FluidLoopNetwork& net, NodeTemperatureWork& w, SweepFlags& fla
     copy_into(net.TF, NF, w.fluid.Tstart);
   }
   if (NF > 0) relax_fast_fluid_nodes(net, w, w.Tstart, GLOR.DTIMEU);
+  if (w.bare != nullptr) w.bare->set(net, w, GLOR.DTIMEU);
   if (NT > 0) {
     STSTAB(net, w);
     if (w.tied != nullptr) {
@@ -50,7 +52,7 @@ void FLTNIM(const FluidLoopNetwork& net, NodeTemperatureWork& w, SweepFlags& fla
   }
   if (NF > 0) {
     std::int32_t passes = 0;
-    SFSTAB(net, w, GLOR.DTIMEU, GLOR.CSGMIN, GLOI.NCSGMN, w.Tstart, w.Tend, passes);
+    SFSTAB(net, w, GLOR.DTIMEU, GLOR.CSGMIN, GLOI.NCSGMN, w.starts_for_fluid(), w.Tend, passes);
   }
   LoopGuard guard("FLTNIM");
   FluidSweepRecord record, thermal_record;
@@ -108,7 +110,7 @@ void STSTAB(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
   for (std::int32_t i = 1; i <= th.N; ++i) {
     if (!th.has_status(i, 'D') || SMINRL(th.C(i))) continue;
     double sumG = 0.0, sumGT = 0.0;
-    FSTGSM(net, i, w.Tstart, w.fluid.flow_start(), GLOR.STEFAN, TABS, sumG, sumGT);
+    FSTGSM(net, i, w.starts_for_thermal(), w.fluid.flow_start(), GLOR.STEFAN, TABS, sumG, sumGT);
     const double T0 = w.Tstart(i);
     const double a = th.C(i) / dt;
     w.Qexplicit(i) = sumGT - T0 * sumG;

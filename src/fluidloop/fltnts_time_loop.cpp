@@ -4,6 +4,7 @@
 // It leaves the model's state at TIMEND and the dynamic core as it found it.
 #include <cstdint>
 
+#include "fluidloop/bare_node_starts.h"
 #include "fluidloop/fltnts_kernels.h"
 #include "fluidloop/fluid_entry_checks.h"
 #include "fluidloop/fluid_node_properties.h"
@@ -30,6 +31,9 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
   TiedThermalNodes tied;
   tied.reserve(net.NT(), net.NF);
   a.nodes.tied = &tied;
+  BareNodeStarts bare;
+  bare.reserve(net);
+  a.nodes.bare = &bare;
   const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes;
   // SNFE's qualities give way to the specific heats once SCPRHO has run.
   Slice1<double> cp = a.qualities;
@@ -41,7 +45,8 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
   }
   HumidAirBalance balance;
   const HumidAirBalance* humid = nullptr;
-  Array1<double> carried, given, starts, saturation, taken, condensing;
+  Array1<double> carried, given, starts, saturation, taken, condensing, start_heats, burst;
+  Array1<std::int32_t> wall_air;
   ArithmeticWallHeats walls;
   if (work.humid_air != 0) {
     balance = humid_air_balance(work.condensation_rates, work.condensation_heats, a.hydraulic.density,
@@ -58,6 +63,17 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
     balance.xc = condensing.all();
     balance.wall_ps = saturation.all();
     balance.taken = taken.all();
+    // The walls without capacitance start a last-resort step at their
+    // balance with its start half's heat.
+    start_heats.allocate(NT);
+    balance.start_heats = start_heats.all();
+    balance.wall_start = bare.walls();
+    a.nodes.start_condensation = start_heats.all();
+    burst.allocate(NF);
+    balance.burst = burst.all();
+    wall_air.allocate(NT);
+    balance.wall_air = wall_air.all();
+    mark_wall_air(balance);
     humid = &balance;
     humid_air_at_loop_start(balance);
     // From here on the balance follows the thermal layer's step ends.
@@ -116,6 +132,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
       // first guess. As the last resort no balance is judged on them.
       balance.last_resort = counts.humid.last_resort;
       balance.given = balance.last_resort ? Slice1<double>() : given.all();
+      humid_air_start_heats_given(balance);
     }
     walls.begin(balance);
     const double lag_elapsed = a.nodes.lag.elapsed;

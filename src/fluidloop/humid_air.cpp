@@ -175,12 +175,66 @@ NodeFlows node_flows(const HumidAirBalance& h, std::int32_t i, char s, bool half
   return f;
 }
 
+// Whether wall n condenses over a last-resort step's start half at the
+// temperature the heat of that condensation holds it at: a wall without
+// capacitance, with its start without that heat given (h.wall_start).
+bool starts_apart(const HumidAirBalance& h, std::int32_t n) {
+  return h.wall_start.size() > 0 && h.last_resort && bare_wall(h, n);
+}
+
+// The rate at which air at the vapour pressure pv condenses on wall n
+// (starts_apart) over the step's start half, g = GL / ((P + PABS) cp) and
+// `latent` the heat of a unit condensed: with the wall at the temperature
+// Ts that the heat of that rate holds it at, D (Ts - Tb) = latent g (pv -
+// ps(Ts)), Tb its start without the heat and D its conductance there. The
+// heat rises as the wall is colder and the rate falls as it is warmer, so
+// there is one such temperature, between Tb and where the rate at Tb would
+// hold it; Newton's method from that bound comes down to it (f convex).
+// dr_dpv := the rate's slope in pv, the wall answering: g D / (D + latent g
+// dps/dT).
+double start_half_rate(const HumidAirBalance& h, std::int32_t n, std::int32_t node, double pv, double g,
+                       double latent, double& dr_dpv) {
+  const std::int32_t water = FTYPEI("WATER");
+  const double Tb = h.wall_start(n);
+  const double D = wall_conductance(h.net, n, Tb, std::isfinite(GLOR.STEFAN) ? GLOR.STEFAN : 0.0,
+                                    std::isfinite(GLOR.TABS) ? GLOR.TABS : 0.0);
+  dr_dpv = 0.0;
+  const double below = pv - XPRESS(Tb, water, node);
+  if (!(below > 0.0)) return 0.0;
+  if (!(D > 0.0) || !(latent > 0.0)) {
+    dr_dpv = g;
+    return below * g;
+  }
+  double T = Tb + latent * g * below / D, dps = 0.0;
+  for (int iteration = 0; iteration < 60; ++iteration) {
+    const double ps = XPRESS(T, water, node);
+    const double step = 1.0e-3;
+    dps = (XPRESS(T + step, water, node) - XPRESS(T - step, water, node)) / (2.0 * step);
+    const double f = D * (T - Tb) - latent * g * (pv - ps);
+    const double next = T - f / (D + latent * g * dps);
+    if (!(next < T)) break;
+    T = std::fmax(next, Tb);
+    if (!(f > 1.0e-12 * D * std::fmax(1.0, std::fabs(T)))) break;
+  }
+  const double rate = g * std::fmax(pv - XPRESS(T, water, node), 0.0);
+  dr_dpv = g * D / (D + latent * g * std::fmax(dps, 0.0));
+  return rate;
+}
+
+// The heat a unit of vapour condensed from humid-air node i at the vapour
+// pressure pv gives its walls.
+double latent_heat(const FluidLoopNetwork& net, std::int32_t i, double pv) {
+  const std::int32_t water = FTYPEI("WATER"), node = net.NT() + i;
+  return XENTHS(pv, net.TF(i), 1.0, water, node) - XENTHS(pv, net.TF(i), 0.0, water, node);
+}
+
 // The vapour that humid-air node i condenses per unit time at the vapour
 // mass fraction x, on its walls at their saturation pressures h.wall_ps
-// (filled here where not yet known), as CNDNSE takes it at the humidity
-// ratio x / (1 - x); slope := its derivative in x.
+// (filled here where not yet known; start: over the step's start half, a
+// wall without capacitance as start_half_rate has it), as CNDNSE takes it
+// at the humidity ratio x / (1 - x); slope := its derivative in x.
 double own_condensation(const HumidAirBalance& h, std::int32_t i, double x, double cp, double& slope,
-                        LoopGuard& guard) {
+                        LoopGuard& guard, bool start = false) {
   const FluidLoopNetwork& net = h.net;
   const ThermalNetwork& th = net.thermal;
   const double PABS = GLOR.PABS;
@@ -191,6 +245,7 @@ double own_condensation(const HumidAirBalance& h, std::int32_t i, double x, doub
   double rate = 0.0;
   slope = 0.0;
   if (!(x > 0.0)) return 0.0;
+  double latent = std::numeric_limits<double>::quiet_NaN();
   std::int32_t section = 0, k = 0, wall = 0;
   std::int64_t cursor = 0;
   for (;;) {
@@ -198,13 +253,21 @@ double own_condensation(const HumidAirBalance& h, std::int32_t i, double x, doub
     SFUNPK(0, i, th.status, net.fpcs, net.fheads, section, cursor, k, wall);
     if (section >= 3) break;
     if (section != 2 || wall > th.N) continue;
+    const double g = th.GL(k) / (P * cp);
+    if (start && starts_apart(h, wall)) {
+      if (!(g > 0.0)) continue;
+      if (std::isnan(latent)) latent = latent_heat(net, i, pv);
+      double dr_dpv = 0.0;
+      rate += start_half_rate(h, wall, th.N + i, pv, g, latent, dr_dpv);
+      slope += pv_slope * dr_dpv;
+      continue;
+    }
     if (std::isnan(h.wall_ps(wall))) {
       const double Tw = wall_at_step_end(h, wall) ? h.wall_end(wall) : net.T(wall);
       h.wall_ps(wall) = XPRESS(Tw, FTYPEI("WATER"), th.N + i);
     }
     const double below = pv - h.wall_ps(wall);
     if (!(below > 0.0)) continue;
-    const double g = th.GL(k) / (P * cp);
     if (!(g > 0.0)) continue;
     rate += below * g;
     slope += pv_slope * g;
@@ -212,12 +275,35 @@ double own_condensation(const HumidAirBalance& h, std::int32_t i, double x, doub
   return rate;
 }
 
+// The share of the start half's condensation heat above the end half's that
+// passes through a wall without capacitance at the step's start, for a node
+// whose outflow and condensation replace its vapour z times over the step
+// (z = dt (out + dr/dx) / m). Up to z = 2 the step starts the node where it
+// stands (WVMCON relaxes no start) and its condensation falls over the
+// step no faster than the step's straight line follows: its walls take the
+// mean of the two halves, as a wall with capacitance does. Beyond, the
+// relaxed start keeps 2/z of the node's departure from its balance, and
+// the start half's excess stands for a burst of the step's first moments in
+// the measure 1 - (2/z)^2, which rises from 0 there towards 1 on steps many
+// times the node's time: 0.36 at z = 2.5, 0.93 at z = 7.5. (The shares an
+// exponential decay or the straight line's own decay give, 1 - (1 -
+// exp(-z)) / z and z / (z + 2), already 0.63 and 0.56 at z = 2.5 and only
+// 0.87 and 0.79 at z = 7.5, left the condensing channel at 1 bar 0.36 to
+// 0.37 K off short steps at 2 s steps and 0.49 to 0.64 K at 5 s, where this
+// leaves 0.31 and 0.38 K.)
+double burst_share(double z) {
+  if (!(z > 2.0)) return 0.0;
+  const double kept = 2.0 / z;
+  return 1.0 - kept * kept;
+}
+
 // The vapour mass fraction of node i that solves a x + dt r(x) = rhs, r its
-// own condensation at x (a >= 0): the one root, r growing with x, between 0
-// and rhs / a (1 for a = 0), by Newton's method kept within the bracket
-// (bisection where a step would leave it).
+// own condensation at x (a >= 0; start: over the step's start half): the
+// one root, r growing with x, between 0 and rhs / a (1 for a = 0), by
+// Newton's method kept within the bracket (bisection where a step would
+// leave it).
 double solve_own_condensation(const HumidAirBalance& h, std::int32_t i, double a, double rhs, double dt,
-                              LoopGuard& guard) {
+                              LoopGuard& guard, bool start = false) {
   // Without a term in x (a = 0) the condensation alone meets rhs, below
   // x = 1 or nowhere (not a number then).
   const double top = a == 0.0 ? (rhs > 0.0 ? 1.0 : 0.0) : rhs / a;
@@ -226,12 +312,12 @@ double solve_own_condensation(const HumidAirBalance& h, std::int32_t i, double a
   const double cp = XCP(net.P(i), net.TF(i), h.w(i), FTYPEI(net.fluid(i).view()), net.NT() + i);
   if (a == 0.0) {
     double slope = 0.0;
-    if (!(dt * own_condensation(h, i, 1.0, cp, slope, guard) >= rhs)) return std::numeric_limits<double>::quiet_NaN();
+    if (!(dt * own_condensation(h, i, 1.0, cp, slope, guard, start) >= rhs)) return std::numeric_limits<double>::quiet_NaN();
   }
   double lo = 0.0, hi = top, x = top;
   for (std::int32_t iteration = 0; iteration < 200; ++iteration) {
     double slope = 0.0;
-    const double r = own_condensation(h, i, x, cp, slope, guard);
+    const double r = own_condensation(h, i, x, cp, slope, guard, start);
     const double f = a * x + dt * r - rhs;
     if (f == 0.0) return x;
     if (f > 0.0) {
@@ -254,20 +340,25 @@ double solve_own_condensation(const HumidAirBalance& h, std::int32_t i, double a
 // its masses at the step's start and end. Its balance xb, out
 // xb + r(xb) = held (r its condensation at its walls' step-end
 // temperatures), is where it turns to; the start xs that carries the rest of
-// what it holds out over the start half, 1/2 dt (out xs + r(xs)) = m0 x0 -
-// m xb + 1/2 dt held, makes the step end there with its inflows held. For a
-// node whose outflow and condensation replace its vapour more than twice
-// over the step this lies between xb and its start fraction x0 (2/z of the
-// way from xb, z = dt (out + dr/dx) / m, for a condensation linear in x) and
-// is taken; otherwise it lies beyond x0, and x0 is taken.
+// what it holds out over the start half, 1/2 dt (out xs + rs(xs)) = m0 x0 -
+// m xb + 1/2 dt held (rs its condensation over the start half), makes the
+// step end there with its inflows held. For a node whose outflow and
+// condensation replace its vapour more than twice over the step this lies
+// between xb and its start fraction x0 (2/z of the way from xb, z = dt (out
+// + dr/dx) / m, for a condensation linear in x) and is taken; beyond x0, x0
+// is taken, and beyond xb, xb: the start moves with the state without a
+// jump (taken where nearer xb than x0, whichever side, it jumped from
+// beyond xb to x0, and a node at its balance swung between the two from
+// pass to pass).
 double condensing_start(const HumidAirBalance& h, std::int32_t i, double held, double out, double m0, double m,
                         double dt, LoopGuard& guard) {
   const double x0 = h.x0(i);
   const double balance = solve_own_condensation(h, i, out, held, 1.0, guard);
   if (!std::isfinite(balance)) return x0;
   const double xs = solve_own_condensation(h, i, 0.5 * dt * out, m0 * x0 - m * balance + 0.5 * dt * held, 0.5 * dt,
-                                           guard);
-  return std::isfinite(xs) && std::fabs(xs - balance) < std::fabs(x0 - balance) ? xs : x0;
+                                           guard, true);
+  if (!std::isfinite(xs)) return x0;
+  return std::fmin(std::fmax(xs, std::fmin(x0, balance)), std::fmax(x0, balance));
 }
 
 }  // namespace
@@ -285,6 +376,7 @@ void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit) {
     if (s == 'R') {
       h.x(i) = half ? (h.x0(i) + h.x(i)) / 2.0 : h.x0(i);
       if (relax) h.xs(i) = h.x0(i);
+      if (h.xc.size() > 0) h.xc(i) = std::numeric_limits<double>::quiet_NaN();
       continue;
     }
     const NodeFlows f = node_flows(h, i, s, half, guard);
@@ -292,6 +384,9 @@ void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit) {
     const double out = f.out;
     // Condensation taken at the node's new fraction is solved below.
     const bool solved = own && s != 'J' && is_humid_air(net.fluid(i));
+    // Halved where still open (h.xc not a number once ruled out).
+    const bool open = solved && h.xc.size() > 0 && !std::isnan(h.xc(i));
+    if (h.xc.size() > 0) h.xc(i) = std::numeric_limits<double>::quiet_NaN();
     const double condensed = s != 'J' && !solved ? h.rates(i) : 0.0;
     const double sunk = s != 'J' ? h.sinks(i) : 0.0;
     if (s != 'J') in = in - condensed - sunk;
@@ -322,15 +417,15 @@ void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit) {
       // than the node holds and receives, all at the new fraction.
       double rhs = h.x0(i) * m0 + dt * (in - 0.5 * start * out);
       double share = dt;
-      if (h.xc.size() > 0) {
-        h.xc(i) = std::numeric_limits<double>::quiet_NaN();
+      if (open) {
         double slope = 0.0;
         const double cp = XCP(net.P(i), net.TF(i), h.w(i), FTYPEI(net.fluid(i).view()), net.NT() + i);
-        const double halves = rhs - 0.5 * dt * own_condensation(h, i, start, cp, slope, guard);
+        const double halves = rhs - 0.5 * dt * own_condensation(h, i, start, cp, slope, guard, true);
         if (halves > 0.0) {
           rhs = halves;
           share = 0.5 * dt;
           h.xc(i) = start;
+          if (h.burst.size() > 0) h.burst(i) = burst_share(dt * (out + slope) / m);
         }
       }
       h.x(i) = solve_own_condensation(h, i, a, rhs, share, guard);
@@ -417,13 +512,23 @@ std::int32_t rescued_vapour_fraction(const HumidAirBalance& h) {
 
 namespace {
 
+// Which part of a step a node's condensation stands for: the whole step
+// (its walls given all of its heat), or the end or start half of a step
+// whose condensation is halved (CNDNSE).
+enum class StepPart { kWhole, kEndHalf, kStartHalf };
+
 // The condensation of humid-air node i at the humidity ratio w on every
-// wall joined by a GL conductor that is colder than its dew point, `weight`
-// of each wall's latent heat added to the wall's heat; returns the rate
-// (not weighted). Every wall at its step-end temperature where h.wall_end
+// wall joined by a GL conductor that is colder than its dew point, each
+// wall's latent heat added to its heats for the part of the step given
+// (kStartHalf: at the temperature it condenses at over the start half);
+// returns the rate. Every wall at its step-end temperature where h.wall_end
 // is given, else at its temperature T; the air's specific heat at the
-// node's humidity ratio h.w (as the balance takes it).
-double condense_on_walls(const HumidAirBalance& h, std::int32_t i, double w, double weight, LoopGuard& guard) {
+// node's humidity ratio h.w (as the balance takes it). A wall with
+// capacitance takes half of each half's heat into h.heats; one without
+// (bare_wall, where h.start_heats is kept) the end half's into h.heats and
+// the start half's into h.start_heats, the whole step's into both.
+double condense_on_walls(const HumidAirBalance& h, std::int32_t i, double w, StepPart part, bool starts,
+                         LoopGuard& guard) {
   const FluidLoopNetwork& net = h.net;
   const ThermalNetwork& th = net.thermal;
   const std::int32_t NT = th.N, node = NT + i;
@@ -440,23 +545,33 @@ double condense_on_walls(const HumidAirBalance& h, std::int32_t i, double w, dou
     SFUNPK(0, i, th.status, net.fpcs, net.fheads, section, cursor, k, wall);
     if (section >= 3) break;
     if (section != 2 || wall > NT) continue;
-    const bool at_end = wall_at_step_end(h, wall);
-    const double Tw = at_end ? h.wall_end(wall) : net.T(wall);
-    // A wall condenses where its saturation pressure is below the vapour
-    // pressure: the rate falls to 0 at the dew point and stays there
-    // above it. (A test against a dew point looked up in the
-    // saturation-temperature table would switch the rate on and off
-    // within the table's rounding of that point, a jump that passes of
-    // the balance with a wall held there swing across for good; below
-    // the table's range, as for dry air, it names no dew point at all.)
-    const double below = pv - XPRESS(Tw, water, node);
-    if (!(below > 0.0)) continue;
+    const bool bare = starts && bare_wall(h, wall);
     const double g = th.GL(k) / (P * XCP(net.P(i), net.TF(i), h.w(i), FTYPEI(net.fluid(i).view()), node));
-    const double rate = below * g;
+    double rate = 0.0;
+    if (part == StepPart::kStartHalf && starts_apart(h, wall)) {
+      if (!(g > 0.0)) continue;
+      double dr_dpv = 0.0;
+      rate = start_half_rate(h, wall, node, pv, g, latent_heat(net, i, pv), dr_dpv);
+    } else {
+      // A wall condenses where its saturation pressure is below the vapour
+      // pressure: the rate falls to 0 at the dew point and stays there
+      // above it. (A test against a dew point looked up in the
+      // saturation-temperature table would switch the rate on and off
+      // within the table's rounding of that point, a jump that passes of
+      // the balance with a wall held there swing across for good; below
+      // the table's range, as for dry air, it names no dew point at all.)
+      const double Tw = wall_at_step_end(h, wall) ? h.wall_end(wall) : net.T(wall);
+      rate = (pv - XPRESS(Tw, water, node)) * g;
+    }
     if (!(rate > 0.0)) continue;
     total += rate;
-    const double latent = XENTHS(pv, net.TF(i), 1.0, water, node) - XENTHS(pv, net.TF(i), 0.0, water, node);
-    h.heats(wall) += weight * latent * rate;
+    const double heat = latent_heat(net, i, pv) * rate;
+    if (!bare) {
+      h.heats(wall) += part == StepPart::kWhole ? heat : 0.5 * heat;
+      continue;
+    }
+    if (part != StepPart::kStartHalf) h.heats(wall) += heat;
+    if (part != StepPart::kEndHalf) h.start_heats(wall) += heat;
   }
   return total;
 }
@@ -468,26 +583,44 @@ void CNDNSE(double r, const HumidAirBalance& h) {
   const std::int32_t NT = net.thermal.N;
   const double r2 = r * r;
   const bool halves = h.last_resort && h.xc.size() > 0;
+  const bool starts = halves && h.start_heats.size() > 0;
   LoopGuard guard("CNDNSE");
   for (std::int32_t n = 1; n <= NT; ++n) {
     guard.tick();
     h.heats(n) = 0.0;
+    if (starts) h.start_heats(n) = 0.0;
   }
+  bool halved = false;
   for (std::int32_t i = 1; i <= net.NF; ++i) {
     guard.tick();
     double total = 0.0;
     if (is_humid_air(net.fluid(i))) {
       const double xc = halves ? h.xc(i) : std::numeric_limits<double>::quiet_NaN();
       if (std::isnan(xc)) {
-        total = condense_on_walls(h, i, h.w(i), 1.0, guard);
+        total = condense_on_walls(h, i, h.w(i), StepPart::kWhole, starts, guard);
       } else {
         // Half at the step's end, half at the start the balance took.
-        total = 0.5 * (condense_on_walls(h, i, h.w(i), 0.5, guard) +
-                       condense_on_walls(h, i, xc > 0.0 ? xc / (1.0 - xc) : 0.0, 0.5, guard));
+        halved = true;
+        total = 0.5 * (condense_on_walls(h, i, h.w(i), StepPart::kEndHalf, starts, guard) +
+                       condense_on_walls(h, i, xc > 0.0 ? xc / (1.0 - xc) : 0.0, StepPart::kStartHalf, starts,
+                                         guard));
       }
     }
     h.rates(i) = r2 * total + (1.0 - r2) * h.rates(i);
     if (h.carried.size() > 0) h.carried(i) = total;
+  }
+  if (starts) {
+    for (std::int32_t n = 1; n <= NT; ++n) {
+      if (!halved || !bare_wall(h, n)) {
+        h.start_heats(n) = std::numeric_limits<double>::quiet_NaN();
+        continue;
+      }
+      const std::int32_t i = h.wall_air(n);
+      if (h.burst.size() == 0 || std::isnan(h.xc(i))) continue;
+      const double s = h.burst(i), d = 0.5 * (h.start_heats(n) - h.heats(n));
+      h.heats(n) += (1.0 - s) * d;
+      h.start_heats(n) -= (1.0 - s) * d;
+    }
   }
 }
 
@@ -565,6 +698,8 @@ HumidBalanceResult HMDIPT(double DAMPM, double DTIMEU, const HumidAirBalance& h,
   const std::int32_t mode = h.last_resort && h.wall_ps.size() > 0 && h.net.NT() > 0 ? kOwnCondensation : 1;
   if (mode == kOwnCondensation) {
     for (std::int32_t n = 1; n <= h.wall_ps.size(); ++n) h.wall_ps(n) = std::numeric_limits<double>::quiet_NaN();
+    // Every node's condensation may be halved until a pass rules it out.
+    for (std::int32_t i = 1; i <= h.xc.size(); ++i) h.xc(i) = std::numeric_limits<double>::infinity();
   }
   for (std::int32_t pass = 1; pass <= limit; ++pass) {
     result.passes = pass;
@@ -756,18 +891,78 @@ bool wall_at_step_end(const HumidAirBalance& h, std::int32_t n) {
   return h.wall_end.size() > 0 && h.net.thermal.has_status(n, 'D');
 }
 
+bool bare_wall(const HumidAirBalance& h, std::int32_t n) {
+  return wall_at_step_end(h, n) && SMINRL(h.net.thermal.C(n)) && h.wall_air.size() > 0 && h.wall_air(n) > 0;
+}
+
+void mark_wall_air(const HumidAirBalance& h) {
+  const FluidLoopNetwork& net = h.net;
+  const ThermalNetwork& th = net.thermal;
+  for (std::int32_t n = 1; n <= h.wall_air.size(); ++n) h.wall_air(n) = 0;
+  for (std::int32_t i = 1; i <= net.NF; ++i) {
+    if (!is_humid_air(net.fluid(i))) continue;
+    for_each_fluid_entry(net, i, [&](std::int32_t section, std::int32_t, std::int32_t wall) {
+      if (section != 2 || wall > th.N || wall > h.wall_air.size()) return;
+      std::int32_t& a = h.wall_air(wall);
+      a = a == 0 || a == i ? i : -1;
+    });
+  }
+}
+
+void humid_air_start_heats_given(const HumidAirBalance& h) {
+  for (std::int32_t n = 1; n <= h.start_heats.size(); ++n) {
+    h.start_heats(n) = h.last_resort && bare_wall(h, n) ? h.heats(n) : std::numeric_limits<double>::quiet_NaN();
+  }
+}
+
+void ArithmeticWallHeats::Bracket::allocate(std::int32_t NT) {
+  given.allocate(NT);
+  lo_G.allocate(NT);
+  lo_r.allocate(NT);
+  hi_G.allocate(NT);
+  hi_r.allocate(NT);
+  sides.allocate(NT);
+}
+
+double ArithmeticWallHeats::Bracket::next(std::int32_t n, double H) {
+  const double G = given(n), r = H - G;
+  std::int8_t s = sides(n);
+  // The balance's heat falls as the heat given rises, so the heat lies above
+  // every heat for which it gave more and below every one for which it gave
+  // less. A side found beyond the other (the balance's heat jumping up with
+  // the heat given, where a node's condensation stops being halved) is no
+  // bracket: the side across it is dropped, and the search goes on where the
+  // heat falls through the balance's.
+  if (r > 0.0 && (s & kHiKnown) != 0 && !(G < hi_G(n))) s = static_cast<std::int8_t>(s & ~(kHiKnown | kLastHi));
+  if (!(r > 0.0) && (s & kLoKnown) != 0 && !(G > lo_G(n))) s = static_cast<std::int8_t>(s & ~(kLoKnown | kLastLo));
+  if (r > 0.0) {
+    // The balance gives more than the wall was given: the heat lies above.
+    if ((s & kLastLo) != 0 && (s & kHiKnown) != 0) hi_r(n) *= 0.5;
+    lo_G(n) = G;
+    lo_r(n) = r;
+    s = static_cast<std::int8_t>(((s | kLoKnown) & ~(kLastLo | kLastHi)) | kLastLo);
+  } else {
+    if ((s & kLastHi) != 0 && (s & kLoKnown) != 0) lo_r(n) *= 0.5;
+    hi_G(n) = G;
+    hi_r(n) = r;
+    s = static_cast<std::int8_t>(((s | kHiKnown) & ~(kLastLo | kLastHi)) | kLastHi);
+  }
+  sides(n) = s;
+  double next = std::fmax(H, 0.0);
+  if ((s & kLoKnown) != 0 && (s & kHiKnown) != 0 && lo_r(n) > hi_r(n)) {
+    next = (lo_G(n) * hi_r(n) - hi_G(n) * lo_r(n)) / (hi_r(n) - lo_r(n));
+  }
+  return next;
+}
+
 void ArithmeticWallHeats::reserve(const HumidAirBalance& h) {
   const std::int32_t NT = h.net.NT(), NF = h.net.NF;
   on_ = NT > 0 && NF > 0;
   if (!on_) return;
   arithmetic_.allocate(NT);
   start_heats_.allocate(NT);
-  given_.allocate(NT);
-  lo_G_.allocate(NT);
-  lo_r_.allocate(NT);
-  hi_G_.allocate(NT);
-  hi_r_.allocate(NT);
-  sides_.allocate(NT);
+  heats_.allocate(NT);
+  start_given_.allocate(NT);
   w_.allocate(NF);
   PHI_.allocate(NF);
   VQ_.allocate(NF);
@@ -778,11 +973,12 @@ void ArithmeticWallHeats::begin(const HumidAirBalance& h) {
   const ThermalNetwork& th = h.net.thermal;
   pass_ = 0;
   worst_ = 0;
+  const bool starts = h.start_heats.size() > 0;
   for (std::int32_t n = 1; n <= th.N; ++n) {
     arithmetic_(n) = wall_at_step_end(h, n) ? 1 : 0;
     start_heats_(n) = h.heats(n);
-    given_(n) = h.heats(n);
-    sides_(n) = 0;
+    heats_.begin(n, h.heats(n));
+    start_given_(n) = starts ? h.start_heats(n) : std::numeric_limits<double>::quiet_NaN();
   }
   for (std::int32_t i = 1; i <= h.net.NF; ++i) {
     w_(i) = h.w(i);
@@ -802,33 +998,51 @@ bool ArithmeticWallHeats::take_again(const HumidAirBalance& h, HumidBalanceResul
   return false;
 }
 
-ArithmeticWallHeats::Verdict ArithmeticWallHeats::after_balance(const HumidAirBalance& h) {
-  if (!on_) return Verdict::kAgree;
-  const ThermalNetwork& th = h.net.thermal;
+int ArithmeticWallHeats::judge(const HumidAirBalance& h, const Bracket* b, std::int32_t n, double G, double H,
+                               double& worst) {
+  // A start heat the balance keeps where none was given, or the reverse.
+  if (b == nullptr && (std::isnan(G) || std::isnan(H))) {
+    if (std::isnan(G) && std::isnan(H)) return 1;
+    if (worst_ == 0) worst_ = n;
+    return -1;
+  }
+  const double r = H - G;
+  if (!std::isfinite(r)) return 0;
+  if (r == 0.0) return 1;
   const double relxca = std::isfinite(GLOR.RELXCA) && GLOR.RELXCA > 0.0 ? GLOR.RELXCA : 0.0;
   const double STEFAN = std::isfinite(GLOR.STEFAN) ? GLOR.STEFAN : 0.0;
   const double TABS = std::isfinite(GLOR.TABS) ? GLOR.TABS : 0.0;
+  const double D = wall_conductance(h.net, n, h.net.T(n), STEFAN, TABS);
+  const double tolerance = std::fmax(relxca * D, 1.0e-5 * std::fmax(std::fabs(H), std::fabs(G)));
+  const std::int8_t s = b != nullptr ? b->sides(n) : 0;
+  const bool narrow = (s & kLoKnown) != 0 && (s & kHiKnown) != 0 && b->lo_G(n) < b->hi_G(n) &&
+                      b->hi_G(n) - b->lo_G(n) <= tolerance;
+  if (std::fabs(r) <= tolerance || narrow) return 1;
+  const double off = std::fabs(r) / tolerance;
+  if (off > worst) {
+    worst = off;
+    worst_ = n;
+  }
+  return -1;
+}
+
+ArithmeticWallHeats::Verdict ArithmeticWallHeats::after_balance(const HumidAirBalance& h) {
+  if (!on_) return Verdict::kAgree;
+  const ThermalNetwork& th = h.net.thermal;
+  const bool starts = h.start_heats.size() > 0;
   bool agree = true;
   double worst = 0.0;
   worst_ = 0;
   for (std::int32_t n = 1; n <= th.N; ++n) {
     if (arithmetic_(n) == 0) continue;
-    const double G = given_(n), H = h.heats(n), r = H - G;
-    if (!std::isfinite(r)) {
-      worst_ = n;
-      return Verdict::kApart;
-    }
-    if (r == 0.0) continue;
-    const double D = wall_conductance(h.net, n, h.net.T(n), STEFAN, TABS);
-    const double tolerance = std::fmax(relxca * D, 1.0e-5 * std::fmax(std::fabs(H), std::fabs(G)));
-    const std::int8_t s = sides_(n);
-    const bool narrow = (s & kLoKnown) != 0 && (s & kHiKnown) != 0 && std::fabs(hi_G_(n) - lo_G_(n)) <= tolerance;
-    if (std::fabs(r) <= tolerance || narrow) continue;
-    agree = false;
-    const double off = std::fabs(r) / tolerance;
-    if (off > worst) {
-      worst = off;
-      worst_ = n;
+    for (int k = 0; k < (starts ? 2 : 1); ++k) {
+      const int verdict = k == 0 ? judge(h, &heats_, n, heats_.given(n), h.heats(n), worst)
+                                 : judge(h, nullptr, n, start_given_(n), h.start_heats(n), worst);
+      if (verdict == 0) {
+        worst_ = n;
+        return Verdict::kApart;
+      }
+      if (verdict < 0) agree = false;
     }
   }
   if (agree) return Verdict::kAgree;
@@ -838,27 +1052,10 @@ ArithmeticWallHeats::Verdict ArithmeticWallHeats::after_balance(const HumidAirBa
       h.heats(n) = start_heats_(n);
       continue;
     }
-    const double G = given_(n), H = h.heats(n), r = H - G;
-    std::int8_t s = sides_(n);
-    if (r > 0.0) {
-      // The balance gives more than the wall was given: the heat lies above.
-      if ((s & kLastLo) != 0 && (s & kHiKnown) != 0) hi_r_(n) *= 0.5;
-      lo_G_(n) = G;
-      lo_r_(n) = r;
-      s = static_cast<std::int8_t>(((s | kLoKnown) & ~(kLastLo | kLastHi)) | kLastLo);
-    } else {
-      if ((s & kLastHi) != 0 && (s & kLoKnown) != 0) lo_r_(n) *= 0.5;
-      hi_G_(n) = G;
-      hi_r_(n) = r;
-      s = static_cast<std::int8_t>(((s | kHiKnown) & ~(kLastLo | kLastHi)) | kLastHi);
-    }
-    sides_(n) = s;
-    double next = std::fmax(H, 0.0);
-    if ((s & kLoKnown) != 0 && (s & kHiKnown) != 0 && lo_r_(n) > hi_r_(n)) {
-      next = (lo_G_(n) * hi_r_(n) - hi_G_(n) * lo_r_(n)) / (hi_r_(n) - lo_r_(n));
-    }
-    given_(n) = next;
-    h.heats(n) = next;
+    h.heats(n) = heats_.given(n) = heats_.next(n, h.heats(n));
+    // The balance solves a start heat with the wall's start temperature
+    // itself; the thermal layer only carries it on: taken as it stands.
+    if (starts) start_given_(n) = h.start_heats(n);
   }
   // The humid-air state goes back to the step's start, but the blended
   // condensation rates stay where this take's balance left them: a damped

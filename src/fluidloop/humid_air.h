@@ -58,6 +58,41 @@ struct HumidAirBalance {
   // number where it is taken at the node's new fraction over the whole step
   // (WVMCON, CNDNSE).
   Slice1<double> xc;
+  // The last resort's, for the walls without capacitance (bare_wall): the
+  // heat of each such wall's condensation over the step's start half (NT;
+  // not a number for every other node, and for all where no node's
+  // condensation is halved; empty: not kept), and the start each such wall
+  // takes without its own condensation heat (NT; empty: it condenses over
+  // the start half at its step-end temperature): over the start half it
+  // condenses at its balance with that start and the heat of its
+  // condensation there (BareNodeStarts). A wall without
+  // capacitance has no memory: it ends the step at its balance with the
+  // heat of the step's end half alone (h.heats), and the heat of the start
+  // half passes through it at the step's start. Given the mean of the two,
+  // as a wall with capacitance is, the walls of the condensing channel
+  // ended the first 5 s step 2 K warm, holding the burst of its first
+  // moments, and started the next from there.
+  Slice1<double> start_heats;
+  Slice1<double> wall_start;
+  // Per thermal node: the one humid-air node GL conductors join it to (0
+  // none, -1 several; mark_wall_air; empty: none kept). Only a wall with one
+  // such node starts apart: its start solves the heat of that node's
+  // condensation alone, so a wall that several nodes condense on (the three
+  // air nodes of one bare wall) was taken as cold as each node's share
+  // alone left it, condensed more over every start half, and a 1 s run at
+  // its steady state settled 7e-4 below the short steps' humidity ratio.
+  Slice1<std::int32_t> wall_air;
+  // The last resort's, per fluid node whose condensation is halved (NF;
+  // empty: 1 for every node): the share of the start half's heat above the
+  // end half's that passes through its walls without capacitance at the
+  // step's start, set by WVMCON from how many times the step replaces the
+  // node's vapour; the rest is shared between the halves as a wall with
+  // capacitance has it (CNDNSE). Passed through whole, the burst left the
+  // walls at their balance with the end half's heat alone even where the
+  // air's vapour decays over about the step's length, not in its first
+  // moments: the channel at 1 bar in 1 and 2 s steps ended its first
+  // 5 s 0.29 and 0.43 K off 0.01 s steps (given the mean, 0.09 and 0.16 K).
+  Slice1<double> burst;
   // The condensation rates the hydraulic layer took out of each fluid
   // node's mass for the step (NF; empty: not kept), and whether it is given
   // these instead of the rates of the balance before: set by the time loop
@@ -77,6 +112,20 @@ struct HumidAirBalance {
 // W/K, against C/dt + G), and no capacitance below which a threshold could
 // switch it keeps it out of that.
 bool wall_at_step_end(const HumidAirBalance& h, std::int32_t n);
+
+// Whether thermal node n is a wall at its step-end temperature
+// (wall_at_step_end) without capacitance that one humid-air node condenses
+// on (h.wall_air).
+bool bare_wall(const HumidAirBalance& h, std::int32_t n);
+
+// Fills h.wall_air from the GL conductors of the humid-air fluid nodes.
+void mark_wall_air(const HumidAirBalance& h);
+
+// As the last resort, before the step's first take (after h.last_resort is
+// set): the start heats the thermal layer is first given, the heats the step
+// starts from, at the walls without capacitance (h.start_heats; not a
+// number elsewhere, and everywhere outside the last resort).
+void humid_air_start_heats_given(const HumidAirBalance& h);
 
 // The conductance of thermal node n to its partners (GL and GF active, GR
 // linearised at its temperature T; partners of status X or C passed over):
@@ -146,7 +195,16 @@ void SFMCON(Slice1<Text<24>> fluid, Slice1<double> rates, std::int32_t NF, std::
 // take out more than the node holds and receives), a node whose outflow
 // and condensation replace its vapour more than twice starting where they
 // carry out over the start half what it holds beyond the balance its start
-// inflows hold it at (its other start terms as above).
+// inflows hold it at (its other start terms as above), that start no
+// further from the balance than x0 and not beyond it. Over the start half a
+// wall without capacitance condenses at the temperature its start without
+// the heat (h.wall_start, where given) and the heat of that condensation
+// give it, every other wall at its step-end temperature. A node whose
+// start would take out more than it holds and receives keeps its
+// condensation at its new fraction for the rest of the balance's passes
+// (h.xc not a number): a choice made afresh at every pass turned round
+// with the air's specific heat at the pass's humidity ratio, and the passes
+// swung between the two for good.
 // Where the condensation a fraction gives grows faster than the outflow can
 // make up, passes at the rates before swing further and further and settle
 // only on steps shorter than the time the condensation takes to change the
@@ -162,8 +220,13 @@ void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit);
 // every wall at its step-end temperature where h.wall_end is given, else at
 // its temperature T.
 // Each node's rate := r^2 (its total) + (1 - r^2) (its rate before). As the
-// last resort with h.xc, a node's total and its walls' heats are the means
-// of those at its new state and at h.xc(i) where that is a number.
+// last resort with h.xc, a node's total is the mean of those at its new
+// state and at h.xc(i) where that is a number, each wall with capacitance
+// given the mean of its two heats; a wall without capacitance (bare_wall)
+// is given its heat at the new state in h.heats and the start half's (as
+// WVMCON takes it) in h.start_heats, where kept (a node whose condensation
+// is not halved gives both the same heat), each moved towards their mean
+// by 1 - h.burst of half their difference where h.burst is kept.
 void CNDNSE(double r, const HumidAirBalance& h);
 
 // How an iterated balance ended. Every end but kSettled means that the step
@@ -358,14 +421,20 @@ class ArithmeticWallHeats {
   void reserve(const HumidAirBalance& h);
   bool on() const { return on_; }
   // Before the step's thermal layer: the heats it is given (the balance
-  // before's) and the humid-air state the balance starts from.
+  // before's, and as the last resort the start heats of the walls without
+  // capacitance, humid_air_start_heats_given) and the humid-air state the
+  // balance starts from.
   void begin(const HumidAirBalance& h);
   enum class Verdict { kAgree, kAgain, kApart };
   // After a settled balance: kAgree when every such wall's given heat agrees
-  // with the balance's; kAgain when the step is to be taken again (the next
-  // heats set into h.heats, w, PHI and VQ put back as begin() kept them, the
-  // blended condensation rates left where the balance ended); kApart when the walls have not agreed within kWallHeatPasses
-  // passes.
+  // with the balance's, and so its start heat where the balance keeps one
+  // (h.start_heats: the balance solves it with the wall's start temperature,
+  // and the thermal layer carries it on to the wall's partners, so the next
+  // take is given the balance's own); kAgain when the step is to be taken
+  // again (the next heats set into h.heats, h.start_heats left as the
+  // balance has them, w, PHI and VQ put back as begin() kept them, the
+  // blended condensation rates left where the balance ended); kApart when
+  // the walls have not agreed within kWallHeatPasses passes.
   Verdict after_balance(const HumidAirBalance& h);
   // after_balance for a step's time loop: true when the step is to be taken
   // again; walls that have not agreed are recorded in the balance's end.
@@ -375,13 +444,31 @@ class ArithmeticWallHeats {
   static constexpr std::int32_t kWallHeatPasses = 60;
 
  private:
+  // The heats one array of the walls is given and the bracket of each.
+  struct Bracket {
+    Array1<double> given, lo_G, lo_r, hi_G, hi_r;
+    Array1<std::int8_t> sides;  // bit 1 lo known, bit 2 hi known, bit 4/8 last side lo/hi
+    void allocate(std::int32_t NT);
+    void begin(std::int32_t n, double heat) {
+      given(n) = heat;
+      sides(n) = 0;
+    }
+    // The next heat to give wall n, the balance having given H for the
+    // heat it was given.
+    double next(std::int32_t n, double H);
+  };
+  // Whether the balance's heat H agrees with the heat G wall n was given
+  // (its bracket b; none for a start heat, which may be missing on either
+  // side): 1 agrees, 0 apart for good (not finite), -1 not yet (the worst
+  // such wall kept).
+  int judge(const HumidAirBalance& h, const Bracket* b, std::int32_t n, double G, double H, double& worst);
   bool on_ = false;
   std::int32_t pass_ = 0, worst_ = 0;
-  Array1<std::uint8_t> arithmetic_;           // per thermal node: a wall at its step-end temperature, set by begin
-  Array1<double> start_heats_, given_;        // per thermal node
-  Array1<double> lo_G_, lo_r_, hi_G_, hi_r_;  // the bracket of each wall's heat
-  Array1<std::int8_t> sides_;                 // bit 1 lo known, bit 2 hi known, bit 4/8 last side lo/hi
-  Array1<double> w_, PHI_, VQ_;               // per fluid node
+  Array1<std::uint8_t> arithmetic_;  // per thermal node: a wall at its step-end temperature, set by begin
+  Array1<double> start_heats_;       // per thermal node: the heats the step started from
+  Bracket heats_;                    // per thermal node: h.heats
+  Array1<double> start_given_;       // per thermal node: h.start_heats as given
+  Array1<double> w_, PHI_, VQ_;      // per fluid node
 };
 
 }  // namespace tna

@@ -423,6 +423,17 @@ MdbModel condchan(double solution) {
   return m;
 }
 
+// condchan's channel under FLTNTS with its sink a node of 1e8 J/K from 278
+// K in place of the boundary, so that the heat the walls pass to it is the
+// heat it holds (7 kJ over 60 s raise it by 7e-5 K).
+MdbModel condchan_held_sink() {
+  MdbModel m = condchan(2.0);
+  for (MdbNode& n : m.main.nodes) {
+    if (n.number == 200) n = thermal_node(200, 'D', 278.0, 1.0e8);
+  }
+  return m;
+}
+
 // condchan's channel with a chain of walls without capacitance in place of
 // its walls: nodes 4 to 12 each GL 3 W/K to a wall of their own (101 to 109,
 // from 290 K), each wall GL 10 W/K to the boundary 999 at 278 K and 1000 W/K
@@ -1016,6 +1027,7 @@ std::optional<MdbModel> fluid_transient_model(std::string_view name) {
   if (name == "condchan") return condchan(1.0);
   if (name == "condchan_fltnts") return condchan(2.0);
   if (name == "condchan_fltntf") return condchan(3.0);
+  if (name == "condchan_sink") return condchan_held_sink();
   if (name == "wallchain") return wallchain(false, 1.0);
   if (name == "wallchain_fltnts") return wallchain(false, 2.0);
   if (name == "wallchain_humid") return wallchain(true, 1.0);
@@ -1118,7 +1130,7 @@ std::vector<std::string_view> fluid_transient_model_names() {
           "fltmts_radiation_sink", "lagchan", "humidchan", "humidchan_ntf", "humidwall", "humidcond", "humidcond_1s", "humidcond_fltmts", "humidcond_fltmts_1s", "humidcond_low", "humidcond_low_fltmts", "humidcond_fgenfi", "humidcond_t400", "humidcond_fe", "humidcond_phi_negative", "humidcond_phi_undefined", "humidcond_fw_undefined", "waterchan_fltmts", "waterchan_fltnts", "waterchan_fltntf",
           "waterchan_cool_fltmts", "waterchan_cool_fltnts", "waterchan_cool_fltntf", "fltsolid_fltmts", "fltsolid_fltnts", "fltsolid_fltntf", "waterchan_vapour_fltmts",
           "fltnolinks", "humidcond_source", "fltarithwall", "fltsinkchan", "lagfront", "fltheattank", "fltmtsrelx",
-          "condchan", "condchan_fltnts", "condchan_fltntf", "humidcold", "humidcold_fltmts", "rack",
+          "condchan", "condchan_fltnts", "condchan_fltntf", "condchan_sink", "humidcold", "humidcold_fltmts", "rack",
           "wallchain", "wallchain_fltnts", "wallchain_humid", "wallchain_humid_fltnts",
           "waterchan_vapour_fltnts", "waterchan_vapour_fltntf", "fgriser", "fgriser_fr320",
           "fgriser_t320", "fltheat", "fltheat_fe", "fltheat_t350", "boilchan", "boilchan_vq3", "boilchan_fe2",
