@@ -2,6 +2,8 @@
 // diffusion nodes, sweeps of the arithmetic nodes, extrapolation and the
 // judgement of the step.
 #include "thermal/crank_nicolson_kernels.h"
+#include "thermal/crank_nicolson_joint_solve.h"
+#include "thermal/crank_nicolson_sums.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,38 +19,11 @@
 
 namespace tna {
 
-// The nodes without capacitance to the balance they reach together, after
-// the sweeps of S9ARTH; false where an iterate beyond the limit ends the
-// attempt.
-bool settle_block(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
-
-// The step's balances solved for all its nodes at once (JointStep) from
-// the state the passes left at NLOOP (solve_jointly). Stands: RELXCC and
-// the remaining error the distance measured. Solved or rounded: RELXCC,
-// DTROCC and the remaining error of the state reached, LOOPCT counting
-// each correction. Failed: the passes' state put back. Without a block (no
-// status-D node) the passes' state stands.
-JointStepResult solve_step_jointly(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
-
 namespace {
 
-constexpr std::string_view kDriver = "SLCRNC";
-constexpr double kLimit = 1.0e10;      // the temperature limit
-constexpr double kUnlimited = 1.0e10;  // a criterion or step candidate that does not limit
-
-std::string limit_text() { return std::string(kDriver) + ": Temperature > 1.0D10 detected@"; }
-
 // Optional constants read without a definedness test.
-double arith() { return defined_or(GLOR.ARITH, 0.0); }
-double dampt() { return defined_or(GLOR.DAMPT, 1.0); }
 double dtpmax() { return defined_or(GLOR.DTPMAX, 1.0e38); }
 double dtroca() { return defined_or(GLOR.DTROCA, 1.0e38); }
-
-void set_powers(CrankNicolsonWork& w, std::int32_t i, double T) {
-  const double Ta = T + GLOR.TABS;
-  w.t3(i) = Ta * Ta * Ta;
-  w.t4(i) = w.t3(i) * Ta;
-}
 
 // The active pairs after SLOGST has changed a flag.
 void take_active_pairs(const ThermalNetwork& net, const StatusMasks& masks, SweepLists& L) {
@@ -64,68 +39,6 @@ void refresh_lists(const ThermalNetwork& net, CrankNicolsonWork& w) {
   for (std::int64_t k = 1; k <= net.GR.size(); ++k) {
     if (!(net.GR(k) == L.grold(k))) L.grold(k) = net.GR(k);
   }
-}
-
-// The constants a sweep reads, taken once per sweep: nothing in a sweep
-// changes them.
-struct SweepConstants {
-  double STEFAN, TABS, dt, damp, RELXCA;
-  SweepConstants()
-      : STEFAN(GLOR.STEFAN), TABS(GLOR.TABS), dt(GLOR.DTIMEU), damp(dampt()), RELXCA(GLOR.RELXCA) {}
-};
-
-// Raw views of the active pairs and the conductances they read.
-struct PairValues {
-  const ActivePair* pairs;
-  const double *GL, *GF, *GR;
-  PairValues(const ThermalNetwork& net, const CrankNicolsonWork& w)
-      : pairs(w.lists->active.data()), GL(net.GL.data()), GF(net.GF.data()), GR(w.grold.data()) {}
-
-  // Calls f(partner, GL or GF, GR) for each of node i's active pairs (1-based
-  // partners): radiative pairs first, then linear and fluid ones.
-  template <class F>
-  void for_each_link(const NodePairs* at, std::int32_t i, F&& f) const {
-    const NodePairs p = at[i - 1];
-    const std::int32_t end = at[i].first;
-    for (std::int32_t e = p.gr; e < end; ++e) f(pairs[e].partner + 1, 0.0, GR[pairs[e].conductor]);
-    for (std::int32_t e = p.first; e < p.gf; ++e) f(pairs[e].partner + 1, GL[pairs[e].conductor], 0.0);
-    for (std::int32_t e = p.gf; e < p.gr; ++e) f(pairs[e].partner + 1, GF[pairs[e].conductor], 0.0);
-  }
-};
-
-// The sums of SCondSumsAbsTempGrT4 over a node's active pairs, at..end, from
-// the partners' temperatures that partner_T gives: the same terms in the
-// same order. t4 is raw storage.
-template <class PartnerT>
-[[gnu::always_inline]] inline NodeSums sums_of(const PairValues& v, NodePairs at, std::int32_t end, const double* t4,
-                                               const SweepConstants& k, PartnerT&& partner_T) {
-  NodeSums s;
-  const ActivePair* pairs = v.pairs;
-  for (std::int32_t e = at.first; e < at.gf; ++e) {
-    const double g = v.GL[pairs[e].conductor];
-    s.G += g;
-    s.GTabs += g * (partner_T(pairs[e].partner) + k.TABS);
-  }
-  for (std::int32_t e = at.gr; e < end; ++e) {
-    const double g = v.GR[pairs[e].conductor];
-    s.R += g;
-    s.RT4 += g * t4[pairs[e].partner];
-  }
-  for (std::int32_t e = at.gf; e < at.gr; ++e) {
-    const double g = v.GF[pairs[e].conductor];
-    s.G += g;
-    s.GTabs += g * (partner_T(pairs[e].partner) + k.TABS);
-  }
-  s.R *= k.STEFAN;
-  s.RT4 *= k.STEFAN;
-  return s;
-}
-
-// The sums of node i0 + 1 at the temperatures T (raw storage).
-NodeSums node_sums(const PairValues& v, const SweepLists& L, std::int32_t i0, const double* T,
-                   const SweepConstants& k) {
-  const NodePairs* at = L.node.data();
-  return sums_of(v, at[i0], at[i0 + 1].first, L.t4.data(), k, [T](std::int32_t p) { return T[p]; });
 }
 
 // The correction that moves an arithmetic node to its heat balance
@@ -455,38 +368,6 @@ double residual_bound(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<do
   return bound_with_lifts(rows, lifts);
 }
 
-// The distance of the arithmetic nodes from their joint balance: the block's
-// where it measured it and it and the nodes settled on their own beside it
-// hold every arithmetic node, otherwise
-// arithmetic_group_distance over the arithmetic nodes and their active pairs.
-double group_distance(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
-double arithmetic_distance(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
-  const std::size_t lone = w.lone != nullptr ? w.lone->nodes.size() : 0;
-  if (w.block != nullptr && w.block_distance < std::numeric_limits<double>::infinity() &&
-      static_cast<std::int64_t>(w.block->nodes().size() + lone) == w.arithmetic_count) {
-    return w.block_distance;
-  }
-  return group_distance(net, w, T);
-}
-double group_distance(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
-  SweepLists& L = *w.lists;
-  const PairValues v(net, w);
-  const NodePairs* at = L.node.data();
-  const auto pairs = [&](std::int32_t j, auto&& visit) {
-    const NodePairs p = at[j - 1];
-    const std::int32_t end = at[j].first;
-    for (std::int32_t e = p.first; e < p.gf; ++e) visit(v.pairs[e].partner + 1, v.GL[v.pairs[e].conductor], false);
-    for (std::int32_t e = p.gf; e < p.gr; ++e) visit(v.pairs[e].partner + 1, v.GF[v.pairs[e].conductor], false);
-    for (std::int32_t e = p.gr; e < end; ++e) visit(v.pairs[e].partner + 1, v.GR[v.pairs[e].conductor], true);
-  };
-  const GroupArrays a{L.group_v.data(), L.group_rhs.data(), L.group_diagonal.data(), L.group_row.data()};
-  return arithmetic_group_distance(net, w.arithmetic_nodes.data(), w.arithmetic_count, T.data(), pairs, a,
-                                   GLOR.RELXCA);
-}
-
-}  // namespace
-
-namespace {
 // Whether a temperature is at half the limit or beyond, or not a number:
 // one plain scan without an early exit, which the compiler vectorises.
 bool near_limit(Slice1<double> T) {
@@ -981,130 +862,6 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
       GLOI.NRLXCC = i;
     }
   }
-}
-
-namespace {
-
-// Whether every node of the list is an arithmetic node of the step (a user
-// block may have changed a status or a capacitance).
-bool all_arithmetic(const ThermalNetwork& net, const std::vector<std::int32_t>& nodes) {
-  for (const std::int32_t i : nodes) {
-    if (!net.has_status(i, 'D') || !SMINRL(net.C(i))) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool settle_block(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
-  w.block_distance = std::numeric_limits<double>::infinity();
-  const bool with_block = w.block != nullptr && w.block->available();
-  const bool with_lone = w.lone != nullptr && !w.lone->nodes.empty();
-  if ((!with_block && !with_lone) || !(GLOR.RELXCA < kUnlimited) ||
-      (with_block && !all_arithmetic(net, w.block->nodes())) || (with_lone && !all_arithmetic(net, w.lone->nodes))) {
-    return true;
-  }
-  const SweepConstants k;
-  const PairValues v(net, w);
-  const NodePairs* at = w.lists->node.data();
-  const auto load = [&](std::int32_t i) { return net.heat_load(i); };
-  const auto links = [&](std::int32_t i, auto&& f) { v.for_each_link(at, i, f); };
-  std::int32_t over = 0;
-  const auto moved = [&](std::int32_t i) {
-    set_powers(w, i, T(i));
-    w.rate0(i) = (T(i) - w.Tstart(i)) / k.dt;
-    if (over == 0 && exceeds(T(i), kLimit)) over = i;
-  };
-  const double ceiling = joint_balance_ceiling(T, net.N, k.TABS);
-  double distance = 0.0;
-  if (with_block) {
-    distance = settle_arithmetic_block(*w.block, T, k.TABS, k.STEFAN, kSettled * k.RELXCA, load, links, moved, ceiling,
-                                       k.RELXCA)
-                   .distance;
-  }
-  if (with_lone) {
-    const double lone = settle_lone_nodes(*w.lone, T, k.TABS, k.STEFAN, kSettled * k.RELXCA, load, links, moved,
-                                          ceiling, k.RELXCA, radiating_balance)
-                            .distance;
-    if (!(lone <= distance)) distance = lone;
-  }
-  w.block_distance = distance;
-  return over == 0 || !w.limit.reached(kDriver, limit_text(), over, 1, "S9Arth");
-}
-
-JointStepResult solve_step_jointly(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
-  JointStepResult stands;
-  stands.outcome = JointOutcome::kStands;
-  if (w.joint == nullptr || !(GLOR.RELXCA < kUnlimited)) return stands;
-  const SweepConstants k;
-  const std::int32_t N = net.N;
-  ArithmeticBlock& block = w.joint->block_for(net, [&](std::int32_t i) { return net.has_status(i, 'D'); });
-  if (!block.available()) return stands;
-  // Each node with capacitance is a row of the trapezoidal balance
-  // 2 C / dt (T0 - T) + F(T0) + F(T) = 0.
-  for (std::int64_t n = 1; n <= w.arithmetic_count; ++n) block.hold_to(w.arithmetic_nodes(n), 0.0, 0.0);
-  const PairValues v(net, w);
-  const NodePairs* at = w.lists->node.data();
-  const auto load = [&](std::int32_t i) { return net.heat_load(i); };
-  const auto links = [&](std::int32_t i, auto&& f) { v.for_each_link(at, i, f); };
-  for (std::int64_t n = 1; n <= w.diffusion_count; ++n) {
-    const std::int32_t i = w.diffusion_nodes(n);
-    hold_to_step_start(block, i, net.C(i), k.dt, net.heat_load(i), w.Tstart, k.TABS, k.STEFAN, links);
-  }
-  w.joint->save(T);
-  // The class of each node, as the step fixed it: an arithmetic node's
-  // rate follows it.
-  const double limit = k.dt * arith();
-  const auto diffusion = [&](std::int32_t i) { return w.tau(i) > limit && !SMINRL(net.C(i)); };
-  const auto moved = [&](std::int32_t i) {
-    set_powers(w, i, T(i));
-    if (!diffusion(i)) w.rate0(i) = (T(i) - w.Tstart(i)) / k.dt;
-  };
-  const JointStepResult r = solve_jointly(block, T, k.TABS, k.STEFAN, kSettled * k.RELXCA, k.RELXCA, load, links,
-                                          moved, joint_balance_ceiling(T, N, k.TABS), k.RELXCA);
-  if (r.outcome == JointOutcome::kStands) {
-    // The state stands as the passes left it, within RELXCA of the step's
-    // solution: that distance is the correction still due.
-    w.remaining_error = r.distance;
-    GLOR.RELXCC = r.distance;
-    GLOI.NRLXCC = r.node;
-    return r;
-  }
-  if (r.outcome == JointOutcome::kFailed) {
-    w.joint->restore(T);
-    for (std::int32_t i = 1; i <= N; ++i) {
-      if (net.has_status(i, 'D')) moved(i);
-    }
-    return r;
-  }
-  GLOI.LOOPCT += r.corrections;
-  w.remaining_error = r.distance;
-  // The correction still due is the change an iteration more would make.
-  GLOR.RELXCC = r.distance;
-  GLOI.NRLXCC = r.node;
-  // The change of rate over the step at the state solved.
-  double DTROCC = 0.0;
-  std::int32_t NDTROC = 0;
-  for (std::int64_t n = 1; n <= w.diffusion_count; ++n) {
-    const std::int32_t i = w.diffusion_nodes(n);
-    const NodeSums s = node_sums(v, *w.lists, i - 1, T.data(), k);
-    const double Ta = T(i) + k.TABS;
-    const double r1 = (net.heat_load(i) + s.GTabs + s.RT4 - Ta * (s.G + s.R * w.t3(i))) / net.C(i);
-    const double change = k.dt * std::fabs(r1 - w.rate0(i));
-    if (change > DTROCC) {
-      DTROCC = change;
-      NDTROC = i;
-    }
-  }
-  GLOR.DTROCC = DTROCC;
-  GLOI.NDTROC = NDTROC;
-  for (std::int32_t i = 1; i <= N; ++i) {
-    if (net.has_status(i, 'D') && magnitude_exceeds(T(i), kLimit)) {
-      w.limit.reached(kDriver, limit_text(), i, 1, "S9NewT");
-      break;
-    }
-  }
-  return r;
 }
 
 void S9EXTR(std::int32_t P, std::int32_t q, std::int32_t k, std::int32_t N, double threshold, Slice1<double> A,

@@ -19,6 +19,7 @@
 
 #include "platform/array1.h"
 #include "thermal/conductance_sums.h"
+#include "thermal/crank_nicolson_joint_solve.h"
 #include "thermal/crank_nicolson_kernels.h"
 #include "thermal/forward_difference_kernels.h"
 #include "thermal/thermal_network.h"
