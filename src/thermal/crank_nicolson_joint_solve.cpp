@@ -106,7 +106,7 @@ JointStepResult solve_step_jointly(const ThermalNetwork& net, CrankNicolsonWork&
   const auto links = [&](std::int32_t i, auto&& f) { v.for_each_link(at, i, f); };
   for (std::int64_t n = 1; n <= w.diffusion_count; ++n) {
     const std::int32_t i = w.diffusion_nodes(n);
-    hold_to_step_start(block, i, net.C(i), k.dt, net.heat_load(i), w.Tstart, k.TABS, k.STEFAN, links);
+    hold_to_step_start(block, i, net.C(i), k.dt, w.lists->start_load(i), w.Tstart, k.TABS, k.STEFAN, links);
   }
   w.joint->save(T);
   // The class of each node, as the step fixed it: an arithmetic node's

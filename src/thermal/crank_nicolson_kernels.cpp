@@ -460,6 +460,7 @@ SweepLists::SweepLists(const ThermalNetwork& net)
       pass_start(net.N),
       weight(net.N),
       last_move(net.N),
+      start_load(net.N),
       group_v(net.N),
       group_rhs(net.N),
       group_diagonal(net.N),
@@ -519,6 +520,7 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   double* rate0 = w.rate0.data();
   const double* Ts = w.Tstart.data();
   double* tau = w.tau.data();
+  double* start_load = w.lists->start_load.data();
   std::int32_t* diffusion = w.diffusion_nodes.data();
   std::int32_t* arithmetic = w.arithmetic_nodes.data();
   std::int32_t* boundary = w.boundary_nodes.data();
@@ -567,9 +569,10 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     // The classes of classify, fixed here as the nodes pass.
     const char s = status[i0][0];
     double Ti0 = Ts[i0];
+    const double Q = a.Q(i0);
+    start_load[i0] = Q;
     if (s == 'D' && node_tau > limit && !SMINRL(C)) {
       diffusion[nd++] = i0 + 1;
-      const double Q = a.Q(i0);
       Ti0 = (C / dt * Ts[i0] + Q + sumGT) / (C / dt + sumG);
       a.T[i0] = Ti0;
       rate0[i0] = (sumGT + Q - sumG * Ts[i0]) / C;
@@ -738,17 +741,17 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     } else if ((last_pass || at_rounding) && over_limit == 0 && measured_jointly) {
       // The step's distance from its solution, its balances measured
       // jointly, decides: within RELXCA the state stands, without a
-      // FAILURE; further off the balances are solved jointly (a FAILURE
-      // where rounding leaves them beyond RELXCA). Where the joint measure
-      // fails, the passes' state stands where they showed it within RELXCA
-      // as before; otherwise, at NLOOP, the attempt is no state of the
-      // model. The tail of the passes' moves alone does not judge a step
-      // the joint measure can: its ratio of two moves reads rounding where
-      // a node tied far beyond its capacitance moves by a part in 1e8 a
-      // pass (kept 142 x RELXCA off without a word).
+      // FAILURE; further off the balances are solved jointly (where RELXCA
+      // is below what their rounding allows, a WARNING once a run). Where
+      // the joint measure fails, the passes' state stands where they
+      // showed it within RELXCA as before; otherwise, at NLOOP, the attempt
+      // is no state of the model. The tail of the passes' moves alone does
+      // not judge a step the joint measure can: its ratio of two moves reads
+      // rounding where a node tied far beyond its capacitance moves by a
+      // part in 1e8 a pass (kept 142 x RELXCA off without a word).
       measured_at_rounding = measured_at_rounding || at_rounding;
       const JointStepResult joint = solve_step_jointly(net, w, T);
-      if (joint.outcome == JointOutcome::kRounded) w.unconverged = true;
+      if (joint.outcome == JointOutcome::kRounded) w.joint->rounded(kDriver, joint, 3, "S9NewT");
       if (joint.outcome == JointOutcome::kFailed && !shown_within()) {
         if (last_pass) {
           w.unconverged = true;

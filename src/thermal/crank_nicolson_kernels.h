@@ -44,6 +44,11 @@ struct SweepLists : ActivePairLists {
   // T at the start of the iteration, the weights of the residual bound, and
   // each node's move in the last iterations before NLOOP.
   Array1<double> pass_start, weight, last_move;
+  // Each node's heat load at the start of the step, as VARIABLES1 set it
+  // for TIMEO: a diffusion node's start rate takes it, and so does the
+  // start flow of the step's joint solve (VARIABLES1 has set the loads for
+  // TIMEN by then).
+  Array1<double> start_load;
   // The row that last broke the residual bound's test (its class, 0
   // diffusion and 1 arithmetic, and its place in it; class -1 none).
   int breaking_class = -1;
@@ -248,10 +253,12 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 // otherwise unconverged, the step's distance from its solution decides,
 // its balances measured jointly (solve_step_jointly): within RELXCA of
 // their solution the step stands; further off they are solved jointly; a
-// step kept further than RELXCA from its solution (rounding leaves the
-// joint solve there) is unconverged, its FAILURE (number 2, "S9NewT") said
-// where S9TIME keeps it; and where the joint solve fails the attempt goes
-// to w.limit as unconverged (LimitWatch::unconverged: number 2, "S9NewT").
+// step kept further than RELXCA from its solution where RELXCA is below
+// what the rounding of its balances allows stands with the WARNING of
+// JointStep::rounded (number 3, "S9NewT") once a run; and where the joint
+// solve fails the attempt goes to w.limit as unconverged
+// (LimitWatch::unconverged: number 2, "S9NewT"), or, kept, is unconverged,
+// its FAILURE (number 2, "S9NewT") said where S9TIME keeps it.
 // Without the joint measure (w.joint none, RELXCA from 1e10 up) such a step
 // is unconverged unless the passes stop still contracting steadily with the
 // tail of every diffusion node's moves (settled_tail), the arithmetic nodes'

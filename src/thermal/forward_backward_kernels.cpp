@@ -454,17 +454,17 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
     if ((last_pass || at_rounding) && measured_jointly) {
       // The step's distance from its solution, its balances measured
       // jointly, decides: within RELXCA the state stands, without a
-      // FAILURE; further off the balances are solved jointly (a FAILURE
-      // where rounding leaves them beyond RELXCA). Where the joint measure
-      // fails, the passes' state stands where they showed it within RELXCA
-      // as before; otherwise, at NLOOP, the attempt is no state of the
-      // model. The tail of the passes' moves alone does not judge a step
-      // the joint measure can: its ratio of two moves reads rounding where
-      // a node tied far beyond its capacitance moves by a part in 1e8 a
-      // pass (kept 235 x RELXCA off without a word).
+      // FAILURE; further off the balances are solved jointly (where RELXCA
+      // is below what their rounding allows, a WARNING once a run). Where
+      // the joint measure fails, the passes' state stands where they
+      // showed it within RELXCA as before; otherwise, at NLOOP, the attempt
+      // is no state of the model. The tail of the passes' moves alone does
+      // not judge a step the joint measure can: its ratio of two moves reads
+      // rounding where a node tied far beyond its capacitance moves by a
+      // part in 1e8 a pass (kept 235 x RELXCA off without a word).
       measured_at_rounding = measured_at_rounding || at_rounding;
       const JointStepResult joint = solve_step_jointly(net, w, T);
-      w.unconverged = joint.outcome == JointOutcome::kRounded;
+      if (joint.outcome == JointOutcome::kRounded) w.joint->rounded("SLFWBK", joint, 3, "S4NEWT");
       if (joint.outcome != JointOutcome::kFailed || shown_within()) return;
       if (last_pass) {
         w.unconverged = true;

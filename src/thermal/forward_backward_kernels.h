@@ -91,10 +91,12 @@ void S4LOP1(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
 // unconverged, the step's distance from its solution decides, its balances
 // measured jointly (solve_jointly): within RELXCA of their solution the
 // step stands; further off they are solved jointly; a step kept further
-// than RELXCA from its solution (rounding leaves the joint solve there) is
-// unconverged, with the FAILURE "SLFWBK: Solution failed to converge for
-// this time step@NLOOP count exceeded" (number 2, "S4NEWT") where S4TIME
-// keeps it; and where the joint solve fails the attempt goes to w.limit
+// than RELXCA from its solution where RELXCA is below what the rounding of
+// its balances allows stands with the WARNING of JointStep::rounded (number
+// 3, "S4NEWT") once a run; where the passes end at NLOOP otherwise
+// unconverged, the FAILURE "SLFWBK: Solution failed to converge for this
+// time step@NLOOP count exceeded" (number 2, "S4NEWT") where S4TIME keeps
+// the step; and where the joint solve fails the attempt goes to w.limit
 // as unconverged (LimitWatch::unconverged: number 2, "S4NEWT"). Without
 // the joint measure (w.joint none, RELXCA from 1e10 up) such a step is
 // unconverged unless the passes stop still contracting steadily and the

@@ -696,8 +696,11 @@ TEST_F(CrankNicolson, ShortDynamicCoreEndsTheRunWithTheExtraWords) {
       "FATAL ERROR", "(SLCRNC,   6)");
 }
 
-// NLOOP 1: each step stops after one iteration short of RELXCA, says so, and
-// is counted for the end report.
+// NLOOP 1: each step stops after one iteration short of RELXCA and is
+// solved jointly, as near its solution as the rounding of its balance lets
+// any state be shown to be: RELXCA 1e-12 is below that at 100 C, which is
+// said once (not a FAILURE at every step), and each step is counted for the
+// end report.
 TEST_F(CrankNicolson, IterationLimitIsReportedInEveryStepAndAtTheEnd) {
   build_decay();
   GLOI.NLOOP = 1;
@@ -705,15 +708,16 @@ TEST_F(CrankNicolson, IterationLimitIsReportedInEveryStepAndAtTheEnd) {
   GLOR.OUTINT = 50.0;
   ASSERT_TRUE(run()) << printed();
   const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
-  ASSERT_EQ(boxes.size(), 6u) << printed();
-  for (int k = 0; k < 5; ++k) {
-    EXPECT_TRUE(boxes[k].shows("SLCRNC: Solution failed to converge@NLOOP exceeded")) << boxes[k].rows;
-    EXPECT_EQ(boxes[k].banner, "FAILURE");
-    EXPECT_EQ(boxes[k].reference, "(S9NewT,   2)");
-  }
-  EXPECT_EQ(boxes[5].text(), "SLCRNC: RELXCA exceeded in more than 10% of time steps");
-  EXPECT_EQ(boxes[5].banner, "WARNING");
-  EXPECT_EQ(boxes[5].reference, "(S9Slve,   4)");
+  ASSERT_EQ(boxes.size(), 2u) << printed();
+  EXPECT_TRUE(boxes[0].shows("SLCRNC: RELXCA below what the rounding of the temperatures allows@Steps are kept as "
+                             "near their solution as rounding lets them come; the smallest RELXCA the state can "
+                             "meet is"))
+      << boxes[0].rows;
+  EXPECT_EQ(boxes[0].banner, "WARNING");
+  EXPECT_EQ(boxes[0].reference, "(S9NewT,   3)");
+  EXPECT_EQ(boxes[1].text(), "SLCRNC: RELXCA exceeded in more than 10% of time steps");
+  EXPECT_EQ(boxes[1].banner, "WARNING");
+  EXPECT_EQ(boxes[1].reference, "(S9Slve,   4)");
 }
 
 // At DTMIN (here also DTMAX) a broken criterion is only counted. From 100

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "store/control_constants.h"
 #include "store/global_arrays.h"
 #include "store/messages.h"
+#include "support/message_boxes.h"
 #include "support/network_builder.h"
 #include "support/run_state.h"
 #include "support/transient_run_fixture.h"
@@ -43,32 +45,53 @@ struct RNet {
 
 using LD = long double;
 
-// The net inflow of every node at X (absolute X + tabs).
-std::vector<LD> flows(const RNet& net, const std::vector<LD>& X, LD tabs, LD stefan) {
-  std::vector<LD> f(net.n.size(), 0.0L);
-  for (std::size_t i = 0; i < net.n.size(); ++i) f[i] = net.n[i].Q;
+// The net inflow of every node at X (absolute X + tabs), the loads Q
+// (the network's own where none are given), and where J is given its
+// derivative df_i / dX_j (n x n, row major).
+std::vector<LD> flows(const RNet& net, const std::vector<LD>& X, LD tabs, LD stefan,
+                      const std::vector<LD>* Q = nullptr, std::vector<LD>* J = nullptr) {
+  const std::size_t n = net.n.size();
+  std::vector<LD> f(n, 0.0L);
+  for (std::size_t i = 0; i < n; ++i) f[i] = Q != nullptr ? (*Q)[i] : LD(net.n[i].Q);
+  if (J != nullptr) J->assign(n * n, 0.0L);
   for (const RCond& c : net.c) {
-    LD q;
+    LD q, da, db;  // the flow from b into a, and its derivatives by X_a and X_b
     if (c.rad) {
       const LD a = X[c.a] + tabs, b = X[c.b] + tabs;
       q = stefan * c.g * (b * b * b * b - a * a * a * a);
+      da = -4 * stefan * c.g * a * a * a;
+      db = 4 * stefan * c.g * b * b * b;
     } else {
       q = c.g * (X[c.b] - X[c.a]);
+      da = -c.g;
+      db = c.g;
     }
     f[c.a] += q;
     f[c.b] -= q;
+    if (J != nullptr) {
+      (*J)[c.a * n + c.a] += da;
+      (*J)[c.a * n + c.b] += db;
+      (*J)[c.b * n + c.a] -= da;
+      (*J)[c.b * n + c.b] -= db;
+    }
   }
   return f;
 }
 
-// The trapezoidal step from T0 over dt solved by Newton's method in long
-// double (dt <= 0: the nodes without capacitance alone, every other node
-// held at T0), from guess where one is given.
+// The loads of a step: at its start (the start flows) and at its end.
+struct StepLoads {
+  std::vector<LD> start, end;
+};
+
+// The trapezoidal step from T0 over dt solved by Newton's method with the
+// exact Jacobian in long double (dt <= 0: the nodes without capacitance
+// alone, every other node held at T0), from guess where one is given, the
+// loads of the network or those given for the step's two ends.
 std::vector<LD> exact_step(const RNet& net, const std::vector<LD>& T0, LD dt, LD tabs, LD stefan,
-                           const std::vector<LD>* guess = nullptr) {
+                           const std::vector<LD>* guess = nullptr, const StepLoads* loads = nullptr) {
   const std::size_t n = net.n.size();
   std::vector<LD> X = guess != nullptr ? *guess : T0;
-  const std::vector<LD> f0 = flows(net, T0, tabs, stefan);
+  const std::vector<LD> f0 = flows(net, T0, tabs, stefan, loads != nullptr ? &loads->start : nullptr);
   std::vector<int> unk;
   for (std::size_t i = 0; i < n; ++i) {
     if (net.n[i].status != 'D') continue;
@@ -76,28 +99,20 @@ std::vector<LD> exact_step(const RNet& net, const std::vector<LD>& T0, LD dt, LD
     unk.push_back(static_cast<int>(i));
   }
   const std::size_t m = unk.size();
-  auto residual = [&](const std::vector<LD>& Y) {
-    const std::vector<LD> f = flows(net, Y, tabs, stefan);
-    std::vector<LD> r(m);
+  std::vector<LD> df;
+  for (int it = 0; it < 200; ++it) {
+    const std::vector<LD> f = flows(net, X, tabs, stefan, loads != nullptr ? &loads->end : nullptr, &df);
+    std::vector<LD> b(m), J(m * m);
     for (std::size_t k = 0; k < m; ++k) {
       const int i = unk[k];
       const LD C = net.n[i].C;
-      r[k] = C == 0.0 ? f[i] : C * (Y[i] - T0[i]) / dt - 0.5L * (f0[i] + f[i]);
-    }
-    return r;
-  };
-  for (int it = 0; it < 200; ++it) {
-    std::vector<LD> r = residual(X);
-    std::vector<LD> J(m * m);
-    for (std::size_t k = 0; k < m; ++k) {
-      std::vector<LD> Y = X;
-      const LD h = 1e-7L * (1.0L + std::fabs(X[unk[k]]));
-      Y[unk[k]] += h;
-      const std::vector<LD> r2 = residual(Y);
-      for (std::size_t q = 0; q < m; ++q) J[q * m + k] = (r2[q] - r[q]) / h;
+      b[k] = C == 0.0 ? f[i] : C * (X[i] - T0[i]) / dt - 0.5L * (f0[i] + f[i]);
+      for (std::size_t q = 0; q < m; ++q) {
+        const LD d = df[i * n + unk[q]];
+        J[k * m + q] = C == 0.0 ? d : (k == q ? C / dt : 0.0L) - 0.5L * d;
+      }
     }
     // Gaussian elimination, partial pivoting.
-    std::vector<LD> b = r;
     for (std::size_t p = 0; p < m; ++p) {
       std::size_t best = p;
       for (std::size_t q = p + 1; q < m; ++q)
@@ -113,15 +128,16 @@ std::vector<LD> exact_step(const RNet& net, const std::vector<LD>& T0, LD dt, LD
         b[q] -= s * b[p];
       }
     }
-    LD largest = 0;
+    LD largest = 0, scale = 1;
     for (std::size_t p = m; p-- > 0;) {
       LD s = b[p];
       for (std::size_t k = p + 1; k < m; ++k) s -= J[p * m + k] * b[k];
       b[p] = s / J[p * m + p];
       X[unk[p]] -= b[p];
       largest = std::max(largest, std::fabs(b[p]));
+      scale = std::max(scale, std::fabs(X[unk[p]] + tabs));
     }
-    if (largest < 1e-13L * (1 + std::fabs(X[unk[0]]))) break;
+    if (largest < 1e-15L * scale) break;
   }
   return X;
 }
@@ -218,21 +234,25 @@ class JointBalance : public testing::TransientRunTest {
     for (std::size_t i = 0; i < n; ++i) T[i] = gar_thermalnodetemps(static_cast<std::int64_t>(i) + 1);
     return T;
   }
-  // A run of solution on net (built, TABS 0), each kept step against its
-  // exactly solved step from the step kept before it.
+  // A run of solution on net (built), each kept step against its exactly
+  // solved step from the step kept before it, under the loads loads(from,
+  // to) gives for the step from `from` to `to` where it is given.
   struct Followed {
     int exit;
     double worst;  // K, the largest distance of a node
     std::int32_t steps;
   };
-  static Followed follow(const RNet& net, void (*solution)()) {
+  using LoadsOfStep = std::function<StepLoads(double from, double to)>;
+  static Followed follow(const RNet& net, void (*solution)(), const LoadsOfStep& loads = {}) {
     std::vector<LD> previous = temperatures(net.n.size());
     double before = GLOR.TIMEO;
     Followed f{0, 0.0, 0};
     testing::test_blocks().variables2 = [&] {
       ++f.steps;
       const std::vector<LD> T = temperatures(net.n.size());
-      const std::vector<LD> exact = exact_step(net, previous, GLOR.TIMEN - before, 0, testing::kStefan);
+      const StepLoads step = loads ? loads(before, GLOR.TIMEN) : StepLoads{};
+      const std::vector<LD> exact = exact_step(net, previous, GLOR.TIMEN - before, GLOR.TABS, testing::kStefan,
+                                               nullptr, loads ? &step : nullptr);
       for (std::size_t i = 0; i < exact.size(); ++i) {
         f.worst = std::max(f.worst, static_cast<double>(std::fabs(exact[i] - T[i])));
       }
@@ -474,6 +494,60 @@ TEST_F(JointBalance, InsulationOfMoreThanFiveHundredNodesEndsAtItsJointBalance) 
     for (int i = kNodes; i < 2 * kNodes; ++i) worst = std::max(worst, static_cast<double>(std::fabs(balance[i] - T[i])));
     EXPECT_LE(worst, 1.0e-3);
     EXPECT_GT(T[kNodes], 100.0);
+  }
+}
+
+// A node of C 50 J/K whose load follows time (10 to 50 W over 512 s, set in
+// VARIABLES1 from TIMEM), a node of C 1 J/K tied to it by GL 50 W/K (800
+// times its capacitance over a step of 32 s), a node without capacitance
+// that radiation alone holds to it and to a sink at 4.15 K: the passes close
+// in on a step by a part in 800 a pass, and the step is solved jointly. Its
+// start flows were taken with the loads VARIABLES1 had set for the step's
+// end: steps kept 1.6 K off their solution with exit 0 at RELXCA 1e-10, and
+// 0.66 to 8.6 K off at NLOOP 30. Under SLCRNC the step's start flow takes
+// the load of its start and its end flow that of its end; under SLFWBK both
+// take that of its midpoint.
+TEST_F(JointBalance, LoadFollowingTimeFollowsTheExactlySolvedStep) {
+  const auto load = [](double t) {
+    const double u = t / 512.0 - std::floor(t / 512.0);
+    return 10.0 + 640.0 * u * u * (1.0 - u) * (1.0 - u);
+  };
+  RNet net;
+  net.n = {{'D', 60.0, 50.0, 0.0}, {'D', 60.0, 0.0, 0.0}, {'D', 60.0, 1.0, 0.0}, {'B', -269.0, 0.0, 0.0}};
+  net.c = {{1, 0, 0.02, true}, {1, 3, 0.05, true}, {2, 0, 50.0, false}, {0, 3, 0.05, false}};
+  struct Case {
+    double relxca;
+    std::int32_t nloop;
+  };
+  for (const Case& c : {Case{1.0e-6, 5000}, Case{1.0e-8, 5000}, Case{1.0e-10, 5000}, Case{1.0e-12, 5000},
+                        Case{1.0e-6, 30}, Case{1.0e-10, 30}}) {
+    for (void (*solution)() : {SLCRNC, SLFWBK}) {
+      const bool crank_nicolson = solution == SLCRNC;
+      char label[80];
+      std::snprintf(label, sizeof label, "%s RELXCA %g NLOOP %d", crank_nicolson ? "SLCRNC" : "SLFWBK", c.relxca,
+                    c.nloop);
+      SCOPED_TRACE(label);
+      restart();
+      set_run(32.0, 1024.0, c.relxca, c.nloop);
+      GLOR.TABS = 273.15;
+      build(net);
+      testing::test_blocks().variables1 = [&] { gar_thermalnodeheatsourcesinternal(1) = load(GLOR.TIMEM); };
+      const Followed f = follow(net, solution, [&](double from, double to) {
+        const double start = load(crank_nicolson ? from : 0.5 * (from + to));
+        const double end = load(crank_nicolson ? to : 0.5 * (from + to));
+        return StepLoads{{start, 0.0, 0.0, 0.0}, {end, 0.0, 0.0, 0.0}};
+      });
+      EXPECT_EQ(f.exit, -1) << printed();
+      EXPECT_EQ(failure_count(), 0) << printed();
+      EXPECT_EQ(f.steps, 32);
+      EXPECT_LE(f.worst, c.relxca);
+      // RELXCA 1e-12 is below what the rounding of the step's balances lets
+      // the joint solve show (some 2e-12 K here): said once, not a FAILURE
+      // at every step.
+      const auto said = testing::boxes_with(printed(), "RELXCA below what the rounding of the temperatures allows");
+      ASSERT_EQ(said.size(), c.relxca < 1.0e-11 ? 1u : 0u) << printed();
+      if (!said.empty()) EXPECT_EQ(said[0].banner, "WARNING");
+    }
   }
 }
 
