@@ -941,6 +941,7 @@ bool S9TIME(TransientFrame& frame, CrankNicolsonWork& w, double largest_change, 
   // A step that leaves a node below absolute zero is taken again at half
   // its length from its start temperatures, or ends the run.
   if (accept && frame.retake_below_absolute_zero(T, "S9Time")) {
+    w.limit.shortened();
     frame.reject_step(0.5 * dt);
     for (std::int64_t i = 1; i <= w.Tstart.size(); ++i) {
       T(i) = w.Tstart(i);

@@ -560,6 +560,7 @@ bool S4TIME(TransientFrame& frame, ForwardBackwardWork& w, double largest_change
   // A step that leaves a node below absolute zero is taken again at half
   // its length, or ends the run.
   if (accept && frame.retake_below_absolute_zero(T, "S4TIME")) {
+    w.limit.shortened();
     accept = false;
     candidate = 0.5 * dt;
   }

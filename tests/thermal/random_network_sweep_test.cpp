@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -801,6 +802,8 @@ struct Finding {
   // Steps whose loads VARIABLES1 did not set for the times the step's
   // balance takes them at (judged against none).
   int unloaded = 0;
+  // Processor time of the run less that of the references, in s.
+  double solution_seconds = 0.0;
 };
 
 // One test a case of the sweep, so that the cases can run side by side.
@@ -985,8 +988,16 @@ Finding run_case(const Case& c, const Network& net, const SolutionEntry& solutio
   std::vector<LD> previous(n);
   for (int i = 0; i < n; ++i) previous[i] = net.T[i];
   double previous_time = 0.0;
+  // Processor time spent on the references, kept out of the run's.
+  double reference_seconds = 0.0;
+  struct ReferenceClock {
+    double& spent;
+    std::clock_t began = std::clock();
+    ~ReferenceClock() { spent += static_cast<double>(std::clock() - began) / CLOCKS_PER_SEC; }
+  };
   testing::test_blocks().variables2 = [&] {
     if (solution.id == Solution::SOLVFM) return;
+    const ReferenceClock clock{reference_seconds};
     // The sweep's own guard against a run that would not end.
     if (++found.steps > kStepLimit) throw ProcessEnded{kStepLimitExit};
     const std::vector<LD> T = absolute();
@@ -1087,6 +1098,7 @@ Finding run_case(const Case& c, const Network& net, const SolutionEntry& solutio
     folder.emplace("sweep_" + std::to_string(c.seed) + "_" + solution.name);
     if (!testing::write_acd("MAIN.acd", acd_of(net))) ADD_FAILURE() << "seed " << c.seed << ": MAIN.acd not written";
   }
+  const std::clock_t began = std::clock();
   const int code = testing::exit_code_of([&] {
     if (folder) {
       acds_open("MAIN");
@@ -1095,6 +1107,7 @@ Finding run_case(const Case& c, const Network& net, const SolutionEntry& solutio
     solution.run();
   });
   if (folder) acds_close();
+  found.solution_seconds = static_cast<double>(std::clock() - began) / CLOCKS_PER_SEC - reference_seconds;
   read_floor();
   found.exit = code == -1 ? (failure_count() > 0 ? 2 : 0) : code;
   for (const testing::MessageBox& box : testing::boxes_in(unit_captured(kStdoutUnit))) {
@@ -1370,7 +1383,7 @@ TEST_P(RandomNetworkSweep, EveryRunEndsWithinItsToleranceOrSaysWhyAndNeverBelowA
       if (f.floor > 0.0) summary << ", RELXCA said below rounding (" << f.floor << " K; " << f.worst_own << " x RELXCA)";
       if (f.overshoots > 0) summary << ", " << f.overshoots << " overshoots (" << f.overshoot_where << ")";
       if (!f.messages.empty()) summary << "; " << f.messages;
-      if (verbose) std::cout << summary.str() << " [" << seconds << " s]\n";
+      if (verbose) std::cout << summary.str() << " [" << seconds << " s; solution " << f.solution_seconds << " s]\n";
 
       EXPECT_EQ(f.unsolved, 0) << label.str() << ": the reference did not converge at " << f.unsolved_where;
       EXPECT_EQ(f.unloaded, 0) << label.str() << ": steps whose loads were not set for the times their balance takes";
