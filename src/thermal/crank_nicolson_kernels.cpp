@@ -41,6 +41,17 @@ void refresh_lists(const ThermalNetwork& net, CrankNicolsonWork& w) {
   }
 }
 
+// The powers (T + TABS)^3 and ^4 of every node taken again from T, where T
+// moved without them: an extrapolation, or the pull back of a rejected
+// step. A node's update reads its own cube and its partners' fourth powers
+// from them, and one that read a partner's power from before the partner
+// was moved took its balance as far off as that (a node of C 2.4 J/K
+// radiating at 1460 K to an arithmetic node an extrapolation had moved 1.5
+// K was kept 0.027 K from its step's solution, 2.7 x RELXCA, with exit 0).
+void refresh_powers(CrankNicolsonWork& w, Slice1<double> T) {
+  for (std::int64_t i = 1; i <= w.t3.size(); ++i) set_powers(w, static_cast<std::int32_t>(i), T(i));
+}
+
 // The correction that moves an arithmetic node to its heat balance
 // Q + GTabs + RT4 - Ta (G + R Ta^3) = 0 with its partners held.
 double balance_correction(const NodeSums& s, double Q, double T) {
@@ -760,9 +771,12 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
           // node below absolute zero.
           if (joint.below_absolute_zero == 0 || node_below_absolute_zero(T) == 0) {
             w.limit.unconverged(kDriver, joint.below_absolute_zero, GLOI.NRLXCC, 2, "S9NewT");
+          } else {
+            w.limit.below_absolute_zero();
           }
         } else {
           S9EXTR(4, 1, k, N, RELXCA, w.newton_a, w.newton_b, T);
+          if (k % 4 == 0) refresh_powers(w, T);
           done = false;
         }
       }
@@ -776,6 +790,7 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
       // at DTMIN, counted for RELXCA by its remaining error)
     } else {
       S9EXTR(4, 1, k, N, RELXCA, w.newton_a, w.newton_b, T);
+      if (k % 4 == 0) refresh_powers(w, T);
       done = false;
     }
     if (over_limit != 0) w.limit.reached(kDriver, limit_text(), over_limit, 1, "S9NewT");
@@ -839,6 +854,7 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     }
     if (largest > RELXCA) {
       S9EXTR(4, 1, m, N, RELXCA, w.sweep_a, w.sweep_b, T);
+      if (m % 4 == 0) refresh_powers(w, T);
       if (m % 4 == 0) extrapolated = true;
     }
   } while (largest > RELXCA && m < GLOI.NLOOP);
@@ -941,7 +957,6 @@ bool S9TIME(TransientFrame& frame, CrankNicolsonWork& w, double largest_change, 
   // A step that leaves a node below absolute zero is taken again at half
   // its length from its start temperatures, or ends the run.
   if (accept && frame.retake_below_absolute_zero(T, "S9Time")) {
-    w.limit.shortened();
     frame.reject_step(0.5 * dt);
     for (std::int64_t i = 1; i <= w.Tstart.size(); ++i) {
       T(i) = w.Tstart(i);
@@ -961,6 +976,7 @@ bool S9TIME(TransientFrame& frame, CrankNicolsonWork& w, double largest_change, 
   frame.reject_step(candidate);
   const double f = GLOR.DTIMEU / dt;
   for (std::int64_t i = 1; i <= w.Tstart.size(); ++i) T(i) = w.Tstart(i) * (1.0 - f) + f * T(i);
+  refresh_powers(w, T);
   return true;
 }
 

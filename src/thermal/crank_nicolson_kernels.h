@@ -77,9 +77,10 @@ struct SweepLists : ActivePairLists {
 // run away): it is taken again at half its length in the same way, and
 // where the step cannot be shortened the run stops saying that the solution
 // does not converge at the shortest step (or that it lies below absolute
-// zero). The steps after one so shortened, or taken again for a node below
-// absolute zero (shortened), grow back by at most a factor of 2 a step
-// (grown): leaping back to DTIMEI would meet the same wall at once.
+// zero). The steps after one so shortened, or taken again for balances
+// that lie below absolute zero (below_absolute_zero), grow back by at most
+// a factor of 2 a step (grown): leaping back to DTIMEI would meet the same
+// wall at once.
 class LimitWatch {
  public:
   static constexpr std::int32_t kRetakes = 30;
@@ -114,13 +115,14 @@ class LimitWatch {
   // The step taken again at half its length (TIMEN from TIMEO); the caller
   // restores the start temperatures.
   void retake(TransientFrame& frame);
-  // An attempt taken again shorter because it left a node below absolute
-  // zero (TransientFrame::retake_below_absolute_zero): the steps after it
-  // grow back as after one taken again unconverged (grown). Leaping back
-  // to the step that overshot meets the same wall at once: a node cooling
-  // onto 0 K through a small capacitance had 16 halvings a time, 900 steps
-  // where 279 do.
-  void shortened() { shortened_ = true; }
+  // An attempt that ended at NLOOP unconverged with a node below absolute
+  // zero, whose balances lie below it as well, taken again shorter by the
+  // frame's rule for such steps (TransientFrame::retake_below_absolute_zero):
+  // the steps after it grow back as after one taken again unconverged
+  // (grown). Leaping back to the step that overshot meets the same wall at
+  // once: a node held near 0 K by its cooling had its steps halved 16 times
+  // over and over, 900 steps where 279 do.
+  void below_absolute_zero() { shortened_ = true; }
   // The temperatures of an attempt that ended within the limit, before it
   // is judged.
   void observe(Slice1<double> T);
@@ -136,7 +138,7 @@ class LimitWatch {
   std::int32_t node_ = 0;
   std::int32_t retakes_ = 0;
   bool near_ = false;  // an attempt of this step had a node at half the limit
-  bool shortened_ = false;  // an attempt of this step was taken again unconverged or below absolute zero
+  bool shortened_ = false;  // an attempt of this step was taken again unconverged
   double ceiling_ = std::numeric_limits<double>::infinity();  // of the steps growing back
 };
 

@@ -473,6 +473,8 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
         // below absolute zero.
         if (joint.below_absolute_zero == 0 || node_below_absolute_zero(T) == 0) {
           w.limit.unconverged("SLFWBK", joint.below_absolute_zero, GLOI.NRLXCC, 2, "S4NEWT");
+        } else {
+          w.limit.below_absolute_zero();
         }
         return;
       }
@@ -560,7 +562,6 @@ bool S4TIME(TransientFrame& frame, ForwardBackwardWork& w, double largest_change
   // A step that leaves a node below absolute zero is taken again at half
   // its length, or ends the run.
   if (accept && frame.retake_below_absolute_zero(T, "S4TIME")) {
-    w.limit.shortened();
     accept = false;
     candidate = 0.5 * dt;
   }

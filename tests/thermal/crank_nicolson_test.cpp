@@ -966,7 +966,10 @@ struct BitDigest {
 // RELXCA off that balance to within 1e-3 x RELXCA, no temperature moved by
 // more than 5e-7 K), and again where the residual bound came to raise its
 // weights (same steps, 147 iterations in place of 184 in the plain case, no
-// temperature moved by more than 6.2e-7 K).
+// temperature moved by more than 6.2e-7 K), and again where the powers of the
+// temperatures came to be taken afresh after an extrapolation or the pull
+// back of a rejected step (same steps, no temperature moved by more than
+// 4.2e-6 K, 4.2e-7 K in the plain case).
 TEST_F(CrankNicolson, GeneratedNetworkKeepsItsTemperaturesToTheBit) {
   struct Case {
     const char* name;
@@ -977,11 +980,11 @@ TEST_F(CrankNicolson, GeneratedNetworkKeepsItsTemperaturesToTheBit) {
     bool switching = false;  // user logic also switches statuses, flags, a capacitance and a load
   };
   const Case cases[] = {
-      {"plain", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0x036d18f4bda5621bULL, 15},
-      {"arith, damped, METHOD 2", 0.5, 0.8, 1.0e10, 1.0e10, 2, 0xcce7242f26b10e0dULL, 15},
-      {"rejected steps", 0.0, 1.0, 0.5, 0.05, 0, 0xc6eb044ba6da9bdfULL, 132},
-      {"switched by user logic", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0xae4f0417e5c75208ULL, 15, true},
-      {"switched, arith, damped, METHOD 2, rejected steps", 0.5, 0.8, 0.5, 0.05, 2, 0xc6650db76d1be402ULL,
+      {"plain", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0x414e9987dff3c332ULL, 15},
+      {"arith, damped, METHOD 2", 0.5, 0.8, 1.0e10, 1.0e10, 2, 0x895660c98ac87f0cULL, 15},
+      {"rejected steps", 0.0, 1.0, 0.5, 0.05, 0, 0xacfe6143f4b4aa6fULL, 132},
+      {"switched by user logic", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0x58e3f6d0a8204673ULL, 15, true},
+      {"switched, arith, damped, METHOD 2, rejected steps", 0.5, 0.8, 0.5, 0.05, 2, 0x918fa4a352b22797ULL,
        144, true},
   };
   for (const Case& c : cases) {
@@ -1036,7 +1039,9 @@ TEST_F(CrankNicolson, GeneratedNetworkKeepsItsTemperaturesToTheBit) {
 
 // The benchmark plate's run, step by step, word for word: what the benchmark
 // times is what the iteration computed before its sweeps were laid out for
-// speed. The digest was recorded from that code.
+// speed. The digest was recorded from that code, and again where the powers
+// of the temperatures came to be taken afresh after an extrapolation (the
+// same passes, no temperature moved by more than 6.3e-7 K).
 TEST_F(CrankNicolson, BenchmarkPlateKeepsItsTemperaturesToTheBit) {
   testing::build_plate(testing::plate_of(1000, true));
   const std::int32_t N = FLAGS.NumThermalNodes;
@@ -1056,7 +1061,7 @@ TEST_F(CrankNicolson, BenchmarkPlateKeepsItsTemperaturesToTheBit) {
   ASSERT_TRUE(run()) << printed();
   EXPECT_EQ(steps, testing::kTransientSteps);
   EXPECT_EQ(loops, 106);
-  EXPECT_EQ(digest.value, 0xf13969228191ca83ULL) << std::hex << digest.value;
+  EXPECT_EQ(digest.value, 0x7817e723f3445d29ULL) << std::hex << digest.value;
 }
 
 }  // namespace
