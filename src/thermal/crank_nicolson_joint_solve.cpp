@@ -73,16 +73,16 @@ bool settle_block(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double
     if (over == 0 && exceeds(T(i), kLimit)) over = i;
   };
   const double ceiling = joint_balance_ceiling(T, net.N, k.TABS);
+  const double within = settled_within(k.RELXCA, w.coupling, w.hottest);
   double distance = 0.0;
   if (with_block) {
-    distance = settle_arithmetic_block(*w.block, T, k.TABS, k.STEFAN, kSettled * k.RELXCA, load, links, moved, ceiling,
-                                       k.RELXCA)
-                   .distance;
+    distance =
+        settle_arithmetic_block(*w.block, T, k.TABS, k.STEFAN, within, load, links, moved, ceiling, k.RELXCA).distance;
   }
   if (with_lone) {
-    const double lone = settle_lone_nodes(*w.lone, T, k.TABS, k.STEFAN, kSettled * k.RELXCA, load, links, moved,
-                                          ceiling, k.RELXCA, radiating_balance)
-                            .distance;
+    const double lone =
+        settle_lone_nodes(*w.lone, T, k.TABS, k.STEFAN, within, load, links, moved, ceiling, k.RELXCA, radiating_balance)
+            .distance;
     if (!(lone <= distance)) distance = lone;
   }
   w.block_distance = distance;
@@ -98,7 +98,8 @@ JointStepResult solve_step_jointly(const ThermalNetwork& net, CrankNicolsonWork&
   ArithmeticBlock& block = w.joint->block_for(net, [&](std::int32_t i) { return net.has_status(i, 'D'); });
   if (!block.available()) return stands;
   // Each node with capacitance is a row of the trapezoidal balance
-  // 2 C / dt (T0 - T) + F(T0) + F(T) = 0.
+  // 2 C / dt (T0 - T) + F(T0) + F(T) = 0, F(T0) the start flow S9LOP1 summed
+  // with the loads and conductors of the step's start.
   for (std::int64_t n = 1; n <= w.arithmetic_count; ++n) block.hold_to(w.arithmetic_nodes(n), 0.0, 0.0);
   const PairValues v(net, w);
   const NodePairs* at = w.lists->node.data();
@@ -106,7 +107,8 @@ JointStepResult solve_step_jointly(const ThermalNetwork& net, CrankNicolsonWork&
   const auto links = [&](std::int32_t i, auto&& f) { v.for_each_link(at, i, f); };
   for (std::int64_t n = 1; n <= w.diffusion_count; ++n) {
     const std::int32_t i = w.diffusion_nodes(n);
-    hold_to_step_start(block, i, net.C(i), k.dt, w.lists->start_load(i), w.Tstart, k.TABS, k.STEFAN, links);
+    const double g = 2.0 * net.C(i) / k.dt;
+    block.hold_to(i, g, w.Tstart(i) + w.lists->start_flow(i) / g, w.lists->start_flow_rounding(i));
   }
   w.joint->save(T);
   // The class of each node, as the step fixed it: an arithmetic node's

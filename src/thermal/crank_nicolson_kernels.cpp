@@ -471,7 +471,8 @@ SweepLists::SweepLists(const ThermalNetwork& net)
       pass_start(net.N),
       weight(net.N),
       last_move(net.N),
-      start_load(net.N),
+      start_flow(net.N),
+      start_flow_rounding(net.N),
       group_v(net.N),
       group_rhs(net.N),
       group_diagonal(net.N),
@@ -531,7 +532,8 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   double* rate0 = w.rate0.data();
   const double* Ts = w.Tstart.data();
   double* tau = w.tau.data();
-  double* start_load = w.lists->start_load.data();
+  double* start_flow = w.lists->start_flow.data();
+  double* start_flow_rounding = w.lists->start_flow_rounding.data();
   std::int32_t* diffusion = w.diffusion_nodes.data();
   std::int32_t* arithmetic = w.arithmetic_nodes.data();
   std::int32_t* boundary = w.boundary_nodes.data();
@@ -544,25 +546,25 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   // those of S4GSUM: GR linearised, then GL and GF.
   for (std::int32_t i0 = 0; i0 < N; ++i0) {
     double sumG = 0.0, sumGT = 0.0;
+    // The start flow summed term by term, each conductance times the
+    // difference of the two temperatures, and the magnitude of its terms.
+    double flow = 0.0, magnitude = 0.0;
     const double Ti = Ts[i0] + TABS;
     const std::int32_t first = at[i0].first, gf = at[i0].gf, gr = at[i0].gr, end = at[i0 + 1].first;
+    const auto add = [&](double g, double Tp) {
+      sumG += g;
+      sumGT += g * Tp;
+      const double term = g * (Tp - Ts[i0]);
+      flow += term;
+      magnitude += std::fabs(term);
+    };
     for (std::int32_t e = gr; e < end; ++e) {
       const double Tp = Ts[pairs[e].partner];
       const double Tj = Tp + TABS;
-      const double g = (Ti + Tj) * (Ti * Ti + Tj * Tj) * v.GR[pairs[e].conductor] * STEFAN;
-      sumG += g;
-      sumGT += g * Tp;
+      add((Ti + Tj) * (Ti * Ti + Tj * Tj) * v.GR[pairs[e].conductor] * STEFAN, Tp);
     }
-    for (std::int32_t e = first; e < gf; ++e) {
-      const double g = v.GL[pairs[e].conductor];
-      sumG += g;
-      sumGT += g * (Ts[pairs[e].partner] + 0.0);
-    }
-    for (std::int32_t e = gf; e < gr; ++e) {
-      const double g = v.GF[pairs[e].conductor];
-      sumG += g;
-      sumGT += g * (Ts[pairs[e].partner] + 0.0);
-    }
+    for (std::int32_t e = first; e < gf; ++e) add(v.GL[pairs[e].conductor], Ts[pairs[e].partner] + 0.0);
+    for (std::int32_t e = gf; e < gr; ++e) add(v.GF[pairs[e].conductor], Ts[pairs[e].partner] + 0.0);
     const double C = a.C[i0];
     double node_tau;
     if (SMINRL(C)) {
@@ -581,7 +583,9 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     const char s = status[i0][0];
     double Ti0 = Ts[i0];
     const double Q = a.Q(i0);
-    start_load[i0] = Q;
+    start_flow[i0] = Q + flow;
+    start_flow_rounding[i0] = static_cast<double>(end - first + 8) * std::numeric_limits<double>::epsilon() *
+                              (std::fabs(Q) + magnitude);
     if (s == 'D' && node_tau > limit && !SMINRL(C)) {
       diffusion[nd++] = i0 + 1;
       Ti0 = (C / dt * Ts[i0] + Q + sumGT) / (C / dt + sumG);
@@ -635,8 +639,9 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   const std::int32_t N = net.N;
   std::int32_t k = 0;
   bool moves_comparable = false;
-  // Whether the attempt's passes stalled at rounding were measured jointly.
-  bool measured_at_rounding = false;
+  // Whether the attempt's passes stalled at rounding, or that left a node
+  // below absolute zero, were measured jointly.
+  bool measured_at_rounding = false, measured_below_zero = false;
   w.unconverged = false;
   LoopGuard guard("S9NewT");
   for (;;) {
@@ -688,8 +693,7 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     // together.
     if (!(w.arithmetic_residual <= w.remaining_error)) w.remaining_error = w.arithmetic_residual;
     if (converged(w.remaining_error, GLOR.RELXCA) && over_limit == 0 && w.arithmetic_count > 0) {
-      const double group = arithmetic_distance(net, w, T);
-      if (!(group <= w.remaining_error)) w.remaining_error = group;
+      w.remaining_error = with_arithmetic_distance(w.remaining_error, arithmetic_distance(net, w, T), w.coupling);
     }
 
     const double RELXCA = GLOR.RELXCA;
@@ -730,6 +734,15 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     // once an attempt.
     const bool at_rounding = !converged(remaining, RELXCA) && over_limit == 0 && measured_jointly &&
                              !measured_at_rounding && converged(shown, RELXCA);
+    // Passes that have left a node below absolute zero (beyond the frame's
+    // slack) by their eighth: measured jointly once an attempt, and where
+    // the step's balances lie below absolute zero as well the attempt ends
+    // there, to be taken again shorter as at NLOOP. Run on to NLOOP, each
+    // such attempt took 500 passes, a node cooling onto 0 K halved its
+    // steps 16 times over, and the run took 3 to 10 times as long.
+    const bool below_zero = !converged(remaining, RELXCA) && over_limit == 0 && measured_jointly &&
+                            !measured_below_zero && !last_pass && !at_rounding && k >= kBelowZeroPasses &&
+                            node_below_absolute_zero(T) != 0;
     // What the passes alone showed, as the tail of their moves or as
     // rounding: they stand where the joint measure fails.
     const auto shown_within = [&] {
@@ -749,7 +762,7 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     bool done = true;
     if (converged(remaining, RELXCA)) {
       // the attempt has converged
-    } else if ((last_pass || at_rounding) && over_limit == 0 && measured_jointly) {
+    } else if ((last_pass || at_rounding || below_zero) && over_limit == 0 && measured_jointly) {
       // The step's distance from its solution, its balances measured
       // jointly, decides: within RELXCA the state stands, without a
       // FAILURE; further off the balances are solved jointly (where RELXCA
@@ -761,10 +774,11 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
       // rounding where a node tied far beyond its capacitance moves by a
       // part in 1e8 a pass (kept 142 x RELXCA off without a word).
       measured_at_rounding = measured_at_rounding || at_rounding;
+      measured_below_zero = measured_below_zero || below_zero;
       const JointStepResult joint = solve_step_jointly(net, w, T);
       if (joint.outcome == JointOutcome::kRounded) w.joint->rounded(kDriver, joint, 3, "S9NewT");
       if (joint.outcome == JointOutcome::kFailed && !shown_within()) {
-        if (last_pass) {
+        if (last_pass || (below_zero && joint.below_absolute_zero != 0)) {
           w.unconverged = true;
           // Balances that lie below absolute zero from passes that left a
           // node there: S9TIME takes the step again as one that leaves a

@@ -44,11 +44,14 @@ struct SweepLists : ActivePairLists {
   // T at the start of the iteration, the weights of the residual bound, and
   // each node's move in the last iterations before NLOOP.
   Array1<double> pass_start, weight, last_move;
-  // Each node's heat load at the start of the step, as VARIABLES1 set it
-  // for TIMEO: a diffusion node's start rate takes it, and so does the
-  // start flow of the step's joint solve (VARIABLES1 has set the loads for
-  // TIMEN by then).
-  Array1<double> start_load;
+  // Each node's net inflow at the start of the step (W), from the loads and
+  // conductors as VARIABLES1 set them for TIMEO, each conductor's flow its
+  // conductance (radiation linearised) times the difference of the two
+  // temperatures, and what its rounding may be: the start flow of the
+  // step's joint solve. VARIABLES1 has set loads and conductors for TIMEN
+  // by then, and a step's start flow formed from those left it 1.6 K off
+  // its solution under a load that follows time.
+  Array1<double> start_flow, start_flow_rounding;
   // The row that last broke the residual bound's test (its class, 0
   // diffusion and 1 arithmetic, and its place in it; class -1 none).
   int breaking_class = -1;
@@ -115,18 +118,18 @@ class LimitWatch {
   // The step taken again at half its length (TIMEN from TIMEO); the caller
   // restores the start temperatures.
   void retake(TransientFrame& frame);
-  // An attempt that ended at NLOOP unconverged with a node below absolute
-  // zero, whose balances lie below it as well, taken again shorter by the
-  // frame's rule for such steps (TransientFrame::retake_below_absolute_zero):
-  // the steps after it grow back as after one taken again unconverged
-  // (grown). Leaping back to the step that overshot meets the same wall at
-  // once: a node held near 0 K by its cooling had its steps halved 16 times
-  // over and over, 900 steps where 279 do.
-  void below_absolute_zero() { shortened_ = true; }
   // The temperatures of an attempt that ended within the limit, before it
   // is judged.
   void observe(Slice1<double> T);
   // An accepted step: the count of retakes in a row starts again.
+  // An attempt that ended unconverged with a node below absolute zero
+  // whose balances lie below it as well, taken again shorter by the frame's
+  // rule for such steps (TransientFrame::retake_below_absolute_zero): the
+  // steps after it grow back as after one taken again unconverged (grown).
+  // Leaping back to the step that overshot meets the same wall at once: a
+  // node held near 0 K by its cooling had its steps halved 16 times over
+  // and over, 900 steps where 279 do.
+  void below_absolute_zero() { shortened_ = true; }
   void accepted() {
     retakes_ = 0;
     near_ = false;
@@ -420,6 +423,21 @@ double bound_with_lifts(Rows&& rows, int lifts) {
   }
   return b;
 }
+
+// The remaining error of passes whose nodes with capacitance are coupled by
+// up to `coupling` once the nodes without capacitance are `distance` from
+// the balance they reach together (arithmetic_distance): each node with
+// capacitance carries its coupling times that distance into its own
+// balance, which the passes' bound read as met, and the nodes without are
+// that distance off besides.
+inline double with_arithmetic_distance(double remaining, double distance, double coupling) {
+  const double carried = remaining + coupling * distance;
+  return carried <= distance ? distance : carried;
+}
+
+// From this pass of an attempt on, passes that have left a node below
+// absolute zero are measured jointly (S9NEWT, S4NEWT).
+inline constexpr std::int32_t kBelowZeroPasses = 8;
 
 // Whether pass k of a step tries raised weights: the eighth and every pass
 // at a power of two from there, and the last pass before NLOOP. A run whose

@@ -51,6 +51,11 @@ struct ForwardBackwardWork {
   // Off the dynamic core, the work of arithmetic_group_distance.
   GroupArrays group{};
   Slice1<std::int32_t> group_rows;
+  // The largest coupling dt (G / 2 + 2 R Ta^3) / C of a node with
+  // capacitance in the last pass, and the largest absolute temperature: the
+  // nodes without capacitance are settled to their joint balance so much
+  // nearer, to rounding (settled_within).
+  double coupling = 0.0, hottest = 0.0;
   // Iterates beyond the temperature limit in the current attempt.
   LimitWatch limit;
   // The block of the nodes without capacitance (none when absent), solved

@@ -969,7 +969,12 @@ struct BitDigest {
 // temperature moved by more than 6.2e-7 K), and again where the powers of the
 // temperatures came to be taken afresh after an extrapolation or the pull
 // back of a rejected step (same steps, no temperature moved by more than
-// 4.2e-6 K, 4.2e-7 K in the plain case).
+// 4.2e-6 K, 4.2e-7 K in the plain case), and again where the nodes without
+// capacitance came to be settled nearer their joint balance by the coupling
+// of the nodes with capacitance beside them (same steps; from its 116th step
+// the switched, damped case with rejections ends a step 2 passes later and
+// its steps a little later; at the same times no temperature moved by more
+// than 2.8e-7 K).
 TEST_F(CrankNicolson, GeneratedNetworkKeepsItsTemperaturesToTheBit) {
   struct Case {
     const char* name;
@@ -980,11 +985,11 @@ TEST_F(CrankNicolson, GeneratedNetworkKeepsItsTemperaturesToTheBit) {
     bool switching = false;  // user logic also switches statuses, flags, a capacitance and a load
   };
   const Case cases[] = {
-      {"plain", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0x414e9987dff3c332ULL, 15},
+      {"plain", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0x22c154e9662e4db7ULL, 15},
       {"arith, damped, METHOD 2", 0.5, 0.8, 1.0e10, 1.0e10, 2, 0x895660c98ac87f0cULL, 15},
-      {"rejected steps", 0.0, 1.0, 0.5, 0.05, 0, 0xacfe6143f4b4aa6fULL, 132},
-      {"switched by user logic", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0x58e3f6d0a8204673ULL, 15, true},
-      {"switched, arith, damped, METHOD 2, rejected steps", 0.5, 0.8, 0.5, 0.05, 2, 0x918fa4a352b22797ULL,
+      {"rejected steps", 0.0, 1.0, 0.5, 0.05, 0, 0x613a7b91927ff7b5ULL, 132},
+      {"switched by user logic", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0x0ef07a19068d1912ULL, 15, true},
+      {"switched, arith, damped, METHOD 2, rejected steps", 0.5, 0.8, 0.5, 0.05, 2, 0xf73514322ae6aea0ULL,
        144, true},
   };
   for (const Case& c : cases) {

@@ -45,26 +45,29 @@ struct RNet {
 
 using LD = long double;
 
-// The net inflow of every node at X (absolute X + tabs), the loads Q
-// (the network's own where none are given), and where J is given its
-// derivative df_i / dX_j (n x n, row major).
+// The net inflow of every node at X (absolute X + tabs), the loads Q and
+// the conductances G, by conductor (the network's own where none are given),
+// and where J is given its derivative df_i / dX_j (n x n, row major).
 std::vector<LD> flows(const RNet& net, const std::vector<LD>& X, LD tabs, LD stefan,
-                      const std::vector<LD>* Q = nullptr, std::vector<LD>* J = nullptr) {
+                      const std::vector<LD>* Q = nullptr, std::vector<LD>* J = nullptr,
+                      const std::vector<LD>* G = nullptr) {
   const std::size_t n = net.n.size();
   std::vector<LD> f(n, 0.0L);
   for (std::size_t i = 0; i < n; ++i) f[i] = Q != nullptr ? (*Q)[i] : LD(net.n[i].Q);
   if (J != nullptr) J->assign(n * n, 0.0L);
-  for (const RCond& c : net.c) {
+  for (std::size_t k = 0; k < net.c.size(); ++k) {
+    const RCond& c = net.c[k];
+    const LD g = G != nullptr && !G->empty() ? (*G)[k] : LD(c.g);
     LD q, da, db;  // the flow from b into a, and its derivatives by X_a and X_b
     if (c.rad) {
       const LD a = X[c.a] + tabs, b = X[c.b] + tabs;
-      q = stefan * c.g * (b * b * b * b - a * a * a * a);
-      da = -4 * stefan * c.g * a * a * a;
-      db = 4 * stefan * c.g * b * b * b;
+      q = stefan * g * (b * b * b * b - a * a * a * a);
+      da = -4 * stefan * g * a * a * a;
+      db = 4 * stefan * g * b * b * b;
     } else {
-      q = c.g * (X[c.b] - X[c.a]);
-      da = -c.g;
-      db = c.g;
+      q = g * (X[c.b] - X[c.a]);
+      da = -g;
+      db = g;
     }
     f[c.a] += q;
     f[c.b] -= q;
@@ -78,9 +81,11 @@ std::vector<LD> flows(const RNet& net, const std::vector<LD>& X, LD tabs, LD ste
   return f;
 }
 
-// The loads of a step: at its start (the start flows) and at its end.
+// The loads of a step, and its conductances by conductor where they follow
+// time (none: the network's): at its start (the start flows) and at its end.
 struct StepLoads {
   std::vector<LD> start, end;
+  std::vector<LD> start_g, end_g;
 };
 
 // The trapezoidal step from T0 over dt solved by Newton's method with the
@@ -91,7 +96,8 @@ std::vector<LD> exact_step(const RNet& net, const std::vector<LD>& T0, LD dt, LD
                            const std::vector<LD>* guess = nullptr, const StepLoads* loads = nullptr) {
   const std::size_t n = net.n.size();
   std::vector<LD> X = guess != nullptr ? *guess : T0;
-  const std::vector<LD> f0 = flows(net, T0, tabs, stefan, loads != nullptr ? &loads->start : nullptr);
+  const std::vector<LD> f0 = flows(net, T0, tabs, stefan, loads != nullptr ? &loads->start : nullptr, nullptr,
+                                   loads != nullptr ? &loads->start_g : nullptr);
   std::vector<int> unk;
   for (std::size_t i = 0; i < n; ++i) {
     if (net.n[i].status != 'D') continue;
@@ -101,7 +107,8 @@ std::vector<LD> exact_step(const RNet& net, const std::vector<LD>& T0, LD dt, LD
   const std::size_t m = unk.size();
   std::vector<LD> df;
   for (int it = 0; it < 200; ++it) {
-    const std::vector<LD> f = flows(net, X, tabs, stefan, loads != nullptr ? &loads->end : nullptr, &df);
+    const std::vector<LD> f =
+        flows(net, X, tabs, stefan, loads != nullptr ? &loads->end : nullptr, &df, loads != nullptr ? &loads->end_g : nullptr);
     std::vector<LD> b(m), J(m * m);
     for (std::size_t k = 0; k < m; ++k) {
       const int i = unk[k];
@@ -506,7 +513,8 @@ TEST_F(JointBalance, InsulationOfMoreThanFiveHundredNodesEndsAtItsJointBalance) 
 // end: steps kept 1.6 K off their solution with exit 0 at RELXCA 1e-10, and
 // 0.66 to 8.6 K off at NLOOP 30. Under SLCRNC the step's start flow takes
 // the load of its start and its end flow that of its end; under SLFWBK both
-// take that of its midpoint.
+// take that of its midpoint. So too where the tie itself follows time
+// (GL 25 to 75 W/K).
 TEST_F(JointBalance, LoadFollowingTimeFollowsTheExactlySolvedStep) {
   const auto load = [](double t) {
     const double u = t / 512.0 - std::floor(t / 512.0);
@@ -515,27 +523,45 @@ TEST_F(JointBalance, LoadFollowingTimeFollowsTheExactlySolvedStep) {
   RNet net;
   net.n = {{'D', 60.0, 50.0, 0.0}, {'D', 60.0, 0.0, 0.0}, {'D', 60.0, 1.0, 0.0}, {'B', -269.0, 0.0, 0.0}};
   net.c = {{1, 0, 0.02, true}, {1, 3, 0.05, true}, {2, 0, 50.0, false}, {0, 3, 0.05, false}};
+  const auto tie = [](double t) { return 50.0 * (1.0 + 0.5 * std::sin(2.0 * M_PI * t / 300.0)); };
   struct Case {
     double relxca;
     std::int32_t nloop;
+    bool tie_follows_time = false;
   };
   for (const Case& c : {Case{1.0e-6, 5000}, Case{1.0e-8, 5000}, Case{1.0e-10, 5000}, Case{1.0e-12, 5000},
-                        Case{1.0e-6, 30}, Case{1.0e-10, 30}}) {
+                        Case{1.0e-6, 30}, Case{1.0e-10, 30}, Case{1.0e-10, 5000, true}}) {
     for (void (*solution)() : {SLCRNC, SLFWBK}) {
       const bool crank_nicolson = solution == SLCRNC;
       char label[80];
-      std::snprintf(label, sizeof label, "%s RELXCA %g NLOOP %d", crank_nicolson ? "SLCRNC" : "SLFWBK", c.relxca,
-                    c.nloop);
+      std::snprintf(label, sizeof label, "%s RELXCA %g NLOOP %d%s", crank_nicolson ? "SLCRNC" : "SLFWBK", c.relxca,
+                    c.nloop, c.tie_follows_time ? ", tie following time" : "");
       SCOPED_TRACE(label);
       restart();
       set_run(32.0, 1024.0, c.relxca, c.nloop);
       GLOR.TABS = 273.15;
       build(net);
-      testing::test_blocks().variables1 = [&] { gar_thermalnodeheatsourcesinternal(1) = load(GLOR.TIMEM); };
+      // The tie's conductor: the only GL of 50 W/K.
+      std::int32_t tied = 0;
+      for (std::int64_t k = 1; k <= gar_linearconds.size(); ++k) {
+        if (gar_linearconds(k) == 50.0) tied = static_cast<std::int32_t>(k);
+      }
+      ASSERT_NE(tied, 0);
+      testing::test_blocks().variables1 = [&] {
+        gar_thermalnodeheatsourcesinternal(1) = load(GLOR.TIMEM);
+        if (c.tie_follows_time) gar_linearconds(tied) = tie(GLOR.TIMEM);
+      };
       const Followed f = follow(net, solution, [&](double from, double to) {
-        const double start = load(crank_nicolson ? from : 0.5 * (from + to));
-        const double end = load(crank_nicolson ? to : 0.5 * (from + to));
-        return StepLoads{{start, 0.0, 0.0, 0.0}, {end, 0.0, 0.0, 0.0}};
+        const double t0 = crank_nicolson ? from : 0.5 * (from + to), t1 = crank_nicolson ? to : 0.5 * (from + to);
+        StepLoads s{{load(t0), 0.0, 0.0, 0.0}, {load(t1), 0.0, 0.0, 0.0}, {}, {}};
+        if (c.tie_follows_time) {
+          for (std::size_t k = 0; k < net.c.size(); ++k) {
+            const bool is_tie = !net.c[k].rad && net.c[k].g == 50.0;
+            s.start_g.push_back(is_tie ? tie(t0) : net.c[k].g);
+            s.end_g.push_back(is_tie ? tie(t1) : net.c[k].g);
+          }
+        }
+        return s;
       });
       EXPECT_EQ(f.exit, -1) << printed();
       EXPECT_EQ(failure_count(), 0) << printed();
@@ -547,6 +573,100 @@ TEST_F(JointBalance, LoadFollowingTimeFollowsTheExactlySolvedStep) {
       const auto said = testing::boxes_with(printed(), "RELXCA below what the rounding of the temperatures allows");
       ASSERT_EQ(said.size(), c.relxca < 1.0e-11 ? 1u : 0u) << printed();
       if (!said.empty()) EXPECT_EQ(said[0].banner, "WARNING");
+    }
+  }
+}
+
+
+
+// Node 1 (C, load Q, GL 1 W/K to a boundary at Tb) with nodes without
+// capacitance tied to it by g and joined to nothing else, in one of five
+// shapes: a chain of five or of two hanging from it, a star (a hub and nine
+// leaves), a stack of three pads to a second node with capacitance, or a
+// 4 x 4 mesh of pads to one.
+enum class TieShape { kChainOfFive, kChainOfTwo, kStar, kStack, kMesh };
+RNet tie_shape(TieShape shape, double g, double C, double Q, double Tb) {
+  RNet net;
+  net.n.push_back({'B', Tb, 0, 0});
+  net.n.push_back({'D', 300.0, C, Q});
+  net.c.push_back({0, 1, 1.0, false});
+  const auto add = [&]() {
+    net.n.push_back({'D', 300.0, 0.0, 0.0});
+    return static_cast<int>(net.n.size()) - 1;
+  };
+  const auto second = [&](int from, int count) {
+    net.n.push_back({'D', 300.0, C, 0.0});
+    const int node = static_cast<int>(net.n.size()) - 1;
+    for (int k = 0; k < count; ++k) net.c.push_back({from + k, node, g, false});
+    net.c.push_back({node, 0, 0.5, false});
+  };
+  if (shape == TieShape::kChainOfFive || shape == TieShape::kChainOfTwo || shape == TieShape::kStack) {
+    int prev = 1;
+    for (int k = 0; k < (shape == TieShape::kChainOfTwo ? 2 : shape == TieShape::kStack ? 3 : 5); ++k) {
+      const int a = add();
+      net.c.push_back({prev, a, g, false});
+      prev = a;
+    }
+    if (shape == TieShape::kStack) second(prev, 1);
+  } else if (shape == TieShape::kStar) {
+    const int hub = add();
+    net.c.push_back({1, hub, g, false});
+    for (int k = 0; k < 9; ++k) net.c.push_back({hub, add(), g, false});
+  } else {
+    const int first = static_cast<int>(net.n.size());
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        const int a = add();
+        if (c > 0) net.c.push_back({a - 1, a, g, false});
+        if (r > 0) net.c.push_back({a - 4, a, g, false});
+        if (r == 0) net.c.push_back({1, a, g, false});
+      }
+    }
+    second(first + 12, 4);
+  }
+  return net;
+}
+
+// The shapes above at ties of 1e5 to 1e10 W/K on a node of C 1 J/K (steps of
+// 0.1 s, RELXCA 1e-3, NLOOP 500; the star with QI 1.27 W to 290 K over 0.05 s
+// steps, NLOOP 100; fixed steps, and variable ones under DTPMAX 0.5 K): the
+// passes move node 1 by a part in up to 5e9 a pass, and each node without
+// capacitance was settled within 1e-6 K of its balance, which the tie
+// carried into node 1's balance magnified 5e4 to 5e9 times while the passes'
+// bound read it as met. Chains were kept 4.3 RELXCA and stars 9.5 RELXCA off
+// their exactly solved steps with exit 0; every step now ends within RELXCA
+// of it without a FAILURE.
+TEST_F(JointBalance, ChainsAndStarsOfNodesWithoutCapacitanceFollowTheExactlySolvedStep) {
+  struct Case {
+    TieShape shape;
+    const char* name;
+  };
+  for (const Case& c : {Case{TieShape::kChainOfFive, "chain of five"}, Case{TieShape::kChainOfTwo, "chain of two"},
+                        Case{TieShape::kStar, "star"}, Case{TieShape::kStack, "stack of pads"},
+                        Case{TieShape::kMesh, "mesh of pads"}}) {
+    const bool star = c.shape == TieShape::kStar;
+    for (const double g : {1.0e5, 1.0e6, 1.0e8, 1.0e10}) {
+      for (const bool variable : {false, true}) {
+        const RNet net = tie_shape(c.shape, g, 1.0, star ? 1.27 : 10.0, star ? 290.0 : 300.0);
+        for (void (*solution)() : {SLCRNC, SLFWBK}) {
+          char label[96];
+          std::snprintf(label, sizeof label, "%s %s g %g %s steps", solution == SLCRNC ? "SLCRNC" : "SLFWBK", c.name, g,
+                        variable ? "variable" : "fixed");
+          SCOPED_TRACE(label);
+          restart();
+          set_run(star ? 0.05 : 0.1, star ? 6.0 : 10.0, 1.0e-3, star ? 100 : 500);
+          if (variable) {
+            GLOR.DTMAX = 1.0e38;
+            GLOR.DTPMAX = 0.5;
+          }
+          GLOR.OUTINT = 2.0;
+          build(net);
+          const Followed f = follow(net, solution);
+          EXPECT_EQ(f.exit, -1) << printed();
+          EXPECT_EQ(failure_count(), 0) << printed();
+          EXPECT_LE(f.worst, 1.0e-3);
+        }
+      }
     }
   }
 }

@@ -101,6 +101,7 @@ struct Network {
   };
   std::vector<Varying> varying;
   double period = 0.0;
+  std::string shape;  // the chain or star of nodes without capacitance drawn (kShapesFrom)
   bool with_acd() const {
     return std::any_of(varying.begin(), varying.end(), [](const Varying& v) { return v.acd; });
   }
@@ -147,6 +148,14 @@ constexpr std::uint64_t kDanglingFrom = 36001;
 // the load of the step's start under SLCRNC, every other load that of the
 // time VARIABLES1 last set it for.
 constexpr std::uint64_t kVaryingFrom = 300001;
+// From seed kShapesFrom on, a third of the networks also carry a chain of 2
+// to 6 nodes without capacitance hanging from a node with capacitance, or a
+// star of them (a hub and 3 to 10 leaves), each tie GL 1e4 to 1e10 W/K,
+// joined to nothing else (drawn from a stream of their own, last): the
+// node-by-node passes move the node they hang from by a part in up to 1e10 a
+// pass, and each node without capacitance is near its own balance while the
+// group is far from the step's.
+constexpr std::uint64_t kShapesFrom = 307501;
 // Such networks held in the table: 36353 and 36359, steps kept 92 to
 // 120,000 x RELXCA from their solution with exit 0 under SLCRNC and SLFWBK
 // (light nodes tied so, whose passes' last moves were read as a settled
@@ -251,6 +260,30 @@ Network random_network(const Case& c) {
           w.table.push_back(w.table.front());
         }
         net.varying.push_back(w);
+      }
+    }
+  }
+  if (c.seed >= kShapesFrom) {
+    Random t(c.seed * 7368787 + 13);
+    std::vector<int> held;
+    for (int i = 0; i < net.size(); ++i) {
+      if (net.kind[i] == 'D') held.push_back(i);
+    }
+    if (!held.empty() && t.uniform() < 1.0 / 3.0) {
+      const bool star = t.uniform() < 0.5;
+      const int count = star ? 4 + t.below(8) : 2 + t.below(5);
+      net.shape = (star ? "star of " : "chain of ") + std::to_string(count);
+      int from = held[t.below(static_cast<int>(held.size()))];
+      const int first = net.size();
+      for (int k = 0; k < count; ++k) {
+        const int i = net.size();
+        net.kind.push_back('A');
+        net.T.push_back(c.start);
+        net.C.push_back(0.0);
+        net.Q.push_back(0.0);
+        net.master.push_back(i);
+        net.links.push_back({star && k > 0 ? first : from, i, t.log_uniform(1.0e4, 1.0e10), false});
+        if (!star) from = i;
       }
     }
   }
@@ -1030,6 +1063,13 @@ Finding run_case(const Case& c, const Network& net, const SolutionEntry& solutio
         for (int i : unknown) exact[i] = std::max(exact[i], 1.0L);
         solved = ref.implicit_step(previous, h, true, exact, true, start_loads) ||
                  ref.implicit_step(previous, h, true, exact = T, false, start_loads);
+        // A node the exactly solved step puts below absolute zero, kept at
+        // absolute zero (the frame takes one within its slack there), is
+        // judged against absolute zero: no temperature the model can have
+        // is nearer.
+        for (int i : unknown) {
+          if (exact[i] < 0.0L && T[i] <= 0.0L) exact[i] = 0.0L;
+        }
         if (solved) compare(T, exact, c.relxca, unknown, found.worst, found.worst_where, found.steps, time);
         break;
       case Solution::SLGEAR:
@@ -1374,6 +1414,7 @@ TEST_P(RandomNetworkSweep, EveryRunEndsWithinItsToleranceOrSaysWhyAndNeverBelowA
       label << "seed " << c.seed << " (" << c.nodes << " nodes from " << c.start << " K, RELXCA " << c.relxca
             << (c.strict ? " strict" : "") << ", DTIMEI " << c.dtimei << (c.radiation ? "" : ", GL only")
             << (c.gl_top < 1.0e9 ? ", GL to 0.1" : "") << (net.varying.empty() ? "" : ", loads following time")
+            << (net.shape.empty() ? "" : ", " + net.shape)
             << ") " << solution.name;
       std::ostringstream summary;
       summary << label.str() << ": exit " << f.exit << ", " << f.steps << " steps, error/tolerance " << f.worst
