@@ -7,6 +7,12 @@
 // while at NLOOP 200 the passes alone converge: the two figures compare the
 // joint solve's cost with the passes' it takes the place of. Reports steps
 // per second and the steps and loops of a run.
+//
+// SOLVFM on the same grid where radiation also joins the nodes inside it
+// (GL 1 W/K and GR 0.01 m^2 between neighbours, 10 W on every node) from
+// 300 K, RELXCA 1e-4: its iterations couple radiation between two nodes by
+// the smaller slope of the pair, so their system is not Newton's, and the
+// state they converge to is judged against the network's own balances.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,13 +24,20 @@
 #include "support/run_state.h"
 #include "thermal/crank_nicolson.h"
 #include "thermal/forward_backward.h"
+#include "thermal/steady_state.h"
 
 namespace tna::bench {
 namespace {
 
-constexpr double kGridStart = 1000.0;
+// The conductors between grid neighbours (GL, and GR: 0 none), each node's
+// load and the temperature every node starts from.
+struct GridSpec {
+  double gl, gr, load, start;
+};
+constexpr GridSpec kTransientGrid{10.0, 0.0, 0.0, 1000.0};
+constexpr GridSpec kSteadyGrid{1.0, 0.01, 10.0, 300.0};
 
-void build_radiating_grid(int m, int nloop) {
+void build_radiating_grid(int m, int nloop, const GridSpec& spec) {
   testing::reset_run_state();
   testing::NetworkBuilder b;
   const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(m))));
@@ -33,9 +46,12 @@ void build_radiating_grid(int m, int nloop) {
   for (int y = 0; y < side; ++y) {
     for (int x = 0; x < side; ++x) {
       const int i = at(x, y);
-      b.node(i, 'D', kGridStart, 10.0);
-      if (x + 1 < side) b.gl(i, at(x + 1, y), 10.0);
-      if (y + 1 < side) b.gl(i, at(x, y + 1), 10.0);
+      b.node(i, 'D', spec.start, 10.0).QI = spec.load;
+      for (const int j : {x + 1 < side ? at(x + 1, y) : 0, y + 1 < side ? at(x, y + 1) : 0}) {
+        if (j == 0) continue;
+        b.gl(i, j, spec.gl);
+        if (spec.gr > 0.0) b.gr(i, j, spec.gr);
+      }
       b.gr(i, sink, 0.01);
     }
   }
@@ -60,12 +76,13 @@ void build_radiating_grid(int m, int nloop) {
   GLOR.ARITH = 0.0;
 }
 
-void radiating_grid(benchmark::State& state, void (*solution)(), int nloop) {
+void radiating_grid(benchmark::State& state, void (*solution)(), int nloop, const GridSpec& spec = kTransientGrid) {
   const int m = static_cast<int>(state.range(0));
-  build_radiating_grid(m, nloop);
+  build_radiating_grid(m, nloop, spec);
+  if (solution == SOLVFM) GLOR.RELXCA = 1.0e-4;
   const std::int32_t N = FLAGS.NumThermalNodes;
-  time_runs(state, solution, [N] {
-    for (std::int32_t i = 1; i <= N; ++i) gar_thermalnodetemps(i) = i == N ? 3.0 : i == N - 1 ? 293.0 : kGridStart;
+  time_runs(state, solution, [N, &spec] {
+    for (std::int32_t i = 1; i <= N; ++i) gar_thermalnodetemps(i) = i == N ? 3.0 : i == N - 1 ? 293.0 : spec.start;
     GLOR.TIMEO = 0.0;
     GLOR.DTIMEI = 20.0;
     return true;
@@ -75,11 +92,16 @@ void BM_GridSlcrnc60(benchmark::State& state) { radiating_grid(state, SLCRNC, 60
 void BM_GridSlcrnc200(benchmark::State& state) { radiating_grid(state, SLCRNC, 200); }
 void BM_GridSlfwbk60(benchmark::State& state) { radiating_grid(state, SLFWBK, 60); }
 void BM_GridSlfwbk200(benchmark::State& state) { radiating_grid(state, SLFWBK, 200); }
+void BM_GridSolvfm(benchmark::State& state) { radiating_grid(state, SOLVFM, 500, kSteadyGrid); }
 
 void grid_sizes(benchmark::internal::Benchmark* b) {
   // 1,024 nodes (the least block factorised in supernodes) is the size the
   // tests' run of the smallest cases takes.
   b->Arg(1024)->Arg(2500)->Arg(10000)->Arg(22500)->Unit(benchmark::kMillisecond)->UseRealTime();
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+void steady_grid_sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
   b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
@@ -89,5 +111,6 @@ BENCHMARK(BM_GridSlcrnc60)->Name("SLCRNC/radiating-grid/NLOOP60")->Apply(grid_si
 BENCHMARK(BM_GridSlcrnc200)->Name("SLCRNC/radiating-grid/NLOOP200")->Apply(grid_sizes);
 BENCHMARK(BM_GridSlfwbk60)->Name("SLFWBK/radiating-grid/NLOOP60")->Apply(grid_sizes);
 BENCHMARK(BM_GridSlfwbk200)->Name("SLFWBK/radiating-grid/NLOOP200")->Apply(grid_sizes);
+BENCHMARK(BM_GridSolvfm)->Name("SOLVFM/radiating-grid")->Apply(steady_grid_sizes);
 
 }  // namespace tna::bench

@@ -6,7 +6,8 @@
 // VARIABLES1 notes the walls' QR while the thermal layer holds the
 // condensation heats in it; VARIABLES2 adds up, over every kept step, the
 // water vapour the source brought in, what left through the outlet link (its
-// upstream node's fraction taken half at the step's start, half at its end),
+// upstream node's fraction taken half at the step's start, half at its end;
+// a flow back brings the outlet reservoir's fraction in),
 // the latent heat the walls received and the latent heat of the vapour the
 // air lost (in - out - its stored change) at node 8's vapour pressure.
 // OUTPUTS prints each node's T, humidity ratio and PHI, each wall's T and
@@ -95,7 +96,9 @@ void V20001() {
   const double dt = GLOR.DTIMEU;
   const double FW = gar_fluidnodemasssourcespechumidities(1);
   const double in = dt * gar_fluidnodemassflowsources(1) * FW / (FW + 1.0);
-  const double out = dt * std::fabs(gar_massflowlinkflowrates(12)) * (x12_before + fraction(12)) / 2.0;
+  // A flow back through the outlet link brings the outlet reservoir's air.
+  const double M12 = gar_massflowlinkflowrates(12);
+  const double out = M12 >= 0.0 ? dt * M12 * (x12_before + fraction(12)) / 2.0 : dt * M12 * fraction(13);
   const double stored = stored_vapour();
   const double lost = in - out - (stored - stored_before);
   const std::int32_t water = FTYPEI("WATER");

@@ -178,3 +178,55 @@ for run in "condchan 1 0.0625" "condchan 0.2 0.01" "condchan_fltnts 1 0.0625" "c
   run
   settled_wall "$description, walls of C ${C/#-/0 and 200} J/K, $dt s steps" 12 286.2238 0.1
 done
+
+# Under FLTNTS at fixed steps (DTIMEI = DTMIN = DTMAX), the walls from 278 K
+# (their sink's temperature), to 60 s at 0.2 bar and at 1 bar (FW for PHI
+# 0.95 at 305 K there): every step's balance is the last resort's. The
+# hydraulic layer took out of the nodes the condensation of the step before,
+# at the first steps far beyond what the steps condensed, and air flowed
+# back out of the outlet's reservoir in its place, bringing the vapour whose
+# latent heat the walls received: at 0.2 bar steps of 0.25, 1 and 2 s
+# printed states 0.39, 2.1 and 4.5 K off 0.01 s steps (5 s steps 24 K, PHI
+# 2.10, a node at 274.46 K, below every input), the walls given up to 39 %
+# more latent heat by 60 s. Each such step now takes out what its balance
+# condenses, half at its start and half at its end: every output within 0.5
+# K of the 0.01 s run, no PHI more than 0.01 above that run's, and the
+# latent heat the walls were given by 60 s within 3 % of that run's and
+# within 5 % of the latent heat of the vapour the air lost (taken at node
+# 8's vapour pressure: 1.0 % and 3.4 % above it with 0.01 s steps).
+fixed_steps() {
+  local P=$1 dt=$2 fw=0.181104
+  [ "$P" = 100000 ] && fw=0.029378
+  fresh
+  acd CONDCHAN
+  mdb condchan_fltnts CONDCHAN
+  {
+    printf '%s\n' '$PARAMETERS,PARMONLY' "!INITIAL = 'Case'" "CHANGE DTIMEI = $dt" "CHANGE DTMIN = $dt" \
+      "CHANGE DTMAX = $dt" 'CHANGE OUTINT = 5' 'CHANGE TIMEND = 60' "CHANGE P:* = $P" "CHANGE FW1 = $fw"
+    for k in 104 105 106 107 108 109 110 111 112; do echo "CHANGE T$k = 278"; done
+  } > CONDCHAN.PAR
+  timed "fixed $dt s steps at $P Pa"
+}
+for P in 20000 100000; do
+  fixed_steps "$P" 0.01
+  expect_exit 0 "0.01 s steps at $P Pa"
+  cp out.txt "$scratch.short"
+  for dt in 0.25 1 2; do
+    label="fixed $dt s steps at $P Pa"
+    fixed_steps "$P" "$dt"
+    expect_exit 0 "$label"
+    expect_line ' END   60.000' "$label: the solution reaches TIMEND"
+    awk -v label="$label" '
+      function abs(x) { return x < 0 ? -x : x }
+      FNR == NR && ($1 == "NODE" || $1 == "WALL") { T[$1, $2, $3] = $4 }
+      FNR == NR && $1 == "NODE" && $6 > phi[$2] { phi[$2] = $6 }
+      FNR == NR && $1 == "LATENT" && $2 == "60.000" { short = $3 }
+      FNR == NR { next }
+      ($1 == "NODE" || $1 == "WALL") && abs($4 - T[$1, $2, $3]) > 0.5 {
+        print label ": " $1 " " $3 " at " $2 " s " $4 ", with 0.01 s steps " T[$1, $2, $3]; bad = 1 }
+      $1 == "NODE" && $6 > phi[$2] + 0.01 { print label ": node " $3 " at " $2 " s PHI " $6 ", at most " phi[$2]; bad = 1 }
+      $1 == "LATENT" && $2 == "60.000" && !(abs($3 - short) <= 0.03 * short && abs($3 - $4) <= 0.05 * $4) {
+        print label ": walls given " $3 " J, the vapour lost " $4 " J, with 0.01 s steps given " short " J"; bad = 1 }
+      END { exit bad }' "$scratch.short" out.txt || fail "$label: apart from 0.01 s steps"
+  done
+done

@@ -113,8 +113,9 @@ FluidIterationWork iteration_work(const FgenfiWork& w, bool group_mass) {
   return f;
 }
 
-// Marks in f.take_choked the jets into plenums that FCMOMK took below their
-// choke and whose flows the pressures just solved carry past it (the flow
+// Marks in f.take_choked the jets into plenums (and links from an end
+// narrower than the other) that FCMOMK took below their choke and whose
+// flows the pressures just solved carry past it (the flow
 // of each link's equation at the trial state, beyond f.choked_flow in the
 // jet's direction); whether there are any. Without the fluid's inertia
 // (QTRSOL "YES"), a jet nearly without losses (a short pipe into a plenum)
@@ -348,6 +349,7 @@ void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c) {
   c.converged = 0;
   c.impossible_node = 0;
   c.no_state = false;
+  c.thermal_ran_out = false;
   std::int32_t fluid_converged = 1, thermal_converged = 1;
   double dH = 0.0, dP = 0.0;
   GLOR.FRLXCC = 0.0;
@@ -429,6 +431,7 @@ void FGFITR(const ThermalNetwork& net, FgenfiWork& w, StepControl& c) {
       FWBKT3(net, w.masks, DAMPT, GLOR.DTIMEU, thermal_pass_limit(), GLOR.RELXCA, GLOI.LOOPCT > 1 && fluid_converged == 1,
              GLOR.STEFAN, GLOR.TABS, TF, T, w.thermal, thermal_converged, thermal_passes);
       GLOI.SUMTHL += thermal_passes;
+      c.thermal_ran_out = thermal_converged != 1;
     }
     c.converged = fluid_converged == 1 && thermal_passes <= 1 && thermal_converged == 1 ? 1 : 0;
   } while (c.converged == 0 && GLOI.LOOPCT < GLOI.NLOOP);

@@ -10,6 +10,7 @@
 #include "fluidloop/coupled_iteration.h"
 #include "fluidloop/fgenfi_state_checks.h"
 #include "fluidloop/link_friction.h"
+#include "fluidloop/tied_thermal_nodes.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "platform/edit.h"
@@ -19,6 +20,7 @@
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/model_sizes.h"
+#include "store/node_references.h"
 #include "store/real_tests.h"
 #include "thermal/transient_frame.h"
 
@@ -129,8 +131,10 @@ void restore_start_of_step(FgenfiWork& w) {
 }
 
 // What the last attempt that ran its NLOOP passes out missed: RELXMA with
-// RELXMC and the link's end nodes, and FRLXCA with FRLXCC (empty when it
-// missed neither, as when its thermal nodes did not settle).
+// RELXMC and the link's end nodes, FRLXCA with FRLXCC, and RELXCA with
+// RELXCC and its node where its last thermal passes ran out at NLOOPT
+// (empty when it missed none, as when its thermal nodes settled only in
+// more than one pass).
 std::string missed_criteria(const StepControl::RanOut& r) {
   std::string t;
   if (r.flows) {
@@ -148,6 +152,12 @@ std::string missed_criteria(const StepControl::RanOut& r) {
     t += r.flows ? " and " : "";
     t += "the fluid enthalpies did not meet FRLXCA (FRLXCC =" + edit_1PE(r.FRLXCC, 11, 4) + " against FRLXCA =" +
          edit_1PE(GLOR.FRLXCA, 11, 4) + ")";
+  }
+  if (r.temperatures) {
+    t += r.flows || r.enthalpies ? " and " : "";
+    t += "the thermal nodes did not meet RELXCA within NLOOPT passes (RELXCC =" + edit_1PE(r.RELXCC, 11, 4) +
+         " against RELXCA =" + edit_1PE(GLOR.RELXCA, 11, 4) +
+         (r.node >= 1 && r.node <= FLAGS.NumThermalNodes ? ", " + node_reference(r.node) : std::string()) + ")";
   }
   return t;
 }
@@ -169,12 +179,12 @@ std::string unconverged_advice(const std::string& check) {
 
 // Why steps halved to `attempt` did not converge, when the last attempt
 // that ran its passes out says so: the link flows or the fluid enthalpies
-// still changing after NLOOP passes; else when an attempt ended on a trial
+// still changing after NLOOP passes, or the thermal nodes after NLOOPT; else when an attempt ended on a trial
 // pressure not above absolute zero, the first such (empty otherwise). A
 // step halved to nothing for either has its cause in the iteration, not in
 // the step settings.
 std::string unconverged_cause(const StepControl::RanOut& r, const StepControl::Impossible& p, double attempt) {
-  if (!r.flows && !r.enthalpies) {
+  if (!r.flows && !r.enthalpies && !r.temperatures) {
     // Attempts that ended on an impossible pressure ran no passes out: the
     // step was halved for the pressures its passes solved.
     if (p.node == 0) return {};
@@ -224,6 +234,28 @@ std::string flashed_cause(const FgenfiWork& w) {
 std::string flashed_pressure_cause(const FgenfiWork& w) {
   if (flashed_liquid_node(w) == 0) return "; check the links, the step and PABS";
   return flashed_cause(w);
+}
+
+// The end of the text of a stop on a state the fluid cannot have, where
+// the last pass found a link whose momentum balance has no bounded flow
+// (FCMOMK marks it choked_flow -1): its flow leaves an end narrower than the
+// other, the momentum fluxes recover more pressure than its losses take,
+// the more the faster it flows, and the end's pressure cannot carry its
+// losses up to the speed of sound, where it would choke (a 10 mm reservoir
+// of water feeding a 20 mm pipe). Empty where there is none.
+std::string unbounded_link_cause(const FgenfiWork& w) {
+  for (std::int32_t i = 1; i <= w.NM && i <= w.choked_flow.size(); ++i) {
+    if (!(w.choked_flow(i) < 0.0)) continue;
+    const std::int32_t a = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(i) - 1);
+    const std::int32_t b = gar_massflowlinkcondnodepairs(2 * static_cast<std::int64_t>(i));
+    return "; the momentum balance of the link from fluid node" + edit_I(gar_fluidnodenums(a), 9) +
+           " to fluid node" + edit_I(gar_fluidnodenums(b), 9) + " of model " +
+           std::string(gar_modelnames(gar_fluidnodemodelnums(a)).trimmed()) +
+           " has no bounded flow: its flow leaves the narrower end, its momentum fluxes recover more pressure than "
+           "its losses take, the more the faster it flows, and the end's pressure cannot carry its losses up to the "
+           "speed of sound, where it would choke; widen that end or add a loss (GP) to the link";
+  }
+  return std::string();
 }
 
 // Ends the run after `steps` attempts in a row at DTMIN whose passes each
@@ -441,6 +473,9 @@ void FFITST(FgenfiWork& w, StepControl& c) {
     c.ran_out.RELXMC = GLOR.RELXMC;
     c.ran_out.FRLXCC = GLOR.FRLXCC;
     c.ran_out.link = GLOI.NRLXMC;
+    c.ran_out.temperatures = w.NT > 0 && c.thermal_ran_out;
+    c.ran_out.RELXCC = GLOR.RELXCC;
+    c.ran_out.node = GLOI.NRLXCC;
   }
   if (GLOR.DTIMEU > 0.0 && c.impossible_node != 0 && c.impossible_since_accepted.node == 0) {
     c.impossible_since_accepted = {c.impossible_node, c.impossible_pressure, GLOR.DTIMEU, c.impossible_enthalpy,
@@ -493,6 +528,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
     // it cannot have, not even at DTMIN; a trial state without properties
     // below a node's isentrope is named for that cause.
     if (c.isentrope.node != 0) isentrope_stops(w, c, "the step is at DTMIN");
+    const std::string unbounded = c.impossible_node != 0 ? unbounded_link_cause(w) : std::string();
     if (c.impossible_node != 0 && c.no_state) {
       const std::int32_t k = c.impossible_node;
       SETERX("FGENFI: Fluid state out of range@Fluid node" + edit_I(gar_fluidnodenums(k), 9) + " of model " +
@@ -503,7 +539,8 @@ void FFITST(FgenfiWork& w, StepControl& c) {
                  " give no state of the fluid (a phase it has no properties for, or a temperature not above "
                  "absolute zero), at the minimum step" +
                  edit_1PE(GLOR.DTIMEU, 11, 4) + " s from TIMEO =" + edit_1PE(GLOR.TIMEO, 11, 4) +
-                 "; check the links, the flows the run starts from, the heat loads and the step",
+                 (unbounded.empty() ? "; check the links, the flows the run starts from, the heat loads and the step"
+                                    : unbounded),
              4, 7, "FFITST");
     }
     if (c.impossible_node != 0) {
@@ -511,7 +548,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
                  " of model " + std::string(gar_modelnames(gar_fluidnodemodelnums(c.impossible_node)).view()) +
                  " reached a trial pressure of" + edit_1PE(c.impossible_pressure, 12, 4) +
                  " at the minimum step" + edit_1PE(GLOR.DTIMEU, 11, 4) + " s from TIMEO =" +
-                 edit_1PE(GLOR.TIMEO, 11, 4) + flashed_pressure_cause(w),
+                 edit_1PE(GLOR.TIMEO, 11, 4) + (unbounded.empty() ? flashed_pressure_cause(w) : unbounded),
              4, 4, "FFITST");
     }
     if (c.converged != 1 && c.friction_jump.link != 0 && !c.hold_released &&
@@ -547,6 +584,7 @@ void FFITST(FgenfiWork& w, StepControl& c) {
       if (GLOR.DTIMEU > 0.0 && ++c.unconverged_at_minimum >= (flashed ? 1 : kUnconvergedAtMinimumLimit) &&
           GLOR.TIMEND - GLOR.TIMEN > kCrawlSteps * DTMIN) {
         const std::string missed = missed_criteria(c.ran_out);
+        const std::string no_bound = unbounded_link_cause(w);
         SETERX("FGENFI: Steps at the minimum do not converge@" +
                    (flashed ? std::string("A step") : std::to_string(kUnconvergedAtMinimumLimit) + " steps in a row") +
                    " of DTMIN =" + edit_1PE(DTMIN, 11, 4) + " s up to TIMEN =" + edit_1PE(GLOR.TIMEN, 11, 4) +
@@ -554,7 +592,9 @@ void FFITST(FgenfiWork& w, StepControl& c) {
                    " lies more than 10,000 such steps on" +
                    (flashed ? flashed_cause(w)
                     : (missed.empty() ? std::string() : ": in the last, " + missed) +
-                          unconverged_advice("check NLOOP, the criteria FRLXCA and RELXMA, DTMIN and the model")),
+                          (no_bound.empty()
+                               ? unconverged_advice("check NLOOP, the criteria FRLXCA and RELXMA, DTMIN and the model")
+                               : no_bound)),
                4, 6, "FFITST");
       }
     } else {
@@ -718,6 +758,9 @@ void FGFIIT(const ThermalNetwork& net, FgenfiWork& w) {
   w.take_choked = take_choked.all();
   for (std::int64_t i = 1; i <= take_choked.size(); ++i) take_choked(i) = 0;
   w.bridges = &bridges;
+  TiedThermalNodes tied;
+  tied.reserve(w.NT, w.NF);
+  w.thermal.tied = &tied;
 
   GLOI.LOOPCT = 0;
   StepControl c;

@@ -65,8 +65,9 @@ struct FgenfiWork {
   Slice1<std::int32_t> friction_rows;
   // Per link end (2 words a link): the row of the state FCMOMK last read.
   Slice1<std::int32_t> friction_row;
-  // Per link: the flow at which a jet into a plenum that FCMOMK took below
-  // its choke would choke (0 for any other link), and the links it is to
+  // Per link: the flow at which a jet into a plenum (or a link from an end
+  // narrower than the other) that FCMOMK took below its choke would choke
+  // (0 for any other link), and the links it is to
   // take choked (1) when it forms their coefficients again in the pass.
   Slice1<double> choked_flow;
   Slice1<std::int32_t> take_choked;
@@ -85,6 +86,9 @@ struct StepControl {
   // fluid has no state at the two (`no_state`).
   double impossible_enthalpy = 0.0;
   bool no_state = false;
+  // The thermal passes of the attempt's last coupled pass ended at NLOOPT
+  // beyond RELXCA.
+  bool thermal_ran_out = false;
   IsentropeShortfall isentrope;     // the attempt's node furthest below its isentrope
   double rejected_isentrope_part = 0.0;  // that shortfall of the attempt rejected for it, else 0
   double halved_from = 0.0;  // the first attempt rejected since the last accepted step, else 0
@@ -94,6 +98,11 @@ struct StepControl {
     bool flows = false, enthalpies = false;  // RELXMA, FRLXCA not met
     double RELXMC = 0.0, FRLXCC = 0.0;
     std::int32_t link = 0;                   // NRLXMC
+    // The thermal passes of the last coupled pass ended at NLOOPT beyond
+    // RELXCA: RELXCC and its node (NRLXCC).
+    bool temperatures = false;
+    double RELXCC = 0.0;
+    std::int32_t node = 0;
   } ran_out;
   // The first attempt since the last accepted step that ended on a trial
   // state the fluid cannot have: its node, that pressure (and enthalpy,

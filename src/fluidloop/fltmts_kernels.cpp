@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "fluidloop/pass_limits.h"
+#include "fluidloop/tied_thermal_nodes.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
 #include "store/messages.h"
@@ -128,6 +129,10 @@ void FLTNMT(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& p
   // The thermal step holds the fluid where its explicit heat flows take it.
   if (net.NF > 0) relax_fast_fluid_nodes(net, w, w.Tstart, GLOR.DTIMUT);
   FSTSTB(net, w);
+  if (w.tied != nullptr) {
+    w.tied->choose(net.thermal, w.Tstart, GLOR.DTIMUT, true,
+                   [&](std::int32_t i, auto&& f) { for_each_thermal_link(net, i, f); });
+  }
   SFWBKT(net, w, passes);
   ASUBR2(net.thermal.QR, w.condensation, NT, net.thermal.QR, status);
 }
@@ -172,6 +177,13 @@ double thermal_node_correction(const FluidLoopNetwork& net, NodeTemperatureWork&
   return S4TCLC(n, step, thermal_pass_limit(), w.Tend);
 }
 
+void settle_tied_thermal_nodes(const FluidLoopNetwork& net, NodeTemperatureWork& w, Slice1<double> TF) {
+  if (w.tied == nullptr || !w.tied->any()) return;
+  w.tied->settle(
+      net.thermal, w.Tend, TF, w.Tstart, w.Qexplicit, [&](std::int32_t i, auto&& f) { for_each_thermal_link(net, i, f); },
+      [&](std::int32_t i) { temperature_check(w.Tend(i), i, "S4TCLC", false); });
+}
+
 void SFWBKT(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes) {
   const ThermalNetwork& th = net.thermal;
   STSOLT("THERMAL");
@@ -184,6 +196,7 @@ void SFWBKT(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& p
     for (std::int32_t i = 1; i <= th.N; ++i) {
       if (th.has_status(i, 'D')) thermal_node_correction(net, w, i, w.fluid.flow_start(), GLOR.DTIMUT);
     }
+    settle_tied_thermal_nodes(net, w, w.fluid.flow_start());
   } while (passes < thermal_pass_limit() && !converged(GLOR.RELXCC, GLOR.RELXCA));
   STSOLT("");
 }

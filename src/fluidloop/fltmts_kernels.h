@@ -13,6 +13,8 @@
 
 namespace tna {
 
+class TiedThermalNodes;
+
 // The node temperature work arrays of a fluid-loop time loop.
 struct NodeTemperatureWork {
   Slice1<double> Tstart;        // thermal step-start temperatures (NT)
@@ -22,6 +24,9 @@ struct NodeTemperatureWork {
   Slice1<double> condensation;  // condensation heat of each thermal node (NT)
   FluidStepState fluid;         // fluid step arrays (NF each)
   FluidTimeLag lag;
+  // The groups of thermal nodes tied beyond their capacitance, solved
+  // together after each thermal pass (none: not solved so).
+  TiedThermalNodes* tied = nullptr;
 };
 
 // The largest fluid changes of the last full sweeps (every fluid node
@@ -86,8 +91,9 @@ void FLTNMT(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& p
 void FSTSTB(const FluidLoopNetwork& net, NodeTemperatureWork& w);
 
 // SFWBKT: passes of VARIABLES1 and S4TCLC over the status-D nodes (sums from
-// Tend, updated in place, and the fluid step-start temperatures) until
-// RELXCC <= RELXCA or NLOOPT passes; SOLTYP "THERMAL" meanwhile.
+// Tend, updated in place, and the fluid step-start temperatures), each
+// followed by settle_tied_thermal_nodes, until RELXCC <= RELXCA or NLOOPT
+// passes; SOLTYP "THERMAL" meanwhile.
 void SFWBKT(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes);
 
 // SNEWTF: the fluid sub-step of DTIMEU (SFSTAB lowering FCSGMN, FNCSGM; then
@@ -155,6 +161,13 @@ void lower_csgmin(double C, double sumG, std::int32_t i);
 // (updated in place) and the fluid array TF; returns the correction.
 double thermal_node_correction(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t i,
                                Slice1<double> TF, double step);
+
+// After a pass of the trapezoidal thermal step (FLTNTS, FLTMTS): the groups
+// of thermal nodes w.tied chose for the step brought to their joint balance,
+// every other node held (thermal at Tend, fluid at TF); their largest change
+// joins RELXCC and NRLXCC. A temperature above 1e10 or not a number ends the
+// run as S4TCLC's does.
+void settle_tied_thermal_nodes(const FluidLoopNetwork& net, NodeTemperatureWork& w, Slice1<double> TF);
 
 // DAMPT read without a definedness test.
 double fluid_loop_dampt();

@@ -21,6 +21,7 @@
 #include "fluidloop/pass_limits.h"
 #include "fluidloop/step_loop_work.h"
 #include "fluidloop/step_start_limits.h"
+#include "fluidloop/tied_thermal_nodes.h"
 #include "fluids/fluid_types.h"
 #include "fluids/property_functions.h"
 #include "platform/array1.h"
@@ -372,17 +373,8 @@ bool SubStepWalls::solve(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
   };
   const auto load = [&](std::int32_t i) { return th.heat_load(i); };
   const auto links = [&](std::int32_t i, auto&& f) {
-    for_each_thermal_entry(*net.thermal_entries, th.status, NT, i, [&](std::int32_t section, std::int32_t q,
-                                                                        std::int32_t p) {
-      guard.tick();
-      if (section == kGL) {
-        if (th.GL_act(q) == "A") f(p, th.GL(q), 0.0);
-      } else if (section == kGR) {
-        if (th.GR_act(q) == "A") f(p, 0.0, th.GR(q));
-      } else if (q > 0 && th.GF_act(q) == "A") {
-        f(p, th.GF(q), 0.0);
-      }
-    });
+    guard.tick();
+    for_each_thermal_link(net, i, f);
   };
   // The passes count in LOOPCT there; FLTMTS leaves it as it was.
   const std::int32_t loopct = GLOI.LOOPCT;
@@ -390,6 +382,14 @@ bool SubStepWalls::solve(const FluidLoopNetwork& net, NodeTemperatureWork& w) {
                                                 TABS, STEFAN, load, links,
                                                 joint_balance_ceiling(T, NT + net.NF, TABS), GLOR.RELXCA);
   GLOI.LOOPCT = loopct;
+  // Then to their balance to the rounding of it: the next thermal step takes
+  // its start flows from this state, and a chain of sensors left a part of
+  // RELXCA off its balance at 1e8 W/K carries a thousand watts into the
+  // cell it hangs on (a cell of 1 J/K ran to 73 K off its answer so).
+  if (settled) {
+    settle_to_rounding(block, T, TABS, STEFAN, load, links, [](std::int32_t) {},
+                       joint_balance_ceiling(T, NT + net.NF, TABS), GLOR.RELXCA);
+  }
   for (std::int32_t k = 1; k <= joined_count_; ++k) {
     const std::int32_t i = queue_(k);
     temperature_check(Tsub(i), i, "FSTARH", false);
@@ -435,6 +435,9 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
   LoopArrays a = take_arrays(loan, work, hydraulics);
   NodeTemperatureWork& w = a.nodes;
   const FluidLoopNetwork net = fluid_loop_network();
+  TiedThermalNodes tied;
+  tied.reserve(net.NT(), net.NF);
+  w.tied = &tied;
   copy(gar_thermalnodetemps.all(), NT, w.Tstart);
   copy(gar_thermalnodetemps.all(), NT, w.Tsub);
   copy(gar_fluidnodetemps.all(), NF, w.fluid.Tstart);
@@ -448,7 +451,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
   }
   HumidAirBalance balance;
   const HumidAirBalance* humid = nullptr;
-  Array1<double> carried, given, starts, saturation;
+  Array1<double> carried, given, starts, saturation, taken, condensing;
   ArithmeticWallHeats walls;
   if (work.humid_air != 0) {
     balance = humid_air_balance(work.condensation_rates, work.condensation_heats, w.fluid.rho, w.fluid.Vd,
@@ -459,8 +462,12 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
     balance.given = given.all();
     starts.allocate(NF);
     saturation.allocate(NT);
+    taken.allocate(NF);
+    condensing.allocate(NF);
     balance.xs = starts.all();
+    balance.xc = condensing.all();
     balance.wall_ps = saturation.all();
+    balance.taken = taken.all();
     humid = &balance;
     humid_air_at_loop_start(balance);
     // From here on the walls condense at the temperatures each sub-step
@@ -482,6 +489,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
   const StepTemperatures temps{w.Tstart, w.Tsub, w.Tend, w.fluid.Tstart, w.fluid.Tend};
   FluidExceedances counts;
   counts.hydraulics = work.arrays.hydraulics;
+  counts.supersonic.density = w.fluid.rho;
   std::int64_t steps = 1;
   std::int32_t thermal_passes = 0, fluid_passes = 0;
   std::int32_t complete = 1, accepted = 0;
@@ -530,6 +538,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
       refresh_enthalpies(a.quality);
       variables1();
       step_start.keep();
+      if (humid != nullptr) balance.take_given_condensation = retakes.condensation_takes > 0;
       std::int32_t hydraulic_converged = 1;
       if (hydraulics) {
         hydraulic_converged = hydraulic_sub_step(a, work, humid);
@@ -565,6 +574,7 @@ void FLSITM(TransientFrame& frame, FluidLoopWork& work) {
         if (walls.take_again(*humid, balance_end)) continue;
         break;
       }
+      if (humid != nullptr) judge_last_resort_state(*humid, temps, true, hydraulics, retakes, balance_end);
       if (balance_end.settled()) {
         print_held_messages();
         const double length = GLOR.DTIMEU;
@@ -620,6 +630,7 @@ void fltmts_exceedance_report(const TransientFrame& frame, std::int64_t steps, c
     report_unsettled_hydraulics(frame.driver(), "FLSITM", counts.unsettled_flows, counts.printed_unsettled,
                                 *counts.hydraulics);
   }
+  report_supersonic_links(frame.driver(), "FLSITM", counts.supersonic);
 }
 
 }  // namespace tna

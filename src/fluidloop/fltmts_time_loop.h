@@ -18,6 +18,8 @@ namespace tna {
 // more than 10% of time steps" (2, 4, 6, 8). failure := the number of the
 // last one reported (unchanged when none is). FLSITM counts against RELXCA
 // the accepted sub-steps of the thermal steps whose passes ended above it.
+// Then the FAILURE of unsettled flows and the WARNING of flows past the
+// speed of sound.
 void fltmts_exceedance_report(const TransientFrame& frame, std::int64_t steps, const FluidExceedances& counts,
                               std::int32_t& failure);
 

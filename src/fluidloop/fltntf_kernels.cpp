@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "fluidloop/pass_limits.h"
+#include "fluidloop/tied_thermal_nodes.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
 #include "store/messages.h"
@@ -61,7 +62,21 @@ std::int32_t balance_passes(const FluidLoopNetwork& net, NodeTemperatureWork& w,
     return k;
   };
   std::int32_t passes = 0;
-  if (net.NT() > 0) passes = passes_until([&] { FSTARH(net, w.Tend, w.fluid.Tend); }, GLOR.RELXCC, GLOR.RELXCA);
+  // Nodes without capacitance joined to each other are brought to their
+  // joint balance after each pass, the nodes with capacitance and the fluid
+  // held: a chain of walls tied far more strongly than to their air closes
+  // on it by a part in a hundred a pass, its last change within RELXCA
+  // kelvins off it.
+  const auto links = [&](std::int32_t i, auto&& f) { for_each_thermal_link(net, i, f); };
+  const bool tied = w.tied != nullptr && net.NT() > 0 && w.tied->choose(net.thermal, w.Tend, GLOR.DTIMEU, false, links);
+  const auto pass = [&] {
+    FSTARH(net, w.Tend, w.fluid.Tend);
+    if (tied) {
+      w.tied->settle(net.thermal, w.Tend, w.fluid.Tend, w.Tstart, w.Tstart, links,
+                     [&](std::int32_t i) { temperature_check(w.Tend(i), i, "FSTARH", false); });
+    }
+  };
+  if (net.NT() > 0) passes = passes_until(pass, GLOR.RELXCC, GLOR.RELXCA);
   if (net.NF > 0) passes += passes_until([&] { FSTARF(net, w); }, GLOR.FRLXCC, GLOR.FRLXCA);
   largest = largest_node_change(net, w);
   return passes;

@@ -37,8 +37,10 @@ double stability_and_courant_step();
 // FSTNEW: the step from the step-end arrays: they become the step-start
 // arrays, FSTDIF and FSFDIF step them explicitly (CSGMIN formed afresh from
 // this step's state, also without thermal nodes), then passes of VARIABLES1
-// with FSTARH (until RELXCC <= RELXCA or NLOOPT) and with FSTARF (FRLXCC <=
-// FRLXCA or NLOOPT); SOLTYP "THERMAL" meanwhile.
+// with FSTARH, each followed by the joint balance of the nodes without
+// capacitance joined to each other (TiedThermalNodes), until RELXCC <=
+// RELXCA or NLOOPT, and with FSTARF (FRLXCC <= FRLXCA or NLOOPT); SOLTYP
+// "THERMAL" meanwhile.
 void FSTNEW(const FluidLoopNetwork& net, NodeTemperatureWork& w, std::int32_t& passes, double& largest);
 
 // FSTDIF: CSGMIN := 1e38, then the explicit step of every status-D node with

@@ -5,6 +5,7 @@
 
 #include "fluidloop/fltntf_kernels.h"
 #include "fluidloop/pass_limits.h"
+#include "fluidloop/tied_thermal_nodes.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
 #include "store/messages.h"
@@ -40,7 +41,13 @@ void FLTNIM(const FluidLoopNetwork& net, NodeTemperatureWork& w, SweepFlags& fla
     copy_into(net.TF, NF, w.fluid.Tstart);
   }
   if (NF > 0) relax_fast_fluid_nodes(net, w, w.Tstart, GLOR.DTIMEU);
-  if (NT > 0) STSTAB(net, w);
+  if (NT > 0) {
+    STSTAB(net, w);
+    if (w.tied != nullptr) {
+      w.tied->choose(net.thermal, w.Tstart, GLOR.DTIMEU, true,
+                     [&](std::int32_t i, auto&& f) { for_each_thermal_link(net, i, f); });
+    }
+  }
   if (NF > 0) {
     std::int32_t passes = 0;
     SFSTAB(net, w, GLOR.DTIMEU, GLOR.CSGMIN, GLOI.NCSGMN, w.Tstart, w.Tend, passes);
@@ -133,6 +140,13 @@ void SFBKTS(const FluidLoopNetwork& net, NodeTemperatureWork& w, SweepFlags& fla
     } else if (GLOI.METHOD == 1) {
       flags.thermal(i) = 1;
     }
+  }
+  // A group whose joint balance moved it by RELXCA or more is not converged.
+  const double before = GLOR.RELXCC;
+  settle_tied_thermal_nodes(net, w, w.fluid.Tend);
+  if (GLOR.RELXCC != before && !(GLOR.RELXCC < GLOR.RELXCA)) {
+    flags.pass = 0;
+    flags.series = 0;
   }
 }
 

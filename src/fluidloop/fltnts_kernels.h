@@ -39,8 +39,10 @@ void FLTNIM(const FluidLoopNetwork& net, NodeTemperatureWork& w, SweepFlags& fla
 void STSTAB(const FluidLoopNetwork& net, NodeTemperatureWork& w);
 
 // SFBKTS: one sweep of S4TCLC over the status-D thermal nodes in index order
-// that are not flagged; every other node is flagged. RELXCC, NRLXCC := the
-// largest correction of the sweep.
+// that are not flagged; every other node is flagged. Then the groups of
+// tied nodes to their joint balance (settle_tied_thermal_nodes), the fluid
+// held at its step-end temperatures. RELXCC, NRLXCC := the largest
+// correction of the sweep or change of the groups.
 void SFBKTS(const FluidLoopNetwork& net, NodeTemperatureWork& w, SweepFlags& flags);
 
 // SFBKFS: one sweep of SFCALC over the fluid nodes in the fluid order that

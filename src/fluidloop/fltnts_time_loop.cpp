@@ -11,6 +11,7 @@
 #include "fluidloop/humid_air.h"
 #include "fluidloop/step_loop_work.h"
 #include "fluidloop/step_start_limits.h"
+#include "fluidloop/tied_thermal_nodes.h"
 #include "platform/array1.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
@@ -26,6 +27,9 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
   CoreLoan loan;
   StepLoopArrays a = take_step_loop_arrays(loan, work, StepArrays::kWithExplicitFlows);
   const FluidLoopNetwork net = fluid_loop_network();
+  TiedThermalNodes tied;
+  tied.reserve(net.NT(), net.NF);
+  a.nodes.tied = &tied;
   const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes;
   // SNFE's qualities give way to the specific heats once SCPRHO has run.
   Slice1<double> cp = a.qualities;
@@ -37,7 +41,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
   }
   HumidAirBalance balance;
   const HumidAirBalance* humid = nullptr;
-  Array1<double> carried, given, starts, saturation;
+  Array1<double> carried, given, starts, saturation, taken, condensing;
   ArithmeticWallHeats walls;
   if (work.humid_air != 0) {
     balance = humid_air_balance(work.condensation_rates, work.condensation_heats, a.hydraulic.density,
@@ -48,8 +52,12 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
     balance.given = given.all();
     starts.allocate(NF);
     saturation.allocate(NT);
+    taken.allocate(NF);
+    condensing.allocate(NF);
     balance.xs = starts.all();
+    balance.xc = condensing.all();
     balance.wall_ps = saturation.all();
+    balance.taken = taken.all();
     humid = &balance;
     humid_air_at_loop_start(balance);
     // From here on the balance follows the thermal layer's step ends.
@@ -66,6 +74,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
   step_start.reserve(a.hydraulics, humid, &a.nodes.lag);
   StepLoopCounts counts;
   counts.exceeded.hydraulics = work.arrays.hydraulics;
+  counts.exceeded.supersonic.density = a.nodes.fluid.rho;
   double largest = 0.0;
   std::int32_t hydraulic_converged = 1;
   HumidBalanceResult balance_end;
@@ -82,6 +91,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
     // A step without a hydraulic solution is not counted against RELXMA.
     hydraulic_converged = 1;
     step_start.keep();
+    if (humid != nullptr) balance.take_given_condensation = counts.humid.condensation_takes > 0;
     if (a.hydraulics) {
       hydraulic_converged = solve_step_hydraulics(a, work, humid);
       SNFE(gar_fluidnodepressures.all(), gar_fluidnodefluidtypes.all(), NF, NT, gar_fluidnodetemps.all(),
@@ -126,6 +136,7 @@ void FLTSIT(TransientFrame& frame, FluidLoopWork& work) {
       if (walls.take_again(*humid, balance_end)) continue;
       break;
     }
+    if (humid != nullptr) judge_last_resort_state(*humid, a.temperatures(), false, a.hydraulics, counts.humid, balance_end);
   } while (!close_step(frame, a, work.kinds, largest, hydraulic_converged, step_start, counts, balance_end));
   report_step_loop_exceedances(frame, "FLTSIT", counts);
 }

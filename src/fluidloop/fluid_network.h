@@ -124,8 +124,9 @@ struct FluidIterationWork {
   // them, before any hold; 0 for an end without length or roughness and for
   // a link that is no active momentum link.
   Slice1<std::int32_t> friction_row;
-  // When given (NM words each): the flow at which each jet into a plenum
-  // that FCMOMK takes below its choke would choke (0 for any other link);
+  // When given (NM words each): the flow at which each jet into a plenum,
+  // or link from an end narrower than the other, that FCMOMK takes below
+  // its choke would choke (0 for any other link);
   // and which links FCMOMK takes choked, jets or not at their flow (1), as
   // the pass asks once its flows came out past the choke.
   Slice1<double> choked_flow;

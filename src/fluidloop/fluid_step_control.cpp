@@ -4,6 +4,7 @@
 #include "fluidloop/fluid_step_control.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "store/node_references.h"
 #include "store/real_tests.h"
 #include "thermal/connection_walkers.h"
+#include "thermal/thermal_network.h"
 
 namespace tna {
 namespace {
@@ -98,6 +100,21 @@ void count_exceedances(const NodeKinds& kinds, std::int32_t hydraulic_converged,
   }
 }
 
+// Whether T lies outside lo to hi beyond `allowance` (the criterion the
+// passes close the step to, when finite and positive) and 1e-5 of the
+// absolute temperature (3 mK at 300 K): the accuracy of the step's
+// linearised balance and property values near a steady state, where the
+// range shrinks to a few mK, and the six figures the messages give the
+// temperatures to. A step too long for the node leaves it kelvins out.
+bool outside_range(double T, double lo, double hi, double allowance) {
+  const double tabs = defined_or(GLOR.TABS, 0.0);
+  const double TABS = std::isfinite(tabs) ? tabs : 0.0;
+  const double kept = std::isfinite(allowance) && allowance > 0.0 ? allowance : 0.0;
+  const double absolute = std::fmax(std::fabs(hi + TABS), std::fabs(lo + TABS));
+  const double margin = kept + 1.0e-6 * (hi - lo) + 1.0e-5 * absolute;
+  return T < lo - margin || T > hi + margin;
+}
+
 // Once per solution, the first accepted step that leaves an air node
 // outside the range of what it exchanges heat and mass with: a WARNING
 // (number 2 of `routine`) naming the node, its temperature, the range and
@@ -106,7 +123,7 @@ void warn_out_of_range(const TransientFrame& frame, std::string_view routine, co
                        Slice1<double> thermal_end, FluidExceedances& counts) {
   if (counts.out_of_range) return;
   double lo = 0.0, hi = 0.0;
-  const std::int32_t node = air_node_out_of_range(temps, thermal_end, lo, hi);
+  const std::int32_t node = fluid_node_out_of_range(temps, thermal_end, lo, hi);
   if (node == 0) return;
   counts.out_of_range = true;
   SETERX(frame.driver() + ": Fluid node left outside the temperatures it exchanges heat with@The step from TIME = " +
@@ -123,12 +140,14 @@ void warn_out_of_range(const TransientFrame& frame, std::string_view routine, co
 
 }  // namespace
 
-std::int32_t air_node_out_of_range(const StepTemperatures& temps, Slice1<double> thermal_end, double& lo, double& hi) {
+std::int32_t fluid_node_out_of_range(const StepTemperatures& temps, Slice1<double> thermal_end, double& lo, double& hi,
+                                     bool air_only) {
   const std::int32_t NT = FLAGS.NumThermalNodes, NF = FLAGS.NumFluidNodes;
   if (NF <= 0) return 0;
   const Slice1<Text<1>> status = gar_fluidnodestatuses.all(), thermal_status = gar_thermalnodestatuses.all();
   const Slice1<Text<24>> fluid = gar_fluidnodefluidtypes.all();
   const Slice1<double> FQ = gar_fluidnodeheatsources.all(), FM = gar_fluidnodemassflowsources.all();
+  const Slice1<double> source_T = gar_fluidnodemasssourcetemps.all();
   const Slice1<Text<1>> link_status = gar_massflowlinkstatuses.all();
   const Slice1<double> M = gar_massflowlinkflowrates.all();
   const Slice1<std::int32_t> ends = gar_massflowlinkcondnodepairs.all();
@@ -139,15 +158,12 @@ std::int32_t air_node_out_of_range(const StepTemperatures& temps, Slice1<double>
     return 0;
   }
   const double frlxca = defined_or(GLOR.FRLXCA, 0.0);
-  const double allowance = std::isfinite(frlxca) && frlxca > 0.0 ? frlxca : 0.0;
-  const double tabs = defined_or(GLOR.TABS, 0.0);
-  const double TABS = std::isfinite(tabs) ? tabs : 0.0;
   LoopGuard guard("FSTIME");
   for (std::int32_t i = 1; i <= NF; ++i) {
     guard.tick();
     const char s = status(i)[0];
-    if ((s != 'F' && s != 'J') || !(fluid(i) == "AIRW" || fluid(i) == "AIR")) continue;
-    if (FQ(i) != 0.0 || FM(i) != 0.0) continue;
+    if ((s != 'F' && s != 'J') || (air_only && !(fluid(i) == "AIRW" || fluid(i) == "AIR"))) continue;
+    if (FQ(i) != 0.0 || (FM(i) != 0.0 && air_only)) continue;
     lo = temps.fluid_start(i);
     hi = lo;
     bool partners = false;
@@ -155,6 +171,12 @@ std::int32_t air_node_out_of_range(const StepTemperatures& temps, Slice1<double>
       lo = std::fmin(lo, t);
       hi = std::fmax(hi, t);
     };
+    // A mass source brings its fluid at its own temperature; one that takes
+    // fluid out takes it at the node's.
+    if (FM(i) > 0.0 && source_T.size() >= i) {
+      take(source_T(i));
+      partners = true;
+    }
     std::int32_t section = 0, conductor = 0, partner = 0;
     std::int64_t cursor = 0;
     for (;;) {
@@ -180,14 +202,43 @@ std::int32_t air_node_out_of_range(const StepTemperatures& temps, Slice1<double>
     }
     const double T = temps.fluid_end(i);
     if (!partners || !std::isfinite(T)) continue;
-    // Beyond FRLXCA, to which the sweeps close the step, and 1e-5 of the
-    // absolute temperature (3 mK at 300 K): the accuracy of the step's
-    // linearised balance and property values near a steady state, where the
-    // range shrinks to a few mK, and the six figures the message gives the
-    // temperatures to. A step too long for the node leaves it kelvins out.
-    const double absolute = std::fmax(std::fabs(hi + TABS), std::fabs(lo + TABS));
-    const double margin = allowance + 1.0e-6 * (hi - lo) + 1.0e-5 * absolute;
-    if (T < lo - margin || T > hi + margin) return i;
+    // Beyond FRLXCA, to which the sweeps close the step.
+    if (outside_range(T, lo, hi, frlxca)) return i;
+  }
+  return 0;
+}
+
+std::int32_t thermal_node_out_of_range(const ThermalNetwork& net, const StepTemperatures& temps,
+                                       Slice1<double> received, double& lo, double& hi) {
+  const std::int32_t NT = net.N, NF = FLAGS.NumFluidNodes;
+  if (NT <= 0 || temps.thermal_start.size() < NT || temps.thermal_end.size() < NT) return 0;
+  const bool fluids = NF > 0 && temps.fluid_start.size() >= NF && temps.fluid_end.size() >= NF;
+  const double relxca = defined_or(GLOR.RELXCA, 0.0);
+  LoopGuard guard("FLTFIT");
+  for (std::int32_t i = 1; i <= NT; ++i) {
+    guard.tick();
+    if (!net.has_status(i, 'D') || !(net.C(i) > 0.0) || net.heat_load(i) != 0.0) continue;
+    if (received.size() >= i && received(i) != 0.0) continue;
+    lo = hi = temps.thermal_start(i);
+    bool partners = false;
+    std::int32_t section = 0, conductor = 0, partner = 0;
+    std::int64_t cursor = 0;
+    for (;;) {
+      guard.tick();
+      STUNPK(0, NT, i, net.status, net.pcs_old, net.heads_old, section, cursor, conductor, partner);
+      if (section < 1 || section > 3) break;
+      const bool fluid = partner > NT;
+      if (fluid && !fluids) continue;
+      for (const double t : fluid ? std::array<double, 2>{temps.fluid_start(partner - NT), temps.fluid_end(partner - NT)}
+                                  : std::array<double, 2>{temps.thermal_start(partner), temps.thermal_end(partner)}) {
+        lo = std::fmin(lo, t);
+        hi = std::fmax(hi, t);
+      }
+      partners = true;
+    }
+    const double T = temps.thermal_end(i);
+    // Beyond RELXCA, to which the passes close the nodes without storage.
+    if (partners && std::isfinite(T) && outside_range(T, lo, hi, relxca)) return i;
   }
   return 0;
 }
@@ -203,6 +254,7 @@ void FMTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change
   accepted = 1;
   if (kinds.fluid) warn_out_of_range(frame, "FMTIME", temps, temps.thermal_substep, counts);
   commit(kinds, temps.thermal_substep, temps.fluid_end);
+  if (kinds.fluid) note_supersonic_links(counts.supersonic);
   // What VARIABLES2 changed is carried into the next sub-step.
   if (kinds.thermal) {
     copy(gar_thermalnodetemps.all(), NT, temps.thermal_substep);
@@ -253,6 +305,7 @@ void FSTIME(TransientFrame& frame, const NodeKinds& kinds, double largest_change
   accepted = 1;
   if (kinds.fluid) warn_out_of_range(frame, "FSTIME", temps, temps.thermal_end, counts);
   commit(kinds, temps.thermal_end, temps.fluid_end);
+  if (kinds.fluid) note_supersonic_links(counts.supersonic);
   const bool printed = GLOR.TIMEN >= frame.next_output_time;
   frame.outputs_when_due();
   GLOR.TIMEO = GLOR.TIMEN;
@@ -318,6 +371,21 @@ UnsettledText unsettled_balance_text(const HumidBalanceResult& r) {
                 "come to agree with that of the balance it was solved with";
     t.remedies = "Take a smaller time step (DTIMEI, DTMAX)";
     t.node = " : " + node_reference(r.node);
+  } else if (r.end == HumidBalanceEnd::kCondensationApart) {
+    t.finding = ": Humid-air balance: the condensation taken out of the air did not settle@" + step +
+                ", kept as the balance's last resort, was taken " + std::to_string(kCondensationTakes) +
+                " times with the hydraulic layer given the condensation of the take before, and the rate it took "
+                "out of the node named, " + fluid_message_number(r.x) + " kg/s, still differs from the " +
+                fluid_message_number(r.most) + " kg/s the node condensed";
+    t.remedies = "Take a smaller time step (DTIMEI, DTMAX), or let the steps shorten (DTMIN)";
+    t.node = fluid_node_reference(r.node);
+  } else if (r.end == HumidBalanceEnd::kOutOfRange) {
+    t.finding = ": Humid-air balance: a node left outside the temperatures it exchanges heat with@" + step +
+                ", kept as the balance's last resort, ends with the node at T = " + fluid_message_number(r.x) +
+                ", outside " + fluid_message_number(r.lo) + " to " + fluid_message_number(r.hi) +
+                ", the temperatures of the step at the node and at every node it exchanges heat or mass with";
+    t.remedies = "Take a smaller time step (DTIMEI, DTMAX), or let the steps shorten (DTMIN)";
+    t.node = fluid_node_reference(r.node);
   } else if (r.end == HumidBalanceEnd::kNotFinite) {
     t.finding = ": Humid-air balance did not settle@" + step + " gave a vapour fraction that is not finite after " +
                 std::to_string(r.passes) + " passes";
@@ -339,8 +407,11 @@ UnsettledText unsettled_balance_text(const HumidBalanceResult& r) {
 
 // The FATAL's number: 1 not settled, 2 a state the step cannot give, 3
 // heats beyond the vapour, 4 the passes out of reach, 5 a wall without
-// capacitance apart from its balance's heat.
+// capacitance apart from its balance's heat, 6 the condensation taken out
+// of the air apart from the balance's, 7 a node outside its range.
 std::int32_t fatal_number(HumidBalanceEnd end) {
+  if (end == HumidBalanceEnd::kOutOfRange) return 7;
+  if (end == HumidBalanceEnd::kCondensationApart) return 6;
   if (end == HumidBalanceEnd::kWallsApart) return 5;
   if (end == HumidBalanceEnd::kOutOfReach) return 4;
   if (end == HumidBalanceEnd::kBeyondVapour) return 3;
@@ -352,6 +423,17 @@ std::int32_t fatal_number(HumidBalanceEnd end) {
 
 void retry_unsettled_humid_step(const TransientFrame& frame, const NodeKinds& kinds, const StepTemperatures& temps,
                                 bool sub_step, const HumidBalanceResult& result, HumidRetakes& retakes) {
+  if (result.end == HumidBalanceEnd::kCondensationApart && retakes.last_resort &&
+      retakes.condensation_takes < kCondensationTakes) {
+    // Taken again at its length with the condensation its balance found.
+    const DroppedMessages dropped = drop_held_messages();
+    retakes.dropped += dropped.boxes;
+    retakes.dropped_failures += dropped.failures;
+    ++retakes.condensation_takes;
+    ++retakes.condensation_retakes;
+    set_back(kinds, temps, sub_step);
+    return;
+  }
   // Passes that a shorter step would not make settle end the run at once.
   const bool out_of_reach = result.end == HumidBalanceEnd::kOutOfReach;
   const bool shortest = retakes.in_a_row >= kHumidHalvings || !TransientFrame::step_may_be_rejected();
@@ -394,7 +476,23 @@ void retry_unsettled_humid_step(const TransientFrame& frame, const NodeKinds& ki
   retake_shorter(frame, kinds, temps, sub_step, GLOR.DTIMEU / 2.0);
 }
 
+void judge_last_resort_state(const HumidAirBalance& h, const StepTemperatures& temps, bool sub_step,
+                             bool hydraulics, const HumidRetakes& retakes, HumidBalanceResult& end) {
+  if (!retakes.last_resort || !end.settled()) return;
+  end.node = hydraulics ? condensation_taken_apart(h, end.x, end.most) : 0;
+  if (end.node != 0) {
+    end.end = HumidBalanceEnd::kCondensationApart;
+    return;
+  }
+  end.node = fluid_node_out_of_range(temps, sub_step ? temps.thermal_substep : temps.thermal_end, end.lo, end.hi);
+  if (end.node != 0) {
+    end.end = HumidBalanceEnd::kOutOfRange;
+    end.x = temps.fluid_end(end.node);
+  }
+}
+
 void grow_back_after_retakes(const TransientFrame& frame, HumidRetakes& retakes, double length, double planned) {
+  retakes.condensation_takes = 0;
   if (retakes.last_resort) {
     retakes.last_resort = false;
     ++retakes.last_resorts;
@@ -451,6 +549,10 @@ void report_humid_retakes(const TransientFrame& frame, std::string_view routine,
            std::to_string(retakes.last_resorts) +
            "@The humid-air balance of a step did not settle, or settled on a state the step cannot give; " +
            std::to_string(retakes.last_resorts) + " such steps" + kept;
+  }
+  if (retakes.condensation_retakes > 0) {
+    text += "; their hydraulic layer was solved again " + std::to_string(retakes.condensation_retakes) +
+            " times with the condensation their balance found";
   }
   text += ". The " + std::to_string(retakes.dropped) + " messages of the passes thrown away were not printed";
   if (retakes.dropped_failures > 0) {

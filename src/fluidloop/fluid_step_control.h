@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "fluidloop/humid_air.h"
+#include "fluidloop/link_mach.h"
 #include "platform/array1.h"
 #include "platform/text.h"
 #include "thermal/transient_frame.h"
@@ -16,6 +17,7 @@
 namespace tna {
 
 class HydraulicLoopState;
+struct ThermalNetwork;
 
 // Which kinds of node the model has (the node-kind flags).
 struct NodeKinds {
@@ -36,6 +38,8 @@ struct FluidExceedances {
   // Whether an accepted step has left a humid-air node outside the temperatures
   // of what it exchanges heat and mass with (said once per solution).
   bool out_of_range = false;
+  // The link flows the accepted steps found faster than sound.
+  SupersonicLinks supersonic = {};
 };
 
 // The work temperatures of a step (model units). thermal_substep is FLTMTS's
@@ -46,15 +50,27 @@ struct StepTemperatures {
   Slice1<double> fluid_start, fluid_end;
 };
 
-// The first air (AIR or AIRW) fluid node of status F or J without a heat or mass
-// source of its own whose step-end temperature lies outside the range of
-// the temperatures of the step (its own start; start and end of every node
-// an active link, GL, GR or GF joins it to, thermal ends from thermal_end),
-// beyond FRLXCA and 1e-5 of the absolute temperature (the accuracy of a
-// step near a steady state); 0 when there is none. Such a node takes heat
-// only from those, so an exact step keeps it within them: outside, the step
-// was too long for the linearised flows. lo and hi := the range.
-std::int32_t air_node_out_of_range(const StepTemperatures& temps, Slice1<double> thermal_end, double& lo, double& hi);
+// The first air (AIR or AIRW) fluid node of status F or J without a heat or
+// mass source of its own whose step-end temperature lies outside the range
+// of the temperatures of the step (its own start; start and end of every
+// node an active link, GL, GR or GF joins it to, thermal ends from
+// thermal_end), beyond FRLXCA and 1e-5 of the absolute temperature (the
+// accuracy of a step near a steady state); 0 when there is none. Such a
+// node takes heat only from those, so an exact step keeps it within them:
+// outside, the step was too long for the linearised flows. lo and hi := the
+// range. With air_only false, a node of any fluid, and one with a mass
+// source too, the temperature of what the source brings in its range.
+std::int32_t fluid_node_out_of_range(const StepTemperatures& temps, Slice1<double> thermal_end, double& lo, double& hi,
+                                     bool air_only = true);
+
+// The same for the thermal nodes of status D with capacitance and no heat
+// load of their own (nor, when `received` holds them, a heat they receive
+// besides, such as a wall's condensation heat): the first whose step-end
+// temperature (thermal_end) lies outside its start and the start and end of
+// every node a GL, GR or GF joins it to, beyond RELXCA and 1e-5 of the
+// absolute temperature; 0 when there is none.
+std::int32_t thermal_node_out_of_range(const ThermalNetwork& net, const StepTemperatures& temps,
+                                       Slice1<double> received, double& lo, double& hi);
 
 // Closes the fluid sub-step TIMEO to TIMEN of FLTMTS. accepted := 1 when the
 // largest change is at most DTPMAX, or when the step is already at DTMIN
@@ -87,6 +103,8 @@ struct HumidRetakes {
   bool doubled = false;               // whether the next step is one the ceiling's doubling allows
   bool last_resort = false;           // the step is taken again at its length as the balance's last resort
   std::int64_t last_resorts = 0;      // steps kept so
+  std::int32_t condensation_takes = 0;  // takes of the step again with its own balance's condensation
+  std::int64_t condensation_retakes = 0;  // of all steps kept so
   std::int64_t undamped = 0;          // of the steps taken again, undamped balances not settled within their passes
 };
 inline constexpr std::int64_t kLongestPatience = 1024;
@@ -105,9 +123,30 @@ inline constexpr std::int64_t kLongestPatience = 1024;
 // pass limit and how to raise it, a fraction that is not finite, or the
 // node holding a state the step cannot give) and the remedies, after the
 // held messages.
+//
+// A step kept as the last resort whose balance ended kCondensationApart is
+// taken again at its length, the hydraulic layer given the condensation its
+// balance found (h.taken, retakes.condensation_takes counting), at most
+// kCondensationTakes times; beyond that, and where it ended kOutOfRange, the
+// run ends with the FATAL.
 inline constexpr std::int32_t kHumidHalvings = 20;
+inline constexpr std::int32_t kCondensationTakes = 30;
 void retry_unsettled_humid_step(const TransientFrame& frame, const NodeKinds& kinds, const StepTemperatures& temps,
                                 bool sub_step, const HumidBalanceResult& result, HumidRetakes& retakes);
+
+// After the takes of a step whose balance settled (sub_step: FLTMTS's fluid
+// sub-step), where it is kept as the balance's last resort: its state is
+// one the kept steps can have, or `end` says why not. With a hydraulic
+// solution (hydraulics), the condensation the hydraulic layer took out of the node masses is the one the balance
+// condensed (condensation_taken_apart: kCondensationApart, the step to be
+// taken again with the balance's), and every air node lies within the
+// temperatures of the step it exchanges heat with (fluid_node_out_of_range:
+// kOutOfRange, which ordinary steps only warn of). The walls' heats agree
+// with the balance's and its vapour fractions lie within what the step can
+// give (HMDIPT), so that the heat the walls receive is that of the vapour
+// the air lost.
+void judge_last_resort_state(const HumidAirBalance& h, const StepTemperatures& temps, bool sub_step,
+                             bool hydraulics, const HumidRetakes& retakes, HumidBalanceResult& end);
 
 // After an accepted step of `length` (FLTNTS, or a fluid sub-step of FLTMTS)
 // whose DTIMEU is already that of the next one, planned to be at most

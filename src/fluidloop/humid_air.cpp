@@ -213,15 +213,21 @@ double own_condensation(const HumidAirBalance& h, std::int32_t i, double x, doub
 }
 
 // The vapour mass fraction of node i that solves a x + dt r(x) = rhs, r its
-// own condensation at x (a > 0): the one root, r growing with x, between 0
-// and rhs / a, by Newton's method kept within the bracket (bisection where
-// a step would leave it).
+// own condensation at x (a >= 0): the one root, r growing with x, between 0
+// and rhs / a (1 for a = 0), by Newton's method kept within the bracket
+// (bisection where a step would leave it).
 double solve_own_condensation(const HumidAirBalance& h, std::int32_t i, double a, double rhs, double dt,
                               LoopGuard& guard) {
-  const double top = rhs / a;
+  // Without a term in x (a = 0) the condensation alone meets rhs, below
+  // x = 1 or nowhere (not a number then).
+  const double top = a == 0.0 ? (rhs > 0.0 ? 1.0 : 0.0) : rhs / a;
   if (!(top > 0.0)) return top;
   const FluidLoopNetwork& net = h.net;
   const double cp = XCP(net.P(i), net.TF(i), h.w(i), FTYPEI(net.fluid(i).view()), net.NT() + i);
+  if (a == 0.0) {
+    double slope = 0.0;
+    if (!(dt * own_condensation(h, i, 1.0, cp, slope, guard) >= rhs)) return std::numeric_limits<double>::quiet_NaN();
+  }
   double lo = 0.0, hi = top, x = top;
   for (std::int32_t iteration = 0; iteration < 200; ++iteration) {
     double slope = 0.0;
@@ -239,6 +245,29 @@ double solve_own_condensation(const HumidAirBalance& h, std::int32_t i, double a
     x = next;
   }
   return x;
+}
+
+// As the last resort, the vapour mass fraction the start half of fluid
+// node i's balance takes (its outflow, what its downstream nodes receive
+// from it and its condensation), `held` the vapour its start inflows,
+// source and sinks bring (less the sinks), `out` its mass outflow, m0 and m
+// its masses at the step's start and end. Its balance xb, out
+// xb + r(xb) = held (r its condensation at its walls' step-end
+// temperatures), is where it turns to; the start xs that carries the rest of
+// what it holds out over the start half, 1/2 dt (out xs + r(xs)) = m0 x0 -
+// m xb + 1/2 dt held, makes the step end there with its inflows held. For a
+// node whose outflow and condensation replace its vapour more than twice
+// over the step this lies between xb and its start fraction x0 (2/z of the
+// way from xb, z = dt (out + dr/dx) / m, for a condensation linear in x) and
+// is taken; otherwise it lies beyond x0, and x0 is taken.
+double condensing_start(const HumidAirBalance& h, std::int32_t i, double held, double out, double m0, double m,
+                        double dt, LoopGuard& guard) {
+  const double x0 = h.x0(i);
+  const double balance = solve_own_condensation(h, i, out, held, 1.0, guard);
+  if (!std::isfinite(balance)) return x0;
+  const double xs = solve_own_condensation(h, i, 0.5 * dt * out, m0 * x0 - m * balance + 0.5 * dt * held, 0.5 * dt,
+                                           guard);
+  return std::isfinite(xs) && std::fabs(xs - balance) < std::fabs(x0 - balance) ? xs : x0;
 }
 
 }  // namespace
@@ -273,7 +302,10 @@ void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit) {
       continue;
     }
     double start = h.x0(i);
-    if (relax) {
+    if (relax && solved && h.xc.size() > 0) {
+      start = condensing_start(h, i, std::fmax(f.in_start - sunk, 0.0), out, m0, m, dt, guard);
+      h.xs(i) = start;
+    } else if (relax) {
       const double z = dt * out / m;
       if (z > 2.0) {
         const double taken = s != 'J' ? h.rates(i) + sunk : 0.0;
@@ -285,7 +317,23 @@ void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit) {
     }
     const double a = 0.5 * dt * out + m;
     if (solved) {
-      h.x(i) = solve_own_condensation(h, i, a, h.x0(i) * m0 + dt * (in - 0.5 * start * out), dt, guard);
+      // Half of the step's condensation at the start the balance takes,
+      // half at the new fraction; where the start's would take out more
+      // than the node holds and receives, all at the new fraction.
+      double rhs = h.x0(i) * m0 + dt * (in - 0.5 * start * out);
+      double share = dt;
+      if (h.xc.size() > 0) {
+        h.xc(i) = std::numeric_limits<double>::quiet_NaN();
+        double slope = 0.0;
+        const double cp = XCP(net.P(i), net.TF(i), h.w(i), FTYPEI(net.fluid(i).view()), net.NT() + i);
+        const double halves = rhs - 0.5 * dt * own_condensation(h, i, start, cp, slope, guard);
+        if (halves > 0.0) {
+          rhs = halves;
+          share = 0.5 * dt;
+          h.xc(i) = start;
+        }
+      }
+      h.x(i) = solve_own_condensation(h, i, a, rhs, share, guard);
     } else {
       h.x(i) = (h.x0(i) * m0 + dt * (in - 0.5 * start * out)) / a;
     }
@@ -367,13 +415,59 @@ std::int32_t rescued_vapour_fraction(const HumidAirBalance& h) {
 
 }  // namespace
 
-void CNDNSE(double r, const HumidAirBalance& h) {
+namespace {
+
+// The condensation of humid-air node i at the humidity ratio w on every
+// wall joined by a GL conductor that is colder than its dew point, `weight`
+// of each wall's latent heat added to the wall's heat; returns the rate
+// (not weighted). Every wall at its step-end temperature where h.wall_end
+// is given, else at its temperature T; the air's specific heat at the
+// node's humidity ratio h.w (as the balance takes it).
+double condense_on_walls(const HumidAirBalance& h, std::int32_t i, double w, double weight, LoopGuard& guard) {
   const FluidLoopNetwork& net = h.net;
   const ThermalNetwork& th = net.thermal;
-  const std::int32_t NT = th.N;
-  const double PABS = GLOR.PABS;
+  const std::int32_t NT = th.N, node = NT + i;
   const std::int32_t water = FTYPEI("WATER");
+  const double PABS = GLOR.PABS;
+  const double P = net.P(i) + PABS;
+  const double pv = w * P / (w + kVapourMassRatio) - PABS;
+  std::int32_t section = 0, k = 0, wall = 0;
+  std::int64_t cursor = 0;
+  double total = 0.0;
+  // Air without vapour has nothing to condense (and no dew point).
+  while (w > 0.0) {
+    guard.tick();
+    SFUNPK(0, i, th.status, net.fpcs, net.fheads, section, cursor, k, wall);
+    if (section >= 3) break;
+    if (section != 2 || wall > NT) continue;
+    const bool at_end = wall_at_step_end(h, wall);
+    const double Tw = at_end ? h.wall_end(wall) : net.T(wall);
+    // A wall condenses where its saturation pressure is below the vapour
+    // pressure: the rate falls to 0 at the dew point and stays there
+    // above it. (A test against a dew point looked up in the
+    // saturation-temperature table would switch the rate on and off
+    // within the table's rounding of that point, a jump that passes of
+    // the balance with a wall held there swing across for good; below
+    // the table's range, as for dry air, it names no dew point at all.)
+    const double below = pv - XPRESS(Tw, water, node);
+    if (!(below > 0.0)) continue;
+    const double g = th.GL(k) / (P * XCP(net.P(i), net.TF(i), h.w(i), FTYPEI(net.fluid(i).view()), node));
+    const double rate = below * g;
+    if (!(rate > 0.0)) continue;
+    total += rate;
+    const double latent = XENTHS(pv, net.TF(i), 1.0, water, node) - XENTHS(pv, net.TF(i), 0.0, water, node);
+    h.heats(wall) += weight * latent * rate;
+  }
+  return total;
+}
+
+}  // namespace
+
+void CNDNSE(double r, const HumidAirBalance& h) {
+  const FluidLoopNetwork& net = h.net;
+  const std::int32_t NT = net.thermal.N;
   const double r2 = r * r;
+  const bool halves = h.last_resort && h.xc.size() > 0;
   LoopGuard guard("CNDNSE");
   for (std::int32_t n = 1; n <= NT; ++n) {
     guard.tick();
@@ -383,35 +477,13 @@ void CNDNSE(double r, const HumidAirBalance& h) {
     guard.tick();
     double total = 0.0;
     if (is_humid_air(net.fluid(i))) {
-      const std::int32_t node = NT + i;
-      const double P = net.P(i) + PABS;
-      const double w = h.w(i);
-      const double pv = w * P / (w + kVapourMassRatio) - PABS;
-      std::int32_t section = 0, k = 0, wall = 0;
-      std::int64_t cursor = 0;
-      // Air without vapour has nothing to condense (and no dew point).
-      while (w > 0.0) {
-        guard.tick();
-        SFUNPK(0, i, th.status, net.fpcs, net.fheads, section, cursor, k, wall);
-        if (section >= 3) break;
-        if (section != 2 || wall > NT) continue;
-        const bool at_end = wall_at_step_end(h, wall);
-        const double Tw = at_end ? h.wall_end(wall) : net.T(wall);
-        // A wall condenses where its saturation pressure is below the vapour
-        // pressure: the rate falls to 0 at the dew point and stays there
-        // above it. (A test against a dew point looked up in the
-        // saturation-temperature table would switch the rate on and off
-        // within the table's rounding of that point, a jump that passes of
-        // the balance with a wall held there swing across for good; below
-        // the table's range, as for dry air, it names no dew point at all.)
-        const double below = pv - XPRESS(Tw, water, node);
-        if (!(below > 0.0)) continue;
-        const double g = th.GL(k) / (P * XCP(net.P(i), net.TF(i), w, FTYPEI(net.fluid(i).view()), node));
-        const double rate = below * g;
-        if (!(rate > 0.0)) continue;
-        total += rate;
-        const double latent = XENTHS(pv, net.TF(i), 1.0, water, node) - XENTHS(pv, net.TF(i), 0.0, water, node);
-        h.heats(wall) += latent * rate;
+      const double xc = halves ? h.xc(i) : std::numeric_limits<double>::quiet_NaN();
+      if (std::isnan(xc)) {
+        total = condense_on_walls(h, i, h.w(i), 1.0, guard);
+      } else {
+        // Half at the step's end, half at the start the balance took.
+        total = 0.5 * (condense_on_walls(h, i, h.w(i), 0.5, guard) +
+                       condense_on_walls(h, i, xc > 0.0 ? xc / (1.0 - xc) : 0.0, 0.5, guard));
       }
     }
     h.rates(i) = r2 * total + (1.0 - r2) * h.rates(i);
@@ -597,6 +669,12 @@ void humid_air_at_loop_start(const HumidAirBalance& h) {
 void humid_air_before_hydraulics(const HumidAirBalance& h) {
   const FluidLoopNetwork& net = h.net;
   HUMRSP(net.P, net.fluid, net.NF, net.NT(), GLOR.PABS, 1, net.TF, h.PHI, h.w);
+  if (h.taken.size() > 0) {
+    for (std::int32_t i = 1; i <= net.NF; ++i) {
+      if (h.take_given_condensation) h.rates(i) = h.taken(i);
+      h.taken(i) = h.rates(i);
+    }
+  }
   SFMCON(net.fluid, h.rates, net.NF, 2, h.w, h.sinks, net.FM, net.VQ);
 }
 
@@ -610,6 +688,37 @@ void humid_air_heats_given(const HumidAirBalance& h, bool whole) {
   for (std::int32_t i = 1; i <= h.net.NF; ++i) {
     h.given(i) = whole ? h.carried(i) : std::fmax(h.given(i), h.carried(i));
   }
+}
+
+std::int32_t condensation_taken_apart(const HumidAirBalance& h, double& taken, double& condensed) {
+  if (h.taken.size() == 0 || h.carried.size() == 0) return 0;
+  const double relxma = std::isfinite(GLOR.RELXMA) && GLOR.RELXMA > 0.0 ? GLOR.RELXMA : 0.0;
+  LoopGuard guard("HMDIPT");
+  std::int32_t node = 0;
+  double worst = 0.0;
+  for (std::int32_t i = 1; i <= h.net.NF; ++i) {
+    guard.tick();
+    const char s = h.net.status(i)[0];
+    const double apart = std::fabs(h.carried(i) - h.taken(i));
+    if (apart == 0.0 || s == 'R') continue;
+    // Within RELXMA of the mass the node receives the hydraulic layer's
+    // flows cannot tell the two apart, nor the balance, which settles to
+    // 1e-5, within 1e-5 of the vapour it receives.
+    const NodeFlows f = node_flows(h, i, s, true, guard);
+    const double flows = std::fmax(relxma * f.mass_in, 1.0e-5 * f.in);
+    const double allowed =
+        std::fmax(kCondensationAgreement * std::fmax(std::fabs(h.carried(i)), std::fabs(h.taken(i))), flows);
+    // Not a number is apart as well.
+    if (!(apart <= allowed) && !(apart / allowed <= worst)) {
+      worst = apart / allowed;
+      node = i;
+    }
+  }
+  if (node == 0) return 0;
+  taken = h.taken(node);
+  condensed = h.carried(node);
+  for (std::int32_t i = 1; i <= h.net.NF; ++i) h.taken(i) = h.carried(i);
+  return node;
 }
 
 HumidBalanceResult humid_air_after_node_kernel(const HumidAirBalance& h, bool iterated, Slice1<double> TF) {

@@ -53,6 +53,18 @@ struct HumidAirBalance {
   // each wall at the temperature it condenses at (NT).
   Slice1<double> xs;
   Slice1<double> wall_ps;
+  // The last resort's: the vapour mass fraction at which each fluid node's
+  // condensation is taken over the start half of the step (NF); not a
+  // number where it is taken at the node's new fraction over the whole step
+  // (WVMCON, CNDNSE).
+  Slice1<double> xc;
+  // The condensation rates the hydraulic layer took out of each fluid
+  // node's mass for the step (NF; empty: not kept), and whether it is given
+  // these instead of the rates of the balance before: set by the time loop
+  // for a step kept as the last resort taken again with its own balance's
+  // condensation (condensation_taken_apart).
+  Slice1<double> taken;
+  bool take_given_condensation = false;
 };
 
 // Whether thermal node n condenses at its step-end temperature and is solved
@@ -128,7 +140,13 @@ void SFMCON(Slice1<Text<24>> fluid, Slice1<double> rates, std::int32_t NF, std::
 //
 // Flag 2 (with h.wall_ps): each node's condensation is taken at its new
 // fraction, the node's balance solved with it (its walls held at the
-// temperatures CNDNSE takes), instead of at the rates of the pass before.
+// temperatures CNDNSE takes), instead of at the rates of the pass before;
+// with h.xc as well, half at its new fraction and half at the start the
+// node's start half takes (h.xc(i), not a number where the start's would
+// take out more than the node holds and receives), a node whose outflow
+// and condensation replace its vapour more than twice starting where they
+// carry out over the start half what it holds beyond the balance its start
+// inflows hold it at (its other start terms as above).
 // Where the condensation a fraction gives grows faster than the outflow can
 // make up, passes at the rates before swing further and further and settle
 // only on steps shorter than the time the condensation takes to change the
@@ -143,7 +161,9 @@ void WVMCON(const HumidAirBalance& h, double dt, std::int32_t semi_implicit);
 // (pv - ps(wall)) GL / ((P + PABS) cp) and its latent heat into the wall;
 // every wall at its step-end temperature where h.wall_end is given, else at
 // its temperature T.
-// Each node's rate := r^2 (its total) + (1 - r^2) (its rate before).
+// Each node's rate := r^2 (its total) + (1 - r^2) (its rate before). As the
+// last resort with h.xc, a node's total and its walls' heats are the means
+// of those at its new state and at h.xc(i) where that is a number.
 void CNDNSE(double r, const HumidAirBalance& h);
 
 // How an iterated balance ended. Every end but kSettled means that the step
@@ -156,7 +176,13 @@ enum class HumidBalanceEnd {
   kRescuedFraction,  // settled on a fraction below 0 ("0 or less becomes 0" rescued it)
   kBeyondVapour,     // the heats given to the walls condense more vapour than the air holds and receives
   kOutOfReach,       // damped passes closing in too slowly to settle within the pass limit
-  kWallsApart        // walls not brought to the condensation heat of their balance
+  kWallsApart,       // walls not brought to the condensation heat of their balance
+  // As the last resort: the condensation the hydraulic layer took out of the
+  // nodes' mass is not the one the balance condensed
+  // (condensation_taken_apart), or an air node is left outside the
+  // temperatures of the step it exchanges heat with.
+  kCondensationApart,
+  kOutOfRange
 };
 struct HumidBalanceResult {
   HumidBalanceEnd end = HumidBalanceEnd::kSettled;
@@ -168,6 +194,10 @@ struct HumidBalanceResult {
   // held and received (most).
   std::int32_t node = 0;
   double x = 0.0, most = 0.0;
+  // kCondensationApart: the first node furthest apart, the rate the
+  // hydraulic layer took out of it (x) and the one it condensed (most).
+  // kOutOfRange: the node, its temperature (x) and the range (lo, hi).
+  double lo = 0.0, hi = 0.0;
   // kOutOfReach: the passes the balance would need in all, at the pace it
   // closed in on its fixed point over its last passes.
   double needed = 0.0;
@@ -202,6 +232,26 @@ std::int32_t impossible_vapour_fraction(const HumidAirBalance& h, double dt, dou
 // The walls are given the latent heat of vapour the air lost, so heats that
 // would condense more than the air has give heat no vapour could release.
 std::int32_t condensation_beyond_vapour(const HumidAirBalance& h, double dt, double& taken, double& held);
+
+// A settled balance of a step kept as the last resort condenses at its own
+// new state, and the hydraulic layer, solved before it, took out of the node
+// masses the condensation of the balance before (h.taken), for a long step
+// far from it: at the start of a condensing channel (humid air at 0.2 bar
+// meeting walls 27 K colder) some 4e-3 kg/s over a fixed step of 5 s, the
+// condensation of the start state, tens of times what the step condensed;
+// the air so lost from the nodes was made up by a flow back out of the
+// outlet's reservoir of twelve times the inflow, whose vapour the walls
+// then received.
+// Whether a node's rate taken out differs from the one its balance condensed
+// (h.carried) by more than kCondensationAgreement of the greater, more than
+// RELXMA of the mass flowing into the node (the hydraulic layer's own
+// tolerance) and more than 1e-5 of the vapour flowing in (the balance's):
+// the first node furthest apart, 0 when none (R nodes are not judged); `taken` and `condensed` := its two
+// rates. The balance's rates then go into h.taken, for the step to be taken
+// again with them; the passes close in as the vapour the lesser inflow
+// brings condenses, a fraction of the change per take.
+inline constexpr double kCondensationAgreement = 1.0e-4;
+std::int32_t condensation_taken_apart(const HumidAirBalance& h, double& taken, double& condensed);
 
 // HMDIPT: the balance of one step of dt iterated: passes of VARIABLES1
 // (SOLTYP "HUMID", left so), WVMCON semi-implicit, w from x and PHI from w at
@@ -263,7 +313,9 @@ void humid_air_start_state(Slice1<double> rates);
 // condensation of the start state (no blending).
 void humid_air_at_loop_start(const HumidAirBalance& h);
 // Around the hydraulic solution: w from PHI and the vapour that condenses or
-// sinks taken out of the mass sources before it, put back after it.
+// sinks taken out of the mass sources before it, put back after it. With
+// h.taken, the rates taken out are kept there; with
+// h.take_given_condensation, they are those h.taken holds.
 void humid_air_before_hydraulics(const HumidAirBalance& h);
 void humid_air_after_hydraulics(const HumidAirBalance& h);
 // Where the thermal layer takes the condensation heats into the walls' loads

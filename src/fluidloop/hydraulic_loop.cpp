@@ -555,9 +555,9 @@ void report_unsettled_hydraulics(std::string_view driver, std::string_view routi
   t += ": Link flows not converged@The hydraulic loop ended without meeting RELXMA in ";
   t += std::to_string(steps);
   t += steps == 1 ? " time step" : " time steps";
-  t += " with link flows that had not settled (still changing by more than 1.0E-04 of their value from pass to pass,"
-       " swinging back from step to step, or short of carrying a pressure drop of MINDP or more);"
-       " their link flows and pressures are those of the last pass";
+  t += " with link flows that had not settled (still changing by more than RELXMA =" + edit_1PE(GLOR.RELXMA, 11, 4) +
+       " of their value from pass to pass, swinging back from step to step, or short of carrying a pressure drop of"
+       " MINDP or more); their link flows and pressures are those of the last pass";
   SETERX(t, 3, 10, routine);
 }
 

@@ -329,9 +329,70 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   const double I = 0.5 * (a.e * a.L / a.A + b.e * b.L / b.A);
   const double Qv = M0 / rhoL;
   const double F0 = w.group_mass == 1 ? 0.0 : 1.0;
+  // For a link that may choke: whether the pass takes it choked, the pump
+  // and the height along it in the flow's direction, and the far end's
+  // absolute pressure.
+  auto taken_choked = [&] { return w.take_choked.size() >= i && w.take_choked(i) == 1; };
+  const double sign = M0 > 0.0 ? 1.0 : -1.0;
+  auto rise_along = [&] {
+    return sign * (net.Ps(i) + GRAVZ * ((net.FZ(a.n) - zL) * w.rho(a.n) - (net.FZ(b.n) - zL) * w.rho(b.n)));
+  };
+  auto P_down = [&] { return net.P(down.n) + GLOR.PABS; };
 
-  const double Kflux =
-      free_jet ? 0.0 : (2.0 / rhoL) * (b.m - a.m) - 0.5 * Qv * (1.0 / square(b.A) - 1.0 / square(a.A));
+  // The momentum fluxes' slope (the area term -0.5 Qv (1/A2^2 - 1/A1^2) a
+  // secant) and their value at M0 over M0: Qv (rho2/A2^2 - rho1/A1^2) / rhoL.
+  const double flux_slope = (2.0 / rhoL) * (b.m - a.m) - 0.5 * Qv * (1.0 / square(b.A) - 1.0 / square(a.A));
+  auto flux_value = [&] { return Qv * (flux_rho2 / square(b.A) - flux_rho1 / square(a.A)) / rhoL; };
+  // A flow from an end narrower than the other recovers pressure as it
+  // widens, by its momentum fluxes at their value at M0 less their slope
+  // (half the dynamic pressure it loses, Bernoulli's), and that recovery
+  // grows with the square of the flow. Where it outweighs the link's losses
+  // (a reservoir of 10 mm feeding a pipe of 20 mm: a quarter of its
+  // section) no flow balances the link's drive: its steady drop falls as the
+  // flow grows, and the passes of either QTRSOL setting ran the flow to
+  // 0.5-21 kg/s and the pressures below absolute zero within 5 ms. No flow
+  // from the narrow end's state passes its section faster than sound
+  // (sonic_flow, Mc): the link chokes there, as a jet chokes in its throat.
+  // Choked, the narrow end is the throat and the far end's pressure no
+  // longer reaches it: the link carries Mc at any pressure there, its
+  // momentum fluxes left out (the far end takes the fluid's velocity loss
+  // as a jet's plenum does), its losses at their secant and the pressure
+  // left after them, critical |M| = head - K_losses Mc at M = Mc, in place of
+  // the far end's. It takes that form where that pressure lies above the
+  // far end's pressure with the recovery at M0 (critical |M0| > P_down +
+  // (flux slope - value) |M0|: the two forms meet where the choked one
+  // starts), or where a pass without inertia carried it past Mc. A link
+  // whose flow stays below its choke (a narrow branch opening into a
+  // junction at a few metres a second) is not touched. Where the losses at
+  // their secant would take more than the end's pressure at Mc (a liquid,
+  // whose speed of sound is a thousand times a gas's flow) no choke holds
+  // the link: if its drop at M0 is then a gain, which grows with the flow,
+  // it is marked (choked_flow -1) for the stop that its runaway ends in.
+  bool throat_choked = false, unbounded = false;
+  double throat_critical = 0.0, throat_flow = 0.0;
+  if (!jet && !q1 && !q2 && M0 != 0.0 && up.A < down.A) {
+    throat_flow = sonic_flow(net, w, i, M0);
+    const double head = net.P(up.n) + GLOR.PABS + rise_along();
+    throat_critical = (head - (Kf + Kgp) * throat_flow) / throat_flow;
+    const double recovery = flux_slope - flux_value();  // per unit flow, negative
+    const bool gain = Kf + Kgp + recovery < 0.0;
+    if (throat_critical > 0.0 && std::isfinite(throat_critical) && std::isfinite(throat_flow)) {
+      throat_choked = taken_choked() || (throat_critical - recovery) * std::fabs(M0) > P_down();
+      // A liquid whose flow ran past its choke before the choke could hold
+      // it (with its inertia, under QTRSOL "NO") is held by nothing the
+      // steps can reach either: its far node's pressure has risen with the
+      // inflow by orders of magnitude (water from a 10 mm reservoir at 7
+      // times its choked flow, 3.9e10 Pa in the 20 mm pipe). A gas comes
+      // to its choke from below.
+      constexpr double kFarPast = 1.1;
+      unbounded = gain && throat_choked && std::fabs(M0) > kFarPast * throat_flow;
+    } else {
+      throat_flow = 0.0;
+      unbounded = gain;
+    }
+  }
+
+  const double Kflux = free_jet || throat_choked ? 0.0 : flux_slope;
   double K = F0 * I / dt + Kflux + Kf + Kgp - net.dPs(i) / up.rho;
   // A free jet leaves at the plenum's pressure while that lies above its
   // critical pressure, where the jet would leave at the speed of sound; below
@@ -350,21 +411,22 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   // step length drifted to pressures below absolute zero.)
   double held = 0.0;
   if (jet && M0 != 0.0) {
-    const double sign = M0 > 0.0 ? 1.0 : -1.0;
-    const double rise =
-        sign * (net.Ps(i) + GRAVZ * ((net.FZ(a.n) - zL) * w.rho(a.n) - (net.FZ(b.n) - zL) * w.rho(b.n)));
-    const JetChoke choke = jet_choke(net, w, up, down, free_jet, Kf + Kgp, rise);
-    const double P_down = net.P(down.n) + GLOR.PABS;
-    const bool taken_choked = w.take_choked.size() >= i && w.take_choked(i) == 1;
-    if (choke.critical * std::fabs(M0) > P_down || (taken_choked && choke.critical > 0.0)) {
+    const JetChoke choke = jet_choke(net, w, up, down, free_jet, Kf + Kgp, rise_along());
+    if (choke.critical * std::fabs(M0) > P_down() || (taken_choked() && choke.critical > 0.0)) {
       K += choke.critical;
-      held = sign * P_down;
+      held = sign * P_down();
     } else if (w.choked_flow.size() >= i && F0 * I / dt == 0.0) {
       // Without the fluid's inertia (QTRSOL "YES") the pass below its choke
       // carries the flow its steady drop gives at once (see FGFITR).
       w.choked_flow(i) = choke.flow;
     }
+  } else if (throat_choked) {
+    K += throat_critical;
+    held = sign * P_down();
+  } else if (throat_flow > 0.0 && w.choked_flow.size() >= i && F0 * I / dt == 0.0) {
+    w.choked_flow(i) = throat_flow;
   }
+  if (unbounded && w.choked_flow.size() >= i) w.choked_flow(i) = -1.0;
   // The momentum fluxes enter K by their slope at M0 and the drive (W1, W2
   // below) by their value at M0, Qv^2 (rho2 / A2^2 - rho1 / A1^2). Where the
   // link widens (a pressure recovery) K falls below the secant, the link's
@@ -378,9 +440,8 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   // answer, closed on under any relaxation below 1. A widening whose recovery
   // outweighs its losses (no steady flow) keeps the slope form.
   bool secant = false;
-  if (F0 * I / dt == 0.0 && M0 != 0.0 && !q1 && !q2 && !free_jet) {
-    const double drive = Qv * (flux_rho2 / square(b.A) - flux_rho1 / square(a.A)) / rhoL;
-    const double whole = K - drive;
+  if (F0 * I / dt == 0.0 && M0 != 0.0 && !q1 && !q2 && !free_jet && !throat_choked) {
+    const double whole = K - flux_value();
     if (whole > 0.0 && std::isfinite(whole) && !(K > 0.0)) {
       K = whole;
       secant = true;
@@ -449,18 +510,36 @@ void momentum_link(const FluidNetwork& net, const FluidIterationWork& w, std::in
   // same answer, and the pass is Newton's step for them. (A sum that is a
   // recovery stays lagged: the passes close on it from one side.)
   double Kaccel = 0.0;
-  if (net.fixed_pressure(a.n) && net.fixed_pressure(b.n) && !secant && !jet && !q1 && !q2 && M0 != 0.0) {
+  if (net.fixed_pressure(a.n) && net.fixed_pressure(b.n) && !secant && !jet && !throat_choked && !q1 && !q2 &&
+      M0 != 0.0) {
     const double accel = Qv * Qv * (flux_rho2 / square(b.A) - flux_rho1 / square(a.A));
     const double slope = -2.0 * accel / M0 + (lagged != 0.0 ? Kflux : 0.0);
     if (slope > 0.0 && std::isfinite(slope)) Kaccel = slope;
   }
-  if (std::fabs(K * M0) >= threshold || inertial) {
+  // A link with friction at an end resists at any flow: laminar friction
+  // holds K at its laminar value as the flow falls, so the drop K M0
+  // vanishes with the flow while the conductance 1 / K stays as it is. Such
+  // a link takes its momentum equation wherever FLFRLS gives its factors
+  // (a flow of 1e-37 kg/s or more), however far its drop lies below MINDP;
+  // MINDP leaves to continuity only the links whose losses vanish with
+  // their flow (a fitting loss or momentum fluxes alone) and links at rest.
+  // Left to continuity, links with friction nearly at rest closed loops
+  // among themselves whose circulation nothing but the order of the
+  // continuity sweeps set: a water ladder fed crosswise (rail A's first node
+  // and rail B's last from one reservoir, the other ends drained into
+  // another) has its middle rungs and rails at some 1e-8 kg/s; listed in one
+  // order its middle rung carried 1.76e-8 kg/s, in another -1.5e-10, a
+  // neighbouring rung's drop came out either side of MINDP, and one order
+  // ran to its end while the other halved its steps to nothing.
+  const bool resists = !SMINRL(M0) && K > 0.0 && std::isfinite(K) &&
+                       (end_has_friction(net, a.n) || end_has_friction(net, b.n));
+  if (std::fabs(K * M0) >= threshold || inertial || resists) {
     kp = 1.0 / ((steepened ? K + Kslope : K) + Kaccel);
     w.link_flag(i) = 1;
   } else {
     w.link_flag(i) = -1;
   }
-  const double flux = secant || free_jet ? 0.0 : Qv;
+  const double flux = secant || free_jet || throat_choked ? 0.0 : Qv;
   // The jet's flux at the plenum it enters goes on the constant term at its
   // own density, not on the plenum's.
   const double jet_flux = jet2   ? flux * Qv * flux_rho2 / square(b.A)

@@ -198,6 +198,7 @@ void report_step_loop_exceedances(const TransientFrame& frame, std::string_view 
                    {{"RELXCA", c.relxca, 1, 2}, {"FRLXCA", c.frlxca, 3, 4}, {"RELXMA", c.relxma, 5, 6},
                     {"DTPMAX", c.dtpmax, 7, 8}});
   if (c.hydraulics != nullptr) report_unsettled_hydraulics(frame.driver(), routine, c.unsettled_flows, c.printed_unsettled, *c.hydraulics);
+  report_supersonic_links(frame.driver(), routine, c.supersonic);
   report_humid_retakes(frame, routine, counts.humid);
 }
 

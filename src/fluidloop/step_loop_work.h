@@ -114,8 +114,10 @@ bool close_step(TransientFrame& frame, const StepLoopArrays& a, const NodeKinds&
                 const HumidBalanceResult& humid = {});
 
 // The exceedance report of RELXCA, FRLXCA, RELXMA and DTPMAX (numbers 1 to
-// 8) under the loop's name; the solution's name begins each text; then that
-// of the steps taken again (report_humid_retakes).
+// 8) under the loop's name; the solution's name begins each text; then the
+// FAILURE of unsettled flows, the WARNING of flows past the speed of sound
+// (report_supersonic_links) and that of the steps taken again
+// (report_humid_retakes).
 void report_step_loop_exceedances(const TransientFrame& frame, std::string_view routine,
                                   const StepLoopCounts& counts);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fluidloop/thermal_node_sums.h"
+#include "fluidloop/tied_thermal_nodes.h"
 #include "run/model_program.h"
 #include "store/control_constants.h"
 #include "store/messages.h"
@@ -72,6 +73,10 @@ void TSTAB2(const ThermalNetwork& net, const StatusMasks& masks, double DTIMEU, 
     T(i) = T(i) + dT;
     follow(a, i, T(i), TABS);
   }
+  if (a.tied != nullptr) {
+    a.tied->choose(net, a.T0, DTIMEU, true,
+                   [&](std::int32_t i, auto&& f) { for_each_masked_thermal_link(net, masks, i, f); });
+  }
 }
 
 void FBTCL3(double C, double DAMPT, double DTIMEU, std::int32_t i, double prev_GFL, double prev_GFLT, double prev_T,
@@ -138,6 +143,14 @@ void FWBKT3(const ThermalNetwork& net, const StatusMasks& masks, double DAMPT, d
         a.prev_T(i) = Told;
       }
       follow(a, i, T(i), TABS);
+    }
+    if (a.tied != nullptr && a.tied->any()) {
+      a.tied->settle(
+          net, T, TF, a.T0, a.F0, [&](std::int32_t i, auto&& f) { for_each_masked_thermal_link(net, masks, i, f); },
+          [&](std::int32_t i) {
+            if (exceeds(T(i), 1.0e10)) temperature_limit_stops("FGENFI", i, 1, "Fbtcl3");
+            follow(a, i, T(i), TABS);
+          });
     }
     converged = tna::converged(GLOR.RELXCC, RELXCA) ? 1 : 0;
   } while (passes < NLOOPT && converged == 0);

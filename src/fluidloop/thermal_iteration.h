@@ -12,6 +12,8 @@
 
 namespace tna {
 
+class TiedThermalNodes;
+
 // The per-node arrays of the thermal nodes that the fluid solution keeps for
 // one run (NT doubles each).
 struct ThermalStepArrays {
@@ -22,6 +24,10 @@ struct ThermalStepArrays {
   Slice1<double> prev_T;
   Slice1<double> tcubed;     // (T + TABS)^3, following T
   Slice1<double> tfourth;    // (T + TABS)^4, following T
+  // The groups of thermal nodes tied beyond their capacitance over the step,
+  // chosen by TSTAB2 and solved together after each pass of FWBKT3 (none:
+  // not solved so).
+  TiedThermalNodes* tied = nullptr;
 };
 
 // The six sums of SNGSUM for one node.
@@ -32,8 +38,9 @@ struct FluidNodeSums {
 // Pre-step of a step DTIMEU from the start-of-step temperatures a.T0 and
 // fluid temperatures TF0: CSGMIN := 1e38 and then the smallest C / (GTH + GFL
 // + 4 GRS T^3) with its node; predicted T of the capacitive nodes and their
-// F0; one update of the arithmetic nodes. The caller has refreshed the masks
-// and filled tcubed and tfourth from T.
+// F0; one update of the arithmetic nodes; the groups of tied nodes of the
+// step (a.tied). The caller has refreshed the masks and filled tcubed and
+// tfourth from T.
 void TSTAB2(const ThermalNetwork& net, const StatusMasks& masks, double DTIMEU, double STEFAN, double TABS,
             Slice1<double> TF0, Slice1<double> T, const ThermalStepArrays& a);
 
@@ -46,7 +53,9 @@ void FBTCL3(double C, double DAMPT, double DTIMEU, std::int32_t i, double prev_G
 
 // The thermal passes of one coupled pass against the fluid temperatures TF:
 // at most NLOOPT, each calling VARIABLES1 under SOLTYP "THERMAL", until
-// RELXCC <= RELXCA. fluid_settled switches the fluid coupling term on in the
+// RELXCC <= RELXCA, each pass followed by the groups of tied nodes brought
+// to their joint balance (the fluid held at TF), their largest change
+// joining RELXCC. fluid_settled switches the fluid coupling term on in the
 // first pass. Returns the converged flag and the number of passes.
 void FWBKT3(const ThermalNetwork& net, const StatusMasks& masks, double DAMPT, double DTIMEU, std::int32_t NLOOPT,
             double RELXCA, bool fluid_settled, double STEFAN, double TABS, Slice1<double> TF, Slice1<double> T,

@@ -1,7 +1,8 @@
 // The outputs of the parameter cases: the case file base name in PARCHR, the
 // case's printed-output and CSV files, the CSV title, header and rows, and the
-// value cells. Case files are never closed here: each stays open until the next
-// case opens its own on the unit, or until the end of the process closes it.
+// value cells. A case's printed-output file is closed as its case ends; its
+// CSV file stays open until the next case opens its own on the unit, or until
+// the end of the process closes it.
 #include "params/case_outputs.h"
 
 #include <algorithm>
@@ -231,6 +232,10 @@ void PARFIL(std::int32_t parmonly, std::string_view model_name, std::int32_t csv
     open_csv(stem + "_PAR.csv", csv_unit, status);
     if (status == 0) PARHDC(csv_entities, 1, csv_unit, status);
   }
+}
+
+void end_case_printed_output(std::int32_t print_unit) {
+  if (PARNUM.PrintedMultiple == 1 && unit_is_open(print_unit)) unit_close(print_unit);
 }
 
 void head_case_csv(std::int32_t& status) {

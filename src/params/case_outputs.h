@@ -1,7 +1,9 @@
 // The outputs of the parameter cases: PARFIL names a case's files and opens
-// its printed-output and CSV files, PARHDC heads a CSV file, PARWRT writes the
-// running case's GFF records and CSV row (PARCSV) from VARIABLES2 or OUTPUTS;
-// PRCCCI, PRCCCR and PRCCCZ append one value cell to the open CSV record.
+// its printed-output file (which takes the process's standard output until
+// end_case_printed_output closes it as the case ends) and its CSV file,
+// PARHDC heads a CSV file, PARWRT writes the running case's GFF records and
+// CSV row (PARCSV) from VARIABLES2 or OUTPUTS; PRCCCI, PRCCCR and PRCCCZ
+// append one value cell to the open CSV record.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +24,13 @@ namespace tna {
 void PARFIL(std::int32_t parmonly, std::string_view model_name, std::int32_t csv_multiple, std::int32_t case_number,
             std::int32_t csv_output, std::string_view csv_entities, TextRef case_base_name, std::string_view parnam,
             std::int32_t printed_multiple, std::int32_t print_unit, std::int32_t csv_unit, std::int32_t& status);
+
+// Closes the case's printed-output file (OUTPUT=MULTIPLE) at the end of the
+// case, giving standard output back: what the run prints between the cases
+// and after the last one goes to standard output, and each case's file holds
+// its case alone. A file whose text did not all reach it ends the run there
+// (the print unit's lost-output FATAL ERROR).
+void end_case_printed_output(std::int32_t print_unit);
 
 // Heads the case's own CSV file that PARFIL opened, from the state the case's
 // rows start from: the driver calls it after the case's snapshot restore,

@@ -2,8 +2,9 @@
 // case "ORIGINAL", then each case of the .PAR file from its header: the case
 // banner, for an !INITIAL case the state snapshot restored and INITIAL rerun,
 // the case's statements, its own CSV file headed (CSV_OUTPUT=MULTIPLE), and
-// EXECUTION when none failed. Leaves PARNUM, PARCHR and PARNAM describing
-// the last case run.
+// EXECUTION when none failed; its printed-output file (OUTPUT=MULTIPLE) is
+// closed as it ends. Leaves PARNUM, PARCHR and PARNAM describing the last
+// case run.
 #include "params/param_driver.h"
 
 #include <string>
@@ -128,8 +129,9 @@ void PARAMX(std::int32_t par_flag, std::string_view model_name, std::int32_t& st
     if (status != 0) return;
     IN0001();
     head_case_csv(status);
+    if (status == 0) EXECTN();
+    end_case_printed_output(run.print_unit);
     if (status != 0) return;
-    EXECTN();
   }
   if (par_flag != 1) return;
 
@@ -196,6 +198,7 @@ void PARAMX(std::int32_t par_flag, std::string_view model_name, std::int32_t& st
       head_case_csv(header_status);
       if (status == 0) status = header_status;
       if (status == 0) EXECTN();
+      end_case_printed_output(run.print_unit);
     }
     if (end_flag != 0) return;
     if (status != 0 && run.check == 0) return;

@@ -1,13 +1,17 @@
 // The unit table: unit numbers mapped to open files, standard output or an
-// in-memory capture.
+// in-memory capture. The print unit connected to a file takes the process's
+// standard output with it, and gives it back when it is closed.
 #include "platform/units.h"
 
+#include <fcntl.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <sys/stat.h>
 
@@ -20,7 +24,8 @@ struct Unit {
   std::FILE* file = nullptr;
   std::string name;
   bool formatted = true;
-  bool is_stdout = false;
+  bool is_stdout = false;     // writes through the stdio stream of standard output
+  bool moved_stdout = false;  // the print unit on a file that standard output was moved onto
   bool scratch = false;
   bool blank_zero = false;
   bool record_open = false;   // a formatted record left open by unit_write_open
@@ -119,6 +124,71 @@ void tell_output_failure(int unit, const std::string& name, int io) {
   if (output_failure_hook != nullptr) output_failure_hook(unit, name, io);
 }
 
+// The print unit connected to a file moves the process's standard output
+// (descriptor 1) onto the file, so that the file takes everything the program
+// writes to standard output meanwhile, in the order it was written: the
+// printers' lines, the model program's printf and std::cout. The descriptor
+// standard output had is kept here to be given back.
+int standard_output_kept = -1;
+
+// Hands what is buffered for standard output to the descriptor it goes to
+// now; the I/O status, EIO for a write that failed earlier (a printf whose
+// status nobody took). The stdio stream goes first: a std::cout flush would
+// flush it too, and take the status of a failure with it.
+int flush_standard_output() {
+  errno = 0;
+  int rc = std::fflush(stdout) != 0 ? (errno ? errno : EIO) : 0;
+  std::cout.flush();  // its own buffer, where the program unsynchronised it from stdio
+  if (rc == 0 && std::fflush(stdout) != 0) rc = errno ? errno : EIO;
+  if (rc == 0 && std::ferror(stdout)) rc = EIO;
+  return rc;
+}
+
+// The print unit on the named file, standard output moved onto it. Text
+// still buffered for standard output goes where it was written first.
+int move_standard_output(const std::string& path, std::string_view status, Unit& u) {
+  if (const int rc = flush_standard_output(); rc != 0) {
+    __fpurge(stdout);
+    std::clearerr(stdout);
+    tell_output_failure(kStdoutUnit, "stdout", rc);
+    return rc;
+  }
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (status == "NEW" ? O_EXCL : O_TRUNC);
+  errno = 0;
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return errno ? errno : EIO;
+  if (standard_output_kept < 0) standard_output_kept = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (standard_output_kept < 0 || ::dup2(fd, STDOUT_FILENO) < 0) {
+    const int rc = errno ? errno : EIO;
+    ::close(fd);
+    return rc;
+  }
+  ::close(fd);
+  u.file = stdout;
+  u.is_stdout = true;
+  u.moved_stdout = true;
+  u.name = path;
+  return 0;
+}
+
+// Gives standard output back after the print unit's file: what is buffered
+// for it is handed to the file first, and text that did not reach the file
+// is dropped rather than written to standard output. The unit's kept
+// failure, 0 when all its text reached the file.
+int give_back_standard_output(Unit& u) {
+  if (u.record_open) put(u, "\n", 1);
+  if (const int rc = flush_standard_output(); rc != 0 && u.failed == 0) u.failed = rc;
+  __fpurge(stdout);
+  std::clearerr(stdout);
+  if (standard_output_kept >= 0) {
+    ::dup2(standard_output_kept, STDOUT_FILENO);
+    ::close(standard_output_kept);
+    standard_output_kept = -1;
+  }
+  u.moved_stdout = false;
+  return u.failed;
+}
+
 // A formatted unit whose text goes to a file or to standard output.
 bool writes_text(const Unit& u) { return u.formatted && !u.capture && u.file != nullptr; }
 
@@ -145,11 +215,14 @@ void hand_over(Unit& u) {
 // failure of an earlier write.
 int flush_text(Unit& u) {
   hand_over(u);
-  errno = 0;
-  if (std::fflush(u.file) != 0) {
-    const int rc = errno ? errno : EIO;
-    if (u.failed == 0) u.failed = rc;
+  int rc = 0;
+  if (u.is_stdout) {
+    rc = flush_standard_output();
+  } else {
+    errno = 0;
+    if (std::fflush(u.file) != 0) rc = errno ? errno : EIO;
   }
+  if (rc != 0 && u.failed == 0) u.failed = rc;
   return u.failed;
 }
 
@@ -223,6 +296,12 @@ int unit_open(int unit, std::string_view name, std::string_view form, std::strin
     }
     if (s == "OLD" && !exists) return ENOENT;
     if (s == "NEW" && exists) return EEXIST;
+    if (unit == kStdoutUnit && f == "FORMATTED" && s != "OLD") {
+      Unit u;
+      if (const int rc = move_standard_output(path, s, u); rc != 0) return rc;
+      table()[unit] = u;
+      return 0;
+    }
     if (s == "REPLACE" || !exists) {
       fp = std::fopen(path.c_str(), "w+b");
     } else {
@@ -262,6 +341,9 @@ int unit_close(int unit, std::string_view status) {
     if (upper_trim(status) == "DELETE" && !u.scratch && !u.name.empty()) {
       if (std::remove(u.name.c_str()) != 0 && rc == 0) rc = errno ? errno : EIO;
     }
+  } else if (u.moved_stdout) {
+    lost = give_back_standard_output(u);
+    rc = lost;
   } else if (u.is_stdout && u.record_open) {
     put(u, "\n", 1);
   }
@@ -518,6 +600,9 @@ std::string units_close_all_at_exit() {
       if (u.formatted && u.record_open) put(u, "\n", 1);
       hand_over(u);
       note(u, std::fclose(u.file) != 0);
+      u.file = nullptr;
+    } else if (u.moved_stdout) {
+      note(u, give_back_standard_output(u) != 0);
       u.file = nullptr;
     } else if (u.is_stdout && u.file) {
       if (u.record_open) std::fputc('\n', stdout);

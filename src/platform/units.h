@@ -1,8 +1,9 @@
 // Numbered units: the run's files are reached by unit number, as the model
 // program and the printers expect. Unit 6 is standard output until it is
-// reconnected to a file. Formatted units hold text records (lines);
-// unformatted units hold record files whose records are framed by a 4-byte
-// little-endian byte count before and after.
+// reconnected to a file, which then takes the process's standard output
+// itself (printf and std::cout too) until unit 6 is closed. Formatted units
+// hold text records (lines); unformatted units hold record files whose
+// records are framed by a 4-byte little-endian byte count before and after.
 #pragma once
 
 #include <sys/types.h>
@@ -55,11 +56,16 @@ const char* file_kind_text(mode_t mode);
 // (written; REPLACE empties an existing file), "SCRATCH". An existing file is
 // opened only when file_use_refusal allows it for the status's use, or for
 // FileUse::ReadBack when read_back is set. An open unit is closed first.
+// Unit 6 opened formatted for writing (not OLD, not SCRATCH) moves the
+// process's standard output (descriptor 1) onto the file, emptied as it is
+// opened, after the text buffered for it so far has gone where it was written.
 // Returns the I/O status.
 int unit_open(int unit, std::string_view name, std::string_view form, std::string_view status,
               bool blank_as_zero = false, bool read_back = false);
 // Closes unit with "KEEP" or "DELETE". Closing a unit that is not open does
-// nothing and returns 0. Closing unit 6 reconnects it to standard output.
+// nothing and returns 0. Closing unit 6 reconnects it to standard output,
+// given back to the process after the file has taken what was buffered for
+// it.
 int unit_close(int unit, std::string_view status = "KEEP");
 int unit_rewind(int unit);
 int unit_flush(int unit);

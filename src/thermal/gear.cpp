@@ -28,12 +28,17 @@ void gear_time_loop(TransientFrame& frame, const ThermalNetwork& net, GearState&
   const Slice1<double> T = gar_thermalnodetemps.all();
   g.start(T, GLOR.TABS, GLOR.TIMEO);
   StepLimit limit(full ? "SLGEAR" : "SLGRDJ", full ? "S5SLVE" : "S6SLVE", 1);
-  std::optional<ArithmeticBlock> block;  // SLGRDJ's nodes without capacitance
-  std::optional<TieGroups> ties;         // and its groups of tied nodes
-  if (!full) {
-    block.emplace(gear_arithmetic_block(net));
-    ties.emplace(net.N);
-  }
+  // The nodes without capacitance as one block: the first step's error is
+  // measured from their balance with the start, and SLGRDJ's corrector
+  // judges them by it; SLGRDJ's groups of tied nodes.
+  ArithmeticBlock block = gear_arithmetic_block(net);
+  g.cold_block = &block;
+  struct Detach {
+    GearState& g;
+    ~Detach() { g.cold_block = nullptr; }
+  } detach{g};
+  std::optional<TieGroups> ties;
+  if (!full) ties.emplace(net.N);
   for (;;) {
     limit.tick();
     S5PRED(net, g, T);
@@ -42,7 +47,7 @@ void gear_time_loop(TransientFrame& frame, const ThermalNetwork& net, GearState&
       S5CORR(net, g, T, status);
       if (status != 0) return;
     } else {
-      S6CORR(net, g, T, &*block, &*ties);
+      S6CORR(net, g, T, &block, &*ties);
     }
     S5CHCK(frame, net, g, !full, T);
     if (g.stop != 0 || GLOR.TIMEO >= GLOR.TIMEND - gear_time_slack(g)) return;

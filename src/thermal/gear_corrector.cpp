@@ -439,6 +439,9 @@ double gear_newton_shortfall(double aC, const GearBalance& b) {
 
 double gear_remaining_error(const ThermalNetwork& net, GearState& g, Slice1<double> T) {
   double remaining = 0.0;
+  // The largest absolute temperature of the network, found where a joint
+  // row needs it (negative until then).
+  double hottest = -1.0;
   std::int64_t r = 0;
   for (std::int32_t i = 1; i <= g.N; ++i) {
     if (!net.has_status(i, 'D')) continue;
@@ -446,7 +449,19 @@ double gear_remaining_error(const ThermalNetwork& net, GearState& g, Slice1<doub
     const double b = g.correction(r), c = std::fabs(b);
     const double before = g.previous_correction(r);
     g.previous_correction(r) = b;
-    if (c <= 64.0 * std::numeric_limits<double>::epsilon() * std::fabs(T(i) + GLOR.TABS)) continue;
+    double scale = std::fabs(T(i) + GLOR.TABS);
+    if (!(g.shortfall(r) < std::numeric_limits<double>::infinity())) {
+      // A group's joint row sums the flows from the rest of the network,
+      // whose rounding is that of their temperatures: a group near
+      // absolute zero joined to warm nodes has corrections of that
+      // rounding, which neither shrink nor say anything, for good.
+      if (hottest < 0.0) {
+        hottest = 0.0;
+        for (std::int32_t k = 1; k <= g.N; ++k) hottest = std::fmax(hottest, std::fabs(T(k) + GLOR.TABS));
+      }
+      scale = std::fmax(scale, hottest);
+    }
+    if (c <= 64.0 * std::numeric_limits<double>::epsilon() * scale) continue;
     double factor = g.shortfall(r);
     // Only two corrections that move the node the same way are terms of one
     // series: the first step back after a pass that overshot the balance (a

@@ -124,7 +124,7 @@ bool gear_attempt_swings(const ThermalNetwork& net, GearState& g);
 // the row's shortfall and the rest of a geometric series contracting by the
 // ratio of its last two corrections (no ratio on the first pass, one of 1 or
 // more, or two corrections of opposite signs). A correction within rounding of the node's temperature
-// leaves none. Where every row's correction at least halves a pass, or its
+// (of a joint row, gear_joint_row: of the network's hottest) leaves none. Where every row's correction at least halves a pass, or its
 // shortfall is at most 1, the remaining error is at most RELXCC.
 double gear_remaining_error(const ThermalNetwork& net, GearState& g, Slice1<double> T);
 

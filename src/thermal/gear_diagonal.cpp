@@ -159,6 +159,25 @@ enum class Verdict {
   kRebalanced,  // the nodes without capacitance were put at their joint balance: another pass
 };
 
+// The links of the correctors' balances as ArithmeticBlock takes them:
+// f(partner, G, GR) for each active conductor of node i to another node
+// (GF only at its receiving end).
+auto gear_block_links(const ThermalNetwork& net, LoopGuard& guard) {
+  return [&net, &guard](std::int32_t i, auto&& f) {
+    for_each_chained_entry(net, i, false, [&](std::int32_t kind, std::int32_t c, std::int32_t j) {
+      guard.tick();
+      if (j > net.N || j == i) return;
+      if (kind == kGR) {
+        if (net.GR_act(c) == "A") f(j, 0.0, net.GR(c));
+      } else if (kind == kGL) {
+        if (net.GL_act(c) == "A") f(j, net.GL(c), 0.0);
+      } else if (c > 0 && net.GF_act(c) == "A") {
+        f(j, net.GF(c), 0.0);
+      }
+    });
+  };
+}
+
 // Whether a status-D node lies more than RELXCA below absolute zero.
 bool below_absolute_zero(const ThermalNetwork& net, const GearState& g, Slice1<double> T) {
   if (SDUNDF(GLOR.TABS)) return false;
@@ -176,20 +195,7 @@ ArithmeticBlock::Correction joint_balance(const ThermalNetwork& net, ArithmeticB
                                           double ceiling) {
   LoopGuard guard("S6CONV");
   const auto load = [&](std::int32_t i) { return gear_heat_load(net, i); };
-  const auto links = [&](std::int32_t i, auto&& f) {
-    for_each_chained_entry(net, i, false, [&](std::int32_t kind, std::int32_t c, std::int32_t j) {
-      guard.tick();
-      if (j > net.N || j == i) return;
-      if (kind == kGR) {
-        if (net.GR_act(c) == "A") f(j, 0.0, net.GR(c));
-      } else if (kind == kGL) {
-        if (net.GL_act(c) == "A") f(j, net.GL(c), 0.0);
-      } else if (c > 0 && net.GF_act(c) == "A") {
-        f(j, net.GF(c), 0.0);
-      }
-    });
-  };
-  return block.measure(T, GLOR.TABS, GLOR.STEFAN, load, links, ceiling, GLOR.RELXCA);
+  return block.measure(T, GLOR.TABS, GLOR.STEFAN, load, gear_block_links(net, guard), ceiling, GLOR.RELXCA);
 }
 
 Verdict converge(const ThermalNetwork& net, GearState& g, Slice1<double> T, ArithmeticBlock* block) {
@@ -298,6 +304,16 @@ bool S6CONV(const ThermalNetwork& net, GearState& g, Slice1<double> T, Arithmeti
 
 ArithmeticBlock gear_arithmetic_block(const ThermalNetwork& net) {
   return ArithmeticBlock(net, [&](std::int32_t i) { return net.has_status(i, 'D') && SMINDL(net.C(i)); });
+}
+
+double gear_settle_cold_nodes(const ThermalNetwork& net, ArithmeticBlock& block, Slice1<double> T) {
+  if (!block.available() || !(GLOR.RELXCA < 1.0e10)) return std::numeric_limits<double>::infinity();
+  LoopGuard guard("S5CHCK");
+  const auto load = [&](std::int32_t i) { return gear_heat_load(net, i); };
+  return settle_arithmetic_block(block, T, GLOR.TABS, GLOR.STEFAN, kSettled * GLOR.RELXCA, load,
+                                 gear_block_links(net, guard), [](std::int32_t) {},
+                                 joint_balance_ceiling(T, net.N, GLOR.TABS), GLOR.RELXCA)
+      .distance;
 }
 
 void S6CORR(const ThermalNetwork& net, GearState& g, Slice1<double> T, ArithmeticBlock* block, TieGroups* ties) {

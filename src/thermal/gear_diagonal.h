@@ -41,6 +41,14 @@ inline constexpr std::int32_t kPlainPasses = 20;
 // once per run, its work taken then.
 ArithmeticBlock gear_arithmetic_block(const ThermalNetwork& net);
 
+// Puts the nodes of that block in T at their joint balance with every other
+// node held, within kSettled RELXCA, by the block's Newton corrections with
+// the correctors' flows (settle_arithmetic_block), and returns their
+// distance from it: infinite where it was not measured (no such nodes, no
+// tolerance, a correction not trusted, a node below absolute zero), the
+// nodes then as far as trusted corrections took them.
+double gear_settle_cold_nodes(const ThermalNetwork& net, ArithmeticBlock& block, Slice1<double> T);
+
 // The history term W(9N + i) of every node and the alpha sum, as S5JINT
 // forms them, without its work-space test.
 void S6JINT(const ThermalNetwork& net, GearState& g);

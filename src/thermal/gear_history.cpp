@@ -174,10 +174,10 @@ double first_step_weight(double w, double Ta) { return Ta > w ? Ta : w; }
 // extrapolation over the step, T0 + h f0, half of it (the backward-Euler
 // step's error h (f(T1) - f0) / 2, its difference from the trapezoidal
 // step), weighted. f0 is each node's rate at the start temperatures of the
-// nodes with capacitance, the nodes without it (which move to their balance
-// at once, however short the step) and the boundaries as the step leaves
-// them, under the step's heat loads; nodes without capacitance have no
-// error of their own.
+// nodes with capacitance, the nodes without it at their joint balance with
+// those (as the step leaves them where that balance is not measured) and the
+// boundaries as the step leaves them, under the step's heat loads; nodes
+// without capacitance have no error of their own.
 //
 // A step that can no longer be shortened (DTMIN, as in a run of fixed
 // steps) may be as long as the network's time constants or longer, where
@@ -193,13 +193,17 @@ double first_step_weight(double w, double Ta) { return Ta > w ? Ta : w; }
 double first_step_error(const ThermalNetwork& net, const GearState& g, Slice1<double> T, bool per_node) {
   const double TABS = GLOR.TABS, h = GLOR.TIMEN - GLOR.TIMEO;
   const bool filter = !gear_step_can_shrink();
-  // The start temperatures in W(1..N), words no step quantity uses outside
-  // a corrector pass.
-  const Slice1<double> start = g.W.slice(1, g.N);
+  const Slice1<double> start = g.W.slice(1, g.N);  // GearState::first_start
   for (std::int32_t k = 1; k <= g.N; ++k) {
     const bool held = net.has_status(k, 'D') && !SMINDL(net.C(k));
     start(k) = held ? g.ring_word(g.ring, k) - TABS : T(k);
   }
+  // The nodes without capacitance at their joint balance with the start:
+  // where they stand as the step leaves them, a node glued to one with
+  // capacitance (a sensor by 1e6 W/K) carries into the start rate its whole
+  // step change times the tie, and a step of 10 s within tolerance measures
+  // hundreds of kelvin.
+  if (g.cold_block != nullptr) gear_settle_cold_nodes(net, *g.cold_block, start);
   // Each status-D node's error, times alpha C where it is filtered, in the
   // corrector's layout of its right side.
   const auto none = [](std::int32_t, double) {};
@@ -313,11 +317,13 @@ void S5CHCK(TransientFrame& frame, const ThermalNetwork& net, GearState& g, bool
       g.keep_thermostats();
       // The first step's jump of a node without capacitance from its start
       // to its balance is no part of its course: the ring takes it as
-      // having been at the step's end value from the start, so that the
-      // next steps are neither predicted nor judged by that jump.
+      // having been at its balance with the start (the first step's error
+      // measured it there; where it did not, at the step's end value), so
+      // that the next steps are neither predicted nor judged by that jump,
+      // and a sensor glued to a cell is predicted to follow it.
       if (g.history == 0) {
         for (std::int32_t j = 1; j <= g.N; ++j) {
-          if (net.has_status(j, 'D') && SMINDL(net.C(j))) g.ring_word(g.ring, j) = T(j) + GLOR.TABS;
+          if (net.has_status(j, 'D') && SMINDL(net.C(j))) g.ring_word(g.ring, j) = g.first_start(j) + GLOR.TABS;
         }
       }
       const double step = GLOR.TIMEN - GLOR.TIMEO, reached = GLOR.TIMEN;

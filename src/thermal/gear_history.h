@@ -22,6 +22,8 @@
 
 namespace tna {
 
+class ArithmeticBlock;
+
 inline constexpr std::int32_t kRingSize = 8;
 inline constexpr std::int32_t kHighestOrder = 6;
 
@@ -54,6 +56,10 @@ class GearState {
   // balance that the corrector last measured and did not take, where beyond
   // RELXCA (0 otherwise), which the NLOOP stop reports with the rest.
   double joint_distance = 0.0;
+  // The status-D nodes without capacitance as one block (gear_arithmetic_block),
+  // owned by the time loop: the first step's error is measured from their
+  // joint balance with the start (gear_predictor_distance). Null: none.
+  ArithmeticBlock* cold_block = nullptr;
   // SLGEAR, per status-D row: the row's correction in the corrector's pass
   // before (0 before the first pass of an attempt), and how
   // many times the pass's correction the node may still be from its balance
@@ -118,6 +124,12 @@ class GearState {
   double& history_term(std::int64_t i) const { return W(9 * std::int64_t{N} + i); }
   double& correction(std::int64_t r) const { return W(10 * std::int64_t{N} + r); }
   double& weight(std::int64_t i) const { return W(11 * std::int64_t{N} + i); }
+  // The first step's start as its error is measured from it
+  // (gear_predictor_distance), until the step is judged: the nodes with
+  // capacitance as they start, those without at their joint balance with
+  // them (or as the step leaves them), relative. In W(1..N), words no step
+  // quantity uses outside a corrector pass.
+  double& first_start(std::int64_t i) const { return W(i); }
 
   // Start of a solution: level 1 := T + TABS, levels 2 to 8 := 0, weights
   // T + TABS (at least 1), order 1, p 1, no history, beta 0; every level's
@@ -152,7 +164,9 @@ void S5PRED(const ThermalNetwork& net, GearState& g, Slice1<double> T);
 // (TIMEN - the time K levels back), as the order review scales it. The first
 // step, which has no polynomial, is measured from the start's explicit
 // extrapolation T0 + h f0 over 2 (the backward-Euler step's error h (f1 -
-// f0) / 2, none for the nodes without capacitance), weighed by the larger
+// f0) / 2, none for the nodes without capacitance; f0 with those nodes at
+// their joint balance with the start, gear_settle_cold_nodes on
+// g.cold_block), weighed by the larger
 // of each node's weight and its temperature at the step's end; on a step
 // that can no longer be shortened, taken through the corrector's last
 // matrix, (I - h J)^-1 (its diagonal where `per_node`, SLGRDJ). It uses the

@@ -183,4 +183,166 @@ JointStepResult solve_jointly(ArithmeticBlock& block, Slice1<double> T, double T
   }
 }
 
+// Brings the block to its joint balance from T: Newton's corrections
+// (ArithmeticBlock::measure) applied until one is within what the rounding
+// of the balances may leave and no longer halves the one before, at most
+// JointStep::kCorrections, no node above ceiling; moved(i) after each
+// node's change. A correction that is not trusted is not applied (the
+// distance stays infinite). cold as the block's measure. Returns the largest
+// change it made and that node, and the distance of the last correction
+// measured (with its rounding). For linear conductors one correction puts
+// the block at its balance to rounding, the next measures it there.
+template <class Load, class Links, class Moved>
+BlockSettled settle_to_rounding(ArithmeticBlock& block, Slice1<double> T, double TABS, double STEFAN, Load&& load,
+                                Links&& links, Moved&& moved, double ceiling, double cold) {
+  BlockSettled s;
+  if (!block.available()) return s;
+  const ArithmeticBlock::LinksHeld held(block);
+  double last = std::numeric_limits<double>::infinity();
+  for (std::int32_t k = 0;; ++k) {
+    const ArithmeticBlock::Correction c = block.measure(T, TABS, STEFAN, load, links, ceiling, cold);
+    if (!c.trusted) return s;
+    s.distance = c.largest + c.rounding;
+    if (!(c.largest > 0.0) || (c.largest <= c.rounding && !(c.largest <= 0.5 * last)) ||
+        k == JointStep::kCorrections) {
+      return s;
+    }
+    last = c.largest;
+    for (const std::int32_t i : block.nodes()) {
+      const double before = T(i);
+      block.apply_to(i, T);
+      if (T(i) + TABS > ceiling) T(i) = ceiling - TABS;
+      if (!(std::fabs(T(i) - before) <= s.largest_move)) {
+        s.largest_move = std::fabs(T(i) - before);
+        s.node = i;
+      }
+      moved(i);
+    }
+  }
+}
+
+// The groups of a step's nodes tied to each other far more strongly than
+// their capacitance holds them over the step (a cell glued to a sensor, a
+// chain or a star of nodes without capacitance, two cells joined through a
+// stack or a mesh of pads): passes that move one node at a time close in on
+// the step's solution of such a group by a part in 1 + G dt / C a pass, and
+// their last change tells nothing of how far they still are (a cell of
+// 1000 J/K held 10 K off its answer by a sensor at 1e6 W/K). Each group is
+// solved together after a pass, every other node held (settle: Newton's
+// corrections on its balances, a node with capacitance a row held to its
+// step's anchor by hold_to). Where a trapezoidal step takes the next step's
+// start flows from the state kept, a sensor left even a millionth of a
+// kelvin off its balance at 1e10 W/K carries 1e4 W into them: the groups are
+// solved to the rounding of their balances, not to a part of RELXCA.
+class TiedGroups {
+ public:
+  // A node's ties to the other nodes the step solves outweigh what holds it
+  // where they are more than this many times its hold: a pass then moves it
+  // by less than a third of its distance from the step's solution, and its
+  // last change understates that distance more than twofold. Below it the
+  // passes close in by at least a third a pass, as before: an implicit step
+  // of twice a plate's node time constant holds each node by as much as it
+  // is tied to its neighbours, and solving the plate together would only
+  // cost (sevenfold on the radiating benchmark plate).
+  static constexpr double kOutweighed = 2.0;
+
+  // Marks the groups among the nodes i = 1 .. net.N with member(i) (the
+  // nodes the step solves). A member with capacitance takes part where what
+  // holds it, hold(i) (the conductance its capacitance holds it by over the
+  // step) and its conductors to nodes held through the step, is outweighed
+  // (kOutweighed) by its ties to other members (linear, and radiation by its
+  // secant conductance at T, TABS added): a cell glued to a sensor. One
+  // without (hold(i) 0) takes part where it is joined to another member at
+  // all: passes that leave a chain of sensors a part of RELXCA off its
+  // balance leave G times that in the flows of the cell it hangs on. A
+  // group is such nodes joined through each other, two at least. links(i, f) as the block's (partners
+  // above net.N, held, may be passed). Returns whether there is any group;
+  // the block is made again only where its nodes change.
+  template <class Member, class Hold, class Links>
+  bool choose(const ThermalNetwork& net, Slice1<double> T, double TABS, double STEFAN, Member&& member, Hold&& hold,
+              Links&& links) {
+    const std::size_t N = static_cast<std::size_t>(net.N);
+    if (taking_.size() != N + 1) {
+      taking_.assign(N + 1, 0);
+      grouped_.assign(N + 1, 0);
+      queue_.reserve(N);
+    }
+    bool any_taking = false;
+    for (std::int32_t i = 1; i <= net.N; ++i) {
+      grouped_[i] = 0;
+      taking_[i] = 0;
+      if (!member(i)) continue;
+      const double Ti = T(i) + TABS;
+      const double capacity = hold(i);
+      double ties = 0.0, held = capacity;
+      links(i, [&](std::int32_t p, double g, double gr) {
+        if (p == i) return;
+        // A partner beyond the network's nodes (a fluid node) taken at the
+        // node's own temperature.
+        const bool inside = p >= 1 && p <= net.N;
+        const double Tj = inside ? T(p) + TABS : Ti;
+        (inside && member(p) ? ties : held) += g + STEFAN * gr * (Ti + Tj) * (Ti * Ti + Tj * Tj);
+      });
+      if (capacity > 0.0 ? ties > kOutweighed * held : ties > 0.0) {
+        taking_[i] = 1;
+        any_taking = true;
+      }
+    }
+    std::int32_t count = 0;
+    if (any_taking) {
+      for (std::int32_t n = 1; n <= net.N; ++n) {
+        if (taking_[n] == 0 || grouped_[n] != 0) continue;
+        queue_.clear();
+        queue_.push_back(n);
+        grouped_[n] = 1;
+        for (std::size_t k = 0; k < queue_.size(); ++k) {
+          links(queue_[k], [&](std::int32_t p, double, double) {
+            if (p >= 1 && p <= net.N && taking_[p] != 0 && grouped_[p] == 0) {
+              grouped_[p] = 1;
+              queue_.push_back(p);
+            }
+          });
+        }
+        // A node joined to no other that takes part balances on its own.
+        if (queue_.size() < 2) {
+          grouped_[n] = 2;
+        } else {
+          count += static_cast<std::int32_t>(queue_.size());
+        }
+      }
+    }
+    any_ = count > 0;
+    if (!any_) return false;
+    ArithmeticBlock& block = joint_.block_for(net, [&](std::int32_t i) { return grouped_[i] == 1; });
+    any_ = block.available();
+    block_ = &block;
+    return any_;
+  }
+
+  bool any() const { return any_; }
+  // The block of the groups chosen last (any() true), to be held (hold_to)
+  // before it is settled.
+  ArithmeticBlock& block() { return *block_; }
+
+  // Brings the groups to their joint balance from T (settle_to_rounding).
+  template <class Load, class Links, class Moved>
+  BlockSettled settle(Slice1<double> T, double TABS, double STEFAN, Load&& load, Links&& links, Moved&& moved,
+                      double ceiling, double cold) {
+    if (!any_) {
+      BlockSettled s;
+      s.distance = 0.0;
+      return s;
+    }
+    return settle_to_rounding(*block_, T, TABS, STEFAN, load, links, moved, ceiling, cold);
+  }
+
+ private:
+  JointStep joint_;
+  ArithmeticBlock* block_ = nullptr;
+  bool any_ = false;
+  std::vector<std::int8_t> taking_;   // 1: a member that takes part, by node
+  std::vector<std::int8_t> grouped_;  // 1: in a group; 2: takes part alone
+  std::vector<std::int32_t> queue_;
+};
+
 }  // namespace tna

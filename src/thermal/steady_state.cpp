@@ -21,6 +21,7 @@
 #include "store/submodel_paths.h"
 #include "thermal/energy_balance.h"
 #include "thermal/forward_difference_kernels.h"
+#include "thermal/steady_state_distance.h"
 #include "thermal/tied_nodes.h"
 #include "thermal/transient_frame.h"
 
@@ -320,7 +321,8 @@ SteadyStateWork::SteadyStateWork(const ThermalNetwork& net, const SteadyStateOpt
       previous(net.N),
       previous_other(net.N),
       masks(net),
-      reuse_factor(options.reuse_factor) {
+      reuse_factor(options.reuse_factor),
+      factored_at(net.N) {
   S3PNTR(net, layout);
   for (std::int32_t n = 1; n <= net.N && !coupled_radiation; ++n) {
     if (layout.radiating(n) == 0) continue;
@@ -340,6 +342,19 @@ SteadyStateWork::SteadyStateWork(const ThermalNetwork& net, const SteadyStateOpt
 Slice1<double> SteadyStateWork::profile() {
   if (!profile_.allocated()) profile_.allocate(layout.P);
   return profile_.all();
+}
+
+bool SteadyStateWork::solve_with_factor(Slice1<double> rhs) {
+  switch (factor) {
+    case Factor::sparse:
+      return sparse && sparse->solve(rhs);
+    case Factor::profile:
+      S3SSUB(layout, rhs.size(), profile(), rhs);
+      return true;
+    case Factor::none:
+      break;
+  }
+  return false;
 }
 
 namespace {
@@ -420,6 +435,10 @@ std::int32_t solve_loop(const ThermalNetwork& net, SteadyStateWork& work, const 
     }
     std::copy(matrix.data(), matrix.data() + matrix.size(), work.factored.data());
   }
+  // A factor in hand whose words this assembly repeats is the Newton form's
+  // at T as well.
+  work.factored_form = form;
+  std::copy(T.data(), T.data() + net.N, work.factored_at.data());
   if (work.sparse) last_call.sparse_peak_bytes = work.sparse->peak_bytes();
   if (work.factor == Factor::sparse) {
     if (work.sparse->solve(work.x.all())) return 0;
@@ -576,10 +595,17 @@ std::int32_t S3SLVE(const ThermalNetwork& net, SteadyStateWork& work, Slice1<dou
   // balances judge it and take it within crit where it is not
   // (joint_balance), a block without positive pivots leaving the iterations'
   // judgement standing. A state at NLOOP that the iterations do not judge
-  // within crit is only judged: within crit it is converged.
+  // within crit is only judged: within crit it is converged. Where the
+  // factor in hand bounds the state's distance from the solution within
+  // crit (steady_state_distance_bound: a solution with it and walks of the
+  // conductors, where Newton's judgement factorises its own matrix twice),
+  // that judgement could find nothing further off and is not taken: on a
+  // grid radiating between neighbours it cost half as much again as the
+  // iterations themselves.
   const auto accepted = [&](bool within, bool newton_system) {
     if (within && (newton_system || !absolute)) return balance_met();
     if (!absolute) return false;
+    if (steady_state_distance_bound(net, work, masks, T, TABS, STEFAN, crit) <= crit) return balance_met();
     const JointStepResult r = joint_balance(net, work, masks, T, crit, within);
     switch (r.outcome) {
       case JointOutcome::kStands:

@@ -83,12 +83,22 @@ struct SteadyStateWork {
   // network's own Jacobian, how far a state is from the solution where the
   // iterations' system is not Newton's (joint_balance).
   JointStep joint;
+  // The temperatures the words of the factor in hand were assembled at, and
+  // in which radiative form.
+  Array1<double> factored_at;
+  RadiationForm factored_form = RadiationForm::newton;
+  // Two right-hand sides by row (steady_state_distance_bound), allocated on
+  // first use.
+  Array1<double> bound_v0, bound_v1;
 
   // Runs S3PNTR, and lays out and analyses the sparse system.
   SteadyStateWork(const ThermalNetwork& net, const SteadyStateOptions& options);
   // The profile store, allocated on first use: the profile path may never be
   // needed, and its store grows faster than the sparse factor.
   Slice1<double> profile();
+  // Solves with the factor in hand, the solution replacing rhs (by row);
+  // false without a factor, or without work space for the sparse solution.
+  bool solve_with_factor(Slice1<double> rhs);
 
  private:
   Array1<double> profile_;

@@ -691,6 +691,73 @@ TEST_F(FgenfiLimits, ShortPipeIntoAPlenumNearItsChokeEndsOnTheFlowOfBothSettings
   }
 }
 
+// The short pipe fed from reservoirs narrower than it: 10 mm into plenums of
+// 0.5 and 1 times its section and a 30 mm reservoir, 15 mm into a plenum of
+// its section, and 0.98 of its section into the 30 mm reservoir, at 20 and
+// 100 kPa behind, under both QTRSOL settings. The flow from the narrow end
+// recovers pressure as it widens, more than the pipe's friction takes the
+// faster it flows: no flow balanced the links, and every run stopped within
+// 5 ms on a state the fluid cannot have ("Fluid state out of range" at
+// trial enthalpies of 1e41 J/kg, "Negative absolute pressure"), its flows
+// at 0.5 to 21 kg/s. Each now ends without a FAILURE on the flow that
+// passes the reservoir's section at the speed of sound of its state, rho c
+// A (the ideal gas's, 0.0380 kg/s for 10 mm), within 2 %, both links on it.
+// (Under "NO" the first attempts from rest, halved, may pass trial states
+// whose temperatures the properties warn of.)
+// From the 15 mm reservoir into a plenum of half the section the jet into
+// the plenum chokes first, below the reservoir's choke, as before.
+TEST_F(FgenfiLimits, ReservoirNarrowerThanItsPipeChokesInItsSection) {
+  struct Case {
+    double inlet, ratio, back;
+  };
+  const Case cases[] = {{0.01, 0.5, 2.0e4},  {0.01, 0.5, 1.0e5},  {0.01, 1.0, 2.0e4},    {0.01, 1.0, 1.0e5},
+                        {0.01, 2.25, 2.0e4}, {0.01, 2.25, 1.0e5}, {0.015, 1.0, 2.0e4},   {0.015, 1.0, 1.0e5},
+                        {0.0198, 2.25, 2.0e4}, {0.0198, 2.25, 1.0e5}, {0.015, 0.5, 2.0e4}};
+  for (const Case& c : cases) {
+    const double A = kPi * c.inlet * c.inlet / 4.0;
+    const double choked = A * 1.2e5 * std::sqrt(kGamma / (kRair * 300.0));  // rho c A
+    for (const char* qtrsol : {"YES", "NO"}) {
+      SCOPED_TRACE(::testing::Message() << "inlet " << c.inlet << " m, plenum " << c.ratio << " of the section, "
+                                        << c.back << " Pa, QTRSOL " << qtrsol);
+      ASSERT_EQ(run(short_pipe(c.inlet, c.ratio, c.back), run_settings(qtrsol, 1.0)), -1) << printed();
+      for (const auto& box : testing::boxes_in(printed())) EXPECT_EQ(box.banner, "WARNING") << box.text();
+      const double M = gar_massflowlinkflowrates(2);
+      EXPECT_NEAR(gar_massflowlinkflowrates(1), M, 1.0e-6 * M);
+      if (c.ratio < 1.0 && c.inlet > 0.01) {
+        EXPECT_LT(M, 0.9 * choked);
+      } else {
+        EXPECT_NEAR(M, choked, 0.02 * choked);
+      }
+    }
+  }
+}
+
+// Water from the 10 mm reservoir: its speed of sound (some 1500 m/s) lies
+// far beyond any flow the pipe's pressures keep, so no choke holds the
+// link, and its recovery outweighs the friction at every flow. The run
+// stops as before, now saying which link's momentum balance has no bounded
+// flow.
+TEST_F(FgenfiLimits, NarrowWaterReservoirStopsNamingTheLinkWithoutABoundedFlow) {
+  for (const double ratio : {0.5, 1.0}) {
+    for (const char* qtrsol : {"YES", "NO"}) {
+      SCOPED_TRACE(::testing::Message() << "plenum " << ratio << " of the section, QTRSOL " << qtrsol);
+      testing::MdbModel m = short_pipe(0.01, ratio, 1.0e5);
+      m.main.control_constants["DTMIN"] = 1.0e-6;
+      for (testing::MdbFluidNode& n : m.main.fluid_nodes) {
+        n.fluid = "WATER";
+        n.regime = "LIQ";
+      }
+      ASSERT_EQ(run(m, run_settings(qtrsol, 1.0)), 1);
+      const auto boxes = testing::boxes_in(printed());
+      ASSERT_FALSE(boxes.empty());
+      EXPECT_EQ(boxes.back().banner, "FATAL ERROR");
+      EXPECT_TRUE(boxes.back().shows("the momentum balance of the link from fluid node        1 to fluid node        2 "
+                                     "of model FGSHORT has no bounded flow: its flow leaves the narrower end"))
+          << boxes.back().text();
+    }
+  }
+}
+
 // A closed WATER loop of four nodes at z 0, 0.5, 1 and 0.5 m (FL 1 m, FLA
 // 1e-3 m2; node 3 an R pressuriser) heated by 2 kW at node 1 and cooled by
 // GL 500 W/K to 290 K at node 4, from rest at 2e5 Pa and 300 K, GRAVZ 9.81,

@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <numbers>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -469,19 +471,25 @@ TEST_F(FgenfiChannels, LongWaterPipeHoldsItsLinksMomentumBalance) {
 // length): 3 x rungs links. Fed `crosswise`, the inlet also feeds the last
 // node of rail B and the first node of rail B drains into the outlet, as
 // does the last of rail A: 3 x rungs + 2 links. Nodes: 1 the inlet, rail A
-// from 2, rail B after it, the outlet last.
+// from 2, rail B after it, the outlet last. With `unequal` the nodes of
+// each rail grow in length from 0.05 m at its first to 0.5 m at its last.
+// At each rail node the rung is listed before the rail link on; `reorder`,
+// given, reorders the links before they are listed by their first node.
+using LinkEnds = std::vector<std::pair<std::int32_t, std::int32_t>>;
 testing::MdbModel ladder(const char* name, const char* fluid, std::int32_t rungs, double drive,
-                         bool crosswise = false) {
+                         bool crosswise = false, bool unequal = false,
+                         const std::function<void(LinkEnds&)>& reorder = nullptr) {
   testing::MdbModel m;
   m.name = name;
   m.main.name = name;
   const std::int32_t a = 2, b = 2 + rungs, outlet = 2 + 2 * rungs;
   m.main.fluid_nodes.push_back(network_node(1, 'R', fluid, 1.0e5 + drive, 300.0, 0.01, 0.0, 0.0));
   for (std::int32_t k = a; k < outlet; ++k) {
-    m.main.fluid_nodes.push_back(network_node(k, 'F', fluid, 1.0e5, 300.0, 0.01, 0.1, 1.0e-6));
+    const double FL = unequal && rungs > 1 ? 0.05 + 0.45 * ((k - a) % rungs) / (rungs - 1) : 0.1;
+    m.main.fluid_nodes.push_back(network_node(k, 'F', fluid, 1.0e5, 300.0, 0.01, FL, 1.0e-6));
   }
   m.main.fluid_nodes.push_back(network_node(outlet, 'R', fluid, 1.0e5, 300.0, 0.01, 0.0, 0.0));
-  std::vector<std::pair<std::int32_t, std::int32_t>> ends = {{1, a}, {b + rungs - 1, outlet}};
+  LinkEnds ends = {{1, a}, {b + rungs - 1, outlet}};
   if (crosswise) ends = {{1, a}, {a + rungs - 1, outlet}, {1, b + rungs - 1}, {b, outlet}};
   for (std::int32_t i = 0; i < rungs; ++i) {
     ends.push_back({a + i, b + i});
@@ -490,6 +498,7 @@ testing::MdbModel ladder(const char* name, const char* fluid, std::int32_t rungs
       ends.push_back({b + i, b + i + 1});
     }
   }
+  if (reorder) reorder(ends);
   links_at_rest(m, ends);
   m.main.control_constants = network_constants();
   m.main.control_constants["DAMPM"] = 1.0;  // for the transient solutions
@@ -499,12 +508,15 @@ testing::MdbModel ladder(const char* name, const char* fluid, std::int32_t rungs
 }
 
 // The steady flows of the loaded network in the momentum form `form`, at
-// the node temperatures the run left, solved by Newton's method from rest.
-testing::SteadySolution steady_flows_of_loaded_network(testing::MomentumForm form) {
+// the node temperatures the run left, solved by Newton's method from rest
+// or, `from_run`, from the flows the run left.
+testing::SteadySolution steady_flows_of_loaded_network(testing::MomentumForm form, bool from_run = false) {
   testing::SteadyNetwork net = testing::loaded_steady_network();
   net.form = form;
+  std::vector<long double> guess;
+  for (std::int32_t l = 1; from_run && l <= FLAGS.NumMassFlowLinks; ++l) guess.push_back(gar_massflowlinkflowrates(l));
   testing::SteadySolution s;
-  EXPECT_EQ(testing::exit_code_of([&] { s = testing::solve_steady(net); }), -1);
+  EXPECT_EQ(testing::exit_code_of([&] { s = testing::solve_steady(net, guess); }), -1);
   EXPECT_TRUE(s.solved) << s.why;
   return s;
 }
@@ -537,30 +549,54 @@ TEST_F(FgenfiChannels, AirLadderReachesItsSteadyFlows) {
   }
 }
 
-// WATER ladders (1,000 Pa across) from rest in steps of 0.05 s to 0.25 s
-// under QTRSOL "YES": every step is the steady state, and each run ends
-// without a message box, every link within 1e-6 of its relative share of
-// the inlet's flow of the steady flows of its momentum equations, and every
-// node within 1e-9 of its balance. Before, the first step's passes counted
-// a rung near rest off its ends' balance against its own tiny flow (15
-// rungs), or the middle of a ladder fed crosswise, whose rungs and rails
-// carry some 1e-8 kg/s, off its balances by the rounding of the pressures
-// its rails carry in (30 rungs), and the steps halved to nothing ("Time
-// step reduced to zero").
-TEST_F(FgenfiChannels, WaterLadderWithoutInertiaReachesItsSteadyFlows) {
+// The flow that leaves node 1 (the inlet reservoir of the ladders above)
+// in the steady flows s.
+double inlet_flow(const testing::SteadySolution& s) {
+  double inlet = 0.0;
+  for (std::int32_t l = 1; l <= FLAGS.NumMassFlowLinks; ++l) {
+    if (gar_massflowlinkcondnodepairs(2 * l - 1) != 1) continue;
+    inlet += static_cast<double>(s.M[static_cast<std::size_t>(l - 1)]);
+  }
+  return inlet;
+}
+
+// Ladders from rest in steps of 0.05 s to 1 s under QTRSOL "YES": every
+// step is the steady state, and each run ends without a message box, every
+// link within 1e-6 of the inlet's flow of the steady flows of its momentum
+// equations, and every node within 1e-9 of it of its balance. Before, the
+// first step's passes counted a rung near rest off its ends' balance
+// against its own tiny flow (15 rungs), or the middle of a water ladder fed
+// crosswise, whose rungs and rails carry some 1e-8 kg/s, off its balances
+// by the rounding of the pressures its rails carry in (30 rungs), and the
+// steps halved to nothing ("Time step reduced to zero"). The middle rungs
+// and rails of the ladders fed crosswise were then left to continuity, their
+// drops below MINDP, and the loops they closed kept whatever circulation
+// the passes left them: at 50 rungs and 1e5 Pa, 100 rungs and 1e6 Pa, 100
+// rungs of unequal nodes at 1,000 Pa and for air at 30 rungs and 1,000 Pa
+// and 40 rungs and 1e5 Pa, the steps halved to nothing too.
+TEST_F(FgenfiChannels, LadderWithoutInertiaReachesItsSteadyFlows) {
   struct Case {
+    const char* fluid;
     std::int32_t rungs;
-    bool crosswise;
+    double drive;
+    bool crosswise, unequal;
   };
-  for (const Case c : {Case{15, false}, Case{30, true}}) {
-    SCOPED_TRACE(std::to_string(c.rungs) + (c.crosswise ? " rungs, crosswise" : " rungs"));
-    const testing::MdbModel m = ladder("FGLADW", "WATER", c.rungs, 1000.0, c.crosswise);
-    ASSERT_EQ(run(m, 0.25, 0.05), -1) << printed();
+  const Case cases[] = {{"WATER", 15, 1.0e3, false, false}, {"WATER", 30, 1.0e3, true, false},
+                        {"WATER", 50, 1.0e5, true, false},  {"WATER", 100, 1.0e6, true, false},
+                        {"WATER", 100, 1.0e3, true, true},  {"AIR", 30, 1.0e3, true, false},
+                        {"AIR", 40, 1.0e5, true, false}};
+  for (const Case& c : cases) {
+    char what[80];
+    std::snprintf(what, sizeof what, "%s, %d rungs%s%s at %g Pa", c.fluid, c.rungs, c.crosswise ? ", crosswise" : "",
+                  c.unequal ? ", unequal nodes" : "", c.drive);
+    SCOPED_TRACE(what);
+    const testing::MdbModel m = ladder("FGLADW", c.fluid, c.rungs, c.drive, c.crosswise, c.unequal);
+    ASSERT_EQ(run(m, 1.0, 0.05), -1) << printed();
     EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
-    const testing::SteadySolution s = steady_flows_of_loaded_network(testing::MomentumForm::Fgenfi);
+    const testing::SteadySolution s = steady_flows_of_loaded_network(testing::MomentumForm::Fgenfi, true);
     ASSERT_TRUE(s.solved);
-    const double inlet = static_cast<double>(s.M[0]);
-    ASSERT_GT(inlet, 0.01);
+    const double inlet = inlet_flow(s);
+    ASSERT_GT(inlet, 1.0e-3);
     for (std::int32_t l = 1; l <= FLAGS.NumMassFlowLinks; ++l) {
       EXPECT_NEAR(gar_massflowlinkflowrates(l), static_cast<double>(s.M[static_cast<std::size_t>(l - 1)]),
                   1.0e-6 * inlet)
@@ -573,6 +609,52 @@ TEST_F(FgenfiChannels, WaterLadderWithoutInertiaReachesItsSteadyFlows) {
     }
     for (std::int32_t k = 2; k < FLAGS.NumFluidNodes; ++k) {
       EXPECT_NEAR(balance[static_cast<std::size_t>(k)], 0.0, 1.0e-9 * inlet) << k;
+    }
+  }
+}
+
+// The water ladder fed crosswise at 25 rungs (1,000 Pa, steps of 0.05 s to
+// 1 s under QTRSOL "YES") with its links listed in four orders, each by
+// first node: as built (at each rail node the rung first), by both end
+// nodes (the rail link first) and two shuffles. Each run ends without a
+// message box on the same flows, link by link within 1e-9 of the inlet's
+// flow, and on the steady flows within 1e-6 of it. Before, listed by both
+// end nodes it stopped at 0.7586 s ("Time step reduced to zero") where the
+// order as built ran to its end: the middle rungs and rails, their drops
+// below MINDP, were left to continuity and closed loops whose circulation
+// only the order of the continuity sweeps set.
+TEST_F(FgenfiChannels, CrosswiseLadderGivesTheSameFlowsInAnyLinkOrder) {
+  auto shuffled = [](unsigned seed) {
+    return [seed](LinkEnds& ends) {
+      std::mt19937 draw(seed);
+      for (std::size_t i = ends.size() - 1; i > 0; --i) std::swap(ends[i], ends[draw() % (i + 1)]);
+    };
+  };
+  const std::pair<const char*, std::function<void(LinkEnds&)>> orders[] = {
+      {"as built", nullptr},
+      {"by both end nodes", [](LinkEnds& ends) { std::sort(ends.begin(), ends.end()); }},
+      {"shuffled (1)", shuffled(1)},
+      {"shuffled (7)", shuffled(7)}};
+  std::map<std::pair<std::int32_t, std::int32_t>, double> first;
+  double inlet = 0.0;
+  for (const auto& [what, reorder] : orders) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(run(ladder("FGLADX", "WATER", 25, 1000.0, true, false, reorder), 1.0, 0.05), -1) << printed();
+    EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    const testing::SteadySolution s = steady_flows_of_loaded_network(testing::MomentumForm::Fgenfi);
+    ASSERT_TRUE(s.solved);
+    if (inlet == 0.0) inlet = inlet_flow(s);
+    ASSERT_GT(inlet, 0.1);
+    for (std::int32_t l = 1; l <= FLAGS.NumMassFlowLinks; ++l) {
+      const double M = gar_massflowlinkflowrates(l);
+      EXPECT_NEAR(M, static_cast<double>(s.M[static_cast<std::size_t>(l - 1)]), 1.0e-6 * inlet) << l;
+      const std::pair<std::int32_t, std::int32_t> ends{gar_massflowlinkcondnodepairs(2 * l - 1),
+                                                        gar_massflowlinkcondnodepairs(2 * l)};
+      if (first.size() < static_cast<std::size_t>(FLAGS.NumMassFlowLinks)) {
+        first[ends] = M;
+      } else {
+        EXPECT_NEAR(M, first.at(ends), 1.0e-9 * inlet) << l;
+      }
     }
   }
 }

@@ -188,6 +188,32 @@ TEST_F(FgenfiThermal, UnconvergedStepsHalveToDtminThenWarn) {
   EXPECT_EQ(GLOR.TIMEO, 10.0);
 }
 
+// Thermal passes that NLOOPT cuts short beyond RELXCA keep the steps from
+// converging; when the steps at DTMIN give up, the text says it was the
+// thermal nodes, and which.
+TEST_F(FgenfiThermal, ThermalPassesCutShortAtNlooptAreNamedWhenTheStepsGiveUp) {
+  testing::NetworkBuilder b;
+  b.node(1, 'D', 100.0, 1.0);
+  b.node(2, 'D', 0.0, 1.0);
+  b.node(3, 'B', 0.0);
+  b.gl(1, 2, 1.0);
+  b.gl(2, 3, 1.0);
+  b.build();
+  GLOI.NLOOP = 3;
+  GLOI.NLOOPT = 1;
+  GLOR.RELXCA = 1.0e-14;
+  GLOR.DTIMEI = 1.0e-3;
+  GLOR.DTMIN = 1.0e-3;
+  GLOR.TIMEND = 100.0;
+  ASSERT_EQ(run(), 1) << printed();
+  const auto stops = testing::boxes_with(printed(), "FGENFI: Steps at the minimum do not converge");
+  ASSERT_EQ(stops.size(), 1u) << printed();
+  EXPECT_NE(stops[0].text().find("the thermal nodes did not meet RELXCA within NLOOPT passes (RELXCC ="),
+            std::string::npos)
+      << stops[0].text();
+  EXPECT_NE(stops[0].text().find("in main model)"), std::string::npos) << stops[0].text();
+}
+
 // An update that leaves a temperature above 1e10, or not finite, ends the run.
 TEST_F(FgenfiThermal, TemperatureBeyondLimitEndsTheRun) {
   for (const double load : {1.0e12, std::numeric_limits<double>::quiet_NaN()}) {

@@ -77,7 +77,8 @@ class FltmtsTimeLoopTest : public ::testing::Test {
 // Counts c of s = steps (one more than the accepted sub-steps): c / s = 0.1
 // is "more than 10%" (the even number), just below is "up to 10%" (the odd
 // one), for each criterion in its order; the last number reported is left in
-// the failure indicator.
+// the failure indicator. The FAILURE of unsettled flows gives the run's
+// RELXMA (0.01 here), not a fixed 1.0E-04.
 TEST_F(FltmtsTimeLoopTest, ExceedanceReportSaysUpToOrMoreThanTenPercent) {
   testing::FluidLoopModel net;
   net.thermal_node('D', 300.0, 1.0);
@@ -97,9 +98,9 @@ TEST_F(FltmtsTimeLoopTest, ExceedanceReportSaysUpToOrMoreThanTenPercent) {
   // settled.
   auto unsettled = [](const char* steps) {
     return std::string("FLTMTS: Link flows not converged@The hydraulic loop ended without meeting RELXMA in ") + steps +
-           " with link flows that had not settled (still changing by more than 1.0E-04 of their value from pass to "
-           "pass, swinging back from step to step, or short of carrying a pressure drop of MINDP or more); their link "
-           "flows and pressures are those of the last pass";
+           " with link flows that had not settled (still changing by more than RELXMA = 1.0000E-02 of their value "
+           "from pass to pass, swinging back from step to step, or short of carrying a pressure drop of MINDP or "
+           "more); their link flows and pressures are those of the last pass";
   };
   const Case cases[] = {
       {{0, 1, 0, 0, 0}, 10, {"FLTMTS: RELXCA" + more}, {"(FLSITM,   2)"}, 2},

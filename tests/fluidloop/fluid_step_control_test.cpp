@@ -352,6 +352,70 @@ TEST_F(FluidStepControlTest, HumidStepAtDtminIsSolvedAgainAtItsLengthOnce) {
   EXPECT_EQ(boxes[1].reference, "(HMDIPT,   1)");
 }
 
+// A step kept as the balance's last resort whose hydraulic layer took out
+// other condensation than its balance found is taken again at its length
+// (TIMEN kept, its temperatures set back) with the balance's, at most
+// kCondensationTakes times, and the WARNING at the end counts those takes;
+// one more ends the run with the FATAL naming both rates. A last-resort
+// step that leaves an air node outside its range ends it at once.
+TEST_F(FluidStepControlTest, LastResortStepIsKeptOnlyOnAStateTheStepCanGive) {
+  gar_modelnames.allocate(1);
+  gar_modelnames(1) = "CHAN";
+  gar_fluidnodemodelnums.allocate(2);
+  gar_fluidnodenums.allocate(2);
+  gar_fluidnodemodelnums(1) = 1;
+  gar_fluidnodenums(1) = 7;
+  HumidRetakes retakes;
+  retakes.last_resort = true;
+  HumidBalanceResult apart;
+  apart.end = HumidBalanceEnd::kCondensationApart;
+  apart.node = 1;
+  apart.x = 4.0e-3;
+  apart.most = 1.0e-4;
+  sub_step(1.0, 1.1, 8.0);
+  for (std::int32_t take = 1; take <= kCondensationTakes; ++take) {
+    thermal_substep(1) = fluid_end(1) = 50.0;
+    thermal_start(1) = fluid_start(1) = 10.0;
+    retry_unsettled_humid_step(*frame, kinds, temps, true, apart, retakes);
+    ASSERT_EQ(retakes.condensation_takes, take);
+    EXPECT_DOUBLE_EQ(GLOR.TIMEN, 1.1);
+    EXPECT_EQ(thermal_substep(1), 10.0);
+    EXPECT_EQ(fluid_end(1), 10.0);
+  }
+  EXPECT_EQ(testing::exit_code_of([&] { retry_unsettled_humid_step(*frame, kinds, temps, true, apart, retakes); }), 1);
+  auto boxes = testing::boxes_in(unit_captured(kStdoutUnit));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].shows("FLTMTS: Humid-air balance: the condensation taken out of the air did not settle"));
+  EXPECT_TRUE(boxes[0].shows("the rate it took out of the node named, 4.00000E-03 kg/s, still differs from the "
+                             "1.00000E-04 kg/s the node condensed"));
+  EXPECT_TRUE(boxes[0].shows("Model=CHAN, Node=7"));
+  EXPECT_EQ(boxes[0].reference, "(HMDIPT,   6)");
+  grow_back_after_retakes(*frame, retakes, 0.1, 1.0);
+  EXPECT_EQ(retakes.condensation_takes, 0);
+  EXPECT_EQ(retakes.last_resorts, 1);
+  report_humid_retakes(*frame, "FLSITM", retakes);
+  boxes = testing::boxes_in(unit_captured(kStdoutUnit));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_TRUE(boxes[1].shows("their hydraulic layer was solved again 30 times with the condensation their balance "
+                             "found"));
+
+  retakes.last_resort = true;
+  HumidBalanceResult outside;
+  outside.end = HumidBalanceEnd::kOutOfRange;
+  outside.node = 1;
+  outside.x = 250.0;
+  outside.lo = 260.0;
+  outside.hi = 300.0;
+  EXPECT_EQ(testing::exit_code_of([&] { retry_unsettled_humid_step(*frame, kinds, temps, true, outside, retakes); }),
+            1);
+  boxes = testing::boxes_in(unit_captured(kStdoutUnit));
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_TRUE(boxes[2].shows("FLTMTS: Humid-air balance: a node left outside the temperatures it exchanges heat "
+                             "with"));
+  EXPECT_TRUE(boxes[2].shows("ends with the node at T = 2.50000E+02, outside 2.60000E+02 to 3.00000E+02"));
+  EXPECT_EQ(boxes[2].reference, "(HMDIPT,   7)");
+}
+
 // SETTMP: D nodes with capacitance follow the straight line to the thermal
 // step's end; boundary nodes and nodes without capacitance keep T.
 TEST_F(FluidStepControlTest, SubStepTemperaturesInterpolateInTime) {

@@ -448,6 +448,99 @@ TEST_F(HumidAir, LastResortTakesANodesCondensationAtItsNewFraction) {
   }
 }
 
+// The same channel with node 2 starting saturated, far above the balance
+// its inflow and its wall hold it at, in a step of 120 s over which its
+// outflow replaces its air once and its outflow and condensation its vapour
+// some four times. Taken at its new fraction over the whole step, its
+// condensation has to carry the node's excess out at the end state's rate,
+// and the node ends the step holding a fifth of its excess still
+// (supersaturated); taken half at the start the step takes, half at its new
+// fraction, it ends at the balance, and the vapour it lost over the step is
+// the rate the walls' heats stand for (the one the hydraulic layer is given)
+// times the step, their heat its latent heat at the node's vapour pressures
+// (within 1 % of that at saturation).
+TEST_F(HumidAir, LastResortEndsAFastCondensingNodeAtItsBalance) {
+  for (const bool halves : {false, true}) {
+    SCOPED_TRACE(halves);
+    HumidAirBalance h = walled_channel(3, 283.15, 1.0);
+    gar_linearconds(1) = 20.0;
+    gar_fluidnoderelhumidities(2) = 1.0;
+    humidity_ratios();
+    densities();
+    Array1<double> starts(3), saturation(1), condensing(3), carried(3);
+    h.xs = starts.all();
+    h.wall_ps = saturation.all();
+    h.carried = carried.all();
+    if (halves) h.xc = condensing.all();
+    h.last_resort = true;
+    GLOI.NLOOP = 200;
+    const double dt = 120.0, M = 0.01, m = rho(2) * gar_fluidnodevolumes(2);
+    const double xR = gar_fluidnodespechumidities(1) / (1.0 + gar_fluidnodespechumidities(1)), start = xR;
+    const HumidBalanceResult r = HMDIPT(1.0, dt, h, gar_fluidnodetemps.all());
+    ASSERT_TRUE(r.settled());
+    const double w = gar_fluidnodespechumidities(2), x2 = w / (1.0 + w);
+    const double cp = XCP(kAtmosphere, 293.15, w, airw(), 0);
+    auto residual = [&](double y) {
+      const double pv = y * kAtmosphere / (y + kVapourMassRatio * (1.0 - y));
+      return M * (xR - y) - std::fmax(0.0, 20.0 * (pv - kPs283) / (kAtmosphere * cp));
+    };
+    double lo = 0.0, hi = xR;
+    for (int k = 0; k < 200; ++k) (residual(0.5 * (lo + hi)) > 0.0 ? lo : hi) = 0.5 * (lo + hi);
+    EXPECT_LT(lo, 0.8 * xR);
+    if (!halves) {
+      EXPECT_GT(x2 - lo, 0.1 * (start - lo));
+    } else {
+      EXPECT_NEAR(x2, lo, 1e-5 * lo);
+      const double lost = m * (start - x2) + dt * M * (xR - 0.5 * (starts(2) + x2));
+      EXPECT_NEAR(carried(2) * dt, lost, 1e-6 * lost);
+      EXPECT_NEAR(heats(1), kLatent293 * carried(2), 0.01 * heats(1));
+    }
+    restart();
+  }
+}
+
+// The condensation the hydraulic layer takes out of the node masses is kept;
+// where it is apart from what the balance condensed (beyond 1e-4 of the
+// greater and RELXMA of the mass flowing in) the node is named with both
+// rates and the balance's go in its place, which the next take gives the
+// hydraulic layer.
+TEST_F(HumidAir, HydraulicLayerIsGivenTheCondensationTheBalanceFound) {
+  HumidAirBalance h = chain(0.01);
+  Array1<double> carried(3), taken(3);
+  h.carried = carried.all();
+  h.taken = taken.all();
+  rates(2) = 2.0e-5;
+  humid_air_before_hydraulics(h);
+  EXPECT_EQ(taken(2), 2.0e-5);
+  EXPECT_EQ(gar_fluidnodemassflowsources(2), -2.0e-5);
+  humid_air_after_hydraulics(h);
+  carried(2) = 1.0e-5;
+  double out = 0.0, condensed = 0.0;
+  EXPECT_EQ(condensation_taken_apart(h, out, condensed), 2);
+  EXPECT_EQ(out, 2.0e-5);
+  EXPECT_EQ(condensed, 1.0e-5);
+  EXPECT_EQ(taken(2), 1.0e-5);
+  h.take_given_condensation = true;
+  rates(2) = 3.0e-5;
+  humid_air_before_hydraulics(h);
+  EXPECT_EQ(rates(2), 1.0e-5);
+  EXPECT_EQ(gar_fluidnodemassflowsources(2), -1.0e-5);
+  humid_air_after_hydraulics(h);
+  for (const double apart : {0.99e-4, 1.01e-4}) {
+    carried(2) = 1.0e-5 * (1.0 + apart);
+    EXPECT_EQ(condensation_taken_apart(h, out, condensed), apart < 1.0e-4 ? 0 : 2);
+    taken(2) = 1.0e-5;
+  }
+  // A rate far below what the hydraulic layer's flows can tell (RELXMA of
+  // the 0.01 kg/s flowing in) is not judged on its own size.
+  GLOR.RELXMA = 1.0e-8;
+  for (const double apart : {0.99e-10, 1.01e-10}) {
+    taken(2) = 1.0e-12;
+    carried(2) = 1.0e-12 + apart;
+    EXPECT_EQ(condensation_taken_apart(h, out, condensed), apart < 1.0e-10 ? 0 : 2);
+  }
+}
+
 // The walls' heats of a step stand for `given` kg/s condensed from F node 2:
 // over dt they may take at most what the node held at the start and
 // received, x0 m0 + dt M x_R (within 1e-9 relative); more is named with both

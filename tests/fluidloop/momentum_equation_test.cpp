@@ -157,6 +157,36 @@ TEST_F(MomentumEquation, ClosedInactiveAndFlowlessLinks) {
   EXPECT_NEAR(f.kp(3) * 0.5 * (f.FL(3) / f.FLA(3) + f.FL(4) / f.FLA(4)) / GLOR.DTIMEU, 1.0, 1e-12);
 }
 
+TEST_F(MomentumEquation, LinkWithFrictionKeepsItsBalanceBelowMINDP) {
+  // Without inertia (group mass), at 1e-12 kg/s the laminar pipe's drop,
+  // 128 mu L / (pi rho D^4) M, is some 6e-7 Pa, below MINDP 1e-6 Pa: its
+  // friction still resists at that flow, so it takes its momentum equation
+  // at the laminar conductance. A smooth wall (no friction, only the fitting
+  // loss, which vanishes with the flow) and a link at rest are left to
+  // continuity.
+  struct Case {
+    const char* what;
+    double eps, M;
+    std::int32_t flag;
+  };
+  const Case cases[] = {{"rough walls", 1e-6, 1e-12, 1},
+                        {"rough walls at rest", 1e-6, 0.0, -1},
+                        {"smooth walls", 0.0, 1e-12, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FluidLoopFixture f("FF", {{1, 2}});
+    pipe(f, c.M);
+    f.FF(1) = f.FF(2) = c.eps;
+    f.group_mass = 1;
+    FCMOMK(f.net(), f.work());
+    const double mu = XVISC(1e5, 300.0, 1.0, FTYPEI("AIR"), 0), rho = f.rho(1), D = 4e-3;
+    const double K = 128.0 * mu * 0.25 / (kPi * rho * std::pow(D, 4));
+    ASSERT_LT(K * 1e-12, GLOR.MINDP);
+    EXPECT_EQ(f.link_flag(1), c.flag);
+    EXPECT_NEAR(f.kp(1) * K, c.flag == 1 ? 1.0 : K, 1e-9 * K);
+  }
+}
+
 TEST_F(MomentumEquation, SmoothEndsWithoutDiameterAddNoFriction) {
   // Reservoir ends often carry no diameter and no roughness: they add no
   // friction rather than 0 / 0.

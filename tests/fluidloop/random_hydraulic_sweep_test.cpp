@@ -516,7 +516,31 @@ struct RunOutcome {
   std::vector<double> last_step;  // the flows one step before the end
   std::int64_t steps = 0;
   double last_dt = 0.0;
+  double mach = 0.0;               // the largest Mach number of a link end after any accepted step
+  int first_past_sound = 0;        // the first link (1, 2, ...) found past Mach 1, 0 for none
+  bool faster_than_sound = false;  // the run's WARNING of link flows past the speed of sound
+  std::string sound_warning;       // its text
 };
+
+// The Mach numbers of the link flows at the model's state, each link at
+// both ends: |M| / (rho A c) with the speed of sound from the node's
+// density slopes. Raises o.mach to the largest, and sets o.first_past_sound
+// to the first link past Mach 1 if none was before.
+void look_at_mach_numbers(const SweepCase& c, RunOutcome& o) {
+  const std::int32_t FT = FTYPEI(c.fluid);
+  for (std::size_t j = 0; j < c.links.size(); ++j) {
+    const double M = gar_massflowlinkflowrates(static_cast<std::int32_t>(j) + 1);
+    for (const int e : {c.links[j].e1, c.links[j].e2}) {
+      const std::int32_t n = e + 1;
+      const double P = gar_fluidnodepressures(n), T = gar_fluidnodetemps(n), VQ = gar_fluidnodevapourqualities(n);
+      const double rho = XRHO(P, T, VQ, FT, n);
+      const long double sound = method_sound_speed(P, T, VQ, FT, n);
+      const double mach = static_cast<double>(std::fabs(M) / (rho * c.nodes[static_cast<std::size_t>(e)].A * sound));
+      o.mach = std::max(o.mach, mach);
+      if (mach > 1.0 && o.first_past_sound == 0) o.first_past_sound = static_cast<int>(j) + 1;
+    }
+  }
+}
 
 // Runs case c under solution s from the state start-up gives, and leaves
 // that state behind; `longer` times the planned run time.
@@ -601,6 +625,7 @@ RunOutcome run_case(const SweepCase& c, const SweepSolution& s, int longer = 1) 
     read_flows();
     previous = flows;
     out.last_dt = GLOR.DTIMEU;
+    if (!s.fgenfi) look_at_mach_numbers(c, out);
     at_minimum = s.fgenfi && GLOR.DTIMEU <= GLOR.DTMIN * (1.0 + 1.0e-9) ? at_minimum + 1 : 0;
     if (++out.steps > cap) throw ProcessEnded{kStepCap};
     if (GLOR.DTIMEU < 1.0e-6 * tau) throw ProcessEnded{kTinySteps};
@@ -627,6 +652,10 @@ RunOutcome run_case(const SweepCase& c, const SweepSolution& s, int longer = 1) 
   // Each text once, with the number of boxes that showed it.
   std::vector<std::pair<std::string, int>> shown;
   for (const testing::MessageBox& b : testing::boxes_in(printed)) {
+    if (b.banner == "WARNING" && b.shows("Link flow faster than sound")) {
+      out.faster_than_sound = true;
+      out.sound_warning = b.text();
+    }
     const std::string text = b.banner + ": " + b.text().substr(0, 160);
     auto it = std::find_if(shown.begin(), shown.end(), [&](const auto& e) { return e.first == text; });
     if (it == shown.end()) {
@@ -942,6 +971,41 @@ TEST_F(RandomHydraulicSweep, TeeJettingIntoANarrowerPlenumChokesAndReachesItsSte
   EXPECT_LT(o.M[2] / (rho3 * c.nodes[2].A), c3);
 }
 
+// Two 20-node air pipes from rest under the solutions without a choke: 2.09e5
+// Pa across (seed 370003), where every run ends exit 0 on flows whose last
+// node lies past the speed of sound (Mach 3.75 under FLTNTS and FLTMTS at
+// one pass a step), and 1.27e5 Pa across (370015), below it. The first
+// runs end with the WARNING, which names the link the sweep's own look at
+// every accepted step found past Mach 1 first and gives the largest Mach
+// number that look found; the others say nothing of it.
+TEST_F(RandomHydraulicSweep, PipesPastTheSpeedOfSoundSaySoAtTheirEnd) {
+  for (const unsigned seed : {370003u, 370015u}) {
+    const SweepCase c = draw_case(seed);
+    for (const SweepSolution& s : kSweepSolutions) {
+      if (s.fgenfi) continue;
+      SCOPED_TRACE(c.describe() + " | " + s.name);
+      const RunOutcome o = run_case(c, s);
+      ASSERT_EQ(o.code, 0) << o.messages;
+      const bool supersonic = seed == 370003u;
+      EXPECT_EQ(o.mach > 1.0, supersonic) << o.mach;
+      ASSERT_EQ(o.faster_than_sound, supersonic) << o.messages;
+      if (!supersonic) continue;
+      const std::string& text = o.sound_warning;
+      const std::string head = testing::message_stream(std::string(s.name) +
+                                                       ": Link flow faster than sound@Mass-flow link " +
+                                                       std::to_string(o.first_past_sound) + ", from fluid node");
+      EXPECT_EQ(text.rfind(head, 0), 0u) << text;
+      const std::string key = "The largest Mach number of any link was ";
+      const std::size_t at = text.find(key);
+      ASSERT_NE(at, std::string::npos) << text;
+      const double largest = std::strtod(text.c_str() + at + key.size(), nullptr);
+      EXPECT_NEAR(largest, o.mach, 1.0e-5 * o.mach) << text;  // six figures printed
+      EXPECT_NE(text.find("The momentum equations of " + std::string(s.name) + " have no choke"), std::string::npos)
+          << text;
+    }
+  }
+}
+
 // Seeds of the later shapes (above 100000): junctions without friction and
 // 20-node pipes at large pressure ratios with each fluid, from rest and from
 // a guess. FGENFI's 107867 (R12), 108085, 114449, 116155 and 116885 (20-node
@@ -1133,6 +1197,19 @@ TEST_P(RandomHydraulicSweepSeed, EveryRunEndsWithinToleranceOfTheSteadyFlowsOrWi
           } else if (o.code == 2) {
             ++failures_fair;
           }
+        }
+      }
+      // The solutions without a choke say so where their flows passed the
+      // speed of sound at an accepted step, and only there.
+      if (!s.fgenfi && (o.code == 0 || o.code == 2) && (o.mach > 1.0 || o.faster_than_sound)) {
+        line << ", largest Mach " << o.mach << (o.faster_than_sound ? ", with" : ", without")
+             << " the WARNING of flows faster than sound";
+        constexpr double kRounding = 1.0e-9;
+        const bool faulted = verdict.rfind("FAULT", 0) == 0;
+        if (!faulted && !o.faster_than_sound && o.mach > 1.0 + kRounding) {
+          verdict = "FAULT: flows past the speed of sound without the WARNING";
+        } else if (!faulted && o.faster_than_sound && !(o.mach > 1.0 - kRounding)) {
+          verdict = "FAULT: the WARNING of flows faster than sound on flows below it";
         }
       }
       if (verdict.rfind("FAULT", 0) == 0) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fluidloop/fluid_entry_checks.h"
 #include "fluidloop/fluid_loop_model.h"
 #include "fluidloop/fluid_time_lag.h"
 #include "fluidloop/fluid_transient_frame.h"
@@ -108,6 +109,24 @@ class StepLoopsTest : public ::testing::Test {
     GLOR.DTMAX = 1.0;
     GLOR.RLCOUR = 1.0;
     GLOI.FSTEPS = 1;
+  }
+  // A channel of `fluid` at 2e4 Pa and 305 K: F nodes 1 to n (FD 0.05 m, FL
+  // 1 m) in a row into the R node n + 1, fed by a source of 3e-4 kg/s at
+  // 305 K at node 1, its links (GP 1e8) carrying that flow.
+  static void fed_channel(testing::FluidLoopModel& m, std::int32_t n, const char* fluid) {
+    for (std::int32_t k = 1; k <= n + 1; ++k) {
+      testing::FluidNodeSpec& f = m.node(k == n + 1 ? 'R' : 'F');
+      f.fluid = fluid;
+      f.P = 2.0e4;
+      f.T = 305.0;
+      f.FD = 0.05;
+      f.FLA = 1.9635e-3;
+      if (k == 1) {
+        f.FM = 3.0e-4;
+        f.FR = 305.0;
+      }
+      if (k <= n) m.link(k, k + 1, 3.0e-4, 1.0e8);
+    }
   }
   // The humidity ratio 0.6221 pv / (P - pv) of vapour at pv (absolute
   // pressures, PABS 0).
@@ -522,19 +541,7 @@ TEST_F(StepLoopsTest, ChainedCondensingWallsStayWithinTheirDrivesFromTheFirstSte
     for (Solution solution : {FLTMTS, FLTNTS, FLTNTF}) {
       restart();
       testing::FluidLoopModel m;
-      for (std::int32_t k = 1; k <= 4; ++k) {
-        testing::FluidNodeSpec& n = m.node(k == 4 ? 'R' : 'F');
-        n.fluid = "AIRW";
-        n.P = 2.0e4;
-        n.T = 305.0;
-        n.FD = 0.05;
-        n.FLA = 1.9635e-3;
-        if (k == 1) {
-          n.FM = 3.0e-4;
-          n.FR = 305.0;
-        }
-        if (k < 4) m.link(k, k + 1, 3.0e-4, 1.0e8);
-      }
+      fed_channel(m, 3, "AIRW");
       for (std::int32_t k = 1; k <= 3; ++k) {
         m.thermal_node('D', 290.0, 0.01);
         m.conductor(testing::FluidLoopModel::GL, testing::fluid(k), testing::thermal(k), 3.0);
@@ -568,6 +575,105 @@ TEST_F(StepLoopsTest, ChainedCondensingWallsStayWithinTheirDrivesFromTheFirstSte
       EXPECT_EQ(GLOR.TIMEO, 0.4);
       EXPECT_LE(highest, 305.0 + 1.0e-9);
       EXPECT_GE(lowest, 278.0 - 1.0e-9);
+    }
+  }
+}
+
+// FLTNTF at fixed steps (DTMIN = DTIMEI = DTMAX) longer than the stability
+// limit of its explicit step. A D node of 1 J/K between a 300 K boundary
+// (GL 10) and a node of 2 J/K at 350 K (GL 5), from 400 K, has a limit of
+// CSGMIN = 1/15 s: a first step of 0.12 s or 0.3 s leaves it at 250 K or
+// 25 K, below all it exchanges heat with (300 to 400 K), and steps of 0.3 s
+// swung it to 1e11 K by 5 s with exit 0. A dry AIR channel (2e4 Pa, 305 K,
+// fed 3e-4 kg/s at 305 K, nine walls of 0 and 200 J/K joined to it by GL 3
+// and to a 278 K sink by GL 10) has a limit of some 0.15 s: at 5 s steps its
+// first node fell to -588 K and a property routine stopped the next step;
+// at 0.25 s a node rose 6 K above its partners and the run went on. Each
+// such run now ends with a FATAL at the first step that leaves a node
+// outside those temperatures, before it is kept (no output saw it),
+// naming the step, DTMIN and the limit. Within the limit both run to their
+// end.
+TEST_F(StepLoopsTest, FltntfStopsWhereFixedStepsBeyondItsLimitLeaveANodeOutsideItsPartners) {
+  auto thermal_nodes = [] {
+    testing::FluidLoopModel m;
+    m.thermal_node('B', 300.0, 0.0);
+    m.thermal_node('D', 400.0, 1.0);
+    m.thermal_node('D', 350.0, 2.0);
+    m.conductor(testing::FluidLoopModel::GL, testing::thermal(1), testing::thermal(2), 10.0);
+    m.conductor(testing::FluidLoopModel::GL, testing::thermal(2), testing::thermal(3), 5.0);
+    m.build();
+  };
+  auto air_channel = [] {
+    testing::FluidLoopModel m;
+    fed_channel(m, 12, "AIR");
+    for (std::int32_t k = 1; k <= 9; ++k) {
+      m.thermal_node('D', 278.0, k % 2 == 1 ? 0.0 : 200.0);
+      m.conductor(testing::FluidLoopModel::GL, testing::fluid(k), testing::thermal(k), 3.0);
+    }
+    m.thermal_node('B', 278.0, 0.0);
+    for (std::int32_t k = 1; k <= 9; ++k) {
+      m.conductor(testing::FluidLoopModel::GL, testing::thermal(k), testing::thermal(10), 10.0);
+    }
+    m.build();
+  };
+  struct Case {
+    bool channel;
+    double step;
+    bool stops;
+  };
+  const Case cases[] = {{false, 0.05, false}, {false, 0.12, true}, {false, 0.3, true},
+                        {true, 0.05, false},  {true, 0.25, true},  {true, 5.0, true}};
+  for (const Case& c : cases) {
+    restart();
+    SCOPED_TRACE(std::string(c.channel ? "air channel" : "thermal nodes") + " at " + std::to_string(c.step) + " s");
+    c.channel ? air_channel() : thermal_nodes();
+    GLOR.TIMEND = c.channel ? 10.0 : 5.0;
+    GLOR.OUTINT = GLOR.TIMEND;
+    GLOR.DTIMEI = GLOR.DTMIN = GLOR.DTMAX = c.step;
+    GLOR.RLCOUR = 1.0;
+    GLOR.DAMPM = 1.0;
+    GLOR.RELXMA = 1.0e-6;
+    GLOR.RELXCA = GLOR.FRLXCA = 1.0e-6;
+    double lowest = 1.0e9, highest = -1.0e9;
+    testing::test_blocks().variables2 = [&] {
+      for (std::int32_t k = 1; k <= FLAGS.NumThermalNodes; ++k) {
+        lowest = std::fmin(lowest, gar_thermalnodetemps(k));
+        highest = std::fmax(highest, gar_thermalnodetemps(k));
+      }
+      for (std::int32_t k = 1; k <= FLAGS.NumFluidNodes; ++k) {
+        lowest = std::fmin(lowest, gar_fluidnodetemps(k));
+        highest = std::fmax(highest, gar_fluidnodetemps(k));
+      }
+    };
+    const int code = testing::exit_code_of(FLTNTF);
+    // Nothing kept lies outside the temperatures the models start from.
+    EXPECT_GE(lowest, c.channel ? 278.0 - 1.0e-6 : 300.0 - 1.0e-6);
+    EXPECT_LE(highest, c.channel ? 305.0 + 1.0e-6 : 400.0 + 1.0e-6);
+    if (!c.stops) {
+      EXPECT_EQ(code, -1) << printed();
+      EXPECT_NEAR(GLOR.TIMEO, GLOR.TIMEND, 1.0e-9);
+      continue;
+    }
+    EXPECT_EQ(code, 1);
+    const auto b = boxes();
+    ASSERT_FALSE(b.empty()) << printed();
+    EXPECT_EQ(b.back().banner, "FATAL ERROR");
+    EXPECT_EQ(b.back().reference, "(FLTFIT,  12)");
+    const std::string text = b.back().text();
+    const std::string step = fluid_message_number(c.step);
+    EXPECT_EQ(text.rfind(testing::message_stream("FLTNTF: DTMIN keeps the time step beyond the explicit limit@The "
+                                                 "step from TIME = "),
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("with DTIMEU = " + step + ", which cannot be shortened (DTMIN = " + step + ")"),
+              std::string::npos)
+        << text;
+    if (!c.channel) {
+      EXPECT_NE(text.find("CSGMIN = 6.66667E-02"), std::string::npos) << text;
+      EXPECT_TRUE(b.back().shows("Node 2 in main model")) << text;
+    } else {
+      EXPECT_TRUE(b.back().shows("Model=")) << text;  // a fluid node
     }
   }
 }

@@ -1,6 +1,7 @@
 // The unit table at the edges of the file system: inputs that are no regular
 // files, text records longer than their reader keeps, text that cannot reach
-// its file (a full device), and records that must reach it whole.
+// its file (a full device), records that must reach it whole, and the print
+// unit on a file taking the process's standard output.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -8,7 +9,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,6 +167,51 @@ TEST_F(Units, TextThatCannotReachItsFileIsToldToTheHook) {
 // one piece: a process that ends abruptly (here _exit, as a second stop
 // signal does) leaves every flushed record whole, however long, and no part
 // of the record it was writing. A failed hand-over is told at the flush.
+// The descriptor standard output is on, as device and inode.
+std::pair<dev_t, ino_t> standard_output_file() {
+  struct stat st {};
+  ::fstat(STDOUT_FILENO, &st);
+  return {st.st_dev, st.st_ino};
+}
+
+TEST_F(Units, ThePrintUnitOnAFileTakesTheProcessStandardOutputUntilItIsClosed) {
+  const auto standard_output = standard_output_file();
+  // What a model program prints with printf and std::cout reaches the file
+  // among the unit's own lines, in the order written.
+  ASSERT_EQ(unit_open(kStdoutUnit, "case.out", "FORMATTED", "UNKNOWN"), 0);
+  unit_write_line(kStdoutUnit, " unit 1");
+  std::printf("printf 2\n");
+  std::cout << "cout 3\n";
+  unit_write_line(kStdoutUnit, " unit 4");
+  EXPECT_EQ(unit_close(kStdoutUnit), 0);
+  EXPECT_EQ(testing::read_file("case.out"), " unit 1\nprintf 2\ncout 3\n unit 4\n");
+  EXPECT_EQ(standard_output_file(), standard_output);
+
+  // Opened again, the file starts empty.
+  ASSERT_EQ(unit_open(kStdoutUnit, "case.out", "FORMATTED", "UNKNOWN"), 0);
+  std::printf("again\n");
+  EXPECT_EQ(unit_close(kStdoutUnit), 0);
+  EXPECT_EQ(testing::read_file("case.out"), "again\n");
+
+  // A printf that could not reach the file is told as the file is closed,
+  // and standard output comes back without its text or its failure.
+  ASSERT_EQ(unit_open(kStdoutUnit, "/dev/full", "FORMATTED", "UNKNOWN"), 0);
+  std::printf("%s\n", std::string(100000, 'x').c_str());
+  EXPECT_NE(unit_close(kStdoutUnit), 0);
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_EQ(lost[0].unit, kStdoutUnit);
+  EXPECT_EQ(lost[0].name, "/dev/full");
+  EXPECT_EQ(standard_output_file(), standard_output);
+  EXPECT_EQ(std::ferror(stdout), 0);
+
+  // The end of the process gives standard output back too.
+  ASSERT_EQ(unit_open(kStdoutUnit, "end.out", "FORMATTED", "UNKNOWN"), 0);
+  std::printf("last\n");
+  EXPECT_EQ(units_close_all_at_exit(), "");
+  EXPECT_EQ(testing::read_file("end.out"), "last\n");
+  EXPECT_EQ(standard_output_file(), standard_output);
+}
+
 TEST_F(Units, AProcessEndedAtAnyMomentLeavesOnlyWholeRecords) {
   const std::string row(700, 'r');  // a few rows fill a stream buffer
   EXPECT_EXIT(

@@ -454,6 +454,133 @@ TEST_F(Gear, FixedStepsRunToTheEndWithinTolerance) {
   }
 }
 
+// A node with capacitance glued to a sensor without capacitance: the first
+// step's error is that of the node's own course, measured from the sensor's
+// balance with the start, and the next step predicts the sensor following
+// the node. The cell (C 1000 from 300 K, GL 8 to 290 K, T = 290 + 10
+// exp(-0.008 t)) in fixed steps of 10 s: the backward-Euler first step lands
+// 0.0281 K (9.39e-5 of its 299.26 K) off the exact one, so it stands where
+// 10 RELXCA is 1e-4 and the run stops at DTMIN where it is 8e-5, whatever
+// the sensor's tie; each run with a sensor prints the cell as the run
+// without one does, within 0.2 K of the exact course (0.14 K off at 100 s
+// at RELXCA 1e-3), the sensor on the cell. With
+// the sensor measured where the step left it, a tie of 1e6 W/K read the
+// first step's error as hundreds of kelvin and stopped even at RELXCA 1e-3;
+// and with the ring holding it there from the start, the second step read
+// the sensor's whole move as its error (12 times the cell's).
+TEST_F(Gear, FirstStepOfANodeGluedToASensorIsJudgedByItsOwnError) {
+  for (const double relxca : {1.0e-3, 1.0e-5, 8.0e-6}) {
+    std::vector<Output> alone;
+    for (const double tie : {0.0, 1.0e3, 1.0e6, 1.0e10}) {
+      SCOPED_TRACE("tie " + std::to_string(tie) + " RELXCA " + std::to_string(relxca));
+      restart();
+      testing::NetworkBuilder b;
+      b.node(1, 'D', 300.0, 1000.0);
+      b.node(3, 'B', 290.0);
+      b.gl(1, 3, 8.0);
+      if (tie > 0.0) {
+        b.node(2, 'D', 300.0, 0.0);
+        b.gl(1, 2, tie);
+      }
+      b.build();
+      GLOI.NLOOP = 200;
+      GLOR.RELXCA = relxca;
+      GLOR.DTIMEI = GLOR.DTMIN = GLOR.DTMAX = 10.0;
+      GLOR.TIMEND = 600.0;
+      GLOR.OUTINT = 100.0;
+      std::vector<Output>& outputs = record_outputs();
+      const int code = testing::exit_code_of(SLGEAR);
+      if (relxca < 1.0e-5) {
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(outputs.size(), 1u);
+        EXPECT_NE(printed().find("SLGEAR: Required timestep is less than DTMIN"), std::string::npos) << printed();
+        continue;
+      }
+      EXPECT_EQ(code, -1) << printed();
+      if (tie == 0.0) alone = outputs;
+      ASSERT_EQ(outputs.size(), 7u);
+      ASSERT_EQ(alone.size(), 7u);
+      for (std::size_t k = 0; k < outputs.size(); ++k) {
+        const Output& o = outputs[k];
+        EXPECT_NEAR(o.T1, 290.0 + 10.0 * std::exp(-0.008 * o.t), 0.2) << "at " << o.t;
+        EXPECT_NEAR(o.T1, alone[k].T1, relxca) << "at " << o.t;
+        if (tie > 0.0) {
+          EXPECT_NEAR(o.T2, o.T1, relxca) << "at " << o.t;
+        }
+      }
+    }
+  }
+}
+
+// The pack of four cells (C 1000 from 298 K, 0.5 W each, a row joined by
+// GL 1.5) in an enclosure (C 4000, GL 0.3 from each cell, GL 2 to 298 K),
+// each cell through GL 8 to a pad without capacitance glued by 1e4 W/K to a
+// cold plate (C 1500, GL 50 to 293 K coolant, 0.5 to the enclosure, 25 to a
+// heater film of C 30), sensors without capacitance tied to cell 1 by 1e6
+// and to cell 4 by 1e5 W/K; RELXCA 1e-3. In fixed steps of 2, 5, 10 and 30
+// s (the first step once stopped at DTMIN at each) it runs to the end; at
+// 10 s under either corrector every output is within 0.05 K of the exact
+// solution (the network's matrix exponential, which Radau meets within
+// 1e-10 K), the sensors on their cells.
+TEST_F(Gear, GluedBatteryPackRunsInFixedStepsNearItsExactSolution) {
+  // t, a cell (all four alike), the enclosure, the plate, the film.
+  const double exact[][5] = {{150, 295.834498, 297.901105, 294.222322, 294.228420},
+                             {300, 294.579574, 297.721298, 293.686168, 293.689106},
+                             {600, 293.669742, 297.325115, 293.296900, 293.297617},
+                             {900, 293.440636, 296.980977, 293.198015, 293.198214},
+                             {1200, 293.372259, 296.708463, 293.167905, 293.167976},
+                             {1800, 293.328745, 296.336602, 293.148043, 293.148066}};
+  for (const Solution& s : kSolutions) {
+    for (const double step : {2.0, 5.0, 10.0, 30.0}) {
+      SCOPED_TRACE(std::string(s.name) + " step " + std::to_string(step));
+      restart();
+      testing::NetworkBuilder b;
+      for (int i = 1; i <= 4; ++i) b.node(i, 'D', 298.0, 1000.0).QI = 0.5;
+      b.node(5, 'D', 298.0, 4000.0);
+      for (int i = 6; i <= 9; ++i) b.node(i, 'D', 298.0, 0.0);
+      b.node(10, 'D', 298.0, 1500.0);
+      b.node(11, 'D', 298.0, 30.0);
+      b.node(12, 'D', 298.0, 0.0);
+      b.node(13, 'D', 298.0, 0.0);
+      b.node(14, 'B', 298.0);
+      b.node(15, 'B', 293.0);
+      for (int i = 1; i <= 3; ++i) b.gl(i, i + 1, 1.5);
+      for (int i = 1; i <= 4; ++i) {
+        b.gl(i, 5, 0.3);
+        b.gl(i, 5 + i, 8.0);
+        b.gl(5 + i, 10, 1.0e4);
+      }
+      b.gl(5, 14, 2.0);
+      b.gl(10, 15, 50.0);
+      b.gl(10, 5, 0.5);
+      b.gl(10, 11, 25.0);
+      b.gl(12, 1, 1.0e6);
+      b.gl(13, 4, 1.0e5);
+      b.build();
+      GLOI.NLOOP = 200;
+      GLOR.RELXCA = 1.0e-3;
+      GLOR.DTIMEI = GLOR.DTMIN = GLOR.DTMAX = step;
+      GLOR.TIMEND = 1800.0;
+      GLOR.OUTINT = 150.0;
+      std::vector<std::vector<double>> rows;
+      testing::test_blocks().outputs = [&] {
+        rows.push_back({GLOR.TIMEN, T(1), T(4), T(5), T(10), T(11), T(12), T(13)});
+      };
+      ASSERT_TRUE(run(s)) << printed();
+      ASSERT_EQ(rows.size(), 13u);
+      double worst = 0.0;
+      for (const double* e : exact) {
+        const std::vector<double>& r = rows[static_cast<std::size_t>(e[0] / 150.0)];
+        ASSERT_EQ(r[0], e[0]);
+        for (const double cell : {r[1], r[2], r[6], r[7]}) worst = std::max(worst, std::fabs(cell - e[1]));
+        for (int k = 2; k <= 4; ++k) worst = std::max(worst, std::fabs(r[static_cast<std::size_t>(k + 1)] - e[k]));
+      }
+      EXPECT_LE(worst, step == 10.0 ? 0.05 : 0.15);
+      EXPECT_TRUE(testing::boxes_in(printed()).empty()) << printed();
+    }
+  }
+}
+
 // A thermostat on its own node (C 1000 from 20, GL 1 to 0, 100 W while on;
 // on at 20, off at 20.5), steps free to grow: the node heats for 1000
 // ln(80 / 79.5) = 6.27 s and cools for 1000 ln(20.5 / 20) = 24.69 s, over

@@ -16,6 +16,7 @@
 #include "support/run_state.h"
 #include "support/message_boxes.h"
 #include "thermal/steady_state.h"
+#include "thermal/steady_state_distance.h"
 #include "thermal/steady_state_matrix.h"
 
 namespace tna {
@@ -630,12 +631,9 @@ TEST_F(SteadyState, RandomTiedNetworksEndWithinTheCriterionOfTheirSolution) {
 // of 0.007 to 0.18 W/K only (the hot part of random network seed 35905,
 // loads and weak conductors scaled): radiation between two D nodes is
 // coupled by the smaller slope of the pair, so that the iterations close in
-// on the cluster's temperature by a few percent each, and their last
-// corrections misjudged the distance after an extrapolation (up to 3.4
-// RELXCA off the exact steady state, without a message). Every run ends
-// within RELXCA of the exact steady state, or with the NLOOP FAILURE where
-// it is further off.
-TEST_F(SteadyState, HotClusterHeldByWeakConductorsEndsWithinTheCriterionOrSaysSo) {
+// on the cluster's temperature by a few percent each. Its loads and its weak
+// conductors (those below 1 W/K) scaled, every D node from `start`.
+SmallNetwork hot_cluster(double loads, double weak, double start) {
   struct Link {
     int a, b;
     double value;
@@ -648,23 +646,32 @@ TEST_F(SteadyState, HotClusterHeldByWeakConductorsEndsWithinTheCriterionOrSaysSo
       {5, 8, 0.6091097233781194, true},   {8, 9, 0.028353435837589296, true},  {12, 7, 8.895085499725068, false},
       {0, 6, 0.17861681193201373, false}, {6, 9, 0.09933711762728008, true},   {4, 10, 2.0375365321529504, false},
       {6, 11, 0.11633210010405585, true}, {2, 3, 0.009345105351551423, true}};
+  SmallNetwork net;
+  net.nd = 12;
+  net.T.assign(12, start);
+  net.Q.assign(12, 0.0L);
+  net.Q[1] = 0.48357726960154934 * loads;
+  net.Q[10] = 20.644245669337653 * loads;
+  net.Q[11] = 3012.5130510156305 * loads;
+  net.T.push_back(333.62071382652061L);
+  for (const Link& l : links) {
+    net.links.push_back({l.a, l.b, !l.radiative && l.value < 1.0 ? l.value * weak : l.value, l.radiative});
+  }
+  return net;
+}
+
+// The iterations' last corrections misjudged the cluster's distance after
+// an extrapolation (up to 3.4 RELXCA off the exact steady state, without a
+// message). Every run ends within RELXCA of the exact steady state, or with
+// the NLOOP FAILURE where it is further off.
+TEST_F(SteadyState, HotClusterHeldByWeakConductorsEndsWithinTheCriterionOrSaysSo) {
   for (const double loads : {0.3, 1.0, 3.0}) {
     for (const double weak : {0.5, 1.0, 2.0}) {
       for (const double relxca : {1.0e-4, 1.0e-5}) {
         for (const double start : {0.0, 1000.0}) {
           SCOPED_TRACE("loads x " + std::to_string(loads) + ", weak conductors x " + std::to_string(weak) +
                        ", RELXCA " + std::to_string(relxca) + ", from " + std::to_string(start) + " K");
-          SmallNetwork net;
-          net.nd = 12;
-          net.T.assign(12, start);
-          net.Q.assign(12, 0.0L);
-          net.Q[1] = 0.48357726960154934 * loads;
-          net.Q[10] = 20.644245669337653 * loads;
-          net.Q[11] = 3012.5130510156305 * loads;
-          net.T.push_back(333.62071382652061L);
-          for (const Link& l : links) {
-            net.links.push_back({l.a, l.b, !l.radiative && l.value < 1.0 ? l.value * weak : l.value, l.radiative});
-          }
+          const SmallNetwork net = hot_cluster(loads, weak, start);
           const std::vector<long double> exact = exact_steady_state(net);
           ASSERT_FALSE(exact.empty());
           GLOR.TABS = 0.0;
@@ -692,6 +699,115 @@ TEST_F(SteadyState, HotClusterHeldByWeakConductorsEndsWithinTheCriterionOrSaysSo
           testing::reset_run_state();
           SetUp();
         }
+      }
+    }
+  }
+}
+
+// 6 x 6 D nodes joined to their neighbours by GL 1 W/K and GR 0.01 m^2, each
+// with `load` W and radiating GR 0.01 to a 3 K sink, the first column GL 0.5
+// W/K to a boundary at 293 K (the bench's radiating grid, small).
+SmallNetwork radiating_grid(double load) {
+  constexpr int kSide = 6;
+  SmallNetwork net;
+  net.nd = kSide * kSide;
+  net.T.assign(net.nd, 300.0L);
+  net.Q.assign(net.nd, load);
+  const int edge = net.nd, sink = net.nd + 1;
+  net.T.push_back(293.0L);
+  net.T.push_back(3.0L);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const int i = y * kSide + x;
+      for (const int j : {x + 1 < kSide ? i + 1 : -1, y + 1 < kSide ? i + kSide : -1}) {
+        if (j < 0) continue;
+        net.links.push_back({i, j, 1.0L, false});
+        net.links.push_back({i, j, 0.01L, true});
+      }
+      net.links.push_back({i, sink, 0.01L, true});
+      if (x == 0) net.links.push_back({i, edge, 0.5L, false});
+    }
+  }
+  return net;
+}
+
+// The bound of a state's distance from the steady state, from the factor of
+// the iterations' system (radiation between D nodes coupled by the smaller
+// slope of each pair) assembled at that state or at one twice as far off,
+// holds the exact distance. The states lie on the way to the steady state
+// (those of the loads a part off). On the radiating grid the bound is found
+// within a few times the distance, so that Newton's method need not judge
+// such a state; on the hot cluster, whose iterations close in by a few
+// percent each, none may be found, but one that is holds the distance.
+TEST_F(SteadyState, DistanceBoundHoldsTheExactDistanceFromTheSteadyState) {
+  struct Case {
+    const char* name;
+    SmallNetwork net;
+    bool found;
+  };
+  const Case cases[] = {{"radiating grid", radiating_grid(10.0), true},
+                        {"hot cluster", hot_cluster(1.0, 1.0, 1000.0), false}};
+  for (const Case& c : cases) {
+    const std::vector<long double> exact = exact_steady_state(c.net);
+    ASSERT_FALSE(exact.empty()) << c.name;
+    const auto loads_off = [&](double part) {
+      SmallNetwork off = c.net;
+      for (long double& q : off.Q) q *= 1.0L + part;
+      return exact_steady_state(off);
+    };
+    for (const double part : {1.0e-3, 1.0e-6}) {
+      const std::vector<long double> state = loads_off(part);
+      for (const double factor_part : {part, 2.0 * part}) {
+        SCOPED_TRACE(std::string(c.name) + ", loads " + std::to_string(part) + " off, factor at " +
+                     std::to_string(factor_part));
+        const std::vector<long double> factor_state = loads_off(factor_part);
+        GLOR.TABS = 0.0;
+        testing::NetworkBuilder b;
+        for (std::size_t i = 0; i < c.net.T.size(); ++i) {
+          const bool solved = static_cast<int>(i) < c.net.nd;
+          b.node(static_cast<int>(i) + 1, solved ? 'D' : 'B', static_cast<double>(state[i])).QI =
+              solved ? static_cast<double>(c.net.Q[i]) : 0.0;
+        }
+        add_links(b, c.net);
+        b.build();
+        const ThermalNetwork net = thermal_network();
+        SteadyStateWork work(net, {});
+        const StatusMasks masks = work.masks.view();
+        SLOGST(net, masks);
+        Array1<double> Ta(net.N);
+        for (std::size_t i = 0; i < c.net.T.size(); ++i) {
+          Ta(b.index(static_cast<int>(i) + 1)) = static_cast<double>(factor_state[i]);
+        }
+        std::copy(Ta.data(), Ta.data() + net.N, work.factored_at.data());
+        long double distance = 0.0L;
+        for (int i = 0; i < c.net.nd; ++i) distance = std::max(distance, std::fabs(T(b, i + 1) - exact[i]));
+        // From the sparse factor and from the profile store's alike.
+        using Factor = SteadyStateWork::Factor;
+        for (const Factor factor : {Factor::sparse, Factor::profile}) {
+          const bool sparse = factor == Factor::sparse;
+          SCOPED_TRACE(sparse ? "sparse factor" : "profile factor");
+          if (sparse) {
+            assemble_sparse(net, masks, work.layout, *work.sparse_layout, kStefan, Ta.all(), 0.0,
+                            work.sparse->values(), work.x.all());
+            ASSERT_TRUE(work.sparse->factorise());
+          } else {
+            ASSERT_EQ(S3COND(net, masks, work.layout, kStefan, Ta.all(), 0.0, work.profile(), work.x.all()), 0);
+            ASSERT_EQ(S3SFCT(work.layout, net.N, work.profile()), 0);
+          }
+          work.factor = factor;
+          // The bound sought within twice the distance, as SOLVFM seeks it
+          // within RELXCA of a state judged within it.
+          const double bound = steady_state_distance_bound(net, work, masks, gar_thermalnodetemps.all(), 0.0, kStefan,
+                                                           2.0 * static_cast<double>(distance));
+          if (c.found) {
+            EXPECT_LE(bound, 10.0 * static_cast<double>(distance));
+          }
+          if (std::isfinite(bound)) {
+            EXPECT_GE(bound, static_cast<double>(distance));
+          }
+        }
+        testing::reset_run_state();
+        SetUp();
       }
     }
   }
