@@ -572,7 +572,138 @@ TEST_F(JointBalance, LoadFollowingTimeFollowsTheExactlySolvedStep) {
       // at every step.
       const auto said = testing::boxes_with(printed(), "RELXCA below what the rounding of the temperatures allows");
       ASSERT_EQ(said.size(), c.relxca < 1.0e-11 ? 1u : 0u) << printed();
-      if (!said.empty()) EXPECT_EQ(said[0].banner, "WARNING");
+      if (!said.empty()) {
+        EXPECT_EQ(said[0].banner, "WARNING");
+      }
+    }
+  }
+}
+
+
+// A nonlinear network as a user builds one: 89 nodes with capacitance (10
+// to 1e4 J/K), three without (one joined by radiation alone, so that its
+// balance takes the fourth root), a boundary at 20 C and a sink at -269 C
+// that radiation alone reaches; a tree of GL with more GL besides, GR to the
+// sink and between nodes; three loads that swing smoothly over periods of
+// 256 to 1024 s, set in VARIABLES1; TABS 273.15. Its steps are stiff (the
+// lightest node tied some thirty times beyond its capacitance over a step
+// of 32 s), and the joint solve of a step took its start flows with the
+// loads of the step's end: at RELXCA 1e-10 and 1e-12 the run ended 0.4 K
+// off its exactly solved steps with exit 0 (0.02 K where DTPMAX and DTROCA
+// control the steps). Every step now ends within RELXCA of its exactly
+// solved step (at 1e-12 within what rounding lets a step show), the run
+// within 1e-7 K of the sequence of them.
+RNet user_network(unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  const auto log_uniform = [&](double lo, double hi) { return lo * std::pow(hi / lo, u(rng)); };
+  constexpr int kDiffusion = 89;
+  RNet net;
+  for (int i = 0; i < kDiffusion; ++i) net.n.push_back({'D', 10.0 + 40.0 * u(rng), log_uniform(10.0, 1.0e4), 0.0});
+  const int arithmetic = kDiffusion, radiating = kDiffusion + 2, boundary = kDiffusion + 3, sink = kDiffusion + 4;
+  for (int k = 0; k < 3; ++k) net.n.push_back({'D', 30.0, 0.0, 0.0});
+  net.n.push_back({'B', 20.0, 0.0, 0.0});
+  net.n.push_back({'B', -269.0, 0.0, 0.0});
+  const auto any = [&] { return static_cast<int>(u(rng) * kDiffusion) % kDiffusion; };
+  for (int i = 1; i < kDiffusion; ++i) net.c.push_back({i, static_cast<int>(u(rng) * i) % i, log_uniform(0.05, 50.0), false});
+  for (int k = 0; k < 2; ++k) {
+    for (int j = 0; j < 3; ++j) net.c.push_back({arithmetic + k, any(), log_uniform(0.1, 20.0), false});
+  }
+  for (int j = 0; j < 4; ++j) net.c.push_back({boundary, any(), log_uniform(0.05, 5.0), false});
+  while (net.c.size() < 159) net.c.push_back({any(), any(), log_uniform(0.05, 50.0), false});
+  for (std::size_t k = 0; k < net.c.size(); ++k) {
+    if (net.c[k].a == net.c[k].b) net.c[k].b = (net.c[k].a + 1) % kDiffusion;
+  }
+  for (int j = 0; j < 3; ++j) net.c.push_back({radiating, any(), log_uniform(0.01, 0.2), true});
+  net.c.push_back({radiating, sink, 0.05, true});
+  for (int j = 0; j < 20; ++j) net.c.push_back({any(), sink, log_uniform(0.01, 0.5), true});
+  while (net.c.size() < 159 + 42) {
+    const int a = any(), b = any();
+    if (a != b) net.c.push_back({a, b, log_uniform(0.01, 0.5), true});
+  }
+  return net;
+}
+
+// The runs of user_network: a load's value at t.
+double swinging_load(int k, double t) {
+  const double period = 256.0 * (1 << k), u = t / period - std::floor(t / period);
+  return 5.0 + 10.0 * k + 640.0 * u * u * (1.0 - u) * (1.0 - u);
+}
+
+TEST_F(JointBalance, UserNetworkWithLoadsFollowingTimeFollowsItsExactlySolvedSteps) {
+  const RNet net = user_network(94);
+  const int loaded[] = {3, 40, 77};
+  const auto loads_of_step = [&](double t0, double t1) {
+    StepLoads s;
+    s.start.assign(net.n.size(), 0.0L);
+    s.end.assign(net.n.size(), 0.0L);
+    for (int k = 0; k < 3; ++k) {
+      s.start[loaded[k]] = swinging_load(k, t0);
+      s.end[loaded[k]] = swinging_load(k, t1);
+    }
+    return s;
+  };
+  struct Case {
+    double relxca;
+    bool controlled;  // SLFWBK to 2048 s, then SLCRNC, in steps DTPMAX (and DTROCA) control
+  };
+  for (const Case& c : {Case{1.0e-10, false}, Case{1.0e-12, false}, Case{1.0e-10, true}}) {
+    for (void (*solution)() : {SLCRNC, SLFWBK}) {
+      if (c.controlled && solution == SLFWBK) continue;
+      char label[80];
+      std::snprintf(label, sizeof label, "%s RELXCA %g", c.controlled ? "SLFWBK then SLCRNC, controlled" :
+                    solution == SLCRNC ? "SLCRNC" : "SLFWBK", c.relxca);
+      SCOPED_TRACE(label);
+      restart();
+      set_run(32.0, 4096.0, c.relxca, 5000);
+      GLOR.TABS = 273.15;
+      if (c.controlled) {
+        GLOR.DTMAX = 256.0;
+        GLOR.DTPMAX = 2.0;
+        GLOR.DTIMEI = 16.0;
+      }
+      build(net);
+      testing::test_blocks().variables1 = [&] {
+        for (int k = 0; k < 3; ++k) gar_thermalnodeheatsourcesinternal(loaded[k] + 1) = swinging_load(k, GLOR.TIMEM);
+      };
+      // Each kept step against its exactly solved step from the one kept
+      // before, and the run against the sequence of exactly solved steps.
+      bool midpoint = c.controlled || solution == SLFWBK;
+      std::vector<LD> previous = temperatures(net.n.size()), sequence = previous;
+      double before = 0.0, worst_step = 0.0, worst_sequence = 0.0;
+      std::int32_t steps = 0;
+      testing::test_blocks().variables2 = [&] {
+        ++steps;
+        const double t0 = midpoint ? 0.5 * (before + GLOR.TIMEN) : before;
+        const double t1 = midpoint ? 0.5 * (before + GLOR.TIMEN) : GLOR.TIMEN;
+        const StepLoads s = loads_of_step(t0, t1);
+        const double dt = GLOR.TIMEN - before;
+        const std::vector<LD> T = temperatures(net.n.size());
+        const std::vector<LD> exact = exact_step(net, previous, dt, GLOR.TABS, testing::kStefan, &T, &s);
+        sequence = exact_step(net, sequence, dt, GLOR.TABS, testing::kStefan, &T, &s);
+        for (std::size_t i = 0; i < T.size(); ++i) {
+          worst_step = std::max(worst_step, static_cast<double>(std::fabs(exact[i] - T[i])));
+          worst_sequence = std::max(worst_sequence, static_cast<double>(std::fabs(sequence[i] - T[i])));
+        }
+        previous = T;
+        before = GLOR.TIMEN;
+      };
+      const int exit = testing::exit_code_of([&] {
+        if (!c.controlled) {
+          solution();
+          return;
+        }
+        GLOR.TIMEND = 2048.0;
+        SLFWBK();
+        midpoint = false;
+        GLOR.TIMEND = 4096.0;
+        GLOR.DTROCA = 0.05;
+        SLCRNC();
+      });
+      EXPECT_EQ(exit, -1) << printed();
+      EXPECT_EQ(failure_count(), 0) << printed();
+      EXPECT_LE(worst_step, std::max(c.relxca, 4.0e-12));
+      EXPECT_LE(worst_sequence, 1.0e-7);
     }
   }
 }
