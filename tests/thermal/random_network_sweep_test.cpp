@@ -125,6 +125,8 @@ struct Case {
   // held, a unit in its last place), without the floor of 1e-12 of the
   // hottest temperature.
   bool strict = false;
+  // Run under SLCRNC and SLFWBK alone.
+  bool trapezoidal_only = false;
 };
 
 // Random networks of `nodes` nodes: one to three boundaries (one may be
@@ -1291,6 +1293,22 @@ const int kDrawnCases[] = {33,    55,    63,    1168,  1268,  1174,  2621,  2670
                            9725,  10010, 10722, 8501,  1080,  4390,  9449,  12246, 11010, 11086, 11169, 11185,
                            34905, 34996, 34046, 33049, 19133, 34775, 34146, 33515};
 
+// Networks drawn from the seeds below, run under SLCRNC and SLFWBK at a
+// tight RELXCA and judged against it (strict): 60005, eight steps that
+// ended with the NLOOP FAILURE within 0.009 RELXCA at 1e-10, where the
+// rounding of the temperatures bounds what a step can show (a WARNING once
+// now); 60065, whose steps fell back to 0.0083 s (228 steps where 30 do);
+// 60103, a step kept 521 RELXCA off its solution with exit 0; 303009 and
+// 303017, loads following time, whose steps were kept 1.7 and 34 K off
+// their solution with exit 0 (the joint solve's start flows took the loads
+// of the step's end).
+struct TightCase {
+  std::uint64_t seed;
+  double relxca;
+};
+const TightCase kTightCases[] = {{60005, 1.0e-10}, {60065, 1.0e-10}, {60103, 1.0e-10}, {303009, 1.0e-10},
+                                 {303017, 1.0e-10}, {60005, 1.0e-12}};
+
 // RELXCA from TNA_SWEEP_RELXCA (a, or a:b for log-uniform from a to b, from
 // a stream of its own for each seed) in place of the case's, taken after
 // the draws so that the networks stay as they are; TNA_SWEEP_STRICT=1
@@ -1338,6 +1356,13 @@ std::vector<Case> sweep_cases() {
   }
   for (int k = 1; k <= count; ++k) cases.push_back(drawn_case(k));
   for (const std::uint64_t seed : kDanglingSeeds) cases.push_back(case_drawn_from(seed));
+  for (const TightCase& t : kTightCases) {
+    Case c = case_drawn_from(t.seed);
+    c.relxca = t.relxca;
+    c.strict = true;
+    c.trapezoidal_only = true;
+    cases.push_back(c);
+  }
   relxca_from_environment(cases);
   return cases;
 }
@@ -1406,6 +1431,7 @@ TEST_P(RandomNetworkSweep, EveryRunEndsWithinItsToleranceOrSaysWhyAndNeverBelowA
     const Network net = random_network(c);
     for (const SolutionEntry& solution : kSolutions) {
       if (only && std::string(only) != solution.name) continue;
+      if (c.trapezoidal_only && solution.id != Solution::SLCRNC && solution.id != Solution::SLFWBK) continue;
       if (open_run(c.seed, solution.name)) continue;
       const auto began = std::chrono::steady_clock::now();
       const Finding f = run_case(c, net, solution);
