@@ -744,14 +744,20 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
                             !measured_below_zero && !last_pass && !at_rounding && k >= kBelowZeroPasses &&
                             node_below_absolute_zero(T) != 0;
     // What the passes alone showed, as the tail of their moves or as
-    // rounding: they stand where the joint measure fails.
+    // rounding: they stand where the joint measure fails, the tail only
+    // where no node's own balance is further off than RELXCA. A node tied
+    // far beyond its capacitance moves by a part in 1e5 a pass: the tail of
+    // its moves read 1e-11 K where its balance was 1.4e-9 K off, and beside
+    // a node whose balance lay below absolute zero (which fails the joint
+    // measure) steps were kept 14 RELXCA off their solution with exit 0.
     const auto shown_within = [&] {
       if (at_rounding) {
         const double group = w.arithmetic_count > 0 ? arithmetic_distance(net, w, T) : 0.0;
         w.remaining_error = std::fmax(shown, group);
         return converged(w.remaining_error, RELXCA);
       }
-      const double tail = std::fmax(std::fmax(settled, GLOR.RELXCC), w.arithmetic_residual);
+      const double tail =
+          std::fmax(std::fmax(std::fmax(settled, GLOR.RELXCC), w.arithmetic_residual), largest_residual);
       if (!(largest_move > rounding_move) || !converged(tail, RELXCA) ||
           !converged(w.arithmetic_count > 0 ? arithmetic_distance(net, w, T) : 0.0, RELXCA)) {
         return false;

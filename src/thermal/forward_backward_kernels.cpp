@@ -449,8 +449,9 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
       double judged = shown;
       if (!at_rounding) {
         // Where the passes stop still contracting steadily, the tail of
-        // their moves; a stalled iteration is not judged so.
-        judged = std::fmax(std::fmax(settled, tail), GLOR.RELXCC);
+        // their moves, and no node's own balance further off than RELXCA
+        // (as in S9NEWT); a stalled iteration is not judged so.
+        judged = std::fmax(std::fmax(std::fmax(settled, tail), GLOR.RELXCC), residual);
         if (!(largest_move > 4.0 * kEpsilon * hottest)) return false;
       }
       if (!converged(judged, GLOR.RELXCA)) return false;
