@@ -163,6 +163,18 @@ constexpr std::uint64_t kShapesFrom = 307501;
 // (light nodes tied so, whose passes' last moves were read as a settled
 // tail or as rounding), and 36566, 76,000 x under SLCRNC.
 const std::uint64_t kDanglingSeeds[] = {36353, 36359, 36566};
+// Appends a node without capacitance (status D) at T, unloaded; returns its
+// index.
+int add_node_without_capacitance(Network& net, double T) {
+  const int i = net.size();
+  net.kind.push_back('A');
+  net.T.push_back(T);
+  net.C.push_back(0.0);
+  net.Q.push_back(0.0);
+  net.master.push_back(i);
+  return i;
+}
+
 Network random_network(const Case& c) {
   Random r(c.seed);
   Network net;
@@ -238,12 +250,7 @@ Network random_network(const Case& c) {
     const int count = held.empty() || d.uniform() >= 0.25 ? 0 : 1 + d.below(2);
     for (int k = 0; k < count; ++k) {
       const int to = held[d.below(static_cast<int>(held.size()))];
-      const int i = net.size();
-      net.kind.push_back('A');
-      net.T.push_back(c.start);
-      net.C.push_back(0.0);
-      net.Q.push_back(0.0);
-      net.master.push_back(i);
+      const int i = add_node_without_capacitance(net, c.start);
       net.links.push_back({to, i, d.log_uniform(1.0e6, 1.0e10), false});
     }
   }
@@ -278,12 +285,7 @@ Network random_network(const Case& c) {
       int from = held[t.below(static_cast<int>(held.size()))];
       const int first = net.size();
       for (int k = 0; k < count; ++k) {
-        const int i = net.size();
-        net.kind.push_back('A');
-        net.T.push_back(c.start);
-        net.C.push_back(0.0);
-        net.Q.push_back(0.0);
-        net.master.push_back(i);
+        const int i = add_node_without_capacitance(net, c.start);
         net.links.push_back({star && k > 0 ? first : from, i, t.log_uniform(1.0e4, 1.0e10), false});
         if (!star) from = i;
       }
