@@ -2,6 +2,8 @@
 // diffusion nodes, sweeps of the arithmetic nodes, extrapolation and the
 // judgement of the step.
 #include "thermal/crank_nicolson_kernels.h"
+#include "thermal/crank_nicolson_joint_solve.h"
+#include "thermal/crank_nicolson_sums.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,38 +19,11 @@
 
 namespace tna {
 
-// The nodes without capacitance to the balance they reach together, after
-// the sweeps of S9ARTH; false where an iterate beyond the limit ends the
-// attempt.
-bool settle_block(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
-
-// The step's balances solved for all its nodes at once (JointStep) from
-// the state the passes left at NLOOP (solve_jointly). Stands: RELXCC and
-// the remaining error the distance measured. Solved or rounded: RELXCC,
-// DTROCC and the remaining error of the state reached, LOOPCT counting
-// each correction. Failed: the passes' state put back. Without a block (no
-// status-D node) the passes' state stands.
-JointStepResult solve_step_jointly(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
-
 namespace {
 
-constexpr std::string_view kDriver = "SLCRNC";
-constexpr double kLimit = 1.0e10;      // the temperature limit
-constexpr double kUnlimited = 1.0e10;  // a criterion or step candidate that does not limit
-
-std::string limit_text() { return std::string(kDriver) + ": Temperature > 1.0D10 detected@"; }
-
 // Optional constants read without a definedness test.
-double arith() { return defined_or(GLOR.ARITH, 0.0); }
-double dampt() { return defined_or(GLOR.DAMPT, 1.0); }
 double dtpmax() { return defined_or(GLOR.DTPMAX, 1.0e38); }
 double dtroca() { return defined_or(GLOR.DTROCA, 1.0e38); }
-
-void set_powers(CrankNicolsonWork& w, std::int32_t i, double T) {
-  const double Ta = T + GLOR.TABS;
-  w.t3(i) = Ta * Ta * Ta;
-  w.t4(i) = w.t3(i) * Ta;
-}
 
 // The active pairs after SLOGST has changed a flag.
 void take_active_pairs(const ThermalNetwork& net, const StatusMasks& masks, SweepLists& L) {
@@ -66,66 +41,15 @@ void refresh_lists(const ThermalNetwork& net, CrankNicolsonWork& w) {
   }
 }
 
-// The constants a sweep reads, taken once per sweep: nothing in a sweep
-// changes them.
-struct SweepConstants {
-  double STEFAN, TABS, dt, damp, RELXCA;
-  SweepConstants()
-      : STEFAN(GLOR.STEFAN), TABS(GLOR.TABS), dt(GLOR.DTIMEU), damp(dampt()), RELXCA(GLOR.RELXCA) {}
-};
-
-// Raw views of the active pairs and the conductances they read.
-struct PairValues {
-  const ActivePair* pairs;
-  const double *GL, *GF, *GR;
-  PairValues(const ThermalNetwork& net, const CrankNicolsonWork& w)
-      : pairs(w.lists->active.data()), GL(net.GL.data()), GF(net.GF.data()), GR(w.grold.data()) {}
-
-  // Calls f(partner, GL or GF, GR) for each of node i's active pairs (1-based
-  // partners): radiative pairs first, then linear and fluid ones.
-  template <class F>
-  void for_each_link(const NodePairs* at, std::int32_t i, F&& f) const {
-    const NodePairs p = at[i - 1];
-    const std::int32_t end = at[i].first;
-    for (std::int32_t e = p.gr; e < end; ++e) f(pairs[e].partner + 1, 0.0, GR[pairs[e].conductor]);
-    for (std::int32_t e = p.first; e < p.gf; ++e) f(pairs[e].partner + 1, GL[pairs[e].conductor], 0.0);
-    for (std::int32_t e = p.gf; e < p.gr; ++e) f(pairs[e].partner + 1, GF[pairs[e].conductor], 0.0);
-  }
-};
-
-// The sums of SCondSumsAbsTempGrT4 over a node's active pairs, at..end, from
-// the partners' temperatures that partner_T gives: the same terms in the
-// same order. t4 is raw storage.
-template <class PartnerT>
-[[gnu::always_inline]] inline NodeSums sums_of(const PairValues& v, NodePairs at, std::int32_t end, const double* t4,
-                                               const SweepConstants& k, PartnerT&& partner_T) {
-  NodeSums s;
-  const ActivePair* pairs = v.pairs;
-  for (std::int32_t e = at.first; e < at.gf; ++e) {
-    const double g = v.GL[pairs[e].conductor];
-    s.G += g;
-    s.GTabs += g * (partner_T(pairs[e].partner) + k.TABS);
-  }
-  for (std::int32_t e = at.gr; e < end; ++e) {
-    const double g = v.GR[pairs[e].conductor];
-    s.R += g;
-    s.RT4 += g * t4[pairs[e].partner];
-  }
-  for (std::int32_t e = at.gf; e < at.gr; ++e) {
-    const double g = v.GF[pairs[e].conductor];
-    s.G += g;
-    s.GTabs += g * (partner_T(pairs[e].partner) + k.TABS);
-  }
-  s.R *= k.STEFAN;
-  s.RT4 *= k.STEFAN;
-  return s;
-}
-
-// The sums of node i0 + 1 at the temperatures T (raw storage).
-NodeSums node_sums(const PairValues& v, const SweepLists& L, std::int32_t i0, const double* T,
-                   const SweepConstants& k) {
-  const NodePairs* at = L.node.data();
-  return sums_of(v, at[i0], at[i0 + 1].first, L.t4.data(), k, [T](std::int32_t p) { return T[p]; });
+// The powers (T + TABS)^3 and ^4 of every node taken again from T, where T
+// moved without them: an extrapolation, or the pull back of a rejected
+// step. A node's update reads its own cube and its partners' fourth powers
+// from them, and one that read a partner's power from before the partner
+// was moved took its balance as far off as that (a node of C 2.4 J/K
+// radiating at 1460 K to an arithmetic node an extrapolation had moved 1.5
+// K was kept 0.027 K from its step's solution, 2.7 x RELXCA, with exit 0).
+void refresh_powers(CrankNicolsonWork& w, Slice1<double> T) {
+  for (std::int64_t i = 1; i <= w.t3.size(); ++i) set_powers(w, static_cast<std::int32_t>(i), T(i));
 }
 
 // The correction that moves an arithmetic node to its heat balance
@@ -455,38 +379,6 @@ double residual_bound(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<do
   return bound_with_lifts(rows, lifts);
 }
 
-// The distance of the arithmetic nodes from their joint balance: the block's
-// where it measured it and it and the nodes settled on their own beside it
-// hold every arithmetic node, otherwise
-// arithmetic_group_distance over the arithmetic nodes and their active pairs.
-double group_distance(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
-double arithmetic_distance(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
-  const std::size_t lone = w.lone != nullptr ? w.lone->nodes.size() : 0;
-  if (w.block != nullptr && w.block_distance < std::numeric_limits<double>::infinity() &&
-      static_cast<std::int64_t>(w.block->nodes().size() + lone) == w.arithmetic_count) {
-    return w.block_distance;
-  }
-  return group_distance(net, w, T);
-}
-double group_distance(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
-  SweepLists& L = *w.lists;
-  const PairValues v(net, w);
-  const NodePairs* at = L.node.data();
-  const auto pairs = [&](std::int32_t j, auto&& visit) {
-    const NodePairs p = at[j - 1];
-    const std::int32_t end = at[j].first;
-    for (std::int32_t e = p.first; e < p.gf; ++e) visit(v.pairs[e].partner + 1, v.GL[v.pairs[e].conductor], false);
-    for (std::int32_t e = p.gf; e < p.gr; ++e) visit(v.pairs[e].partner + 1, v.GF[v.pairs[e].conductor], false);
-    for (std::int32_t e = p.gr; e < end; ++e) visit(v.pairs[e].partner + 1, v.GR[v.pairs[e].conductor], true);
-  };
-  const GroupArrays a{L.group_v.data(), L.group_rhs.data(), L.group_diagonal.data(), L.group_row.data()};
-  return arithmetic_group_distance(net, w.arithmetic_nodes.data(), w.arithmetic_count, T.data(), pairs, a,
-                                   GLOR.RELXCA);
-}
-
-}  // namespace
-
-namespace {
 // Whether a temperature is at half the limit or beyond, or not a number:
 // one plain scan without an early exit, which the compiler vectorises.
 bool near_limit(Slice1<double> T) {
@@ -579,6 +471,8 @@ SweepLists::SweepLists(const ThermalNetwork& net)
       pass_start(net.N),
       weight(net.N),
       last_move(net.N),
+      start_flow(net.N),
+      start_flow_rounding(net.N),
       group_v(net.N),
       group_rhs(net.N),
       group_diagonal(net.N),
@@ -638,6 +532,8 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   double* rate0 = w.rate0.data();
   const double* Ts = w.Tstart.data();
   double* tau = w.tau.data();
+  double* start_flow = w.lists->start_flow.data();
+  double* start_flow_rounding = w.lists->start_flow_rounding.data();
   std::int32_t* diffusion = w.diffusion_nodes.data();
   std::int32_t* arithmetic = w.arithmetic_nodes.data();
   std::int32_t* boundary = w.boundary_nodes.data();
@@ -650,25 +546,25 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   // those of S4GSUM: GR linearised, then GL and GF.
   for (std::int32_t i0 = 0; i0 < N; ++i0) {
     double sumG = 0.0, sumGT = 0.0;
+    // The start flow summed term by term, each conductance times the
+    // difference of the two temperatures, and the magnitude of its terms.
+    double flow = 0.0, magnitude = 0.0;
     const double Ti = Ts[i0] + TABS;
     const std::int32_t first = at[i0].first, gf = at[i0].gf, gr = at[i0].gr, end = at[i0 + 1].first;
+    const auto add = [&](double g, double Tp) {
+      sumG += g;
+      sumGT += g * Tp;
+      const double term = g * (Tp - Ts[i0]);
+      flow += term;
+      magnitude += std::fabs(term);
+    };
     for (std::int32_t e = gr; e < end; ++e) {
       const double Tp = Ts[pairs[e].partner];
       const double Tj = Tp + TABS;
-      const double g = (Ti + Tj) * (Ti * Ti + Tj * Tj) * v.GR[pairs[e].conductor] * STEFAN;
-      sumG += g;
-      sumGT += g * Tp;
+      add((Ti + Tj) * (Ti * Ti + Tj * Tj) * v.GR[pairs[e].conductor] * STEFAN, Tp);
     }
-    for (std::int32_t e = first; e < gf; ++e) {
-      const double g = v.GL[pairs[e].conductor];
-      sumG += g;
-      sumGT += g * (Ts[pairs[e].partner] + 0.0);
-    }
-    for (std::int32_t e = gf; e < gr; ++e) {
-      const double g = v.GF[pairs[e].conductor];
-      sumG += g;
-      sumGT += g * (Ts[pairs[e].partner] + 0.0);
-    }
+    for (std::int32_t e = first; e < gf; ++e) add(v.GL[pairs[e].conductor], Ts[pairs[e].partner] + 0.0);
+    for (std::int32_t e = gf; e < gr; ++e) add(v.GF[pairs[e].conductor], Ts[pairs[e].partner] + 0.0);
     const double C = a.C[i0];
     double node_tau;
     if (SMINRL(C)) {
@@ -686,9 +582,12 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     // The classes of classify, fixed here as the nodes pass.
     const char s = status[i0][0];
     double Ti0 = Ts[i0];
+    const double Q = a.Q(i0);
+    start_flow[i0] = Q + flow;
+    start_flow_rounding[i0] = static_cast<double>(end - first + 8) * std::numeric_limits<double>::epsilon() *
+                              (std::fabs(Q) + magnitude);
     if (s == 'D' && node_tau > limit && !SMINRL(C)) {
       diffusion[nd++] = i0 + 1;
-      const double Q = a.Q(i0);
       Ti0 = (C / dt * Ts[i0] + Q + sumGT) / (C / dt + sumG);
       a.T[i0] = Ti0;
       rate0[i0] = (sumGT + Q - sumG * Ts[i0]) / C;
@@ -740,8 +639,9 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
   const std::int32_t N = net.N;
   std::int32_t k = 0;
   bool moves_comparable = false;
-  // Whether the attempt's passes stalled at rounding were measured jointly.
-  bool measured_at_rounding = false;
+  // Whether the attempt's passes stalled at rounding, or that left a node
+  // below absolute zero, were measured jointly.
+  bool measured_at_rounding = false, measured_below_zero = false;
   w.unconverged = false;
   LoopGuard guard("S9NewT");
   for (;;) {
@@ -793,8 +693,7 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     // together.
     if (!(w.arithmetic_residual <= w.remaining_error)) w.remaining_error = w.arithmetic_residual;
     if (converged(w.remaining_error, GLOR.RELXCA) && over_limit == 0 && w.arithmetic_count > 0) {
-      const double group = arithmetic_distance(net, w, T);
-      if (!(group <= w.remaining_error)) w.remaining_error = group;
+      w.remaining_error = with_arithmetic_distance(w.remaining_error, arithmetic_distance(net, w, T), w.coupling);
     }
 
     const double RELXCA = GLOR.RELXCA;
@@ -835,15 +734,30 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     // once an attempt.
     const bool at_rounding = !converged(remaining, RELXCA) && over_limit == 0 && measured_jointly &&
                              !measured_at_rounding && converged(shown, RELXCA);
+    // Passes that have left a node below absolute zero (beyond the frame's
+    // slack) by their eighth: measured jointly once an attempt, and where
+    // the step's balances lie below absolute zero as well the attempt ends
+    // there, to be taken again shorter as at NLOOP. Run on to NLOOP, each
+    // such attempt took 500 passes, a node cooling onto 0 K halved its
+    // steps 16 times over, and the run took 3 to 10 times as long.
+    const bool below_zero = !converged(remaining, RELXCA) && over_limit == 0 && measured_jointly &&
+                            !measured_below_zero && !last_pass && !at_rounding && k >= kBelowZeroPasses &&
+                            node_below_absolute_zero(T) != 0;
     // What the passes alone showed, as the tail of their moves or as
-    // rounding: they stand where the joint measure fails.
+    // rounding: they stand where the joint measure fails, the tail only
+    // where no node's own balance is further off than RELXCA. A node tied
+    // far beyond its capacitance moves by a part in 1e5 a pass: the tail of
+    // its moves read 1e-11 K where its balance was 1.4e-9 K off, and beside
+    // a node whose balance lay below absolute zero (which fails the joint
+    // measure) steps were kept 14 RELXCA off their solution with exit 0.
     const auto shown_within = [&] {
       if (at_rounding) {
         const double group = w.arithmetic_count > 0 ? arithmetic_distance(net, w, T) : 0.0;
         w.remaining_error = std::fmax(shown, group);
         return converged(w.remaining_error, RELXCA);
       }
-      const double tail = std::fmax(std::fmax(settled, GLOR.RELXCC), w.arithmetic_residual);
+      const double tail =
+          std::fmax(std::fmax(std::fmax(settled, GLOR.RELXCC), w.arithmetic_residual), largest_residual);
       if (!(largest_move > rounding_move) || !converged(tail, RELXCA) ||
           !converged(w.arithmetic_count > 0 ? arithmetic_distance(net, w, T) : 0.0, RELXCA)) {
         return false;
@@ -854,31 +768,35 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     bool done = true;
     if (converged(remaining, RELXCA)) {
       // the attempt has converged
-    } else if ((last_pass || at_rounding) && over_limit == 0 && measured_jointly) {
+    } else if ((last_pass || at_rounding || below_zero) && over_limit == 0 && measured_jointly) {
       // The step's distance from its solution, its balances measured
       // jointly, decides: within RELXCA the state stands, without a
-      // FAILURE; further off the balances are solved jointly (a FAILURE
-      // where rounding leaves them beyond RELXCA). Where the joint measure
-      // fails, the passes' state stands where they showed it within RELXCA
-      // as before; otherwise, at NLOOP, the attempt is no state of the
-      // model. The tail of the passes' moves alone does not judge a step
-      // the joint measure can: its ratio of two moves reads rounding where
-      // a node tied far beyond its capacitance moves by a part in 1e8 a
-      // pass (kept 142 x RELXCA off without a word).
+      // FAILURE; further off the balances are solved jointly (where RELXCA
+      // is below what their rounding allows, a WARNING once a run). Where
+      // the joint measure fails, the passes' state stands where they
+      // showed it within RELXCA as before; otherwise, at NLOOP, the attempt
+      // is no state of the model. The tail of the passes' moves alone does
+      // not judge a step the joint measure can: its ratio of two moves reads
+      // rounding where a node tied far beyond its capacitance moves by a
+      // part in 1e8 a pass (kept 142 x RELXCA off without a word).
       measured_at_rounding = measured_at_rounding || at_rounding;
+      measured_below_zero = measured_below_zero || below_zero;
       const JointStepResult joint = solve_step_jointly(net, w, T);
-      if (joint.outcome == JointOutcome::kRounded) w.unconverged = true;
+      if (joint.outcome == JointOutcome::kRounded) w.joint->rounded(kDriver, joint, 3, "S9NewT");
       if (joint.outcome == JointOutcome::kFailed && !shown_within()) {
-        if (last_pass) {
+        if (last_pass || (below_zero && joint.below_absolute_zero != 0)) {
           w.unconverged = true;
           // Balances that lie below absolute zero from passes that left a
           // node there: S9TIME takes the step again as one that leaves a
           // node below absolute zero.
           if (joint.below_absolute_zero == 0 || node_below_absolute_zero(T) == 0) {
             w.limit.unconverged(kDriver, joint.below_absolute_zero, GLOI.NRLXCC, 2, "S9NewT");
+          } else {
+            w.limit.below_absolute_zero();
           }
         } else {
           S9EXTR(4, 1, k, N, RELXCA, w.newton_a, w.newton_b, T);
+          if (k % 4 == 0) refresh_powers(w, T);
           done = false;
         }
       }
@@ -892,6 +810,7 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
       // at DTMIN, counted for RELXCA by its remaining error)
     } else {
       S9EXTR(4, 1, k, N, RELXCA, w.newton_a, w.newton_b, T);
+      if (k % 4 == 0) refresh_powers(w, T);
       done = false;
     }
     if (over_limit != 0) w.limit.reached(kDriver, limit_text(), over_limit, 1, "S9NewT");
@@ -955,6 +874,7 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     }
     if (largest > RELXCA) {
       S9EXTR(4, 1, m, N, RELXCA, w.sweep_a, w.sweep_b, T);
+      if (m % 4 == 0) refresh_powers(w, T);
       if (m % 4 == 0) extrapolated = true;
     }
   } while (largest > RELXCA && m < GLOI.NLOOP);
@@ -981,130 +901,6 @@ void S9ARTH(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
       GLOI.NRLXCC = i;
     }
   }
-}
-
-namespace {
-
-// Whether every node of the list is an arithmetic node of the step (a user
-// block may have changed a status or a capacitance).
-bool all_arithmetic(const ThermalNetwork& net, const std::vector<std::int32_t>& nodes) {
-  for (const std::int32_t i : nodes) {
-    if (!net.has_status(i, 'D') || !SMINRL(net.C(i))) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool settle_block(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
-  w.block_distance = std::numeric_limits<double>::infinity();
-  const bool with_block = w.block != nullptr && w.block->available();
-  const bool with_lone = w.lone != nullptr && !w.lone->nodes.empty();
-  if ((!with_block && !with_lone) || !(GLOR.RELXCA < kUnlimited) ||
-      (with_block && !all_arithmetic(net, w.block->nodes())) || (with_lone && !all_arithmetic(net, w.lone->nodes))) {
-    return true;
-  }
-  const SweepConstants k;
-  const PairValues v(net, w);
-  const NodePairs* at = w.lists->node.data();
-  const auto load = [&](std::int32_t i) { return net.heat_load(i); };
-  const auto links = [&](std::int32_t i, auto&& f) { v.for_each_link(at, i, f); };
-  std::int32_t over = 0;
-  const auto moved = [&](std::int32_t i) {
-    set_powers(w, i, T(i));
-    w.rate0(i) = (T(i) - w.Tstart(i)) / k.dt;
-    if (over == 0 && exceeds(T(i), kLimit)) over = i;
-  };
-  const double ceiling = joint_balance_ceiling(T, net.N, k.TABS);
-  double distance = 0.0;
-  if (with_block) {
-    distance = settle_arithmetic_block(*w.block, T, k.TABS, k.STEFAN, kSettled * k.RELXCA, load, links, moved, ceiling,
-                                       k.RELXCA)
-                   .distance;
-  }
-  if (with_lone) {
-    const double lone = settle_lone_nodes(*w.lone, T, k.TABS, k.STEFAN, kSettled * k.RELXCA, load, links, moved,
-                                          ceiling, k.RELXCA, radiating_balance)
-                            .distance;
-    if (!(lone <= distance)) distance = lone;
-  }
-  w.block_distance = distance;
-  return over == 0 || !w.limit.reached(kDriver, limit_text(), over, 1, "S9Arth");
-}
-
-JointStepResult solve_step_jointly(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
-  JointStepResult stands;
-  stands.outcome = JointOutcome::kStands;
-  if (w.joint == nullptr || !(GLOR.RELXCA < kUnlimited)) return stands;
-  const SweepConstants k;
-  const std::int32_t N = net.N;
-  ArithmeticBlock& block = w.joint->block_for(net, [&](std::int32_t i) { return net.has_status(i, 'D'); });
-  if (!block.available()) return stands;
-  // Each node with capacitance is a row of the trapezoidal balance
-  // 2 C / dt (T0 - T) + F(T0) + F(T) = 0.
-  for (std::int64_t n = 1; n <= w.arithmetic_count; ++n) block.hold_to(w.arithmetic_nodes(n), 0.0, 0.0);
-  const PairValues v(net, w);
-  const NodePairs* at = w.lists->node.data();
-  const auto load = [&](std::int32_t i) { return net.heat_load(i); };
-  const auto links = [&](std::int32_t i, auto&& f) { v.for_each_link(at, i, f); };
-  for (std::int64_t n = 1; n <= w.diffusion_count; ++n) {
-    const std::int32_t i = w.diffusion_nodes(n);
-    hold_to_step_start(block, i, net.C(i), k.dt, net.heat_load(i), w.Tstart, k.TABS, k.STEFAN, links);
-  }
-  w.joint->save(T);
-  // The class of each node, as the step fixed it: an arithmetic node's
-  // rate follows it.
-  const double limit = k.dt * arith();
-  const auto diffusion = [&](std::int32_t i) { return w.tau(i) > limit && !SMINRL(net.C(i)); };
-  const auto moved = [&](std::int32_t i) {
-    set_powers(w, i, T(i));
-    if (!diffusion(i)) w.rate0(i) = (T(i) - w.Tstart(i)) / k.dt;
-  };
-  const JointStepResult r = solve_jointly(block, T, k.TABS, k.STEFAN, kSettled * k.RELXCA, k.RELXCA, load, links,
-                                          moved, joint_balance_ceiling(T, N, k.TABS), k.RELXCA);
-  if (r.outcome == JointOutcome::kStands) {
-    // The state stands as the passes left it, within RELXCA of the step's
-    // solution: that distance is the correction still due.
-    w.remaining_error = r.distance;
-    GLOR.RELXCC = r.distance;
-    GLOI.NRLXCC = r.node;
-    return r;
-  }
-  if (r.outcome == JointOutcome::kFailed) {
-    w.joint->restore(T);
-    for (std::int32_t i = 1; i <= N; ++i) {
-      if (net.has_status(i, 'D')) moved(i);
-    }
-    return r;
-  }
-  GLOI.LOOPCT += r.corrections;
-  w.remaining_error = r.distance;
-  // The correction still due is the change an iteration more would make.
-  GLOR.RELXCC = r.distance;
-  GLOI.NRLXCC = r.node;
-  // The change of rate over the step at the state solved.
-  double DTROCC = 0.0;
-  std::int32_t NDTROC = 0;
-  for (std::int64_t n = 1; n <= w.diffusion_count; ++n) {
-    const std::int32_t i = w.diffusion_nodes(n);
-    const NodeSums s = node_sums(v, *w.lists, i - 1, T.data(), k);
-    const double Ta = T(i) + k.TABS;
-    const double r1 = (net.heat_load(i) + s.GTabs + s.RT4 - Ta * (s.G + s.R * w.t3(i))) / net.C(i);
-    const double change = k.dt * std::fabs(r1 - w.rate0(i));
-    if (change > DTROCC) {
-      DTROCC = change;
-      NDTROC = i;
-    }
-  }
-  GLOR.DTROCC = DTROCC;
-  GLOI.NDTROC = NDTROC;
-  for (std::int32_t i = 1; i <= N; ++i) {
-    if (net.has_status(i, 'D') && magnitude_exceeds(T(i), kLimit)) {
-      w.limit.reached(kDriver, limit_text(), i, 1, "S9NewT");
-      break;
-    }
-  }
-  return r;
 }
 
 void S9EXTR(std::int32_t P, std::int32_t q, std::int32_t k, std::int32_t N, double threshold, Slice1<double> A,
@@ -1200,6 +996,7 @@ bool S9TIME(TransientFrame& frame, CrankNicolsonWork& w, double largest_change, 
   frame.reject_step(candidate);
   const double f = GLOR.DTIMEU / dt;
   for (std::int64_t i = 1; i <= w.Tstart.size(); ++i) T(i) = w.Tstart(i) * (1.0 - f) + f * T(i);
+  refresh_powers(w, T);
   return true;
 }
 

@@ -44,6 +44,14 @@ struct SweepLists : ActivePairLists {
   // T at the start of the iteration, the weights of the residual bound, and
   // each node's move in the last iterations before NLOOP.
   Array1<double> pass_start, weight, last_move;
+  // Each node's net inflow at the start of the step (W), from the loads and
+  // conductors as VARIABLES1 set them for TIMEO, each conductor's flow its
+  // conductance (radiation linearised) times the difference of the two
+  // temperatures, and what its rounding may be: the start flow of the
+  // step's joint solve. VARIABLES1 has set loads and conductors for TIMEN
+  // by then, and a step's start flow formed from those left it 1.6 K off
+  // its solution under a load that follows time.
+  Array1<double> start_flow, start_flow_rounding;
   // The row that last broke the residual bound's test (its class, 0
   // diffusion and 1 arithmetic, and its place in it; class -1 none).
   int breaking_class = -1;
@@ -72,8 +80,10 @@ struct SweepLists : ActivePairLists {
 // run away): it is taken again at half its length in the same way, and
 // where the step cannot be shortened the run stops saying that the solution
 // does not converge at the shortest step (or that it lies below absolute
-// zero). The steps after one so shortened grow back by at most a factor of
-// 2 a step (grown): leaping back to DTIMEI would meet the same wall at once.
+// zero). The steps after one so shortened, or taken again for balances
+// that lie below absolute zero (below_absolute_zero), grow back by at most
+// a factor of 2 a step (grown): leaping back to DTIMEI would meet the same
+// wall at once.
 class LimitWatch {
  public:
   static constexpr std::int32_t kRetakes = 30;
@@ -112,6 +122,14 @@ class LimitWatch {
   // is judged.
   void observe(Slice1<double> T);
   // An accepted step: the count of retakes in a row starts again.
+  // An attempt that ended unconverged with a node below absolute zero
+  // whose balances lie below it as well, taken again shorter by the frame's
+  // rule for such steps (TransientFrame::retake_below_absolute_zero): the
+  // steps after it grow back as after one taken again unconverged (grown).
+  // Leaping back to the step that overshot meets the same wall at once: a
+  // node held near 0 K by its cooling had its steps halved 16 times over
+  // and over, 900 steps where 279 do.
+  void below_absolute_zero() { shortened_ = true; }
   void accepted() {
     retakes_ = 0;
     near_ = false;
@@ -248,10 +266,12 @@ void S9LOP1(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T);
 // otherwise unconverged, the step's distance from its solution decides,
 // its balances measured jointly (solve_step_jointly): within RELXCA of
 // their solution the step stands; further off they are solved jointly; a
-// step kept further than RELXCA from its solution (rounding leaves the
-// joint solve there) is unconverged, its FAILURE (number 2, "S9NewT") said
-// where S9TIME keeps it; and where the joint solve fails the attempt goes
-// to w.limit as unconverged (LimitWatch::unconverged: number 2, "S9NewT").
+// step kept further than RELXCA from its solution where RELXCA is below
+// what the rounding of its balances allows stands with the WARNING of
+// JointStep::rounded (number 3, "S9NewT") once a run; and where the joint
+// solve fails the attempt goes to w.limit as unconverged
+// (LimitWatch::unconverged: number 2, "S9NewT"), or, kept, is unconverged,
+// its FAILURE (number 2, "S9NewT") said where S9TIME keeps it.
 // Without the joint measure (w.joint none, RELXCA from 1e10 up) such a step
 // is unconverged unless the passes stop still contracting steadily with the
 // tail of every diffusion node's moves (settled_tail), the arithmetic nodes'
@@ -404,6 +424,21 @@ double bound_with_lifts(Rows&& rows, int lifts) {
   return b;
 }
 
+// The remaining error of passes whose nodes with capacitance are coupled by
+// up to `coupling` once the nodes without capacitance are `distance` from
+// the balance they reach together (arithmetic_distance): each node with
+// capacitance carries its coupling times that distance into its own
+// balance, which the passes' bound read as met, and the nodes without are
+// that distance off besides.
+inline double with_arithmetic_distance(double remaining, double distance, double coupling) {
+  const double carried = remaining + coupling * distance;
+  return carried <= distance ? distance : carried;
+}
+
+// From this pass of an attempt on, passes that have left a node below
+// absolute zero are measured jointly (S9NEWT, S4NEWT).
+inline constexpr std::int32_t kBelowZeroPasses = 8;
+
 // Whether pass k of a step tries raised weights: the eighth and every pass
 // at a power of two from there, and the last pass before NLOOP. A run whose
 // bound holds on the changes alone never pays for it.
@@ -418,125 +453,6 @@ inline double least_cube(double X, double m) {
 inline double largest_cube(double X, double m) {
   const double y = std::fabs(X) + m;
   return y * y * y;
-}
-
-// Work arrays of arithmetic_group_distance, N each (node i at i - 1).
-struct GroupArrays {
-  double *v, *rhs, *diagonal, *row;
-};
-
-// How far the arithmetic nodes (rows, node numbers from 1) are from the
-// balance they reach together with every other node held, in K; infinite
-// where no bound within margin is found. A node's distance from its own
-// balance with its partners held is not this: two arithmetic nodes joined
-// to each other far more strongly than to the rest each sit near their own
-// balance while the pair is far from its own. The rows are the heat
-// balances Q + GTabs + RT4 - X (G + R X^3); their Jacobian over a box of
-// half-width margin is an M-matrix wherever a weight vector v > 0 gives
-// (J v) > 0 in every row, and then no node is further from the group's
-// balance than s max v, s = max |F_j| / (J v)_j (see ResidualBound). The
-// weights solve J v = |F| (a little more) approximately by Gauss-Seidel
-// sweeps from 0 (they rise monotonically towards J^-1 |F|, where the bound
-// is close to the true distance): sweeps go on until the bound is within
-// margin or stops improving. pairs(j, visit) calls visit(k, value,
-// radiative) for each of node j's conductors that count (k the partner's
-// number from 1; value GL or GF, or GR without STEFAN). A node without
-// conductors or load has no row, nor one whose flows have no slope.
-template <class Pairs>
-double arithmetic_group_distance(const ThermalNetwork& net, const std::int32_t* rows, std::int64_t count,
-                                 const double* T, Pairs&& pairs, GroupArrays a, double margin) {
-  constexpr double kInfinite = std::numeric_limits<double>::infinity();
-  constexpr double eps = std::numeric_limits<double>::epsilon();
-  constexpr std::int32_t kSweeps = 1000;
-  if (count == 0) return 0.0;
-  if (!(margin > 0.0) || !(margin < kInfinite)) return kInfinite;
-  const double TABS = GLOR.TABS, STEFAN = GLOR.STEFAN;
-  // row: the rounding scale of each row's sums (from its number of terms),
-  // 0 for a node that is no row. rhs: the residual with the rounding its
-  // sums may leave; diagonal: the least own derivative over the box.
-  const auto unmark = [&](double result) {
-    for (std::int64_t n = 0; n < count; ++n) a.row[rows[n] - 1] = 0.0;
-    return result;
-  };
-  double largest = 0.0;
-  for (std::int64_t n = 0; n < count; ++n) {
-    const std::int32_t j = rows[n];
-    double G = 0.0, GTabs = 0.0, R = 0.0, RT4 = 0.0, magnitude = 0.0;
-    std::int32_t terms = 0;
-    pairs(j, [&](std::int32_t k, double value, bool radiative) {
-      const double X = T[k - 1] + TABS;
-      if (radiative) {
-        R += value;
-        RT4 += value * (X * X) * (X * X);
-      } else {
-        G += value;
-        GTabs += value * X;
-        magnitude += std::fabs(value * X);
-      }
-      ++terms;
-    });
-    const double Q = net.heat_load(j);
-    a.v[j - 1] = 0.0;
-    if (terms == 0 && Q == 0.0) continue;
-    R *= STEFAN;
-    RT4 *= STEFAN;
-    const double X = T[j - 1] + TABS;
-    const double loss = X * (G + R * X * X * X);
-    magnitude += std::fabs(Q) + RT4 + std::fabs(loss);
-    const double scale = (terms + 8) * eps;
-    const double residual = std::fabs(Q + GTabs + RT4 - loss) + scale * magnitude;
-    const double diagonal = G + 4.0 * R * least_cube(X, margin);
-    if (!(residual < kInfinite)) return unmark(kInfinite);
-    // A node whose flows have no slope over the box (one that only radiates,
-    // at absolute zero or within margin of it) has no linear bound: it is
-    // held with the rest, left to its own balance.
-    if (!(diagonal > 0.0)) continue;
-    a.row[j - 1] = scale;
-    a.rhs[j - 1] = residual;
-    a.diagonal[j - 1] = diagonal;
-    largest = residual > largest ? residual : largest;
-  }
-  if (largest == 0.0) return unmark(0.0);
-  // Each row's right-hand side a little above its residual (and above
-  // nothing where it has none): s then stays near 1, and no row with a
-  // small slope takes a weight from another row's residual.
-  const auto target = [&](std::int32_t j0) {
-    return (1.0 + 1.0e-3) * a.rhs[j0] + std::numeric_limits<double>::min();
-  };
-  // The weighted sum over a row's arithmetic partners, their derivatives
-  // taken at their largest over the box.
-  const auto coupled = [&](std::int32_t j) {
-    double sum = 0.0;
-    pairs(j, [&](std::int32_t k, double value, bool radiative) {
-      if (a.row[k - 1] == 0.0) return;
-      sum += (radiative ? 4.0 * STEFAN * value * largest_cube(T[k - 1] + TABS, margin) : value) * a.v[k - 1];
-    });
-    return sum;
-  };
-  double best = kInfinite;
-  for (std::int32_t sweep = 0; sweep < kSweeps; ++sweep) {
-    for (std::int64_t n = 0; n < count; ++n) {
-      const std::int32_t j0 = rows[n] - 1;
-      if (a.row[j0] != 0.0) a.v[j0] = (target(j0) + coupled(j0 + 1)) / a.diagonal[j0];
-    }
-    double s = 0.0, vmax = 0.0;
-    bool held = true;
-    for (std::int64_t n = 0; n < count && held; ++n) {
-      const std::int32_t j0 = rows[n] - 1;
-      if (a.row[j0] == 0.0) continue;
-      const double own = a.diagonal[j0] * a.v[j0], off = coupled(j0 + 1);
-      const double jv = own - off - a.row[j0] * (own + off);
-      held = jv > 0.0;
-      s = a.rhs[j0] / jv > s ? a.rhs[j0] / jv : s;
-      vmax = a.v[j0] > vmax ? a.v[j0] : vmax;
-    }
-    if (!held) continue;
-    const double bound = s * vmax;
-    if (bound <= margin) return unmark(bound);
-    if (!(bound < 0.999 * best)) break;
-    best = bound;
-  }
-  return unmark(kInfinite);
 }
 
 // An attempt whose iterates passed the temperature limit (w.limit.node()):

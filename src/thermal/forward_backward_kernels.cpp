@@ -215,14 +215,15 @@ bool settle_block(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<doub
   const auto load = [&](std::int32_t i) { return net.heat_load(i); };
   const auto links = [&](std::int32_t i, auto&& f) { for_each_masked_link(net, w.masks, i, f); };
   const double ceiling = joint_balance_ceiling(T, net.N, GLOR.TABS);
+  const double within = settled_within(GLOR.RELXCA, w.coupling, w.hottest);
   BlockSettled s;
   s.distance = 0.0;
   if (w.block != nullptr) {
-    s = settle_arithmetic_block(*w.block, T, GLOR.TABS, GLOR.STEFAN, kSettled * GLOR.RELXCA, load, links,
-                                [](std::int32_t) {}, ceiling, GLOR.RELXCA);
+    s = settle_arithmetic_block(*w.block, T, GLOR.TABS, GLOR.STEFAN, within, load, links, [](std::int32_t) {},
+                                ceiling, GLOR.RELXCA);
   }
   if (with_lone) {
-    const BlockSettled l = settle_lone_nodes(*w.lone, T, GLOR.TABS, GLOR.STEFAN, kSettled * GLOR.RELXCA, load, links,
+    const BlockSettled l = settle_lone_nodes(*w.lone, T, GLOR.TABS, GLOR.STEFAN, within, load, links,
                                              [](std::int32_t) {}, ceiling, GLOR.RELXCA, radiating_balance);
     if (!(l.distance <= s.distance)) s.distance = l.distance;
     if (l.node != 0 && !(l.largest_move <= s.largest_move)) {
@@ -356,8 +357,9 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
   // the nodes: not in the first pass of an attempt, nor after an
   // extrapolation.
   bool moves_comparable = false;
-  // Whether the attempt's passes stalled at rounding were measured jointly.
-  bool measured_at_rounding = false;
+  // Whether the attempt's passes stalled at rounding, or that left a node
+  // below absolute zero, were measured jointly.
+  bool measured_at_rounding = false, measured_below_zero = false;
   w.unconverged = false;
   LoopGuard guard("S4NEWT");
   for (;;) {
@@ -409,6 +411,8 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
       if (!(std::fabs(move) <= largest_move)) largest_move = std::fabs(move);
       w.last_move(j) = move;
     }
+    w.coupling = coupling;
+    w.hottest = hottest;
     if (!settle_block(net, w, T, 1, "S4TCLC")) return;
     w.remaining_error = remaining_error(GLOR.RELXCC, coupling, residual, dampt(), hottest);
     if (!(tail <= w.remaining_error)) w.remaining_error = tail;
@@ -425,8 +429,7 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
     // they reach together: each one's last correction is its distance from
     // its own balance with its partners held, not from that.
     if (converged(w.remaining_error, GLOR.RELXCA)) {
-      const double group = arithmetic_distance(net, w, T);
-      if (!(group <= w.remaining_error)) w.remaining_error = group;
+      w.remaining_error = with_arithmetic_distance(w.remaining_error, arithmetic_distance(net, w, T), coupling);
     }
     if (converged(w.remaining_error, GLOR.RELXCA)) return;
     // Passes whose bound is within RELXCA only where the rounding of their
@@ -435,14 +438,20 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
     // it. Measured jointly once an attempt.
     const bool measured_jointly = w.joint != nullptr && GLOR.RELXCA < 1.0e10;
     const bool at_rounding = measured_jointly && !measured_at_rounding && converged(shown, GLOR.RELXCA);
+    // Passes that have left a node below absolute zero by their eighth, as
+    // in SLCRNC's S9NEWT: measured jointly once an attempt, ended where the
+    // step's balances lie below absolute zero as well.
+    const bool below_zero = measured_jointly && !measured_below_zero && !last_pass && !at_rounding &&
+                            k >= kBelowZeroPasses && node_below_absolute_zero(T) != 0;
     // What the passes alone showed, as rounding or as the tail of their
     // moves: they stand where the joint measure fails.
     const auto shown_within = [&] {
       double judged = shown;
       if (!at_rounding) {
         // Where the passes stop still contracting steadily, the tail of
-        // their moves; a stalled iteration is not judged so.
-        judged = std::fmax(std::fmax(settled, tail), GLOR.RELXCC);
+        // their moves, and no node's own balance further off than RELXCA
+        // (as in S9NEWT); a stalled iteration is not judged so.
+        judged = std::fmax(std::fmax(std::fmax(settled, tail), GLOR.RELXCC), residual);
         if (!(largest_move > 4.0 * kEpsilon * hottest)) return false;
       }
       if (!converged(judged, GLOR.RELXCA)) return false;
@@ -451,28 +460,31 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
       w.remaining_error = std::fmax(judged, group);
       return true;
     };
-    if ((last_pass || at_rounding) && measured_jointly) {
+    if ((last_pass || at_rounding || below_zero) && measured_jointly) {
       // The step's distance from its solution, its balances measured
       // jointly, decides: within RELXCA the state stands, without a
-      // FAILURE; further off the balances are solved jointly (a FAILURE
-      // where rounding leaves them beyond RELXCA). Where the joint measure
-      // fails, the passes' state stands where they showed it within RELXCA
-      // as before; otherwise, at NLOOP, the attempt is no state of the
-      // model. The tail of the passes' moves alone does not judge a step
-      // the joint measure can: its ratio of two moves reads rounding where
-      // a node tied far beyond its capacitance moves by a part in 1e8 a
-      // pass (kept 235 x RELXCA off without a word).
+      // FAILURE; further off the balances are solved jointly (where RELXCA
+      // is below what their rounding allows, a WARNING once a run). Where
+      // the joint measure fails, the passes' state stands where they
+      // showed it within RELXCA as before; otherwise, at NLOOP, the attempt
+      // is no state of the model. The tail of the passes' moves alone does
+      // not judge a step the joint measure can: its ratio of two moves reads
+      // rounding where a node tied far beyond its capacitance moves by a
+      // part in 1e8 a pass (kept 235 x RELXCA off without a word).
       measured_at_rounding = measured_at_rounding || at_rounding;
+      measured_below_zero = measured_below_zero || below_zero;
       const JointStepResult joint = solve_step_jointly(net, w, T);
-      w.unconverged = joint.outcome == JointOutcome::kRounded;
+      if (joint.outcome == JointOutcome::kRounded) w.joint->rounded("SLFWBK", joint, 3, "S4NEWT");
       if (joint.outcome != JointOutcome::kFailed || shown_within()) return;
-      if (last_pass) {
+      if (last_pass || (below_zero && joint.below_absolute_zero != 0)) {
         w.unconverged = true;
         // Balances that lie below absolute zero from passes that left a
         // node there: S4TIME takes the step again as one that leaves a node
         // below absolute zero.
         if (joint.below_absolute_zero == 0 || node_below_absolute_zero(T) == 0) {
           w.limit.unconverged("SLFWBK", joint.below_absolute_zero, GLOI.NRLXCC, 2, "S4NEWT");
+        } else {
+          w.limit.below_absolute_zero();
         }
         return;
       }

@@ -19,6 +19,7 @@
 
 #include "platform/array1.h"
 #include "thermal/conductance_sums.h"
+#include "thermal/crank_nicolson_joint_solve.h"
 #include "thermal/crank_nicolson_kernels.h"
 #include "thermal/forward_difference_kernels.h"
 #include "thermal/thermal_network.h"
@@ -50,6 +51,11 @@ struct ForwardBackwardWork {
   // Off the dynamic core, the work of arithmetic_group_distance.
   GroupArrays group{};
   Slice1<std::int32_t> group_rows;
+  // The largest coupling dt (G / 2 + 2 R Ta^3) / C of a node with
+  // capacitance in the last pass, and the largest absolute temperature: the
+  // nodes without capacitance are settled to their joint balance so much
+  // nearer, to rounding (settled_within).
+  double coupling = 0.0, hottest = 0.0;
   // Iterates beyond the temperature limit in the current attempt.
   LimitWatch limit;
   // The block of the nodes without capacitance (none when absent), solved
@@ -90,10 +96,12 @@ void S4LOP1(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
 // unconverged, the step's distance from its solution decides, its balances
 // measured jointly (solve_jointly): within RELXCA of their solution the
 // step stands; further off they are solved jointly; a step kept further
-// than RELXCA from its solution (rounding leaves the joint solve there) is
-// unconverged, with the FAILURE "SLFWBK: Solution failed to converge for
-// this time step@NLOOP count exceeded" (number 2, "S4NEWT") where S4TIME
-// keeps it; and where the joint solve fails the attempt goes to w.limit
+// than RELXCA from its solution where RELXCA is below what the rounding of
+// its balances allows stands with the WARNING of JointStep::rounded (number
+// 3, "S4NEWT") once a run; where the passes end at NLOOP otherwise
+// unconverged, the FAILURE "SLFWBK: Solution failed to converge for this
+// time step@NLOOP count exceeded" (number 2, "S4NEWT") where S4TIME keeps
+// the step; and where the joint solve fails the attempt goes to w.limit
 // as unconverged (LimitWatch::unconverged: number 2, "S4NEWT"). Without
 // the joint measure (w.joint none, RELXCA from 1e10 up) such a step is
 // unconverged unless the passes stop still contracting steadily and the

@@ -608,6 +608,19 @@ inline constexpr std::int32_t kSettleSteps = 20;
 // nodes with capacitance they are joined to several times RELXCA off the
 // step's solution without the passes' remaining error showing it.
 inline constexpr double kSettled = 1.0e-3;
+// How close to their joint balance the nodes without capacitance are put
+// after a pass whose nodes with capacitance are coupled by up to `coupling`
+// (dt (G / 2 + 2 R Ta^3) / C): such a node carries that coupling times their
+// distance into its own balance, and a chain of five nodes tied by GL 1e8
+// W/K to a node of C 1 J/K (coupling 5e6 over steps of 0.1 s) left 1e-6 K
+// off its balance held it 4.3 RELXCA off the step's solution. Never nearer
+// than the rounding of the temperatures (1e-12 of hottest, the largest
+// absolute temperature), which the corrections cannot pass.
+inline double settled_within(double RELXCA, double coupling, double hottest) {
+  const double within = kSettled * RELXCA / (coupling > 1.0 ? coupling : 1.0);
+  const double rounding = 1.0e-12 * hottest;
+  return within > rounding ? within : rounding;
+}
 template <class Load, class Links, class Moved>
 BlockSettled settle_arithmetic_block(ArithmeticBlock& block, Slice1<double> T, double TABS, double STEFAN,
                                      double within, Load&& load, Links&& links, Moved&& moved, double ceiling,

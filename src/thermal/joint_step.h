@@ -14,9 +14,13 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/array1.h"
+#include "platform/edit.h"
+#include "store/messages.h"
 #include "thermal/joint_balance.h"
 #include "thermal/thermal_network.h"
 
@@ -26,9 +30,10 @@ namespace tna {
 // passes left at NLOOP: that state within RELXCA of their solution (it
 // stands), the solution reached within RELXCA (solved), the solution
 // reached as near as the rounding of the balances lets Newton's method
-// come, which may be further than RELXCA from it (rounded: that state
-// stands, with the FAILURE of the passes), or none of these (failed: the
-// passes' state is put back).
+// come, which is further than RELXCA from it only where RELXCA is below
+// twice that rounding (rounded: that state stands, and JointStep::rounded
+// says so once), or none of these (failed: the passes' state is put
+// back).
 enum class JointOutcome { kStands, kSolved, kRounded, kFailed };
 
 // What solve_jointly left.
@@ -37,6 +42,7 @@ struct JointStepResult {
   // From the solution, where measured: the last correction (trusted) and
   // what the rounding of the balances may add to it.
   double distance = std::numeric_limits<double>::infinity();
+  double rounding = std::numeric_limits<double>::infinity();  // the part of distance rounding may add
   std::int32_t node = 0;                                      // of the last correction measured
   std::int32_t corrections = 0;                               // applied
   // The node the last correction aimed furthest below absolute zero (by
@@ -75,10 +81,27 @@ class JointStep {
     for (std::int64_t i = 1; i <= saved_.size(); ++i) T(i) = saved_(i);
   }
 
+  // A step kept as near its solution as the rounding of its balances lets
+  // the joint solve come (JointOutcome::kRounded, r): RELXCA is below what
+  // that rounding allows, and no state of the step can be shown within it.
+  // Said once a run, a WARNING (number, routine) with the smallest RELXCA
+  // the state can meet, twice that rounding (the last correction is within
+  // it), rather than a FAILURE at every such step.
+  void rounded(std::string_view driver, const JointStepResult& r, std::int32_t number, std::string_view routine) {
+    if (rounded_said_) return;
+    rounded_said_ = true;
+    std::string least = edit_1PE(2.0 * r.rounding, 9, 2);
+    least.erase(0, least.find_first_not_of(' '));
+    SETERX(std::string(driver) + ": RELXCA below what the rounding of the temperatures allows@Steps are kept as near "
+               "their solution as rounding lets them come; the smallest RELXCA the state can meet is " + least + " K",
+           2, number, routine);
+  }
+
  private:
   std::unique_ptr<ArithmeticBlock> block_;
   std::vector<std::int32_t> nodes_;
   Array1<double> saved_;
+  bool rounded_said_ = false;
 };
 
 // Node i, with capacitance C, as a row of the step's balances in block
@@ -135,6 +158,7 @@ JointStepResult solve_jointly(ArithmeticBlock& block, Slice1<double> T, double T
     const ArithmeticBlock::Correction c = block.measure(T, TABS, STEFAN, load, links, ceiling, cold);
     if (!c.solved) return r;
     r.distance = c.trusted ? c.largest + c.rounding : std::numeric_limits<double>::infinity();
+    r.rounding = c.rounding;
     r.node = c.node;
     r.below_absolute_zero = c.lowest < -RELXCA ? c.lowest_node : 0;
     const bool in_balance = c.trusted && r.below_absolute_zero == 0;

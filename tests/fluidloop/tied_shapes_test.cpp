@@ -272,34 +272,6 @@ struct Named {
 const Named kSolutions[] = {{"SLCRNC", SLCRNC}, {"SLFWBK", SLFWBK}, {"SLGEAR", SLGEAR}, {"SLGRDJ", SLGRDJ},
                             {"FLTNTS", FLTNTS}, {"FLTMTS", FLTMTS}, {"FLTNTF", FLTNTF}, {"FGENFI", FGENFI}};
 
-// The rows that fail under a solution whose mending is under way apart from
-// this table's (SLCRNC's and SLFWBK's chains and stars; "SOLCYC SLCRNC" for
-// the cycles): kept out of the test until that lands, then this list is
-// emptied.
-struct Pending {
-  const char* solution;
-  Shape shape;
-  std::int32_t size;
-  double tie;
-  bool variable;
-};
-const std::vector<Pending> kMendedElsewhere = {
-    {"SLCRNC", Shape::kChain, 5, 1.0e9, false},       {"SLCRNC", Shape::kChain, 5, 1.0e10, true},
-    {"SLCRNC", Shape::kStar, 10, 1.0e6, true},        {"SLCRNC", Shape::kMesh, 4, 1.0e9, true},
-    {"SLFWBK", Shape::kChain, 5, 1.0e9, false},       {"SLFWBK", Shape::kChain, 5, 1.0e10, true},
-    {"SLFWBK", Shape::kStar, 10, 1.0e6, true},        {"SLFWBK", Shape::kMesh, 4, 1.0e9, true},
-    {"SOLCYC SLCRNC", Shape::kChain, 2, 1.0e8, false}, {"SOLCYC SLCRNC", Shape::kChain, 5, 1.0e9, false},
-};
-bool mended_elsewhere(const std::string& solution, const Row& r) {
-  for (const Pending& p : kMendedElsewhere) {
-    if (solution == p.solution && r.shape == p.shape && r.size == p.size && r.tie == p.tie &&
-        r.variable == p.variable) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The table. The time constant of a cell is C / hold; each run goes to four
 // of them in steps of a fiftieth (up to a fifth where variable), so that the
 // schemes' own step error stays below a thousandth of a kelvin.
@@ -431,7 +403,6 @@ class TiedShapes : public ::testing::TestWithParam<Named> {
 TEST_P(TiedShapes, EveryShapeEndsNearItsAnswerOrSaysItDidNot) {
   const Named& s = GetParam();
   for (const Row& r : table()) {
-    if (mended_elsewhere(s.name, r)) continue;
     // FLTNTF steps at 0.95 C / sumG, its ties counted: a run of four time
     // constants takes 4 sumG / (0.95 hold) steps, too many for a test
     // beyond some 1e5.
@@ -460,7 +431,7 @@ class TiedShapeCycles : public ::testing::Test {
 TEST_F(TiedShapeCycles, CyclesEndAtThePeriodicState) {
   for (const Named& s : {Named{"SLCRNC", SLCRNC}, Named{"FLTNTS", FLTNTS}}) {
     for (const Row& r : table()) {
-      if (r.variable || mended_elsewhere(std::string("SOLCYC ") + s.name, r)) continue;
+      if (r.variable) continue;
       SCOPED_TRACE(name_of(r));
       const Outcome o = run_row(r, s, true);
       if (std::getenv("TNA_TIED_VERBOSE") != nullptr) {

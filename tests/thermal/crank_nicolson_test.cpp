@@ -696,8 +696,11 @@ TEST_F(CrankNicolson, ShortDynamicCoreEndsTheRunWithTheExtraWords) {
       "FATAL ERROR", "(SLCRNC,   6)");
 }
 
-// NLOOP 1: each step stops after one iteration short of RELXCA, says so, and
-// is counted for the end report.
+// NLOOP 1: each step stops after one iteration short of RELXCA and is
+// solved jointly, as near its solution as the rounding of its balance lets
+// any state be shown to be: RELXCA 1e-12 is below that at 100 C, which is
+// said once (not a FAILURE at every step), and each step is counted for the
+// end report.
 TEST_F(CrankNicolson, IterationLimitIsReportedInEveryStepAndAtTheEnd) {
   build_decay();
   GLOI.NLOOP = 1;
@@ -705,15 +708,16 @@ TEST_F(CrankNicolson, IterationLimitIsReportedInEveryStepAndAtTheEnd) {
   GLOR.OUTINT = 50.0;
   ASSERT_TRUE(run()) << printed();
   const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
-  ASSERT_EQ(boxes.size(), 6u) << printed();
-  for (int k = 0; k < 5; ++k) {
-    EXPECT_TRUE(boxes[k].shows("SLCRNC: Solution failed to converge@NLOOP exceeded")) << boxes[k].rows;
-    EXPECT_EQ(boxes[k].banner, "FAILURE");
-    EXPECT_EQ(boxes[k].reference, "(S9NewT,   2)");
-  }
-  EXPECT_EQ(boxes[5].text(), "SLCRNC: RELXCA exceeded in more than 10% of time steps");
-  EXPECT_EQ(boxes[5].banner, "WARNING");
-  EXPECT_EQ(boxes[5].reference, "(S9Slve,   4)");
+  ASSERT_EQ(boxes.size(), 2u) << printed();
+  EXPECT_TRUE(boxes[0].shows("SLCRNC: RELXCA below what the rounding of the temperatures allows@Steps are kept as "
+                             "near their solution as rounding lets them come; the smallest RELXCA the state can "
+                             "meet is"))
+      << boxes[0].rows;
+  EXPECT_EQ(boxes[0].banner, "WARNING");
+  EXPECT_EQ(boxes[0].reference, "(S9NewT,   3)");
+  EXPECT_EQ(boxes[1].text(), "SLCRNC: RELXCA exceeded in more than 10% of time steps");
+  EXPECT_EQ(boxes[1].banner, "WARNING");
+  EXPECT_EQ(boxes[1].reference, "(S9Slve,   4)");
 }
 
 // At DTMIN (here also DTMAX) a broken criterion is only counted. From 100
@@ -962,7 +966,15 @@ struct BitDigest {
 // RELXCA off that balance to within 1e-3 x RELXCA, no temperature moved by
 // more than 5e-7 K), and again where the residual bound came to raise its
 // weights (same steps, 147 iterations in place of 184 in the plain case, no
-// temperature moved by more than 6.2e-7 K).
+// temperature moved by more than 6.2e-7 K), and again where the powers of the
+// temperatures came to be taken afresh after an extrapolation or the pull
+// back of a rejected step (same steps, no temperature moved by more than
+// 4.2e-6 K, 4.2e-7 K in the plain case), and again where the nodes without
+// capacitance came to be settled nearer their joint balance by the coupling
+// of the nodes with capacitance beside them (same steps; from its 116th step
+// the switched, damped case with rejections ends a step 2 passes later and
+// its steps a little later; at the same times no temperature moved by more
+// than 2.8e-7 K).
 TEST_F(CrankNicolson, GeneratedNetworkKeepsItsTemperaturesToTheBit) {
   struct Case {
     const char* name;
@@ -973,11 +985,11 @@ TEST_F(CrankNicolson, GeneratedNetworkKeepsItsTemperaturesToTheBit) {
     bool switching = false;  // user logic also switches statuses, flags, a capacitance and a load
   };
   const Case cases[] = {
-      {"plain", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0x036d18f4bda5621bULL, 15},
-      {"arith, damped, METHOD 2", 0.5, 0.8, 1.0e10, 1.0e10, 2, 0xcce7242f26b10e0dULL, 15},
-      {"rejected steps", 0.0, 1.0, 0.5, 0.05, 0, 0xc6eb044ba6da9bdfULL, 132},
-      {"switched by user logic", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0xae4f0417e5c75208ULL, 15, true},
-      {"switched, arith, damped, METHOD 2, rejected steps", 0.5, 0.8, 0.5, 0.05, 2, 0xc6650db76d1be402ULL,
+      {"plain", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0x22c154e9662e4db7ULL, 15},
+      {"arith, damped, METHOD 2", 0.5, 0.8, 1.0e10, 1.0e10, 2, 0x895660c98ac87f0cULL, 15},
+      {"rejected steps", 0.0, 1.0, 0.5, 0.05, 0, 0x613a7b91927ff7b5ULL, 132},
+      {"switched by user logic", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0x0ef07a19068d1912ULL, 15, true},
+      {"switched, arith, damped, METHOD 2, rejected steps", 0.5, 0.8, 0.5, 0.05, 2, 0xf73514322ae6aea0ULL,
        144, true},
   };
   for (const Case& c : cases) {
@@ -1032,7 +1044,9 @@ TEST_F(CrankNicolson, GeneratedNetworkKeepsItsTemperaturesToTheBit) {
 
 // The benchmark plate's run, step by step, word for word: what the benchmark
 // times is what the iteration computed before its sweeps were laid out for
-// speed. The digest was recorded from that code.
+// speed. The digest was recorded from that code, and again where the powers
+// of the temperatures came to be taken afresh after an extrapolation (the
+// same passes, no temperature moved by more than 6.3e-7 K).
 TEST_F(CrankNicolson, BenchmarkPlateKeepsItsTemperaturesToTheBit) {
   testing::build_plate(testing::plate_of(1000, true));
   const std::int32_t N = FLAGS.NumThermalNodes;
@@ -1052,7 +1066,7 @@ TEST_F(CrankNicolson, BenchmarkPlateKeepsItsTemperaturesToTheBit) {
   ASSERT_TRUE(run()) << printed();
   EXPECT_EQ(steps, testing::kTransientSteps);
   EXPECT_EQ(loops, 106);
-  EXPECT_EQ(digest.value, 0xf13969228191ca83ULL) << std::hex << digest.value;
+  EXPECT_EQ(digest.value, 0x7817e723f3445d29ULL) << std::hex << digest.value;
 }
 
 }  // namespace

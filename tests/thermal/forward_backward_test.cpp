@@ -316,12 +316,13 @@ TEST_F(ForwardBackward, NodeUpdateRefusesATemperatureThatIsNotANumber) {
 
 // NLOOP 2 leaves one iteration after the first pass, and each step ends
 // there with its last correction (from the backward-Euler first pass) above
-// RELXCA. The step's distance from its solution says whether it stands with
-// a FAILURE: that one iteration has put the linear node at its solution, so
-// at RELXCA 0.3 no step fails; at RELXCA 1e-13, nearer than the rounding
-// of its balance lets any state be shown to be, every step stands with the
-// FAILURE. At DTMIN = DTMAX = 10 the steps above DTPMAX are kept and
-// counted. The counts are reported over the 100 passes.
+// RELXCA. The step's distance from its solution decides: that one iteration
+// has put the linear node at its solution, so at RELXCA 0.3 no step fails;
+// RELXCA 1e-13 is nearer than the rounding of its balance lets any state be
+// shown to be, which is said once (a WARNING, not a FAILURE at every step),
+// and every step is counted for RELXCA. At DTMIN = DTMAX = 10 the steps
+// above DTPMAX are kept and counted. The counts are reported over the 100
+// passes.
 TEST_F(ForwardBackward, UnconvergedAndOversizedStepsAreReportedAtTheEnd) {
   struct Case {
     double relxca, dtpmax;
@@ -350,18 +351,14 @@ TEST_F(ForwardBackward, UnconvergedAndOversizedStepsAreReportedAtTheEnd) {
     ASSERT_TRUE(run()) << printed();
     EXPECT_EQ(steps, 100);
     const std::vector<testing::MessageBox> boxes = testing::boxes_in(printed());
-    const std::size_t reports = c.relxca_text != nullptr ? 2 : 1;
-    ASSERT_EQ(boxes.size(), (c.relxca_text != nullptr ? 100 : 0) + reports) << printed();
-    for (std::size_t k = 0; k + reports < boxes.size(); ++k) {
-      EXPECT_EQ(boxes[k].text(), "SLFWBK: Solution failed to converge for this time stepNLOOP count exceeded");
-      EXPECT_EQ(boxes[k].banner, "FAILURE");
-      EXPECT_EQ(boxes[k].reference, "(S4NEWT,   2)");
-    }
+    ASSERT_EQ(boxes.size(), c.relxca_text != nullptr ? 3u : 1u) << printed();
     if (c.relxca_text != nullptr) {
-      const testing::MessageBox& relxca = boxes[boxes.size() - 2];
-      EXPECT_EQ(relxca.text(), c.relxca_text);
-      EXPECT_EQ(relxca.reference, c.relxca_reference);
-      EXPECT_EQ(relxca.banner, "WARNING");
+      EXPECT_TRUE(boxes[0].shows("SLFWBK: RELXCA below what the rounding of the temperatures allows")) << boxes[0].rows;
+      EXPECT_EQ(boxes[0].banner, "WARNING");
+      EXPECT_EQ(boxes[0].reference, "(S4NEWT,   3)");
+      EXPECT_EQ(boxes[1].text(), c.relxca_text);
+      EXPECT_EQ(boxes[1].reference, c.relxca_reference);
+      EXPECT_EQ(boxes[1].banner, "WARNING");
     }
     const testing::MessageBox& dtpmax = boxes.back();
     EXPECT_EQ(dtpmax.text(), c.dtpmax_text);

@@ -1,8 +1,16 @@
 // One sweep over random thermal networks under every thermal solution, each
 // run held to one rule: a run that ends without a FAILURE is within the
-// tolerance the user set, step by step, against a reference computed here in
-// long double; a run that is not ends with a FAILURE or a stop whose text is
-// true; and no run keeps an absolute temperature below 0 K.
+// tolerance the user set (from where it said RELXCA is below what rounding
+// allows, the least it said its state can meet), step by step, against a
+// reference computed here in long double; a run that is not ends with a
+// FAILURE or a stop whose text is true; and no run keeps an absolute
+// temperature below 0 K.
+//
+// Loads that follow time (VARIABLES1 and an .acd file) enter the references
+// as each run's VARIABLES1 set them for the times the step's balance takes
+// them at. TNA_SWEEP_RELXCA puts RELXCA where it is asked and
+// TNA_SWEEP_STRICT judges against RELXCA itself (sweep_cases);
+// TNA_SWEEP_DIGITS=1 prints the temperatures of the summaries to 17 digits.
 //
 // The references: the steady state by Newton's method; the trapezoidal step
 // of SLCRNC and SLFWBK solved exactly; the explicit step of SLFRWD; the
@@ -18,13 +26,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "boundary/acd_solution.h"
 #include "platform/process.h"
 #include "platform/units.h"
 #include "run/startup.h"
@@ -32,6 +43,7 @@
 #include "store/global_arrays.h"
 #include "store/messages.h"
 #include "store/real_tests.h"
+#include "support/acd_writer.h"
 #include "support/message_boxes.h"
 #include "support/network_builder.h"
 #include "support/run_state.h"
@@ -77,6 +89,22 @@ struct Network {
     bool radiative;
   };
   std::vector<Link> links;
+  // Loads that follow time: node's load Q times 1 + amplitude sin(2 pi t /
+  // period + phase), its QI set so in VARIABLES1 from TIMEM; or (acd) its QS
+  // from the .acd file, a table over one period of Q times 1 + amplitude
+  // times a value from -1 to 1 at each of its times, the last the first's.
+  struct Varying {
+    int node;
+    bool acd;
+    double amplitude, phase;
+    std::vector<double> table;  // acd: the values at times 0, period / (n - 1), ..., period
+  };
+  std::vector<Varying> varying;
+  double period = 0.0;
+  std::string shape;  // the chain or star of nodes without capacitance drawn (kShapesFrom)
+  bool with_acd() const {
+    return std::any_of(varying.begin(), varying.end(), [](const Varying& v) { return v.acd; });
+  }
   int size() const { return static_cast<int>(kind.size()); }
   bool unknown(int i) const { return kind[i] == 'D' || kind[i] == 'A'; }
   bool linear() const {
@@ -93,6 +121,12 @@ struct Case {
   double dtimei;
   bool radiation = true;  // false: GL only
   double gl_top = 1.0e9;  // the largest GL
+  // Judged against RELXCA itself (and the rounding of the temperature
+  // held, a unit in its last place), without the floor of 1e-12 of the
+  // hottest temperature.
+  bool strict = false;
+  // Run under SLCRNC and SLFWBK alone.
+  bool trapezoidal_only = false;
 };
 
 // Random networks of `nodes` nodes: one to three boundaries (one may be
@@ -109,11 +143,38 @@ struct Case {
 // its node far beyond its capacitance over a step, and the node-by-node
 // passes move it by a part in 1e8 a pass.
 constexpr std::uint64_t kDanglingFrom = 36001;
+// From seed kVaryingFrom on, half the networks carry loads that follow time
+// (drawn from a stream of their own, after the rest): most positive loads
+// swing by up to 90 % over a period of 2 to 32 DTIMEI, some through
+// VARIABLES1 and some through an .acd table. The step's start flow takes
+// the load of the step's start under SLCRNC, every other load that of the
+// time VARIABLES1 last set it for.
+constexpr std::uint64_t kVaryingFrom = 300001;
+// From seed kShapesFrom on, a third of the networks also carry a chain of 2
+// to 6 nodes without capacitance hanging from a node with capacitance, or a
+// star of them (a hub and 3 to 10 leaves), each tie GL 1e4 to 1e10 W/K,
+// joined to nothing else (drawn from a stream of their own, last): the
+// node-by-node passes move the node they hang from by a part in up to 1e10 a
+// pass, and each node without capacitance is near its own balance while the
+// group is far from the step's.
+constexpr std::uint64_t kShapesFrom = 307501;
 // Such networks held in the table: 36353 and 36359, steps kept 92 to
 // 120,000 x RELXCA from their solution with exit 0 under SLCRNC and SLFWBK
 // (light nodes tied so, whose passes' last moves were read as a settled
 // tail or as rounding), and 36566, 76,000 x under SLCRNC.
 const std::uint64_t kDanglingSeeds[] = {36353, 36359, 36566};
+// Appends a node without capacitance (status D) at T, unloaded; returns its
+// index.
+int add_node_without_capacitance(Network& net, double T) {
+  const int i = net.size();
+  net.kind.push_back('A');
+  net.T.push_back(T);
+  net.C.push_back(0.0);
+  net.Q.push_back(0.0);
+  net.master.push_back(i);
+  return i;
+}
+
 Network random_network(const Case& c) {
   Random r(c.seed);
   Network net;
@@ -189,24 +250,91 @@ Network random_network(const Case& c) {
     const int count = held.empty() || d.uniform() >= 0.25 ? 0 : 1 + d.below(2);
     for (int k = 0; k < count; ++k) {
       const int to = held[d.below(static_cast<int>(held.size()))];
-      const int i = net.size();
-      net.kind.push_back('A');
-      net.T.push_back(c.start);
-      net.C.push_back(0.0);
-      net.Q.push_back(0.0);
-      net.master.push_back(i);
+      const int i = add_node_without_capacitance(net, c.start);
       net.links.push_back({to, i, d.log_uniform(1.0e6, 1.0e10), false});
+    }
+  }
+  if (c.seed >= kVaryingFrom) {
+    Random v(c.seed * 1299709 + 11);
+    if (v.uniform() < 0.5) {
+      net.period = c.dtimei * v.log_uniform(2.0, 32.0);
+      const int times = 3 + v.below(6);
+      for (int i = 0; i < net.size(); ++i) {
+        if (!net.unknown(i) || !(net.Q[i] > 0.0) || v.uniform() < 0.3) continue;
+        Network::Varying w{i, v.uniform() < 0.4, 0.9 * v.uniform(), 2.0 * M_PI * v.uniform(), {}};
+        if (w.acd) {
+          for (int k = 0; k + 1 < times; ++k) {
+            w.table.push_back(net.Q[i] * (1.0 + w.amplitude * (2.0 * v.uniform() - 1.0)));
+          }
+          w.table.push_back(w.table.front());
+        }
+        net.varying.push_back(w);
+      }
+    }
+  }
+  if (c.seed >= kShapesFrom) {
+    Random t(c.seed * 7368787 + 13);
+    std::vector<int> held;
+    for (int i = 0; i < net.size(); ++i) {
+      if (net.kind[i] == 'D') held.push_back(i);
+    }
+    if (!held.empty() && t.uniform() < 1.0 / 3.0) {
+      const bool star = t.uniform() < 0.5;
+      const int count = star ? 4 + t.below(8) : 2 + t.below(5);
+      net.shape = (star ? "star of " : "chain of ") + std::to_string(count);
+      int from = held[t.below(static_cast<int>(held.size()))];
+      const int first = net.size();
+      for (int k = 0; k < count; ++k) {
+        const int i = add_node_without_capacitance(net, c.start);
+        net.links.push_back({star && k > 0 ? first : from, i, t.log_uniform(1.0e4, 1.0e10), false});
+        if (!star) from = i;
+      }
     }
   }
   return net;
 }
 
+// Node w.node's QI at time t, as VARIABLES1 sets it.
+double varying_load(const Network& net, const Network::Varying& w, double t) {
+  return net.Q[w.node] * (1.0 + w.amplitude * std::sin(2.0 * M_PI * t / net.period + w.phase));
+}
+
+// The .acd file of the network's tabled loads: a periodic case (type 2)
+// over one period, each table its node's QS.
+testing::AcdModelGroup acd_of(const Network& net) {
+  testing::AcdModelGroup g;
+  g.case_type = 2;
+  g.period = net.period;
+  std::size_t times = 0;
+  for (const Network::Varying& w : net.varying) {
+    if (!w.acd) continue;
+    g.solar.nodes.push_back(w.node + 1);
+    times = w.table.size();
+  }
+  for (std::size_t k = 0; k < times; ++k) g.times.push_back(net.period * static_cast<double>(k) / (times - 1));
+  for (std::size_t k = 0; k < times; ++k) {
+    for (const Network::Varying& w : net.varying) {
+      if (w.acd) g.solar.values.push_back(w.table[k]);
+    }
+  }
+  return g;
+}
+
+// tb^4 - ta^4 as (tb - ta)(tb + ta)(tb^2 + ta^2): a part in 1e19 of the
+// difference, where the difference of the two fourth powers keeps a part
+// in 1e19 of each. A radiating cluster at 38,000 K held by 0.16 W/K to the
+// rest has terms of 1e11 W, and their difference so formed put its exactly
+// solved step 6e-8 K off.
+LD fourth_power_difference(LD tb, LD ta) { return (tb - ta) * (tb + ta) * (tb * tb + ta * ta); }
+
 // Solutions of the network's balances in long double. f(T) is each unknown
 // node's net heat inflow: Q + sum GL (Tj - Ti) + STEFAN GR (Tj^4 - Ti^4) over
-// the links of the node and of the nodes tied to it.
+// the links of the node and of the nodes tied to it, Q the loads set (the
+// network's own until others are).
 class Reference {
  public:
-  explicit Reference(const Network& net) : net_(net), n_(net.size()), incident_(net.size()) {
+  explicit Reference(const Network& net)
+      : net_(net), n_(net.size()), incident_(net.size()), loads_(net.Q.begin(), net.Q.end()) {
     for (std::size_t k = 0; k < net.links.size(); ++k) {
       const int a = net.master[net.links[k].a], b = net.master[net.links[k].b];
       if (a == b) continue;
@@ -220,14 +348,14 @@ class Reference {
     f.assign(n_, 0.0L);
     if (J) J->assign(static_cast<std::size_t>(n_) * n_, 0.0L);
     for (int i = 0; i < n_; ++i) {
-      if (net_.unknown(i)) f[i] = net_.Q[i];
+      if (net_.unknown(i)) f[i] = loads_[i];
     }
     const LD s = kStefan;
     for (const Network::Link& l : net_.links) {
       const int a = net_.master[l.a], b = net_.master[l.b];
       if (a == b) continue;
       const LD ta = T[a], tb = T[b];
-      const LD flow = l.radiative ? s * l.value * (tb * tb * tb * tb - ta * ta * ta * ta) : l.value * (tb - ta);
+      const LD flow = l.radiative ? s * l.value * fourth_power_difference(tb, ta) : l.value * (tb - ta);
       const LD da = l.radiative ? 4 * s * l.value * ta * ta * ta : LD(l.value);  // -d flow / d ta
       const LD db = l.radiative ? 4 * s * l.value * tb * tb * tb : LD(l.value);  // d flow / d tb
       if (net_.unknown(a)) {
@@ -281,14 +409,14 @@ class Reference {
         const int u = solved[r];
         A[r * w + r] = m[u];
         E[r] = m[u];
-        A[r * w + k] = -(m[u] * (T[u] - s[u]) - net_.Q[u] - e[u]);
+        A[r * w + k] = -(m[u] * (T[u] - s[u]) - loads_[u] - e[u]);
       }
       for (const Network::Link& l : net_.links) {
         const int a = net_.master[l.a], b = net_.master[l.b];
         const int ra = position[a], rb = position[b];
         if (a == b || (ra < 0 && rb < 0)) continue;
         const LD ta = T[a], tb = T[b];
-        const LD flow = l.radiative ? stefan * l.value * (tb * tb * tb * tb - ta * ta * ta * ta) : l.value * (tb - ta);
+        const LD flow = l.radiative ? stefan * l.value * fourth_power_difference(tb, ta) : l.value * (tb - ta);
         // A node a rounding below absolute zero radiates with no slope, as
         // one at absolute zero: a slope of the wrong sign would cost the
         // elimination its excesses.
@@ -327,7 +455,7 @@ class Reference {
         // A node left where it is must be in balance there.
         for (int r = 0; r < k; ++r) {
           const int u = solved[r];
-          const LD terms = std::fabs(m[u] * (T[u] - s[u])) + std::fabs(LD(net_.Q[u])) + std::fabs(e[u]);
+          const LD terms = std::fabs(m[u] * (T[u] - s[u])) + std::fabs(loads_[u]) + std::fabs(e[u]);
           if (unmoved[r] && std::fabs(residual[r]) > rounding_of_flows(T) + 4.0e-16L * terms) return false;
         }
         return true;
@@ -337,6 +465,10 @@ class Reference {
   }
 
  public:
+  // The loads of the balances from here on.
+  void set_loads(const std::vector<LD>& Q) { loads_ = Q; }
+  const std::vector<LD>& loads() const { return loads_; }
+
   // The steady state from T.
   bool steady(std::vector<LD>& T) const {
     const std::vector<LD> zero(n_, 0.0L);
@@ -353,9 +485,15 @@ class Reference {
   }
   // The implicit step of length h from `start`: trapezoidal (theta 1/2) or
   // backward Euler (theta 1); the arithmetic nodes in balance at its end.
-  bool implicit_step(const std::vector<LD>& start, LD h, bool trapezoidal, std::vector<LD>& T, bool positive) const {
+  // The trapezoidal start flows take the loads start_loads, every other
+  // flow the loads set.
+  bool implicit_step(const std::vector<LD>& start, LD h, bool trapezoidal, std::vector<LD>& T, bool positive,
+                     const std::vector<LD>& start_loads) {
     std::vector<LD> f0, m(n_, 0.0L), e(n_, 0.0L);
+    const std::vector<LD> end_loads = loads_;
+    loads_ = start_loads;
     flows(start, f0, nullptr);
+    loads_ = end_loads;
     for (int i = 0; i < n_; ++i) {
       if (net_.kind[i] != 'D') continue;
       m[i] = (trapezoidal ? 2 : 1) * LD(net_.C[i]) / h;
@@ -377,7 +515,7 @@ class Reference {
   bool own_balance(const std::vector<LD>& start, int i, LD& balance) const {
     // Node i's inflow at x, from its own links only: held - linear x -
     // radiative x^4, the sums over its links taken once.
-    LD held = net_.Q[i], linear = 0.0L, radiative = 0.0L;
+    LD held = loads_[i], linear = 0.0L, radiative = 0.0L;
     for (int k : incident_[i]) {
       const Network::Link& l = net_.links[k];
       const int a = net_.master[l.a], b = net_.master[l.b];
@@ -498,6 +636,7 @@ class Reference {
   const Network& net_;
   int n_;
   std::vector<std::vector<int>> incident_;  // the links of each node and of the nodes tied to it
+  std::vector<LD> loads_;
 };
 
 // The exact modal step of a linear network: the diffusion nodes follow
@@ -543,12 +682,13 @@ class ModalReference {
     }
   }
 
-  // The step of length h from `start` (absolute temperatures).
-  void step(const std::vector<LD>& start, LD h, std::vector<LD>& T) const {
+  // The step of length h from `start` (absolute temperatures) under the
+  // loads Q.
+  void step(const std::vector<LD>& start, LD h, const std::vector<LD>& Q, std::vector<LD>& T) const {
     std::vector<LD> F(m_, 0.0L), x(m_), z(m_, 0.0L), g(m_, 0.0L);
     std::vector<int> position(net_.size(), -1);
     for (int k = 0; k < m_; ++k) position[index_[k]] = k;
-    for (int k = 0; k < m_; ++k) F[k] = net_.Q[index_[k]];
+    for (int k = 0; k < m_; ++k) F[k] = Q[index_[k]];
     for (const Network::Link& l : net_.links) {
       const int a = net_.master[l.a], b = net_.master[l.b];
       if (a == b) continue;
@@ -652,7 +792,9 @@ std::vector<std::int32_t> build(const Network& net, double tabs) {
   b.dynamic_core(3 * n * (n + 1) + 16 * n + 100);
   for (int i = 0; i < n; ++i) {
     const char status = net.kind[i] == 'B' ? 'B' : 'D';
-    b.node(i + 1, status, net.T[i] - tabs, net.C[i]).QI = net.Q[i];
+    const bool tabled = std::any_of(net.varying.begin(), net.varying.end(),
+                                    [&](const Network::Varying& w) { return w.acd && w.node == i; });
+    b.node(i + 1, status, net.T[i] - tabs, net.C[i]).QI = tabled ? 0.0 : net.Q[i];
   }
   for (const Network::Link& l : net.links) {
     if (l.radiative) {
@@ -689,6 +831,16 @@ struct Finding {
   int unsolved = 0;  // references that did not converge
   int unjudged = 0;  // steps left without a step reference (after a FAILURE or below 0 K)
   std::string unsolved_where;
+  // The smallest RELXCA the run said its state can meet, where it said
+  // RELXCA is below what rounding allows (0: not said); steps from there on
+  // are judged against it where it is larger.
+  double floor = 0.0;
+  double worst_own = 0.0;  // where it said so: the largest error over RELXCA itself
+  // Steps whose loads VARIABLES1 did not set for the times the step's
+  // balance takes them at (judged against none).
+  int unloaded = 0;
+  // Processor time of the run less that of the references, in s.
+  double solution_seconds = 0.0;
 };
 
 // One test a case of the sweep, so that the cases can run side by side.
@@ -700,7 +852,7 @@ void PrintTo(const Case& c, std::ostream* out) { *out << "seed " << c.seed; }
 
 std::string where(int step, double time, int node, LD error, LD value, LD reference) {
   std::ostringstream out;
-  out.precision(10);
+  out.precision(std::getenv("TNA_SWEEP_DIGITS") ? 17 : 10);
   out << "step " << step << " (t " << time << "), node " << node + 1 << ": " << static_cast<double>(value)
       << " K against " << static_cast<double>(reference) << " K (" << static_cast<double>(error) << " K)";
   return out.str();
@@ -712,7 +864,7 @@ Finding run_case(const Case& c, const Network& net, const SolutionEntry& solutio
   unit_capture(kStdoutUnit);
   const std::vector<std::int32_t> index = build(net, c.tabs);
   const int n = net.size();
-  const Reference ref(net);
+  Reference ref(net);
   const bool modal_linear = solution.id == Solution::SLMODE && net.linear();
   std::vector<ModalReference> modal;
   if (modal_linear) modal.emplace_back(net);
@@ -761,8 +913,10 @@ Finding run_case(const Case& c, const Network& net, const SolutionEntry& solutio
     return t;
   };
   // Rounding of the temperatures themselves is no error of the run.
+  // Strict: the rounding of the temperature itself, a unit in its last
+  // place.
   const auto allowed = [&](LD limit, const std::vector<LD>& T) {
-    return limit * (1.0L + 1.0e-9L) + 1.0e-12L * largest_temperature(T);
+    return limit * (1.0L + 1.0e-9L) + (c.strict ? 0.0L : 1.0e-12L * largest_temperature(T));
   };
   // Below 0 K by more than the rounding of the temperatures.
   const auto note_cold = [&](const std::vector<LD>& T, const std::string& when) {
@@ -779,17 +933,20 @@ Finding run_case(const Case& c, const Network& net, const SolutionEntry& solutio
   };
   const auto compare = [&](const std::vector<LD>& T, const std::vector<LD>& exact, LD limit, const std::vector<int>& nodes,
                            double& worst, std::string& worst_where, int step, double time) {
+    const LD asked = allowed(limit, exact);
+    if (found.floor > limit) limit = found.floor;
     const LD bound = allowed(limit, exact);
     for (int i : nodes) {
       const LD error = std::fabs(T[i] - exact[i]);
-      const double ratio = static_cast<double>(error / bound);
+      const LD own = c.strict ? 2.0L * 2.220446049250313e-16L * std::fabs(exact[i]) : 0.0L;
+      const double ratio = static_cast<double>(error / (bound + own));
+      if (&worst == &found.worst) found.worst_own = std::fmax(found.worst_own, static_cast<double>(error / (asked + own)));
       if (!(ratio <= worst)) {
         worst = std::isnan(ratio) ? 1.0e300 : ratio;
         worst_where = where(step, time, i, error, T[i], exact[i]);
       }
     }
-  };
-  std::vector<int> diffusion, arithmetic, unknown = ref.unknowns();
+  };  std::vector<int> diffusion, arithmetic, unknown = ref.unknowns();
   for (int i = 0; i < n; ++i) {
     if (net.kind[i] == 'D') diffusion.push_back(i);
     if (net.kind[i] == 'A') arithmetic.push_back(i);
@@ -816,11 +973,68 @@ Finding run_case(const Case& c, const Network& net, const SolutionEntry& solutio
     for (LD x : T) dump << " " << static_cast<double>(x);
     dump << "\n";
   };
+  // The loads each VARIABLES1 call set since the last step was judged, with
+  // the TIMEM it set them for.
+  struct SetLoads {
+    double time;
+    std::vector<LD> Q;
+  };
+  std::vector<SetLoads> set_loads;
+  const bool varying = !net.varying.empty();
+  if (varying) {
+    const bool acd = net.with_acd();
+    testing::test_blocks().variables1 = [&, acd] {
+      for (const Network::Varying& w : net.varying) {
+        if (!w.acd) gar_thermalnodeheatsourcesinternal(index[w.node]) = varying_load(net, w, GLOR.TIMEM);
+      }
+      if (acd) ACDDYU();
+      std::vector<LD> Q(n, 0.0L);
+      for (int i = 0; i < n; ++i) {
+        const std::int32_t k = index[i];
+        Q[i] = gar_thermalnodeheatsourcesalbedo(k) + gar_thermalnodeheatsourcesplanet(k) +
+               gar_thermalnodeheatsourcesinternal(k) + gar_thermalnodeheatsourcesother(k) +
+               gar_thermalnodeheatsourcessolar(k);
+      }
+      set_loads.push_back({GLOR.TIMEM, std::move(Q)});
+    };
+  }
+  // The loads VARIABLES1 last set for time t (TIMEM within a few units in
+  // its last place: a step's midpoint is formed in more than one way), or
+  // the last it set at all (t not a number); none where it set none.
+  const auto loads_for = [&](double t) -> const std::vector<LD>* {
+    for (auto it = set_loads.rbegin(); it != set_loads.rend(); ++it) {
+      if (std::isnan(t) || std::fabs(it->time - t) <= 8.0 * 2.220446049250313e-16 * std::fabs(t)) return &it->Q;
+    }
+    return nullptr;
+  };
+  // The run's WARNING that RELXCA is below what rounding allows, read once
+  // it is printed.
+  std::size_t read_up_to = 0;
+  const auto read_floor = [&] {
+    const std::string& out = unit_captured(kStdoutUnit);
+    if (found.floor > 0.0 || out.size() == read_up_to) return;
+    read_up_to = out.size();
+    static const std::string kSaid = "the smallest RELXCA the state can meet is ";
+    for (const testing::MessageBox& box : testing::boxes_in(out)) {
+      const std::string text = box.text();
+      const std::size_t at = text.find(kSaid);
+      if (at != std::string::npos) found.floor = std::atof(text.c_str() + at + kSaid.size());
+    }
+  };
+
   std::vector<LD> previous(n);
   for (int i = 0; i < n; ++i) previous[i] = net.T[i];
   double previous_time = 0.0;
+  // Processor time spent on the references, kept out of the run's.
+  double reference_seconds = 0.0;
+  struct ReferenceClock {
+    double& spent;
+    std::clock_t began = std::clock();
+    ~ReferenceClock() { spent += static_cast<double>(std::clock() - began) / CLOCKS_PER_SEC; }
+  };
   testing::test_blocks().variables2 = [&] {
     if (solution.id == Solution::SOLVFM) return;
+    const ReferenceClock clock{reference_seconds};
     // The sweep's own guard against a run that would not end.
     if (++found.steps > kStepLimit) throw ProcessEnded{kStepLimitExit};
     const std::vector<LD> T = absolute();
@@ -828,22 +1042,46 @@ Finding run_case(const Case& c, const Network& net, const SolutionEntry& solutio
     const LD h = LD(time) - LD(previous_time);
     dump_state("step", time, T);
     note_cold(T, "step " + std::to_string(found.steps) + " (t " + std::to_string(time) + ")");
+    read_floor();
+    // The loads of the step's balance: under SLCRNC those of its start in
+    // its start flows and of its end in the rest, under the others those
+    // of its midpoint throughout.
+    std::vector<LD> start_loads = ref.loads();
+    if (varying) {
+      const bool at_ends = solution.id == Solution::SLCRNC;
+      const double midpoint = 0.5 * (previous_time + time);
+      const std::vector<LD>* at_start = loads_for(at_ends ? previous_time : midpoint);
+      const std::vector<LD>* at_end = loads_for(at_ends ? time : midpoint);
+      if (at_start == nullptr || at_end == nullptr) {
+        ++found.unloaded;
+      } else {
+        start_loads = *at_start;
+        ref.set_loads(*at_end);
+      }
+    }
     std::vector<LD> exact = T;
     bool solved = true;
     switch (solution.id) {
       case Solution::SLCRNC:
       case Solution::SLFWBK:
         for (int i : unknown) exact[i] = std::max(exact[i], 1.0L);
-        solved = ref.implicit_step(previous, h, true, exact, true) ||
-                 ref.implicit_step(previous, h, true, exact = T, false);
+        solved = ref.implicit_step(previous, h, true, exact, true, start_loads) ||
+                 ref.implicit_step(previous, h, true, exact = T, false, start_loads);
+        // A node the exactly solved step puts below absolute zero, kept at
+        // absolute zero (the frame takes one within its slack there), is
+        // judged against absolute zero: no temperature the model can have
+        // is nearer.
+        for (int i : unknown) {
+          if (exact[i] < 0.0L && T[i] <= 0.0L) exact[i] = 0.0L;
+        }
         if (solved) compare(T, exact, c.relxca, unknown, found.worst, found.worst_where, found.steps, time);
         break;
       case Solution::SLGEAR:
       case Solution::SLGRDJ:
         if (found.steps == 1) {
           for (int i : unknown) exact[i] = std::max(exact[i], 1.0L);
-          solved = ref.implicit_step(previous, h, false, exact, true) ||
-                   ref.implicit_step(previous, h, false, exact = T, false);
+          solved = ref.implicit_step(previous, h, false, exact, true, start_loads) ||
+                   ref.implicit_step(previous, h, false, exact = T, false, start_loads);
           if (solved) compare(T, exact, c.relxca, unknown, found.worst, found.worst_where, found.steps, time);
         }
         break;
@@ -865,7 +1103,7 @@ Finding run_case(const Case& c, const Network& net, const SolutionEntry& solutio
       }
       case Solution::SLMODE:
         if (modal_linear) {
-          modal[0].step(previous, h, exact);
+          modal[0].step(previous, h, ref.loads(), exact);
           compare(T, exact, std::max(c.relxca, 1.0e-3), diffusion, found.worst, found.worst_where, found.steps, time);
         }
         break;
@@ -884,7 +1122,9 @@ Finding run_case(const Case& c, const Network& net, const SolutionEntry& solutio
     if (!solved) ++found.unjudged;
     if (!solved && !cold && !failed && found.unsolved++ == 0) found.unsolved_where = "step " + std::to_string(found.steps);
     // Whatever the scheme, the arithmetic nodes end each step in balance
-    // with the rest.
+    // with the rest, under the loads set last.
+    if (varying && loads_for(std::nan("")) != nullptr) ref.set_loads(*loads_for(std::nan("")));
+    set_loads.clear();
     std::vector<LD> balanced = T;
     for (int i : arithmetic) balanced[i] = std::max(balanced[i], 1.0L);
     if (ref.arithmetic(balanced)) {
@@ -897,7 +1137,22 @@ Finding run_case(const Case& c, const Network& net, const SolutionEntry& solutio
   };
   testing::test_blocks().outputs = [&] { note_cold(absolute(), "output at t " + std::to_string(GLOR.TIMEN)); };
 
-  const int code = testing::exit_code_of(solution.run);
+  std::optional<testing::ScratchDir> folder;
+  if (net.with_acd()) {
+    folder.emplace("sweep_" + std::to_string(c.seed) + "_" + solution.name);
+    if (!testing::write_acd("MAIN.acd", acd_of(net))) ADD_FAILURE() << "seed " << c.seed << ": MAIN.acd not written";
+  }
+  const std::clock_t began = std::clock();
+  const int code = testing::exit_code_of([&] {
+    if (folder) {
+      acds_open("MAIN");
+      acds_staticload();
+    }
+    solution.run();
+  });
+  if (folder) acds_close();
+  found.solution_seconds = static_cast<double>(std::clock() - began) / CLOCKS_PER_SEC - reference_seconds;
+  read_floor();
   found.exit = code == -1 ? (failure_count() > 0 ? 2 : 0) : code;
   for (const testing::MessageBox& box : testing::boxes_in(unit_captured(kStdoutUnit))) {
     if (box.banner == "FAILURE" || box.banner == "FATAL ERROR" || box.text().find("RELXCA exceeded") != std::string::npos) {
@@ -906,6 +1161,7 @@ Finding run_case(const Case& c, const Network& net, const SolutionEntry& solutio
     }
   }
   if (solution.id == Solution::SOLVFM && code == -1) {
+    if (varying && loads_for(std::nan("")) != nullptr) ref.set_loads(*loads_for(std::nan("")));
     const std::vector<LD> T = absolute();
     dump_state("steady", 0.0, T);
     note_cold(T, "end");
@@ -1039,6 +1295,45 @@ const int kDrawnCases[] = {33,    55,    63,    1168,  1268,  1174,  2621,  2670
                            9725,  10010, 10722, 8501,  1080,  4390,  9449,  12246, 11010, 11086, 11169, 11185,
                            34905, 34996, 34046, 33049, 19133, 34775, 34146, 33515};
 
+// Networks drawn from the seeds below, run under SLCRNC and SLFWBK at a
+// tight RELXCA and judged against it (strict): 60005, eight steps that
+// ended with the NLOOP FAILURE within 0.009 RELXCA at 1e-10, where the
+// rounding of the temperatures bounds what a step can show (a WARNING once
+// now); 60065, whose steps fell back to 0.0083 s (228 steps where 30 do);
+// 60103, a step kept 521 RELXCA off its solution with exit 0; 303009 and
+// 303017, loads following time, whose steps were kept 1.7 and 34 K off
+// their solution with exit 0 (the joint solve's start flows took the loads
+// of the step's end).
+struct TightCase {
+  std::uint64_t seed;
+  double relxca;
+};
+const TightCase kTightCases[] = {{60005, 1.0e-10}, {60065, 1.0e-10}, {60103, 1.0e-10}, {303009, 1.0e-10},
+                                 {303017, 1.0e-10}, {60005, 1.0e-12}};
+
+// RELXCA from TNA_SWEEP_RELXCA (a, or a:b for log-uniform from a to b, from
+// a stream of its own for each seed) in place of the case's, taken after
+// the draws so that the networks stay as they are; TNA_SWEEP_STRICT=1
+// judges against RELXCA itself (Case::strict).
+void relxca_from_environment(std::vector<Case>& cases) {
+  if (const char* range = std::getenv("TNA_SWEEP_RELXCA")) {
+    double a = 0.0, b = 0.0;
+    const int read = std::sscanf(range, "%lf:%lf", &a, &b);
+    if (read < 1 || !(a > 0.0) || (read == 2 && !(b >= a))) {
+      ADD_FAILURE() << "TNA_SWEEP_RELXCA=" << range << ": expected a or a:b";
+      cases.clear();
+      return;
+    }
+    for (Case& c : cases) {
+      Random r(c.seed * 15485863 + 3);
+      c.relxca = read == 2 ? r.log_uniform(a, b) : a;
+    }
+  }
+  if (const char* strict = std::getenv("TNA_SWEEP_STRICT")) {
+    for (Case& c : cases) c.strict = c.strict || std::string(strict) == "1";
+  }
+}
+
 // The table, and with TNA_SWEEP_EXTRA=<count> that many more cases drawn
 // from seeds 1001 on. For a wider sweep by hand, TNA_SWEEP_SEEDS=a-b runs the
 // cases drawn from seeds a to b instead (a fresh range for each change);
@@ -1052,6 +1347,7 @@ std::vector<Case> sweep_cases() {
     }
     std::vector<Case> cases;
     for (unsigned long long seed = a; seed <= b; ++seed) cases.push_back(case_drawn_from(seed));
+    relxca_from_environment(cases);
     return cases;
   }
   std::vector<Case> cases(std::begin(kCases), std::end(kCases));
@@ -1062,6 +1358,14 @@ std::vector<Case> sweep_cases() {
   }
   for (int k = 1; k <= count; ++k) cases.push_back(drawn_case(k));
   for (const std::uint64_t seed : kDanglingSeeds) cases.push_back(case_drawn_from(seed));
+  for (const TightCase& t : kTightCases) {
+    Case c = case_drawn_from(t.seed);
+    c.relxca = t.relxca;
+    c.strict = true;
+    c.trapezoidal_only = true;
+    cases.push_back(c);
+  }
+  relxca_from_environment(cases);
   return cases;
 }
 
@@ -1129,24 +1433,29 @@ TEST_P(RandomNetworkSweep, EveryRunEndsWithinItsToleranceOrSaysWhyAndNeverBelowA
     const Network net = random_network(c);
     for (const SolutionEntry& solution : kSolutions) {
       if (only && std::string(only) != solution.name) continue;
+      if (c.trapezoidal_only && solution.id != Solution::SLCRNC && solution.id != Solution::SLFWBK) continue;
       if (open_run(c.seed, solution.name)) continue;
       const auto began = std::chrono::steady_clock::now();
       const Finding f = run_case(c, net, solution);
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
       std::ostringstream label;
       label << "seed " << c.seed << " (" << c.nodes << " nodes from " << c.start << " K, RELXCA " << c.relxca
-            << ", DTIMEI " << c.dtimei << (c.radiation ? "" : ", GL only") << (c.gl_top < 1.0e9 ? ", GL to 0.1" : "")
+            << (c.strict ? " strict" : "") << ", DTIMEI " << c.dtimei << (c.radiation ? "" : ", GL only")
+            << (c.gl_top < 1.0e9 ? ", GL to 0.1" : "") << (net.varying.empty() ? "" : ", loads following time")
+            << (net.shape.empty() ? "" : ", " + net.shape)
             << ") " << solution.name;
       std::ostringstream summary;
       summary << label.str() << ": exit " << f.exit << ", " << f.steps << " steps, error/tolerance " << f.worst
               << " (" << f.worst_where << "), arithmetic " << f.arith_worst << " (" << f.arith_where << "), coldest "
               << f.coldest << " K";
       if (f.imbalance > 0.0) summary << ", imbalance " << f.imbalance << " W (" << f.balance << " x INBALA)";
+      if (f.floor > 0.0) summary << ", RELXCA said below rounding (" << f.floor << " K; " << f.worst_own << " x RELXCA)";
       if (f.overshoots > 0) summary << ", " << f.overshoots << " overshoots (" << f.overshoot_where << ")";
       if (!f.messages.empty()) summary << "; " << f.messages;
-      if (verbose) std::cout << summary.str() << " [" << seconds << " s]\n";
+      if (verbose) std::cout << summary.str() << " [" << seconds << " s; solution " << f.solution_seconds << " s]\n";
 
       EXPECT_EQ(f.unsolved, 0) << label.str() << ": the reference did not converge at " << f.unsolved_where;
+      EXPECT_EQ(f.unloaded, 0) << label.str() << ": steps whose loads were not set for the times their balance takes";
       if (listed(kSoundRuns, c.seed, solution.name)) {
         EXPECT_EQ(f.exit, 0) << summary.str();
       }
@@ -1183,10 +1492,12 @@ TEST_P(RandomNetworkSweep, EveryRunEndsWithinItsToleranceOrSaysWhyAndNeverBelowA
           }
         }
         // A FAILURE that the iteration did not converge, on a run whose every
-        // step is within a tenth of its tolerance, is not true either (a step
-        // with no reference to judge it by is within nothing).
-        if (f.exit == 2 && f.unjudged == 0 && f.worst <= 0.1 && f.arith_worst <= 0.1 && f.overshoots == 0 &&
-            f.balance <= 0.1 && f.messages.find("converge") != std::string::npos) {
+        // step is within a tenth of its tolerance (strict: within it), is
+        // not true either (a step with no reference to judge it by is within
+        // nothing).
+        const double within = c.strict ? 1.0 : 0.1;
+        if (f.exit == 2 && f.unjudged == 0 && f.worst <= within && f.arith_worst <= within && f.overshoots == 0 &&
+            f.balance <= within && f.messages.find("converge") != std::string::npos) {
           ADD_FAILURE() << label.str() << ": a FAILURE on runs within " << std::max(f.worst, f.arith_worst)
                         << " x their tolerance\n" << summary.str();
         }
