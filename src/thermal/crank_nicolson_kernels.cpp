@@ -752,6 +752,12 @@ void S9NEWT(const ThermalNetwork& net, CrankNicolsonWork& w, Slice1<double> T) {
     // measure) steps were kept 14 RELXCA off their solution with exit 0.
     const auto shown_within = [&] {
       if (at_rounding) {
+        // Only passes that have stalled at that rounding: where their last
+        // change is still several times it, they close in on the solution
+        // and the rounding read as none is a real part of their distance
+        // (a pair tied 21 times beyond its capacitance moving 1e-11 K a pass
+        // at 1000 K read 0.96 RELXCA where it was 1.05 RELXCA off).
+        if (GLOR.RELXCC > kStalled * 4.0 * std::numeric_limits<double>::epsilon() * w.hottest) return false;
         const double group = w.arithmetic_count > 0 ? arithmetic_distance(net, w, T) : 0.0;
         w.remaining_error = std::fmax(shown, group);
         return converged(w.remaining_error, RELXCA);

@@ -439,6 +439,13 @@ inline double with_arithmetic_distance(double remaining, double distance, double
 // absolute zero are measured jointly (S9NEWT, S4NEWT).
 inline constexpr std::int32_t kBelowZeroPasses = 8;
 
+// Passes whose bound is within RELXCA only with the rounding of their
+// update read as none stand on that (where the joint measure fails) only
+// where their last change is within this many times that rounding: beyond
+// it they still close in, and the rounding taken off is a real part of
+// their distance.
+inline constexpr double kStalled = 2.0;
+
 // Whether pass k of a step tries raised weights: the eighth and every pass
 // at a power of two from there, and the last pass before NLOOP. A run whose
 // bound holds on the changes alone never pays for it.

@@ -447,6 +447,8 @@ void S4NEWT(const ThermalNetwork& net, ForwardBackwardWork& w, Slice1<double> T)
     // moves: they stand where the joint measure fails.
     const auto shown_within = [&] {
       double judged = shown;
+      // Only passes that have stalled at that rounding (as in S9NEWT).
+      if (at_rounding && GLOR.RELXCC > kStalled * 4.0 * kEpsilon * hottest) return false;
       if (!at_rounding) {
         // Where the passes stop still contracting steadily, the tail of
         // their moves, and no node's own balance further off than RELXCA

@@ -987,9 +987,9 @@ TEST_F(CrankNicolson, GeneratedNetworkKeepsItsTemperaturesToTheBit) {
   const Case cases[] = {
       {"plain", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0x22c154e9662e4db7ULL, 15},
       {"arith, damped, METHOD 2", 0.5, 0.8, 1.0e10, 1.0e10, 2, 0x895660c98ac87f0cULL, 15},
-      {"rejected steps", 0.0, 1.0, 0.5, 0.05, 0, 0x613a7b91927ff7b5ULL, 132},
+      {"rejected steps", 0.0, 1.0, 0.5, 0.05, 0, 0xa219c29cf05ef02bULL, 132},
       {"switched by user logic", 0.0, 1.0, 1.0e10, 1.0e10, 0, 0x0ef07a19068d1912ULL, 15, true},
-      {"switched, arith, damped, METHOD 2, rejected steps", 0.5, 0.8, 0.5, 0.05, 2, 0xf73514322ae6aea0ULL,
+      {"switched, arith, damped, METHOD 2, rejected steps", 0.5, 0.8, 0.5, 0.05, 2, 0x857bcdeaf5e1b410ULL,
        144, true},
   };
   for (const Case& c : cases) {

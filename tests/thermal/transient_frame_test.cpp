@@ -306,10 +306,30 @@ TEST_F(TransientFrameTest, StepIsRejectableOnlyAboveTheSmallestStep) {
   EXPECT_TRUE(TransientFrame::step_may_be_rejected());
   TransientFrame frame("SLTEST");
   frame.reject_step(0.05);
-  EXPECT_DOUBLE_EQ(GLOR.DTIMEU, 0.1);
+  EXPECT_NEAR(GLOR.DTIMEU, 0.1, 1.0e-15);
   EXPECT_DOUBLE_EQ(GLOR.TIMEN, 3.1);
   frame.reject_step(7.0);
   EXPECT_DOUBLE_EQ(GLOR.DTIMEU, 1.0);
+}
+
+// A step taken again shorter is the time it spans: halved 20 to 31 times at
+// 38 s, TIMEO + DTIMEU rounds to a unit in the last place of TIMEO, a part
+// in 1e5 of the step, and a node cooling at 1e9 K/s would end it 1e-5 K off
+// the state its end time has.
+TEST_F(TransientFrameTest, StepTakenAgainShorterIsTheTimeItSpans) {
+  GLOR.DTMIN = 0.0;
+  GLOR.DTMAX = 1.0e38;
+  GLOR.TIMEND = 1000.0;
+  for (const double start : {38.356702031850887, 19.153114229754436, 0.0, 1.0e6}) {
+    GLOR.TIMEO = start;
+    GLOR.DTIMEU = 153.42701;
+    TransientFrame frame("SLTEST");
+    for (int halvings = 1; halvings <= 31; ++halvings) {
+      frame.reject_step(0.5 * GLOR.DTIMEU);
+      ASSERT_EQ(GLOR.DTIMEU, GLOR.TIMEN - GLOR.TIMEO) << start << " after " << halvings << " halvings";
+      ASSERT_GT(GLOR.DTIMEU, 0.0);
+    }
+  }
 }
 
 // At TIMEO = 0 with DTMIN 0 a step shortened to a few denormal seconds no
