@@ -594,6 +594,24 @@ struct BlockSettled {
   std::int32_t node = 0;
 };
 
+// Applies the block's last measured correction to each of its nodes, none
+// put above ceiling, notes the largest move and its node in `s`, and calls
+// moved(i) for each.
+template <class Moved>
+void apply_block_correction(const ArithmeticBlock& block, Slice1<double> T, double TABS, double ceiling,
+                            BlockSettled& s, Moved&& moved) {
+  for (const std::int32_t i : block.nodes()) {
+    const double before = T(i);
+    block.apply_to(i, T);
+    if (T(i) + TABS > ceiling) T(i) = ceiling - TABS;
+    if (!(std::fabs(T(i) - before) <= s.largest_move)) {
+      s.largest_move = std::fabs(T(i) - before);
+      s.node = i;
+    }
+    moved(i);
+  }
+}
+
 // Brings the block to within `within` of its joint balance by Newton
 // corrections, each applied only where it is trusted and beyond that, at
 // most kSettleSteps of them; moved(i) is called for each of its nodes after
@@ -645,16 +663,7 @@ BlockSettled settle_arithmetic_block(ArithmeticBlock& block, Slice1<double> T, d
     if (!c.trusted) return s;
     s.distance = c.largest;
     if (c.largest <= within || k == kSettleSteps) return s;
-    for (const std::int32_t i : block.nodes()) {
-      const double before = T(i);
-      block.apply_to(i, T);
-      if (T(i) + TABS > ceiling) T(i) = ceiling - TABS;
-      if (!(std::fabs(T(i) - before) <= s.largest_move)) {
-        s.largest_move = std::fabs(T(i) - before);
-        s.node = i;
-      }
-      moved(i);
-    }
+    apply_block_correction(block, T, TABS, ceiling, s, moved);
   }
 }
 

@@ -208,16 +208,7 @@ BlockSettled settle_to_rounding(ArithmeticBlock& block, Slice1<double> T, double
       return s;
     }
     last = c.largest;
-    for (const std::int32_t i : block.nodes()) {
-      const double before = T(i);
-      block.apply_to(i, T);
-      if (T(i) + TABS > ceiling) T(i) = ceiling - TABS;
-      if (!(std::fabs(T(i) - before) <= s.largest_move)) {
-        s.largest_move = std::fabs(T(i) - before);
-        s.node = i;
-      }
-      moved(i);
-    }
+    apply_block_correction(block, T, TABS, ceiling, s, moved);
   }
 }
 
