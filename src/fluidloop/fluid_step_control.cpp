@@ -70,7 +70,7 @@ void retake_shorter(const TransientFrame& frame, const NodeKinds& kinds, const S
                     double candidate) {
   const double rejected = GLOR.DTIMEU;
   GLOR.DTIMEU = sub_step ? later_step_length(candidate) : first_step_length(candidate);
-  GLOR.TIMEN = GLOR.TIMEO + GLOR.DTIMEU;
+  span_shorter_step(rejected);
   GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
   frame.stop_when_step_vanishes();
   frame.stop_unless_shorter(rejected);
@@ -523,8 +523,9 @@ void grow_back_after_retakes(const TransientFrame& frame, HumidRetakes& retakes,
     return;
   }
   if (GLOR.DTIMEU > retakes.ceiling) {
+    const double planned_step = GLOR.DTIMEU;
     GLOR.DTIMEU = retakes.ceiling;
-    GLOR.TIMEN = GLOR.TIMEO + GLOR.DTIMEU;
+    span_shorter_step(planned_step);
     GLOR.TIMEM = (GLOR.TIMEO + GLOR.TIMEN) / 2.0;
     frame.stop_when_step_vanishes();
   }

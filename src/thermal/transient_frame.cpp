@@ -58,6 +58,14 @@ double later_step_length(double dt) {
   return raised < dtmax() ? raised : dtmax();
 }
 
+void span_shorter_step(double rejected) {
+  GLOR.TIMEN = GLOR.TIMEO + GLOR.DTIMEU;
+  if (GLOR.DTIMEU < rejected && !(GLOR.TIMEN - GLOR.TIMEO < rejected)) {
+    GLOR.TIMEN = std::nextafter(GLOR.TIMEN, GLOR.TIMEO);
+  }
+  GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
+}
+
 bool in_cyclic_solution() { return GLOC.SOLVER.view().substr(0, 2) == "CY"; }
 
 namespace {
@@ -483,17 +491,8 @@ bool TransientFrame::step_may_be_rejected() { return GLOR.DTIMEU > dtmin() * 1.0
 void TransientFrame::reject_step(double candidate) {
   const double rejected = GLOR.DTIMEU;
   GLOR.DTIMEU = later_step_length(candidate);
-  GLOR.TIMEN = GLOR.TIMEO + GLOR.DTIMEU;
-  // The step is the time it spans, as set_step_end has it: TIMEO + DTIMEU
-  // rounds to the unit in the last place of TIMEO, and a step halved twenty
-  // times or more spans a part in 1e5 more or less than DTIMEU (a node
-  // cooling at 1e9 K/s then ends the step 1e-5 K off the state its end time
-  // has). A step shortened by less than that unit ends a unit earlier, so
-  // that it is still shorter than the one rejected.
-  if (GLOR.DTIMEU < rejected && !(GLOR.TIMEN - GLOR.TIMEO < rejected)) {
-    GLOR.TIMEN = std::nextafter(GLOR.TIMEN, GLOR.TIMEO);
-  }
-  GLOR.DTIMEU = GLOR.TIMEN - GLOR.TIMEO;
+  // The step is the time it spans, as set_step_end has it.
+  span_shorter_step(rejected);
   stop_when_step_vanishes();
   if (!(candidate > rejected)) stop_unless_shorter(rejected);
 }

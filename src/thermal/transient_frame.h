@@ -88,6 +88,14 @@ void report_fluid_conductors_left_out(std::string_view driver, const ThermalNetw
 double first_step_length(double dt);
 // Raised to DTMIN, then limited to DTMAX (DTMAX prevails): after a step.
 double later_step_length(double dt);
+// A step of length `rejected` taken again with the shorter DTIMEU just set:
+// TIMEN := TIMEO + DTIMEU, then DTIMEU := TIMEN - TIMEO, the time the step
+// spans. TIMEO + DTIMEU rounds to the unit in the last place of TIMEO, and a
+// step halved twenty times or more spans a part in 1e5 more or less than the
+// DTIMEU asked for (a node cooling at 1e9 K/s would end it 1e-5 K off the
+// state its end time has). A step shortened by less than that unit ends a
+// unit earlier, so that it is still shorter than the one rejected.
+void span_shorter_step(double rejected);
 
 // --- The four routines of the frame ------------------------------------------
 

@@ -117,7 +117,8 @@ TEST_F(FluidStepControlTest, ChangeBeyondDtpmaxIsKeptOnlyAtDtmin) {
     EXPECT_EQ(accepted, c.accepted) << c.dtimeu << " " << c.change;
     EXPECT_EQ(counts.dtpmax, c.dtpmax_count) << c.dtimeu << " " << c.change;
     if (accepted == 0) {
-      EXPECT_DOUBLE_EQ(GLOR.DTIMEU, c.next_dtimeu);
+      // The retaken step is the time it spans.
+      EXPECT_EQ(GLOR.DTIMEU, (1.0 + c.next_dtimeu) - 1.0);
       EXPECT_DOUBLE_EQ(GLOR.TIMEO, 1.0);
       EXPECT_DOUBLE_EQ(GLOR.TIMEN, 1.0 + c.next_dtimeu);
       EXPECT_DOUBLE_EQ(GLOR.TIMEM, 1.0 + c.next_dtimeu / 2.0);
@@ -141,7 +142,7 @@ TEST_F(FluidStepControlTest, FstimeNeverAcceptsAChangeThatIsNotFinite) {
   for (double change : {kNaN, static_cast<double>(INFINITY)}) {
     sub_step(1.0, 1.2, 0.0);
     EXPECT_EQ(fstime(change), 0) << change;
-    EXPECT_DOUBLE_EQ(GLOR.DTIMEU, 0.1);
+    EXPECT_EQ(GLOR.DTIMEU, (1.0 + 0.1) - 1.0);
     EXPECT_DOUBLE_EQ(GLOR.TIMEO, 1.0);
   }
   sub_step(1.0, 1.1, 0.0);
@@ -159,10 +160,10 @@ TEST_F(FluidStepControlTest, RejectionBoundsTheStepInOppositeOrders) {
   GLOR.DTMAX = 0.05;
   sub_step(1.0, 1.5, 8.0);
   ASSERT_EQ(fmtime(100.0), 0);
-  EXPECT_DOUBLE_EQ(GLOR.DTIMEU, 0.05);
+  EXPECT_EQ(GLOR.DTIMEU, (1.0 + 0.05) - 1.0);
   sub_step(1.0, 1.5, 8.0);
   ASSERT_EQ(fstime(100.0), 0);
-  EXPECT_DOUBLE_EQ(GLOR.DTIMEU, 0.1);
+  EXPECT_EQ(GLOR.DTIMEU, (1.0 + 0.1) - 1.0);
 }
 
 TEST_F(FluidStepControlTest, RejectedSubStepRestoresItsTemperaturesOnly) {
