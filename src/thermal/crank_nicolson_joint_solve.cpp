@@ -120,7 +120,7 @@ JointStepResult solve_step_jointly(const ThermalNetwork& net, CrankNicolsonWork&
     if (!diffusion(i)) w.rate0(i) = (T(i) - w.Tstart(i)) / k.dt;
   };
   const JointStepResult r = solve_jointly(block, T, k.TABS, k.STEFAN, kSettled * k.RELXCA, k.RELXCA, load, links,
-                                          moved, joint_balance_ceiling(T, N, k.TABS), k.RELXCA);
+                                          moved, joint_balance_ceiling(T, N, k.TABS), k.RELXCA, true);
   if (r.outcome == JointOutcome::kStands) {
     // The state stands as the passes left it, within RELXCA of the step's
     // solution: that distance is the correction still due.

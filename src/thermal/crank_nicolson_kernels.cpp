@@ -425,12 +425,20 @@ bool LimitWatch::unconverged(std::string_view driver, std::int32_t below_absolut
 }
 
 double LimitWatch::grown(double dt, double candidate) {
-  if (shortened_) {
+  const double stood = stood_;
+  stood_ = dt;
+  if (shortened_ && below_zero_ && stood > 0.0) {
+    // Back at once to twice the step that stood before the one taken again
+    // below absolute zero: its wall lay with the state it started from, and
+    // the step taken since may well be many halvings shorter.
+    ceiling_ = std::max(2.0 * dt, 2.0 * stood);
+  } else if (shortened_) {
     ceiling_ = 2.0 * dt;
   } else if (ceiling_ < std::numeric_limits<double>::infinity()) {
     ceiling_ *= 2.0;
   }
   shortened_ = false;
+  below_zero_ = false;
   if (!(candidate > ceiling_)) {
     ceiling_ = std::numeric_limits<double>::infinity();
     return candidate;

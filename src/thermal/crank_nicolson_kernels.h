@@ -80,10 +80,11 @@ struct SweepLists : ActivePairLists {
 // run away): it is taken again at half its length in the same way, and
 // where the step cannot be shortened the run stops saying that the solution
 // does not converge at the shortest step (or that it lies below absolute
-// zero). The steps after one so shortened, or taken again for balances
-// that lie below absolute zero (below_absolute_zero), grow back by at most
-// a factor of 2 a step (grown): leaping back to DTIMEI would meet the same
-// wall at once.
+// zero). The steps after one so shortened grow back by at most a factor of
+// 2 a step (grown): leaping back to DTIMEI would meet the same wall at once.
+// After one taken again for balances that lie below absolute zero
+// (below_absolute_zero) the next step may go back to twice the step that
+// stood before it, and grows by a factor of 2 a step from there.
 class LimitWatch {
  public:
   static constexpr std::int32_t kRetakes = 30;
@@ -121,15 +122,22 @@ class LimitWatch {
   // The temperatures of an attempt that ended within the limit, before it
   // is judged.
   void observe(Slice1<double> T);
-  // An accepted step: the count of retakes in a row starts again.
   // An attempt that ended unconverged with a node below absolute zero
   // whose balances lie below it as well, taken again shorter by the frame's
-  // rule for such steps (TransientFrame::retake_below_absolute_zero): the
-  // steps after it grow back as after one taken again unconverged (grown).
-  // Leaping back to the step that overshot meets the same wall at once: a
-  // node held near 0 K by its cooling had its steps halved 16 times over
-  // and over, 900 steps where 279 do.
-  void below_absolute_zero() { shortened_ = true; }
+  // rule for such steps (TransientFrame::retake_below_absolute_zero). The
+  // step after it may leap back to twice the step that stood before it,
+  // from there growing by a factor of 2 a step (grown). Growing back from
+  // the short step by a factor of 2 a step climbed again and again to the
+  // length that failed and halved down from it seven times or more (a node
+  // resting on 0 K: 3216 steps where 26 do); leaping back without a bound
+  // met the same wall at once where it lay with the state (a node held near
+  // 0 K by its cooling had its steps halved 16 times over and over, 900
+  // steps where 279 do).
+  void below_absolute_zero() {
+    shortened_ = true;
+    below_zero_ = true;
+  }
+  // An accepted step: the count of retakes in a row starts again.
   void accepted() {
     retakes_ = 0;
     near_ = false;
@@ -142,6 +150,8 @@ class LimitWatch {
   std::int32_t retakes_ = 0;
   bool near_ = false;  // an attempt of this step had a node at half the limit
   bool shortened_ = false;  // an attempt of this step was taken again unconverged
+  bool below_zero_ = false;  // ... with its balances below absolute zero
+  double stood_ = 0.0;  // the last step accepted (0 before the first)
   double ceiling_ = std::numeric_limits<double>::infinity();  // of the steps growing back
 };
 

@@ -299,7 +299,7 @@ JointStepResult solve_step_jointly(const ThermalNetwork& net, ForwardBackwardWor
   w.joint->save(T);
   const JointStepResult r =
       solve_jointly(block, T, GLOR.TABS, GLOR.STEFAN, kSettled * GLOR.RELXCA, GLOR.RELXCA, load, links,
-                    [](std::int32_t) {}, joint_balance_ceiling(T, N, GLOR.TABS), GLOR.RELXCA);
+                    [](std::int32_t) {}, joint_balance_ceiling(T, N, GLOR.TABS), GLOR.RELXCA, true);
   if (r.outcome == JointOutcome::kFailed) {
     w.joint->restore(T);
     return r;

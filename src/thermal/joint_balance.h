@@ -117,6 +117,13 @@ class ArithmeticBlock {
     double rounding = 0.0;
   };
 
+  // While on, a node the corrections aim below absolute zero by no more
+  // than the frame's slack is left there (clamp_at_absolute_zero).
+  void within_absolute_zero_slack(bool on) {
+    zero_slack_ = on;
+    assembled_.valid = false;
+  }
+
   // Each later measure also gives Correction::rounding.
   void measure_rounding() {
     assembled_.valid = false;
@@ -374,7 +381,14 @@ class ArithmeticBlock {
     return solved;
   }
   // Puts a node that the correction x_ would take below absolute zero at
-  // absolute zero instead, keeping the least temperature aimed at.
+  // absolute zero instead, keeping the least temperature aimed at. Under
+  // within_absolute_zero_slack a node aimed below it by no more than the
+  // slack the frame takes to absolute zero after the step (1e-9 of 1 + |T| +
+  // |TABS|) is left where it is aimed: put at absolute zero, its residual
+  // would stay in its partners' corrections through the secant conductance a
+  // cold node's column carries (0.15 W/K where it radiates to a node at
+  // 290 K), and a node aimed 1.7e-7 K below absolute zero moved its partner
+  // 8.9e-9 K off its balance.
   bool clamp_at_absolute_zero(Slice1<double> T, double TABS) {
     const std::int32_t m = static_cast<std::int32_t>(node_.size());
     lowest_ = std::numeric_limits<double>::infinity();
@@ -385,7 +399,9 @@ class ArithmeticBlock {
         lowest_ = aimed;
         lowest_node_ = i;
       }
-      if (aimed < 0.0) x_[r] = -TABS - T(i);
+      const double slack =
+          zero_slack_ ? 1.0e-9 * (1.0 + std::fabs(T(i) + x_[r]) + std::fabs(TABS)) : 0.0;
+      if (aimed < -slack) x_[r] = -TABS - T(i);
     }
     return true;
   }
@@ -528,6 +544,7 @@ class ArithmeticBlock {
   double lowest_ = 0.0;                    // Correction::lowest of the last solve
   std::int32_t lowest_node_ = 0;           // and its node
   bool rounding_wanted_ = false;           // measure_rounding
+  bool zero_slack_ = false;                // within_absolute_zero_slack
   std::vector<double> rounding_;           // each row's rounding of its flows, in W
   std::vector<double> rounding_x_;         // and what it may leave of each row's correction, in K
   bool rounding_finite_ = true;            // rounding_x_ is finite

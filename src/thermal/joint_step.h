@@ -148,11 +148,24 @@ void hold_to_step_start(ArithmeticBlock& block, std::int32_t i, double C, double
 // correction there though it is not in balance. Failed where the block has
 // no positive pivots. ceiling and cold go to the block's measure (the
 // secant conductances of radiation beyond the one or within the other).
+// at_zero_slack (a transient step's): a node aimed below absolute zero by
+// no more than node_below_absolute_zero's slack is left where it is aimed
+// and does not fail the measure; the frame takes it to absolute zero after
+// the step (TransientFrame::retake_below_absolute_zero). A node tied by
+// 1.6e8 W/K to a sink at 0 K, aimed at -4.5e-9 K, failed the measure, and a
+// pair tied 440 times beyond its capacitance beside it stood 8 RELXCA off
+// on the passes' moves.
 template <class Load, class Links, class Moved>
 JointStepResult solve_jointly(ArithmeticBlock& block, Slice1<double> T, double TABS, double STEFAN, double within,
-                              double RELXCA, Load&& load, Links&& links, Moved&& moved, double ceiling, double cold) {
+                              double RELXCA, Load&& load, Links&& links, Moved&& moved, double ceiling, double cold,
+                              bool at_zero_slack = false) {
   JointStepResult r;
   const ArithmeticBlock::LinksHeld held(block);
+  struct ZeroSlack {
+    ArithmeticBlock& block;
+    ~ZeroSlack() { block.within_absolute_zero_slack(false); }
+  } zero_slack{block};
+  block.within_absolute_zero_slack(at_zero_slack);
   double last = std::numeric_limits<double>::infinity();
   for (std::int32_t k = 0;; ++k) {
     const ArithmeticBlock::Correction c = block.measure(T, TABS, STEFAN, load, links, ceiling, cold);
@@ -161,7 +174,10 @@ JointStepResult solve_jointly(ArithmeticBlock& block, Slice1<double> T, double T
     r.rounding = c.rounding;
     r.node = c.node;
     r.below_absolute_zero = c.lowest < -RELXCA ? c.lowest_node : 0;
-    const bool in_balance = c.trusted && r.below_absolute_zero == 0;
+    const bool within_slack =
+        at_zero_slack && r.below_absolute_zero != 0 &&
+        !(c.lowest < -1.0e-9 * (1.0 + std::fabs(T(c.lowest_node)) + std::fabs(TABS)));
+    const bool in_balance = c.trusted && (r.below_absolute_zero == 0 || within_slack);
     if (k == 0 && in_balance && r.distance <= RELXCA) {
       r.outcome = JointOutcome::kStands;
       return r;

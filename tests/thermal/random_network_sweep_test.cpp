@@ -127,6 +127,8 @@ struct Case {
   bool strict = false;
   // Run under SLCRNC and SLFWBK alone.
   bool trapezoidal_only = false;
+  // Where positive, the most steps the run may take.
+  int most_steps = 0;
 };
 
 // Random networks of `nodes` nodes: one to three boundaries (one may be
@@ -1303,13 +1305,24 @@ const int kDrawnCases[] = {33,    55,    63,    1168,  1268,  1174,  2621,  2670
 // 60103, a step kept 521 RELXCA off its solution with exit 0; 303009 and
 // 303017, loads following time, whose steps were kept 1.7 and 34 K off
 // their solution with exit 0 (the joint solve's start flows took the loads
-// of the step's end).
+// of the step's end). Nodes cooling onto 0 K, their steps taken again
+// shorter for balances below absolute zero: 60269 at 1e-8 and 400432 at
+// 1e-10, whose steps climbed back by a factor of 2 to the length that
+// failed and halved down again (2,286 and over 20,000 steps where 30 and 51
+// do); 400431, a pair tied 440 times beyond its capacitance beside a node
+// tied by 1.6e8 W/K to a sink at 0 K, whose steps stood 8 RELXCA off on the
+// passes' moves where the joint measure failed on that node; 402693, a node
+// aimed 1.7e-7 K below absolute zero and put there moved its partner 88
+// RELXCA off its balance.
 struct TightCase {
   std::uint64_t seed;
   double relxca;
+  int most_steps = 0;
 };
-const TightCase kTightCases[] = {{60005, 1.0e-10}, {60065, 1.0e-10}, {60103, 1.0e-10}, {303009, 1.0e-10},
-                                 {303017, 1.0e-10}, {60005, 1.0e-12}};
+const TightCase kTightCases[] = {{60005, 1.0e-10},       {60065, 1.0e-10},      {60103, 1.0e-10},
+                                 {303009, 1.0e-10},      {303017, 1.0e-10},     {60005, 1.0e-12},
+                                 {60269, 1.0e-8, 100},   {400432, 1.0e-10, 150}, {400431, 1.0e-10},
+                                 {402693, 1.0e-10}};
 
 // RELXCA from TNA_SWEEP_RELXCA (a, or a:b for log-uniform from a to b, from
 // a stream of its own for each seed) in place of the case's, taken after
@@ -1363,6 +1376,7 @@ std::vector<Case> sweep_cases() {
     c.relxca = t.relxca;
     c.strict = true;
     c.trapezoidal_only = true;
+    c.most_steps = t.most_steps;
     cases.push_back(c);
   }
   relxca_from_environment(cases);
@@ -1456,6 +1470,9 @@ TEST_P(RandomNetworkSweep, EveryRunEndsWithinItsToleranceOrSaysWhyAndNeverBelowA
 
       EXPECT_EQ(f.unsolved, 0) << label.str() << ": the reference did not converge at " << f.unsolved_where;
       EXPECT_EQ(f.unloaded, 0) << label.str() << ": steps whose loads were not set for the times their balance takes";
+      if (c.most_steps > 0) {
+        EXPECT_LE(f.steps, c.most_steps) << summary.str();
+      }
       if (listed(kSoundRuns, c.seed, solution.name)) {
         EXPECT_EQ(f.exit, 0) << summary.str();
       }
