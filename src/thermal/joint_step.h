@@ -166,9 +166,16 @@ JointStepResult solve_jointly(ArithmeticBlock& block, Slice1<double> T, double T
     ~ZeroSlack() { block.within_absolute_zero_slack(false); }
   } zero_slack{block};
   block.within_absolute_zero_slack(at_zero_slack);
+  const auto near_absolute_zero = [&] {
+    for (const std::int32_t i : block.nodes()) {
+      if (T(i) + TABS <= cold) return true;
+    }
+    return false;
+  };
   double last = std::numeric_limits<double>::infinity();
+  bool derivatives = false;
   for (std::int32_t k = 0;; ++k) {
-    const ArithmeticBlock::Correction c = block.measure(T, TABS, STEFAN, load, links, ceiling, cold);
+    const ArithmeticBlock::Correction c = block.measure(T, TABS, STEFAN, load, links, ceiling, cold, derivatives);
     if (!c.solved) return r;
     r.distance = c.trusted ? c.largest + c.rounding : std::numeric_limits<double>::infinity();
     r.rounding = c.rounding;
@@ -178,13 +185,28 @@ JointStepResult solve_jointly(ArithmeticBlock& block, Slice1<double> T, double T
         at_zero_slack && r.below_absolute_zero != 0 &&
         !(c.lowest < -1.0e-9 * (1.0 + std::fabs(T(c.lowest_node)) + std::fabs(TABS)));
     const bool in_balance = c.trusted && (r.below_absolute_zero == 0 || within_slack);
-    if (k == 0 && in_balance && r.distance <= RELXCA) {
+    const bool stands = r.corrections == 0 && in_balance && r.distance <= RELXCA;
+    // Done within `within`, or where the corrections no longer halve within
+    // what rounding may leave (they are its noise).
+    const bool done =
+        in_balance && (c.largest <= within || (c.largest <= c.rounding && !(c.largest <= 0.5 * last)));
+    if ((stands || done) && at_zero_slack && !derivatives && near_absolute_zero()) {
+      // Beside a node within cold of absolute zero the corrections took the
+      // secant conductances at every node, which close in on the balance
+      // by a part of the distance a correction and may read it short (at
+      // 0.6 to 0.8 a correction, 1.3e-10 K where the step was 3.0e-10 K
+      // off its solution): the same state is measured again by the
+      // derivatives away from absolute zero, and corrected by them from
+      // there.
+      derivatives = true;
+      last = std::numeric_limits<double>::infinity();
+      continue;
+    }
+    if (stands) {
       r.outcome = JointOutcome::kStands;
       return r;
     }
-    // Done within `within`, or where the corrections no longer halve within
-    // what rounding may leave (they are its noise).
-    if (in_balance && (c.largest <= within || (c.largest <= c.rounding && !(c.largest <= 0.5 * last)))) {
+    if (done) {
       r.outcome = r.distance <= RELXCA ? JointOutcome::kSolved : JointOutcome::kRounded;
       return r;
     }

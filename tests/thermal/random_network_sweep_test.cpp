@@ -1313,7 +1313,11 @@ const int kDrawnCases[] = {33,    55,    63,    1168,  1268,  1174,  2621,  2670
 // tied by 1.6e8 W/K to a sink at 0 K, whose steps stood 8 RELXCA off on the
 // passes' moves where the joint measure failed on that node; 402693, a node
 // aimed 1.7e-7 K below absolute zero and put there moved its partner 88
-// RELXCA off its balance.
+// RELXCA off its balance. 402772, from 0 K beside a node at absolute zero:
+// the joint corrections, by secant conductances at every node, shrank by
+// 0.79 a correction and stood 2.3 RELXCA off the step's solution; 402907
+// at 1e-6, where corrections by the derivatives from far off put a node at
+// 1.5e9 K and the run stopped.
 struct TightCase {
   std::uint64_t seed;
   double relxca;
@@ -1322,7 +1326,7 @@ struct TightCase {
 const TightCase kTightCases[] = {{60005, 1.0e-10},       {60065, 1.0e-10},      {60103, 1.0e-10},
                                  {303009, 1.0e-10},      {303017, 1.0e-10},     {60005, 1.0e-12},
                                  {60269, 1.0e-8, 100},   {400432, 1.0e-10, 150}, {400431, 1.0e-10},
-                                 {402693, 1.0e-10}};
+                                 {402693, 1.0e-10},      {402772, 1.0e-10},     {402907, 1.0e-6}};
 
 // RELXCA from TNA_SWEEP_RELXCA (a, or a:b for log-uniform from a to b, from
 // a stream of its own for each seed) in place of the case's, taken after
