@@ -148,24 +148,26 @@ void hold_to_step_start(ArithmeticBlock& block, std::int32_t i, double C, double
 // correction there though it is not in balance. Failed where the block has
 // no positive pivots. ceiling and cold go to the block's measure (the
 // secant conductances of radiation beyond the one or within the other).
-// at_zero_slack (a transient step's): a node aimed below absolute zero by
-// no more than node_below_absolute_zero's slack is left where it is aimed
-// and does not fail the measure; the frame takes it to absolute zero after
-// the step (TransientFrame::retake_below_absolute_zero). A node tied by
-// 1.6e8 W/K to a sink at 0 K, aimed at -4.5e-9 K, failed the measure, and a
-// pair tied 440 times beyond its capacitance beside it stood 8 RELXCA off
-// on the passes' moves.
+// transient_step (a transient step's block): a node aimed below absolute
+// zero by no more than node_below_absolute_zero's slack is left where it is
+// aimed and does not fail the measure; the frame takes it to absolute zero
+// after the step (TransientFrame::retake_below_absolute_zero). A node tied
+// by 1.6e8 W/K to a sink at 0 K, aimed at -4.5e-9 K, failed the measure,
+// and a pair tied 440 times beyond its capacitance beside it stood 8 RELXCA
+// off on the passes' moves. And beside a node within cold of absolute zero
+// the state is measured again by the derivatives away from it before it
+// stands or ends (below).
 template <class Load, class Links, class Moved>
 JointStepResult solve_jointly(ArithmeticBlock& block, Slice1<double> T, double TABS, double STEFAN, double within,
                               double RELXCA, Load&& load, Links&& links, Moved&& moved, double ceiling, double cold,
-                              bool at_zero_slack = false) {
+                              bool transient_step = false) {
   JointStepResult r;
   const ArithmeticBlock::LinksHeld held(block);
   struct ZeroSlack {
     ArithmeticBlock& block;
     ~ZeroSlack() { block.within_absolute_zero_slack(false); }
   } zero_slack{block};
-  block.within_absolute_zero_slack(at_zero_slack);
+  block.within_absolute_zero_slack(transient_step);
   const auto near_absolute_zero = [&] {
     for (const std::int32_t i : block.nodes()) {
       if (T(i) + TABS <= cold) return true;
@@ -182,7 +184,7 @@ JointStepResult solve_jointly(ArithmeticBlock& block, Slice1<double> T, double T
     r.node = c.node;
     r.below_absolute_zero = c.lowest < -RELXCA ? c.lowest_node : 0;
     const bool within_slack =
-        at_zero_slack && r.below_absolute_zero != 0 &&
+        transient_step && r.below_absolute_zero != 0 &&
         !(c.lowest < -1.0e-9 * (1.0 + std::fabs(T(c.lowest_node)) + std::fabs(TABS)));
     const bool in_balance = c.trusted && (r.below_absolute_zero == 0 || within_slack);
     const bool stands = r.corrections == 0 && in_balance && r.distance <= RELXCA;
@@ -190,7 +192,7 @@ JointStepResult solve_jointly(ArithmeticBlock& block, Slice1<double> T, double T
     // what rounding may leave (they are its noise).
     const bool done =
         in_balance && (c.largest <= within || (c.largest <= c.rounding && !(c.largest <= 0.5 * last)));
-    if ((stands || done) && at_zero_slack && !derivatives && near_absolute_zero()) {
+    if ((stands || done) && transient_step && !derivatives && near_absolute_zero()) {
       // Beside a node within cold of absolute zero the corrections took the
       // secant conductances at every node, which close in on the balance
       // by a part of the distance a correction and may read it short (at
