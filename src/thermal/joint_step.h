@@ -175,12 +175,14 @@ JointStepResult solve_jointly(ArithmeticBlock& block, Slice1<double> T, double T
     return false;
   };
   double last = std::numeric_limits<double>::infinity();
+  double first_rounding = 0.0;  // of the state the solve started from
   bool derivatives = false;
   for (std::int32_t k = 0;; ++k) {
     const ArithmeticBlock::Correction c = block.measure(T, TABS, STEFAN, load, links, ceiling, cold, derivatives);
     if (!c.solved) return r;
     r.distance = c.trusted ? c.largest + c.rounding : std::numeric_limits<double>::infinity();
     r.rounding = c.rounding;
+    if (k == 0) first_rounding = c.rounding;
     r.node = c.node;
     r.below_absolute_zero = c.lowest < -RELXCA ? c.lowest_node : 0;
     const bool within_slack =
@@ -210,6 +212,13 @@ JointStepResult solve_jointly(ArithmeticBlock& block, Slice1<double> T, double T
     }
     if (done) {
       r.outcome = r.distance <= RELXCA ? JointOutcome::kSolved : JointOutcome::kRounded;
+      // Rounding measured at a state the corrections took far from where
+      // they started is no floor of the step's: corrections that drove a
+      // block from 1e3 K towards its ceiling read 5.9e14 K as what rounding
+      // allows, and a step was kept with a node at 3.7e8 K.
+      if (r.outcome == JointOutcome::kRounded && !(c.rounding <= 2.0 * first_rounding)) {
+        r.outcome = JointOutcome::kFailed;
+      }
       return r;
     }
     last = c.largest;

@@ -1317,7 +1317,9 @@ const int kDrawnCases[] = {33,    55,    63,    1168,  1268,  1174,  2621,  2670
 // the joint corrections, by secant conductances at every node, shrank by
 // 0.79 a correction and stood 2.3 RELXCA off the step's solution; 402907
 // at 1e-6, where corrections by the derivatives from far off put a node at
-// 1.5e9 K and the run stopped.
+// 1.5e9 K and the run stopped; 400019, whose first step stood with a node
+// at 3.7e8 K, the joint solve reading 5.9e14 K as rounding, and the run
+// stopped.
 struct TightCase {
   std::uint64_t seed;
   double relxca;
@@ -1326,7 +1328,8 @@ struct TightCase {
 const TightCase kTightCases[] = {{60005, 1.0e-10},       {60065, 1.0e-10},      {60103, 1.0e-10},
                                  {303009, 1.0e-10},      {303017, 1.0e-10},     {60005, 1.0e-12},
                                  {60269, 1.0e-8, 100},   {400432, 1.0e-10, 150}, {400431, 1.0e-10},
-                                 {402693, 1.0e-10},      {402772, 1.0e-10},     {402907, 1.0e-6}};
+                                 {402693, 1.0e-10},      {402772, 1.0e-10},     {402907, 1.0e-6},
+                                 {400019, 1.0e-10}};
 
 // RELXCA from TNA_SWEEP_RELXCA (a, or a:b for log-uniform from a to b, from
 // a stream of its own for each seed) in place of the case's, taken after
