@@ -213,10 +213,13 @@ JointStepResult solve_jointly(ArithmeticBlock& block, Slice1<double> T, double T
     if (done) {
       r.outcome = r.distance <= RELXCA ? JointOutcome::kSolved : JointOutcome::kRounded;
       // Rounding measured at a state the corrections took far from where
-      // they started is no floor of the step's: corrections that drove a
-      // block from 1e3 K towards its ceiling read 5.9e14 K as what rounding
-      // allows, and a step was kept with a node at 3.7e8 K.
-      if (r.outcome == JointOutcome::kRounded && !(c.rounding <= 2.0 * first_rounding)) {
+      // they started (a thousand times the rounding there) is no floor of
+      // the step's: corrections that drove a block from 1e3 K towards its
+      // ceiling read 5.9e14 K as what rounding allows, and a step was kept
+      // with a node at 3.7e8 K. Within that, the rounding of a block the
+      // corrections warm a few times over still reads true (twice it
+      // retook 27 of 3,000 steps at RELXCA 1e-10 that stood within it).
+      if (r.outcome == JointOutcome::kRounded && !(c.rounding <= 1.0e3 * first_rounding)) {
         r.outcome = JointOutcome::kFailed;
       }
       return r;
