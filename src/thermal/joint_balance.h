@@ -36,6 +36,7 @@
 #include "platform/array1.h"
 #include "store/control_constants.h"
 #include "store/messages.h"
+#include "thermal/absolute_zero_slack.h"
 #include "thermal/balance_factor.h"
 #include "thermal/thermal_network.h"
 
@@ -124,6 +125,15 @@ class ArithmeticBlock {
     assembled_.valid = false;
   }
 
+  // Whether a node of the block lies within cold of absolute zero (T + TABS
+  // <= cold).
+  bool has_node_within(Slice1<double> T, double TABS, double cold) const {
+    for (const std::int32_t i : node_) {
+      if (T(i) + TABS <= cold) return true;
+    }
+    return false;
+  }
+
   // Each later measure also gives Correction::rounding.
   void measure_rounding() {
     assembled_.valid = false;
@@ -160,14 +170,8 @@ class ArithmeticBlock {
     constexpr double kNone = -std::numeric_limits<double>::infinity();
     constexpr double kEvery = std::numeric_limits<double>::infinity();
     c = measure_below(T, TABS, STEFAN, load, links, kNone);
-    const auto near_zero = [&] {
-      for (const std::int32_t i : node_) {
-        if (T(i) + TABS <= cold) return true;
-      }
-      return false;
-    };
     const bool within_ceiling = c.trusted && c.largest <= ceiling;
-    if (within_ceiling && !near_zero()) return c;
+    if (within_ceiling && !has_node_within(T, TABS, cold)) return c;
     // A secant correction that is not trusted either leaves the tangent's.
     const Correction tangent = c;
     c = measure_below(T, TABS, STEFAN, load, links, within_ceiling && cold_nodes_only ? cold : kEvery);
@@ -399,8 +403,7 @@ class ArithmeticBlock {
         lowest_ = aimed;
         lowest_node_ = i;
       }
-      const double slack =
-          zero_slack_ ? 1.0e-9 * (1.0 + std::fabs(T(i) + x_[r]) + std::fabs(TABS)) : 0.0;
+      const double slack = zero_slack_ ? absolute_zero_slack(T(i) + x_[r], TABS) : 0.0;
       if (aimed < -slack) x_[r] = -TABS - T(i);
     }
     return true;
@@ -907,9 +910,7 @@ bool balance_arithmetic_nodes(ArithmeticBlock* block, std::int64_t limit, Sweep&
       // part of the distance closed a correction may understate it; the
       // nodes away from absolute zero are measured by their derivatives
       // again, and a correction that finds the block beyond RELXCA is taken.
-      const bool near_zero = std::any_of(block->nodes().begin(), block->nodes().end(),
-                                         [&](std::int32_t i) { return T(i) + TABS <= cold; });
-      if (!near_zero) return true;
+      if (!block->has_node_within(T, TABS, cold)) return true;
       const ArithmeticBlock::Correction d = block->measure(T, TABS, STEFAN, load, links, ceiling, cold, true);
       if (!d.trusted || d.largest <= RELXCA) return true;
       c = d;

@@ -168,12 +168,6 @@ JointStepResult solve_jointly(ArithmeticBlock& block, Slice1<double> T, double T
     ~ZeroSlack() { block.within_absolute_zero_slack(false); }
   } zero_slack{block};
   block.within_absolute_zero_slack(transient_step);
-  const auto near_absolute_zero = [&] {
-    for (const std::int32_t i : block.nodes()) {
-      if (T(i) + TABS <= cold) return true;
-    }
-    return false;
-  };
   double last = std::numeric_limits<double>::infinity();
   double first_rounding = 0.0;  // of the state the solve started from
   bool derivatives = false;
@@ -187,14 +181,14 @@ JointStepResult solve_jointly(ArithmeticBlock& block, Slice1<double> T, double T
     r.below_absolute_zero = c.lowest < -RELXCA ? c.lowest_node : 0;
     const bool within_slack =
         transient_step && r.below_absolute_zero != 0 &&
-        !(c.lowest < -1.0e-9 * (1.0 + std::fabs(T(c.lowest_node)) + std::fabs(TABS)));
+        !(c.lowest < -absolute_zero_slack(T(c.lowest_node), TABS));
     const bool in_balance = c.trusted && (r.below_absolute_zero == 0 || within_slack);
     const bool stands = r.corrections == 0 && in_balance && r.distance <= RELXCA;
     // Done within `within`, or where the corrections no longer halve within
     // what rounding may leave (they are its noise).
     const bool done =
         in_balance && (c.largest <= within || (c.largest <= c.rounding && !(c.largest <= 0.5 * last)));
-    if ((stands || done) && transient_step && !derivatives && near_absolute_zero()) {
+    if ((stands || done) && transient_step && !derivatives && block.has_node_within(T, TABS, cold)) {
       // Beside a node within cold of absolute zero the corrections took the
       // secant conductances at every node, which close in on the balance
       // by a part of the distance a correction and may read it short (at

@@ -20,6 +20,7 @@
 #include "store/model_sizes.h"
 #include "store/node_references.h"
 #include "store/real_tests.h"
+#include "thermal/absolute_zero_slack.h"
 #include "thermal/conductance_sums.h"
 #include "thermal/tied_nodes.h"
 
@@ -366,8 +367,7 @@ std::int32_t node_below_absolute_zero(Slice1<double> T) {
   const Text<1>* status = gar_thermalnodestatuses.data();
   for (std::int64_t i0 = 0; i0 < n; ++i0) {
     if (status[i0][0] != 'D') continue;
-    const double slack = 1.0e-9 * (1.0 + std::fabs(t[i0]) + std::fabs(TABS));
-    if (t[i0] + TABS < -slack) return static_cast<std::int32_t>(i0 + 1);
+    if (t[i0] + TABS < -absolute_zero_slack(t[i0], TABS)) return static_cast<std::int32_t>(i0 + 1);
   }
   return 0;
 }

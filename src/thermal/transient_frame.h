@@ -120,7 +120,7 @@ void S5CSGM(const ThermalNetwork& net, Slice1<double> T, double STEFAN, double T
 // --- Absolute zero -------------------------------------------------------------
 
 // The first node of status D whose absolute temperature T + TABS lies below
-// zero by more than rounding (1e-9 of 1 + |T| + |TABS|), or 0. None while
+// zero by more than rounding (absolute_zero_slack: 1e-9 of 1 + |T| + |TABS|), or 0. None while
 // TABS is undefined: a model without radiation may leave it so, and its
 // temperatures then have no absolute zero to fall below.
 std::int32_t node_below_absolute_zero(Slice1<double> T);
